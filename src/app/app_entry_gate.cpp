@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/services/startup/startup_profiler.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -69,7 +70,7 @@ void AppEntryGate::setChecked(bool shellReady)
 
 QCoro::Task<> AppEntryGate::checkBinaries()
 {
-    QPointer<AppEntryGate> self(this);
+    const Lifetime life(this);
     bool allPresent = false;
     std::optional<QString> failure;
     try {
@@ -79,7 +80,7 @@ QCoro::Task<> AppEntryGate::checkBinaries()
     } catch (...) {
         failure = errorText(std::current_exception());
     }
-    if (!self)
+    if (!life)
         co_return;
     if (failure) {
         // The shell still opens; tools are checked again where they are used.
@@ -118,12 +119,12 @@ void AppEntryGate::triggerAutoUpdateIfEnabled()
 
 void AppEntryGate::warmDevicePlayback()
 {
-    QPointer<AppEntryGate> self(this);
-    m_warmTimer = m_timers.singleShot(kDevicePlaybackWarmDelay, [self] {
-        if (!self || !self->m_services.refreshDevicePlayback)
+    const Lifetime life(this);
+    m_warmTimer = m_timers.singleShot(kDevicePlaybackWarmDelay, [this, life] {
+        if (!life || !m_services.refreshDevicePlayback)
             return;
         try {
-            self->m_services.refreshDevicePlayback();
+            m_services.refreshDevicePlayback();
         } catch (...) {
         }
     });
@@ -206,15 +207,12 @@ void AppEntryGate::reportFirstScreen()
         return;
     m_firstScreenReported = true;
     const QString name = screenName(current);
-    QPointer<AppEntryGate> self(this);
     // After the next frame.
-    QTimer::singleShot(0, this, [self, name] {
-        if (!self)
-            return;
+    QTimer::singleShot(0, this, [this, name] {
         try {
-            self->m_profiler.mark(QStringLiteral("first_screen"));
-            if (self->m_services.trackFirstScreen)
-                self->m_services.trackFirstScreen(name, self->m_profiler.totalMsOf(QStringLiteral("first_screen")).value_or(0));
+            m_profiler.mark(QStringLiteral("first_screen"));
+            if (m_services.trackFirstScreen)
+                m_services.trackFirstScreen(name, m_profiler.totalMsOf(QStringLiteral("first_screen")).value_or(0));
         } catch (...) {
         }
     });

@@ -1,6 +1,7 @@
 #include "app/app_link_intake.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QPointer>
 
@@ -11,22 +12,22 @@ AppLinkIntake::AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const 
     , m_scheme(std::move(scheme))
     , m_ports(std::move(ports))
 {
-    QPointer<AppLinkIntake> self(this);
+    const Lifetime life(this);
     m_dispatcher = std::make_unique<DownloadDeepLinkDispatcher>(
         DownloadDeepLinkDispatcher::HandoffCallback(),
-        [self](WebsiteDownloadDeepLinkRequest request) -> QCoro::Task<> {
-            if (!self)
+        [this, life](WebsiteDownloadDeepLinkRequest request) -> QCoro::Task<> {
+            if (!life)
                 co_return;
-            if (!self->m_ports.handleWebsiteRequest)
+            if (!m_ports.handleWebsiteRequest)
                 co_return;
-            auto handling = self->m_ports.handleWebsiteRequest(std::move(request));
+            auto handling = m_ports.handleWebsiteRequest(std::move(request));
             co_await std::move(handling);
         },
         std::move(clock));
-    auto dispatch = [self](Uri uri) -> QCoro::Task<> {
-        if (!self)
+    auto dispatch = [this, life](Uri uri) -> QCoro::Task<> {
+        if (!life)
             co_return;
-        auto dispatching = self->m_dispatcher->dispatch(std::move(uri));
+        auto dispatching = m_dispatcher->dispatch(std::move(uri));
         co_await std::move(dispatching);
     };
     m_handler = new UriSchemeHandler(m_scheme, std::move(dispatch), {}, this);

@@ -37,6 +37,7 @@
 #include "core/update/app_update_check_coordinator.h"
 #include "core/ui/main_window_host.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "features/shell/presentation/self_update_port.h"
@@ -453,40 +454,42 @@ void DesktopIntegration::startAfterFirstFrame(AppScaffoldState* shell)
 // One of the self-update's steps, which the desktop carries out while it lives.
 class DesktopIntegration::StartupStepOf final : public StartupStep {
 public:
-    StartupStepOf(QString name, QPointer<DesktopIntegration> desktop, void (DesktopIntegration::*action)())
+    StartupStepOf(QString name, DesktopIntegration* desktop, Lifetime life, void (DesktopIntegration::*action)())
         : m_name(std::move(name))
-        , m_desktop(std::move(desktop))
+        , m_desktop(desktop)
+        , m_life(std::move(life))
         , m_action(action)
     {
     }
     QString name() const override { return m_name; }
     QCoro::Task<> run() override
     {
-        if (m_desktop)
+        if (m_life)
             (m_desktop->*m_action)();
         co_return;
     }
 
 private:
     QString m_name;
-    QPointer<DesktopIntegration> m_desktop;
+    DesktopIntegration* m_desktop;
+    Lifetime m_life;
     void (DesktopIntegration::*m_action)();
 };
 
 void DesktopIntegration::addStartupSteps(StartupSteps& steps)
 {
-    QPointer<DesktopIntegration> self(this);
+    const Lifetime life(this);
     // Smoke mode is asked for by a variable and switches together, so it
     // runs in any process that has them.
     if (UpdateSmokeRequest::parse(m_options.arguments, qEnvironmentVariable("KORVEL_UPDATE_SMOKE")))
         steps.delayed.push_back(
-            std::make_shared<StartupStepOf>(QStringLiteral("update_smoke"), self, &DesktopIntegration::runUpdateSmoke));
+            std::make_shared<StartupStepOf>(QStringLiteral("update_smoke"), this, life, &DesktopIntegration::runUpdateSmoke));
     if (!m_options.desktopSession)
         return;
-    steps.local.push_back(std::make_shared<StartupStepOf>(QStringLiteral("pending_update_install"), self,
+    steps.local.push_back(std::make_shared<StartupStepOf>(QStringLiteral("pending_update_install"), this, life,
                                                           &DesktopIntegration::reconcilePendingUpdateInstall));
     steps.local.push_back(
-        std::make_shared<StartupStepOf>(QStringLiteral("update_checks"), self, &DesktopIntegration::startUpdateChecks));
+        std::make_shared<StartupStepOf>(QStringLiteral("update_checks"), this, life, &DesktopIntegration::startUpdateChecks));
 }
 
 void DesktopIntegration::startTray(AppScaffoldState* shell)
@@ -496,7 +499,7 @@ void DesktopIntegration::startTray(AppScaffoldState* shell)
         return;
     const QString icon = QStringLiteral(":/qt/qml/Korvel/App/assets/brands/") + BrandConfig::current().id()
                          + QStringLiteral("/logo_mark.png");
-    QPointer<DesktopIntegration> self(this);
+    const Lifetime life(this);
     m_tray = new TrayService(
         systemTrayIcon(), icon, AppConstants::appName(), [](const QString& key) { return translated(key); },
         [](const QString& key, qint64 count) {
@@ -504,9 +507,9 @@ void DesktopIntegration::startTray(AppScaffoldState* shell)
                                               {{QStringLiteral("appName"), AppLocalizations::appName()},
                                                {QStringLiteral("count"), QString::number(count)}});
         },
-        [self]() -> QCoro::Task<> {
-            if (self && self->m_window) {
-                auto showing = self->m_window->show();
+        [this, life]() -> QCoro::Task<> {
+            if (life && m_window) {
+                auto showing = m_window->show();
                 co_await std::move(showing);
             }
         },
@@ -541,7 +544,7 @@ void DesktopIntegration::startKeyboard(AppScaffoldState* shell)
 {
     m_keyboard = new KeyboardService(applicationHotkeys(this), this);
     QPointer<AppScaffoldState> guarded(shell);
-    QPointer<DesktopIntegration> self(this);
+    const Lifetime life(this);
     const auto call = [guarded](void (AppScaffoldState::*method)()) -> KeyboardService::Hook {
         return [guarded, method]() -> QCoro::Task<> {
             if (guarded)
@@ -554,9 +557,9 @@ void DesktopIntegration::startKeyboard(AppScaffoldState* shell)
             guarded->quitNow(QStringLiteral("keyboard shortcut"));
         co_return;
     };
-    m_keyboard->minimizeWindow = [self]() -> QCoro::Task<> {
-        if (self && self->m_window) {
-            auto minimizing = self->m_window->minimize();
+    m_keyboard->minimizeWindow = [this, life]() -> QCoro::Task<> {
+        if (life && m_window) {
+            auto minimizing = m_window->minimize();
             co_await std::move(minimizing);
         }
     };

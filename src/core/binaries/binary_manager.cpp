@@ -1,6 +1,7 @@
 #include "core/binaries/binary_manager.h"
 
 #include "core/binaries/binary_manager_console.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/binaries/tool_archive.h"
@@ -59,7 +60,7 @@ QCoro::Task<void> BinaryManager::initialize()
 
 QCoro::Task<Done> BinaryManager::initializeInternal()
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     m_binDir = mediaToolsBinDir(m_options.supportFolder);
     if (!QDir().mkpath(m_binDir))
         throw std::runtime_error(("Cannot create the tools folder " + m_binDir).toStdString());
@@ -73,7 +74,7 @@ QCoro::Task<Done> BinaryManager::initializeInternal()
         resolutions.push_back(resolveTool(type));
     for (auto& resolution : resolutions)
         co_await std::move(resolution);
-    if (self)
+    if (life)
         m_initialized = true;
     co_return Done{};
 }
@@ -149,7 +150,7 @@ void BinaryManager::forget(BinaryType type)
 
 QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     const QString live = ToolFiles::program(m_binDir, type);
     std::optional<QString> oneDir = bundleProgramFromPointer(m_binDir, type);
     if (oneDir && !(QFileInfo(*oneDir).isFile() && bundleRuntimeIntact(*oneDir)))
@@ -164,14 +165,14 @@ QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
     }
     if (type == BinaryType::ytDlp)
         co_await promoteStagedUpdate();
-    if (!self)
+    if (!life)
         co_return;
 
     const QString backup = ToolFiles::backup(live);
     if (!QFileInfo::exists(live) && QFileInfo::exists(backup)) {
         // A backup goes live only with the content that was installed.
         const bool installedContent = co_await matchesRecordedDigest(backup, live);
-        if (!self)
+        if (!life)
             co_return;
         if (installedContent) {
             try {
@@ -209,7 +210,7 @@ QCoro::Task<void> BinaryManager::resolveTool(BinaryType type)
 
 QCoro::Task<void> BinaryManager::promoteStagedUpdate()
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     const QString staged = ToolFiles::stagedUpdates(m_binDir);
     if (!QFileInfo(staged).isDir())
         co_return;
@@ -228,7 +229,7 @@ QCoro::Task<void> BinaryManager::promoteStagedUpdate()
         const QString candidate = QDir(best->second).filePath(name);
         const auto recorded = readRecordedDigest(candidate);
         const auto actual = co_await fileSha256(candidate);
-        if (!self)
+        if (!life)
             co_return;
         if (recorded && actual && *recorded == *actual) {
             try {
@@ -314,25 +315,25 @@ bool BinaryManager::verifyCachedOnDisk(BinaryType type)
 
 QCoro::Task<std::optional<QString>> BinaryManager::getBinaryPath(BinaryType type)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     co_await initialize();
-    if (!self || !verifyCachedOnDisk(type))
+    if (!life || !verifyCachedOnDisk(type))
         co_return std::nullopt;
     co_return QString(m_cachedPaths.at(type));
 }
 
 QCoro::Task<bool> BinaryManager::isAvailable(BinaryType type)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     co_await initialize();
-    co_return self && verifyCachedOnDisk(type);
+    co_return life && verifyCachedOnDisk(type);
 }
 
 QCoro::Task<bool> BinaryManager::isBundled(BinaryType type)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     co_await initialize();
-    if (!self)
+    if (!life)
         co_return false;
     const auto location = m_cachedLocations.find(type);
     co_return location != m_cachedLocations.end() && location->second == BinaryLocation::bundled
@@ -341,9 +342,9 @@ QCoro::Task<bool> BinaryManager::isBundled(BinaryType type)
 
 QCoro::Task<std::optional<QString>> BinaryManager::getVersion(BinaryType type)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     co_await initialize();
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     if (auto cached = m_cachedVersions.find(type); cached != m_cachedVersions.end())
         co_return QString(cached->second);
@@ -360,7 +361,7 @@ QCoro::Task<std::optional<QString>> BinaryManager::getVersion(BinaryType type)
 
 QCoro::Task<std::optional<QString>> BinaryManager::lookUpVersion(BinaryType type, QString path)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     std::optional<QString> version;
     bool fromNote = false;
     try {
@@ -380,7 +381,7 @@ QCoro::Task<std::optional<QString>> BinaryManager::lookUpVersion(BinaryType type
     }
     if (!version)
         version = co_await runVersion(type, path);
-    if (!self || !version)
+    if (!life || !version)
         co_return version;
     auto current = m_cachedPaths.find(type);
     if (current != m_cachedPaths.end() && current->second == path) {

@@ -1,5 +1,6 @@
 #include "core/binaries/binary_downloader.h"
 #include "core/binaries/binary_manager_console.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/binaries/binary_manager.h"
@@ -61,10 +62,10 @@ bool BinaryManager::isSkipped(BinaryType type) const
 
 QCoro::Task<QList<BinaryType>> BinaryManager::getMissingBinaries()
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     co_await initialize();
     QList<BinaryType> missing;
-    if (!self)
+    if (!life)
         co_return missing;
     for (BinaryType type : allBinaryTypes()) {
         if (verifyCachedOnDisk(type))
@@ -85,9 +86,9 @@ void BinaryManager::clearOptionalSkipMarks(std::optional<QList<BinaryType>> only
 
 QCoro::Task<void> BinaryManager::downloadAllMissing(SetupProgressSink sink)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     const QList<BinaryType> missing = co_await getMissingBinaries();
-    if (!self)
+    if (!life)
         co_return;
     const int all = static_cast<int>(allBinaryTypes().size());
     if (missing.isEmpty()) {
@@ -116,7 +117,7 @@ QCoro::Task<void> BinaryManager::downloadAllMissing(SetupProgressSink sink)
             }
         };
         co_await downloadBinary(type, toolSink);
-        if (!self)
+        if (!life)
             co_return;
         if (!failed)
             continue;
@@ -134,13 +135,13 @@ QCoro::Task<void> BinaryManager::downloadAllMissing(SetupProgressSink sink)
 QCoro::Task<void> BinaryManager::downloadBinary(BinaryType type, ProgressSink sink,
                                                 std::shared_ptr<ProcessCancellation> cancellation)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     co_await initialize();
-    if (!self)
+    if (!life)
         co_return;
     const int generation = m_generations[type];
     MutationLease lease = co_await gate(type).acquire();
-    if (!self)
+    if (!life)
         co_return;
     if (lease.waited() && m_generations[type] != generation) {
         sink(BinaryDownloadProgress::completed());
@@ -207,9 +208,9 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
                                                         ProgressSink sink, bool oneDirFallback,
                                                         std::shared_ptr<ProcessCancellation> cancellation)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     co_await initialize();
-    if (!self)
+    if (!life)
         co_return;
     const auto manifestError = [type](const std::exception& error) {
         return BinaryDownloadProgress::error(
@@ -226,7 +227,7 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
             co_return;
         }
     }
-    if (!self)
+    if (!life)
         co_return;
     if (oneDirFallback && type == BinaryType::ytDlp && info.isOneDir()) {
         std::optional<QString> failure;
@@ -239,7 +240,7 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
                 sink(event);
         };
         co_await downloadBinaryUnlocked(type, info, oneDirSink, false, cancellation);
-        if (!self || !failure)
+        if (!life || !failure)
             co_return;
         m_oneDirFailed = true;
         const bool hadLiveCopy = m_cachedPaths.contains(type);
@@ -259,7 +260,7 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
             sink(manifestError(error));
             co_return;
         }
-        if (self)
+        if (life)
             co_await downloadBinaryUnlocked(type, single, std::move(sink), false, std::move(cancellation));
         co_return;
     }
@@ -277,11 +278,13 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
     // A single program's pinned digest was checked on download; a one-dir build must also run.
     VerifyHook verify;
     if (info.isOneDir())
-        verify = [self](QString program) { return verifyBundle(self, std::move(program)); };
+        verify = [manager = QPointer<BinaryManager>(this)](QString program) {
+            return verifyBundle(manager, std::move(program));
+        };
     // The downloader finishes its run even when the manager goes away meanwhile.
     const std::shared_ptr<BinaryDownloader> downloader = m_options.downloader;
     co_await downloader->download(info, m_binDir, verify, downloadSink, cancellation);
-    if (!self || !completed)
+    if (!life || !completed)
         co_return;
 
     const QString program = info.isOneDir()
@@ -293,7 +296,7 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
     } catch (const ToolCheckInconclusive&) {
         // The pinned digest was checked on download; an unreadable record is not a reason to refuse it.
     }
-    if (!self)
+    if (!life)
         co_return;
     if (problem) {
         sink(BinaryDownloadProgress::error(*problem));
@@ -306,7 +309,7 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
         if (type == BinaryType::ffmpeg)
             co_await recordInstalledDigest(ToolFiles::ffprobeBeside(program));
     }
-    if (!self)
+    if (!life)
         co_return;
     record(type, program, BinaryLocation::managed);
     if (!info.isOneDir())
@@ -316,7 +319,7 @@ QCoro::Task<void> BinaryManager::downloadBinaryUnlocked(BinaryType type, std::op
     m_repairCheckInconclusiveAt.erase(type);
     m_cachedVersions.erase(type);
     const auto version = co_await runVersion(type, program);
-    if (!self)
+    if (!life)
         co_return;
     if (version) {
         m_cachedVersions[type] = *version;
@@ -348,13 +351,13 @@ QCoro::Task<bool> BinaryManager::triggerRepair(BinaryType type)
 
 QCoro::Task<bool> BinaryManager::runRepair(BinaryType type)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     co_await initialize();
-    if (!self)
+    if (!life)
         co_return false;
     const int generation = m_generations[type];
     MutationLease lease = co_await gate(type).acquire();
-    if (!self)
+    if (!life)
         co_return false;
     if (lease.waited() && m_generations[type] != generation)
         co_return true;
@@ -363,7 +366,7 @@ QCoro::Task<bool> BinaryManager::runRepair(BinaryType type)
 
 QCoro::Task<bool> BinaryManager::runRepairUnlocked(BinaryType type)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     const QString id = binaryId(type);
     auto outcome = [&](const QString& name, QVariantMap extra = {}) {
         extra.insert(QStringLiteral("binary"), id);
@@ -383,7 +386,7 @@ QCoro::Task<bool> BinaryManager::runRepairUnlocked(BinaryType type)
         }
         try {
             const auto problem = co_await validateInstalled(type, cached->second, false);
-            if (!self)
+            if (!life)
                 co_return false;
             if (!problem) {
                 m_repairFailureStreak[type] = 0;
@@ -391,7 +394,7 @@ QCoro::Task<bool> BinaryManager::runRepairUnlocked(BinaryType type)
                 co_return true;
             }
         } catch (const ToolCheckInconclusive&) {
-            if (!self)
+            if (!life)
                 co_return false;
             m_repairCheckInconclusiveAt[type] = m_options.clock->now();
             outcome(QStringLiteral("check_inconclusive"));
@@ -430,7 +433,7 @@ QCoro::Task<bool> BinaryManager::runRepairUnlocked(BinaryType type)
             }
         };
         co_await downloadBinaryUnlocked(type, std::nullopt, repairSink);
-        if (!self)
+        if (!life)
             co_return false;
         if (errorMessage) {
             reason = errorMessage->contains(QLatin1String(" does not run (")) ? QStringLiteral("does_not_run")
@@ -444,7 +447,7 @@ QCoro::Task<bool> BinaryManager::runRepairUnlocked(BinaryType type)
     } catch (const std::exception&) {
         reason = QStringLiteral("crashed");
     }
-    if (!self)
+    if (!life)
         co_return false;
     if (repaired) {
         m_repairFailureStreak[type] = 0;
@@ -478,13 +481,13 @@ bool BinaryManager::readableWithCompanion(BinaryType type, const QString& path) 
 QCoro::Task<std::optional<QString>> BinaryManager::verifyDigestLabelled(BinaryType type, QString path, QString label,
                                                                         std::optional<QString>& inconclusive)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     DigestVerdict verdict;
     if (isInsideBundles(m_binDir, type, path))
         verdict = co_await checkBundleDigests(path);
     else
         verdict = co_await checkInstalledDigest(path);
-    if (!self)
+    if (!life)
         throwClosedDuringCheck();
     switch (verdict.kind) {
     case DigestVerdict::Kind::valid:
@@ -503,7 +506,7 @@ QCoro::Task<std::optional<QString>> BinaryManager::verifyDigestLabelled(BinaryTy
 QCoro::Task<std::optional<QString>> BinaryManager::validateInstalled(BinaryType type, QString path,
                                                                       bool contentJustVerified)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     std::optional<QString> inconclusive;
     if (!contentJustVerified) {
         auto verifying = verifyDigestLabelled(type, path, QString(), inconclusive);
@@ -512,7 +515,7 @@ QCoro::Task<std::optional<QString>> BinaryManager::validateInstalled(BinaryType 
     }
     if (auto failed = co_await probeBinaryExecution(type, path, displayName(type)))
         co_return failed;
-    if (!self)
+    if (!life)
         throwClosedDuringCheck();
     if (type == BinaryType::ffmpeg) {
         const QString probe = ToolFiles::ffprobeBeside(path);
@@ -532,14 +535,14 @@ QCoro::Task<std::optional<QString>> BinaryManager::validateInstalled(BinaryType 
 
 QCoro::Task<std::optional<QString>> BinaryManager::probeBinaryExecution(BinaryType type, QString path, QString name)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     const QString argument = versionArgument(type);
     const std::shared_ptr<ToolProcessRunner> runner = m_options.runner;
     const auto retryLimit = m_options.probeRetryLimit;
     ToolRunResult result = co_await runner->run(path, QStringList(argument), m_options.probeLimit);
-    if (result.outcome == ToolRunResult::Outcome::timedOut && self) {
+    if (result.outcome == ToolRunResult::Outcome::timedOut && life) {
         result = co_await runner->run(path, QStringList(argument), retryLimit);
-        if (!self)
+        if (!life)
             throwClosedDuringCheck();
         const QString file = QFileInfo(path).fileName().toLower();
         QString slowOutcome = QStringLiteral("timed_out");

@@ -4,6 +4,7 @@
 #include "core/l10n/supported_languages.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoroFuture>
 #include <QLocale>
@@ -67,20 +68,20 @@ TranslationService::Loaded TranslationService::load(const TranslationFileReader&
 }
 
 QCoro::Task<> TranslationService::initialise(const QString& systemLocaleName) {
-    QPointer<TranslationService> self(this);
+    const Lifetime life(this);
     m_systemLocale = canonicalLocaleName(systemLocaleName);
     QLocale::setDefault(QLocale(m_systemLocale));
     const std::optional<QString> saved = savedLanguage(*m_preferences);
     const QString language = matchSupportedLanguage(saved.value_or(m_systemLocale));
     const quint64 attempt = ++m_switches;
     Loaded loaded = co_await QtConcurrent::run(&TranslationService::load, m_files, language);
-    if (!self || attempt != m_switches)
+    if (!life || attempt != m_switches)
         co_return;
     apply(language, std::move(loaded));
 }
 
 QCoro::Task<> TranslationService::setLanguage(const QString& code) {
-    QPointer<TranslationService> self(this);
+    const Lifetime life(this);
     const QString language = matchSupportedLanguage(code);
     const QString target = m_pendingLanguage.isEmpty() ? m_language : m_pendingLanguage;
     if (language == target && m_loadError.isEmpty())
@@ -89,7 +90,7 @@ QCoro::Task<> TranslationService::setLanguage(const QString& code) {
     m_pendingLanguage = language;
     Loaded loaded = co_await QtConcurrent::run(&TranslationService::load, m_files, language);
     // A later choice overtakes this one; only the last is shown and saved.
-    if (!self || attempt != m_switches)
+    if (!life || attempt != m_switches)
         co_return;
     m_pendingLanguage.clear();
     const bool loadedWell = loaded.error.isEmpty();

@@ -130,13 +130,16 @@ BackendClient::BackendClient(std::shared_ptr<CredentialStore> credentials,
     if (m_networkMonitor) {
         m_onlineConnection = connect(m_networkMonitor, &NetworkMonitorService::onlineChanged, this,
                                      [this](bool online) { m_online = online; });
-        auto readOnline = [](QPointer<BackendClient> self, QPointer<NetworkMonitorService> monitor) -> QCoro::Task<> {
-            const bool online = co_await monitor->isOnline();
-            if (self && !self->m_online)
-                self->m_online = online;
-        };
-        detach(readOnline(this, m_networkMonitor), this);
+        detach(readInitialOnline(m_networkMonitor), this);
     }
+}
+
+QCoro::Task<> BackendClient::readInitialOnline(QPointer<NetworkMonitorService> monitor)
+{
+    const Lifetime life(this);
+    const bool online = co_await monitor->isOnline();
+    if (life && !m_online)
+        m_online = online;
 }
 
 BackendClient::~BackendClient()

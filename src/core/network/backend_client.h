@@ -104,6 +104,8 @@ Q_SIGNALS:
 private:
     enum class Pipeline { main, authFree };
 
+    // The monitor's first answer, unless a change came before it.
+    QCoro::Task<> readInitialOnline(QPointer<NetworkMonitorService> monitor);
     QCoro::Task<Json> getData(QString path, QueryMap query, RequestOptions options);
     QCoro::Task<Json> postData(QString path, Json body, RequestOptions options, bool withAuth);
     QCoro::Task<Json> getPublicData(QueryMap query);
@@ -142,6 +144,7 @@ private:
     std::optional<Instant> m_lastFailedRegistration;
     std::optional<bool> m_online;
     QMetaObject::Connection m_onlineConnection;
+    // Silences the signal only: a re-registration in flight still completes.
     bool m_disposed = false;
 };
 

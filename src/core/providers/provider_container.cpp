@@ -1,5 +1,7 @@
 #include "core/providers/provider_container.h"
 
+#include "core/utils/async/lifetime.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <stdexcept>
@@ -13,6 +15,13 @@ void ProviderRef::onDispose(std::function<void()> action)
         it->second.disposers.push_back(std::move(action));
     else
         m_container.m_pendingDisposers.push_back(std::move(action));
+}
+
+Lifetime ProviderRef::lifetime()
+{
+    auto scope = std::make_shared<LifetimeScope>();
+    onDispose([scope] { scope->end(); });
+    return Lifetime(*scope);
 }
 
 void ProviderRef::invalidateSelf() { m_container.invalidate(m_self); }

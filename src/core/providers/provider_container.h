@@ -11,6 +11,8 @@
 
 namespace korvel {
 
+class Lifetime;
+
 // Told when a provider's creation throws.
 class ProviderObserver {
 public:
@@ -37,6 +39,9 @@ public:
     std::shared_ptr<T> readShared(const Provider<T>& provider);
     // Runs when this provider's value is disposed.
     void onDispose(std::function<void()> action);
+    // Ends when this provider's value is disposed, even while a holder keeps
+    // the value: what the factory hands out follows the value's life.
+    Lifetime lifetime();
     // Drops this provider's value; the next read builds it again.
     void invalidateSelf();
 
@@ -132,6 +137,7 @@ private:
     std::vector<std::function<void()>> m_pendingDisposers;
     int m_nextListenerId = 1;
     std::thread::id m_owner;
+    // Only makes dispose run once and refuses reads after it.
     bool m_disposed = false;
 };
 

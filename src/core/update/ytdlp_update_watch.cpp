@@ -2,6 +2,7 @@
 
 #include "core/binaries/tool_errors.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QPointer>
 
@@ -41,10 +42,10 @@ void YtdlpUpdateWatch::dispose() { m_periodic.reset(); }
 QCoro::Task<void> YtdlpUpdateWatch::launch()
 {
     if (!m_periodic) {
-        QPointer<YtdlpUpdateWatch> self(this);
-        m_periodic = m_timers->periodic(periodicInterval, [self] {
-            if (self)
-                detach(self->periodic(), self);
+        const Lifetime life(this);
+        m_periodic = m_timers->periodic(periodicInterval, [this, life] {
+            if (life)
+                detach(periodic(), this);
         });
     }
     co_await run(QStringLiteral("launch"), false);
@@ -92,7 +93,7 @@ QCoro::Task<void> YtdlpUpdateWatch::run(QString trigger, bool urgent)
 
 QCoro::Task<Done> YtdlpUpdateWatch::attempt(QString trigger, bool urgent)
 {
-    QPointer<YtdlpUpdateWatch> self(this);
+    const Lifetime life(this);
     const auto before = newest();
     const Instant started = m_clock->now();
     try {
@@ -100,7 +101,7 @@ QCoro::Task<Done> YtdlpUpdateWatch::attempt(QString trigger, bool urgent)
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("⚠️ [yt-dlp watch] ") + trigger + QStringLiteral(" run failed: ") + describeError(error);
     }
-    if (!self)
+    if (!life)
         co_return Done{};
     const auto after = newest();
     if (!after || (before && before->id == after->id) || !m_collaborators.trackEvent)
@@ -123,7 +124,7 @@ QCoro::Task<Done> YtdlpUpdateWatch::attempt(QString trigger, bool urgent)
 
 QCoro::Task<void> YtdlpUpdateWatch::reportVersions()
 {
-    QPointer<YtdlpUpdateWatch> self(this);
+    const Lifetime life(this);
     QVariantMap properties;
     try {
         properties.insert(QStringLiteral("auto_update"), m_collaborators.autoUpdateEnabled());
@@ -140,7 +141,7 @@ QCoro::Task<void> YtdlpUpdateWatch::reportVersions()
         } catch (...) {
             probed = false;
         }
-        if (!self)
+        if (!life)
             co_return;
         properties.insert(key, probed ? probe.version.value_or(QStringLiteral("unknown")) : QStringLiteral("unknown"));
         properties.insert(key + QStringLiteral("_location"), probed ? toString(probe.location) : QStringLiteral("missing"));

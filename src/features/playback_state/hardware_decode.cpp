@@ -98,19 +98,19 @@ void HardwareDecodeNotifier::change(bool enabled)
 
 QCoro::Task<> HardwareDecodeNotifier::reset()
 {
-    QPointer<HardwareDecodeNotifier> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<PreferenceStore> preferences = m_preferences;
     auto removing = removeStoredChoice(preferences);
     const Caught<void> removed = co_await caught(std::move(removing));
     if (removed.isSuccess()) {
-        if (self)
+        if (life)
             setState(true);
         co_return;
     }
     auto reloading = preferences->reload();
     co_await std::move(reloading);
-    if (self)
-        setState(self->stored());
+    if (life)
+        setState(stored());
     removed.dataOrThrow();
 }
 

@@ -1,5 +1,6 @@
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/async/lifetime.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -148,6 +149,18 @@ private Q_SLOTS:
             container.read(counter);
         }
         QCOMPARE(g_events, (std::vector<QString>{"dispose second", "dispose first"}));
+    }
+
+    // A value's lifetime ends when it is disposed, though a holder keeps it.
+    void aValuesLifetimeEndsAtItsDisposal()
+    {
+        const Provider<Lifetime> owned(QStringLiteral("owned"), [](ProviderRef& ref) { return ref.lifetime(); });
+        ProviderContainer container;
+        const std::shared_ptr<Lifetime> held = container.readShared(owned);
+        QVERIFY(*held);
+        container.invalidate(owned);
+        QVERIFY(!*held);
+        QVERIFY(container.read(owned));
     }
 
     void overridesReplaceFactories()

@@ -5,6 +5,7 @@
 
 using namespace korvel;
 using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -17,27 +18,36 @@ public:
     std::optional<LibraryRootChangeMode> changeMode;
     bool useLibrary = true;
     QStringList messages;
+    // The asker that goes away as the question starting with `endAskerAt` opens.
+    LifetimeScope* asker = nullptr;
+    QString endAskerAt;
+
+    void note(const QString& question) {
+        asked << question;
+        if (asker && !endAskerAt.isEmpty() && question.startsWith(endAskerAt))
+            asker->end();
+    }
 
     QCoro::Task<bool> askUseLibraryAfterDownload() override {
-        asked << QStringLiteral("postDownload");
+        note(QStringLiteral("postDownload"));
         co_return useLibrary;
     }
     QCoro::Task<std::optional<LibraryRootAction>> askConfirmRoot(QString candidate) override {
-        asked << QStringLiteral("confirm ") + candidate;
+        note(QStringLiteral("confirm ") + candidate);
         std::optional<LibraryRootAction> answer;
         if (!rootAnswers.isEmpty())
             answer = rootAnswers.takeFirst();
         co_return answer;
     }
     QCoro::Task<std::optional<QString>> pickRootFolder(QString start) override {
-        asked << QStringLiteral("pick ") + start;
+        note(QStringLiteral("pick ") + start);
         std::optional<QString> answer;
         if (!picks.isEmpty())
             answer = picks.takeFirst();
         co_return answer;
     }
     QCoro::Task<std::optional<LibraryRootChangeMode>> askChangeMode() override {
-        asked << QStringLiteral("change");
+        note(QStringLiteral("change"));
         std::optional<LibraryRootChangeMode> answer = changeMode;
         co_return answer;
     }
@@ -53,11 +63,15 @@ struct Confirmation {
     QString downloadPath = library.root;
     PostDownloadAction action = PostDownloadAction::none;
     QStringList savedPaths;
+    LifetimeScope asker;
 
-    Confirmation() { QDir().mkpath(library.root); }
+    Confirmation() {
+        QDir().mkpath(library.root);
+        prompter->asker = &asker;
+    }
 
     bool run(std::optional<QString> candidate = {}) {
-        LibraryRootConfirmationDeps deps;
+        LibraryRootConfirmationDeps deps{.asker = Lifetime(asker)};
         deps.rootService = roots;
         deps.prompter = prompter;
         deps.downloadPath = [this] { return downloadPath; };
@@ -71,7 +85,6 @@ struct Confirmation {
             action = next;
             co_return;
         };
-        deps.mounted = [] { return true; };
         deps.tr = [](const QString& key) { return key; };
         return waitTask(ensureLibraryRootConfirmed(std::move(deps), std::move(candidate)));
     }
@@ -155,6 +168,39 @@ private Q_SLOTS:
         QCOMPARE(c.prompter->asked.first(), QStringLiteral("postDownload"));
         QCOMPARE(c.prompter->asked.size(), useLibrary ? 2 : 1);
         QVERIFY(c.action == (useLibrary ? PostDownloadAction::none : PostDownloadAction::moveToFolder));
+    }
+
+    void anAskerGoneEndsTheQuestions_data() {
+        QTest::addColumn<QString>("goneAt");
+        QTest::newRow("at the move question") << u"postDownload"_s;
+        QTest::newRow("at the root question") << u"confirm"_s;
+        QTest::newRow("at the change question") << u"change"_s;
+    }
+
+    // An asker gone while a question is open gets no further question, and
+    // the answer given then confirms, moves and saves nothing.
+    void anAskerGoneEndsTheQuestions() {
+        QFETCH(QString, goneAt);
+        Confirmation c;
+        QString candidate = c.library.root;
+        if (goneAt == u"change"_s) {
+            c.prompter->rootAnswers = {LibraryRootAction::confirm};
+            QVERIFY(c.run());
+            candidate = c.library.dir.filePath(u"Next"_s);
+            QDir().mkpath(candidate);
+            c.prompter->asked.clear();
+            c.prompter->changeMode = LibraryRootChangeMode::useNewFolder;
+        }
+        c.action = PostDownloadAction::moveToFolder;
+        c.prompter->rootAnswers = {LibraryRootAction::confirm};
+        c.prompter->endAskerAt = goneAt;
+        QVERIFY(!c.run(candidate));
+        QVERIFY(c.prompter->asked.last().startsWith(goneAt));
+        const bool movesAway = goneAt == u"postDownload"_s;
+        QVERIFY(c.action == (movesAway ? PostDownloadAction::moveToFolder : PostDownloadAction::none));
+        QVERIFY(!waitTask(c.roots->isConfirmed(candidate)));
+        QVERIFY(c.savedPaths.isEmpty());
+        QVERIFY(c.prompter->messages.isEmpty());
     }
 };
 

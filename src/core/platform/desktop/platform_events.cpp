@@ -1,6 +1,7 @@
 #include "core/platform/desktop/platform_events.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoroSignal>
 #include <QDBusArgument>
@@ -126,13 +127,13 @@ QCoro::Task<> PortalColorScheme::refresh()
 {
     if (!m_bus.isConnected())
         co_return;
-    const QPointer<PortalColorScheme> self(this);
+    const Lifetime life(this);
     QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("Read"));
     call << kAppearance << kColorScheme;
     auto watcher = std::make_unique<QDBusPendingCallWatcher>(m_bus.asyncCall(call, 2000));
     if (!watcher->isFinished())
         co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
-    if (!self)
+    if (!life)
         co_return;
     const QDBusMessage reply = watcher->reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

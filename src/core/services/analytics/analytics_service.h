@@ -73,6 +73,7 @@ private:
     std::deque<QueuedEvent> m_queue;
     std::unique_ptr<TimerSource::Handle> m_flushTimer;
     SingleFlight<bool> m_runningFlush;
+    // State: start() opens the service again after a dispose.
     bool m_disposed = false;
     int m_consentListener = 0;
 };

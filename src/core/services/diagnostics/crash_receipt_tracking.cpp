@@ -63,18 +63,20 @@ void CrashSignalsController::scheduleStatus(std::chrono::seconds delay)
     m_statusTimer.reset();
     if (m_disposal.ended() || !m_inputs.timers)
         return;
-    QPointer<CrashSignalsController> self(this);
-    m_statusTimer = m_inputs.timers->singleShot(delay, [self] {
-        if (!self)
-            return;
-        auto run = [](QPointer<CrashSignalsController> self) -> QCoro::Task<> {
-            auto checking = self->checkStatus();
-            co_await std::move(checking);
-            if (self && !self->m_disposal.ended())
-                self->scheduleStatus(statusInterval);
-        };
-        detach(run(self), self.data());
+    const Lifetime life(this);
+    m_statusTimer = m_inputs.timers->singleShot(delay, [this, life] {
+        if (life)
+            detach(checkStatusThenReschedule(), this);
     });
+}
+
+QCoro::Task<> CrashSignalsController::checkStatusThenReschedule()
+{
+    const Lifetime life(m_disposal);
+    auto checking = checkStatus();
+    co_await std::move(checking);
+    if (life)
+        scheduleStatus(statusInterval);
 }
 
 QCoro::Task<> CrashSignalsController::checkStatus()

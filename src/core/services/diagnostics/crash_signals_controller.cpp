@@ -41,10 +41,10 @@ CrashSignalsController::CrashSignalsController(CrashSignalsInputs inputs, QObjec
     , m_state(m_inputs.store->load())
 {
     m_crashReportsEnabled = m_inputs.policy->crashReportsEnabled();
-    QPointer<CrashSignalsController> self(this);
-    m_consentListener = m_inputs.policy->addListener([self] {
-        if (self)
-            self->onConsentChanged();
+    const Lifetime life(this);
+    m_consentListener = m_inputs.policy->addListener([this, life] {
+        if (life)
+            onConsentChanged();
     });
     if (m_inputs.outbox) {
         connect(m_inputs.outbox.data(), &CrashOutbox::delivered, this,
@@ -275,17 +275,19 @@ void CrashSignalsController::deliverNative(const CrashSubmission& submission)
         detach(m_inputs.outbox->drainWith([submit](CrashSubmission s) { return submit(std::move(s), false); }), this);
         return;
     }
-    QPointer<CrashSignalsController> self(this);
-    auto sendDirect = [](QPointer<CrashSignalsController> self, decltype(submit) submit,
-                         CrashSubmission submission) -> QCoro::Task<> {
-        auto sending = submit(submission, false);
-        const Result<CrashResponse> result = co_await std::move(sending);
-        if (self && result.isSuccess()) {
-            auto accepting = self->onNativeReportAccepted(submission, *result.dataOrNull());
-            co_await std::move(accepting);
-        }
-    };
-    detach(sendDirect(self, submit, submission), this);
+    detach(sendNativeDirect(std::move(submit), submission), this);
+}
+
+QCoro::Task<> CrashSignalsController::sendNativeDirect(decltype(CrashSignalsInputs::submit) submit,
+                                                       CrashSubmission submission)
+{
+    const Lifetime life(this);
+    auto sending = submit(submission, false);
+    const Result<CrashResponse> result = co_await std::move(sending);
+    if (life && result.isSuccess()) {
+        auto accepting = onNativeReportAccepted(submission, *result.dataOrNull());
+        co_await std::move(accepting);
+    }
 }
 
 void CrashSignalsController::scheduleRescans()
@@ -293,12 +295,12 @@ void CrashSignalsController::scheduleRescans()
     m_rescanTimers.clear();
     if (m_awaiting.empty() || !m_inputs.timers)
         return;
-    QPointer<CrashSignalsController> self(this);
+    const Lifetime life(this);
     for (size_t i = 0; i < rescanDelays.size(); ++i) {
         const bool final = i + 1 == rescanDelays.size();
-        m_rescanTimers.push_back(m_inputs.timers->singleShot(rescanDelays[i], [self, final] {
-            if (self)
-                self->requestRescan(final);
+        m_rescanTimers.push_back(m_inputs.timers->singleShot(rescanDelays[i], [this, life, final] {
+            if (life)
+                requestRescan(final);
         }));
     }
 }

@@ -119,6 +119,10 @@ private:
     void addInterrupted(const QList<qint64>& ids);
     QString interruptedLineId() const;
     void scheduleStatus(std::chrono::seconds delay);
+    // One status check, then the next one scheduled while not disposed.
+    QCoro::Task<> checkStatusThenReschedule();
+    // A native report sent straight to the backend, without the outbox.
+    QCoro::Task<> sendNativeDirect(decltype(CrashSignalsInputs::submit) submit, CrashSubmission submission);
     void expireOld();
     std::optional<QString> offered() const;
 

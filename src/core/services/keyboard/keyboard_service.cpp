@@ -3,6 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "core/logging/stack_trace.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -115,12 +116,12 @@ KeyboardService::KeyboardService(std::unique_ptr<HotkeyPlatform> platform, QObje
 void KeyboardService::registerOne(PhysicalKey key, bool shift, const QString& label, std::function<Hook()> hook)
 {
     try {
-        QPointer<KeyboardService> self(this);
-        m_platform->registerHotkey({QUuid::createUuid(), key, true, shift}, [self, hook] {
-            if (!self)
+        const Lifetime life(this);
+        m_platform->registerHotkey({QUuid::createUuid(), key, true, shift}, [this, life, hook] {
+            if (!life)
                 return;
             if (const Hook action = hook())
-                detach(action(), self.data());
+                detach(action(), this);
         });
     } catch (...) {
         appLogger().warning(QStringLiteral("Failed to register hotkey: ") + label, LogError(std::current_exception()));

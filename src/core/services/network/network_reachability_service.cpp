@@ -4,6 +4,7 @@
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/utils/async/copied.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -93,13 +94,13 @@ QCoro::Task<bool> NetworkReachabilityService::isInternetReachable()
 {
     if (m_lastResult && m_elapsed->elapsed() - m_lastResult->first < kResultReuse)
         co_return copied(m_lastResult->second);
-    QPointer<NetworkReachabilityService> self(this);
-    auto running = m_inFlight.run([self]() -> QCoro::Task<bool> {
-        if (!self)
+    const Lifetime life(this);
+    auto running = m_inFlight.run([this, life]() -> QCoro::Task<bool> {
+        if (!life)
             co_return false;
-        const bool reachable = co_await self->probe();
-        if (self)
-            self->m_lastResult = std::pair(self->m_elapsed->elapsed(), reachable);
+        const bool reachable = co_await probe();
+        if (life)
+            m_lastResult = std::pair(m_elapsed->elapsed(), reachable);
         co_return reachable;
     });
     co_return co_await std::move(running);

@@ -42,6 +42,7 @@ private:
     std::shared_ptr<PreferenceStore> m_preferences;
     std::shared_ptr<const Clock> m_clock;
     QList<AppNotification> m_notifications;
+    // Silences the signal only: entries are still kept and saved.
     bool m_disposed = false;
 };
 

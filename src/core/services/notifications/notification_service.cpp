@@ -99,12 +99,12 @@ QCoro::Task<bool> NotificationService::showUpdateReady(Action open, Action resta
     const QString appName = m_translate(QStringLiteral("appName"), {});
     const QStringList buttons{m_translate(QStringLiteral("update.restartApp"), {appName}),
                               m_translate(QStringLiteral("update.later"), {})};
-    QPointer<NotificationService> self(this);
-    auto onAction = [self, restart](int index) {
+    const Lifetime life(this);
+    auto onAction = [this, life, restart](int index) {
         if (index == 0 && restart)
-            detach(restart(), self.data());
-        else if (index == 1 && self)
-            self->dismissIdentified(kUpdateReadyId);
+            detach(restart(), this);
+        else if (index == 1 && life)
+            dismissIdentified(kUpdateReadyId);
     };
     auto presenting = present(kUpdateReadyId, m_translate(QStringLiteral("autoUpdate.readyToInstall"), {}),
                               m_translate(QStringLiteral("autoUpdate.downloadComplete"), {}), buttons,

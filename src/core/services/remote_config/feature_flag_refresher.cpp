@@ -18,10 +18,10 @@ FeatureFlagRefresher::FeatureFlagRefresher(std::function<QCoro::Task<>()> refres
 void FeatureFlagRefresher::start()
 {
     m_timer.reset();
-    QPointer<FeatureFlagRefresher> self(this);
-    m_timer = m_timers->periodic(kInterval, [self] {
-        if (self)
-            detach(self->tick(), self.data());
+    const Lifetime life(this);
+    m_timer = m_timers->periodic(kInterval, [this, life] {
+        if (life)
+            detach(tick(), this);
     });
 }
 

@@ -35,14 +35,14 @@ TicketPollService::TicketPollService(Dependencies dependencies, QObject* parent)
 
 void TicketPollService::start() {
     m_timer.reset();
-    QPointer<TicketPollService> self(this);
-    m_timer = m_deps.timers->singleShot(kFirstPoll, [self] {
-        if (!self)
+    const Lifetime life(this);
+    m_timer = m_deps.timers->singleShot(kFirstPoll, [this, life] {
+        if (!life)
             return;
-        detach(self->poll(), self);
-        self->m_timer = self->m_deps.timers->periodic(kInterval, [self] {
-            if (self)
-                detach(self->poll(), self);
+        detach(poll(), this);
+        m_timer = m_deps.timers->periodic(kInterval, [this, life] {
+            if (life)
+                detach(poll(), this);
         });
     });
 }

@@ -1,6 +1,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 
 #include "core/services/work_admission/pending_lease.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 
@@ -28,10 +29,10 @@ ProcessWorkAdmissionGate::~ProcessWorkAdmissionGate()
 AdmissionLease ProcessWorkAdmissionGate::grantWorkLease()
 {
     ++m_workLeaseCount;
-    QPointer<ProcessWorkAdmissionGate> self(this);
-    return std::make_shared<ProcessAdmissionLease>([self] {
-        if (self)
-            --self->m_workLeaseCount;
+    const Lifetime life(this);
+    return std::make_shared<ProcessAdmissionLease>([this, life] {
+        if (life)
+            --m_workLeaseCount;
     });
 }
 
@@ -137,16 +138,16 @@ void ProcessWorkAdmissionGate::admit()
         ++m_activeOutputPermits;
         if (request.downloadOutput)
             ++m_activeDownloadOutputs;
-        QPointer<ProcessWorkAdmissionGate> self(this);
+        const Lifetime life(this);
         const bool downloadOutput = request.downloadOutput;
-        request.result->grant(std::make_shared<ProcessAdmissionLease>([self, work, downloadOutput] {
+        request.result->grant(std::make_shared<ProcessAdmissionLease>([this, life, work, downloadOutput] {
             work->release();
-            if (!self)
+            if (!life)
                 return;
-            --self->m_activeOutputPermits;
+            --m_activeOutputPermits;
             if (downloadOutput)
-                --self->m_activeDownloadOutputs;
-            self->drain();
+                --m_activeDownloadOutputs;
+            drain();
         }));
     }
 }
@@ -189,12 +190,12 @@ AdmissionLease ProcessWorkAdmissionGate::tryAcquireInstall()
     if (m_installLeaseHeld || m_quitLeaseHeld || m_workLeaseCount > 0)
         return nullptr;
     m_installLeaseHeld = true;
-    QPointer<ProcessWorkAdmissionGate> self(this);
-    return std::make_shared<ProcessAdmissionLease>([self] {
-        if (!self)
+    const Lifetime life(this);
+    return std::make_shared<ProcessAdmissionLease>([this, life] {
+        if (!life)
             return;
-        self->m_installLeaseHeld = false;
-        Q_EMIT self->changed();
+        m_installLeaseHeld = false;
+        Q_EMIT changed();
     });
 }
 
@@ -203,15 +204,15 @@ AdmissionLease ProcessWorkAdmissionGate::tryAcquireQuit()
     if (m_installLeaseHeld || m_quitLeaseHeld)
         return nullptr;
     m_quitLeaseHeld = true;
-    QPointer<ProcessWorkAdmissionGate> self(this);
-    return std::make_shared<ProcessAdmissionLease>([self] {
-        if (!self)
+    const Lifetime life(this);
+    return std::make_shared<ProcessAdmissionLease>([this, life] {
+        if (!life)
             return;
-        self->m_quitLeaseHeld = false;
-        if (self->m_disposed)
+        m_quitLeaseHeld = false;
+        if (m_disposed)
             return;
-        self->drain();
-        Q_EMIT self->changed();
+        drain();
+        Q_EMIT changed();
     });
 }
 

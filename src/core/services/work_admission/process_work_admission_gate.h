@@ -105,6 +105,7 @@ private:
     int m_outputCapacity = 1;
     int m_activeOutputPermits = 0;
     int m_activeDownloadOutputs = 0;
+    // State: a disposed gate refuses every lease and waiter.
     bool m_disposed = false;
     QHash<QString, std::function<void()>> m_unsettledOutputs;
     QSet<qint64> m_waitingOutputDownloadIds;

@@ -59,6 +59,7 @@ private:
     HeldFlag m_initialization;
     HeldStatus m_refresh;
     HeldFlag m_change;
+    // Silences the state only: a change in flight still answers its caller.
     bool m_disposed = false;
 };
 

@@ -423,13 +423,13 @@ void AdvancedDefaultsModel::scheduleLocationCheck()
         }
         return;
     }
-    QPointer<AdvancedDefaultsModel> self(this);
-    auto check = [self, path](bool exists) {
-        if (!self || self->isFinished() || self->m_scheduledLocation != path)
+    const Lifetime life(this);
+    auto check = [this, life, path](bool exists) {
+        if (!life || isFinished() || m_scheduledLocation != path)
             return;
-        if (self->m_locationMissing != !exists) {
-            self->m_locationMissing = !exists;
-            Q_EMIT self->changed();
+        if (m_locationMissing != !exists) {
+            m_locationMissing = !exists;
+            Q_EMIT changed();
         }
     };
     probeFolder(m_folderExists, path, std::move(check), this);

@@ -327,21 +327,21 @@ void AutomationRowModel::scheduleSaveLocationCheck()
 
 void AutomationRowModel::probeSaveLocation(const QString& location)
 {
-    QPointer<AutomationRowModel> self(this);
-    auto apply = [self, location](bool exists) {
-        if (!self || self->m_probedLocation != location)
+    const Lifetime life(this);
+    auto apply = [this, life, location](bool exists) {
+        if (!life || m_probedLocation != location)
             return;
         if (exists) {
-            self->m_recheckTimer.reset();
-        } else if (!self->m_recheckTimer) {
-            self->m_recheckTimer = self->m_timers->periodic(kRecheckInterval, [self, location] {
-                if (self)
-                    self->probeSaveLocation(location);
+            m_recheckTimer.reset();
+        } else if (!m_recheckTimer) {
+            m_recheckTimer = m_timers->periodic(kRecheckInterval, [this, life, location] {
+                if (life)
+                    probeSaveLocation(location);
             });
         }
-        if (self->m_missing != !exists) {
-            self->m_missing = !exists;
-            Q_EMIT self->changed();
+        if (m_missing != !exists) {
+            m_missing = !exists;
+            Q_EMIT changed();
         }
     };
     if (location.trimmed().isEmpty()) {

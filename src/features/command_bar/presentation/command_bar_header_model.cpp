@@ -2,6 +2,7 @@
 #include "features/command_bar/domain/command_bar_intake.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/video_platform.h"
 
 #include <chrono>
@@ -187,10 +188,10 @@ void CommandBarHeaderModel::setFieldFocused(bool focused)
     }
     // A click on a row takes focus from the field before it selects the row,
     // so the dropdown stays a moment after the focus has gone.
-    QPointer<CommandBarHeaderModel> self(this);
-    m_focusLossTimer = m_timers->singleShot(kFocusLossDelay, [self] {
-        if (self && !self->m_fieldFocused)
-            self->removeSuggestions();
+    const Lifetime life(this);
+    m_focusLossTimer = m_timers->singleShot(kFocusLossDelay, [this, life] {
+        if (life && !m_fieldFocused)
+            removeSuggestions();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
@@ -17,7 +18,7 @@
 namespace korvel {
 
 QCoro::Task<> ConversionQueueNotifier::verifyAndComplete(ConversionJob completing, std::optional<qint64> outputSize) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     const auto job = findJob(completing.id);
     if (!job || job->status == ConversionStatus::cancelled)
         co_return;
@@ -30,13 +31,13 @@ QCoro::Task<> ConversionQueueNotifier::verifyAndComplete(ConversionJob completin
         const qint64 size = outputSize.value_or(output.size());
         if (size == 0) {
             co_await onError(job->id, QStringLiteral("Output file is empty (0 bytes) — conversion may have failed silently"));
-            if (self)
+            if (life)
                 QFile::remove(job->outputPath);
             co_return;
         }
         if (outputFormatCategory(job->config.outputFormat) != OutputFormatCategory::animatedImage) {
             const ConversionOutputProbeResult probe = co_await quickProbeOutput(job->outputPath);
-            if (!self)
+            if (!life)
                 co_return;
             if (probe == ConversionOutputProbeResult::invalid) {
                 co_await onError(job->id, QStringLiteral("The converted file is not a valid media file. Retry the conversion."));
@@ -114,12 +115,12 @@ QCoro::Task<ConversionOutputProbeResult> ConversionQueueNotifier::quickProbeOutp
 }
 
 QCoro::Task<> ConversionQueueNotifier::markCompleted(ConversionJob completing, qint64 size) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     const auto job = findJob(completing.id);
     if (!job)
         co_return;
     const bool discarded = co_await isPointlessCompression(*job, size);
-    if (!self)
+    if (!life)
         co_return;
     if (discarded) {
         cleanupTempFiles(job->outputPath);
@@ -144,7 +145,7 @@ QCoro::Task<> ConversionQueueNotifier::markCompleted(ConversionJob completing, q
     } catch (...) {
         saved = false;
     }
-    if (!self)
+    if (!life)
         co_return;
     const QString id = job->id;
     if (!saved) {
@@ -181,7 +182,7 @@ QCoro::Task<> ConversionQueueNotifier::markCompleted(ConversionJob completing, q
 }
 
 QCoro::Task<bool> ConversionQueueNotifier::isPointlessCompression(ConversionJob job, qint64 size) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     if (job.presetName.value_or(QString()).toLower() != QStringLiteral("compress"))
         co_return false;
     const QFileInfo input(job.inputPath);
@@ -189,7 +190,7 @@ QCoro::Task<bool> ConversionQueueNotifier::isPointlessCompression(ConversionJob 
     if (inputLength < 1 || size < inputLength)
         co_return false;
     co_await deleteOutputArtifact(job);
-    if (!self)
+    if (!life)
         co_return true;
     const QString text = QStringLiteral("Already smaller than compressing can make it — the result was %1 against %2, "
                                         "so it was discarded. Try a stronger level, a lower resolution, or H.265.")
@@ -207,7 +208,7 @@ QCoro::Task<bool> ConversionQueueNotifier::isPointlessCompression(ConversionJob 
                                       .clearEta = true}));
     }
     co_await awaitStatus(job.id, ConversionStatus::failed, text);
-    if (self)
+    if (life)
         dropRun(job.id);
     co_return true;
 }

@@ -60,14 +60,14 @@ bool conversionPathInside(const QString& path, const QString& folder) {
 } // namespace
 
 QCoro::Task<> ConversionQueueNotifier::loadFromDatabase() {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     const auto loadedLatch = m_loaded;
     std::optional<QString> failure;
     try {
         const std::shared_ptr<AppDatabase> database = m_services.database;
         const auto read = [](DatabaseSession& session) { return ConversionJobSql::getAllConversionJobs(session); };
         const std::vector<TableRow> rows = co_await database->run(read);
-        if (self) {
+        if (life) {
             QList<ConversionJob> jobs;
             for (const TableRow& row : rows)
                 jobs.append(conversionJobFromRow(row));
@@ -80,7 +80,7 @@ QCoro::Task<> ConversionQueueNotifier::loadFromDatabase() {
                     continue;
                 cleanupTempFiles(job.outputPath);
                 co_await reconcileInterruptedJob(job);
-                if (!self)
+                if (!life)
                     break;
             }
         }
@@ -88,7 +88,7 @@ QCoro::Task<> ConversionQueueNotifier::loadFromDatabase() {
         failure = errorText(std::current_exception());
     }
     loadedLatch->open();
-    if (!self)
+    if (!life)
         co_return;
     if (failure) {
         appLogger().error(QStringLiteral("[ConversionQueue] Failed to load from DB: ") + *failure);
@@ -98,7 +98,7 @@ QCoro::Task<> ConversionQueueNotifier::loadFromDatabase() {
 }
 
 QCoro::Task<> ConversionQueueNotifier::reconcileInterruptedJob(ConversionJob job) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     enum class Output { complete, broken, neither };
     Output output = Output::neither;
     bool outputStillThere = false;
@@ -108,7 +108,7 @@ QCoro::Task<> ConversionQueueNotifier::reconcileInterruptedJob(ConversionJob job
         if (file.isFile() && file.size() > 0) {
             size = file.size();
             const ConversionOutputProbeResult probe = co_await quickProbeOutput(job.outputPath);
-            if (!self)
+            if (!life)
                 co_return;
             output = probe == ConversionOutputProbeResult::valid     ? Output::complete
                    : probe == ConversionOutputProbeResult::invalid ? Output::broken
@@ -133,7 +133,7 @@ QCoro::Task<> ConversionQueueNotifier::reconcileInterruptedJob(ConversionJob job
         };
         const std::shared_ptr<AppDatabase> database = m_services.database;
         co_await database->run(write);
-        if (!self)
+        if (!life)
             co_return;
         replaceJob(job.copyWith({.status = ConversionStatus::completed,
                                  .progress = 1.0,
@@ -147,7 +147,7 @@ QCoro::Task<> ConversionQueueNotifier::reconcileInterruptedJob(ConversionJob job
     }
     if (output == Output::broken) {
         co_await deleteOutputArtifact(job);
-        if (!self)
+        if (!life)
             co_return;
         outputStillThere = false;
     }
@@ -164,10 +164,9 @@ void ConversionQueueNotifier::onWorkAdmissionChanged() {
     const ProcessWorkAdmissionGate& gate = *m_services.gate;
     if (gate.installLeaseHeld() || gate.quitLeaseHeld() || gate.updateRequired())
         return;
-    QPointer<ConversionQueueNotifier> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->m_mounted)
-            self->processQueue();
+    QTimer::singleShot(0, this, [this] {
+        if (m_mounted)
+            processQueue();
     });
 }
 
@@ -191,7 +190,7 @@ QCoro::Task<> ConversionQueueNotifier::cancelJob(QString jobId) {
 }
 
 QCoro::Task<> ConversionQueueNotifier::runCancel(QString jobId) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     const auto before = findJob(jobId);
     if (!before)
         co_return;
@@ -208,19 +207,19 @@ QCoro::Task<> ConversionQueueNotifier::runCancel(QString jobId) {
     }
     if (awaited) {
         const bool confirmed = co_await waitConversionLatch(awaited, m_services.timers, kCancelWait);
-        if (!self || !m_mounted)
+        if (!life || !m_mounted)
             co_return;
         if (!confirmed) {
             appLogger().error(
                 QStringLiteral("[ConversionQueue] Worker exit unconfirmed for job %1; cancel not committed").arg(jobId));
-            connect(awaited.get(), &Latch::opened, this, [self, jobId, subscription, oneShot] {
-                if (!self || !self->m_mounted)
+            connect(awaited.get(), &Latch::opened, this, [this, jobId, subscription, oneShot] {
+                if (!m_mounted)
                     return;
                 const bool same = subscription.run
-                                      ? self->m_progressSubscriptions.value(jobId).serial == subscription.serial
-                                      : self->m_oneShotResults.value(jobId) == oneShot;
+                                      ? m_progressSubscriptions.value(jobId).serial == subscription.serial
+                                      : m_oneShotResults.value(jobId) == oneShot;
                 if (same)
-                    detach(self->cancelJob(jobId), self);
+                    detach(cancelJob(jobId), this);
             });
             co_return;
         }
@@ -235,10 +234,10 @@ QCoro::Task<> ConversionQueueNotifier::runCancel(QString jobId) {
     replaceJob(job->copyWith({.status = ConversionStatus::cancelled}));
     m_cancelRequested.remove(jobId);
     co_await awaitStatus(jobId, ConversionStatus::cancelled);
-    if (!self)
+    if (!life)
         co_return;
     co_await deleteOutputArtifact(*job);
-    if (!self)
+    if (!life)
         co_return;
     appLogger().info(QStringLiteral("[ConversionQueue] Cancelled job ") + jobId);
     processQueue();
@@ -252,25 +251,25 @@ QCoro::Task<> ConversionQueueNotifier::retryJob(QString jobId) {
 }
 
 QCoro::Task<> ConversionQueueNotifier::retryAdmitted(QString jobId) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     if (m_busyJobIds.contains(jobId))
         co_return;
     m_busyJobIds.insert(jobId);
     auto retrying = requeueForRetry(jobId);
     const Caught<void> retried = co_await caught(std::move(retrying));
-    if (self)
+    if (life)
         m_busyJobIds.remove(jobId);
     if (retried.isFailure())
         std::rethrow_exception(retried.exceptionOrNull());
 }
 
 QCoro::Task<> ConversionQueueNotifier::requeueForRetry(QString jobId) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     const auto job = findJob(jobId);
     if (job && (job->status == ConversionStatus::failed || job->status == ConversionStatus::cancelled)) {
         if (QFileInfo(job->inputPath).isFile()) {
             co_await deleteOutputArtifact(*job);
-            if (self) {
+            if (life) {
                 appLogger().debug(QStringLiteral("[ConversionQueue] Cleaned partial output before retry: ")
                                   + job->outputPath);
                 if (const auto current = findJob(jobId)) {
@@ -283,7 +282,7 @@ QCoro::Task<> ConversionQueueNotifier::requeueForRetry(QString jobId) {
                                                   .clearCompletedAt = true}));
                 }
                 co_await awaitStatus(jobId, ConversionStatus::queued);
-                if (self)
+                if (life)
                     processQueue();
             }
         } else {
@@ -312,10 +311,10 @@ QCoro::Task<QSet<QString>> ConversionQueueNotifier::deleteJobsFiles(QSet<QString
 
 // One job after the other, so no two removals race for the same files.
 QCoro::Task<QSet<QString>> ConversionQueueNotifier::removeHistoryJobs(QSet<QString> jobIds, bool deleteOutput) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     QSet<QString> removed;
     for (const QString& id : jobIds) {
-        if (!self)
+        if (!life)
             break;
         auto awaiting = removeHistoryJob(id, deleteOutput);
         if (co_await std::move(awaiting))

@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 #include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_job_rows.h"
@@ -153,9 +154,9 @@ QCoro::Task<> storeNewJob(std::shared_ptr<AppDatabase> database, ConversionJob j
 QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig config, QString inputPath,
                                                                 std::optional<QString> presetName,
                                                                 ConversionRequest request) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     co_await loaded();
-    if (!self)
+    if (!life)
         throw PlainException(QStringLiteral("The conversion queue is closed"));
     const QFileInfo input(inputPath);
     if (!input.isFile()) {
@@ -198,7 +199,7 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
 
     auto storing = storeNewJob(m_services.database, job);
     const Caught<void> stored = co_await caught(std::move(storing));
-    if (!self)
+    if (!life)
         throw PlainException(QStringLiteral("The conversion queue is closed"));
     m_reservedOutputTargets.remove(key);
     if (stored.isFailure())
@@ -213,7 +214,7 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
 }
 
 QCoro::Task<std::optional<ConversionJob>> ConversionQueueNotifier::prepareOutputTargetForStart(QString jobId) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     const auto job = findJob(jobId);
     if (!job || job->status != ConversionStatus::probing)
         co_return std::nullopt;
@@ -242,7 +243,7 @@ QCoro::Task<std::optional<ConversionJob>> ConversionQueueNotifier::prepareOutput
         } catch (...) {
             written = false;
         }
-        if (!self)
+        if (!life)
             co_return std::nullopt;
         m_reservedOutputTargets.remove(key);
         if (!written) {

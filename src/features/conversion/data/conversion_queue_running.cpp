@@ -104,18 +104,18 @@ QCoro::Task<bool> ConversionQueueNotifier::repairFfmpeg() {
 }
 
 QCoro::Task<> ConversionQueueNotifier::verifyBinaryAndStart(QString jobId) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     auto locate = m_services.ffmpegPath;
     std::optional<QString> ffmpeg = co_await locate();
-    if (!self)
+    if (!life)
         co_return;
     if (!ffmpeg || !QFileInfo(*ffmpeg).isFile()) {
         const bool repaired = co_await repairFfmpeg();
-        if (!self || !isStillProbing(jobId))
+        if (!life || !isStillProbing(jobId))
             co_return;
         if (repaired) {
             ffmpeg = co_await locate();
-            if (!self)
+            if (!life)
                 co_return;
         }
         if (!ffmpeg || !QFileInfo(*ffmpeg).isFile()) {
@@ -127,7 +127,7 @@ QCoro::Task<> ConversionQueueNotifier::verifyBinaryAndStart(QString jobId) {
     if (!isStillProbing(jobId))
         co_return;
     const std::optional<ConversionJob> confirmed = co_await prepareOutputTargetForStart(jobId);
-    if (!self || !confirmed)
+    if (!life || !confirmed)
         co_return;
     const auto job = findJob(jobId);
     if (!job || job->status != ConversionStatus::probing)
@@ -178,17 +178,17 @@ void ConversionQueueNotifier::startWork(const ConversionJob& job) {
         return;
     }
     const quint64 serial = ++m_subscriptionSerial;
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     const QString id = job.id;
     // The subscription is recorded before the first event can arrive.
     m_progressSubscriptions.insert(id, Subscription{nullptr, serial});
-    auto run = startOperation(job, [self, id, serial](const ConversionProgress& event) {
-        if (!self)
+    auto run = startOperation(job, [this, life, id, serial](const ConversionProgress& event) {
+        if (!life)
             return;
-        const auto current = self->m_progressSubscriptions.constFind(id);
-        if (current == self->m_progressSubscriptions.constEnd() || current->serial != serial)
+        const auto current = m_progressSubscriptions.constFind(id);
+        if (current == m_progressSubscriptions.constEnd() || current->serial != serial)
             return;
-        self->onProgress(id, event);
+        onProgress(id, event);
     });
     const auto entry = m_progressSubscriptions.find(id);
     if (entry != m_progressSubscriptions.end() && entry->serial == serial)
@@ -240,7 +240,7 @@ ConversionQueueNotifier::smoothEta(const QString& jobId, std::optional<std::chro
 }
 
 QCoro::Task<> ConversionQueueNotifier::extractOne(ConversionJob job) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     const auto done = std::make_shared<Latch>();
     m_oneShotResults.insert(job.id, done);
     std::optional<QString> written;
@@ -259,7 +259,7 @@ QCoro::Task<> ConversionQueueNotifier::extractOne(ConversionJob job) {
         failure = errorText(std::current_exception());
     }
     done->open();
-    if (!self)
+    if (!life)
         co_return;
     if (m_oneShotResults.value(job.id) == done && !m_cancelRequested.contains(job.id))
         m_oneShotResults.remove(job.id);
@@ -293,7 +293,7 @@ void ConversionQueueNotifier::notifyUser(const QString& titleKey, const QString&
 }
 
 QCoro::Task<> ConversionQueueNotifier::onError(QString jobId, QString message) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     const auto found = findJob(jobId);
     if (!found || found->status == ConversionStatus::cancelled)
         co_return;
@@ -305,7 +305,7 @@ QCoro::Task<> ConversionQueueNotifier::onError(QString jobId, QString message) {
     if (const auto subscription = m_progressSubscriptions.value(jobId); subscription.run) {
         const auto run = subscription.run;
         co_await run->stop();
-        if (!self)
+        if (!life)
             co_return;
         const auto current = m_progressSubscriptions.constFind(jobId);
         if (!m_mounted || current == m_progressSubscriptions.constEnd() ||
@@ -327,7 +327,7 @@ QCoro::Task<> ConversionQueueNotifier::onError(QString jobId, QString message) {
     });
     dropRun(jobId);
     co_await deleteOutputArtifact(failed);
-    if (!self)
+    if (!life)
         co_return;
     cleanupTempFiles(failed.outputPath);
     appLogger().error(QStringLiteral("[ConversionQueue] Failed: %1 - %2").arg(failed.inputFilename, message));

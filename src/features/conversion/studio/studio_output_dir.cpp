@@ -3,6 +3,7 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QPointer>
 #include <stdexcept>
@@ -36,14 +37,14 @@ StudioOutputDirNotifier::StudioOutputDirNotifier(std::shared_ptr<PreferenceStore
 
 QCoro::Task<> StudioOutputDirNotifier::setDir(QString dir)
 {
-    QPointer<StudioOutputDirNotifier> self(this);
+    const Lifetime life(this);
     const std::optional<QString> before = state();
     setState(dir);
     const std::shared_ptr<PreferenceStore> preferences = m_preferences;
     auto writing = preferences->setString(key, dir);
     if (co_await std::move(writing))
         co_return;
-    if (self && state() == dir)
+    if (life && state() == dir)
         setState(before);
     throw std::runtime_error("Storage refused the studio folder");
 }

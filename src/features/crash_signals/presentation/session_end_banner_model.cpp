@@ -4,9 +4,8 @@
 #include "core/l10n/translation_service.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/crash_signals/presentation/crash_signal_texts.h"
-
-#include <QPointer>
 
 namespace korvel {
 
@@ -83,19 +82,22 @@ void SessionEndBannerModel::setIncludeLog(bool include)
     Q_EMIT changed();
     if (!include || m_log || !m_actions.recentLog)
         return;
-    auto load = [](QPointer<SessionEndBannerModel> self, std::function<QCoro::Task<QString>()> read) -> QCoro::Task<> {
-        QString text;
-        try {
-            auto reading = read();
-            text = co_await std::move(reading);
-        } catch (...) {
-        }
-        if (!self || self->m_log)
-            co_return;
-        self->m_log = text;
-        Q_EMIT self->changed();
-    };
-    detach(load(this, m_actions.recentLog), this);
+    detach(loadLog(m_actions.recentLog), this);
+}
+
+QCoro::Task<> SessionEndBannerModel::loadLog(std::function<QCoro::Task<QString>()> read)
+{
+    const Lifetime life(this);
+    QString text;
+    try {
+        auto reading = read();
+        text = co_await std::move(reading);
+    } catch (...) {
+    }
+    if (!life || m_log)
+        co_return;
+    m_log = text;
+    Q_EMIT changed();
 }
 
 void SessionEndBannerModel::dismiss()
@@ -117,19 +119,22 @@ void SessionEndBannerModel::send()
     m_sending = true;
     m_failed = false;
     Q_EMIT changed();
-    auto run = [](QPointer<SessionEndBannerModel> self, std::shared_ptr<CrashSignalsController> controller,
-                  std::optional<QString> log) -> QCoro::Task<> {
-        auto sending = controller->sendReportByUserChoice(log);
-        const bool ok = co_await std::move(sending);
-        if (!self)
-            co_return;
-        self->m_sending = false;
-        self->m_failed = !ok;
-        Q_EMIT self->changed();
-        if (ok)
-            Q_EMIT self->sent();
-    };
-    detach(run(this, m_controller, logToSend()), this);
+    detach(sendReport(m_controller, logToSend()), this);
+}
+
+QCoro::Task<> SessionEndBannerModel::sendReport(std::shared_ptr<CrashSignalsController> controller,
+                                                std::optional<QString> log)
+{
+    const Lifetime life(this);
+    auto sending = controller->sendReportByUserChoice(log);
+    const bool ok = co_await std::move(sending);
+    if (!life)
+        co_return;
+    m_sending = false;
+    m_failed = !ok;
+    Q_EMIT changed();
+    if (ok)
+        Q_EMIT sent();
 }
 
 } // namespace korvel

@@ -66,6 +66,8 @@ Q_SIGNALS:
 private:
     std::shared_ptr<CrashSignalsController> m_controller;
     std::optional<QString> logToSend() const;
+    QCoro::Task<> loadLog(std::function<QCoro::Task<QString>()> read);
+    QCoro::Task<> sendReport(std::shared_ptr<CrashSignalsController> controller, std::optional<QString> log);
 
     Payload m_payload;
     Actions m_actions;

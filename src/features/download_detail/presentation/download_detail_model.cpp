@@ -201,13 +201,13 @@ void DownloadDetailModel::closeDeletedRow() {
     if (m_closeScheduled)
         return;
     m_closeScheduled = true;
-    QPointer<DownloadDetailModel> self(this);
-    const auto close = [self] {
-        if (!self)
+    const Lifetime life(this);
+    const auto close = [this, life] {
+        if (!life)
             return;
-        self->m_closeScheduled = false;
-        if (self->m_deps.panel->shownDownloadId() == self->m_row.id)
-            self->m_deps.panel->closePanel();
+        m_closeScheduled = false;
+        if (m_deps.panel->shownDownloadId() == m_row.id)
+            m_deps.panel->closePanel();
     };
     m_deps.frames->afterFrame(close);
 }
@@ -279,7 +279,7 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
 }
 
 QCoro::Task<> DownloadDetailModel::signInAndRetry(QPointer<QObject> view) {
-    const QPointer<DownloadDetailModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<DownloadCommands> commands = m_deps.commands;
     const qint64 id = m_row.id;
     SourceLoginRetry::Retry retry = [commands, view, id]() -> QCoro::Task<> {
@@ -288,8 +288,8 @@ QCoro::Task<> DownloadDetailModel::signInAndRetry(QPointer<QObject> view) {
     };
     const std::optional<QString> failure = co_await m_deps.signIn->run(
         view, QStringLiteral("download:") + QString::number(id), m_row.browserUrl(), std::move(retry));
-    if (self && failure)
-        Q_EMIT self->failed(*failure);
+    if (life && failure)
+        Q_EMIT failed(*failure);
 }
 
 QCoro::Task<> DownloadDetailModel::readStoredRow() {

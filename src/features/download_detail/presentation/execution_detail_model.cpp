@@ -100,13 +100,13 @@ void ExecutionDetailModel::leave(std::function<void(RightPanelNotifier&)> change
     m_body = Body::None;
     m_card = {};
     Q_EMIT changed();
-    const QPointer<ExecutionDetailModel> self(this);
-    m_deps.frames->afterFrame([self, change = std::move(change)] {
-        if (!self)
+    const Lifetime life(this);
+    m_deps.frames->afterFrame([this, life, change = std::move(change)] {
+        if (!life)
             return;
-        RightPanelNotifier& panel = *self->m_deps.panel;
+        RightPanelNotifier& panel = *m_deps.panel;
         // A panel that has meanwhile moved on is left alone.
-        if (panel.state()->execution && panel.state()->execution->id == self->m_session.id)
+        if (panel.state()->execution && panel.state()->execution->id == m_session.id)
             change(panel);
     });
 }
@@ -145,18 +145,18 @@ QCoro::Task<> ExecutionDetailModel::remove() {
 }
 
 QCoro::Task<> ExecutionDetailModel::signInAndRetry() {
-    const QPointer<ExecutionDetailModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<SourceLoginRetry> signIn = m_deps.signIn;
     const std::shared_ptr<const RightPanelExecutionActions> actions = m_actions;
     const QString key = QStringLiteral("execution:") + m_session.id;
     const QString url = m_sourceUrl;
-    SourceLoginRetry::Retry retry = [self, actions]() -> QCoro::Task<> {
-        if (self)
+    SourceLoginRetry::Retry retry = [this, life, actions]() -> QCoro::Task<> {
+        if (life)
             co_await actions->retryFailedItems();
     };
     const std::optional<QString> failure = co_await signIn->run(QPointer<QObject>(this), key, url, std::move(retry));
-    if (self && failure)
-        Q_EMIT self->failed(*failure);
+    if (life && failure)
+        Q_EMIT failed(*failure);
 }
 
 void ExecutionDetailModel::trigger(int index, QObject*) {

@@ -4,6 +4,7 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_detail/domain/panel_time.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
@@ -605,12 +606,12 @@ void PanelPlayerModel::togglePlayPause()
     } catch (...) {
     }
     setPlayingShown(!wasPlaying);
-    const QPointer<PanelPlayerModel> self(this);
-    safe([self, wasPlaying](PipPlayer& target) -> QCoro::Task<> {
+    const Lifetime life(this);
+    safe([this, life, wasPlaying](PipPlayer& target) -> QCoro::Task<> {
         auto toggling = wasPlaying ? target.pause() : target.play();
         co_await std::move(toggling);
-        if (self)
-            self->syncSnapshot(!wasPlaying);
+        if (life)
+            syncSnapshot(!wasPlaying);
     });
 }
 
@@ -724,11 +725,11 @@ void PanelPlayerModel::expandFullscreen()
     m_startupSettled = false;
     setPlayingShown(false);
     Q_EMIT viewChanged();
-    const QPointer<PanelPlayerModel> self(this);
+    const Lifetime life(this);
     m_deps.fullPlayer->openFullPlayer(m_download, player, position, wasPlaying,
-                                      [self, position](std::optional<PlayerHandoffResult> result) {
-                                          if (self)
-                                              self->handBack(result, position);
+                                      [this, life, position](std::optional<PlayerHandoffResult> result) {
+                                          if (life)
+                                              handBack(result, position);
                                       });
 }
 

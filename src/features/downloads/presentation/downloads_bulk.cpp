@@ -143,7 +143,8 @@ QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
 }
 
 QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
-    QPointer<DownloadsNotifier> self(this);
+    // Unlike `life`, which ends at dispose, this follows the object itself.
+    const Lifetime object(this);
     const Lifetime life(m_active);
     if (m_queue->isParked(id))
         co_return !m_queue->gateClosed(id);
@@ -178,10 +179,10 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
         if (resumed.isFailure())
             result = Result<bool>::failure(resumed.exceptionOrNull());
     } else {
-        const Replay replay = [self, id]() -> QCoro::Task<bool> {
-            if (!self)
+        const Replay replay = [this, object, id]() -> QCoro::Task<bool> {
+            if (!object)
                 co_return false;
-            co_return co_await self->resumeDownload(id);
+            co_return co_await resumeDownload(id);
         };
         const auto run = [commands, id]() { return commands->resume(id); };
         result = co_await m_retries->admitRecovery(row, replay, run, token);

@@ -191,12 +191,13 @@ public:
     template <class T> QCoro::Task<T> withAutomaticDispatchHeld(std::function<QCoro::Task<T>()> action) {
         beginAutomaticDispatchHold();
         struct End {
-            QPointer<DownloadsNotifier> self;
+            DownloadsNotifier* owner;
+            Lifetime life;
             ~End() {
-                if (self)
-                    self->endAutomaticDispatchHold();
+                if (life)
+                    owner->endAutomaticDispatchHold();
             }
-        } end{this};
+        } end{this, Lifetime(this)};
         auto task = action();
         co_return co_await std::move(task);
     }

@@ -1,6 +1,7 @@
 #include "features/downloads/presentation/pending_extraction_history.h"
 
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 
@@ -61,10 +62,10 @@ void AcceptedClipboardSourceUrlsNotifier::recompute() {
         setState({});
         return;
     }
-    QPointer<AcceptedClipboardSourceUrlsNotifier> self(this);
-    m_watch = m_acceptedAmong(std::move(urls), [self](QSet<QString> accepted) {
-        if (self)
-            self->setState(std::move(accepted));
+    const Lifetime life(this);
+    m_watch = m_acceptedAmong(std::move(urls), [this, life](QSet<QString> accepted) {
+        if (life)
+            setState(std::move(accepted));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/errors/result.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
@@ -228,7 +229,6 @@ QCoro::Task<bool> RetryRunner::retryDownload(qint64 id, RetryRequest request) {
 }
 
 QCoro::Task<bool> RetryRunner::retryDownloadAdmitted(qint64 id, RetryRequest request) {
-    QPointer<RetryRunner> self(this);
     if (m_queue.gateClosed())
         co_return false;
     if (m_queue.isParked(id))
@@ -243,23 +243,25 @@ QCoro::Task<bool> RetryRunner::retryDownloadAdmitted(qint64 id, RetryRequest req
     if (request.launch.manual)
         m_retryScheduler->cancelRetry(id);
     struct Leave {
-        QPointer<RetryRunner> self;
+        RetryRunner* owner;
+        Lifetime object;
         qint64 id;
         RecoveryToken token;
         ~Leave() {
-            if (!self)
+            if (!object)
                 return;
-            self->m_retryAdmissions.remove(id);
-            if (!self->m_queue.isParked(id) && !self->m_queue.isReplaying(id) &&
-                self->m_recoveryTokens.value(id) == token)
-                self->m_recoveryTokens.remove(id);
+            owner->m_retryAdmissions.remove(id);
+            if (!owner->m_queue.isParked(id) && !owner->m_queue.isReplaying(id) &&
+                owner->m_recoveryTokens.value(id) == token)
+                owner->m_recoveryTokens.remove(id);
         }
-    } leave{self, id, token};
+    } leave{this, Lifetime(this), id, token};
     co_return co_await retryDownloadOnce(id, request, token);
 }
 
 QCoro::Task<bool> RetryRunner::retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token) {
-    QPointer<RetryRunner> self(this);
+    // Unlike `life`, which ends at dispose, this follows the object itself.
+    const Lifetime object(this);
     const Lifetime life(m_running);
     const bool manual = request.launch.manual;
     const QString label =
@@ -300,7 +302,7 @@ QCoro::Task<bool> RetryRunner::retryDownloadOnce(qint64 id, RetryRequest request
         const auto backoff = std::chrono::seconds(1LL << std::clamp(row.retryCount, 0, 20)) +
                              std::chrono::milliseconds(m_deps.random ? m_deps.random(1000) : 0);
         co_await m_deps.timers->delay(backoff);
-        if (!self)
+        if (!object)
             co_return false;
         request.applyBackoff = false;
     }
@@ -309,11 +311,11 @@ QCoro::Task<bool> RetryRunner::retryDownloadOnce(qint64 id, RetryRequest request
 
     const RetryLaunch launch = request.launch;
     const auto container = std::make_shared<QString>();
-    const auto run = [self, row, launch, container]() -> QCoro::Task<Result<std::monostate>> {
-        if (!self)
+    const auto run = [this, object, row, launch, container]() -> QCoro::Task<Result<std::monostate>> {
+        if (!object)
             co_return Result<std::monostate>::failure(
                 AppException::download(QStringLiteral("Downloads are closing.")));
-        const std::shared_ptr<DownloadLauncher> launcher = self->m_deps.launcher;
+        const std::shared_ptr<DownloadLauncher> launcher = m_deps.launcher;
         const Result<QString> launched = co_await launcher->retry(row, launch);
         if (launched.isFailure())
             co_return Result<std::monostate>::failure(launched.exceptionOrNull());
@@ -327,10 +329,10 @@ QCoro::Task<bool> RetryRunner::retryDownloadOnce(qint64 id, RetryRequest request
         if (ran.isFailure())
             result = Result<bool>::failure(ran.exceptionOrNull());
     } else {
-        const Replay replay = [self, id, request]() -> QCoro::Task<bool> {
-            if (!self)
+        const Replay replay = [this, object, id, request]() -> QCoro::Task<bool> {
+            if (!object)
                 co_return false;
-            co_return co_await self->retryDownload(id, request);
+            co_return co_await retryDownload(id, request);
         };
         result = co_await admitRecovery(row, replay, run, token);
     }
@@ -394,17 +396,18 @@ void RetryRunner::invalidateRecovery(qint64 id) {
 QCoro::Task<Result<bool>> RetryRunner::admitRecovery(DownloadEntity row, Replay replay,
                                                            std::function<QCoro::Task<Result<std::monostate>>()> run,
                                                            RecoveryToken token) {
-    const QPointer<RetryRunner> self(this);
+    // Unlike `life`, which ends at dispose, this follows the object itself.
+    const Lifetime object(this);
     const Lifetime life(m_running);
     const qint64 id = row.id;
     const DownloadStatus status = row.status;
     const auto started = std::make_shared<bool>(false);
-    const auto admitted = [self, id, status, run, started, token]() -> QCoro::Task<Result<std::monostate>> {
-        if (!self)
+    const auto admitted = [this, object, id, status, run, started, token]() -> QCoro::Task<Result<std::monostate>> {
+        if (!object)
             co_return Result<std::monostate>::success({});
-        const std::shared_ptr<DownloadQueueStore> store = self->m_deps.store;
+        const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
         const Result<DownloadEntity> again = co_await store->getDownloadById(id);
-        if (!self || !self->isCurrentRecovery(id, token) || self->m_queue.gateClosed(id) || again.isFailure() ||
+        if (!object || !isCurrentRecovery(id, token) || m_queue.gateClosed(id) || again.isFailure() ||
             again.dataOrNull()->status != status)
             co_return Result<std::monostate>::success({});
         *started = true;
@@ -433,7 +436,7 @@ QCoro::Task<Result<bool>> RetryRunner::admitRecovery(DownloadEntity row, Replay 
     // parked while the row keeps its status; the queue replays it when a
     // slot frees.
     const Result<DownloadEntity> again = co_await m_deps.store->getDownloadById(id);
-    if (!self || !isCurrentRecovery(id, token) || again.isFailure() || again.dataOrNull()->status != status)
+    if (!object || !isCurrentRecovery(id, token) || again.isFailure() || again.dataOrNull()->status != status)
         co_return Result<bool>::success(false);
     m_queue.park(id, status, std::move(replay));
     logLine(LogLevel::warning,

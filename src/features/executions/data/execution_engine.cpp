@@ -355,7 +355,7 @@ QCoro::Task<> ExecutionEngine::runStep(QString executionId) {
     // Kept for the report: the step ends even when the engine goes meanwhile.
     const std::shared_ptr<SourcePreparationCoordinator> preparation = m_preparation;
     const std::shared_ptr<SourcePreparationPermitPool> permits = m_ports.permits;
-    auto stepping = caught(prepareStep(permits, QPointer<ExecutionEngine>(this), executionId));
+    auto stepping = caught(prepareStep(permits, executionId));
     const Caught<SourcePreparationStepOutcome> outcome = co_await std::move(stepping);
     if (outcome.isFailure() && life)
         reportPreparationFailure(executionId, outcome.exceptionOrNull());
@@ -366,14 +366,14 @@ QCoro::Task<> ExecutionEngine::runStep(QString executionId) {
 }
 
 QCoro::Task<SourcePreparationStepOutcome>
-ExecutionEngine::prepareStep(std::shared_ptr<SourcePreparationPermitPool> permits, QPointer<ExecutionEngine> self,
-                             QString executionId) {
+ExecutionEngine::prepareStep(std::shared_ptr<SourcePreparationPermitPool> permits, QString executionId) {
+    const Lifetime life(this);
     auto acquiring = permits->acquire();
     // Held until the step ends.
     const SourcePreparationPermitPool::Permit permit = co_await std::move(acquiring);
-    if (!self)
+    if (!life)
         throw std::logic_error("The execution engine went away");
-    auto building = self->playlistExecutionCoordinator();
+    auto building = playlistExecutionCoordinator();
     const std::shared_ptr<PlaylistExecutionCoordinator> coordinator = co_await std::move(building);
     auto preparing = coordinator->prepareOne(std::move(executionId));
     co_return co_await std::move(preparing);
@@ -420,23 +420,25 @@ void ExecutionEngine::disposeSourcePreparationCoordinator() {
 QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
 ExecutionEngine::playlistExecutionCoordinator() {
     if (!m_playlistCoordinator || m_playlistCoordinator->error())
-        m_playlistCoordinator.emplace(buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine>(this)));
+        m_playlistCoordinator.emplace(buildPlaylistExecutionCoordinator());
     return m_playlistCoordinator->future();
 }
 
 QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
-ExecutionEngine::buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> self) {
-    auto enumerating = self->m_ports.listings->enumerator();
+ExecutionEngine::buildPlaylistExecutionCoordinator() {
+    const Lifetime life(this);
+    auto enumerating = m_ports.listings->enumerator();
     const std::shared_ptr<const PlaylistExecutionEnumerator> enumerator = co_await std::move(enumerating);
-    if (!self)
+    if (!life)
         throw std::logic_error("The execution engine went away");
-    const Ports& ports = self->m_ports;
+    const Ports& ports = m_ports;
     PlaylistExecutionCoordinator::Deps coordinator;
     coordinator.repository = ports.repository;
     coordinator.workGate = ports.gate;
     coordinator.enumerator = enumerator;
-    coordinator.downloads = std::make_shared<ExecutionItemDownloads>(self, ports.submitter, ports.downloads,
-                                                                     self->m_materializer, ports.organization);
+    coordinator.downloads =
+        std::make_shared<ExecutionItemDownloads>(QPointer<ExecutionEngine>(this), ports.submitter, ports.downloads,
+                                                 m_materializer, ports.organization);
     co_return std::make_shared<PlaylistExecutionCoordinator>(std::move(coordinator));
 }
 

@@ -144,16 +144,15 @@ private:
     void runSteps(const QStringList& executionIds);
     QCoro::Task<> runStep(QString executionId);
     // Prepares one step under a permit of the pool, held until the step ends.
-    static QCoro::Task<SourcePreparationStepOutcome> prepareStep(std::shared_ptr<SourcePreparationPermitPool> permits,
-                                                                 QPointer<ExecutionEngine> self, QString executionId);
+    QCoro::Task<SourcePreparationStepOutcome> prepareStep(std::shared_ptr<SourcePreparationPermitPool> permits,
+                                                          QString executionId);
     // Queues every execution the repository can take up again, oldest first.
     QCoro::Task<> queueRecoverable();
     bool gateClosed() const;
     void onWorkAdmissionChanged();
     QCoro::Task<> recoverAfterReopening();
     void reportPreparationFailure(const QString& label, const std::exception_ptr& error);
-    static QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
-    buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> self);
+    QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> buildPlaylistExecutionCoordinator();
     // Starts the run of every stored execution, each on its own.
     void runAccepted(const QList<SourceExecutionAcceptanceResult>& results);
     // The run after a stored acceptance; its failure is logged, never thrown.

@@ -59,6 +59,7 @@ public:
                                                               FormatPresetExtended preset, VideoInfo info);
 
 private:
+    // State, not a guard: the run goes on and the road is not shut down.
     bool mounted() const;
     QCoro::Task<PlaylistMaterializationResult> resumeDeferredLive(qint64 downloadId);
     QCoro::Task<PlaylistMaterializationResult> startReady(PlaylistExecutionSession session,

@@ -46,7 +46,7 @@ void SubscriptionPollService::start()
 
 QCoro::Task<> SubscriptionPollService::recover(int generation)
 {
-    QPointer<SubscriptionPollService> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_localDataSource;
     const Caught<qint64> recovered = co_await caught(store->recoverInterruptedAdmissions());
     if (recovered.isFailure())
@@ -55,15 +55,15 @@ QCoro::Task<> SubscriptionPollService::recover(int generation)
         appLogger().info(u"[SubscriptionPoll] recovered "_s + QString::number(recovered.dataOrThrow()) +
                          u" interrupted admission(s)"_s);
     // A recovery that ends for an older start schedules nothing.
-    if (!self || !self->m_started || generation != self->m_generation)
+    if (!life || !m_started || generation != m_generation)
         co_return;
-    self->m_timer = self->m_timers->singleShot(kTickInterval, [self] {
-        if (!self)
+    m_timer = m_timers->singleShot(kTickInterval, [this, life] {
+        if (!life)
             return;
-        detach(self->tick(), self.data());
-        self->m_timer = self->m_timers->periodic(kTickInterval, [self] {
-            if (self)
-                detach(self->tick(), self.data());
+        detach(tick(), this);
+        m_timer = m_timers->periodic(kTickInterval, [this, life] {
+            if (life)
+                detach(tick(), this);
         });
     });
 }
@@ -84,20 +84,20 @@ QCoro::Task<> SubscriptionPollService::tick()
 
 QCoro::Task<> SubscriptionPollService::pollDueSources()
 {
-    QPointer<SubscriptionPollService> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<ChannelSubscriptionNotifier> notifier = m_notifier();
     const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_localDataSource;
     // What the previous tick's checks stored is announced now.
     co_await notifier->deliverPendingNotifications();
     const SubscriptionScanSchedule schedule = co_await store->getScanSchedule();
-    if (!self || !scheduleInterval(schedule))
+    if (!life || !scheduleInterval(schedule))
         co_return;
     const QList<SubscribedChannel> due = co_await store->getDueSubscriptions(toUtcDateTime(m_clock->now()));
-    if (!self || due.isEmpty())
+    if (!life || due.isEmpty())
         co_return;
     const std::shared_ptr<ChannelSubscriptionRepository> repository =
         co_await m_repository()->future();
-    if (!self)
+    if (!life)
         co_return;
     int found = 0;
     QStringList ids;

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/home/data/download_history_sql.h"
@@ -397,7 +398,7 @@ void DownloadHistoryRevisionWatch::scheduleProbe()
 
 QCoro::Task<> DownloadHistoryRevisionWatch::probe()
 {
-    QPointer<DownloadHistoryRevisionWatch> guard(this);
+    const Lifetime life(this);
     std::optional<DownloadHistoryRevision> next;
     QString failure;
     try {
@@ -406,7 +407,7 @@ QCoro::Task<> DownloadHistoryRevisionWatch::probe()
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!guard)
+    if (!life)
         co_return;
     if (!next) {
         Q_EMIT failed(failure);

@@ -104,8 +104,7 @@ MixedBatchAcceptance::Ports HomeMixedBatchImport::acceptancePorts(const Deps& de
 {
     const WeakHomeController controller = deps.controller;
     const std::weak_ptr<HomeScreenPrompter> prompter = deps.prompter;
-    MixedBatchAcceptance::Ports p;
-    p.mounted = deps.mounted;
+    MixedBatchAcceptance::Ports p{.owner = deps.owner};
     p.presetNeedsLibraryRoot = [needs = BrandConfig::current().offersLibraryDestinations()](const QString&) {
         return needs;
     };

@@ -29,9 +29,10 @@ public:
         std::function<QCoro::Task<QList<SourceExecutionAcceptanceResult>>(BatchAcceptancePlan plan)>;
 
     struct Deps {
+        // The home screen the import is for.
+        Lifetime owner;
         std::shared_ptr<HomeDownloadController> controller;
         std::shared_ptr<HomeScreenPrompter> prompter;
-        std::function<bool()> mounted;
         // Every edit of the dialog's link field.
         std::function<void(const QString& text)> keepDraftText;
         // The durable store's acceptance of a whole plan in one transaction;

@@ -322,15 +322,15 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
             const DesktopLaunchResult result = co_await std::move(opening);
             co_return result.ok;
         }});
-    const QPointer<HomeScreenState> self(this);
+    const Lifetime life(this);
     DownloadDeletionService::Deps deletion{.feedback = feedback};
     deletion.target = targetSource;
     deletion.timers = timers;
     deletion.dialogs = std::make_shared<HomeDeleteDialogs>();
     deletion.fileExists = &DownloadFiles::exists;
-    deletion.deselect = [self](const QSet<qint64>& ids) {
-        if (self)
-            self->m_stores->selection()->remove(ids);
+    deletion.deselect = [this, life](const QSet<qint64>& ids) {
+        if (life)
+            m_stores->selection()->remove(ids);
     };
     list.deletion = std::make_shared<DownloadDeletionService>(deletion);
     m_commands = list.commands;
@@ -357,10 +357,10 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     opener.showDetail = [panel](const DownloadEntity& download, bool autoPlay) { panel->showDetail(download, autoPlay); };
     const auto activePlaylist = container.readShared(activePlaylistContextProvider);
     opener.activePlaylistKey = [activePlaylist] { return activePlaylist->state(); };
-    opener.playlistLibrary = [self = QPointer<HomeScreenState>(this)] {
+    opener.playlistLibrary = [this, life] {
         QList<PlaylistLibraryEntry> entries;
-        if (self && self->m_playlists)
-            for (const PlaylistLibraryItem& item : self->m_playlists->all())
+        if (life && m_playlists)
+            for (const PlaylistLibraryItem& item : m_playlists->all())
                 entries << PlaylistLibraryEntry{item.key(), item.downloads};
         return entries;
     };
@@ -382,7 +382,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     control.controller = m_controller;
     control.prompter = m_prompter;
     control.downloads = m_downloads;
-    control.shownView = [self] { return self ? self->m_view : QPointer<QObject>(); };
+    control.shownView = [this, life] { return life ? m_view : QPointer<QObject>(); };
     control.runPlaylistExecution = [engine = m_engine](const QString& id) {
         detach(engine->runPlaylistExecution(id), engine.get());
     };
@@ -405,18 +405,18 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
                                           ExecutionSignIn::Retry retry) {
             return signInToSourceAndRetry(prompter, feedback, std::move(view), std::move(sourceUrl), std::move(retry));
         },
-        [self](QString executionId) {
-            return self && self->m_list ? self->m_list->retryExecution(self->m_view, std::move(executionId))
+        [this, life](QString executionId) {
+            return life && m_list ? m_list->retryExecution(m_view, std::move(executionId))
                                         : []() -> QCoro::Task<> { co_return; }();
         },
-        [self](const QString& executionId) { return self && self->m_list && self->m_list->offersSignInFor(executionId); });
-    list.openTikTokPost = [self](const GroupedItem& post) {
-        if (self)
-            self->m_tiktokPost->show(post);
+        [this, life](const QString& executionId) { return life && m_list && m_list->offersSignInFor(executionId); });
+    list.openTikTokPost = [this, life](const GroupedItem& post) {
+        if (life)
+            m_tiktokPost->show(post);
     };
-    list.keepWaitingOnStall = [self](qint64 id) {
-        if (self && self->m_stallFeed)
-            self->m_stallFeed->keepWaiting(id);
+    list.keepWaitingOnStall = [this, life](qint64 id) {
+        if (life && m_stallFeed)
+            m_stallFeed->keepWaiting(id);
     };
     m_list = std::make_unique<DownloadListController>(list);
     m_list->setProperty("opensPlaylists", true);
@@ -429,22 +429,22 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     };
     opening.actions = list.executionActions;
     opening.rightPanel = panel;
-    opening.clearSelection = [self] {
-        if (self)
-            self->m_stores->selection()->clear();
+    opening.clearSelection = [this, life] {
+        if (life)
+            m_stores->selection()->clear();
     };
-    opening.shownView = [self] { return self ? self->m_view : QPointer<QObject>(); };
-    opening.openDialog = [self, list, feedback](QString id) {
-        if (!self)
+    opening.shownView = [this, life] { return life ? m_view : QPointer<QObject>(); };
+    opening.openDialog = [this, life, list, feedback](QString id) {
+        if (!life)
             return;
-        HomeExecutionDialogSources dialog{self->m_stores->executionDialog, list, self->m_downloads,
-                                          self->m_deletion, self->m_executions, self->m_stores->rightPanel(),
-                                          feedback, self->m_executionControl->control};
-        detach(self->runExecutionDialog(std::move(id), std::move(dialog)), self.data());
+        HomeExecutionDialogSources dialog{m_stores->executionDialog, list, m_downloads,
+                                          m_deletion, m_executions, m_stores->rightPanel(),
+                                          feedback, m_executionControl->control};
+        detach(runExecutionDialog(std::move(id), std::move(dialog)), this);
     };
-    opening.chooseOptions = [self](QString id) {
-        if (self)
-            detach(self->m_executionControl->heroChoice->chooseHeroDownloadOptions(std::move(id)), self.data());
+    opening.chooseOptions = [this, life](QString id) {
+        if (life)
+            detach(m_executionControl->heroChoice->chooseHeroDownloadOptions(std::move(id)), this);
     };
     opening.retryFailedItems = [weak = std::weak_ptr<HomeExecutionControl>(m_executionControl->control)](QString id) {
         const auto live = weak.lock();
@@ -647,12 +647,12 @@ void HomeScreenState::wirePosts(ProviderContainer& container, const DownloadList
             const auto ensure = PhotoThumbnailBackfill::throughService(thumbnails(), store());
             return ensure(std::move(photos));
         });
-    const QPointer<HomeScreenState> self(this);
-    detail.onBack = [self] {
-        if (!self)
+    const Lifetime life(this);
+    detail.onBack = [this, life] {
+        if (!life)
             return;
-        self->m_stores->selection()->clear();
-        self->m_tiktokPost->close();
+        m_stores->selection()->clear();
+        m_tiktokPost->close();
     };
     m_tiktokPost = std::make_unique<TikTokPostDetailModel>(detail);
     // An open post's batch bar acts on the post's outputs only.
@@ -996,18 +996,17 @@ void HomeScreenState::resumeAllDownloads() { m_managerActions->run(QStringLitera
 
 QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
 {
-    const QPointer<HomeScreenState> self(this);
+    const Lifetime life(this);
     if (!initialText.isEmpty())
         m_batchDraft = initialText;
-    auto keepDraft = [self](const QString& text) {
-        if (self)
-            self->m_batchDraft = text;
+    auto keepDraft = [this, life](const QString& text) {
+        if (life)
+            m_batchDraft = text;
     };
     if (BrandConfig::current().usesMixedBatchImport()) {
-        HomeMixedBatchImport::Deps mixed;
+        HomeMixedBatchImport::Deps mixed{.owner = life};
         mixed.controller = m_controller;
         mixed.prompter = m_prompter;
-        mixed.mounted = [self] { return !self.isNull(); };
         mixed.keepDraftText = std::move(keepDraft);
         mixed.acceptDurableSourceBatch = m_services.acceptDurableSourceBatch;
         if (!mixed.acceptDurableSourceBatch) {
@@ -1025,7 +1024,7 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
     auto showing = BatchImportDialogModel::show(m_view, m_intake, m_settings, m_batchDraft,
                                                 std::move(keepDraft));
     const std::optional<QStringList> urls = co_await std::move(showing);
-    if (!self || !urls || urls->isEmpty())
+    if (!life || !urls || urls->isEmpty())
         co_return;
     auto batch = m_controller->handleBatchDownload(*urls);
     co_await std::move(batch);

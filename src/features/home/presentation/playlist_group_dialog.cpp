@@ -113,10 +113,9 @@ void PlaylistGroupDialogModel::onPanelChanged(const std::shared_ptr<const RightP
 
 void PlaylistGroupDialogModel::closeAfterFrame()
 {
-    const QPointer<PlaylistGroupDialogModel> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->isFinished())
-            self->dismiss();
+    QTimer::singleShot(0, this, [this] {
+        if (!isFinished())
+            dismiss();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/bounded_json.h"
 
 #include <QPointer>
@@ -55,10 +56,10 @@ void IncidentFeedNotifier::publish(IncidentFeedDto feed, QList<FeedAdvice> advic
 
 QCoro::Task<bool> IncidentFeedNotifier::fetch()
 {
-    QPointer<IncidentFeedNotifier> self(this);
+    const Lifetime life(this);
     auto fetching = m_deps.fetch();
     const Result<Json> result = co_await std::move(fetching);
-    if (!self)
+    if (!life)
         co_return false;
     const QString key = QString::fromLatin1(cacheKey);
     if (!result.isSuccess()) {

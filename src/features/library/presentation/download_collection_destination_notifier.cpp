@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/library_path_policy.h"
@@ -16,19 +17,19 @@ DownloadCollectionDestinationNotifier::DownloadCollectionDestinationNotifier(Dep
     , m_deps(std::move(deps))
     , m_collectionId(m_deps.store ? m_deps.store->getString(preferenceKey) : std::nullopt)
 {
-    const QPointer<DownloadCollectionDestinationNotifier> self(this);
-    const auto onCollections = [self](const QList<LibraryCollection>& collections) {
-        if (!self)
+    const Lifetime life(this);
+    const auto onCollections = [this, life](const QList<LibraryCollection>& collections) {
+        if (!life)
             return;
-        self->m_collectionsState = CollectionsState::loaded;
-        self->m_collections = collections;
-        Q_EMIT self->changed();
+        m_collectionsState = CollectionsState::loaded;
+        m_collections = collections;
+        Q_EMIT changed();
     };
-    const auto onError = [self](std::exception_ptr) {
-        if (!self)
+    const auto onError = [this, life](std::exception_ptr) {
+        if (!life)
             return;
-        self->m_collectionsState = CollectionsState::failed;
-        Q_EMIT self->changed();
+        m_collectionsState = CollectionsState::failed;
+        Q_EMIT changed();
     };
     m_watch = m_deps.database->watch<QList<LibraryCollection>>({QStringLiteral("library_collections")},
                                                               &readLibraryCollections, onCollections, onError);
@@ -59,7 +60,7 @@ QString DownloadCollectionDestinationNotifier::label() const
 
 QCoro::Task<> DownloadCollectionDestinationNotifier::commit(std::optional<QString> collectionId)
 {
-    const QPointer<DownloadCollectionDestinationNotifier> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<PreferenceStore> store = m_deps.store;
     auto storing = collectionId ? store->setString(preferenceKey, *collectionId) : store->remove(preferenceKey);
     const bool stored = co_await std::move(storing);
@@ -68,10 +69,10 @@ QCoro::Task<> DownloadCollectionDestinationNotifier::commit(std::optional<QStrin
         co_await std::move(reloading);
         throw StateError(QStringLiteral("Could not save the download destination"));
     }
-    if (!self || self->m_collectionId == collectionId)
+    if (!life || m_collectionId == collectionId)
         co_return;
-    self->m_collectionId = std::move(collectionId);
-    Q_EMIT self->changed();
+    m_collectionId = std::move(collectionId);
+    Q_EMIT changed();
 }
 
 } // namespace korvel

@@ -18,7 +18,7 @@ QCoro::Task<bool> ensureLibraryCompatiblePostDownloadAction(LibraryRootConfirmat
         co_return true;
     auto askingAction = deps.prompter->askUseLibraryAfterDownload();
     const bool accepted = co_await std::move(askingAction);
-    if (!accepted || !deps.mounted())
+    if (!accepted || !deps.asker)
         co_return false;
     auto clearingAction = deps.updatePostDownloadAction(PostDownloadAction::none);
     co_await std::move(clearingAction);
@@ -31,7 +31,7 @@ QCoro::Task<bool> persistLibraryRootSetting(LibraryRootConfirmationDeps deps, QS
         co_return true;
     auto savingPath = deps.updateDownloadPath(candidate);
     const bool saved = co_await std::move(savingPath);
-    if (!saved && deps.mounted())
+    if (!saved && deps.asker)
         deps.prompter->showMessage(deps.tr(QStringLiteral("home.preferenceSaveFailed")));
     co_return saved;
 }
@@ -48,22 +48,22 @@ QString libraryRootPickerStart(const QString& candidate)
 QCoro::Task<bool> ensureLibraryRootConfirmed(LibraryRootConfirmationDeps deps, std::optional<QString> candidateRoot)
 {
     auto checking = ensureLibraryCompatiblePostDownloadAction(deps);
-    if (!co_await std::move(checking) || !deps.mounted())
+    if (!co_await std::move(checking) || !deps.asker)
         co_return false;
     const QString noted = deps.downloadPath();
     QString candidate = candidateRoot && !candidateRoot->trimmed().isEmpty() ? candidateRoot->trimmed() : noted;
     const std::shared_ptr<LibraryRootService> roots = deps.rootService;
-    while (deps.mounted()) {
+    while (deps.asker) {
         auto asking = roots->isConfirmed(candidate);
         if (co_await std::move(asking)) {
             auto saving = persistLibraryRootSetting(deps, noted, candidate);
             co_return co_await std::move(saving);
         }
-        if (!deps.mounted())
+        if (!deps.asker)
             break;
         auto askingAction = deps.prompter->askConfirmRoot(candidate);
         const std::optional<LibraryRootAction> action = co_await std::move(askingAction);
-        if (!action || !deps.mounted())
+        if (!action || !deps.asker)
             co_return false;
         if (*action == LibraryRootAction::change) {
             auto picking = deps.prompter->pickRootFolder(libraryRootPickerStart(candidate));
@@ -79,11 +79,11 @@ QCoro::Task<bool> ensureLibraryRootConfirmed(LibraryRootConfirmationDeps deps, s
             auto confirming = roots->confirm(candidate);
             outcome = co_await std::move(confirming);
         } else {
-            if (!deps.mounted())
+            if (!deps.asker)
                 break;
             auto askingMode = deps.prompter->askChangeMode();
             const std::optional<LibraryRootChangeMode> mode = co_await std::move(askingMode);
-            if (!mode || !deps.mounted())
+            if (!mode || !deps.asker)
                 co_return false;
             auto changing = roots->changeRoot(*mode == LibraryRootChangeMode::copy, candidate);
             outcome = co_await std::move(changing);
@@ -92,7 +92,7 @@ QCoro::Task<bool> ensureLibraryRootConfirmed(LibraryRootConfirmationDeps deps, s
             auto saving = persistLibraryRootSetting(deps, noted, candidate);
             co_return co_await std::move(saving);
         }
-        if (deps.mounted())
+        if (deps.asker)
             deps.prompter->showMessage(AppExceptionX::readableMessage(outcome.exceptionOrNull(), deps.tr));
     }
     co_return false;

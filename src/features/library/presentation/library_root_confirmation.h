@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/app_exception.h"
+#include "core/utils/async/lifetime.h"
 #include "features/media_types/download_targets.h"
 
 #include <QCoroTask>
@@ -29,14 +30,14 @@ public:
 };
 
 struct LibraryRootConfirmationDeps {
+    // The asker: the questions end once it is gone.
+    Lifetime asker;
     std::shared_ptr<LibraryRootService> rootService;
     std::shared_ptr<LibraryRootPrompter> prompter;
     std::function<QString()> downloadPath;
     std::function<PostDownloadAction()> postDownloadAction;
     std::function<QCoro::Task<bool>(QString)> updateDownloadPath;
     std::function<QCoro::Task<>(PostDownloadAction)> updatePostDownloadAction;
-    // False once the asking view is gone.
-    std::function<bool()> mounted;
     TextLookup tr;
 };
 

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/downloads/domain/state/download_filters.h"
 
 namespace korvel {
@@ -58,13 +59,13 @@ QCoro::Task<> AddDownloadsToPlaylistDialogModel::add() {
     for (const DownloadEntity& row : m_candidates)
         if (m_picked.contains(row.id))
             ids << row.id;
-    const QPointer<AddDownloadsToPlaylistDialogModel> self(this);
+    const Lifetime life(this);
     m_busy = true;
     m_errorText.clear();
     Q_EMIT changed();
     auto adding = m_repository->addToUserPlaylist(ids, m_playlistId);
     const Result<UserPlaylistAddition> added = co_await std::move(adding);
-    if (!self)
+    if (!life)
         co_return;
     m_busy = false;
     if (added.isFailure()) {

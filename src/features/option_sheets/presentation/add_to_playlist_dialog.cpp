@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/errors/result.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
 
@@ -32,10 +33,10 @@ AddToPlaylistDialogModel::AddToPlaylistDialogModel(std::shared_ptr<DownloadRepos
     , m_database(std::move(database)) {}
 
 QCoro::Task<> AddToPlaylistDialogModel::load() {
-    const QPointer<AddToPlaylistDialogModel> self(this);
+    const Lifetime life(this);
     auto loading = m_repository->getUserPlaylists();
     const Result<QList<UserPlaylistSummary>> loaded = co_await std::move(loading);
-    if (!self)
+    if (!life)
         co_return;
     m_loading = false;
     if (loaded.isFailure()) {
@@ -77,7 +78,7 @@ QCoro::Task<> AddToPlaylistDialogModel::add(std::optional<QString> playlistId,
                                             std::optional<QString> newTitle) {
     if (m_busy || isFinished())
         co_return;
-    const QPointer<AddToPlaylistDialogModel> self(this);
+    const Lifetime life(this);
     m_busy = true;
     m_errorText.clear();
     Q_EMIT changed();
@@ -85,7 +86,7 @@ QCoro::Task<> AddToPlaylistDialogModel::add(std::optional<QString> playlistId,
                   : playlistId            ? addMediaItems(*playlistId, titleOf(*playlistId))
                                           : createPlaylistWithMedia(newTitle.value_or(QString()));
     const Result<UserPlaylistAddition> added = co_await std::move(adding);
-    if (!self)
+    if (!life)
         co_return;
     m_busy = false;
     if (added.isFailure()) {
@@ -106,12 +107,12 @@ QCoro::Task<Result<UserPlaylistAddition>> AddToPlaylistDialogModel::addDownloads
 }
 
 QCoro::Task<Result<UserPlaylistAddition>> AddToPlaylistDialogModel::createPlaylistWithMedia(QString title) {
-    const QPointer<AddToPlaylistDialogModel> self(this);
+    const Lifetime life(this);
     const auto repository = m_repository;
     auto creating = repository->createUserPlaylist(std::move(title));
     const Result<UserPlaylistAddition> created = co_await std::move(creating);
     // The new playlist stays when adding to it fails.
-    if (!self || created.isFailure())
+    if (!life || created.isFailure())
         co_return created;
     const UserPlaylistAddition playlist = created.dataOrThrow();
     auto adding = addMediaItems(playlist.playlistId, playlist.title);

@@ -89,7 +89,7 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
     const QString sessionId = request.sessionId;
     if (!step([&](auto& c) { return c.begin(sessionId); }))
         throw StateError(QStringLiteral("A desktop PiP session is already active"));
-    QPointer<DesktopPipWindowService> self(this);
+    const Lifetime life(this);
     m_request = request;
     m_readyFailure.reset();
     auto ready = std::make_shared<Latch>();
@@ -104,8 +104,8 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
             center = QPointF(host->x() + host->width() / 2.0, host->y() + host->height() / 2.0);
         else
             appLogger().debug(QStringLiteral("Desktop PiP host bounds unavailable: no main window"));
-        DesktopPipEventChannel channel([self](const QString& method, const Json& arguments) -> Json {
-            return self ? self->handleIncoming(method, arguments) : Json(nullptr);
+        DesktopPipEventChannel channel([this, life](const QString& method, const Json& arguments) -> Json {
+            return life ? handleIncoming(method, arguments) : Json(nullptr);
         });
         PipChildWindow::Options childOptions;
         childOptions.createPlayer = m_options.createPlayer;
@@ -120,7 +120,7 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
         auto waiting = latchOpenedWithin(ready, readyLimit, m_options.timers);
         if (!co_await std::move(waiting))
             throw ProcessTimeoutException(readyLimit);
-        if (!self)
+        if (!life)
             co_return;
         if (m_readyFailure)
             throw StateError(*m_readyFailure);
@@ -135,7 +135,7 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
     if (spawned.isSuccess())
         co_return;
     const std::exception_ptr failure = spawned.exceptionOrNull();
-    if (!self)
+    if (!life)
         std::rethrow_exception(failure);
     try {
         std::rethrow_exception(failure);
@@ -149,7 +149,7 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
         co_await std::move(closing);
     } catch (...) {
     }
-    if (self) {
+    if (life) {
         step([&](auto& c) { return c.finish(sessionId); });
         m_ready.reset();
         m_request.reset();
@@ -284,14 +284,14 @@ QCoro::Task<> DesktopPipWindowService::dispatchTerminalAfterChildTeardown(Deskto
 QCoro::Task<> DesktopPipWindowService::waitForChildTeardown(QString sessionId) {
     if (!m_hasChild || !isCurrent(sessionId))
         co_return;
-    QPointer<DesktopPipWindowService> self(this);
+    const Lifetime life(this);
     QElapsedTimer stopwatch;
     stopwatch.start();
-    auto present = [self] { return self && self->m_child; };
-    auto wait = [self](std::chrono::milliseconds limit) -> QCoro::Task<> {
-        if (!self)
+    auto present = [this, life] { return life && m_child; };
+    auto wait = [this, life](std::chrono::milliseconds limit) -> QCoro::Task<> {
+        if (!life)
             co_return;
-        auto waiting = self->waitForWindowChange(limit);
+        auto waiting = waitForWindowChange(limit);
         co_await std::move(waiting);
     };
     auto probing = waitForDesktopPipChildTeardown(present, wait);
@@ -343,20 +343,21 @@ void DesktopPipWindowService::reapVanishedChild() {
     appLogger().warning(
         QStringLiteral("Desktop PiP window vanished without a terminal message; session closed: session=") +
         *sessionId);
-    QPointer<DesktopPipWindowService> self(this);
-    auto emitting = [](QPointer<DesktopPipWindowService> self, DesktopPipEvent event) -> QCoro::Task<> {
-        Caught<void> handed = Caught<void>::success(std::monostate{});
-        if (self && self->onEvent) {
-            auto handing = hookTask(self->onEvent, event);
-            handed = co_await caught(std::move(handing));
-        }
-        if (self)
-            self->completeTerminal(event.state.sessionId);
-        if (handed.isFailure())
-            appLogger().error(QStringLiteral("Desktop PiP vanished-child check failed"),
-                              LogError(handed.exceptionOrNull()));
-    };
-    detach(emitting(self, DesktopPipEvent{*last, DesktopPipExitAction::close}), this);
+    detach(closeVanishedSession(DesktopPipEvent{*last, DesktopPipExitAction::close}), this);
+}
+
+QCoro::Task<> DesktopPipWindowService::closeVanishedSession(DesktopPipEvent event) {
+    const Lifetime life(this);
+    Caught<void> handed = Caught<void>::success(std::monostate{});
+    if (onEvent) {
+        auto handing = hookTask(onEvent, event);
+        handed = co_await caught(std::move(handing));
+    }
+    if (life)
+        completeTerminal(event.state.sessionId);
+    if (handed.isFailure())
+        appLogger().error(QStringLiteral("Desktop PiP vanished-child check failed"),
+                          LogError(handed.exceptionOrNull()));
 }
 
 QCoro::Task<> DesktopPipWindowService::requestTerminal() {

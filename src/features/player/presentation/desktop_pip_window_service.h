@@ -82,6 +82,8 @@ private:
     void childBoundsReported(const Json& arguments);
     void windowListChanged();
     void reapVanishedChild();
+    // Hands the vanished window's close to the owner, then ends the session.
+    QCoro::Task<> closeVanishedSession(DesktopPipEvent event);
     QCoro::Task<> dispatchTerminalAfterChildTeardown(DesktopPipEvent event);
     QCoro::Task<> waitForChildTeardown(QString sessionId);
     QCoro::Task<> waitForWindowChange(std::chrono::milliseconds limit);

@@ -60,7 +60,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
-    QPointer<DesktopPlayback> self(this);
+    const Lifetime life(this);
     auto createPlayer = m_options.createPlayer;
     auto hardwareDecode = m_options.hardwareDecodeEnabled;
     auto freshPlayer = [createPlayer, hardwareDecode] { return createPlayer(hardwareDecode && hardwareDecode()); };
@@ -68,7 +68,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     const std::shared_ptr<WatchProgressService> progress = m_options.progress;
     // What the floating video's host and the window's host share: the queue,
     // its routing and the resume points.
-    const auto playQueue = std::make_shared<DesktopPlayQueue>(queue, progress, self);
+    const auto playQueue = std::make_shared<DesktopPlayQueue>(queue, progress, QPointer<DesktopPlayback>(this));
 
     DesktopPipWindowService::Options window;
     window.createPlayer = createPlayer;
@@ -83,18 +83,18 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         const auto held = service.lock();
         return held && held->blocksHostSurface(includeFinishing);
     };
-    floating.enterPictureInPicture = [self](MiniVideoPlayerState state) {
-        if (self)
-            detach(self->m_host->beginEntry(std::move(state)), self.data());
+    floating.enterPictureInPicture = [this, life](MiniVideoPlayerState state) {
+        if (life)
+            detach(m_host->beginEntry(std::move(state)), this);
     };
-    floating.pip = std::make_shared<HostPipWindowStarter>(self, service);
-    floating.close = [self] {
-        if (self)
-            detach(self->m_overlay->close(), self.data());
+    floating.pip = std::make_shared<HostPipWindowStarter>(QPointer<DesktopPlayback>(this), service);
+    floating.close = [this, life] {
+        if (life)
+            detach(m_overlay->close(), this);
     };
-    floating.closeAudio = [self] {
-        if (self)
-            detach(self->m_audioOverlay->close(), self.data());
+    floating.closeAudio = [this, life] {
+        if (life)
+            detach(m_audioOverlay->close(), this);
     };
     floating.saveResumePoint = [playQueue](const DownloadEntity& download, PipPlayer& player) {
         saveOverlayResumePoint(*playQueue, download.id, player);
@@ -213,15 +213,15 @@ QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayback::routeToActiveOverlay(D
 
 QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayback::playOnOverlay(DownloadEntity download)
 {
-    QPointer<DesktopPlayback> self(this);
+    const Lifetime life(this);
     const quint64 generation = ++m_freshOpens;
     auto routing = routeToActiveOverlay(download);
     const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
-    if (!self || outcome != PlaybackSurfaceRouteOutcome::unavailable || !isPlayableQueueItem(download) ||
+    if (!life || outcome != PlaybackSurfaceRouteOutcome::unavailable || !isPlayableQueueItem(download) ||
         m_floating->state() || m_floating->audioState() || m_window->isActive())
         co_return outcome;
     // A newer tap overtakes this one while the file opens.
-    auto stillWanted = [self, generation] { return self && self->m_freshOpens == generation; };
+    auto stillWanted = [this, life, generation] { return life && m_freshOpens == generation; };
     const std::optional<WatchProgress> saved = m_options.progress ? m_options.progress->getProgress(download.id)
                                                                   : std::nullopt;
     const qint64 startMs = saved ? saved->positionMs : 0;

@@ -31,7 +31,7 @@ private:
 
 void FloatingVideoHost::bindScreenServices(PlayerScreenServices& services)
 {
-    QPointer<FloatingVideoHost> self(this);
+    const Lifetime life(this);
     services.createPlayer = m_services.createPlayer;
     services.progress = m_services.progress;
     services.queue = m_services.queue;
@@ -39,62 +39,62 @@ void FloatingVideoHost::bindScreenServices(PlayerScreenServices& services)
     services.endOfFrame = m_services.endOfFrame;
     services.showError = m_services.showError;
     services.playback = m_services.playback;
-    services.registerPlayer = [self](const QString& name, std::shared_ptr<PipPlayer> player) {
-        if (self)
-            self->registerPlayer(name, std::move(player));
+    services.registerPlayer = [this, life](const QString& name, std::shared_ptr<PipPlayer> player) {
+        if (life)
+            registerPlayer(name, std::move(player));
     };
-    services.unregisterPlayer = [self](const QString& name) {
-        if (self)
-            self->unregisterPlayer(name);
+    services.unregisterPlayer = [this, life](const QString& name) {
+        if (life)
+            unregisterPlayer(name);
     };
-    services.disposePlayer = [self](const QString& name) {
-        if (self)
-            self->disposePlayer(name);
+    services.disposePlayer = [this, life](const QString& name) {
+        if (life)
+            disposePlayer(name);
     };
-    services.claimSurface = [self](PlaybackSurfaceKind kind, const QString& key) {
-        if (self)
-            self->claimSurface(kind, key);
+    services.claimSurface = [this, life](PlaybackSurfaceKind kind, const QString& key) {
+        if (life)
+            claimSurface(kind, key);
     };
-    services.releaseSurface = [self](PlaybackSurfaceKind kind, const QString& key) {
-        if (self && !self->m_destroying)
-            detach(self->releaseSurfaceAfterFrame(kind, key), self.data());
+    services.releaseSurface = [this, life](PlaybackSurfaceKind kind, const QString& key) {
+        if (life && !m_destroying)
+            detach(releaseSurfaceAfterFrame(kind, key), this);
     };
-    services.openAudio = [self](DownloadEntity download) {
-        if (self)
-            self->openAudioScreen({std::move(download), nullptr, std::nullopt, true});
+    services.openAudio = [this, life](DownloadEntity download) {
+        if (life)
+            openAudioScreen({std::move(download), nullptr, std::nullopt, true});
     };
-    services.openVideo = [self](DownloadEntity download) {
-        if (self)
-            self->openVideoScreen({std::move(download), nullptr, std::nullopt, true});
+    services.openVideo = [this, life](DownloadEntity download) {
+        if (life)
+            openVideoScreen({std::move(download), nullptr, std::nullopt, true});
     };
 }
 
 AudioPlayerScreenServices FloatingVideoHost::audioScreenServices()
 {
-    QPointer<FloatingVideoHost> self(this);
+    const Lifetime life(this);
     AudioPlayerScreenServices services;
     bindScreenServices(services);
-    services.showMiniPlayer = [self](MiniPlayerState state) {
-        if (self)
-            self->setAudioState(std::move(state));
+    services.showMiniPlayer = [this, life](MiniPlayerState state) {
+        if (life)
+            setAudioState(std::move(state));
     };
-    services.close = [self](PlayerHandoffResult) {
-        if (self)
-            self->closeAudioScreen();
+    services.close = [this, life](PlayerHandoffResult) {
+        if (life)
+            closeAudioScreen();
     };
     return services;
 }
 
 VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
 {
-    QPointer<FloatingVideoHost> self(this);
+    const Lifetime life(this);
     VideoPlayerScreenServices services;
     bindScreenServices(services);
-    services.close = [self](PlayerHandoffResult) {
-        if (self)
-            self->closeVideoScreen();
+    services.close = [this, life](PlayerHandoffResult) {
+        if (life)
+            closeVideoScreen();
     };
-    services.miniVideo = std::make_shared<HostMiniVideo>(self);
+    services.miniVideo = std::make_shared<HostMiniVideo>(QPointer<FloatingVideoHost>(this));
     services.pip = m_services.pip;
     services.desktop = m_services.desktop;
     services.screenshots = m_services.playerScreenshots;
@@ -103,19 +103,19 @@ VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
     services.ffmpeg = m_services.playerFfmpeg;
     services.trim = m_services.playerTrim;
     services.fullscreen = m_services.fullscreen;
-    services.readFullscreen = [self]() -> bool {
-        if (!self || !self->m_window)
+    services.readFullscreen = [this, life]() -> bool {
+        if (!life || !m_window)
             throw std::runtime_error("the main window is gone");
-        return self->m_window->windowStates().testFlag(Qt::WindowFullScreen);
+        return m_window->windowStates().testFlag(Qt::WindowFullScreen);
     };
-    services.setFullscreen = [self](bool fullscreen) -> QCoro::Task<> {
-        if (!self || !self->m_window)
+    services.setFullscreen = [this, life](bool fullscreen) -> QCoro::Task<> {
+        if (!life || !m_window)
             throw std::runtime_error("the main window is gone");
         // The window manager decides: the state is read back afterwards.
         if (fullscreen)
-            self->m_window->showFullScreen();
+            m_window->showFullScreen();
         else
-            self->m_window->showNormal();
+            m_window->showNormal();
         co_return;
     };
     return services;
@@ -231,14 +231,14 @@ void FloatingVideoHost::closeVideoScreen()
 void FloatingVideoHost::openImageViewer(DownloadEntity download, QList<DownloadEntity> carousel)
 {
     closeImageViewer();
-    QPointer<FloatingVideoHost> self(this);
+    const Lifetime life(this);
     ImageViewerState::Services services;
     services.desktop = m_services.desktop;
     services.timers = m_services.timers;
     services.showError = m_services.showError;
-    services.close = [self] {
-        if (self)
-            self->closeImageViewer();
+    services.close = [this, life] {
+        if (life)
+            closeImageViewer();
     };
     m_imageViewer = new ImageViewerState(std::move(download), std::move(carousel), std::move(services), this);
     Q_EMIT changed();

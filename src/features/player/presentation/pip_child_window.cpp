@@ -122,10 +122,10 @@ void PipChildWindow::watchWindow() {
     auto moved = [this] {
         if (m_closing)
             return;
-        QPointer<PipChildWindow> self(this);
-        m_boundsTimer = m_options.timers->singleShot(boundsDelay, [self] {
-            if (self)
-                self->publishBounds();
+        const Lifetime life(this);
+        m_boundsTimer = m_options.timers->singleShot(boundsDelay, [this, life] {
+            if (life)
+                publishBounds();
         });
     };
     connect(m_window, &QWindow::xChanged, this, moved);
@@ -187,10 +187,10 @@ QCoro::Task<> PipChildWindow::startPlayback() {
 }
 
 QCoro::Task<> PipChildWindow::initialize() {
-    QPointer<PipChildWindow> self(this);
+    const Lifetime life(this);
     auto starting = startPlayback();
     const Caught<void> started = co_await caught(std::move(starting));
-    if (!self || m_closing)
+    if (!life || m_closing)
         co_return;
     if (started.isFailure()) {
         failStart(korvel::errorText(started.exceptionOrNull()));
@@ -209,9 +209,9 @@ QCoro::Task<> PipChildWindow::initialize() {
     }
     m_hostReady = true;
     Q_EMIT hostReadyChanged();
-    m_stateTimer = m_options.timers->periodic(m_options.statePeriod, [self] {
-        if (self)
-            self->publishState();
+    m_stateTimer = m_options.timers->periodic(m_options.statePeriod, [this, life] {
+        if (life)
+            publishState();
     });
 }
 
@@ -336,7 +336,7 @@ void PipChildWindow::stopSending() {
 QCoro::Task<bool> PipChildWindow::finish(DesktopPipExitAction action) {
     if (m_closing)
         co_return false;
-    QPointer<PipChildWindow> self(this);
+    const Lifetime life(this);
     m_closing = true;
     stopSending();
     // Taken before pausing, so "playing" tells how playback stood at the end.
@@ -345,10 +345,10 @@ QCoro::Task<bool> PipChildWindow::finish(DesktopPipExitAction action) {
     if (m_player && !m_player->disposed())
         safeCall(m_player->pause(), this);
     const QString sessionId = m_request.sessionId;
-    auto announce = [self, method, last]() -> QCoro::Task<bool> {
-        if (!self)
+    auto announce = [this, life, method, last]() -> QCoro::Task<bool> {
+        if (!life)
             co_return false;
-        co_return self->m_channel.invokeMethod(method, toJson(last)) == Json(true);
+        co_return m_channel.invokeMethod(method, toJson(last)) == Json(true);
     };
     auto declined = [method, sessionId](const QString& reason) {
         appLogger().warning(QStringLiteral("[DesktopPiP] WARNING host declined ") + method +
@@ -357,7 +357,7 @@ QCoro::Task<bool> PipChildWindow::finish(DesktopPipExitAction action) {
     };
     auto handing = handOffDesktopPipTerminal(action, announce, declined, m_options.timers);
     const Caught<void> handed = co_await caught(std::move(handing));
-    if (!self)
+    if (!life)
         co_return true;
     if (handed.isSuccess()) {
         disposeAndClose();
@@ -368,9 +368,9 @@ QCoro::Task<bool> PipChildWindow::finish(DesktopPipExitAction action) {
     if (last.playing && m_player && !m_player->disposed())
         safeCall(m_player->play(), this);
     if (m_initialized && m_hostReady)
-        m_stateTimer = m_options.timers->periodic(m_options.statePeriod, [self] {
-            if (self)
-                self->publishState();
+        m_stateTimer = m_options.timers->periodic(m_options.statePeriod, [this, life] {
+            if (life)
+                publishState();
         });
     std::rethrow_exception(handed.exceptionOrNull());
 }

@@ -137,6 +137,7 @@ private:
     bool m_initialized = false;
     bool m_hostReady = false;
     bool m_closing = false;
+    // Only makes disposeAndClose run once.
     bool m_disposed = false;
     QString m_errorText;
 };

@@ -115,20 +115,20 @@ QCoro::Task<PlaybackSurfaceRouteOutcome> PlaybackSurfaceCoordinator::routeToActi
     const PlaybackOverlaySurface surface = target();
     if (surface == PlaybackOverlaySurface::none)
         co_return PlaybackSurfaceRouteOutcome::unavailable;
-    QPointer<PlaybackSurfaceCoordinator> self(this);
+    const Lifetime life(this);
     // The target is chosen now; the switch reads the overlays again when its turn comes.
-    auto task = [self, surface, download, restartIfSame]() -> QCoro::Task<bool> {
-        if (!self)
+    auto task = [this, life, surface, download, restartIfSame]() -> QCoro::Task<bool> {
+        if (!life)
             co_return false;
         if (surface == PlaybackOverlaySurface::inAppMini) {
-            auto replacing = self->replaceInAppMini(download, restartIfSame);
+            auto replacing = replaceInAppMini(download, restartIfSame);
             co_return co_await std::move(replacing);
         }
         if (FileUtils::isVideoFile(download.filename)) {
-            auto replacing = self->replaceDesktopPipVideo(download, restartIfSame);
+            auto replacing = replaceDesktopPipVideo(download, restartIfSame);
             co_return co_await std::move(replacing);
         }
-        auto restoring = self->restoreDesktopPipThenReplaceMini(download);
+        auto restoring = restoreDesktopPipThenReplaceMini(download);
         co_return co_await std::move(restoring);
     };
     const QString fileName = download.filename;
@@ -153,7 +153,7 @@ bool PlaybackSurfaceCoordinator::inAppOverlayHolds(const PipPlayer* player) cons
 
 QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceInAppMini(DownloadEntity download, bool restartIfSame)
 {
-    QPointer<PlaybackSurfaceCoordinator> self(this);
+    const Lifetime life(this);
     // What the switch needs after its waits, taken now: the coordinator may go meanwhile.
     const Services services = m_services;
     QPointer<FloatingVideoHost> floating = services.floating;
@@ -181,8 +181,8 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceInAppMini(DownloadEntity do
         services.progress->savePosition(previous.id, before.positionMs, before.durationMs);
     const bool isVideo = FileUtils::isVideoFile(download.filename);
     const QString newPath = downloadPathOf(download);
-    const auto released = [self](const PipPlayer* held, const char* moment) {
-        if (!self || !self->inAppOverlayHolds(held))
+    const auto released = [this, life](const PipPlayer* held, const char* moment) {
+        if (!life || !inAppOverlayHolds(held))
             throw StateError(QStringLiteral("In-app overlay released the player ") + QLatin1String(moment));
     };
     bool committed = false;

@@ -3,6 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 
 #include <QFileInfo>
@@ -62,13 +63,14 @@ void TrimExportSession::startExport()
 
 QCoro::Task<> TrimExportSession::exportTask()
 {
-    QPointer<TrimExportSession> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<VideoTrimmer> trim = m_inputs.trim;
     // The last step also arrives as the answer; only the listener follows steps.
-    auto running = trim->run(m_inputs.download, m_inputs.startMs, m_inputs.endMs, m_mode, [self](const TrimProgress& step) {
-        if (self && !self->m_closed)
-            self->follow(step);
-    });
+    const auto onStep = [this, life](const TrimProgress& step) {
+        if (life && !m_closed)
+            follow(step);
+    };
+    auto running = trim->run(m_inputs.download, m_inputs.startMs, m_inputs.endMs, m_mode, onStep);
     co_await std::move(running);
 }
 

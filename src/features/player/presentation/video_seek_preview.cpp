@@ -59,10 +59,10 @@ void VideoSeekPreview::hover(double positionMs)
     setChapter(chapter ? chapter->title : QString());
     if (!showsFrames())
         return;
-    QPointer<VideoSeekPreview> self(this);
-    m_rest = m_timers->singleShot(restBeforeFrame, [self, position] {
-        if (self)
-            self->request(position);
+    const Lifetime life(this);
+    m_rest = m_timers->singleShot(restBeforeFrame, [this, life, position] {
+        if (life)
+            request(position);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/json.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
@@ -270,23 +271,23 @@ PlaylistExecutionItemsPage::PlaylistExecutionItemsPage(std::shared_ptr<AppDataba
     : QObject(parent)
     , m_request(std::move(request))
 {
-    const QPointer<PlaylistExecutionItemsPage> self(this);
-    const auto onResult = [self](const QList<PlaylistExecutionItem>& items) {
-        if (!self)
+    const Lifetime life(this);
+    const auto onResult = [this, life](const QList<PlaylistExecutionItem>& items) {
+        if (!life)
             return;
-        self->m_error.reset();
-        self->m_items = items;
-        Q_EMIT self->changed();
+        m_error.reset();
+        m_items = items;
+        Q_EMIT changed();
     };
-    const auto onError = [self](std::exception_ptr error) {
-        if (!self)
+    const auto onError = [this, life](std::exception_ptr error) {
+        if (!life)
             return;
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
-            self->m_error = QString::fromUtf8(e.what());
+            m_error = QString::fromUtf8(e.what());
         }
-        Q_EMIT self->changed();
+        Q_EMIT changed();
     };
     const PlaylistExecutionPageRequest query = m_request;
     const auto read = [query](DatabaseSession& db) {

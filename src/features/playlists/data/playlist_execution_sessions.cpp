@@ -5,6 +5,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/async/lifetime.h"
 #include "features/playlists/data/playlist_execution_store.h"
 
 namespace korvel {
@@ -14,13 +15,13 @@ PlaylistExecutionSessions::PlaylistExecutionSessions(std::shared_ptr<AppDatabase
     : QObject(parent)
     , m_database(std::move(database))
 {
-    const QPointer<PlaylistExecutionSessions> self(this);
-    const auto onResult = [self](const QList<PlaylistExecutionSession>& sessions) {
-        if (!self || (self->m_loaded && self->m_sessions == sessions))
+    const Lifetime life(this);
+    const auto onResult = [this, life](const QList<PlaylistExecutionSession>& sessions) {
+        if (!life || (m_loaded && m_sessions == sessions))
             return;
-        self->m_loaded = true;
-        self->m_sessions = sessions;
-        Q_EMIT self->changed();
+        m_loaded = true;
+        m_sessions = sessions;
+        Q_EMIT changed();
     };
     // A failed read keeps the last list: the rows stay as they were shown.
     const auto onError = [](std::exception_ptr error) {

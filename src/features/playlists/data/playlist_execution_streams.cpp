@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/async/lifetime.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/data/playlist_execution_store.h"
 
@@ -15,9 +16,9 @@ PlaylistExecutionStream<T>::PlaylistExecutionStream(std::shared_ptr<AppDatabase>
                                                     std::function<T(DatabaseSession&)> query)
     : m_database(std::move(database))
 {
-    const QPointer<PlaylistExecutionStreamSignal> guard(this);
-    std::function<void(const T&)> onResult = [this, guard](const T& value) {
-        if (!guard || m_value == value)
+    const Lifetime life(this);
+    std::function<void(const T&)> onResult = [this, life](const T& value) {
+        if (!life || m_value == value)
             return;
         m_value = value;
         Q_EMIT changed();

@@ -87,10 +87,9 @@ void PlaylistExecutionDetailDialogModel::onSessionsChanged()
 void PlaylistExecutionDetailDialogModel::scheduleClose()
 {
     m_closeScheduled = true;
-    const QPointer<PlaylistExecutionDetailDialogModel> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->isFinished())
-            self->dismiss();
+    QTimer::singleShot(0, this, [this] {
+        if (!isFinished())
+            dismiss();
     });
 }
 

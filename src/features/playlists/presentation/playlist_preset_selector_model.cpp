@@ -1,6 +1,7 @@
 #include "features/playlists/presentation/playlist_preset_selector_model.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/playlists/domain/playlist_preset_choices.h"
 #include "features/playlists/presentation/playlist_sheet_text.h"
 
@@ -130,10 +131,10 @@ QCoro::Task<> PlaylistPresetSelectorModel::pickFolderTask()
 {
     if (!m_pickFolder)
         co_return;
-    QPointer<PlaylistPresetSelectorModel> self(this);
+    const Lifetime life(this);
     auto picking = m_pickFolder(saveLocationPath());
     const std::optional<QString> chosen = co_await std::move(picking);
-    if (!self || isFinished() || !chosen || chosen->trimmed().isEmpty())
+    if (!life || isFinished() || !chosen || chosen->trimmed().isEmpty())
         co_return;
     m_videoDraft.saveLocation = chosen->trimmed();
     m_audioDraft.saveLocation = chosen->trimmed();

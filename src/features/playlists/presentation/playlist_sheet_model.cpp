@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/playlists/domain/playlist_preset_choices.h"
 #include "features/playlists/domain/youtube_playlist_links.h"
@@ -172,7 +173,7 @@ QCoro::Task<> PlaylistSheetModel::signInAndRetryTask(QString url)
 {
     if (m_signingIn || url.isEmpty() || !m_deps.signIn)
         co_return;
-    QPointer<PlaylistSheetModel> self(this);
+    const Lifetime life(this);
     m_signingIn = true;
     update();
     bool signedIn = false;
@@ -185,7 +186,7 @@ QCoro::Task<> PlaylistSheetModel::signInAndRetryTask(QString url)
     }
     if (failed)
         appLogger().warning(u"[Playlist] The YouTube sign-in flow could not open"_s);
-    if (!self)
+    if (!life)
         co_return;
     if (signedIn && !isFinished())
         reloadSource(url);
@@ -462,12 +463,12 @@ QCoro::Task<> PlaylistSheetModel::goToPageTask(int page)
 {
     if (page < 0 || submitting())
         co_return;
-    QPointer<PlaylistSheetModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<YouTubePlaylistNotifier> notifier = m_deps.notifier;
     if (notifier->state().isPageWindow) {
         auto paging = notifier->loadPage(page + 1);
         co_await std::move(paging);
-        if (self && !isFinished() && !notifier->state().error && notifier->state().currentPage == page + 1)
+        if (life && !isFinished() && !notifier->state().error && notifier->state().currentPage == page + 1)
             Q_EMIT scrollToTop();
         co_return;
     }
@@ -476,13 +477,13 @@ QCoro::Task<> PlaylistSheetModel::goToPageTask(int page)
         const qsizetype before = notifier->state().videos.size();
         auto more = notifier->loadMore();
         co_await std::move(more);
-        if (!self || isFinished() || notifier->state().error)
+        if (!life || isFinished() || notifier->state().error)
             co_return;
         // A batch that added nothing would ask again for ever.
         if (notifier->state().videos.size() == before)
             break;
     }
-    if (!self || isFinished() || start >= notifier->state().videos.size())
+    if (!life || isFinished() || start >= notifier->state().videos.size())
         co_return;
     m_pageIndex = page;
     update();
@@ -498,12 +499,12 @@ QCoro::Task<> PlaylistSheetModel::loadMoreMixTask()
 {
     if (listing().isLoadingMore || submitting())
         co_return;
-    QPointer<PlaylistSheetModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<YouTubePlaylistNotifier> notifier = m_deps.notifier;
     const QString url = notifier->state().url;
     auto more = notifier->loadMore(true);
     co_await std::move(more);
-    if (self && !isFinished() && notifier->state().url == url && notifier->state().error)
+    if (life && !isFinished() && notifier->state().url == url && notifier->state().error)
         Q_EMIT toastRequested(text(u"youtubePlaylist.loadFailed"_s));
 }
 
@@ -516,13 +517,13 @@ QCoro::Task<> PlaylistSheetModel::downloadVideosTask(QList<PlaylistVideo> videos
 {
     if (videos.isEmpty() || m_downloadingSelected || !m_deps.onSubmit)
         co_return;
-    QPointer<PlaylistSheetModel> self(this);
+    const Lifetime life(this);
     m_downloadingSelected = true;
     update();
     const PlaylistExecutionSubmission submission = selectedSubmission(listing(), videos, m_presets, m_options, m_deps.tr);
     auto submitting = m_deps.onSubmit(submission);
     const Caught<bool> accepted = co_await caught(std::move(submitting));
-    if (self) {
+    if (life) {
         m_downloadingSelected = false;
         update();
         if (accepted.isSuccess() && accepted.dataOrThrow())
@@ -541,11 +542,11 @@ QCoro::Task<> PlaylistSheetModel::downloadAllTask()
 {
     if (m_downloadingAll || m_downloadingSelected || !m_deps.onSubmit)
         co_return;
-    QPointer<PlaylistSheetModel> self(this);
+    const Lifetime life(this);
     m_downloadingAll = true;
     update();
     const Caught<void> submitted = co_await caught(submitAll());
-    if (self) {
+    if (life) {
         m_downloadingAll = false;
         update();
     }
@@ -565,11 +566,11 @@ QCoro::Task<> PlaylistSheetModel::submitAll()
         co_await std::move(downloading);
         co_return;
     }
-    QPointer<PlaylistSheetModel> self(this);
+    const Lifetime life(this);
     const PlaylistExecutionSubmission submission = entireSubmission(listing(), m_presets, m_options, m_deps.tr);
     auto submitting = m_deps.onSubmit(submission);
     const bool accepted = co_await std::move(submitting);
-    if (self && accepted)
+    if (life && accepted)
         dismiss();
 }
 
@@ -582,10 +583,10 @@ QCoro::Task<> PlaylistSheetModel::chooseFolderTask()
 {
     if (!m_deps.pickFolder)
         co_return;
-    QPointer<PlaylistSheetModel> self(this);
+    const Lifetime life(this);
     auto picking = m_deps.pickFolder(folderPath());
     const std::optional<QString> chosen = co_await std::move(picking);
-    if (!self || isFinished() || !chosen || chosen->trimmed().isEmpty())
+    if (!life || isFinished() || !chosen || chosen->trimmed().isEmpty())
         co_return;
     m_presets.defaultPreset.saveLocation = *chosen;
     update();
@@ -600,10 +601,10 @@ QCoro::Task<> PlaylistSheetModel::showAdvancedOptionsTask(View view)
 {
     if (!m_deps.advancedDefaults)
         co_return;
-    QPointer<PlaylistSheetModel> self(this);
+    const Lifetime life(this);
     auto showing = m_deps.advancedDefaults(view, m_presets.defaultPreset);
     const std::optional<FormatPresetExtended> chosen = co_await std::move(showing);
-    if (!self || isFinished() || !chosen)
+    if (!life || isFinished() || !chosen)
         co_return;
     m_presets.defaultPreset = *chosen;
     m_presets.byVideoUrl.clear();
@@ -626,11 +627,11 @@ void PlaylistSheetModel::chooseDefaultPreset(QObject* view)
 
 QCoro::Task<> PlaylistSheetModel::chooseDefaultPresetTask(View view)
 {
-    QPointer<PlaylistSheetModel> self(this);
+    const Lifetime life(this);
     const PresetPick pick = presetPicker();
     auto picking = pick(view, m_deps.downloadPath ? m_deps.downloadPath() : QString(), m_presets.defaultPreset);
     const std::optional<FormatPresetExtended> chosen = co_await std::move(picking);
-    if (!self || isFinished() || !chosen)
+    if (!life || isFinished() || !chosen)
         co_return;
     m_presets.defaultPreset = *chosen;
     update();
@@ -650,11 +651,11 @@ QCoro::Task<> PlaylistSheetModel::chooseVideoPresetTask(QString videoId, View vi
     const std::optional<PlaylistVideo>& pinned = listing().pinnedCurrentVideo;
     if (pinned && pinned->id == videoId && !isPlaylistVideoSelectable(*pinned))
         co_return;
-    QPointer<PlaylistSheetModel> self(this);
+    const Lifetime life(this);
     const PresetPick pick = presetPicker();
     auto picking = pick(view, m_deps.downloadPath ? m_deps.downloadPath() : QString(), m_presets.choiceFor(*video));
     const std::optional<FormatPresetExtended> chosen = co_await std::move(picking);
-    if (!self || isFinished() || !chosen)
+    if (!life || isFinished() || !chosen)
         co_return;
     m_presets.byVideoUrl.insert(video->url, *chosen);
     update();

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "features/playlists/domain/youtube_playlist_links.h"
 #include "features/playlists/domain/youtube_watch_url.h"
@@ -156,7 +157,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadInitial(QString url, bool deferPlayli
 
 QCoro::Task<> YouTubePlaylistNotifier::previewDeferredVideo(QString url, QString videoId, int generation)
 {
-    QPointer<YouTubePlaylistNotifier> self(this);
+    const Lifetime life(this);
     std::optional<VideoPreview> preview;
     try {
         auto fetching = m_source->preview(youtubeWatchPageUrl(videoId));
@@ -164,7 +165,7 @@ QCoro::Task<> YouTubePlaylistNotifier::previewDeferredVideo(QString url, QString
     } catch (...) {
         preview.reset();
     }
-    if (!self || !preview || !isCurrentRequest(url, generation) || state().videos.isEmpty())
+    if (!life || !preview || !isCurrentRequest(url, generation) || state().videos.isEmpty())
         co_return;
     YouTubePlaylistState next = state();
     PlaylistVideo video = next.videos.first();
@@ -180,18 +181,18 @@ QCoro::Task<> YouTubePlaylistNotifier::previewDeferredVideo(QString url, QString
 
 QCoro::Task<> YouTubePlaylistNotifier::loadSingleVideo(QString url, QString videoId, int generation)
 {
-    QPointer<YouTubePlaylistNotifier> self(this);
+    const Lifetime life(this);
     const QString watchUrl = youtubeWatchPageUrl(videoId);
     std::optional<QString> failure;
     std::optional<PlaylistVideo> video;
     try {
         auto authenticating = resolveAuthentication(watchUrl);
         const LoadAuthentication authentication = co_await std::move(authenticating);
-        if (!self || !isCurrentRequest(url, generation))
+        if (!life || !isCurrentRequest(url, generation))
             co_return;
         auto extracting = m_source->extractVideo(watchUrl, authentication.record, m_proxyUrl);
         PlaylistVideo extracted = co_await std::move(extracting);
-        if (!self || !isCurrentRequest(url, generation))
+        if (!life || !isCurrentRequest(url, generation))
             co_return;
         if (extracted.id.trimmed() != videoId)
             failure = u"Requested video was not returned"_s;
@@ -202,7 +203,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadSingleVideo(QString url, QString vide
     } catch (...) {
         failure = errorText(std::current_exception());
     }
-    if (!self || !isCurrentRequest(url, generation))
+    if (!life || !isCurrentRequest(url, generation))
         co_return;
     YouTubePlaylistState next = state();
     next.isLoading = false;
@@ -242,7 +243,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
         setState(YouTubePlaylistState{});
         co_return;
     }
-    QPointer<YouTubePlaylistNotifier> self(this);
+    const Lifetime life(this);
     const int generation = beginRequest();
     m_proxyUrl = m_source->proxyUrl();
     YouTubePlaylistState loading;
@@ -254,7 +255,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
     try {
         auto authenticating = resolveAuthentication(url);
         const LoadAuthentication authentication = co_await std::move(authenticating);
-        if (!self || !isCurrentRequest(url, generation))
+        if (!life || !isCurrentRequest(url, generation))
             co_return;
         const std::optional<SourceAnchor> anchor = UrlClassifierService().classifySource(url).anchor;
         std::optional<QString> anchorId;
@@ -267,7 +268,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
         auto listing = m_source->list(url, plan ? plan->startIndex : 0, plan ? plan->endIndex : limit,
                                    authentication.record, m_proxyUrl);
         Result<PlaylistListing> result = co_await std::move(listing);
-        if (!self || !isCurrentRequest(url, generation))
+        if (!life || !isCurrentRequest(url, generation))
             co_return;
         bool pageWindow = false;
         if (plan && result.isSuccess()) {
@@ -277,7 +278,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
             if (!pageWindow) {
                 auto relisting = m_source->list(url, 0, limit, authentication.record, m_proxyUrl);
                 result = co_await std::move(relisting);
-                if (!self || !isCurrentRequest(url, generation))
+                if (!life || !isCurrentRequest(url, generation))
                     co_return;
             }
         }
@@ -308,7 +309,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
                 } else {
                     auto resolving = resolvePinnedVideo(*anchorId, authentication.record, m_proxyUrl);
                     pinned = co_await std::move(resolving);
-                    if (!self || !isCurrentRequest(url, generation))
+                    if (!life || !isCurrentRequest(url, generation))
                         co_return;
                     if (isPlaylistVideoSelectable(*pinned)) {
                         selection = {*anchorId};
@@ -350,7 +351,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
     } catch (...) {
         failure = errorText(std::current_exception());
     }
-    if (self && isCurrentRequest(url, generation) && failure)
+    if (life && isCurrentRequest(url, generation) && failure)
         failCurrent(*failure, false);
 }
 
@@ -365,14 +366,14 @@ void YouTubePlaylistNotifier::failCurrent(const QString& text, bool more)
 QCoro::Task<std::optional<Result<PlaylistListing>>>
 YouTubePlaylistNotifier::fetchFurther(QString url, int generation, int startIndex, int endIndex)
 {
-    QPointer<YouTubePlaylistNotifier> self(this);
+    const Lifetime life(this);
     auto authenticating = resolveAuthentication(url);
     const LoadAuthentication authentication = co_await std::move(authenticating);
-    if (!self || !isCurrentRequest(url, generation))
+    if (!life || !isCurrentRequest(url, generation))
         co_return std::nullopt;
     auto listing = m_source->list(url, startIndex, endIndex, authentication.record, m_proxyUrl);
     Result<PlaylistListing> result = co_await std::move(listing);
-    if (!self || !isCurrentRequest(url, generation))
+    if (!life || !isCurrentRequest(url, generation))
         co_return std::nullopt;
     co_return result;
 }
@@ -385,7 +386,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadMore(bool extendMix)
         co_return;
     if (mix ? !(extendMix && start.nextMixIndex) : !start.hasMore)
         co_return;
-    QPointer<YouTubePlaylistNotifier> self(this);
+    const Lifetime life(this);
     const QString url = start.url;
     const int generation = m_requestGeneration;
     const int startIndex = mix ? *start.nextMixIndex : int(start.videos.size()) + 1;
@@ -399,7 +400,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadMore(bool extendMix)
     try {
         auto fetching = fetchFurther(url, generation, startIndex, endIndex);
         const std::optional<Result<PlaylistListing>> result = co_await std::move(fetching);
-        if (!self || !result)
+        if (!life || !result)
             co_return;
         if (result->isFailure()) {
             failure = playlistFailureText(*result);
@@ -437,7 +438,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadMore(bool extendMix)
     } catch (...) {
         failure = errorText(std::current_exception());
     }
-    if (self && isCurrentRequest(url, generation) && failure)
+    if (life && isCurrentRequest(url, generation) && failure)
         failCurrent(*failure, true);
 }
 
@@ -461,7 +462,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPage(int page)
         setState(std::move(next));
         co_return;
     }
-    QPointer<YouTubePlaylistNotifier> self(this);
+    const Lifetime life(this);
     const QString url = start.url;
     const int generation = m_requestGeneration;
     const int windowStart = ((first - 1) / kPlaylistPageWindow) * kPlaylistPageWindow + 1;
@@ -474,7 +475,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPage(int page)
     try {
         auto fetching = fetchFurther(url, generation, windowStart, windowEnd);
         const std::optional<Result<PlaylistListing>> result = co_await std::move(fetching);
-        if (!self || !result)
+        if (!life || !result)
             co_return;
         if (result->isFailure()) {
             failure = playlistFailureText(*result);
@@ -493,7 +494,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPage(int page)
     } catch (...) {
         failure = errorText(std::current_exception());
     }
-    if (self && isCurrentRequest(url, generation) && failure)
+    if (life && isCurrentRequest(url, generation) && failure)
         failCurrent(*failure, true);
 }
 

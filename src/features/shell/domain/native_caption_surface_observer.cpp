@@ -1,6 +1,7 @@
 #include "features/shell/domain/native_caption_surface_observer.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QPointer>
 
@@ -62,7 +63,7 @@ void NativeCaptionSurfaceObserver::sync()
 
 QCoro::Task<> NativeCaptionSurfaceObserver::drain()
 {
-    QPointer<NativeCaptionSurfaceObserver> self(this);
+    const Lifetime life(this);
     m_draining = true;
     while (!m_pending.isEmpty()) {
         const bool desired = m_pending.takeFirst();
@@ -73,7 +74,7 @@ QCoro::Task<> NativeCaptionSurfaceObserver::drain()
         } catch (...) {
             failed = true;
         }
-        if (!self)
+        if (!life)
             co_return;
         // A refused request is asked for again the next time it is wanted.
         if (failed && m_lastRequested == desired)

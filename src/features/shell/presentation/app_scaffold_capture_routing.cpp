@@ -94,40 +94,37 @@ constexpr auto acceptAnyMailValue = [](const auto&) { return true; };
 
 void AppScaffoldState::setupCaptureDownloadListeners()
 {
-    QPointer<AppScaffoldState> self(this);
     m_captureRequests = std::make_unique<CaptureRequestQueue>();
     takeEachFromMailbox(this, m_stores->websiteDeepLinks(), acceptAnyMailValue,
-                        [self](WebsiteDownloadDeepLinkRequest request) {
-                            detach(self->handleWebsiteDownloadDeepLink(std::move(request)), self.data());
+                        [this](WebsiteDownloadDeepLinkRequest request) {
+                            detach(handleWebsiteDownloadDeepLink(std::move(request)), this);
                         });
     takeEachFromMailbox(this, m_stores->captureDownloads(), acceptAnyMailValue,
-                        [self](CaptureDownloadRequest request) {
-                            detach(self->handleCaptureDownloadRequest(std::move(request)), self.data());
+                        [this](CaptureDownloadRequest request) {
+                            detach(handleCaptureDownloadRequest(std::move(request)), this);
                         });
 
     // A live popup shows what a download would produce as the settings change.
     const std::shared_ptr<CaptureOutputSummaryNotifier> summaries = m_stores->captureSummary();
-    connect(summaries.get(), &StateNotifierBase::stateChanged, this, [self, summaries] {
+    connect(summaries.get(), &StateNotifierBase::stateChanged, this, [this, summaries] {
         const std::optional<CaptureOutputSummary>& summary = summaries->summary();
         if (!summary)
             return;
-        if (const std::shared_ptr<FloatingWindow> popup = self->m_stores->floatingWindow()->window)
-            detach(popup->setOutputSummary(summary->toWire()), self.data());
+        if (const std::shared_ptr<FloatingWindow> popup = m_stores->floatingWindow()->window)
+            detach(popup->setOutputSummary(summary->toWire()), this);
     });
 
     // An empty path is no request and stays where it is.
     takeEachFromMailbox(
         this, m_stores->capturePlaySavedFile(),
         [](const QString& path) { return !path.isEmpty(); },
-        [self](QString path) { detach(self->handleCapturePlaySavedFile(std::move(path)), self.data()); });
+        [this](QString path) { detach(handleCapturePlaySavedFile(std::move(path)), this); });
 
     // The home screen, which takes every other URL, listens from its first frame too.
-    scheduleAfterFrame([self] {
-        if (!self)
-            return;
-        takeEachFromMailbox(self.data(), self->m_stores->captureOpenInApp(),
+    scheduleAfterFrame([this] {
+        takeEachFromMailbox(this, m_stores->captureOpenInApp(),
                             opensPlaylistPickerFromCapture,
-                            [self](QString url) { detach(self->openCapturePlaylist(std::move(url)), self.data()); });
+                            [this](QString url) { detach(openCapturePlaylist(std::move(url)), this); });
     });
 
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
@@ -144,11 +141,11 @@ QCoro::Task<> AppScaffoldState::handleCaptureDownloadRequest(CaptureDownloadRequ
     // The preset is the one in force when the request arrived, even while
     // earlier requests still wait their turn.
     request = request.withPresetSnapshot(capturePresetSnapshotOf(m_stores->presets()->state()));
-    QPointer<AppScaffoldState> self(this);
-    const std::function<QCoro::Task<>()> job = [self, request]() -> QCoro::Task<> {
-        if (!self)
+    const Lifetime life(this);
+    const std::function<QCoro::Task<>()> job = [this, life, request]() -> QCoro::Task<> {
+        if (!life)
             co_return;
-        auto running = self->runCaptureDownloadRequest(request);
+        auto running = runCaptureDownloadRequest(request);
         co_await std::move(running);
     };
     auto queued = m_captureRequests->run(job);
@@ -157,12 +154,12 @@ QCoro::Task<> AppScaffoldState::handleCaptureDownloadRequest(CaptureDownloadRequ
 
 QCoro::Task<> AppScaffoldState::runCaptureDownloadRequest(CaptureDownloadRequest request)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     const Caught<void> dispatched = co_await caught(dispatchCaptureDownloadRequest(request));
     if (dispatched.isSuccess())
         co_return;
     appLogger().warning(QStringLiteral("[Capture] request dispatch failed"), LogError(dispatched.exceptionOrNull()));
-    if (!self || !request.directDownload)
+    if (!life || !request.directDownload)
         co_return;
     // Only a background start the popup waits on hears of the failure.
     m_stores->captureCoordinator()->emitActionResult(
@@ -172,14 +169,15 @@ QCoro::Task<> AppScaffoldState::runCaptureDownloadRequest(CaptureDownloadRequest
 
 QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRequest request)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(m_stores->settings()));
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
         m_stores->captureCoordinator();
-    const CaptureHomeRoute home = [self](CaptureDownloadRequest routed, ProxyRouteSnapshot proxy) -> QCoro::Task<> {
-        if (!self)
+    const CaptureHomeRoute home = [this, life](CaptureDownloadRequest routed,
+                                               ProxyRouteSnapshot proxy) -> QCoro::Task<> {
+        if (!life)
             co_return;
-        auto routing = self->routeCaptureDownloadToHome(std::move(routed), proxy);
+        auto routing = routeCaptureDownloadToHome(std::move(routed), proxy);
         co_await std::move(routing);
     };
     const CaptureDirectStart direct = [coordinator](CaptureDownloadRequest started,
@@ -193,22 +191,22 @@ QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRe
 
 QCoro::Task<> AppScaffoldState::routeCaptureDownloadToHome(CaptureDownloadRequest request, ProxyRouteSnapshot route)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     if (const std::shared_ptr<FloatingWindow> popup = m_stores->floatingWindow()->window) {
         auto hiding = hideCapturePopupWithin(popup, m_timers);
         const bool hidden = co_await std::move(hiding);
-        if (!self)
+        if (!life)
             co_return;
         if (!hidden)
             appLogger().warning(QStringLiteral("[Capture] hide popup before UI fallback failed"));
     }
     auto ending = m_ports.video->endPipSession();
     co_await std::move(ending);
-    if (!self)
+    if (!life)
         co_return;
     auto showing = showHomeScreen(QStringLiteral("[Capture] focus main window failed"));
     QObject* home = co_await std::move(showing);
-    if (!self)
+    if (!life)
         co_return;
     if (!home) {
         appLogger().warning(QStringLiteral("[Capture] HomeScreen not mounted for download request"));
@@ -271,7 +269,7 @@ std::optional<DownloadEntity> AppScaffoldState::findDownloadBySavedPath(const QS
 
 QCoro::Task<> AppScaffoldState::handleCapturePlaySavedFile(QString path)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     const std::optional<DownloadEntity> found = findDownloadBySavedPath(path);
     if (!found) {
         appLogger().warning(QStringLiteral("[Capture] PlaySavedFile had no matching download: ") + path);
@@ -291,11 +289,11 @@ QCoro::Task<> AppScaffoldState::handleCapturePlaySavedFile(QString path)
     }
     auto showing = showWindowFor(QStringLiteral("[Capture] focus main window for Play failed"));
     co_await std::move(showing);
-    if (!self)
+    if (!life)
         co_return;
     auto ending = m_ports.video->endPipSession();
     co_await std::move(ending);
-    if (!self)
+    if (!life)
         co_return;
     const double width = m_window ? m_window->width() : 0;
     const bool panelFits = rightPanelFits(width);
@@ -306,10 +304,7 @@ QCoro::Task<> AppScaffoldState::handleCapturePlaySavedFile(QString path)
         m_rightPanel->showDetail(download, true);
         co_return;
     }
-    scheduleAfterFrame([self, download] {
-        if (self)
-            self->m_ports.video->openPlayerScreen(download);
-    });
+    scheduleAfterFrame([this, download] { m_ports.video->openPlayerScreen(download); });
 }
 
 } // namespace korvel

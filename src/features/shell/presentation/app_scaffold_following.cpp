@@ -1,5 +1,7 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 
+#include "core/utils/async/lifetime.h"
+
 #include "features/shell/presentation/app_scaffold_stores.h"
 #include "features/following/presentation/following_providers.h"
 
@@ -16,10 +18,10 @@ FollowingDownloadIntake* followingIntakeOf(QObject* home)
 
 QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownload(QString url)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     auto waiting = waitForHomeScreen();
     const QPointer<QObject> home = co_await std::move(waiting);
-    FollowingDownloadIntake* intake = self && home ? followingIntakeOf(homeState()) : nullptr;
+    FollowingDownloadIntake* intake = life && home ? followingIntakeOf(homeState()) : nullptr;
     if (!intake)
         co_return std::nullopt;
     auto admitting = intake->admitFollowingDownload(std::move(url));
@@ -29,10 +31,10 @@ QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownload(QStr
 QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownloadAutomatically(
     QString url, SubscriptionAutoDownloadConfig config)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     auto waiting = waitForHomeScreen();
     const QPointer<QObject> home = co_await std::move(waiting);
-    FollowingDownloadIntake* intake = self && home ? followingIntakeOf(homeState()) : nullptr;
+    FollowingDownloadIntake* intake = life && home ? followingIntakeOf(homeState()) : nullptr;
     if (!intake)
         co_return std::nullopt;
     auto admitting = intake->admitFollowingDownloadAutomatically(std::move(url), std::move(config));
@@ -41,18 +43,15 @@ QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownloadAutom
 
 void AppScaffoldState::publishFollowingAutoAdmission()
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     m_followingAutoAdmission = std::make_shared<const FollowingAutoAdmission>(
-        [self](QString url, SubscriptionAutoDownloadConfig config) -> QCoro::Task<std::optional<qint64>> {
-            if (!self)
+        [this, life](QString url, SubscriptionAutoDownloadConfig config) -> QCoro::Task<std::optional<qint64>> {
+            if (!life)
                 co_return std::nullopt;
-            auto admitting = self->admitFollowingDownloadAutomatically(std::move(url), std::move(config));
+            auto admitting = admitFollowingDownloadAutomatically(std::move(url), std::move(config));
             co_return co_await std::move(admitting);
         });
-    scheduleAfterFrame([self] {
-        if (self)
-            self->m_stores->followingAdmission()->set({self->m_followingAutoAdmission});
-    });
+    scheduleAfterFrame([this] { m_stores->followingAdmission()->set({m_followingAutoAdmission}); });
 }
 
 void AppScaffoldState::withdrawFollowingAutoAdmission()

@@ -8,6 +8,7 @@
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QUrl>
 
@@ -15,10 +16,10 @@ namespace korvel {
 
 QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDeepLinkRequest request)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     auto showing = showHomeScreen(QStringLiteral("[Website handoff] focus main window failed"));
     QObject* home = co_await std::move(showing);
-    if (!self)
+    if (!life)
         co_return;
     if (!home) {
         appLogger().warning(QStringLiteral("[Website handoff] HomeScreen not mounted for download request"));
@@ -35,7 +36,7 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
     // keyboard behind it and Enter starts the download unasked.
     auto framed = endOfFrame();
     co_await std::move(framed);
-    if (!self)
+    if (!life)
         co_return;
     if (HomeCommands* commands = this->home())
         commands->offerWebsiteDownload(url);
@@ -46,7 +47,7 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
                       AppLocalizations::tr(QStringLiteral("home.websiteLinkMessage"), {}, {{QStringLiteral("host"), host}}),
                       AppLocalizations::tr(QStringLiteral("home.startDownload")));
     const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed)
+    if (!life || !confirmed)
         co_return;
     // Only an agreed link takes playback back from the picture-in-picture window.
     try {
@@ -55,11 +56,11 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
     } catch (...) {
         appLogger().warning(QStringLiteral("[Website handoff] restore PiP failed"), LogError(std::current_exception()));
     }
-    if (!self)
+    if (!life)
         co_return;
     auto again = waitForHomeScreen();
     home = co_await std::move(again);
-    if (!self || !home)
+    if (!life || !home)
         co_return;
     if (HomeCommands* commands = this->home())
         commands->handleWebsiteDownloadDeepLink(url, request.quality.requestedText.value_or(QString()));
@@ -74,10 +75,10 @@ QCoro::Task<> AppScaffoldState::showWindowFor(QString warning)
 
 QCoro::Task<QObject*> AppScaffoldState::showHomeScreen(QString warning)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     auto showing = showWindowFor(std::move(warning));
     co_await std::move(showing);
-    if (!self)
+    if (!life)
         co_return static_cast<QObject*>(nullptr);
     navigateToHome();
     auto waiting = waitForHomeScreen();

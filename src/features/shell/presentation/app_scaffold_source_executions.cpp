@@ -4,6 +4,7 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "features/shell/presentation/app_scaffold_stores.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 #include "features/shell/presentation/shell_execution_runs.h"
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
@@ -56,12 +57,12 @@ bool AppScaffoldState::sourceExecutionRecoveryEnded() const
 QCoro::Task<> AppScaffoldState::recoverSourceExecutionsOnStartup()
 {
     const std::shared_ptr<Latch> recovered = m_sourceExecutionRecovery;
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     const Caught<void> recovery = co_await caught(runSourceExecutionRecovery());
     if (recovery.isFailure()) {
         appLogger().error(QStringLiteral("Durable source startup recovery failed; due work remains enabled"),
                           LogError(recovery.exceptionOrNull()));
-        if (self)
+        if (life)
             m_startupRecoveryFailed = true;
     }
     recovered->open();
@@ -69,15 +70,15 @@ QCoro::Task<> AppScaffoldState::recoverSourceExecutionsOnStartup()
 
 QCoro::Task<> AppScaffoldState::runSourceExecutionRecovery()
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
     auto recovering = executions->recoverAbandonedPreparation();
     co_await std::move(recovering);
-    if (!self)
+    if (!life)
         co_return;
     auto publishing = publishPendingExecutionNotifications();
     co_await std::move(publishing);
-    if (self)
+    if (life)
         resumeRecoveredSourceExecutions();
 }
 
@@ -95,9 +96,8 @@ void AppScaffoldState::onHomeScreenNowOrAfterFrame(std::function<void()> action)
         action();
         return;
     }
-    QPointer<AppScaffoldState> self(this);
-    scheduleAfterFrame([self, action] {
-        if (self && self->m_homeScreen)
+    scheduleAfterFrame([this, action] {
+        if (m_homeScreen)
             action();
     });
 }

@@ -246,11 +246,11 @@ void AppScaffoldState::start()
     bindSourceExecutions();
     m_sourceExecutionRecovery = std::make_shared<Latch>();
     detach(recoverSourceExecutionsOnStartup(), this);
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     m_updatePause = std::make_unique<UpdateWorkPause>(
         m_stores->preferences(), *workGate(), BrandConfig::current().id(),
-        m_ports.selfUpdate, m_ports.updateSurfaces, m_ports.pausableWork, [self](bool authoritative) {
-            return self ? self->activeWorkActivity(authoritative) : noActivity();
+        m_ports.selfUpdate, m_ports.updateSurfaces, m_ports.pausableWork, [this, life](bool authoritative) {
+            return life ? activeWorkActivity(authoritative) : noActivity();
         });
     // Work paused for an install that did not happen is owed first.
     detach(m_updatePause->resumeWorkPausedForUpdate(), this);
@@ -347,22 +347,15 @@ void AppScaffoldState::onDestinationChanged()
     }
     Q_EMIT destinationChanged();
     if (next != previous) {
-        QPointer<AppScaffoldState> self(this);
-        scheduleAfterFrame([self] {
-            if (self)
-                Q_EMIT self->destinationFocusRequested();
-        });
+        scheduleAfterFrame([this] { Q_EMIT destinationFocusRequested(); });
     }
 }
 
 void AppScaffoldState::navigateToHome()
 {
     m_navigation->navigateToTab(Destination::home);
-    QPointer<AppScaffoldState> self(this);
-    scheduleAfterFrame([self] {
-        if (!self)
-            return;
-        if (HomeCommands* home = self->home()) {
+    scheduleAfterFrame([this] {
+        if (HomeCommands* home = this->home()) {
             home->resetDownloadManagerNavigation();
             home->focusUrl();
         }
@@ -386,9 +379,8 @@ void AppScaffoldState::focusSearch()
 void AppScaffoldState::pasteUrlAndStart()
 {
     navigateToHome();
-    QPointer<AppScaffoldState> self(this);
-    scheduleAfterFrame([self] {
-        if (HomeCommands* home = self ? self->home() : nullptr)
+    scheduleAfterFrame([this] {
+        if (HomeCommands* home = this->home())
             home->pasteUrlAndStart();
     });
 }
@@ -532,13 +524,13 @@ QCoro::Task<> AppScaffoldState::endOfFrame()
 
 QCoro::Task<QObject*> AppScaffoldState::waitForHomeScreen()
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     for (int wait = 0; wait < 3; ++wait) {
         if (m_homeScreen)
             co_return m_homeScreen.data();
         auto frame = endOfFrame();
         co_await std::move(frame);
-        if (!self)
+        if (!life)
             co_return static_cast<QObject*>(nullptr);
     }
     co_return m_homeScreen.data();
@@ -590,16 +582,15 @@ void AppScaffoldState::handleDrop(const QStringList& items) { detach(drop(items)
 void AppScaffoldState::startAfterFrame(const QString& link)
 {
     navigateToHome();
-    QPointer<AppScaffoldState> self(this);
-    scheduleAfterFrame([self, link] {
-        if (HomeCommands* home = self ? self->home() : nullptr)
+    scheduleAfterFrame([this, link] {
+        if (HomeCommands* home = this->home())
             home->setUrlAndStart(link);
     });
 }
 
 QCoro::Task<> AppScaffoldState::drop(QStringList items)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     setDropHighlight(false);
     if (items.size() == 1
         && (items.first().startsWith(QLatin1String("http://")) || items.first().startsWith(QLatin1String("https://")))) {
@@ -608,7 +599,7 @@ QCoro::Task<> AppScaffoldState::drop(QStringList items)
     }
     auto collecting = collectDroppedUrlText(items);
     const DroppedItemsSummary summary = co_await std::move(collecting);
-    if (!self)
+    if (!life)
         co_return;
     if (summary.supportedItems == 0) {
         // The converter's screen has drop zones of its own.
@@ -624,7 +615,7 @@ QCoro::Task<> AppScaffoldState::drop(QStringList items)
     }
     auto waiting = waitForHomeScreen();
     QObject* home = co_await std::move(waiting);
-    if (!self || !home)
+    if (!life || !home)
         co_return;
     if (summary.unusableItems > 0) {
         const QString skipped = AppLocalizations::trPlural(QStringLiteral("libraryExplorer.itemsSkippedSuffix"),
@@ -647,7 +638,7 @@ QCoro::Task<> AppScaffoldState::drop(QStringList items)
 
 QCoro::Task<bool> AppScaffoldState::ask(QString title, QString message, QString confirmLabel, bool overUpdateGate)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     const int id = m_nextQuestion++;
     auto latch = std::make_shared<Latch>();
     auto answer = std::make_shared<std::optional<bool>>();
@@ -656,7 +647,7 @@ QCoro::Task<bool> AppScaffoldState::ask(QString title, QString message, QString 
     Q_EMIT confirmationRequested(id, title, message, confirmLabel, overUpdateGate);
     auto answered = latch->wait();
     co_await std::move(answered);
-    if (self) {
+    if (life) {
         m_questions.erase(id);
         m_answers.erase(id);
     }
@@ -753,8 +744,8 @@ void AppScaffoldState::startDownloadScheduler()
     m_scheduler = std::make_shared<DownloadSchedulerService>(timers, clock, [](std::exception_ptr error) {
         appLogger().error(QStringLiteral("Durable due-work scheduler failed"), LogError(error));
     });
-    QPointer<AppScaffoldState> self(this);
-    m_scheduler->start([self]() { return self ? self->schedulerTick() : noDueWork(); });
+    const Lifetime life(this);
+    m_scheduler->start([this, life]() { return life ? schedulerTick() : noDueWork(); });
     const std::weak_ptr<DownloadSchedulerService> scheduler = m_scheduler;
     // Due work that waited for the network runs once it is back.
     const std::shared_ptr<ConnectivityService> connectivity = m_stores->connectivity();
@@ -779,17 +770,17 @@ void AppScaffoldState::startDownloadScheduler()
 
 QCoro::Task<std::optional<Instant>> AppScaffoldState::schedulerTick()
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     m_dueWorkRunning = true;
     Caught<std::optional<Instant>> next = co_await caught(runDueWork());
-    if (self)
+    if (life)
         m_dueWorkRunning = false;
     co_return std::move(next).dataOrThrow();
 }
 
 QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     // Closed for an update install or a quit: nothing runs, the next try is 30 s away.
     AdmissionLease lease = workGate()->tryAcquireWork();
     if (!lease)
@@ -797,7 +788,7 @@ QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()
     if (const std::shared_ptr<Latch> recovery = m_sourceExecutionRecovery; recovery && !recovery->isOpen()) {
         auto waiting = recovery->wait();
         co_await std::move(waiting);
-        if (!self)
+        if (!life)
             co_return std::nullopt;
     }
     if (!m_startupRecoveryPassDone) {
@@ -808,30 +799,30 @@ QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()
         if (m_startupRecoveryFailed) {
             auto recovering = runSourceExecutionRecovery();
             co_await std::move(recovering);
-            if (!self)
+            if (!life)
                 co_return std::nullopt;
         }
     }
     auto starting = m_ports.downloadWork->startDueScheduledDownloads();
     co_await std::move(starting);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     const std::shared_ptr<SourceLiveWatchProcessor> liveWatch = m_sourceLiveWatch;
     auto processing = liveWatch->processOneDue();
     const SourceLiveWatchProcessResult processed = co_await std::move(processing);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     const bool didWork = processed.outcome != SourceLiveWatchProcessOutcome::noWork;
     if (didWork) {
         auto publishing = publishPendingExecutionNotifications();
         co_await std::move(publishing);
-        if (!self)
+        if (!life)
             co_return std::nullopt;
     }
     const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
     auto reading = executions->earliestNextLiveProbeAt();
     const std::optional<QDateTime> nextProbe = co_await std::move(reading);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     std::optional<Instant> next;
     if (nextProbe) {
@@ -889,13 +880,13 @@ void AppScaffoldState::setupDownloadTrayStatus()
     };
     m_ports.conversions->watch(this, onConversions);
     onConversions();
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     m_activeExecutionCountWatch = m_sourceExecutions->watchActiveExecutionCount(
-        [self](const qint64& count) {
-            if (!self)
+        [this, life](const qint64& count) {
+            if (!life)
                 return;
-            self->m_lastActiveExecutionCount = int(count);
-            detach(self->refreshTrayStatus(), self);
+            m_lastActiveExecutionCount = int(count);
+            detach(refreshTrayStatus(), this);
         },
         [](std::exception_ptr error) {
             appLogger().warning(QStringLiteral("Durable active-work change stream failed: ") + errorText(error));
@@ -904,15 +895,15 @@ void AppScaffoldState::setupDownloadTrayStatus()
 
 QCoro::Task<> AppScaffoldState::refreshTrayStatus()
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     const int generation = ++m_trayRefreshGeneration;
     auto measuring = activeWorkActivity();
     const ActiveWorkActivity activity = co_await std::move(measuring);
-    if (!self || generation != m_trayRefreshGeneration)
+    if (!life || generation != m_trayRefreshGeneration)
         co_return;
     auto updating = m_ports.tray->updateDownloadStatus(activity.taskCountWithoutConversions(), activity.conversions);
     co_await std::move(updating);
-    if (!self || !m_updatePause)
+    if (!life || !m_updatePause)
         co_return;
     auto refreshing = m_updatePause->refreshUpdateReadySurfaces(activity);
     co_await std::move(refreshing);
@@ -923,15 +914,15 @@ QCoro::Task<> AppScaffoldState::refreshTrayStatus()
 QuitWorkHandoff& AppScaffoldState::quitWorkHandoff()
 {
     if (!m_quitWorkHandoff) {
-        QPointer<AppScaffoldState> self(this);
+        const Lifetime life(this);
         // Plain lambdas that hand over to members: no capture outlives its call.
         m_quitWorkHandoff = std::make_unique<QuitWorkHandoff>(
-            [self]() -> ProcessWorkAdmissionGate* { return self ? self->workGate() : nullptr; },
-            [self](bool admissionClosed) {
-                return self ? self->measureQuitWork(admissionClosed) : nothingToQuit();
+            [this, life]() -> ProcessWorkAdmissionGate* { return life ? workGate() : nullptr; },
+            [this, life](bool admissionClosed) {
+                return life ? measureQuitWork(admissionClosed) : nothingToQuit();
             },
-            [self](QuitWorkCounts current, QuitWorkCounts acknowledged) {
-                return self ? self->confirmQuitWork(current, acknowledged) : declined();
+            [this, life](QuitWorkCounts current, QuitWorkCounts acknowledged) {
+                return life ? confirmQuitWork(current, acknowledged) : declined();
             });
     }
     return *m_quitWorkHandoff;
@@ -939,7 +930,7 @@ QuitWorkHandoff& AppScaffoldState::quitWorkHandoff()
 
 QCoro::Task<QuitWorkCounts> AppScaffoldState::measureQuitWork(bool admissionClosed)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     ActiveWorkActivity activity;
     if (admissionClosed) {
         auto measuring = withTimeLimit(activeWorkActivity(true), closedAdmissionMeasureLimit, m_timers);
@@ -950,7 +941,7 @@ QCoro::Task<QuitWorkCounts> AppScaffoldState::measureQuitWork(bool admissionClos
     }
     QuitWorkCounts counts;
     counts.tasks = activity.taskCountWithoutConversions();
-    counts.conversions = self ? activity.conversions : 0;
+    counts.conversions = life ? activity.conversions : 0;
     co_return counts;
 }
 
@@ -986,13 +977,13 @@ void AppScaffoldState::quitNow(const QString& reason) { detach(quit(reason), thi
 
 QCoro::Task<> AppScaffoldState::quit(QString reason)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     appLogger().warning(QStringLiteral("Quit: close requested (") + reason + QLatin1Char(')'));
     if (m_quitting)
         co_return;
     auto handingOff = quitWorkHandoff().run();
     const bool proceed = co_await std::move(handingOff);
-    if (!self || !proceed || m_quitting)
+    if (!life || !proceed || m_quitting)
         co_return;
     m_quitting = true;
     auto flushing = flushWithinLimit();
@@ -1023,7 +1014,7 @@ QCoro::Task<> AppScaffoldState::flushWithinLimit()
 
 QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     appLogger().warning(QStringLiteral("Quit: stopping native Download Engine"));
     try {
         auto stopping = m_ports.nativeEngine->shutdown();
@@ -1035,7 +1026,7 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
                             + errorText(std::current_exception()) + QLatin1Char(')'));
     }
     appLogger().warning(QStringLiteral("Quit: closing desktop PiP"));
-    if (self) {
+    if (life) {
         try {
             auto closing = m_ports.video->closePipForQuit();
             co_await std::move(closing);
@@ -1045,12 +1036,12 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
         }
     }
     appLogger().warning(QStringLiteral("Quit: saving window state"));
-    if (self) {
+    if (life) {
         auto saving = m_ports.window->saveState();
         co_await std::move(saving);
     }
     appLogger().warning(QStringLiteral("Quit: flushing analytics"));
-    if (self) {
+    if (life) {
         try {
             auto flushing = m_ports.processEnd->flushAnalytics();
             co_await std::move(flushing);
@@ -1058,7 +1049,7 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
         }
     }
     appLogger().warning(QStringLiteral("Quit: closing database"));
-    if (self) {
+    if (life) {
         try {
             auto closing = m_ports.processEnd->closeDatabase();
             co_await std::move(closing);
@@ -1082,10 +1073,10 @@ void AppScaffoldState::onWindowClose() { detach(closeWindow(), this); }
 
 QCoro::Task<> AppScaffoldState::closeWindow()
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     auto measuring = activeWorkActivity();
     const ActiveWorkActivity activity = co_await std::move(measuring);
-    if (!self)
+    if (!life)
         co_return;
     const int tasks = activity.taskCountWithoutConversions();
     const bool workActive = tasks + activity.conversions > 0;
@@ -1095,7 +1086,7 @@ QCoro::Task<> AppScaffoldState::closeWindow()
         auto asking = m_ports.tray->canHideWindow();
         canHide = co_await std::move(asking);
     }
-    if (!self)
+    if (!life)
         co_return;
     if (!minimizeToTray && !workActive) {
         auto quitting = quit(QStringLiteral("window close button"));
@@ -1104,7 +1095,7 @@ QCoro::Task<> AppScaffoldState::closeWindow()
     }
     auto saving = m_ports.window->saveState();
     co_await std::move(saving);
-    if (!self)
+    if (!life)
         co_return;
     if (!canHide) {
         auto minimizing = m_ports.window->minimize();
@@ -1113,11 +1104,11 @@ QCoro::Task<> AppScaffoldState::closeWindow()
     }
     auto hiding = m_ports.window->hide();
     co_await std::move(hiding);
-    if (!self)
+    if (!life)
         co_return;
     auto updating = m_ports.tray->updateDownloadStatus(tasks, activity.conversions);
     co_await std::move(updating);
-    if (!self || tasks <= 0 || m_backgroundNoticeShown)
+    if (!life || tasks <= 0 || m_backgroundNoticeShown)
         co_return;
     m_backgroundNoticeShown = true;
     auto notifying =

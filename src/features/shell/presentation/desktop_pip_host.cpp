@@ -72,7 +72,7 @@ QCoro::Task<> DesktopPipHost::beginEntry(MiniVideoPlayerState state)
 {
     if (m_entering || m_window->isActive())
         co_return;
-    QPointer<DesktopPipHost> self(this);
+    const Lifetime life(this);
     bool wasPlaying = false;
     const Caught<DesktopPipLaunchRequest> request = runCatchingSync([&] { return createRequest(state); });
     std::exception_ptr failure = request.exceptionOrNull();
@@ -82,7 +82,7 @@ QCoro::Task<> DesktopPipHost::beginEntry(MiniVideoPlayerState state)
         const Caught<void> opened = co_await caught(std::move(opening));
         failure = opened.exceptionOrNull();
     }
-    if (!self)
+    if (!life)
         co_return;
     if (failure) {
         if (!isDesktopPipStartupCancelled(failure))
@@ -132,7 +132,7 @@ QCoro::Task<> DesktopPipHost::advanceQueue(DesktopPipPlaybackState state)
     const std::optional<MiniVideoPlayerState> bound = m_video->state();
     if (m_advancing || !boundTo(bound, state.sessionId))
         co_return;
-    QPointer<DesktopPipHost> self(this);
+    const Lifetime life(this);
     m_advancing = true;
     const std::shared_ptr<OverlayPlayQueue> queue = m_queue;
     const std::optional<qint64> previous = queue->currentId();
@@ -142,7 +142,7 @@ QCoro::Task<> DesktopPipHost::advanceQueue(DesktopPipPlaybackState state)
         if (next) {
             auto routing = queue->routeToActiveOverlay(*next);
             const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
-            if (!self)
+            if (!life)
                 co_return;
             if (!routeTookPlace(outcome)) {
                 rollBackPlaybackQueue(*queue, next->id, previous);
@@ -151,11 +151,11 @@ QCoro::Task<> DesktopPipHost::advanceQueue(DesktopPipPlaybackState state)
             }
         }
     } catch (...) {
-        if (!self)
+        if (!life)
             co_return;
         appLogger().error(QStringLiteral("Cannot advance desktop PiP playback queue"), LogError(std::current_exception()));
     }
-    if (self)
+    if (life)
         m_advancing = false;
 }
 
@@ -244,14 +244,14 @@ QCoro::Task<> DesktopPipHost::prepareMainWindow()
 // resumes only once the overlay is mounted.
 QCoro::Task<> DesktopPipHost::restoreOverlay(MiniVideoPlayerState bound, DesktopPipPlaybackState state)
 {
-    QPointer<DesktopPipHost> self(this);
+    const Lifetime life(this);
     auto preparing = prepareMainWindow();
     co_await std::move(preparing);
-    if (!self)
+    if (!life)
         co_return;
     auto materializing = materialize(std::move(bound), state);
     MiniVideoPlayerState restored = co_await std::move(materializing);
-    if (!self)
+    if (!life)
         co_return;
     m_video->claimSurface(PlaybackSurfaceKind::miniPlayer, restored.mediaKey);
     restored.startPositionMs = state.positionMs;
@@ -259,7 +259,7 @@ QCoro::Task<> DesktopPipHost::restoreOverlay(MiniVideoPlayerState bound, Desktop
     m_video->setState(restored);
     auto frame = m_mainWindow->endOfFrame();
     co_await std::move(frame);
-    if (!self || !state.playing)
+    if (!life || !state.playing)
         co_return;
     // A new session may have taken the video meanwhile: its host player stays paused.
     const std::optional<MiniVideoPlayerState> now = m_video->state();
@@ -271,14 +271,14 @@ QCoro::Task<> DesktopPipHost::restoreOverlay(MiniVideoPlayerState bound, Desktop
 
 QCoro::Task<> DesktopPipHost::openPlayer(MiniVideoPlayerState bound, DesktopPipPlaybackState state)
 {
-    QPointer<DesktopPipHost> self(this);
+    const Lifetime life(this);
     auto preparing = prepareMainWindow();
     co_await std::move(preparing);
-    if (!self)
+    if (!life)
         co_return;
     auto materializing = materialize(std::move(bound), state);
     MiniVideoPlayerState restored = co_await std::move(materializing);
-    if (!self)
+    if (!life)
         co_return;
     // The player moves to the full player screen.
     m_players->unregisterPlayer(floatingVideoPlayerName(restored.mediaKey));
@@ -293,7 +293,7 @@ QCoro::Task<> DesktopPipHost::openPlayer(MiniVideoPlayerState bound, DesktopPipP
 
 QCoro::Task<> DesktopPipHost::handleEvent(DesktopPipEvent event)
 {
-    QPointer<DesktopPipHost> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<DesktopPipWindow> window = m_window;
     const QString sessionId = event.state.sessionId;
     const std::optional<MiniVideoPlayerState> seen = m_video->state();
@@ -306,7 +306,7 @@ QCoro::Task<> DesktopPipHost::handleEvent(DesktopPipEvent event)
             case DesktopPipExitAction::close: {
                 auto applying = applyStatePaused(seen->player, event.state);
                 co_await std::move(applying);
-                if (self) {
+                if (life) {
                     auto closing = m_video->close(*seen);
                     co_await std::move(closing);
                 }
@@ -328,7 +328,7 @@ QCoro::Task<> DesktopPipHost::handleEvent(DesktopPipEvent event)
             appLogger().error(QStringLiteral("Desktop PiP terminal handoff failed: session=") + sessionId,
                               LogError(std::current_exception()));
         }
-        if (failed && self) {
+        if (failed && life) {
             auto discarding = discardFailedReturn(seen, sessionId);
             co_await std::move(discarding);
         }
@@ -341,13 +341,13 @@ QCoro::Task<> DesktopPipHost::discardFailedReturn(std::optional<MiniVideoPlayerS
 {
     if (!seen || !boundTo(m_video->state(), sessionId))
         co_return;
-    QPointer<DesktopPipHost> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<PipPlayers> players = m_players;
     m_video->setState(std::nullopt);
     m_video->releaseSurface(PlaybackSurfaceKind::pictureInPicture, seen->mediaKey);
     auto frame = m_mainWindow->endOfFrame();
     co_await std::move(frame);
-    if (self)
+    if (life)
         players->disposePlayer(floatingVideoPlayerName(seen->mediaKey));
 }
 

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 
 namespace korvel {
@@ -56,7 +57,7 @@ QCoro::Task<> OverlayPlaybackHost::handleCompleted(OverlayPlayback completed)
     // A late event of a replaced player, or one while an advance runs, does nothing.
     if (m_advancing || !m_state || m_state->player != completed.player)
         co_return;
-    QPointer<OverlayPlaybackHost> self(this);
+    const Lifetime life(this);
     m_advancing = true;
     const std::shared_ptr<OverlayPlayQueue> queue = m_queue;
     const std::optional<qint64> previous = queue->currentId();
@@ -67,7 +68,7 @@ QCoro::Task<> OverlayPlaybackHost::handleCompleted(OverlayPlayback completed)
         if (next) {
             auto routing = queue->routeToActiveOverlay(*next);
             const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
-            if (!self)
+            if (!life)
                 co_return;
             if (!routeTookPlace(outcome)) {
                 rollBackPlaybackQueue(*queue, next->id, previous);
@@ -77,14 +78,14 @@ QCoro::Task<> OverlayPlaybackHost::handleCompleted(OverlayPlayback completed)
             }
         }
     } catch (...) {
-        if (!self)
+        if (!life)
             co_return;
         if (next)
             rollBackPlaybackQueue(*queue, next->id, previous);
         appLogger().error(QStringLiteral("Cannot advance ") + m_kind + QStringLiteral(" overlay playback queue"),
                           LogError(std::current_exception()));
     }
-    if (self)
+    if (life)
         m_advancing = false;
 }
 
@@ -111,7 +112,7 @@ QCoro::Task<bool> OverlayPlaybackHost::close()
 {
     if (!m_state)
         co_return false;
-    QPointer<OverlayPlaybackHost> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<OverlaySurface> surface = m_surface;
     const OverlayPlayback closing = *m_state;
     saveResumePoint(closing);
@@ -120,7 +121,7 @@ QCoro::Task<bool> OverlayPlaybackHost::close()
         co_await std::move(pausing);
     } catch (...) {
     }
-    if (!self)
+    if (!life)
         co_return false;
     // The view lets go of the player before the player goes.
     surface->clear();

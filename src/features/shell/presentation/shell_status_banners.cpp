@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QPointer>
 #include <stdexcept>
@@ -66,11 +67,11 @@ std::vector<AppGlobalBanner> ShellStatusBanners::banners() const
         } else {
             banner.message = AppLocalizations::tr(QStringLiteral("binary.missing"), {names});
             banner.actionLabel = AppLocalizations::tr(QStringLiteral("binary.repairAction"));
-            const QPointer<ShellStatusBanners> self(const_cast<ShellStatusBanners*>(this));
+            ShellStatusBanners* owner = const_cast<ShellStatusBanners*>(this);
             const QList<BinaryType> tools = *missing;
-            banner.onAction = [self, tools] {
-                if (self)
-                    detach(self->repairMissingTools(tools), self);
+            banner.onAction = [owner, life = Lifetime(this), tools] {
+                if (life)
+                    detach(owner->repairMissingTools(tools), owner);
             };
         }
         banners.push_back(std::move(banner));
@@ -93,7 +94,7 @@ QCoro::Task<> ShellStatusBanners::repairMissingTools(QList<BinaryType> tools)
         co_return;
     m_repairing = true;
     refresh();
-    const QPointer<ShellStatusBanners> self(this);
+    const Lifetime life(this);
     const Sources sources = m_sources;
     const auto outcome = std::make_shared<RepairOutcome>();
     try {
@@ -106,7 +107,7 @@ QCoro::Task<> ShellStatusBanners::repairMissingTools(QList<BinaryType> tools)
         outcome->failed = true;
     }
     const bool failed = outcome->failed;
-    if (!self)
+    if (!life)
         co_return;
     sources.refreshTools->refresh();
     m_repairing = false;

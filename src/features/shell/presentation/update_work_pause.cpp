@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 
 #include <QStringList>
@@ -49,10 +50,10 @@ bool UpdateWorkPause::restartAllowedFor(const ActiveWorkActivity& activity) cons
 
 QCoro::Task<AdmissionLease> UpdateWorkPause::admission()
 {
-    QPointer<UpdateWorkPause> self(this);
+    const Lifetime life(this);
     auto checking = m_update->checkForUpdatesNow();
     co_await std::move(checking);
-    if (!self || !hasAuthority() || !m_gate)
+    if (!life || !hasAuthority() || !m_gate)
         co_return AdmissionLease{};
     AdmissionLease lease = m_gate->tryAcquireInstall();
     if (!lease)
@@ -60,7 +61,7 @@ QCoro::Task<AdmissionLease> UpdateWorkPause::admission()
     try {
         auto measuring = m_measure(true);
         const ActiveWorkActivity activity = co_await std::move(measuring);
-        if (!self) {
+        if (!life) {
             lease->release();
             co_return AdmissionLease{};
         }
@@ -72,14 +73,14 @@ QCoro::Task<AdmissionLease> UpdateWorkPause::admission()
         }
         auto pausing = pauseWorkForMandatoryInstall();
         const UpdateInstallWorkPause paused = co_await std::move(pausing);
-        if (!self) {
+        if (!life) {
             lease->release();
             co_return AdmissionLease{};
         }
         const UpdateInstallWorkPause merged = paused.merge(recordedUpdatePause());
         auto writing = writePauseJournal(merged);
         const bool written = co_await std::move(writing);
-        if (!self) {
+        if (!life) {
             lease->release();
             co_return AdmissionLease{};
         }
@@ -92,9 +93,9 @@ QCoro::Task<AdmissionLease> UpdateWorkPause::admission()
         }
         auto again = m_measure(true);
         const ActiveWorkActivity after = co_await std::move(again);
-        if (!self || after.hasActiveWork()) {
+        if (!life || after.hasActiveWork()) {
             lease->release();
-            if (self) {
+            if (life) {
                 auto resuming = resumeWorkPausedForUpdate();
                 co_await std::move(resuming);
             }
@@ -106,7 +107,7 @@ QCoro::Task<AdmissionLease> UpdateWorkPause::admission()
                             + errorText(std::current_exception()));
     }
     lease->release();
-    if (self) {
+    if (life) {
         auto resuming = resumeWorkPausedForUpdate();
         co_await std::move(resuming);
     }
@@ -178,15 +179,15 @@ QCoro::Task<> UpdateWorkPause::resumeRecordedWork(UpdateInstallWorkPause pause)
 
 std::function<QCoro::Task<bool>(RecoveryScope)> UpdateWorkPause::resumeAction(UpdateInstallWorkPause pause)
 {
-    QPointer<UpdateWorkPause> self(this);
-    return [self, pause](RecoveryScope scope) {
-        return self ? self->resumeRecordedWorkWithAdmission(pause, scope) : nothingResumed();
+    const Lifetime life(this);
+    return [this, life, pause](RecoveryScope scope) {
+        return life ? resumeRecordedWorkWithAdmission(pause, scope) : nothingResumed();
     };
 }
 
 QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstallWorkPause pause, RecoveryScope scope)
 {
-    QPointer<UpdateWorkPause> self(this);
+    const Lifetime life(this);
     if (pause.isEmpty()) {
         auto writing = writePauseJournal(pause);
         co_await std::move(writing);
@@ -197,7 +198,7 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
     executions.sort();
     bool executionResumed = false;
     for (const QString& id : executions) {
-        if (!self)
+        if (!life)
             co_return false;
         const Caught<bool> resumed =
             co_await caught(m_work->setExecutionControlIntent(id, SourceExecutionControlIntent::run));
@@ -210,19 +211,19 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
             executionResumed = true;
         }
     }
-    if (!self)
+    if (!life)
         co_return false;
     if (executionResumed)
         m_work->wakeDownloadQueue();
     QList<qint64> ids(pause.downloadIds.begin(), pause.downloadIds.end());
     std::sort(ids.begin(), ids.end());
     for (qint64 id : ids) {
-        if (!self)
+        if (!life)
             co_return false;
         try {
             auto reading = m_work->downloadStatus(id);
             const std::optional<DownloadStatus> status = co_await std::move(reading);
-            if (!self)
+            if (!life)
                 co_return false;
             if (!status)
                 continue;
@@ -239,7 +240,7 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
             owed.downloadIds.insert(id);
         }
     }
-    if (!self)
+    if (!life)
         co_return false;
     auto writing = writePauseJournal(owed);
     co_await std::move(writing);
@@ -248,7 +249,7 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
 
 QCoro::Task<> UpdateWorkPause::refreshUpdateReadySurfaces(std::optional<ActiveWorkActivity> activity)
 {
-    QPointer<UpdateWorkPause> self(this);
+    const Lifetime life(this);
     const int generation = ++m_refreshGeneration;
     if (!hasAuthority()) {
         m_surfaces->setTrayReadyAction(false, false);
@@ -258,7 +259,7 @@ QCoro::Task<> UpdateWorkPause::refreshUpdateReadySurfaces(std::optional<ActiveWo
     if (!activity) {
         auto measuring = m_measure(false);
         activity = co_await std::move(measuring);
-        if (!self || generation != m_refreshGeneration)
+        if (!life || generation != m_refreshGeneration)
             co_return;
     }
     const bool allowed = restartAllowedFor(*activity);
@@ -275,8 +276,8 @@ QCoro::Task<> UpdateWorkPause::refreshUpdateReadySurfaces(std::optional<ActiveWo
     // Only an announcement that was seen is remembered.
     if (!shown)
         co_return;
-    if (!self || generation != m_refreshGeneration) {
-        if (self)
+    if (!life || generation != m_refreshGeneration) {
+        if (life)
             m_surfaces->dismissReadyNotification();
         co_return;
     }
@@ -286,10 +287,10 @@ QCoro::Task<> UpdateWorkPause::refreshUpdateReadySurfaces(std::optional<ActiveWo
 
 QCoro::Task<> UpdateWorkPause::restartAndUpdateFromExternalSurface()
 {
-    QPointer<UpdateWorkPause> self(this);
+    const Lifetime life(this);
     auto measuring = m_measure(false);
     const ActiveWorkActivity activity = co_await std::move(measuring);
-    if (!self)
+    if (!life)
         co_return;
     if (restartAllowedFor(activity) && hasAuthority()) {
         auto installing = m_update->installAndRestart();

@@ -124,6 +124,7 @@ private:
     bool m_finishing = false;
     bool m_completionPending = false;
     bool m_pollInFlight = false;
+    // State: the page was closed, by the person or after success.
     bool m_closed = false;
     std::unique_ptr<TimerSource::Handle> m_completionTimer;
     std::unique_ptr<TimerSource::Handle> m_readinessTimer;

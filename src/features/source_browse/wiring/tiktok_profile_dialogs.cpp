@@ -26,7 +26,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-TikTokProfileDialogPorts applicationPorts(const TikTokDialogSources& sources, bool usesLibraryFolders)
+// The dialog over `view` asks the library only for its folder; any Library
+// Root question would end with the view.
+TikTokProfileDialogPorts applicationPorts(const TikTokDialogSources& sources, bool usesLibraryFolders,
+                                          const QPointer<QObject>& view)
 {
     TikTokProfileDialogPorts ports;
     const std::shared_ptr<TikTokCatalogDataSource> catalogs = sources.catalogs();
@@ -41,7 +44,7 @@ TikTokProfileDialogPorts applicationPorts(const TikTokDialogSources& sources, bo
     ports.downloadFolder = [path = sources.downloadPath] { return *path(); };
     if (usesLibraryFolders) {
         const std::shared_ptr<HomeLibraryServices> library =
-            homeLibraryServicesFor(sources.library, std::make_shared<const bool>(true));
+            homeLibraryServicesFor(sources.library, Lifetime(view.data()));
         ports.loadDestination = [library]() -> QCoro::Task<std::optional<QString>> {
             auto reading = library->downloadDestination();
             co_return co_await std::move(reading);
@@ -64,7 +67,7 @@ showTikTokDialog(TikTokDialogSources sources, QPointer<QObject> view, std::optio
 {
     const std::shared_ptr<TikTokDownloadProfileNotifier> profile = sources.profile();
     form.usesLibraryFolders = BrandConfig::current().offersLibraryDestinations();
-    TikTokProfileDialogPorts ports = applicationPorts(sources, form.usesLibraryFolders);
+    TikTokProfileDialogPorts ports = applicationPorts(sources, form.usesLibraryFolders, view);
     if (form.persistAsProfile) {
         ports.applyProfile = [profile](TikTokDownloadOptions options) { return profile->apply(std::move(options)); };
     }

@@ -59,6 +59,7 @@ private:
     QSet<QString> m_dirty;
     std::vector<std::coroutine_handle<>> m_idleWaiters;
     int m_inFlight = 0;
+    // Only refuses new steps; nothing waiting reads it.
     bool m_disposed = false;
 };
 

@@ -1,5 +1,7 @@
 #include "features/support/data/conversation_notifier.h"
 
+#include "core/utils/async/lifetime.h"
+
 #include <QPointer>
 #include <algorithm>
 
@@ -19,13 +21,13 @@ QCoro::Task<> ConversationNotifier::refresh()
 
 QCoro::Task<bool> ConversationNotifier::load()
 {
-    QPointer<ConversationNotifier> self(this);
+    const Lifetime life(this);
     // Threads already on screen stay there while they are reloaded.
     if (m_state.threads.isEmpty())
         publish(ConversationState{true, {}, std::nullopt});
     auto fetching = m_fetch();
     const Result<QList<ConversationThreadDto>> result = co_await std::move(fetching);
-    if (!self)
+    if (!life)
         co_return false;
     if (result.isSuccess()) {
         publish(ConversationState{false, *result.dataOrNull(), std::nullopt});

@@ -6,6 +6,7 @@
 #include "core/logging/pii_scrubber.h"
 #include "core/network/support_records.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"
@@ -160,7 +161,7 @@ void MessagesComposerModel::send() {
 }
 
 QCoro::Task<> MessagesComposerModel::sendMessage() {
-    QPointer<MessagesComposerModel> self(this);
+    const Lifetime life(this);
     const Services services = m_services;
     const MessagesPanelState composed = services.panel->state();
     const bool logChip = m_includeLog;
@@ -196,7 +197,7 @@ QCoro::Task<> MessagesComposerModel::sendMessage() {
         auto recording = recordSentThread(services, *result.dataOrNull(), composed);
         co_await std::move(recording);
     }
-    if (!self)
+    if (!life)
         co_return;
     m_sending = false;
     if (result.isSuccess()) {

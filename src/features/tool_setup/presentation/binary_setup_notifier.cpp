@@ -7,6 +7,7 @@
 #include "core/logging/app_logger.h"
 #include "core/logging/pii_scrubber.h"
 #include "core/platform/timer_source.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/async/detach.h"
 
@@ -165,7 +166,7 @@ QCoro::Task<void> BinarySetupNotifier::initializeAndDownload()
 {
     if (m_busy)
         co_return;
-    QPointer<BinarySetupNotifier> self(this);
+    const Lifetime life(this);
     m_busy = true;
     m_error.reset();
     m_complete = false;
@@ -182,13 +183,13 @@ QCoro::Task<void> BinarySetupNotifier::initializeAndDownload()
     std::optional<QString> failure;
     try {
         co_await m_options.manager->initialize();
-        if (!self)
+        if (!life)
             co_return;
         co_await downloadMissing();
     } catch (const std::exception& error) {
         failure = describeError(error);
     }
-    if (!self)
+    if (!life)
         co_return;
     if (failure) {
         logFailure(*failure);
@@ -202,11 +203,11 @@ QCoro::Task<void> BinarySetupNotifier::initializeAndDownload()
 
 QCoro::Task<void> BinarySetupNotifier::downloadMissing()
 {
-    QPointer<BinarySetupNotifier> self(this);
+    const Lifetime life(this);
     bool requiredMissing = false;
     try {
         const QList<BinaryType> missing = co_await m_options.manager->getMissingBinaries();
-        if (!self)
+        if (!life)
             co_return;
         m_missing = missing;
         m_totalCount = 4;
@@ -232,14 +233,14 @@ QCoro::Task<void> BinarySetupNotifier::downloadMissing()
 
         bool anyEvent = false;
         const SetupProgressSink onEvent = [&](const BinaryManagerProgress& event) {
-            if (!self)
+            if (!life)
                 return;
             anyEvent = true;
             apply(event);
             Q_EMIT changed();
         };
         co_await m_options.manager->downloadAllMissing(onEvent);
-        if (!self)
+        if (!life)
             co_return;
         const QString outcome = m_error ? QStringLiteral("failed")
             : (m_complete && !m_skippedOptional.isEmpty()) ? QStringLiteral("optional_missing")
@@ -252,7 +253,7 @@ QCoro::Task<void> BinarySetupNotifier::downloadMissing()
             m_options.refreshAvailability->refresh();
     } catch (const std::exception& error) {
         const QString text = describeError(error);
-        if (!self)
+        if (!life)
             co_return;
         logFailure(text);
         if (m_options.telemetry)
@@ -280,9 +281,9 @@ QCoro::Task<void> BinarySetupNotifier::downloadMissing()
 
 QCoro::Task<void> BinarySetupNotifier::finishAfterPause()
 {
-    QPointer<BinarySetupNotifier> self(this);
+    const Lifetime life(this);
     co_await m_options.timers->delay(completionPause);
-    if (self)
+    if (life)
         Q_EMIT completed();
 }
 
@@ -317,7 +318,7 @@ QCoro::Task<void> BinarySetupNotifier::retrySkipped()
 {
     if (m_busy)
         co_return;
-    QPointer<BinarySetupNotifier> self(this);
+    const Lifetime life(this);
     m_busy = true;
     Q_EMIT changed();
     try {
@@ -325,7 +326,7 @@ QCoro::Task<void> BinarySetupNotifier::retrySkipped()
     } catch (...) {
     }
     m_busy = false;
-    if (self)
+    if (life)
         co_await initializeAndDownload();
 }
 
@@ -334,26 +335,29 @@ void BinarySetupNotifier::contactSupport()
     if (m_supportDialogOpen || !m_options.contactSupport)
         return;
     m_supportDialogOpen = true;
-    auto open = [](QPointer<BinarySetupNotifier> self) -> QCoro::Task<void> {
-        try {
-            auto dialog = self->showSupportDialog();
-            co_await std::move(dialog);
-        } catch (...) {
-        }
-        if (self)
-            self->m_supportDialogOpen = false;
-    };
-    detach(open(QPointer<BinarySetupNotifier>(this)), this);
+    detach(runSupportDialog(), this);
+}
+
+QCoro::Task<void> BinarySetupNotifier::runSupportDialog()
+{
+    const Lifetime life(this);
+    try {
+        auto dialog = showSupportDialog();
+        co_await std::move(dialog);
+    } catch (...) {
+    }
+    if (life)
+        m_supportDialogOpen = false;
 }
 
 QCoro::Task<void> BinarySetupNotifier::showSupportDialog()
 {
-    QPointer<BinarySetupNotifier> self(this);
+    const Lifetime life(this);
     std::optional<QList<BinaryType>> missing = m_missing;
     if (missing) {
         QList<BinaryType> known = *missing;
         missing = co_await missingForReport(std::move(known));
-        if (!self)
+        if (!life)
             co_return;
     }
     SupportReport report = m_options.installationReport ? m_options.installationReport() : SupportReport();

@@ -115,6 +115,8 @@ private:
     void logFailure(const QString& text) const;
     QString proxySummary() const;
     QCoro::Task<void> showSupportDialog();
+    // The support dialog, then the button free again.
+    QCoro::Task<void> runSupportDialog();
     QCoro::Task<QList<BinaryType>> missingForReport(QList<BinaryType> known);
     double overallProgress() const;
 

@@ -78,6 +78,7 @@ private:
     std::shared_ptr<const Clock> m_clock;
     QSet<ClipboardMonitorConsumer> m_consumers;
     QHash<QString, Instant> m_lastSeen;
+    // Only refuses new consumers; nothing waiting reads it.
     bool m_disposed = false;
 };
 

@@ -1,6 +1,7 @@
 #include "features/url_intake/presentation/home_capture_decision.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/url_normalizer.h"
 
 #include <QPointer>
@@ -95,15 +96,15 @@ std::function<void(const DownloadStartResult&)> HomeCaptureDecision::configPopup
     if (!origin.direct) {
         return {};
     }
-    QPointer<HomeCaptureDecision> self(this);
-    return [self, origin, info](const DownloadStartResult& result) {
-        if (!self) {
+    const Lifetime life(this);
+    return [this, life, origin, info](const DownloadStartResult& result) {
+        if (!life) {
             return;
         }
         if (result.started) {
-            self->maybeEmitDirectDownloadStarted(origin, info, result);
+            maybeEmitDirectDownloadStarted(origin, info, result);
         } else {
-            self->m_popup->registerPopupStartFailure(origin.operationId.value_or(QString()));
+            m_popup->registerPopupStartFailure(origin.operationId.value_or(QString()));
         }
     };
 }

@@ -57,7 +57,7 @@ QCoro::Task<> acceptBatchPlan(MixedBatchAcceptance::Ports p, std::shared_ptr<Bat
         auto refreshing = p.refreshAutoLaunch();
         co_await std::move(refreshing);
     }
-    if (!p.mounted())
+    if (!p.owner)
         co_return;
     p.clearUrlField();
     if (watchLive && !p.launchAtLoginEnabled()) {
@@ -79,7 +79,7 @@ QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAccept
 {
     const MixedBatchAcceptanceResult refused{false};
     const std::shared_ptr<BatchDraftSessionController> draft = submission.draft;
-    if (!p.mounted() || !draft)
+    if (!p.owner || !draft)
         co_return refused;
     const BatchDraftSessionSnapshot opening = draft->snapshot();
     if (!opening.canAccept || opening.selectedItemCount == 0)
@@ -93,7 +93,7 @@ QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAccept
         if (!confirmed)
             co_return refused;
     }
-    if (!p.mounted() || !draft->isOpen())
+    if (!p.owner || !draft->isOpen())
         co_return refused;
     if (needs.libraryFolderRequested && submission.usesComputerFolder) {
         p.showError(p.tr(QStringLiteral("mixedBatch.libraryFolderNeedsLibraryRoot"), {}));
@@ -121,7 +121,7 @@ QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAccept
     if (accepted.isSuccess())
         co_return MixedBatchAcceptanceResult{true};
     appLogger().error(QStringLiteral("[Mixed batch] Atomic acceptance failed"), LogError(accepted.exceptionOrNull()));
-    if (p.mounted())
+    if (p.owner)
         p.showError(p.tr(QStringLiteral("mixedBatch.startFailedDraftPreserved"), {}));
     co_return refused;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/async/lifetime.h"
 #include "features/executions/domain/batch_draft.h"
 #include "features/url_intake/domain/mixed_batch_submission.h"
 
@@ -15,7 +16,8 @@ namespace korvel {
 class MixedBatchAcceptance final {
 public:
     struct Ports {
-        std::function<bool()> mounted;
+        // The home screen: nothing is shown once it is gone.
+        Lifetime owner;
         std::function<bool(const QString& presetJson)> presetNeedsLibraryRoot;
         std::function<QCoro::Task<bool>()> ensureLibraryRootConfirmed;
         // The Library Root, or the folder of the default download collection.

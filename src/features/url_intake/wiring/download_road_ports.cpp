@@ -268,7 +268,7 @@ std::shared_ptr<DownloadEnvironment> machineDownloadEnvironment(ProviderContaine
         container.readShared(pathServiceProvider));
 }
 
-DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const bool> mounted) {
+DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
     ProviderContainer& container = ref.container();
     DownloadRoadPorts ports;
     ports.starter = ref.watchShared(startDownloadUseCaseProvider);
@@ -296,7 +296,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const 
     ports.playlistContexts = ref.readShared(playlistContextHolderProvider);
     ports.vault = ref.readShared(vault::vaultDownloadOutputsProvider);
     if (BrandConfig::current().offersLibraryDestinations()) {
-        ports.library = homeLibraryServicesFor(container, std::move(mounted));
+        ports.library = homeLibraryServicesFor(container, ref.lifetime());
     }
     return ports;
 }

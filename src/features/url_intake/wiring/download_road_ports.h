@@ -12,8 +12,8 @@ struct HomeIntakePorts;
 
 // The app's own collaborators of the download road, read from the container.
 // The Library Root questions of a brand that files downloads into its
-// library end once `mounted` turns false.
-DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const bool> mounted);
+// library end when the road's value is disposed.
+DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref);
 // The network, the managed tools and the system's folders of this machine,
 // as the container gives them when asked.
 std::shared_ptr<DownloadEnvironment> machineDownloadEnvironment(ProviderContainer& container);

@@ -166,13 +166,11 @@ HomeLibrarySources::HomeLibrarySources(ProviderContainer& container)
     , collection(container, downloadCollectionDestinationProvider)
     , preset(container, activePresetProvider) {}
 
-std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& container,
-                                                            std::shared_ptr<const bool> mounted) {
-    return homeLibraryServicesFor(HomeLibrarySources(container), std::move(mounted));
+std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& container, Lifetime asker) {
+    return homeLibraryServicesFor(HomeLibrarySources(container), std::move(asker));
 }
 
-std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(const HomeLibrarySources& sources,
-                                                            std::shared_ptr<const bool> mounted) {
+std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(const HomeLibrarySources& sources, Lifetime asker) {
     const std::weak_ptr<SettingsNotifier> settings = sources.settings();
     auto library = std::make_shared<HomeLibraryServices>();
     library->repository = sources.repository();
@@ -186,8 +184,8 @@ std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(const HomeLibrarySou
     library->isRootConfirmed = [root, rootService] {
         return isLibraryRootConfirmedWith(rootService(), *root());
     };
-    library->ensureRootConfirmed = [rootService, prompter, settings, mounted] {
-        LibraryRootConfirmationDeps deps;
+    library->ensureRootConfirmed = [rootService, prompter, settings, asker] {
+        LibraryRootConfirmationDeps deps{.asker = asker};
         deps.rootService = rootService();
         deps.prompter = prompter();
         deps.downloadPath = [settings] {
@@ -204,7 +202,6 @@ std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(const HomeLibrarySou
         deps.updatePostDownloadAction = [settings](PostDownloadAction action) {
             return savePostDownloadActionWith(settings, action);
         };
-        deps.mounted = [mounted] { return *mounted; };
         deps.tr = l10n::translationLookup();
         return ensureLibraryRootConfirmed(std::move(deps));
     };

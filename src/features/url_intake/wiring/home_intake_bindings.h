@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/current_value.h"
+#include "core/utils/async/lifetime.h"
 
 #include <memory>
 
@@ -25,10 +26,9 @@ std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& conta
 
 // The media library of a brand whose downloads are filed into it. Every
 // answer reads the container again, so a new root, default collection or
-// preset is seen at the next start; the Library Root questions end once
-// `mounted` turns false.
-std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& container,
-                                                            std::shared_ptr<const bool> mounted);
+// preset is seen at the next start; the Library Root questions end with
+// `asker`.
+std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& container, Lifetime asker);
 
 // What the media library's services read, each when it is asked, for an
 // owner that builds them later than it is made.
@@ -46,7 +46,6 @@ struct HomeLibrarySources {
 };
 
 // The same services over those sources, built when this is called.
-std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(const HomeLibrarySources& sources,
-                                                            std::shared_ptr<const bool> mounted);
+std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(const HomeLibrarySources& sources, Lifetime asker);
 
 } // namespace korvel

@@ -58,13 +58,9 @@ const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider(
     });
 
 const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadProvider"), [](ProviderRef& ref) {
-    const auto mounted = std::make_shared<bool>(true);
-    auto road = std::make_shared<DownloadRoad>(downloadRoadPortsFrom(ref, mounted));
+    auto road = std::make_shared<DownloadRoad>(downloadRoadPortsFrom(ref));
     DownloadRoad* raw = road.get();
-    ref.onDispose([raw, mounted] {
-        *mounted = false;
-        raw->dispose();
-    });
+    ref.onDispose([raw] { raw->dispose(); });
     return road;
 });
 

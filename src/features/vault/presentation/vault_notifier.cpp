@@ -109,7 +109,7 @@ void VaultNotifier::becameUnlocked(std::shared_ptr<const SecretBytes> key) {
 }
 
 QCoro::Task<> VaultNotifier::lock() {
-    QPointer<VaultNotifier> self(this);
+    const Lifetime life(this);
     m_idleTimer.reset();
     const auto keys = m_deps.keys;
     const auto paths = m_deps.paths;
@@ -128,10 +128,10 @@ void VaultNotifier::touch() {
 
 void VaultNotifier::armIdleTimer() {
     m_idleTimer.reset();
-    QPointer<VaultNotifier> self(this);
-    m_idleTimer = m_deps.timers->singleShot(kIdleLock, [self] {
-        if (self)
-            detach(self->lock(), self.data());
+    const Lifetime life(this);
+    m_idleTimer = m_deps.timers->singleShot(kIdleLock, [this, life] {
+        if (life)
+            detach(lock(), this);
     });
 }
 
@@ -139,7 +139,7 @@ QCoro::Task<> VaultNotifier::drainCompletedInboxDownloads(std::shared_ptr<const 
     // A key of its own, freed when the drain ends: a lock meanwhile frees the state's.
     const auto key = std::make_shared<const SecretBytes>(masterKey->clone());
     masterKey.reset();
-    QPointer<VaultNotifier> self(this);
+    const Lifetime life(this);
     const auto paths = m_deps.paths;
     const auto moves = m_deps.moves;
     const auto database = m_deps.database;
@@ -149,9 +149,9 @@ QCoro::Task<> VaultNotifier::drainCompletedInboxDownloads(std::shared_ptr<const 
         const QString savePath = row.text(QStringLiteral("save_path"));
         if (!VaultDownloadDestination::isInboxPath(savePath, paths->inboxDir()))
             continue;
-        auto touched = [self](int, int) {
-            if (self)
-                self->touch();
+        auto touched = [this, life](int, int) {
+            if (life)
+                touch();
         };
         const VaultMoveOutcome outcome = co_await moves->moveToVault(row.integer(QStringLiteral("id")), key, touched);
         if (outcome.kind == VaultMoveOutcome::Kind::success && QFileInfo(savePath).isDir() &&

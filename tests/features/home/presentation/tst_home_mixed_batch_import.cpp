@@ -61,8 +61,7 @@ private Q_SLOTS:
     void start_hands_the_whole_plan_to_the_durable_store()
     {
         QList<BatchAcceptancePlan> plans;
-        HomeMixedBatchImport::Deps deps;
-        deps.mounted = [] { return true; };
+        HomeMixedBatchImport::Deps deps{.owner = Lifetime(this)};
         deps.acceptDurableSourceBatch = [&plans](BatchAcceptancePlan plan)
             -> QCoro::Task<QList<SourceExecutionAcceptanceResult>> {
             plans << plan;
@@ -88,8 +87,7 @@ private Q_SLOTS:
     void the_dialog_starts_a_real_draft_through_the_batch_flow()
     {
         QList<BatchAcceptancePlan> plans;
-        HomeMixedBatchImport::Deps home;
-        home.mounted = [] { return true; };
+        HomeMixedBatchImport::Deps home{.owner = Lifetime(this)};
         home.acceptDurableSourceBatch = [&plans](BatchAcceptancePlan plan)
             -> QCoro::Task<QList<SourceExecutionAcceptanceResult>> {
             plans << plan;
@@ -144,8 +142,7 @@ private Q_SLOTS:
 
     void without_a_bound_store_the_start_fails_and_the_draft_stays()
     {
-        HomeMixedBatchImport::Deps deps;
-        deps.mounted = [] { return true; };
+        HomeMixedBatchImport::Deps deps{.owner = Lifetime(this)};
         const MixedBatchAcceptance acceptance(HomeMixedBatchImport::acceptancePorts(deps));
         const MixedBatchDownloadSubmission submission = homeMixedSubmission();
         const MixedBatchAcceptanceResult result = waitTask(acceptance.acceptMixedBatchDraft(submission));

@@ -32,7 +32,7 @@ SourceExecutionAcceptance acceptance(SourceExecutionRequestedAction action = Sou
 
 // The home screen as the acceptance sees it, every answer set by the test.
 struct AcceptanceHome {
-    bool mounted = true;
+    LifetimeScope screen;
     bool needsRoot = false;
     bool confirmRoot = true;
     int confirmations = 0;
@@ -53,8 +53,7 @@ struct AcceptanceHome {
 
     MixedBatchAcceptance acceptance()
     {
-        MixedBatchAcceptance::Ports p;
-        p.mounted = [this] { return mounted; };
+        MixedBatchAcceptance::Ports p{.owner = Lifetime(screen)};
         p.presetNeedsLibraryRoot = [this](const QString&) { return needsRoot; };
         p.ensureLibraryRootConfirmed = [this]() -> QCoro::Task<bool> {
             ++confirmations;
@@ -310,7 +309,7 @@ private Q_SLOTS:
         auto draft = draftOf({readyMedia("a", "https://x.example/a")});
         auto plan = draft->plan;
         draft->plan = [&home, plan] {
-            home.mounted = false;
+            home.screen.end();
             return plan();
         };
         QVERIFY(acceptWith(home, draft).accepted);

@@ -74,6 +74,8 @@ struct BoundContainer {
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.filePath(u"korvel.db"_s));
     std::shared_ptr<ScriptedRootPrompter> prompter = std::make_shared<ScriptedRootPrompter>();
     std::unique_ptr<ProviderContainer> container;
+    // The owner of the library services the tests bind.
+    LifetimeScope asker;
 
     BoundContainer() {
         QDir().mkpath(root);
@@ -187,7 +189,7 @@ private Q_SLOTS:
     void theLibraryDestinationFollowsARebuiltPreset() {
         BoundContainer bound;
         const std::shared_ptr<HomeLibraryServices> library =
-            homeLibraryServicesFor(*bound.container, std::make_shared<bool>(true));
+            homeLibraryServicesFor(*bound.container, Lifetime(bound.asker));
         QCOMPARE(waitTask(library->downloadDestination()), bound.root);
         const QString own = bound.dir.filePath(u"Own"_s);
         QVERIFY(QDir().mkpath(own));
@@ -267,9 +269,8 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         BoundContainer bound;
         bound.prompter->confirm = confirm;
-        const auto mounted = std::make_shared<bool>(true);
-        FakeRoad road([&bound, mounted](FakeIntakePorts& services) {
-            services.library = homeLibraryServicesFor(*bound.container, mounted);
+        FakeRoad road([&bound](FakeIntakePorts& services) {
+            services.library = homeLibraryServicesFor(*bound.container, Lifetime(bound.asker));
         });
         road.fixture.settings.downloadPath = bound.root;
         const QStringList urls{u"https://example.com/a.mp4"_s, u"https://example.com/b.mp4"_s};

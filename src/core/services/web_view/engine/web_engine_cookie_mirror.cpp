@@ -1,6 +1,7 @@
 #include "core/services/web_view/engine/web_engine_cookie_mirror.h"
 
 #include "core/auth/cookie_matching.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QDateTime>
 #include <QNetworkCookie>
@@ -74,15 +75,15 @@ QCoro::Task<> WebEngineCookieMirror::primed()
 
 QCoro::Task<QList<StoreCookie>> WebEngineCookieMirror::cookiesForUrl(QUrl url)
 {
-    const QPointer<WebEngineCookieMirror> self(this);
+    const Lifetime life(this);
     auto priming = primed();
     co_await std::move(priming);
     QList<StoreCookie> cookies;
-    if (!self)
+    if (!life)
         co_return cookies;
     const bool secureRequest = url.scheme() == u"https" || url.scheme() == u"wss";
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const StoreCookie& cookie : std::as_const(self->m_cookies)) {
+    for (const StoreCookie& cookie : std::as_const(m_cookies)) {
         if (!cookieDomainMatches(cookie.domain.value_or(QString()), url.host())
             || !cookiePathMatches(cookie.path.value_or(u"/"_s), url.path()) || (cookie.secure.value_or(false) && !secureRequest))
             continue;

@@ -3,6 +3,7 @@
 #include "core/database/database_provider.h"
 #include "features/download_runtime/data/download_store/media_watches.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QPointer>
 
@@ -11,10 +12,10 @@ namespace korvel {
 DownloadTagsMapNotifier::DownloadTagsMapNotifier(std::shared_ptr<AppDatabase> database)
     : StateNotifier<DownloadTagsMap>({})
     , m_database(std::move(database)) {
-    const QPointer<DownloadTagsMapNotifier> self(this);
-    m_watch = MediaSql::watchAllTagsMap(*m_database, [self](const DownloadTagsMap& map) {
-        if (self)
-            self->setState(map);
+    const Lifetime life(this);
+    m_watch = MediaSql::watchAllTagsMap(*m_database, [this, life](const DownloadTagsMap& map) {
+        if (life)
+            setState(map);
     });
 }
 

@@ -84,13 +84,13 @@ HomeExecutionControl::~HomeExecutionControl() { QObject::disconnect(m_downloadsC
 
 void HomeExecutionControl::dispose()
 {
-    m_disposed = true;
+    m_disposal.end();
     QObject::disconnect(m_downloadsChanged);
 }
 
 HomeExecutionControl::View HomeExecutionControl::view() const
 {
-    return m_disposed || !m_deps.shownView ? View() : m_deps.shownView();
+    return m_disposal.ended() || !m_deps.shownView ? View() : m_deps.shownView();
 }
 
 bool HomeExecutionControl::mounted() const { return !view().isNull(); }
@@ -103,7 +103,7 @@ void HomeExecutionControl::log(LogLevel level, const QString& line) const
 
 void HomeExecutionControl::run(const QString& executionId) const
 {
-    if (!m_disposed && m_deps.runPlaylistExecution)
+    if (!m_disposal.ended() && m_deps.runPlaylistExecution)
         m_deps.runPlaylistExecution(executionId);
 }
 
@@ -567,6 +567,7 @@ QCoro::Task<QString> HomeExecutionControl::destinationFolderFor(LibraryDestinati
 QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(DownloadRecords downloads)
 {
     const auto self = shared_from_this();
+    const Lifetime life(m_disposal);
     const auto executions = m_deps.executions;
     QHash<qint64, ItemState> implied;
     implied.reserve(downloads.size());
@@ -577,12 +578,12 @@ QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(DownloadRecords 
     }
     auto applying = executions->reconcileDownloadStates(implied);
     co_await std::move(applying);
-    if (m_disposed)
+    if (!life)
         co_return;
     if (m_deps.publishPendingNotifications) {
         auto publishing = m_deps.publishPendingNotifications();
         co_await std::move(publishing);
-        if (m_disposed)
+        if (!life)
             co_return;
     }
     auto reading = executions->getRecoverableSessions();
@@ -594,7 +595,7 @@ QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(DownloadRecords 
 
 void HomeExecutionControl::followDownloads()
 {
-    if (m_disposed || m_downloadsChanged)
+    if (m_disposal.ended() || m_downloadsChanged)
         return;
     const std::weak_ptr<HomeExecutionControl> weak = weak_from_this();
     m_downloadsChanged = QObject::connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged,
@@ -620,8 +621,9 @@ void HomeExecutionControl::onDownloadsChanged()
 QCoro::Task<> HomeExecutionControl::drainReconciliation()
 {
     const auto self = shared_from_this();
+    const Lifetime life(m_disposal);
     m_reconciling = true;
-    while (m_reconcileAgain && !m_disposed) {
+    while (m_reconcileAgain && life) {
         m_reconcileAgain = false;
         m_reconciledList = m_deps.downloads->state().downloads;
         const Caught<void> reconciled = co_await caught(reconcilePlaylistExecutions(*m_reconciledList));

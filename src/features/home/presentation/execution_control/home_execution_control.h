@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_status.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_list/presentation/download_feedback.h"
@@ -109,7 +110,8 @@ private:
     void log(LogLevel level, const QString& line) const;
 
     Deps m_deps;
-    bool m_disposed = false;
+    // Ends at dispose; the reconciliation follows it after every wait.
+    LifetimeScope m_disposal;
     QMetaObject::Connection m_downloadsChanged;
     bool m_reconciling = false;
     bool m_reconcileAgain = false;

@@ -28,7 +28,7 @@ public:
     struct Deps {
         std::shared_ptr<PlaylistExecutionRepository> executions;
         std::shared_ptr<PendingHeroChoices> choices;
-        // The home screen is still there.
+        // The home screen is shown now: state read when asked, not a guard.
         ContinueTest mounted;
         // The quick download sheet for the media, starting from the preset;
         // none when it was closed without a choice.

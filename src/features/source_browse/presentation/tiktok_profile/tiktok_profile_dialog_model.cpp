@@ -1,6 +1,7 @@
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QPointer>
 
@@ -86,14 +87,14 @@ void TikTokProfileDialogModel::begin()
 
 QCoro::Task<> TikTokProfileDialogModel::loadPost(QString url)
 {
-    QPointer<TikTokProfileDialogModel> self(this);
+    const Lifetime life(this);
     std::optional<TikTokPostCatalog> catalog;
     try {
         auto loading = m_ports.loadPost(std::move(url));
         catalog = co_await std::move(loading);
     } catch (...) {
     }
-    if (!self || !open())
+    if (!life || !open())
         co_return;
     if (catalog)
         m_state.postLoaded(std::move(*catalog));
@@ -104,7 +105,7 @@ QCoro::Task<> TikTokProfileDialogModel::loadPost(QString url)
 
 QCoro::Task<> TikTokProfileDialogModel::loadDestination()
 {
-    QPointer<TikTokProfileDialogModel> self(this);
+    const Lifetime life(this);
     std::optional<std::optional<QString>> destination;
     try {
         if (m_ports.loadDestination) {
@@ -113,7 +114,7 @@ QCoro::Task<> TikTokProfileDialogModel::loadDestination()
         }
     } catch (...) {
     }
-    if (!self || !open())
+    if (!life || !open())
         co_return;
     if (!destination) {
         if (m_ports.errorToast)
@@ -146,7 +147,7 @@ void TikTokProfileDialogModel::chooseFolder()
 
 QCoro::Task<> TikTokProfileDialogModel::pickFolder()
 {
-    QPointer<TikTokProfileDialogModel> self(this);
+    const Lifetime life(this);
     const QString start = m_state.effectiveSaveLocation(m_ports.downloadFolder ? m_ports.downloadFolder() : QString());
     std::optional<QString> picked;
     bool failed = false;
@@ -156,7 +157,7 @@ QCoro::Task<> TikTokProfileDialogModel::pickFolder()
     } catch (...) {
         failed = true;
     }
-    if (!self || !open())
+    if (!life || !open())
         co_return;
     if (failed && m_ports.errorToast)
         m_ports.errorToast(u"home.advancedDefaults.saveLocationMissing"_s);
@@ -174,7 +175,7 @@ void TikTokProfileDialogModel::confirm()
 
 QCoro::Task<> TikTokProfileDialogModel::apply()
 {
-    QPointer<TikTokProfileDialogModel> self(this);
+    const Lifetime life(this);
     const TikTokDownloadOptions edited = m_state.draft();
     // A library-folder brand commits a folder chosen here as its download destination first.
     const auto commit = m_state.form().usesLibraryFolders && m_state.saveLocationChosen() ? m_ports.commitDestination
@@ -195,7 +196,7 @@ QCoro::Task<> TikTokProfileDialogModel::apply()
     } catch (...) {
         failed = true;
     }
-    if (!self || !open())
+    if (!life || !open())
         co_return;
     if (!failed) {
         m_result = edited;

@@ -471,10 +471,10 @@ std::shared_ptr<YtDlpEventStream> YtDlpDataSource::downloadWithProgress(YtDlpDow
     // A cancelled download stays cancelled until its retry is prepared.
     run->cancelled = m_cancelledIds.contains(id);
     m_runs[id] = run;
-    QPointer<YtDlpDataSource> self(this);
-    stream->setOnCancel([self, id] {
-        if (self) {
-            detach(self->cancelByDownloadId(id), self);
+    const Lifetime life(this);
+    stream->setOnCancel([this, life, id] {
+        if (life) {
+            detach(cancelByDownloadId(id), this);
         }
     });
     detach(runAttempt(stream, std::move(request), run), this);
