@@ -9,6 +9,7 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "support/manual_clock.h"
+#include "support/inline_match_runner.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -62,7 +63,8 @@ struct ManagerFixture {
         filter = std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(prefs.store), true);
         FilteredDownloadsSources sources;
         sources.clock = downloads.clock;
-        filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
+        filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources,
+                                                       std::make_shared<test::InlineMatchRunner>());
         // The paged history serves the rows as they are, in one page.
         const auto page = [all](DownloadHistoryQuery, bool) -> QCoro::Task<DownloadHistoryPage> {
             DownloadHistoryPage loaded;
