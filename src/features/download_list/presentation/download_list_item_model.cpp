@@ -719,12 +719,12 @@ void DownloadListItemModel::removeRows(int first, int last, const QList<int>& ke
     endRemoveRows();
 }
 
-void DownloadListItemModel::insertRows(int first, int last, const QList<RowPointer>& rows) {
+void DownloadListItemModel::insertRows(int first, int last, QList<RowPointer>& rows) {
     if (first > last)
         return;
     beginInsertRows({}, first, last);
     m_rows.insert(first, last - first + 1, nullptr);
-    std::copy(rows.begin() + first, rows.begin() + last + 1, m_rows.begin() + first);
+    std::move(rows.begin() + first, rows.begin() + last + 1, m_rows.begin() + first);
     endInsertRows();
 }
 

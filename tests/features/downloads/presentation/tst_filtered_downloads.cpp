@@ -5,39 +5,15 @@
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "notifier_fixture.h"
+#include "support/held_match_runner.h"
 #include "support/inline_match_runner.h"
 #include "support/test_registry.h"
 
-#include <QPromise>
 #include <QSignalSpy>
 #include <QTest>
-#include <deque>
 
 using namespace korvel;
 using namespace korvel::test;
-
-// Holds each match until the test lets it end, as a match on another
-// thread that takes its time.
-struct HeldMatchRunner final : DownloadMatchRunner {
-    struct Held {
-        DownloadMatch match;
-        QPromise<DownloadRecords> promise;
-    };
-    std::deque<Held> held;
-
-    QFuture<DownloadRecords> run(DownloadMatch match) override {
-        Held& next = held.emplace_back(Held{std::move(match), {}});
-        next.promise.start();
-        return next.promise.future();
-    }
-    // Runs the oldest match held and hands its result over.
-    void finishOldest() {
-        Held oldest = std::move(held.front());
-        held.pop_front();
-        oldest.promise.addResult(oldest.match());
-        oldest.promise.finish();
-    }
-};
 
 // A failed download of that title: neither its status nor its link holds
 // the letters the searches below type.

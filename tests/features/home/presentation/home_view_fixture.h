@@ -50,11 +50,13 @@ struct ManagerFixture {
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
     std::shared_ptr<DownloadHistoryController> history;
 
-    explicit ManagerFixture(int count, Brand brand = Brand::korvel)
-        : ManagerFixture(homeFixtureRows(count), brand)
+    explicit ManagerFixture(int count, Brand brand = Brand::korvel,
+                            std::shared_ptr<DownloadMatchRunner> matches = std::make_shared<test::InlineMatchRunner>())
+        : ManagerFixture(homeFixtureRows(count), brand, std::move(matches))
     {
     }
-    explicit ManagerFixture(const QList<DownloadEntity>& all, Brand brand = Brand::korvel)
+    explicit ManagerFixture(const QList<DownloadEntity>& all, Brand brand = Brand::korvel,
+                            std::shared_ptr<DownloadMatchRunner> matches = std::make_shared<test::InlineMatchRunner>())
         : downloads(all)
     {
         downloads.create();
@@ -64,7 +66,7 @@ struct ManagerFixture {
         FilteredDownloadsSources sources;
         sources.clock = downloads.clock;
         filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources,
-                                                       std::make_shared<test::InlineMatchRunner>());
+                                                       std::move(matches));
         // The paged history serves the rows as they are, in one page.
         const auto page = [all](DownloadHistoryQuery, bool) -> QCoro::Task<DownloadHistoryPage> {
             DownloadHistoryPage loaded;
