@@ -706,14 +706,16 @@ void DownloadListItemModel::setRowsInSight(int first, int last) {
     m_lastInSight = std::max(m_firstInSight, last);
 }
 
-void DownloadListItemModel::removeRows(int first, int last, const QList<int>& keptOrder) {
+void DownloadListItemModel::removeRows(int first, int last, const QList<int>& keptOrder, QList<RowPointer>& kept) {
     if (first > last)
         return;
     beginRemoveRows({}, first, last);
-    // Rows that stay are taken out here and put back in their places after.
+    // Rows that stay go over to their new places, to come back there.
     for (int r = first; r <= last; ++r) {
         if (keptOrder[r] < 0)
             park(*m_rows[r]);
+        else
+            kept[keptOrder[r]] = std::move(m_rows[r]);
     }
     m_rows.remove(first, last - first + 1);
     endRemoveRows();
@@ -742,14 +744,16 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     for (int r = 0; r < before; ++r) {
         if (keptOrder[r] < 0)
             continue;
-        rows[keptOrder[r]] = m_rows[r];
         shownAt[size_t(keptOrder[r])] = r;
-        if (r >= first && r < end)
+        // The others go over to their new places as they leave.
+        if (r >= first && r < end) {
+            rows[keptOrder[r]] = m_rows[r];
             placesInSight.push_back(keptOrder[r]);
+        }
     }
     // Removals: the rows after those told, those told run by run from the
     // last, the rows before them.
-    removeRows(end, before - 1, keptOrder);
+    removeRows(end, before - 1, keptOrder, rows);
     for (int r = end - 1; r >= first;) {
         if (keptOrder[r] >= 0) {
             --r;
@@ -758,10 +762,10 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
         int from = r;
         while (from > first && keptOrder[from - 1] < 0)
             --from;
-        removeRows(from, r, keptOrder);
+        removeRows(from, r, keptOrder, rows);
         r = from - 1;
     }
-    removeRows(0, first - 1, keptOrder);
+    removeRows(0, first - 1, keptOrder, rows);
 
     const QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
     m_identities = std::move(identities);

@@ -187,8 +187,9 @@ private:
     // Applies a change of many runs that keeps the kept rows' order: the runs
     // around the rows in sight one by one, the rest in a run on either side.
     void applyAroundSight(QList<DownloadListItem> items, QList<QString> identities, const Kept& kept, bool redraw);
-    // Takes rows `first` to `last` out; those `keptOrder` lets go are parked.
-    void removeRows(int first, int last, const QList<int>& keptOrder);
+    // Takes rows `first` to `last` out: those `keptOrder` lets go are
+    // parked, the others move to their new places in `kept`.
+    void removeRows(int first, int last, const QList<int>& keptOrder, QList<RowPointer>& kept);
     // Moves `rows` from `first` to `last` into the list at their own places.
     void insertRows(int first, int last, QList<RowPointer>& rows);
     // Applies a change of many runs as one reset; rows kept keep what they read.
