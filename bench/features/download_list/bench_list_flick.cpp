@@ -4,13 +4,8 @@
 //   xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb bench/bench_download_list_flick
 // The 95th percentile of the frame times is reported as "p95_ms".
 
-#include "features/download_list/presentation/download_list_controller.h"
-#include "features/download_list/presentation/download_list_item_model.h"
-#include "features/download_list/presentation/download_opener.h"
-#include "features/download_list/presentation/download_files.h"
-#include "features/playback_state/playback_queue_notifier.h"
+#include "features/download_list/list_host.h"
 #include "support/frame_flick.h"
-#include "../../../tests/support/fixed_snack_bar_host.h"
 
 
 Q_IMPORT_QML_PLUGIN(Korvel_DownloadListPlugin)
@@ -50,16 +45,7 @@ void flick(benchmark::State& state, const QString& viewMode) {
     DownloadListAssemblyInput input;
     input.downloads = table();
     model->setInput(input, {}, {});
-    DownloadListController::Deps deps;
-    deps.model = model;
-    // Nothing is picked while flicking.
-    deps.selection = {std::make_shared<const StateNotifier<QList<qint64>>>(QList<qint64>{}), [](const QList<qint64>&) {}};
-    // No window: the opener's toasts show nothing while flicking.
-    DownloadOpener::Deps opener{.feedback = DownloadFeedback(std::make_shared<test::FixedSnackBarHost>())};
-    opener.queue = std::make_shared<PlaybackQueueNotifier>();
-    opener.fileExists = &DownloadFiles::exists;
-    deps.opener = std::make_shared<DownloadOpener>(opener);
-    DownloadListController controller(deps);
+    DownloadListController controller(bench::listHostDeps(model));
 
     QQuickView view;
     if (bench::flickAndTimeFrames(state, view, QUrl(QStringLiteral("qrc:/bench_flick/FlickHost.qml")),

@@ -189,40 +189,96 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), before);
     }
 
-    // A search key over a long list: every other row goes, then comes back
-    // with one of them changed. Either way one reset, and the rows equal a
-    // fresh list's, a read row's look included.
-    void aChangeOfManyRunsIsOneResetOfTheSameRows()
+    // Search keys over a long list, each a change of many runs, with the
+    // view's sight at the top, further down or past the end: no reset, the
+    // rows equal a fresh list's, a read row's look included, and the rows
+    // in sight that a key keeps keep their indexes, as a view's items do.
+    void searchKeysOfManyRunsKeepTheRowsInSight_data()
     {
-        QList<DownloadEntity> all;
-        QList<DownloadEntity> odd;
-        for (qint64 id = 1; id <= 300; ++id) {
-            all << download(id);
-            if (id % 2)
-                odd << all.last();
-        }
-        m_model->setInput(inputOf(all), {}, {});
-        const QVariant readBefore = m_model->data(m_model->index(2), DownloadListItemModel::StatusTextRole);
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("sight");
+        QTest::addColumn<qint64>("changed"); // a download that changes with the last key, if any
+        QTest::newRow("narrowing at the top") << QStringList{"3", "37"} << 0 << qint64(0);
+        QTest::newRow("widening at the top") << QStringList{"37", "3"} << 0 << qint64(0);
+        QTest::newRow("narrowing further down") << QStringList{"3", "37"} << 300 << qint64(0);
+        QTest::newRow("cleared further down") << QStringList{"3", ""} << 300 << qint64(0);
+        QTest::newRow("sight past the end") << QStringList{"3", "37", ""} << 5000 << qint64(0);
+        QTest::newRow("a row in sight changes as the search clears") << QStringList{"3", ""} << 0 << qint64(993);
+        QTest::newRow("a row out of sight changes as the search clears") << QStringList{"3", ""} << 0 << qint64(13);
+    }
+    void searchKeysOfManyRunsKeepTheRowsInSight()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(int, sight);
+        QFETCH(qint64, changed);
+        const auto matching = [](const QString& key, qint64 changedId) {
+            QList<DownloadEntity> rows;
+            for (qint64 id = 1000; id > 0; --id) {
+                if (QString::number(id).contains(key))
+                    rows << download(id, id == changedId ? DownloadStatus::failed : DownloadStatus::completed);
+            }
+            return rows;
+        };
+        m_model->setInput(inputOf(matching(QString(), 0)), {}, {});
         QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelReset);
-        QSignalSpy inserts(m_model.get(), &QAbstractItemModel::rowsInserted);
-        QSignalSpy removes(m_model.get(), &QAbstractItemModel::rowsRemoved);
-        QSignalSpy counts(m_model.get(), &DownloadListItemModel::countChanged);
-        const auto sameAsFresh = [this](const QList<DownloadEntity>& rows) {
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        for (int k = 0; k < keys.size(); ++k) {
+            const int top = std::min(sight, m_model->rowCount() - 1);
+            m_model->setRowsInSight(top, top + 10);
+            QList<QPersistentModelIndex> held;
+            for (int row = top; row <= top + 10 && row < m_model->rowCount(); ++row) {
+                held << QPersistentModelIndex(m_model->index(row));
+                m_model->data(held.last(), DownloadListItemModel::StatusTextRole);
+            }
+            const QStringList heldIdentities = [&] {
+                QStringList out;
+                for (const QPersistentModelIndex& index : held)
+                    out << m_model->identityAt(index.row());
+                return out;
+            }();
+            const QList<DownloadEntity> rows = matching(keys[k], k + 1 == keys.size() ? changed : 0);
             m_model->setInput(inputOf(rows), {}, {});
             DownloadListItemModel fresh(m_registry);
             fresh.setInput(inputOf(rows), {}, {});
             QCOMPARE(identities(*m_model), identities(fresh));
+            for (int i = 0; i < held.size(); ++i) {
+                const int at = m_model->indexOfIdentity(heldIdentities[i]);
+                if (at >= 0)
+                    QCOMPARE(held[i].row(), at);
+            }
             QCOMPARE(rowValues(*m_model), rowValues(fresh));
             for (int row = 0; row < fresh.rowCount(); ++row)
                 QCOMPARE(m_model->indexOfIdentity(fresh.identityAt(row)), row);
-        };
-        sameAsFresh(odd);
-        all[2] = download(3, DownloadStatus::failed);
-        sameAsFresh(all);
-        QVERIFY(m_model->data(m_model->index(2), DownloadListItemModel::StatusTextRole) != readBefore);
-        QCOMPARE(resets.count(), 2);
-        QCOMPARE(inserts.count() + removes.count(), 0);
-        QCOMPARE(counts.count(), 2);
+        }
+        QCOMPARE(resets.count(), 0);
+        // A row kept in sight that changed is told so.
+        const bool changedInSight = changed == 993;
+        const int changedRow = m_model->indexOfIdentity(QStringLiteral("download_%1").arg(changed));
+        const bool told = std::any_of(changes.cbegin(), changes.cend(), [&](const QList<QVariant>& signal) {
+            return signal.at(0).toModelIndex().row() == changedRow;
+        });
+        QCOMPARE(told, changedInSight);
+    }
+
+    // Kept rows that change places in a change of many runs, as a new sort
+    // order makes: one reset of the same rows.
+    void aReorderOfManyRunsIsOneResetOfTheSameRows()
+    {
+        QList<DownloadEntity> all;
+        QList<DownloadEntity> reordered;
+        for (qint64 id = 1; id <= 300; ++id) {
+            all << download(id);
+            if (id % 2)
+                reordered.prepend(all.last());
+        }
+        m_model->setInput(inputOf(all), {}, {});
+        QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelReset);
+        m_model->setInput(inputOf(reordered), {}, {});
+        DownloadListItemModel fresh(m_registry);
+        fresh.setInput(inputOf(reordered), {}, {});
+        QCOMPARE(identities(*m_model), identities(fresh));
+        QCOMPARE(rowValues(*m_model), rowValues(fresh));
+        QCOMPARE(resets.count(), 1);
     }
 
     // A search hides every other download and then clears, as the home list

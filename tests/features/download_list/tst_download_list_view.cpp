@@ -578,10 +578,10 @@ private Q_SLOTS:
         shoot(QStringLiteral("refresh-kept-") + mode);
     }
 
-    // A search over a long list changes too many runs to tell row by row:
-    // the list is reset, and a view scrolled down keeps its top row in place
-    // (one at its top stays at its top).
-    void aResetKeepsTheTopRowInPlace()
+    // A search over a long list changes many runs: no reset, a view at its
+    // top stays there, and a view scrolled down keeps its top row in place,
+    // the very item that showed it.
+    void aSearchOfManyRunsKeepsTheTopRowInPlace()
     {
         QList<DownloadEntity> all;
         for (qint64 id = 400; id > 0; --id)
@@ -599,24 +599,24 @@ private Q_SLOTS:
             input.downloads = kept;
             m_model->setInput(input, {}, {});
         };
-        // At the top: the top row after the reset, whichever it is.
+        // At the top: the top row after the search, whichever it is.
         search([](qint64 id) { return id % 2 == 1; });
-        QCOMPARE(resets.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(scroller->property("contentY").toReal(), scroller->property("originY").toReal(), 5000);
         search([](qint64) { return true; });
-        QCOMPARE(resets.count(), 2);
 
         QVERIFY(QMetaObject::invokeMethod(scroller, "positionViewAtIndex", Q_ARG(int, 150), Q_ARG(int, 0)));
         const QString anchorName = QStringLiteral("download_row_surface_250");
         QQuickItem* anchor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((anchor = findItem(m_view->contentItem(), anchorName)) && anchor->isVisible(), 5000);
         const qreal before = anchor->mapToScene({0, 0}).y();
+        const QQuickItem* shown = anchor;
         // Every other row above it goes.
         search([](qint64 id) { return id <= 250 || id % 2 == 0; });
-        QCOMPARE(resets.count(), 3);
         QTRY_VERIFY_WITH_TIMEOUT((anchor = findItem(m_view->contentItem(), anchorName)) && anchor->isVisible(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(anchor->mapToScene({0, 0}).y() - before) < 0.5, 5000);
-        shoot(QStringLiteral("reset-keeps-top-row"));
+        QCOMPARE(anchor, shown);
+        QCOMPARE(resets.count(), 0);
+        shoot(QStringLiteral("search-keeps-top-row"));
     }
 
     // The list hands a row scrolled out to another download: while that

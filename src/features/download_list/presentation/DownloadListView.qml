@@ -86,6 +86,15 @@ FocusScope {
         const highest = scroller.originY + Math.max(0, scroller.contentHeight - scroller.height)
         scroller.contentY = Math.min(highest, scroller.contentY + view.resetTopOffset)
     }
+    // The model tells a change of many rows run by run only around the rows
+    // in sight. Where no item stands at an edge yet, a screenful of short
+    // rows from the other edge stands in.
+    function tellRowsInSight() {
+        const scroller = view.gridMode ? grid : list
+        const first = Math.max(0, scroller.indexAt(1, scroller.contentY + 1))
+        const last = scroller.indexAt(scroller.width - 13, scroller.contentY + scroller.height - 1)
+        view.controller.model.setRowsInSight(first, last >= first ? last : first + 100)
+    }
     Connections {
         target: view.controller.model
         function onModelAboutToBeReset() {
@@ -107,6 +116,9 @@ FocusScope {
         clip: true
         model: view.gridMode ? null : view.controller.model
         reuseItems: true
+        onContentYChanged: if (!view.gridMode) view.tellRowsInSight()
+        onHeightChanged: if (!view.gridMode) view.tellRowsInSight()
+        onCountChanged: if (!view.gridMode) view.tellRowsInSight()
         boundsBehavior: Flickable.StopAtBounds
         highlightFollowsCurrentItem: false
         ScrollBar.vertical: ScrollBar {
@@ -262,6 +274,9 @@ FocusScope {
         visible: !view.empty && view.gridMode
         clip: true
         model: view.gridMode ? view.controller.model : null
+        onContentYChanged: if (view.gridMode) view.tellRowsInSight()
+        onHeightChanged: if (view.gridMode) view.tellRowsInSight()
+        onCountChanged: if (view.gridMode) view.tellRowsInSight()
         cellWidth: width / view.gridColumns
         cellHeight: view.gridCellHeight + 12
         boundsBehavior: Flickable.StopAtBounds

@@ -12,6 +12,7 @@
 #include "features/download_list/domain/list_order.h"
 
 #include <QVariantList>
+#include <algorithm>
 #include <numeric>
 #include <set>
 
@@ -41,6 +42,19 @@ void DownloadListItemModel::addLive(Row& row, const DownloadEntity& download) {
 }
 
 namespace {
+
+// Whether the rows that stay keep their order, each at its own place.
+bool keptInOrder(const QList<int>& keptOrder) {
+    int place = -1;
+    for (const int next : keptOrder) {
+        if (next < 0)
+            continue;
+        if (next <= place)
+            return false;
+        place = next;
+    }
+    return true;
+}
 
 // Identities mostly share their text with the row's: equal at the pointer.
 bool identityTextsEqual(const QString& a, const QString& b) {
@@ -567,7 +581,10 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     Kept found = this->keptOrder(identities);
     QList<int>& keptOrder = found.order;
     if (changeRuns(keptOrder, int(items.size())) > kMostChangeRuns) {
-        applyWhole(std::move(newItems), std::move(identities), found, redraw);
+        if (keptInOrder(keptOrder))
+            applyAroundSight(std::move(newItems), std::move(identities), found, redraw);
+        else
+            applyWhole(std::move(newItems), std::move(identities), found, redraw);
         return;
     }
     // The current item of each row as rows go and move; the items
@@ -678,6 +695,107 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
         i = last + 1;
     }
     flushChanged(int(m_rows.size()) - 1);
+    reindex();
+    if (before != m_rows.size())
+        Q_EMIT countChanged();
+    Q_EMIT itemsSettled();
+}
+
+void DownloadListItemModel::setRowsInSight(int first, int last) {
+    m_firstInSight = std::max(0, first);
+    m_lastInSight = std::max(m_firstInSight, last);
+}
+
+void DownloadListItemModel::removeRows(int first, int last, const QList<int>& keptOrder, QList<RowPointer>& kept) {
+    if (first > last)
+        return;
+    beginRemoveRows({}, first, last);
+    // Rows that stay go over to their new places, to come back there.
+    for (int r = first; r <= last; ++r) {
+        if (keptOrder[r] < 0)
+            park(*m_rows[r]);
+        else
+            kept[keptOrder[r]] = std::move(m_rows[r]);
+    }
+    m_rows.remove(first, last - first + 1);
+    endRemoveRows();
+}
+
+void DownloadListItemModel::insertRows(int first, int last, QList<RowPointer>& rows) {
+    if (first > last)
+        return;
+    beginInsertRows({}, first, last);
+    m_rows.insert(first, last - first + 1, nullptr);
+    std::move(rows.begin() + first, rows.begin() + last + 1, m_rows.begin() + first);
+    endInsertRows();
+}
+
+void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QList<QString> identities,
+                                             const Kept& kept, bool redraw) {
+    const QList<int>& keptOrder = kept.order;
+    const int before = int(m_rows.size());
+    // The current rows told one by one: those in sight and those beyond
+    // them that a view may keep ready.
+    const int first = std::clamp(m_firstInSight - kBeyondSight, 0, before);
+    const int end = std::clamp(m_lastInSight + 1 + kBeyondSight, first, before);
+    QList<RowPointer> rows(items.size());
+    std::vector<int> shownAt(size_t(items.size()), -1);
+    std::vector<int> placesInSight; // the new places of the rows kept there, in order
+    for (int r = 0; r < before; ++r) {
+        if (keptOrder[r] < 0)
+            continue;
+        shownAt[size_t(keptOrder[r])] = r;
+        // The others go over to their new places as they leave.
+        if (r >= first && r < end) {
+            rows[keptOrder[r]] = m_rows[r];
+            placesInSight.push_back(keptOrder[r]);
+        }
+    }
+    // Removals: the rows after those told, those told run by run from the
+    // last, the rows before them.
+    removeRows(end, before - 1, keptOrder, rows);
+    for (int r = end - 1; r >= first;) {
+        if (keptOrder[r] >= 0) {
+            --r;
+            continue;
+        }
+        int from = r;
+        while (from > first && keptOrder[from - 1] < 0)
+            --from;
+        removeRows(from, r, keptOrder, rows);
+        r = from - 1;
+    }
+    removeRows(0, first - 1, keptOrder, rows);
+
+    const QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
+    m_identities = std::move(identities);
+    // Kept rows take their new items; a kept row in sight that draws
+    // differently is told as changed once every row is in place.
+    std::vector<int> changedInSight;
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (!rows[i]) {
+            rows[i] = comingRow(m_items[i], m_identities[i], kept, i);
+            continue;
+        }
+        if (!redraw && m_items[i] == shown[shownAt[size_t(i)]])
+            continue;
+        Row row = nextRowFor(*rows[i], m_items[i], m_identities[i]);
+        if (sameRow(row, *rows[i]) && row.liveIds == rows[i]->liveIds)
+            continue;
+        *rows[i] = std::move(row);
+        if (shownAt[size_t(i)] >= first && shownAt[size_t(i)] < end)
+            changedInSight.push_back(i);
+    }
+    // Insertions, in order: before the first row kept in sight, between
+    // each two of them, after the last.
+    int next = 0;
+    for (const int place : placesInSight) {
+        insertRows(next, place - 1, rows);
+        next = place + 1;
+    }
+    insertRows(next, int(rows.size()) - 1, rows);
+    for (const int i : changedInSight)
+        Q_EMIT dataChanged(index(i), index(i));
     reindex();
     if (before != m_rows.size())
         Q_EMIT countChanged();

@@ -22,7 +22,10 @@ namespace korvel {
 // The rows of the downloads list: the assembled items, each drawn from its
 // presenter. A new assembly is applied as removals, insertions, one layout
 // change when kept rows swapped places, and per-row changes; a progress
-// report of one download changes only its row's progress roles.
+// report of one download changes only its row's progress roles. A change of
+// many runs that keeps the rows' order, as a search key makes, is told run
+// by run only around the rows a view has in sight; on either side of them,
+// where no view holds a row, it is one removal and one insertion.
 class DownloadListItemModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -101,6 +104,8 @@ public:
     int count() const { return int(m_rows.size()); }
     const QList<DownloadListItem>& items() const { return m_items; }
     Q_INVOKABLE int indexOfIdentity(const QString& identity) const;
+    // The rows the view has in sight, from `first` to `last`.
+    Q_INVOKABLE void setRowsInSight(int first, int last);
     Q_INVOKABLE QString identityAt(int row) const;
     // The first download a row stands for, none for provisional rows.
     std::optional<DownloadEntity> downloadAt(int row) const;
@@ -179,6 +184,14 @@ private:
     // `identities` holds each item's identity; taken by value, as a redraw
     // hands in the model's own list.
     void apply(QList<DownloadListItem> items, QList<QString> identities, bool redraw = false);
+    // Applies a change of many runs that keeps the kept rows' order: the runs
+    // around the rows in sight one by one, the rest in a run on either side.
+    void applyAroundSight(QList<DownloadListItem> items, QList<QString> identities, const Kept& kept, bool redraw);
+    // Takes rows `first` to `last` out: those `keptOrder` lets go are
+    // parked, the others move to their new places in `kept`.
+    void removeRows(int first, int last, const QList<int>& keptOrder, QList<RowPointer>& kept);
+    // Moves `rows` from `first` to `last` into the list at their own places.
+    void insertRows(int first, int last, QList<RowPointer>& rows);
     // Applies a change of many runs as one reset; rows kept keep what they read.
     void applyWhole(QList<DownloadListItem> items, QList<QString> identities, const Kept& kept, bool redraw);
     // Brings the rows to items the assembler edited in place.
@@ -219,6 +232,11 @@ private:
 
     std::shared_ptr<DownloadProgressRegistry> m_progress;
     int m_progressListener = 0;
+    // The rows in sight, as the view last told them; rows this far beyond
+    // either end may hold items the view keeps ready.
+    static constexpr int kBeyondSight = 64;
+    int m_firstInSight = 0;
+    int m_lastInSight = 0;
     Brand m_brand;
     bool m_compact = false;
     DownloadListPalette m_palette;

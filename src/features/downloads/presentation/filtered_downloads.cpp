@@ -11,19 +11,21 @@ namespace korvel {
 FilteredDownloads::FilteredDownloads(std::shared_ptr<DownloadsNotifier> downloads,
                                      std::shared_ptr<FilterNotifier> filter,
                                      std::shared_ptr<DownloadProgressRegistry> progress,
-                                     FilteredDownloadsSources sources, QObject* parent)
+                                     FilteredDownloadsSources sources,
+                                     std::shared_ptr<DownloadMatchRunner> matches, QObject* parent)
     : QObject(parent)
     , m_downloads(std::move(downloads))
     , m_filter(std::move(filter))
     , m_sources(std::move(sources))
-    , m_model(std::make_unique<DownloadListModel>(std::move(progress))) {
+    , m_model(std::make_unique<DownloadListModel>(std::move(progress)))
+    , m_matches(std::move(matches)) {
     connect(m_downloads.get(), &StateNotifierBase::stateChanged, this,
             &FilteredDownloads::onDownloadsChanged);
     connect(m_filter.get(), &StateNotifierBase::stateChanged, this, &FilteredDownloads::onFilterChanged);
     refresh();
 }
 
-FilteredDownloads::~FilteredDownloads() = default;
+FilteredDownloads::~FilteredDownloads() { m_running.waitForFinished(); }
 
 void FilteredDownloads::onDownloadsChanged() {
     // Other fields of the downloads state (errors, boosts, parked ids) leave
@@ -36,20 +38,73 @@ void FilteredDownloads::onFilterChanged() {
     // The counts follow the rows, the tab and the platform; a search, a sort
     // or another filter leaves them as they are.
     const FilterState& filter = m_filter->state();
-    if (filter.selectedTab == m_countedTab && filter.selectedPlatform == m_countedPlatform)
-        filterRows();
-    else
+    if (filter.selectedTab != m_countedTab || filter.selectedPlatform != m_countedPlatform) {
         refresh();
+        return;
+    }
+    if (!supersedeRunningMatch())
+        startMatch();
 }
 
-void FilteredDownloads::filterRows() {
-    DownloadFilterContext context;
+bool FilteredDownloads::supersedeRunningMatch() {
+    ++m_generation;
+    m_matchAgain = m_running.isValid() && !m_running.isFinished();
+    return m_matchAgain;
+}
+
+DownloadMatch FilteredDownloads::currentMatch() {
+    DownloadMatch match{m_rows, m_filter->state(), {}};
+    DownloadFilterContext& context = match.context;
     context.userPlaylistMemberIds = m_members;
     context.watchFraction = m_sources.watchFraction;
     context.now = toLocalDateTime(m_sources.clock->now());
-    context.tr = m_sources.tr;
     context.searchCache = &m_searchCache;
-    m_model->setRows(filterDownloads(m_rows, m_filter->state(), context));
+    // The status labels the match reads, looked up here: the translations
+    // belong to the main thread.
+    if (m_sources.tr) {
+        QHash<QString, QString> labels;
+        for (int i = int(DownloadStatus::pending); i <= int(DownloadStatus::waitingForNetwork); ++i) {
+            const QString key = DownloadStatusX::displayLabelKey(DownloadStatus(i));
+            labels.insert(key, m_sources.tr(key));
+        }
+        context.tr = [labels](const QString& key) { return labels.value(key, key); };
+    }
+    return match;
+}
+
+void FilteredDownloads::startMatch() {
+    m_matchAgain = false;
+    DownloadMatch match = currentMatch();
+    const DownloadRecords from = match.rows;
+    // How far rows were watched is the main thread's to read.
+    if (match.filter.watchFilter != WatchFilter::all) {
+        showRows(match(), from);
+        return;
+    }
+    const quint64 generation = m_generation;
+    m_running = m_matches->run(std::move(match));
+    if (m_running.isFinished()) {
+        showRows(m_running.result(), from);
+        return;
+    }
+    m_running.then(this, [this, generation, from](const DownloadRecords& rows) {
+        if (generation == m_generation)
+            showRows(rows, from);
+        else if (m_matchAgain && m_running.isFinished())
+            startMatch();
+    });
+}
+
+void FilteredDownloads::filterRows() {
+    if (supersedeRunningMatch())
+        return;
+    DownloadMatch match = currentMatch();
+    showRows(match(), match.rows);
+}
+
+void FilteredDownloads::showRows(const DownloadRecords& rows, const DownloadRecords& from) {
+    m_shownFrom = from;
+    m_model->setRows(rows);
     Q_EMIT rowsFiltered();
 }
 

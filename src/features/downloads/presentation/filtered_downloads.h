@@ -3,6 +3,7 @@
 #include "features/download_model/domain/entities/download_records.h"
 
 #include "features/downloads/domain/state/download_filters.h"
+#include "features/downloads/presentation/download_match_runner.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -28,6 +29,11 @@ struct FilteredDownloadsSources {
 // The downloads list as the views show it: the rows of the notifier through
 // the current filter, with the counts of the tabs. It recomputes when the
 // rows or the filter change, not on other changes of the downloads state.
+// A search key is matched by the runner, one match at a time, and the
+// model takes the result on the main thread. A key typed or a row changed
+// while a match runs makes its result stale: once it ends, the latest
+// rows are matched under the latest filter. Other changes are matched at
+// once on the main thread while no match runs.
 class FilteredDownloads final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -38,12 +44,12 @@ class FilteredDownloads final : public QObject {
 public:
     FilteredDownloads(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<FilterNotifier> filter,
                       std::shared_ptr<DownloadProgressRegistry> progress, FilteredDownloadsSources sources,
-                      QObject* parent = nullptr);
+                      std::shared_ptr<DownloadMatchRunner> matches, QObject* parent = nullptr);
     ~FilteredDownloads() override;
 
     DownloadListModel* model() const { return m_model.get(); }
-    // The downloads the rows were last filtered from.
-    const DownloadRecords& filteredFrom() const { return m_rows; }
+    // The downloads the model's rows were filtered from.
+    const DownloadRecords& filteredFrom() const { return m_shownFrom; }
     QVariantMap tabCounts() const;
     QList<int> availableTabs() const;
     // Platform and status counts of the current tab.
@@ -65,14 +71,24 @@ Q_SIGNALS:
 private:
     void onDownloadsChanged();
     void onFilterChanged();
-    // The model's rows: the last downloads through the current filter.
+    // The model's rows: the last downloads through the current filter, at
+    // once on the main thread unless a match runs.
     void filterRows();
+    // Makes the running match's result stale; true when a match runs, whose
+    // end then matches the current filter again.
+    bool supersedeRunningMatch();
+    // The match of the current filter; its search cache is the match's
+    // alone until the match ends.
+    DownloadMatch currentMatch();
+    // Hands the current filter's match to the runner.
+    void startMatch();
+    void showRows(const DownloadRecords& rows, const DownloadRecords& from);
 
     std::shared_ptr<DownloadsNotifier> m_downloads;
     std::shared_ptr<FilterNotifier> m_filter;
     FilteredDownloadsSources m_sources;
     std::unique_ptr<DownloadListModel> m_model;
-    DownloadRecords m_rows; // the list last filtered, shared with the notifier's state
+    DownloadRecords m_rows; // the list last taken, shared with the notifier's state
     QMap<FilterTab, int> m_counts;
     // The counts last announced, counted once a refresh, so that a change
     // of any of them is announced.
@@ -83,6 +99,11 @@ private:
     FilterTab m_countedTab = FilterTab::all;
     std::optional<VideoPlatform> m_countedPlatform;
     DownloadSearchCache m_searchCache; // folded texts, reused across keystrokes
+    std::shared_ptr<DownloadMatchRunner> m_matches;
+    QFuture<DownloadRecords> m_running; // the match running, if any
+    quint64 m_generation = 0;           // bumped by every filtering; a match of an older one is stale
+    bool m_matchAgain = false;          // the rows or the filter changed while a match ran
+    DownloadRecords m_shownFrom;        // the downloads the model's rows came from
 };
 
 } // namespace korvel

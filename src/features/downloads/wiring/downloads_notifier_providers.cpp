@@ -154,7 +154,8 @@ const Provider<FilteredDownloads>
         };
         return std::make_shared<FilteredDownloads>(
             ref.watchShared(downloadsNotifierProvider), ref.watchShared(filterProvider),
-            ref.readShared(downloadProgressRegistryProvider), std::move(sources));
+            ref.readShared(downloadProgressRegistryProvider), std::move(sources),
+            std::make_shared<PooledDownloadMatchRunner>());
     });
 
 const Provider<DownloadUrlIdentityIndexNotifier>

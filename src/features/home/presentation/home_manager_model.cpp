@@ -26,10 +26,9 @@ HomeManagerModel::HomeManagerModel(Sources sources, QObject* parent)
     };
     connect(m_sources.filter.get(), &StateNotifierBase::stateChanged, this, onFilter);
     connect(m_sources.filtered.get(), &FilteredDownloads::countsChanged, this, &HomeManagerModel::changed);
-    connect(m_sources.filtered->model(), &DownloadListModel::countChanged, this, [this] {
-        Q_EMIT changed();
-        rebuildSelection();
-    });
+    connect(m_sources.filtered->model(), &DownloadListModel::countChanged, this, &HomeManagerModel::changed);
+    // A search key's rows come after the key, once its match has run.
+    connect(m_sources.filtered.get(), &FilteredDownloads::rowsFiltered, this, &HomeManagerModel::rebuildSelection);
     connect(m_sources.downloads.get(), &StateNotifierBase::stateChanged, this, &HomeManagerModel::rebuildSelection);
     connect(m_sources.selection.get(), &StateNotifierBase::stateChanged, this, &HomeManagerModel::rebuildSelection);
     syncHistory();
@@ -354,6 +353,12 @@ void HomeManagerModel::rebuildSelection()
 {
     const DownloadsState& state = m_sources.downloads->state();
     const DownloadRecords listed = listedDownloads();
+    // A change of the downloads comes here twice, as itself and as the rows
+    // it filters to: the second time nothing the lists read has moved.
+    Built built{state.downloads, listed, m_sources.selection->state(), state.fileMissingIds};
+    if (m_built && m_built->sameAs(built))
+        return;
+    m_built = std::move(built);
     m_batch = deriveBatchSelectionLists(state.downloads, listed, m_sources.selection->state(), state.fileMissingIds);
     Q_EMIT selectionChanged();
     QList<qint64> retryable;

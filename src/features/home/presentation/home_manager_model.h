@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QList>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -182,6 +183,18 @@ private:
     DownloadManagerView m_view = DownloadManagerView::history;
     std::shared_ptr<DownloadHistoryController> m_history;
     std::unique_ptr<DownloadHistoryModel> m_historyModel;
+    // What the selection's lists were last built from.
+    struct Built {
+        DownloadRecords downloads;
+        DownloadRecords listed;
+        QList<qint64> selected;
+        QSet<qint64> fileMissing;
+        bool sameAs(const Built& other) const {
+            return downloads.isSharedWith(other.downloads) && listed.isSharedWith(other.listed) &&
+                   selected == other.selected && fileMissing == other.fileMissing;
+        }
+    };
+    std::optional<Built> m_built;
     BatchSelectionLists m_batch;
     std::optional<DownloadRecords> m_listedScope;
     // What the history overflow menu offers, recomputed with the selection.

@@ -5,6 +5,8 @@
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "notifier_fixture.h"
+#include "support/held_match_runner.h"
+#include "support/inline_match_runner.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -13,13 +15,22 @@
 using namespace korvel;
 using namespace korvel::test;
 
+// A failed download of that title: neither its status nor its link holds
+// the letters the searches below type.
+static DownloadEntity titled(qint64 id, const QString& title) {
+    DownloadEntity row = makeRow(id, DownloadStatus::failed);
+    row.title = title;
+    return row;
+}
+
 // The filtered list of a fixture's rows, under a stored filter of its own.
 struct Filtered {
-    explicit Filtered(NotifierFixture& f, TextLookup tr = {})
+    explicit Filtered(NotifierFixture& f, TextLookup tr = {},
+                      std::shared_ptr<DownloadMatchRunner> matches = std::make_shared<InlineMatchRunner>())
         : store(makeMemoryStore())
         , filter(std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(store.store), true))
         , list(std::shared_ptr<DownloadsNotifier>(f.notifier.get(), [](DownloadsNotifier*) {}), filter, f.progress,
-               {{}, {}, {}, f.clock, std::move(tr)}) {}
+               {{}, {}, {}, f.clock, std::move(tr)}, std::move(matches)) {}
     MemoryStore store;
     std::shared_ptr<FilterNotifier> filter;
     FilteredDownloads list;
@@ -176,6 +187,56 @@ private Q_SLOTS:
         for (const VideoPlatform platform : filtered.list.platformsByCount())
             order << name(platform);
         QCOMPARE(order, (QStringList{"youtube", "tiktok", "vimeo", "reddit"}));
+    }
+
+    // A key typed while a match runs makes that match's result stale: the
+    // list never shows it, and the latest key is matched once it ends.
+    void aStaleKeysResultIsDropped() {
+        NotifierFixture f({titled(1, QStringLiteral("kitten")), titled(2, QStringLiteral("kite")),
+                           titled(3, QStringLiteral("dog"))});
+        f.create();
+        auto runner = std::make_shared<HeldMatchRunner>();
+        Filtered filtered(f, {}, runner);
+        FilteredDownloads& list = filtered.list;
+        QSignalSpy shown(&list, &FilteredDownloads::rowsFiltered);
+        filtered.filter->updateSearchQuery(QStringLiteral("kit"));
+        filtered.filter->updateSearchQuery(QStringLiteral("kitt"));
+        QCOMPARE(runner->held.size(), size_t(1));
+        runner->finishOldest();
+        QTRY_COMPARE(runner->held.size(), size_t(1));
+        QCOMPARE(runner->held.front().match.filter.searchQuery, QStringLiteral("kitt"));
+        QCOMPARE(shown.count(), 0);
+        QCOMPARE(list.model()->count(), 3);
+        runner->finishOldest();
+        QTRY_COMPARE(shown.count(), 1);
+        QCOMPARE(list.model()->count(), 1);
+        QCOMPARE(list.model()->rows().at(0).id, 1);
+    }
+
+    // A row that changes while a key's match runs is matched again as it
+    // is now: the list shows it changed, and filtered from the new rows.
+    void aRowChangedDuringAMatchShowsChanged() {
+        NotifierFixture f({titled(1, QStringLiteral("kite")), titled(2, QStringLiteral("dog")),
+                           titled(3, QStringLiteral("cat"))});
+        f.create();
+        auto runner = std::make_shared<HeldMatchRunner>();
+        Filtered filtered(f, {}, runner);
+        FilteredDownloads& list = filtered.list;
+        filtered.filter->updateSearchQuery(QStringLiteral("kite"));
+        DownloadEntity& renamed = *f.store->find(2);
+        renamed.title = QStringLiteral("kite runner");
+        renamed.updatedAt = Instant(std::chrono::seconds(5000));
+        f.store->emitRows();
+        const auto& downloads = f.notifier->state().downloads;
+        QTRY_VERIFY(downloads.size() == 3 && downloads.at(1).title == QStringLiteral("kite runner"));
+        QCOMPARE(list.model()->count(), 3); // as before the key, until a match ends
+        runner->finishOldest();
+        QTRY_COMPARE(runner->held.size(), size_t(1));
+        QCOMPARE(list.model()->count(), 3);
+        runner->finishOldest();
+        QTRY_COMPARE(list.model()->count(), 2);
+        QCOMPARE(list.model()->rows().at(list.model()->indexOfId(2)).title, QStringLiteral("kite runner"));
+        QVERIFY(list.filteredFrom().isSharedWith(f.notifier->state().downloads));
     }
 };
 

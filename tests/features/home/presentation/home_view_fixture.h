@@ -9,6 +9,7 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "support/manual_clock.h"
+#include "support/inline_match_runner.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -49,11 +50,13 @@ struct ManagerFixture {
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
     std::shared_ptr<DownloadHistoryController> history;
 
-    explicit ManagerFixture(int count, Brand brand = Brand::korvel)
-        : ManagerFixture(homeFixtureRows(count), brand)
+    explicit ManagerFixture(int count, Brand brand = Brand::korvel,
+                            std::shared_ptr<DownloadMatchRunner> matches = std::make_shared<test::InlineMatchRunner>())
+        : ManagerFixture(homeFixtureRows(count), brand, std::move(matches))
     {
     }
-    explicit ManagerFixture(const QList<DownloadEntity>& all, Brand brand = Brand::korvel)
+    explicit ManagerFixture(const QList<DownloadEntity>& all, Brand brand = Brand::korvel,
+                            std::shared_ptr<DownloadMatchRunner> matches = std::make_shared<test::InlineMatchRunner>())
         : downloads(all)
     {
         downloads.create();
@@ -62,7 +65,8 @@ struct ManagerFixture {
         filter = std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(prefs.store), true);
         FilteredDownloadsSources sources;
         sources.clock = downloads.clock;
-        filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
+        filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources,
+                                                       std::move(matches));
         // The paged history serves the rows as they are, in one page.
         const auto page = [all](DownloadHistoryQuery, bool) -> QCoro::Task<DownloadHistoryPage> {
             DownloadHistoryPage loaded;

@@ -10,6 +10,7 @@
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
+#include "support/inline_match_runner.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -70,7 +71,8 @@ struct PagedManagerFixture {
         notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
         FilteredDownloadsSources sources;
         sources.clock = downloads.clock;
-        auto filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
+        auto filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources,
+                                                       std::make_shared<test::InlineMatchRunner>());
         controller = std::make_shared<DownloadHistoryController>(
             [this](DownloadHistoryQuery q, bool count) { return history.load(std::move(q), count); },
             [this](QList<DownloadHistoryEntry> entries) { return history.refresh(std::move(entries)); },

@@ -5,6 +5,7 @@
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/home/presentation/home_list_feed.h"
 #include "support/test_registry.h"
+#include "support/inline_match_runner.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -56,7 +57,8 @@ struct HomeFeedRig {
         FilteredDownloadsSources sources;
         sources.clock = downloads.clock;
         feed.model = std::make_shared<DownloadListItemModel>();
-        feed.filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
+        feed.filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources,
+                                                       std::make_shared<test::InlineMatchRunner>());
         feed.downloads = notifier;
         feed.filter = filter;
         list = std::make_unique<HomeListFeed>(feed);

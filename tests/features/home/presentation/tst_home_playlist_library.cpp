@@ -23,6 +23,7 @@
 #include "support/english_translations.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
+#include "support/inline_match_runner.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -90,7 +91,8 @@ struct LibraryFixture {
         notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
         FilteredDownloadsSources sources;
         sources.clock = downloads.clock;
-        filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
+        filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources,
+                                                       std::make_shared<test::InlineMatchRunner>());
         manager = std::make_unique<HomeManagerModel>(HomeManagerModel::Sources{
             notifier, filter, filtered, std::make_shared<BatchSelectionNotifier>(),
             [] { return std::shared_ptr<DownloadHistoryController>(); }, Brand::korvel, context});

@@ -25,6 +25,7 @@
 #include "features/home/presentation/update_banner_model.h"
 #include "home_view_fixture.h"
 #include "self_update_fixture.h"
+#include "support/held_match_runner.h"
 #include "support/manual_clock.h"
 #include "support/quick_scene.h"
 #include "support/task_wait.h"
@@ -208,6 +209,21 @@ private Q_SLOTS:
     // The Dunvale toolbar: search, filter, sort, view mode, the history
     // overflow menu and the select toggle; the classic row's pause, resume and
     // batch menu give way. The overflow retries only the loaded failures.
+    // A search key's rows come once its match has run: the batch bar's
+    // lists follow them, even where the key leaves as many rows as before.
+    void theSelectionFollowsAKeysRowsOnceItsMatchEnds()
+    {
+        auto runner = std::make_shared<HeldMatchRunner>();
+        ManagerFixture f(10, Brand::korvel, runner);
+        f.selection->set({2, 3});
+        f.filter->updateSearchQuery(QStringLiteral("number 2"));
+        runner->finishOldest();
+        QTRY_COMPARE(f.manager->batchLists().selection, QList<qint64>{2});
+        f.filter->updateSearchQuery(QStringLiteral("number 3"));
+        runner->finishOldest();
+        QTRY_COMPARE(f.manager->batchLists().selection, QList<qint64>{3});
+    }
+
     void dunvaleToolbarRowAndOverflow()
     {
         ManagerFixture f(10, Brand::dunvale);
