@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     korvel::StartupSequence startup(std::move(options));
     auto started = runStartup(startup);
     // The logger is set up by the sequence's first, synchronous part.
-    korvel::appLogger().info(korvel::settleSceneGraph(sceneGraph, renderers));
+    korvel::appLogger().warning(korvel::settleSceneGraph(sceneGraph, renderers));
     if (child) {
         // A child window's entry owns its own loop; when it returns the process ends.
         QCoro::waitFor(std::move(started));
