@@ -14,15 +14,14 @@ namespace {
 
 constexpr qint64 largestRecord = 4096;
 
-QString displayKind(const QProcessEnvironment& environment)
+// Which display the windows go to: on one machine a virtual display draws
+// in software while the desktop's own has a GPU.
+QString displayName(const QProcessEnvironment& environment)
 {
-    if (!environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
-        return QStringLiteral("wayland");
-    const QString display = environment.value(QStringLiteral("DISPLAY"));
-    if (display.isEmpty())
-        return QStringLiteral("none");
-    // A display reached over the network (ssh forwarding) draws elsewhere.
-    return display.startsWith(QLatin1Char(':')) ? QStringLiteral("x11-local") : QStringLiteral("x11-remote");
+    const QString wayland = environment.value(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!wayland.isEmpty())
+        return QStringLiteral("wayland:") + wayland;
+    return QStringLiteral("x11:") + environment.value(QStringLiteral("DISPLAY"));
 }
 
 } // namespace
@@ -39,7 +38,7 @@ bool isSoftwareRasterizer(const QString& renderer)
 QString graphicsEnvironmentKey(const QProcessEnvironment& environment, const QString& deviceFolder,
                                const QString& loaderCache)
 {
-    QStringList parts{displayKind(environment)};
+    QStringList parts{displayName(environment)};
     for (const char* name : {"QT_QPA_PLATFORM", "QT_XCB_GL_INTEGRATION", "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER",
                              "MESA_LOADER_DRIVER_OVERRIDE", "__GLX_VENDOR_LIBRARY_NAME"})
         parts << QLatin1StringView(name) + QLatin1Char('=') + environment.value(QLatin1StringView(name));

@@ -10,7 +10,7 @@ namespace korvel {
 // softpipe and swrast.
 bool isSoftwareRasterizer(const QString& renderer);
 
-// What decides which GL driver a start loads: the kind of display, the
+// What decides which GL driver a start loads: the display, the
 // variables that force a driver, the GPU device nodes and the dynamic
 // loader's cache, which changes whenever libraries (a GPU driver among
 // them) are installed. A record made under another key says nothing of this

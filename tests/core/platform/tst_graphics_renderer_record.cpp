@@ -11,7 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString key = QStringLiteral("x11-local;LIBGL_ALWAYS_SOFTWARE=");
+const QString key = QStringLiteral("x11::0;LIBGL_ALWAYS_SOFTWARE=");
 
 void writeFile(const QString& path, const QByteArray& content)
 {
@@ -106,8 +106,9 @@ private Q_SLOTS:
         QCOMPARE(chooseSceneGraph(GraphicsRendererRecord(path, key)).graph, SceneGraph::openGl);
     }
 
-    // The key changes with what may change the GL driver, not with the
-    // display's number (a virtual display takes a new one each time).
+    // The key changes with what may change the GL driver: another display
+    // (a virtual one beside the desktop's), a forced driver, a new GPU device
+    // or newly installed libraries.
     void theKeyFollowsWhatDecidesTheDriver()
     {
         QTemporaryDir folder;
@@ -119,7 +120,8 @@ private Q_SLOTS:
             return graphicsEnvironmentKey(environmentOf(variables), devices, loaderCache);
         };
         const QString local = keyOf({{"DISPLAY", ":99"}});
-        QCOMPARE(keyOf({{"DISPLAY", ":100"}}), local);
+        QCOMPARE(keyOf({{"DISPLAY", ":99"}}), local);
+        QVERIFY(keyOf({{"DISPLAY", ":0"}}) != local);
         QVERIFY(keyOf({{"DISPLAY", "localhost:10.0"}}) != local);
         QVERIFY(keyOf({{"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", "wayland-0"}}) != local);
         QVERIFY(keyOf({{"DISPLAY", ":99"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}}) != local);
