@@ -143,20 +143,27 @@ QString loadAverage() {
     return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll().trimmed()) : QString();
 }
 
+// The last line of the app's logs that `pattern` matches: the latest
+// start's, in a home that has seen several.
+QRegularExpressionMatch lastLogMatch(const QString& supportFolder, const QRegularExpression& pattern) {
+    const QDir logs(QDir(supportFolder).filePath(QStringLiteral("logs")));
+    QRegularExpressionMatch last;
+    for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+        QFile log(logs.filePath(name));
+        if (!log.open(QIODevice::ReadOnly))
+            continue;
+        for (const QRegularExpressionMatch& found : pattern.globalMatch(QString::fromUtf8(log.readAll())))
+            last = found;
+    }
+    return last;
+}
+
 // The milliseconds from the process's start to its first frame, as the
 // app's start-up log gives them; -1 when no log holds the mark yet.
 qint64 firstFrameMs(const QString& supportFolder) {
     static const QRegularExpression mark(QStringLiteral("first_frame_presented (\\d+)ms"));
-    const QDir logs(QDir(supportFolder).filePath(QStringLiteral("logs")));
-    for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-        QFile log(logs.filePath(name));
-        if (!log.open(QIODevice::ReadOnly))
-            continue;
-        const QRegularExpressionMatch found = mark.match(QString::fromUtf8(log.readAll()));
-        if (found.hasMatch())
-            return found.captured(1).toLongLong();
-    }
-    return -1;
+    const QRegularExpressionMatch found = lastLogMatch(supportFolder, mark);
+    return found.hasMatch() ? found.captured(1).toLongLong() : -1;
 }
 
 // How long a thread of a process waited for a processor so far, in
@@ -539,6 +546,8 @@ private Q_SLOTS:
         ROAD_STEP(waitForHomeScreen());
         qInfo("the home screen after %lld ms; load average %s", clock.elapsed(), qPrintable(loadAverage()));
         qInfo("the app's first frame %lld ms after its start", firstFrameMs(m_home->supportFolder()));
+        static const QRegularExpression sceneGraph(QStringLiteral("Scene graph: [^\\n]*"));
+        qInfo("%s", qPrintable(lastLogMatch(m_home->supportFolder(), sceneGraph).captured()));
         for (int seconds = 5; seconds <= 20; seconds += 5) {
             QTest::qWait(int(std::max<qint64>(0, seconds * 1000 - clock.elapsed())));
             qInfo("at %2d s: resident %lld KiB, anonymous %lld KiB", seconds, residentKiB(m_app->pid()),

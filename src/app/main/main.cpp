@@ -1,10 +1,12 @@
 #include "app/native_engine_starter.h"
+#include "app/scene_graph_start.h"
 #include "app/startup_sequence.h"
 #include "core/config/brand_config.h"
 #include "core/logging/app_logger.h"
 #include "core/network/backend_settings.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/freed_memory_release.h"
+#include "core/platform/graphics_renderer_record.h"
 #include "core/platform/leak_check_libraries.h"
 #include "core/services/diagnostics/event_loop_probe.h"
 #include "core/services/startup/child_window_arguments.h"
@@ -34,10 +36,15 @@ QCoro::Task<> runStartup(korvel::StartupSequence& startup)
 int main(int argc, char** argv)
 {
     korvel::boundArenaTops();
-    // The web views share Qt Quick's graphics context, set up before the
-    // application (their engine loads later, with the first view); so do the
-    // players' render threads: their textures are drawn by the scene graph.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Where the GL is a software rasteriser, loading it costs some 90 MB and
+    // slower frames than Qt Quick's own software scene graph: what the last
+    // start found decides before any GL library loads.
+    const korvel::GraphicsRendererRecord renderers(
+        korvel::GraphicsRendererRecord::defaultPath(korvel::BrandConfig::current().applicationId()),
+        korvel::graphicsEnvironmentKey(QProcessEnvironment::systemEnvironment(), QStringLiteral("/dev/dri"),
+                                       QStringLiteral("/etc/ld.so.cache")));
+    const korvel::SceneGraphChoice sceneGraph = korvel::chooseSceneGraph(renderers);
+    korvel::applySceneGraph(sceneGraph);
     // A widgets application: the tray's menu is a widget.
     QApplication app(argc, argv);
     // Runs on every return, before the application unloads its libraries.
@@ -70,6 +77,8 @@ int main(int argc, char** argv)
 
     korvel::StartupSequence startup(std::move(options));
     auto started = runStartup(startup);
+    // The logger is set up by the sequence's first, synchronous part.
+    korvel::appLogger().warning(korvel::settleSceneGraph(sceneGraph, renderers));
     if (child) {
         // A child window's entry owns its own loop; when it returns the process ends.
         QCoro::waitFor(std::move(started));

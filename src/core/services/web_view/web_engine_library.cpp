@@ -1,5 +1,6 @@
 #include "core/services/web_view/web_engine_library.h"
 
+#include "core/services/web_view/shared_graphics_context.h"
 #include "core/services/web_view/web_view_environment.h"
 
 #include <QDir>
@@ -11,6 +12,10 @@ namespace {
 
 WebEngineLibrary::Opener load(const QString& folder)
 {
+    // Without a context to share the engine crashes as it starts.
+    if (!provideSharedGraphicsContext())
+        throw WebViewPlatformError(QLatin1StringView(WebViewPlatformError::runtimeMissingCode),
+                                   QStringLiteral("The web view engine has no graphics context to share"));
     // Never unloaded: the profile and its views keep running its code.
     QLibrary library(QDir(folder).filePath(QLatin1StringView(WebEngineLibrary::fileName)));
     library.setLoadHints(QLibrary::PreventUnloadHint);
