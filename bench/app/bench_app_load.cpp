@@ -19,7 +19,9 @@
 // it settles), then three
 // keystrokes into the list's search field: the longest and the 99th
 // percentile wait of the tasks posted to the app's main thread while each
-// was handled and drawn.
+// was handled and drawn. With KORVEL_BENCH_KEEP naming a folder, the
+// database of that many rows is written once and kept there, and later runs
+// of the same build copy it in.
 // hostileRows: a seasoned home whose database holds KORVEL_BENCH_ROWS rows
 // (10,000 by default), plain ones or rows a hostile or broken writer left:
 // 100 KB titles, 10,000-character links, one row with a million chapters;
@@ -424,6 +426,23 @@ class AppLoadBench : public RoadFixture {
         QVERIFY2(changeRows(m_home->databaseFile(), insert), "the rows were not written");
     }
 
+    // insertCompletedRows of plain rows, or the copy of them KORVEL_BENCH_KEEP holds.
+    void insertKeptCompletedRows(int count) {
+        const QString keep = qEnvironmentVariable("KORVEL_BENCH_KEEP");
+        const QString kept =
+            keep.isEmpty() ? QString() : QDir(keep).filePath(QStringLiteral("completed-%1.db").arg(count));
+        const QString database = m_home->databaseFile();
+        if (!kept.isEmpty() && QFile::exists(kept)) {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(database + QLatin1String(suffix));
+            QVERIFY2(QFile::copy(kept, database), "the kept database was not copied in");
+            return;
+        }
+        ROAD_STEP(insertCompletedRows(count, plainUrl(), plainTitle()));
+        if (!kept.isEmpty())
+            QVERIFY2(QDir().mkpath(keep) && QFile::copy(database, kept), "the database was not kept");
+    }
+
     static QString plainUrl() { return QStringLiteral("'https://video.example/watch?v=' || i"); }
     static QString plainTitle() { return QStringLiteral("'A clip numbered ' || i"); }
 
@@ -605,7 +624,7 @@ private Q_SLOTS:
         const int asked = qEnvironmentVariableIntValue("KORVEL_BENCH_ROWS");
         const int count = asked > 0 ? asked : 100000;
         ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(insertCompletedRows(count, plainUrl(), plainTitle()));
+        ROAD_STEP(insertKeptCompletedRows(count));
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("KORVEL_LOOP_PROBE"), probeFile());
         QElapsedTimer clock;

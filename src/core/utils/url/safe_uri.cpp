@@ -7,9 +7,11 @@ namespace korvel {
 
 namespace {
 
+// One pattern a thread: the keys are also made off the main thread, and a
+// pattern shared between threads is compiled by whichever matches it first.
 const QRegularExpression& escapeRun()
 {
-    static const QRegularExpression pattern(QStringLiteral("(?:%[0-9A-Fa-f]{2})+"));
+    thread_local const QRegularExpression pattern(QStringLiteral("(?:%[0-9A-Fa-f]{2})+"));
     return pattern;
 }
 

@@ -109,7 +109,8 @@ Uri canonicalizeForExtractionCache(const Uri& uri)
             return Uri::parse(u"https://www.youtube.com/watch?v="_s + segments.first());
     }
     if (host.contains("youtube.com"_L1)) {
-        static const QRegularExpression pathId(u"^/(shorts|embed|v)/([a-zA-Z0-9_-]+)"_s);
+        // One a thread, as the keys are made on several.
+        thread_local const QRegularExpression pathId(u"^/(shorts|embed|v)/([a-zA-Z0-9_-]+)"_s);
         QString id;
         const auto match = pathId.match(uri.path());
         if (match.hasMatch()) {

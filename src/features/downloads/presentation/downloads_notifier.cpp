@@ -124,7 +124,11 @@ void DownloadsNotifier::publishKeepingError(DownloadsState::Change change) {
 
 void DownloadsNotifier::onWatchError(std::exception_ptr error) {
     logLine(LogLevel::error, QStringLiteral("Error watching downloads: ") + LogError(error).text());
+    const bool firstAnswer = !storedListRead();
+    m_watchFailed = true;
     publish(DownloadsState::Change::showing(userTextOf(error)));
+    if (firstAnswer)
+        Q_EMIT storedListReadFinished();
 }
 
 void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
@@ -167,7 +171,10 @@ void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
         publishKeepingError({.downloads = next});
         next = state().downloads;
     }
+    const bool firstAnswer = !storedListRead();
     m_storedListRead = true;
+    if (firstAnswer)
+        Q_EMIT storedListReadFinished();
     if (!m_startupValidationStarted) {
         m_startupValidationStarted = true;
         detach(validateOnStartup(next), this);
@@ -281,8 +288,8 @@ std::optional<QString> DownloadsNotifier::nonEmpty(const std::optional<QString>&
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-void DownloadsNotifier::applySmartQueuePriority(const DownloadEntity& row) {
-    const auto frequency = SmartQueueService::computePlatformFrequency(state().downloads);
+void DownloadsNotifier::applySmartQueuePriority(const DownloadEntity& row,
+                                                const std::map<QString, int>& frequency) {
     if (SmartQueueService::suggestPriority(row.platform, frequency) != DownloadPriority::high)
         return;
     QSet<qint64> boosted = state().smartBoostedIds;

@@ -132,6 +132,9 @@ public:
     bool isDisposed() const { return m_active.ended(); }
     // The rows an earlier run left active are settled (or there were none to look at).
     bool startupRecovered() const { return m_startupRecovered; }
+    // The stored list of downloads was read once (or its watch failed): the
+    // state's rows are the table's, not the empty list before the first read.
+    bool storedListRead() const { return m_storedListRead || m_watchFailed; }
 
     // Runs one queue pass; the shell calls it after resuming recorded work.
     Q_INVOKABLE void wakeQueue();
@@ -264,6 +267,8 @@ public:
 
 Q_SIGNALS:
     void startupRecoveryFinished();
+    // `storedListRead` became true.
+    void storedListReadFinished();
 
 private:
     void subscribe();
@@ -289,7 +294,8 @@ private:
     bool changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change);
     void recordExtractionFacts(const DownloadEntity& row, DownloadErrorCode code);
     DownloadRunTimes takeRunTimes(qint64 id);
-    void applySmartQueuePriority(const DownloadEntity& row);
+    // `frequency`: the platforms of the rows before the batch that added `row`.
+    void applySmartQueuePriority(const DownloadEntity& row, const std::map<QString, int>& frequency);
 
     void track(const QString& name, const QVariantMap& properties) const;
     QList<qint64> pausableMembers(const QList<qint64>& ids) const;
@@ -323,6 +329,7 @@ private:
     bool m_startupValidationStarted = false;
     // The first list read is the stored history: its rows were not added now.
     bool m_storedListRead = false;
+    bool m_watchFailed = false;
     bool m_startupRecovered = false;
     std::unique_ptr<BoundedDebounce> m_fileValidationDebounce;
     quint64 m_fileValidationGeneration = 0;

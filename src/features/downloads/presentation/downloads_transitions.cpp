@@ -6,6 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/download_model/domain/entities/status_families.h"
@@ -92,12 +93,17 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous,
     if (effects && !wantThumbnails.isEmpty())
         effects->thumbnailsWanted(wantThumbnails);
 
+    // The platforms of the rows before the batch, counted once for all the
+    // rows it adds: a long history is walked once, not once a new row.
+    std::optional<std::map<QString, int>> frequency;
     for (const StatusTransition& t : diff.transitions) {
         if (isDisposed())
             return;
         const DownloadEntity& row = next[t.index];
         if (t.isNew()) {
-            applySmartQueuePriority(row);
+            if (!frequency)
+                frequency = SmartQueueService::computePlatformFrequency(previous);
+            applySmartQueuePriority(row, *frequency);
             if (effects && m_storedListRead)
                 effects->downloadAdded(row);
             continue;

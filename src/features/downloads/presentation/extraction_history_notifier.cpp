@@ -23,30 +23,50 @@ bool isYouTubeResult(const VideoInfo& info) {
            PlatformDetector::detectPlatform(info.url) == VideoPlatform::youtube;
 }
 
+void addKey(const QString& url, QSet<QString>& keys) {
+    const QString key = UrlNormalizer::normalize(url);
+    // A link already in its normal form keeps the row's own text: the index
+    // of a long history then costs no second copy of each link.
+    if (!key.isEmpty())
+        keys.insert(key == url ? url : key);
+}
+
 } // namespace
 
 DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromUrls(const QStringList& urls) {
     DownloadUrlIdentityIndex index;
-    for (const QString& url : urls) {
-        const QString key = UrlNormalizer::normalize(url);
-        // A link already in its normal form keeps the row's own text: the
-        // index of a long history then costs no second copy of each link.
-        if (!key.isEmpty())
-            index.m_urls.insert(key == url ? url : key);
-    }
+    QSet<QString> keys;
+    for (const QString& url : urls)
+        addKey(url, keys);
+    index.m_urls = std::make_shared<const QSet<QString>>(std::move(keys));
     return index;
 }
 
 DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromDownloads(const DownloadRecords& downloads) {
-    QStringList urls;
-    for (const DownloadEntity& row : downloads)
-        urls << row.url << row.sourceUrl;
-    return fromUrls(urls);
+    DownloadUrlIdentityIndex index;
+    QSet<QString> keys;
+    keys.reserve(downloads.size());
+    for (const DownloadEntity& row : downloads) {
+        addKey(row.url, keys);
+        addKey(row.sourceUrl, keys);
+    }
+    index.m_urls = std::make_shared<const QSet<QString>>(std::move(keys));
+    return index;
+}
+
+DownloadUrlIdentityIndex DownloadUrlIdentityIndex::rebuilt(const DownloadUrlIdentityIndex& previous,
+                                                           const DownloadRecords& downloads) {
+    DownloadUrlIdentityIndex next = fromDownloads(downloads);
+    if (previous.m_urls && *previous.m_urls == *next.m_urls)
+        return previous;
+    return next;
 }
 
 bool DownloadUrlIdentityIndex::contains(const QString& url) const {
+    if (!m_urls)
+        return false;
     const QString key = UrlNormalizer::normalize(url);
-    return !key.isEmpty() && m_urls.contains(key);
+    return !key.isEmpty() && m_urls->contains(key);
 }
 
 bool hasDownloadableExtractionMedia(const VideoInfo& info) {

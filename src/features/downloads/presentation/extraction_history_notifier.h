@@ -19,15 +19,21 @@ class ExtractionCache;
 class ExtractionCacheService;
 
 // The normalised URLs of a set of downloads (their url and source URL).
+// Built on any thread; a built index is never changed.
 class DownloadUrlIdentityIndex {
 public:
     static DownloadUrlIdentityIndex fromUrls(const QStringList& urls);
     static DownloadUrlIdentityIndex fromDownloads(const DownloadRecords& downloads);
+    // The index of `downloads`; `previous` itself when it holds the same URLs.
+    static DownloadUrlIdentityIndex rebuilt(const DownloadUrlIdentityIndex& previous,
+                                            const DownloadRecords& downloads);
     bool contains(const QString& url) const;
-    bool operator==(const DownloadUrlIdentityIndex&) const = default;
+    // The one index: an index holding the same URLs as another but built
+    // apart compares unequal, so comparing never walks a long history.
+    bool operator==(const DownloadUrlIdentityIndex& other) const { return m_urls == other.m_urls; }
 
 private:
-    QSet<QString> m_urls;
+    std::shared_ptr<const QSet<QString>> m_urls;
 };
 
 // Something of the result can still be downloaded: a quality, or a gallery

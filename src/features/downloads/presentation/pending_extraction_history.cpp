@@ -2,29 +2,68 @@
 
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/files/serial_worker.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include <QPointer>
+#include <QPromise>
 
 namespace korvel {
 
 DownloadUrlIdentityIndexNotifier::DownloadUrlIdentityIndexNotifier(std::shared_ptr<DownloadsNotifier> downloads,
+                                                                   std::shared_ptr<SerialWorker> builder,
                                                                    QObject* parent)
     : StateNotifier<DownloadUrlIdentityIndex>({}, parent)
-    , m_downloads(std::move(downloads)) {
+    , m_downloads(std::move(downloads))
+    , m_builder(std::move(builder)) {
     connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this, &DownloadUrlIdentityIndexNotifier::recompute);
+    connect(m_downloads.get(), &DownloadsNotifier::storedListReadFinished, this,
+            &DownloadUrlIdentityIndexNotifier::recompute);
+    connect(&m_build, &QFutureWatcherBase::finished, this, &DownloadUrlIdentityIndexNotifier::built);
     recompute();
 }
 
 void DownloadUrlIdentityIndexNotifier::recompute() {
+    if (!m_downloads->storedListRead())
+        return;
     const DownloadRecords& rows = m_downloads->state().downloads;
     // The state shares its list until the rows change, so an unrelated
     // change of the state costs nothing here.
-    if (rows.isSharedWith(m_seen) && !m_seen.isEmpty())
+    if (rows.isSharedWith(m_seen) && (m_ready || m_building))
         return;
     m_seen = rows;
-    setState(DownloadUrlIdentityIndex::fromDownloads(rows));
+    m_ready = false;
+    if (m_building) {
+        m_stale = true;
+        return;
+    }
+    build();
+}
+
+void DownloadUrlIdentityIndexNotifier::build() {
+    m_building = true;
+    auto promise = std::make_shared<QPromise<DownloadUrlIdentityIndex>>();
+    promise->start();
+    m_build.setFuture(promise->future());
+    // The job holds its own share of the rows and of the index before: the
+    // records are never changed, so reading them here and there is safe.
+    m_builder->post([promise, previous = state(), rows = m_seen] {
+        promise->addResult(DownloadUrlIdentityIndex::rebuilt(previous, rows));
+        promise->finish();
+    });
+}
+
+void DownloadUrlIdentityIndexNotifier::built() {
+    m_building = false;
+    if (m_stale) {
+        m_stale = false;
+        build();
+        return;
+    }
+    m_ready = true;
+    setState(m_build.result());
+    Q_EMIT ready();
 }
 
 AcceptedClipboardSourceUrlsNotifier::AcceptedClipboardSourceUrlsNotifier(
@@ -78,11 +117,18 @@ PendingExtractionHistoryNotifier::PendingExtractionHistoryNotifier(
     , m_accepted(std::move(accepted)) {
     connect(m_history.get(), &StateNotifierBase::stateChanged, this, &PendingExtractionHistoryNotifier::recompute);
     connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &PendingExtractionHistoryNotifier::recompute);
+    connect(m_downloads.get(), &DownloadUrlIdentityIndexNotifier::ready, this, [this] {
+        if (m_waiting)
+            recompute();
+    });
     connect(m_accepted.get(), &StateNotifierBase::stateChanged, this, &PendingExtractionHistoryNotifier::recompute);
     recompute();
 }
 
 void PendingExtractionHistoryNotifier::recompute() {
+    m_waiting = !m_downloads->isReady();
+    if (m_waiting)
+        return;
     const QStringList accepted(m_accepted->state().cbegin(), m_accepted->state().cend());
     setState(PendingExtractionHistoryState{
         pendingExtractionHistoryEntries(m_history->state().entries, m_downloads->state(),

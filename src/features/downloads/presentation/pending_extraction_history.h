@@ -7,6 +7,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
+#include <QFutureWatcher>
 #include <QList>
 #include <QSet>
 #include <functional>
@@ -16,20 +17,39 @@ namespace korvel {
 
 class DownloadsNotifier;
 class PreferenceStore;
+class SerialWorker;
 
-// The URLs of every download, recomputed only when the list of rows changes
-// (a progress tick keeps the list), and published only when the set differs.
+// The URLs of every download, rebuilt on `builder`'s thread only when the
+// list of rows changes (a progress tick keeps the list), and published only
+// when the set differs. The index is ready once it holds the URLs of the
+// current rows, read from the store at least once; a reader that must not
+// take a known URL for a new one waits for `ready` while it is not.
 class DownloadUrlIdentityIndexNotifier final : public StateNotifier<DownloadUrlIdentityIndex> {
     Q_OBJECT
 public:
-    explicit DownloadUrlIdentityIndexNotifier(std::shared_ptr<DownloadsNotifier> downloads,
-                                              QObject* parent = nullptr);
+    DownloadUrlIdentityIndexNotifier(std::shared_ptr<DownloadsNotifier> downloads,
+                                     std::shared_ptr<SerialWorker> builder, QObject* parent = nullptr);
+
+    bool isReady() const { return m_ready; }
+
+Q_SIGNALS:
+    // The index became ready, after its state was published.
+    void ready();
 
 private:
     void recompute();
+    void build();
+    void built();
 
     std::shared_ptr<DownloadsNotifier> m_downloads;
+    std::shared_ptr<SerialWorker> m_builder;
+    // The rows of the index being built, or of the published one.
     DownloadRecords m_seen;
+    QFutureWatcher<DownloadUrlIdentityIndex> m_build;
+    bool m_ready = false;
+    bool m_building = false;
+    // The rows changed again while a build ran.
+    bool m_stale = false;
 };
 
 // The clipboard URLs of the history that a playlist or source execution has
@@ -64,7 +84,9 @@ struct PendingExtractionHistoryState {
     bool operator==(const PendingExtractionHistoryState& other) const { return revision == other.revision; }
 };
 
-// The clipboard entries still waiting to be downloaded.
+// The clipboard entries still waiting to be downloaded; published only
+// while the index of the downloads is ready, so an entry already downloaded
+// never shows as waiting.
 class PendingExtractionHistoryNotifier final : public StateNotifier<PendingExtractionHistoryState> {
     Q_OBJECT
 public:
@@ -79,6 +101,8 @@ private:
     std::shared_ptr<ExtractionHistoryNotifier> m_history;
     std::shared_ptr<DownloadUrlIdentityIndexNotifier> m_downloads;
     std::shared_ptr<AcceptedClipboardSourceUrlsNotifier> m_accepted;
+    // A change came while the index was not ready.
+    bool m_waiting = false;
 };
 
 // Whether a downloaded clipboard entry stays in the pending list.

@@ -4,6 +4,7 @@
 #include "core/services/notifications/notification_center_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "core/utils/files/serial_worker.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -158,9 +159,15 @@ const Provider<FilteredDownloads>
             std::make_shared<PooledDownloadMatchRunner>());
     });
 
+const Provider<SerialWorker>
+    downloadUrlIndexBuilderProvider(QStringLiteral("downloadUrlIndexBuilderProvider"), [](ProviderRef&) {
+        return std::shared_ptr<SerialWorker>(std::make_shared<PoolSerialWorker>());
+    });
+
 const Provider<DownloadUrlIdentityIndexNotifier>
     downloadUrlIdentityIndexProvider(QStringLiteral("downloadUrlIdentityIndexProvider"), [](ProviderRef& ref) {
-        return std::make_shared<DownloadUrlIdentityIndexNotifier>(ref.watchShared(downloadsNotifierProvider));
+        return std::make_shared<DownloadUrlIdentityIndexNotifier>(ref.watchShared(downloadsNotifierProvider),
+                                                                  ref.readShared(downloadUrlIndexBuilderProvider));
     });
 
 const Provider<PendingExtractionHistoryNotifier>

@@ -5,6 +5,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "core/utils/files/serial_worker.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 #include "features/ytdlp/data/recovery/extraction_cache_service.h"
@@ -92,10 +93,30 @@ struct HistoryFixture {
     }
 };
 
+// Builds the index of the downloads' URLs on the caller: at once, or when
+// the test lets the held builds run.
+class HeldBuilder final : public SerialWorker {
+public:
+    bool hold = false;
+    QList<std::function<void()>> jobs;
+    void post(std::function<void()> job) override {
+        if (hold)
+            jobs.append(std::move(job));
+        else
+            job();
+    }
+    void waitUntilIdle() override { runHeld(); }
+    void runHeld() {
+        while (!jobs.isEmpty())
+            jobs.takeFirst()();
+    }
+};
+
 // The pending list's providers over a downloads notifier of fakes and a history the test owns.
 struct PendingFixture {
     MemoryStore preferences = makeMemoryStore();
     HistoryFixture h;
+    std::shared_ptr<HeldBuilder> builder = std::make_shared<HeldBuilder>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(h.clock);
     std::shared_ptr<FakeQueueStore> rows = std::make_shared<FakeQueueStore>();
     ProviderContainer container;
@@ -112,6 +133,7 @@ struct PendingFixture {
               downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
               downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
               extractionHistoryProvider.overrideWithShared(h.history),
+              downloadUrlIndexBuilderProvider.overrideWithShared(builder),
               noDownloadVault(),
           }) {}
     QStringList pending() {
@@ -245,7 +267,62 @@ private Q_SLOTS:
         QCOMPARE(recomputed.count(), 0);
 
         waitTask(f.h.history->keepItemAfterDownload(first));
-        QCOMPARE(f.pending(), (QStringList{second, first}));
+        QTRY_COMPARE(f.pending(), (QStringList{second, first}));
+    }
+
+    // While the index of a long history is still being built, a copied URL
+    // that was downloaded before is not taken for a new one: the pending
+    // list waits for the index, and then leaves the URL out.
+    void thePendingListWaitsForTheIndex() {
+        PendingFixture f;
+        const QString downloaded = QStringLiteral("https://example.com/known");
+        const QString fresh = QStringLiteral("https://example.com/new");
+        f.rows->rows = {makeRow(1, DownloadStatus::completed, downloaded)};
+        f.builder->hold = true;
+        auto& pending = f.container.read(pendingExtractionHistoryProvider);
+        auto& index = f.container.read(downloadUrlIdentityIndexProvider);
+        QList<QStringList> published;
+        QObject::connect(&pending, &StateNotifierBase::stateChanged, &pending, [&] { published << f.pending(); });
+
+        waitTask(f.h.history->rememberClipboardUrl(downloaded + QStringLiteral("/")));
+        f.h.clock->advance(std::chrono::seconds(1));
+        waitTask(f.h.history->rememberClipboardUrl(fresh));
+        QVERIFY(!index.isReady());
+        QVERIFY(published.isEmpty());
+
+        f.builder->runHeld();
+        QTRY_VERIFY(index.isReady());
+        QTRY_COMPARE(f.pending(), QStringList{fresh});
+        QCOMPARE(published, QList<QStringList>{QStringList{fresh}});
+    }
+
+    // Rows that change while the index is built are indexed in a build of
+    // their own after it; the index is not ready in between.
+    void aChangeDuringTheBuildIsNotLost() {
+        PendingFixture f;
+        const QString first = QStringLiteral("https://example.com/one");
+        const QString second = QStringLiteral("https://example.com/two");
+        waitTask(f.h.history->rememberClipboardUrl(first));
+        f.h.clock->advance(std::chrono::seconds(1));
+        waitTask(f.h.history->rememberClipboardUrl(second));
+        f.builder->hold = true;
+        f.rows->rows = {makeRow(1, DownloadStatus::completed, first)};
+        auto& index = f.container.read(downloadUrlIdentityIndexProvider);
+        QCOMPARE(f.builder->jobs.size(), 1);
+
+        f.rows->rows.append(makeRow(2, DownloadStatus::queued, second));
+        f.rows->emitRows();
+        QCOMPARE(f.builder->jobs.size(), 1);
+        f.builder->runHeld();
+        QTRY_COMPARE(f.builder->jobs.size(), 1);
+        QVERIFY(!index.isReady());
+        QVERIFY(f.pending().isEmpty());
+
+        f.builder->runHeld();
+        QTRY_VERIFY(index.isReady());
+        QVERIFY(index.state().contains(first) && index.state().contains(second));
+        QVERIFY(f.pending().isEmpty());
+        QCOMPARE(f.container.read(pendingExtractionHistoryProvider).state().revision, quint64(1));
     }
 
     void acceptedUrlsAreAskedForOnlyWithClipboardEntries() {
