@@ -12,6 +12,7 @@
 #include "core/services/remote_config/remote_config_cache_service.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 
 #include <stdexcept>
 
@@ -29,13 +30,6 @@ void requireStartupSteps(const StartupStepList& steps, const char* moment)
     for (const auto& step : steps)
         if (!step)
             throw std::invalid_argument(std::string("StartupService: a missing step among ") + moment);
-}
-
-std::shared_ptr<StartupFailureCapture> requiredFailureCapture(std::shared_ptr<StartupFailureCapture> capture)
-{
-    if (!capture)
-        throw std::invalid_argument("StartupService: backendFailure is required");
-    return capture;
 }
 
 StartupSteps requiredStartupSteps(StartupSteps steps)
@@ -58,7 +52,7 @@ StartupService::StartupService(StartupServices services, StartupSteps steps,
     : QObject(parent)
     , m_services(std::move(services))
     , m_steps(requiredStartupSteps(std::move(steps)))
-    , m_backendFailure(requiredFailureCapture(std::move(backendFailure)))
+    , m_backendFailure(requiredPort(std::move(backendFailure), "StartupService", "backend failure capture"))
 {
 }
 

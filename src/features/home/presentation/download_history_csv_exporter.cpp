@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "core/utils/process/process_helper.h"
 #include "features/download_model/domain/entities/listed_download.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -20,12 +21,6 @@ namespace {
 // Rows handed to the file at a time: the text of one part stands in memory.
 constexpr qsizetype kRowsPerPart = 4096;
 
-template <class T> std::shared_ptr<T> required(std::shared_ptr<T> port, const char* name) {
-    if (!port)
-        throw std::invalid_argument(std::string("DownloadHistoryCsvExporter needs its ") + name);
-    return port;
-}
-
 // An export whose screen went ends unwritten: its file is dropped.
 void endIfGone(const Lifetime& life) {
     if (!life)
@@ -39,9 +34,9 @@ DownloadHistoryCsvExporter::DownloadHistoryCsvExporter(std::shared_ptr<Downloads
                                                        std::shared_ptr<const Clock> clock, QString brandName, Folders folders,
                                                        QObject* parent)
     : QObject(parent)
-    , m_downloads(required(std::move(downloads), "downloads"))
-    , m_rows(required(std::move(rows), "stored rows"))
-    , m_clock(required(std::move(clock), "clock"))
+    , m_downloads(requiredPort(std::move(downloads), "DownloadHistoryCsvExporter", "downloads"))
+    , m_rows(requiredPort(std::move(rows), "DownloadHistoryCsvExporter", "stored rows"))
+    , m_clock(requiredPort(std::move(clock), "DownloadHistoryCsvExporter", "clock"))
     , m_brandName(std::move(brandName))
     , m_folders(std::move(folders))
 {

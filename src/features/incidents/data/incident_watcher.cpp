@@ -1,5 +1,7 @@
 #include "features/incidents/data/incident_watcher.h"
 
+#include "core/utils/required_port.h"
+
 #include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
@@ -18,22 +20,14 @@ bool sameTrouble(const FailedRow& row, const QString& site, const QString& code)
     return row.site == site && row.code == code;
 }
 
-template <class Port>
-std::shared_ptr<Port> requiredIncidentPort(std::shared_ptr<Port> port, const char* name)
-{
-    if (!port)
-        throw std::invalid_argument(std::string("IncidentWatcher: ") + name + " is required");
-    return port;
-}
-
 IncidentWatcherPorts requiredIncidentPorts(IncidentWatcherPorts ports)
 {
-    requiredIncidentPort(ports.random, "random");
-    requiredIncidentPort(ports.feed, "feed");
-    requiredIncidentPort(ports.support, "support");
-    requiredIncidentPort(ports.engine, "engine");
-    requiredIncidentPort(ports.downloads, "downloads");
-    requiredIncidentPort(ports.desktop, "desktop");
+    requiredPort(ports.random, "IncidentWatcher", "random");
+    requiredPort(ports.feed, "IncidentWatcher", "feed");
+    requiredPort(ports.support, "IncidentWatcher", "support");
+    requiredPort(ports.engine, "IncidentWatcher", "engine");
+    requiredPort(ports.downloads, "IncidentWatcher", "downloads");
+    requiredPort(ports.desktop, "IncidentWatcher", "desktop");
     return ports;
 }
 
@@ -68,8 +62,8 @@ private:
 IncidentWatcher::IncidentWatcher(std::shared_ptr<const Clock> clock, std::shared_ptr<TimerSource> timers,
                                  IncidentWatcherPorts ports, QObject* parent)
     : QObject(parent)
-    , m_clock(requiredIncidentPort(std::move(clock), "clock"))
-    , m_timers(requiredIncidentPort(std::move(timers), "timers"))
+    , m_clock(requiredPort(std::move(clock), "IncidentWatcher", "clock"))
+    , m_timers(requiredPort(std::move(timers), "IncidentWatcher", "timers"))
     , m_ports(requiredIncidentPorts(std::move(ports)))
 {
 }
