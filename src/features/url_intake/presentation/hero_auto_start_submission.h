@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/domain/active_preset_state.h"
 #include "features/source_browse/domain/source_browse_submission.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 
