@@ -464,12 +464,17 @@ public:
     QString name() const override { return m_name; }
     QCoro::Task<> run() override
     {
-        if (m_life)
-            (m_desktop->*m_action)();
+        act();
         co_return;
     }
 
 private:
+    void act() const
+    {
+        if (m_life)
+            (m_desktop->*m_action)();
+    }
+
     QString m_name;
     DesktopIntegration* m_desktop;
     Lifetime m_life;
