@@ -38,7 +38,11 @@ BatchImportResult parseUrls(const QString& text) {
                     result.invalidEntries.append(entry);
                     continue;
                 }
-                const QString stored = extracted ? entry : Validators::normalizeDownloadableInput(entry);
+                // An address can end on a blank its piece kept because
+                // punctuation followed that the address leaves out; alone, that
+                // blank is trimmed away, so it goes here too.
+                const QString stored =
+                    (extracted ? entry : Validators::normalizeDownloadableInput(entry)).trimmed();
                 QString identity = UrlNormalizer::normalize(stored);
                 if (identity.isEmpty()) {
                     identity = stored.trimmed();

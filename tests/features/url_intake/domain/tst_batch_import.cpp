@@ -52,6 +52,20 @@ private Q_SLOTS:
         QCOMPARE(result.totalLines(), int(result.urls.size() + result.invalidEntries.size()) + result.duplicateCount);
     }
 
+    // An address the import kept reads back as itself pasted alone, even
+    // where the paste had it end on a blank before punctuation (a text the
+    // fuzzer found).
+    void aKeptAddressReadsBackAsItself() {
+        const QString text = QString::fromUtf8(QByteArray::fromBase64(
+            "aHR0cHM6Ly93d3dodGFvcGxlYaX0AAAAeglodHROMTBfX2N4eGliYXZAcDovLTpzAGh6cAkueW91YnV0ZScJLzoAAP////////8MOg=="));
+        const BatchImportResult result = BatchImportService::parseUrls(text);
+        QVERIFY(!result.urls.isEmpty());
+        for (const QString& url : result.urls) {
+            const BatchImportResult again = BatchImportService::parseUrls(url);
+            QVERIFY(again.isCleanSingle());
+            QCOMPARE(again.urls.first(), url);
+        }
+    }
     void formatsPastes_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
