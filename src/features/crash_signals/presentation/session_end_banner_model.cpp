@@ -82,12 +82,15 @@ void SessionEndBannerModel::setIncludeLog(bool include)
     Q_EMIT changed();
     if (!include || m_log || !m_actions.recentLog)
         return;
-    detach(loadLog(m_actions.recentLog), this);
+    detach(loadLog(), this);
 }
 
-QCoro::Task<> SessionEndBannerModel::loadLog(std::function<QCoro::Task<QString>()> read)
+QCoro::Task<> SessionEndBannerModel::loadLog()
 {
     const Lifetime life(this);
+    // The read's own copy: a coroutine lambda's captures must outlive this
+    // object if it goes while the log is read.
+    const auto read = m_actions.recentLog;
     QString text;
     try {
         auto reading = read();

@@ -66,7 +66,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<CrashSignalsController> m_controller;
     std::optional<QString> logToSend() const;
-    QCoro::Task<> loadLog(std::function<QCoro::Task<QString>()> read);
+    QCoro::Task<> loadLog();
     QCoro::Task<> sendReport(std::shared_ptr<CrashSignalsController> controller, std::optional<QString> log);
 
     Payload m_payload;
