@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Finds two coroutine faults in the C++ sources that the compiler lets pass.
+"""Finds coroutine faults in the C++ sources that the compiler lets pass.
 
 Usage: tools/coroutine_lint.py SOURCE_FOLDER...
 
@@ -16,6 +16,15 @@ lambda         A lambda that captures by copy (anything but this and
                destroys its captures twice: a copied shared_ptr or text
                frees its memory twice. Build the task, or the callable,
                in a statement of its own.
+temporary callable
+               A co_await whose task is made by a callable that is itself a
+               temporary: a lambda invoked where it is written
+               (co_await [this]() -> QCoro::Task<> { ... }()), a call's
+               result invoked (co_await factory(args)()) or a braced object
+               invoked. The coroutine frame reads its captures through the
+               closure; GCC 12 ends the closure while the frame still runs
+               and corrupts the heap. Hold the callable in a named local
+               that outlives the await, or make it a member coroutine.
 kept task      A task held in a variable and awaited as it stands
                (co_await task). The house style awaits a call directly, or
                a task taken into a variable with co_await std::move(task),
@@ -276,6 +285,32 @@ def copying_lambdas(path, code):
                        "a co_await expression; build it in a statement of its own")
 
 
+INVOKED = re.compile(r"[)}]\s*\(")
+# Calls that hand back the named object they are given, not a new one.
+REFERENCE_CALLS = {"move", "forward", "as_const", "ref", "cref"}
+
+
+def temporary_callee(expression, close):
+    """Whether the ")" or "}" at `close`, followed by a call, ends a temporary:
+    a lambda's body, a braced object or a call's result, not a grouping."""
+    if expression[close] == "}":
+        return True
+    opening = matching(expression, close, ")", "(", -1)
+    if opening < 0:
+        return False
+    before = re.search(r"(\w+|[>\])])\s*$", expression[:opening])
+    return bool(before) and before.group(1) not in REFERENCE_CALLS | CONTROL
+
+
+def temporary_callables(path, code):
+    for m in AWAIT.finditer(code):
+        expression = await_expression(code, m.start())
+        if any(temporary_callee(expression, call.start()) for call in INVOKED.finditer(expression)):
+            yield (f"{path}:{line_of(code, m.start())}: temporary callable: a co_await of a task made by a "
+                   "temporary callable, which ends while the frame reads its captures; hold the callable in a "
+                   "named local that outlives the await, or make it a member coroutine")
+
+
 TASK_VARIABLE = re.compile(r"\b(?:QCoro::Task|QFuture)<(?:[^;{}()<>]|<[^;{}()<>]*>)*>\s*&{0,2}\s*(\w+)\s*[=;,){]")
 AUTO_VARIABLE = re.compile(r"\bauto\s+(\w+)\s*=\s*(?:this->|\w+::|\w+(?:\.|->))*(\w+)\s*\(")
 KEPT_AWAIT = re.compile(r"\bco_await\s+(\w+)\s*[;)]")
@@ -293,7 +328,7 @@ def kept_tasks(path, code, tasks):
                    f"variable; write co_await std::move({m.group(1)})")
 
 
-def main(folders):
+def findings_in(folders):
     sources = []
     for folder in folders:
         for root, _, files in os.walk(folder):
@@ -308,7 +343,13 @@ def main(folders):
         findings.extend(dropped_tasks(path, code, tasks))
         findings.extend(conditions(path, code))
         findings.extend(copying_lambdas(path, code))
+        findings.extend(temporary_callables(path, code))
         findings.extend(kept_tasks(path, code, tasks))
+    return findings
+
+
+def main(folders):
+    findings = findings_in(folders)
     for finding in findings:
         print(finding)
     return 1 if findings else 0

@@ -1,17 +1,11 @@
 #include "app/app_container.h"
 
-#include "app/app_provider_observer.h"
 #include "app/app_startup_service.h"
 #include "core/l10n/translation_service_provider.h"
-#include "core/network/backend_providers.h"
-#include "core/network/shared_http_client.h"
-#include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/services/backend/telemetry_policy.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
-#include "features/settings/presentation/settings_providers.h"
 
 namespace korvel {
 

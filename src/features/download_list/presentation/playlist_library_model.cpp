@@ -86,7 +86,7 @@ PlaylistLibraryCardValues PlaylistLibraryModel::cardAt(const PlaylistLibraryItem
             .statusLabel = stats.statusLabel(item),
             .statusIsError = stats.statusIsError(),
             .itemCount = int(item.downloads.size()),
-            .playable = stats.playable,
+            .playable = stats.playable > 0,
             .coverIcon = item.kind == PlaylistLibraryKind::user ? QStringLiteral("bookmark")
                                                                 : QStringLiteral("playlist_play"),
             .frontThumbnail = cover(0, false),

@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_list/domain/download_list_assembly.h"
 #include "features/download_list/presentation/card_maps.h"
 #include "features/download_list/presentation/download_list_controller.h"
@@ -220,9 +221,9 @@ void PlaylistExecutionDetailDialogModel::rebuild()
                 post.downloads << download;
         if (post.downloads.isEmpty()) {
             const QString stale = *m_openPostId;
-            QTimer::singleShot(0, this, [self = QPointer(this), stale] {
-                if (self && self->m_openPostId == stale)
-                    self->closePost();
+            QTimer::singleShot(0, this, [this, stale] {
+                if (m_openPostId == stale)
+                    closePost();
             });
         } else if (!m_deps.post->isOpen()) {
             post.title = post.downloads.first().title;
@@ -493,7 +494,7 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
 {
     if (m_busy || !m_execution)
         co_return;
-    const QPointer<PlaylistExecutionDetailDialogModel> self(this);
+    const Lifetime life(this);
     const DownloadRecords all = m_deps.downloads ? m_deps.downloads() : DownloadRecords();
     QHash<qint64, DownloadEntity> byId;
     for (const DownloadEntity& download : all)
@@ -523,19 +524,22 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
         m_pendingDeletionKeys.insert(key);
     rebuild();
 
-    const auto unmark = [self, deletion] {
-        if (!self)
+    const auto unmark = [this, life, deletion] {
+        if (!life)
             return;
         for (const QString& key : std::as_const(deletion->keys))
-            self->m_pendingDeletionKeys.remove(key);
-        self->rebuild();
+            m_pendingDeletionKeys.remove(key);
+        rebuild();
     };
     const std::shared_ptr<PlaylistExecutionRepository> repository = m_deps.repository;
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto commit = [self, deletion, repository, feedback, view, unmark](QSet<qint64> deleted) -> QCoro::Task<> {
-        return [](QPointer<PlaylistExecutionDetailDialogModel> self, std::shared_ptr<ExecutionItemDeletion> deletion,
-                  std::shared_ptr<PlaylistExecutionRepository> repository, DownloadFeedback feedback, View view,
-                  std::function<void()> unmark, QSet<qint64> deleted) -> QCoro::Task<> {
+    // The items go even when the dialog has gone meanwhile: the removal holds
+    // what it needs and touches the dialog only while it is there.
+    const auto commit = [this, life, deletion, repository, feedback, view, unmark](QSet<qint64> deleted) -> QCoro::Task<> {
+        return [](PlaylistExecutionDetailDialogModel* dialog, Lifetime life,
+                  std::shared_ptr<ExecutionItemDeletion> deletion, std::shared_ptr<PlaylistExecutionRepository> repository,
+                  DownloadFeedback feedback, View view, std::function<void()> unmark,
+                  QSet<qint64> deleted) -> QCoro::Task<> {
             std::optional<PlaylistExecutionItemRemovalResult> result;
             std::optional<QString> failure;
             try {
@@ -544,7 +548,7 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
             } catch (...) {
                 failure = failureText(std::current_exception());
             }
-            if (!self)
+            if (!life)
                 co_return;
             unmark();
             if (failure) {
@@ -552,7 +556,7 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
                 co_return;
             }
             for (const QString& key : std::as_const(result->removedVideoIds))
-                self->m_selectedItemKeys.remove(key);
+                dialog->m_selectedItemKeys.remove(key);
             int failed = 0;
             for (const PlaylistExecutionItem& target : std::as_const(deletion->targets)) {
                 if (!result->keptVideoIds.contains(target.videoId))
@@ -566,8 +570,8 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
             if (failed > 0)
                 feedback.show(view, AppSnackBar::Warning,
                               DownloadFeedback::partialFailure(int(deletion->targets.size()) - failed, failed));
-            self->rebuild();
-        }(self, deletion, repository, feedback, view, unmark, std::move(deleted));
+            dialog->rebuild();
+        }(this, life, deletion, repository, feedback, view, unmark, std::move(deleted));
     };
 
     std::optional<QList<DownloadEntity>> downloads;
@@ -580,7 +584,7 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (!self)
+    if (!life)
         co_return;
     if (failure) {
         m_busy = false;
@@ -591,13 +595,13 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
     if (downloads->isEmpty() || !m_deps.deleteDownloads) {
         auto committing = commit({});
         co_await std::move(committing);
-        if (self)
-            self->m_busy = false;
+        if (life)
+            m_busy = false;
         co_return;
     }
     auto flow = m_deps.deleteDownloads(view, *downloads, commit, unmark);
     const bool deleted = co_await std::move(flow);
-    if (!self)
+    if (!life)
         co_return;
     m_busy = false;
     if (!deleted)

@@ -35,6 +35,11 @@ QString SnackBarNotices::text(const QString& key, const Arguments& arguments) {
     AppLocalizations::NamedArgs named;
     for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
         named.append({it.key(), it.value()});
+    // A counted text with a form per count reads the one its count picks.
+    const auto count = arguments.constFind(QStringLiteral("count"));
+    if (count != arguments.cend() && !AppLocalizations::keyExists(key)
+        && AppLocalizations::keyExists(key + QStringLiteral(".other")))
+        return AppLocalizations::trPlural(key, count->toLongLong(), named);
     return AppLocalizations::tr(key, {}, named);
 }
 

@@ -60,6 +60,10 @@ class PlaylistExecutionDetailDialogTest : public QObject {
     std::shared_ptr<AppSnackBar> m_snackBar;
     QObject m_view;
     bool m_declines = false;
+    // The flow closes the dialog once the commit has begun, and notes
+    // whether the commit was still under way then.
+    bool m_closesDuringCommit = false;
+    bool m_commitUnderWayAtClose = false;
     QList<QList<qint64>> m_flowCalls;
     QStringList m_commands;
     std::unique_ptr<Model, DeleteLater> m_model;
@@ -160,13 +164,24 @@ class PlaylistExecutionDetailDialogTest : public QObject {
         m_flowCalls << ids;
         if (m_declines)
             co_return false;
+        // The rows go on the database's thread, so the flow goes on from the
+        // event loop, as the downloads list's own does.
+        auto removing = m_db->run([ids](DatabaseSession& s) {
+            for (const qint64 id : ids)
+                s.connection().execute(QStringLiteral("DELETE FROM downloads WHERE id = ?"), {id});
+            return 0;
+        });
+        co_await std::move(removing);
         QSet<qint64> deleted;
         for (const qint64 id : ids) {
-            sql(QStringLiteral("DELETE FROM downloads WHERE id = ?"), {id});
             m_state.removeIf([id](const DownloadEntity& d) { return d.id == id; });
             deleted.insert(id);
         }
         auto committing = accepted(deleted);
+        if (m_closesDuringCommit) {
+            m_commitUnderWayAtClose = !committing.isReady();
+            delete m_model.release();
+        }
         co_await std::move(committing);
         co_return true;
     }
@@ -205,6 +220,8 @@ private Q_SLOTS:
         m_flowCalls.clear();
         m_commands.clear();
         m_declines = false;
+        m_closesDuringCommit = false;
+        m_commitUnderWayAtClose = false;
     }
     void cleanup()
     {
@@ -378,6 +395,29 @@ private Q_SLOTS:
         model.togglePageSelection();
         QCOMPARE(model.selectAllState(), 0);
         QVERIFY(m_picked->state().isEmpty());
+    }
+
+    void closingTheDialogDuringTheCommitStillRemovesTheItems()
+    {
+        execution({QStringLiteral("completed"), QStringLiteral("completed")});
+        const qint64 first = download(DownloadStatus::completed, QStringLiteral("Stop 1"));
+        const qint64 second = download(DownloadStatus::completed, QStringLiteral("Stop 2"));
+        link(QStringLiteral("v0"), {first});
+        link(QStringLiteral("v1"), {second});
+        settleSessions();
+        Model& model = open();
+        QTRY_COMPARE(model.items()->count(), 2);
+        model.toggleItemSelection(QStringLiteral("v0"), true);
+        QVERIFY(model.deletionOffered());
+        m_closesDuringCommit = true;
+
+        waitTask(model.deleteSelectedItems(&m_view));
+
+        QVERIFY(!m_model);
+        QVERIFY(m_commitUnderWayAtClose);
+        QCOMPARE(m_flowCalls, (QList<QList<qint64>>{{first}}));
+        QCOMPARE(itemCount(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT video_id FROM playlist_execution_items")).toText(), QStringLiteral("v1"));
     }
 
     void removingTheLastItemClosesTheDialog()

@@ -56,6 +56,24 @@ private Q_SLOTS:
         QCOMPARE(bar.current().message, u"Started 2 of 3 downloads; 1 couldn't start."_s);
     }
 
+    void aCountedNoticeReadsTheFormOfItsCount_data() {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one") << u"1"_s << u"1 link added to history"_s;
+        QTest::newRow("several") << u"3"_s << u"3 links added to history"_s;
+        QTest::newRow("none") << u"0"_s << u"0 links added to history"_s;
+    }
+    void aCountedNoticeReadsTheFormOfItsCount() {
+        QFETCH(QString, count);
+        QFETCH(QString, message);
+        auto clock = std::make_shared<ManualClock>();
+        AppSnackBar bar(clock, std::make_shared<ManualTimerSource>(clock));
+        SnackBarNotices notices(std::make_shared<FixedSnackBarHost>(&bar));
+
+        notices.toast(ToastKind::success, u"mixedBatch.addedToHistory"_s, {{u"count"_s, count}});
+        QCOMPARE(bar.current().message, message);
+    }
+
     // Before the window has a snack bar a notice is dropped; without a host
     // there are no notices to make.
     void aNoticeWithoutASnackBarIsDropped() {
