@@ -494,28 +494,48 @@ void RootView::onFirstFrame()
 std::vector<StartStep> RootView::postFrameSteps()
 {
     std::vector<StartStep> steps;
-    steps.push_back(syncStartStep(QStringLiteral("previous_sessions"),
-                                  [this] { detach(evaluatePreviousSessions(), m_gate); }));
-    steps.push_back(syncStartStep(QStringLiteral("extraction_cache"), [this] {
-        m_later->extractionHistory();
-        m_profiler->mark(QStringLiteral("extraction_cache_kicked"));
-    }));
-    steps.push_back(syncStartStep(QStringLiteral("clipboard_radar"), [this] {
-        m_later->clipboardRadar();
-        m_profiler->mark(QStringLiteral("clipboard_radar_kicked"));
-    }));
-    steps.push_back(syncStartStep(QStringLiteral("launch_uri"), [this] {
-        detach(m_links->handler().handleLaunchArguments(m_options.arguments), m_gate);
-        m_profiler->mark(QStringLiteral("launch_uri_checked"));
-    }));
-    steps.push_back(syncStartStep(QStringLiteral("phased_background"),
-                                  [this] { detach(runPhasedBackgroundStartup(), m_gate); }));
-    steps.push_back(syncStartStep(QStringLiteral("desktop_integrations"), [this] {
-        m_desktop->startAfterFirstFrame(m_shell);
-        m_profiler->mark(QStringLiteral("desktop_integrations_ready"));
-    }));
+    steps.push_back(viewStep(QStringLiteral("previous_sessions"), &RootView::startPreviousSessionsCheck));
+    steps.push_back(viewStep(QStringLiteral("extraction_cache"), &RootView::kickExtractionCache));
+    steps.push_back(viewStep(QStringLiteral("clipboard_radar"), &RootView::kickClipboardRadar));
+    steps.push_back(viewStep(QStringLiteral("launch_uri"), &RootView::checkLaunchUri));
+    steps.push_back(viewStep(QStringLiteral("phased_background"), &RootView::startPhasedBackground));
+    steps.push_back(viewStep(QStringLiteral("desktop_integrations"), &RootView::startDesktopIntegrations));
     steps.push_back(absentStartStep(QStringLiteral("floating_capture")));
     return steps;
+}
+
+// The view's steps do nothing once the gate, which the view lives beside, is gone.
+template <class Result> StartStep RootView::viewStep(QString name, Result (RootView::*work)())
+{
+    return memberStartStep(std::move(name), this, work, false, m_gate);
+}
+
+void RootView::startPreviousSessionsCheck() { detach(evaluatePreviousSessions(), m_gate); }
+
+void RootView::kickExtractionCache()
+{
+    m_later->extractionHistory();
+    m_profiler->mark(QStringLiteral("extraction_cache_kicked"));
+}
+
+void RootView::kickClipboardRadar()
+{
+    m_later->clipboardRadar();
+    m_profiler->mark(QStringLiteral("clipboard_radar_kicked"));
+}
+
+void RootView::checkLaunchUri()
+{
+    detach(m_links->handler().handleLaunchArguments(m_options.arguments), m_gate);
+    m_profiler->mark(QStringLiteral("launch_uri_checked"));
+}
+
+void RootView::startPhasedBackground() { detach(runPhasedBackgroundStartup(), m_gate); }
+
+void RootView::startDesktopIntegrations()
+{
+    m_desktop->startAfterFirstFrame(m_shell);
+    m_profiler->mark(QStringLiteral("desktop_integrations_ready"));
 }
 
 QCoro::Task<> RootView::evaluatePreviousSessions()
@@ -536,25 +556,11 @@ QCoro::Task<> RootView::runPhasedBackgroundStartup()
 {
     std::vector<StartStep> steps;
     // The backend start-up runs on its own; the vault waits for it.
-    steps.push_back(syncStartStep(QStringLiteral("backend_phase"),
-                                  [this] { detach(runStartSteps(backendSteps(), m_options.clock), m_gate); }));
+    steps.push_back(viewStep(QStringLiteral("backend_phase"), &RootView::startBackendPhase));
     // Leftovers of tool runs that a crash interrupted; nothing waits for them.
-    steps.push_back(syncStartStep(QStringLiteral("temp_sweeps"), [this] {
-        const QString temporary = m_paths->temporaryDirectory();
-        detach(StaleCredentialTempSweeper::run(temporary), nullptr);
-        detach(StaleCredentialTempSweeper::runScratch(temporary), nullptr);
-    }));
+    steps.push_back(viewStep(QStringLiteral("temp_sweeps"), &RootView::sweepToolLeftovers));
     steps.push_back(absentStartStep(QStringLiteral("stale_inbox_cleanup")));
-    // Resume points of the earlier form are dated now before the prune runs.
-    steps.push_back(syncStartStep(QStringLiteral("watch_progress_prune"), [this] {
-        try {
-            const std::shared_ptr<WatchProgressService> progress = m_later->watchProgress();
-            progress->upgradeLegacyEntries();
-            progress->pruneOldEntries();
-        } catch (...) {
-            appLogger().error(QStringLiteral("Watch progress prune failed"), LogError(std::current_exception()));
-        }
-    }));
+    steps.push_back(viewStep(QStringLiteral("watch_progress_prune"), &RootView::pruneWatchProgress));
     steps.push_back(absentStartStep(QStringLiteral("library_recovery")));
     QPointer<AppEntryGate> alive(m_gate);
     auto running = runStartSteps(std::move(steps), m_options.clock);
@@ -566,18 +572,33 @@ QCoro::Task<> RootView::runPhasedBackgroundStartup()
     m_backgroundDone = true;
 }
 
+void RootView::startBackendPhase() { detach(runStartSteps(backendSteps(), m_options.clock), m_gate); }
+
+void RootView::sweepToolLeftovers()
+{
+    const QString temporary = m_paths->temporaryDirectory();
+    detach(StaleCredentialTempSweeper::run(temporary), nullptr);
+    detach(StaleCredentialTempSweeper::runScratch(temporary), nullptr);
+}
+
+// Resume points of the earlier form are dated now before the prune runs.
+void RootView::pruneWatchProgress()
+{
+    try {
+        const std::shared_ptr<WatchProgressService> progress = m_later->watchProgress();
+        progress->upgradeLegacyEntries();
+        progress->pruneOldEntries();
+    } catch (...) {
+        appLogger().error(QStringLiteral("Watch progress prune failed"), LogError(std::current_exception()));
+    }
+}
+
 // The start-up service, then the vault's maintenance, which waits for it.
 std::vector<StartStep> RootView::backendSteps()
 {
     std::vector<StartStep> steps;
-    steps.push_back({QStringLiteral("startup_service"), [this] { return runStartupService(); }});
-    steps.push_back({QStringLiteral("vault_maintenance"),
-                     [this, alive = QPointer<AppEntryGate>(m_gate)]() -> QCoro::Task<> {
-                         if (!alive)
-                             co_return;
-                         auto maintaining = maintainVault();
-                         co_await std::move(maintaining);
-                     }});
+    steps.push_back(viewStep(QStringLiteral("startup_service"), &RootView::runStartupService));
+    steps.push_back(viewStep(QStringLiteral("vault_maintenance"), &RootView::maintainVault));
     return steps;
 }
 

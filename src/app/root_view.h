@@ -80,7 +80,17 @@ private:
     // Judges how the earlier runs ended, once the first frame is up.
     QCoro::Task<> evaluatePreviousSessions();
     std::vector<StartStep> postFrameSteps();
+    template <class Result> StartStep viewStep(QString name, Result (RootView::*work)());
+    void startPreviousSessionsCheck();
+    void kickExtractionCache();
+    void kickClipboardRadar();
+    void checkLaunchUri();
+    void startPhasedBackground();
+    void startDesktopIntegrations();
     QCoro::Task<> runPhasedBackgroundStartup();
+    void startBackendPhase();
+    void sweepToolLeftovers();
+    void pruneWatchProgress();
     std::vector<StartStep> backendSteps();
     // The start-up service's background work; its end is marked in the profiler.
     QCoro::Task<> runStartupService();

@@ -5,43 +5,47 @@
 namespace korvel {
 namespace {
 
-QCoro::Task<> runNow(std::function<void()> work)
-{
-    work();
-    co_return;
-}
-
-QCoro::Task<> nothing() { co_return; }
-
 QString millisecondsSince(Instant start, const Clock& clock)
 {
     return QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count());
 }
 
+// Only its name: the runner logs it as absent and runs nothing.
+class AbsentStartStep final : public StartupStep {
+public:
+    explicit AbsentStartStep(QString name)
+        : m_name(std::move(name))
+    {
+    }
+    QString name() const override { return m_name; }
+    QCoro::Task<> run() override { return finishedStartStep(); }
+
+private:
+    QString m_name;
+};
+
 } // namespace
 
-StartStep syncStartStep(QString name, std::function<void()> work, bool critical)
-{
-    return {std::move(name), [work = std::move(work)] { return runNow(work); }, critical};
-}
+QCoro::Task<> finishedStartStep() { co_return; }
 
-StartStep absentStartStep(QString name) { return {std::move(name), nothing, false, true}; }
+StartStep absentStartStep(QString name) { return {std::make_shared<AbsentStartStep>(std::move(name)), false, true}; }
 
 // The lines are warnings, as the start-up profiler's marks are, so the time
 // of each step reaches the log file.
 QCoro::Task<> runStartSteps(std::vector<StartStep> steps, std::shared_ptr<const Clock> clock)
 {
     for (StartStep& step : steps) {
+        const QString name = step.step->name();
         if (step.absent) {
-            appLogger().warning(QStringLiteral("[Boot] ") + step.name + QStringLiteral(": not present in this build"));
+            appLogger().warning(QStringLiteral("[Boot] ") + name + QStringLiteral(": not present in this build"));
             continue;
         }
         const Instant start = clock->now();
         try {
-            auto running = step.run();
+            auto running = step.step->run();
             co_await std::move(running);
         } catch (...) {
-            appLogger().warning(QStringLiteral("[Boot] Start-up step \"") + step.name + QStringLiteral("\" failed after ")
+            appLogger().warning(QStringLiteral("[Boot] Start-up step \"") + name + QStringLiteral("\" failed after ")
                                     + millisecondsSince(start, *clock)
                                     + (step.critical ? QStringLiteral(" ms; start-up stops")
                                                      : QStringLiteral(" ms; start-up goes on")),
@@ -50,7 +54,7 @@ QCoro::Task<> runStartSteps(std::vector<StartStep> steps, std::shared_ptr<const 
                 throw;
             continue;
         }
-        appLogger().warning(QStringLiteral("[Boot] ") + step.name + QStringLiteral(" done in ")
+        appLogger().warning(QStringLiteral("[Boot] ") + name + QStringLiteral(" done in ")
                             + millisecondsSince(start, *clock) + QStringLiteral(" ms"));
     }
 }

@@ -148,46 +148,57 @@ QCoro::Task<> StartupSequence::runChildWindow()
 // so they follow it.
 std::vector<StartStep> StartupSequence::mainWindowSteps()
 {
+    using S = StartupSequence;
     std::vector<StartStep> steps;
-    steps.push_back({QStringLiteral("app_constants"), [this] { return initAppConstants(); }, true});
-    steps.push_back(syncStartStep(QStringLiteral("session_marker"), [this] {
-        m_supportFolder = signalsDirectory();
-        if (m_supportFolder)
-            startSessionMarker(*m_supportFolder);
-    }));
-    steps.push_back({QStringLiteral("preferences"), [this] { return openPreferences(); }, true});
+    steps.push_back(memberStartStep(QStringLiteral("app_constants"), this, &S::initAppConstants, true));
+    steps.push_back(memberStartStep(QStringLiteral("session_marker"), this, &S::openSessionMarker));
+    steps.push_back(memberStartStep(QStringLiteral("preferences"), this, &S::openPreferences, true));
     // The consents as the user left them, before anything may report.
-    steps.push_back({QStringLiteral("telemetry_consents"), [this] { return loadConsents(); }, true});
-    steps.push_back(syncStartStep(QStringLiteral("crash_outbox"), [this] { configureCrashOutbox(); }));
+    steps.push_back(memberStartStep(QStringLiteral("telemetry_consents"), this, &S::loadConsents, true));
+    steps.push_back(memberStartStep(QStringLiteral("crash_outbox"), this, &S::configureCrashOutbox));
     steps.push_back(absentStartStep(QStringLiteral("error_hooks")));
-    steps.push_back(syncStartStep(QStringLiteral("start_log"), [] {
-        appLogger().info(AppConstants::appName() + QStringLiteral(" starting..."));
-        // Old logs go in the background; nothing waits for it.
-        appLogger().cleanOldLogs();
-    }));
-    steps.push_back({QStringLiteral("localization"), [this] { return initLocalization(); }, true});
-    steps.push_back({QStringLiteral("migrations"), [this] { return runMigrations(); }});
-    steps.push_back(syncStartStep(QStringLiteral("player_library"), [this] { initPlayerLibrary(); }));
-    steps.push_back({QStringLiteral("engine_bridge"), [this] { return initEngineBridge(); }});
-    steps.push_back(syncStartStep(QStringLiteral("provider_container"), [this] {
-        m_profiler->mark(QStringLiteral("critical_boot_ready"));
-        createContainer();
-    }, true));
-    steps.push_back({QStringLiteral("error_reporter"), [this] { return initErrorReporter(); }});
-    // Reads drop expired contexts too, so nothing waits on the purge.
-    steps.push_back(syncStartStep(QStringLiteral("browser_secret_purge"),
-                                  [this] { detach(purgeExpiredBrowserSecrets(*m_container), nullptr); }));
-    // The saved application proxy goes to the tools client and its route.
-    steps.push_back(syncStartStep(QStringLiteral("saved_proxy"), [this] {
-        SharedHttpClient::useAppProxy(m_container->read(settingsLocalDatasourceProvider).getProxyUrl());
-    }));
-    steps.push_back(syncStartStep(QStringLiteral("root_view"), [this] { loadRootView(); }, true));
-    // Links that came before the view are handed on once it can show them.
-    steps.push_back(syncStartStep(QStringLiteral("uri_scheme"), [this] {
-        m_links->handler().initialize();
-        m_profiler->mark(QStringLiteral("run_app_dispatched"));
-    }));
+    steps.push_back(memberStartStep(QStringLiteral("start_log"), this, &S::writeStartLog));
+    steps.push_back(memberStartStep(QStringLiteral("localization"), this, &S::initLocalization, true));
+    steps.push_back(memberStartStep(QStringLiteral("migrations"), this, &S::runMigrations));
+    steps.push_back(memberStartStep(QStringLiteral("player_library"), this, &S::initPlayerLibrary));
+    steps.push_back(memberStartStep(QStringLiteral("engine_bridge"), this, &S::initEngineBridge));
+    steps.push_back(memberStartStep(QStringLiteral("provider_container"), this, &S::createContainer, true));
+    steps.push_back(memberStartStep(QStringLiteral("error_reporter"), this, &S::initErrorReporter));
+    steps.push_back(memberStartStep(QStringLiteral("browser_secret_purge"), this, &S::startBrowserSecretPurge));
+    steps.push_back(memberStartStep(QStringLiteral("saved_proxy"), this, &S::applySavedProxy));
+    steps.push_back(memberStartStep(QStringLiteral("root_view"), this, &S::loadRootView, true));
+    steps.push_back(memberStartStep(QStringLiteral("uri_scheme"), this, &S::dispatchEarlyLinks));
     return steps;
+}
+
+void StartupSequence::openSessionMarker()
+{
+    m_supportFolder = signalsDirectory();
+    if (m_supportFolder)
+        startSessionMarker(*m_supportFolder);
+}
+
+void StartupSequence::writeStartLog()
+{
+    appLogger().info(AppConstants::appName() + QStringLiteral(" starting..."));
+    // Old logs go in the background; nothing waits for it.
+    appLogger().cleanOldLogs();
+}
+
+// Reads drop expired contexts too, so nothing waits on the purge.
+void StartupSequence::startBrowserSecretPurge() { detach(purgeExpiredBrowserSecrets(*m_container), nullptr); }
+
+// The saved application proxy goes to the tools client and its route.
+void StartupSequence::applySavedProxy()
+{
+    SharedHttpClient::useAppProxy(m_container->read(settingsLocalDatasourceProvider).getProxyUrl());
+}
+
+// Links that came before the view are handed on once it can show them.
+void StartupSequence::dispatchEarlyLinks()
+{
+    m_links->handler().initialize();
+    m_profiler->mark(QStringLiteral("run_app_dispatched"));
 }
 
 // Crash reports wait in the outbox until the backend is wired, and only
@@ -278,8 +289,10 @@ QCoro::Task<> StartupSequence::openPreferences()
     m_preferences = co_await PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>());
 }
 
+// Everything a window needs before the container is in place by now.
 void StartupSequence::createContainer()
 {
+    m_profiler->mark(QStringLiteral("critical_boot_ready"));
     m_observer = std::make_unique<AppProviderObserver>();
     AppContainerInputs inputs;
     inputs.bridgeFailure = m_bridgeFailure;

@@ -68,6 +68,11 @@ private:
     void installBrandAndDataRoot();
     QCoro::Task<> runChildWindow();
     std::vector<StartStep> mainWindowSteps();
+    void openSessionMarker();
+    void writeStartLog();
+    void startBrowserSecretPurge();
+    void applySavedProxy();
+    void dispatchEarlyLinks();
     std::optional<QString> signalsDirectory();
     void startSessionMarker(const QString& supportFolder);
     QCoro::Task<> initAppConstants();

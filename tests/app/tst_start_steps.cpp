@@ -23,6 +23,36 @@ QCoro::Task<> failLater(QString message)
     throw std::runtime_error(message.toStdString());
 }
 
+// Steps that say they ran, move the clock as far as they took, and fail
+// where the test wants them to.
+class StepScript {
+public:
+    explicit StepScript(std::shared_ptr<test::ManualClock> clock)
+        : clock(std::move(clock))
+    {
+    }
+    std::shared_ptr<test::ManualClock> clock;
+    QStringList ran;
+
+    void first()
+    {
+        ran << QStringLiteral("first");
+        clock->advance(std::chrono::milliseconds(250));
+    }
+    void syncBroken()
+    {
+        clock->advance(std::chrono::milliseconds(7));
+        throw std::runtime_error("disk gone");
+    }
+    QCoro::Task<> asyncBroken() { return failLater(QStringLiteral("bus gone")); }
+    QCoro::Task<> noView() { return failLater(QStringLiteral("no view")); }
+    void last()
+    {
+        ran << QStringLiteral("last");
+        clock->advance(std::chrono::milliseconds(1200));
+    }
+};
+
 } // namespace
 
 class StartStepsTest : public QObject {
@@ -34,22 +64,14 @@ private Q_SLOTS:
     {
         test::AppLogCapture log;
         const auto clock = std::make_shared<test::ManualClock>();
-        QStringList ran;
+        StepScript script(clock);
+        const QStringList& ran = script.ran;
         std::vector<StartStep> steps;
-        steps.push_back(syncStartStep(QStringLiteral("first"), [&] {
-            ran << QStringLiteral("first");
-            clock->advance(std::chrono::milliseconds(250));
-        }));
-        steps.push_back(syncStartStep(QStringLiteral("sync_broken"), [&] {
-            clock->advance(std::chrono::milliseconds(7));
-            throw std::runtime_error("disk gone");
-        }));
+        steps.push_back(memberStartStep(QStringLiteral("first"), &script, &StepScript::first));
+        steps.push_back(memberStartStep(QStringLiteral("sync_broken"), &script, &StepScript::syncBroken));
         steps.push_back(absentStartStep(QStringLiteral("not_built")));
-        steps.push_back({QStringLiteral("async_broken"), [] { return failLater(QStringLiteral("bus gone")); }});
-        steps.push_back(syncStartStep(QStringLiteral("last"), [&] {
-            ran << QStringLiteral("last");
-            clock->advance(std::chrono::milliseconds(1200));
-        }, true));
+        steps.push_back(memberStartStep(QStringLiteral("async_broken"), &script, &StepScript::asyncBroken));
+        steps.push_back(memberStartStep(QStringLiteral("last"), &script, &StepScript::last, true));
         test::waitTask(runStartSteps(std::move(steps), clock));
         QCOMPARE(ran, QStringList({QStringLiteral("first"), QStringLiteral("last")}));
         const QString text = log.text();
@@ -71,13 +93,30 @@ private Q_SLOTS:
 
     void failedCriticalStepEndsTheStartUp()
     {
-        bool laterRan = false;
+        StepScript script(std::make_shared<test::ManualClock>());
         std::vector<StartStep> steps;
-        steps.push_back({QStringLiteral("root_view"), [] { return failLater(QStringLiteral("no view")); }, true});
-        steps.push_back(syncStartStep(QStringLiteral("later"), [&laterRan] { laterRan = true; }));
+        steps.push_back(memberStartStep(QStringLiteral("root_view"), &script, &StepScript::noView, true));
+        steps.push_back(memberStartStep(QStringLiteral("later"), &script, &StepScript::last));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  test::waitTask(runStartSteps(std::move(steps), std::make_shared<SystemClock>())));
-        QVERIFY(!laterRan);
+        QVERIFY(script.ran.isEmpty());
+    }
+
+    // A step over an owner that lives beside a guard runs nothing once the
+    // guard is gone; the steps after it still run.
+    void aGuardedStepWaitsForNothingOnceItsGuardIsGone()
+    {
+        StepScript script(std::make_shared<test::ManualClock>());
+        auto guard = std::make_unique<QObject>();
+        std::vector<StartStep> steps;
+        steps.push_back(memberStartStep(QStringLiteral("kept"), &script, &StepScript::first, false, guard.get()));
+        test::waitTask(runStartSteps(std::move(steps), script.clock));
+        steps.clear();
+        steps.push_back(memberStartStep(QStringLiteral("dropped"), &script, &StepScript::first, false, guard.get()));
+        steps.push_back(memberStartStep(QStringLiteral("unguarded"), &script, &StepScript::last));
+        guard.reset();
+        test::waitTask(runStartSteps(std::move(steps), script.clock));
+        QCOMPARE(script.ran, QStringList({QStringLiteral("first"), QStringLiteral("last")}));
     }
 };
 

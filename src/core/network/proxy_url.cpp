@@ -1,6 +1,7 @@
 #include "core/network/proxy_url.h"
 
 #include "core/network/network_exceptions.h"
+#include "core/utils/required_port.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -27,9 +28,9 @@ void configureHttpClientProxy(QNetworkAccessManager& client, const std::optional
     client.setProxy(proxy);
 }
 
-ProxyRouteSnapshot captureProxyRoute(const ProxyResolver& resolver)
+ProxyRouteSnapshot captureProxyRoute(ProxySource& source)
 {
-    return {resolver()};
+    return {source.current()};
 }
 
 ProxyRotationService::ProxyRotationService(const QStringList& proxies)
@@ -49,16 +50,14 @@ std::optional<QString> ProxyRotationService::nextProxy()
     return proxy;
 }
 
-ProxySnapshotResolver::ProxySnapshotResolver(std::function<QStringList()> rotationList,
-                                             std::function<std::optional<QString>()> proxyUrl)
-    : m_rotationList(std::move(rotationList))
-    , m_proxyUrl(std::move(proxyUrl))
+ProxySnapshotResolver::ProxySnapshotResolver(std::shared_ptr<const ProxySettings> settings)
+    : m_settings(requiredPort(std::move(settings), "ProxySnapshotResolver", "proxy settings"))
 {
 }
 
-std::optional<QString> ProxySnapshotResolver::operator()()
+std::optional<QString> ProxySnapshotResolver::current()
 {
-    const QStringList list = m_rotationList();
+    const QStringList list = m_settings->rotationList();
     if (!list.isEmpty()) {
         if (!m_rotation || list != m_rotationSource) {
             m_rotationSource = list;
@@ -66,7 +65,7 @@ std::optional<QString> ProxySnapshotResolver::operator()()
         }
         return m_rotation->nextProxy();
     }
-    return normalizeProxyUrl(m_proxyUrl());
+    return normalizeProxyUrl(m_settings->proxyUrl());
 }
 
 QStringList ytdlpGeoBypassArgs(const std::optional<QString>& country, bool enabled, Brand brand)

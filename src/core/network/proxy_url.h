@@ -5,7 +5,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -23,8 +23,22 @@ struct ProxyRouteSnapshot {
     bool operator==(const ProxyRouteSnapshot&) const = default;
 };
 
-using ProxyResolver = std::function<std::optional<QString>()>;
-ProxyRouteSnapshot captureProxyRoute(const ProxyResolver& resolver);
+// The proxy an operation that starts now goes through; none for a direct route.
+class ProxySource {
+public:
+    virtual ~ProxySource() = default;
+    virtual std::optional<QString> current() = 0;
+};
+
+ProxyRouteSnapshot captureProxyRoute(ProxySource& source);
+
+// The proxy settings as they are when read.
+class ProxySettings {
+public:
+    virtual ~ProxySettings() = default;
+    virtual QStringList rotationList() const = 0;
+    virtual std::optional<QString> proxyUrl() const = 0;
+};
 
 // Hands out the acceptable entries of the rotation list in turn.
 class ProxyRotationService final {
@@ -41,15 +55,13 @@ private:
 // The proxy for the next operation: the rotation list when it has entries,
 // else the single proxy URL setting. The rotation starts again from the
 // first entry whenever the list changes.
-class ProxySnapshotResolver final {
+class ProxySnapshotResolver final : public ProxySource {
 public:
-    ProxySnapshotResolver(std::function<QStringList()> rotationList,
-                          std::function<std::optional<QString>()> proxyUrl);
-    std::optional<QString> operator()();
+    explicit ProxySnapshotResolver(std::shared_ptr<const ProxySettings> settings);
+    std::optional<QString> current() override;
 
 private:
-    std::function<QStringList()> m_rotationList;
-    std::function<std::optional<QString>()> m_proxyUrl;
+    std::shared_ptr<const ProxySettings> m_settings;
     QStringList m_rotationSource;
     std::optional<ProxyRotationService> m_rotation;
 };

@@ -9,6 +9,18 @@
 using namespace korvel;
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// Proxy settings the test changes between operations.
+struct ChangingProxySettings final : ProxySettings {
+    QStringList rotation;
+    std::optional<QString> single;
+    QStringList rotationList() const override { return rotation; }
+    std::optional<QString> proxyUrl() const override { return single; }
+};
+
+} // namespace
+
 class ProxyUrlTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -84,21 +96,23 @@ private Q_SLOTS:
 
     void resolver()
     {
-        QStringList rotation{u"http://a:1"_s, u"http://b:2"_s};
-        std::optional<QString> single = u" http://single:3 "_s;
-        ProxySnapshotResolver resolve([&] { return rotation; }, [&] { return single; });
-        QCOMPARE(captureProxyRoute(std::ref(resolve)).proxyUrl, u"http://a:1"_s);
-        QCOMPARE(resolve(), u"http://b:2"_s);
-        QCOMPARE(resolve(), u"http://a:1"_s);
-        rotation = {u"http://c:3"_s, u"http://a:1"_s};
-        QCOMPARE(resolve(), u"http://c:3"_s);
-        rotation = {u"ftp://bad:1"_s};
-        QCOMPARE(resolve(), std::nullopt);
-        rotation.clear();
-        QCOMPARE(resolve(), u"http://single:3"_s);
-        QCOMPARE(resolve(), u"http://single:3"_s);
-        single = u"http://nope"_s;
-        QCOMPARE(resolve(), std::nullopt);
+        const auto settings = std::make_shared<ChangingProxySettings>();
+        settings->rotation = {u"http://a:1"_s, u"http://b:2"_s};
+        settings->single = u" http://single:3 "_s;
+        ProxySnapshotResolver resolve(settings);
+        QCOMPARE(captureProxyRoute(resolve).proxyUrl, u"http://a:1"_s);
+        QCOMPARE(resolve.current(), u"http://b:2"_s);
+        QCOMPARE(resolve.current(), u"http://a:1"_s);
+        settings->rotation = {u"http://c:3"_s, u"http://a:1"_s};
+        QCOMPARE(resolve.current(), u"http://c:3"_s);
+        settings->rotation = {u"ftp://bad:1"_s};
+        QCOMPARE(resolve.current(), std::nullopt);
+        settings->rotation.clear();
+        QCOMPARE(resolve.current(), u"http://single:3"_s);
+        QCOMPARE(resolve.current(), u"http://single:3"_s);
+        settings->single = u"http://nope"_s;
+        QCOMPARE(resolve.current(), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ProxySnapshotResolver(nullptr));
     }
 
     void ytdlpArguments()

@@ -6,6 +6,10 @@
 #include "features/capture/presentation/home_download_capture_flow.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
 #include "features/capture/presentation/floating_window.h"
+#include "features/capture/presentation/main_window_capture_popup_side.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "fake_clipboard.h"
+#include "support/manual_clock.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
@@ -268,6 +272,50 @@ private Q_SLOTS:
         QCOMPARE(f.side->retried, failed ? QStringList{url} : QStringList{});
         if (manual && handled)
             QVERIFY(!f.home->starts.front().config);
+    }
+
+    // A copied URL whose popup download failed to start is reported again
+    // at once when it is copied anew; one that started stays held back for
+    // the minute.
+    void aFailedStartLetsTheCopiedUrlBeReportedAgain_data()
+    {
+        QTest::addColumn<QString>("startFailure");
+        QTest::addColumn<int>("reports");
+        QTest::newRow("the start failed") << QStringLiteral("No space left on device") << 2;
+        QTest::newRow("the download started") << QString() << 1;
+    }
+    void aFailedStartLetsTheCopiedUrlBeReportedAgain()
+    {
+        QFETCH(QString, startFailure);
+        QFETCH(int, reports);
+        const QString copied = QStringLiteral("https://vimeo.com/5");
+        auto* clipboard = new FakeClipboard;
+        const auto monitor = std::make_shared<ClipboardMonitorService>(std::unique_ptr<ClipboardSource>(clipboard),
+                                                                       std::make_shared<ManualClock>());
+        QSignalSpy urls(monitor.get(), &ClipboardMonitorService::urlDetected);
+        monitor->acquire(ClipboardMonitorConsumer::capture);
+        // The preset comes with each request, so the container is never read.
+        ProviderContainer container;
+        auto slot = std::make_shared<FloatingWindowSlot>();
+        const auto popup = std::make_shared<CapturePopupRecorder>();
+        slot->window = popup;
+        auto home = std::make_shared<TableHomeFlow>();
+        home->media.insert(copied, captureMedia(copied, {QStringLiteral("720p")}));
+        if (!startFailure.isEmpty())
+            home->startFailure = startFailure;
+        CaptureDownloadCoordinator coordinator(
+            std::make_shared<MainWindowCapturePopupSide>(CurrentValue(container, activePresetProvider), slot,
+                                                         std::weak_ptr<DownloadsNotifier>(), monitor),
+            home);
+
+        clipboard->copy(copied);
+        QCOMPARE(urls.size(), 1);
+        CaptureDownloadRequest request = directRequest(copied);
+        request = request.withPresetSnapshot(capturePresetSnapshotOf(defaultPreset()));
+        QVERIFY(waitTask(coordinator.tryStartDirectDownload(request, {})));
+        QCOMPARE(popup->results.size(), size_t(1));
+        clipboard->copy(copied);
+        QCOMPARE(urls.size(), reports);
     }
 
     // The preset's vault never takes a popup download; the started download

@@ -35,8 +35,7 @@ const QString captureGeneric = QStringLiteral("Could not start");
 std::vector<PopupActionResult> captureUpdate(CaptureOperationTracker& tracker, const QList<DownloadEntity>& previous,
                                              const QList<DownloadEntity>& current, QSet<qint64> retried = {})
 {
-    return tracker.update(previous, current, captureCancelled, captureGeneric,
-                          [retried](qint64 id) { return retried.contains(id); });
+    return tracker.update(previous, current, captureCancelled, captureGeneric, retried);
 }
 
 // The kind of each result, its message's count prefix and error code, one text per result.

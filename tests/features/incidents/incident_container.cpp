@@ -18,6 +18,28 @@
 
 namespace korvel::test {
 
+namespace {
+
+// The container's feed: it answers with the test's feed and counts the fetches.
+class CountedFeedRoute final : public IncidentFeedRoute {
+public:
+    explicit CountedFeedRoute(IncidentContainer& owner)
+        : m_owner(owner)
+    {
+    }
+    QCoro::Task<Result<Json>> fetch() override
+    {
+        ++m_owner.feedFetches;
+        co_return Result<Json>::success(m_owner.feed);
+    }
+    void answered(bool) override {}
+
+private:
+    IncidentContainer& m_owner;
+};
+
+} // namespace
+
 QStringList lineKinds(const SupportLocalNotifier& local)
 {
     QStringList kinds;
@@ -46,14 +68,9 @@ IncidentContainer::IncidentContainer(QList<DownloadEntity> rows, bool messagesOn
             }(cookies));
         }),
         incidentFeedProvider.overrideWith([this](ProviderRef& ref) {
-            IncidentFeedNotifier::Deps deps;
-            deps.fetch = [this]() -> QCoro::Task<Result<Json>> {
-                ++feedFetches;
-                co_return Result<Json>::success(feed);
-            };
-            deps.preferences = ref.watchShared(sharedPreferencesProvider);
-            deps.clock = ref.watchShared(clockProvider);
-            return std::make_shared<IncidentFeedNotifier>(std::move(deps));
+            return std::make_shared<IncidentFeedNotifier>(std::make_shared<CountedFeedRoute>(*this),
+                                                          ref.watchShared(sharedPreferencesProvider),
+                                                          ref.watchShared(clockProvider));
         }),
     };
     overrides.insert(overrides.end(), rest.begin(), rest.end());

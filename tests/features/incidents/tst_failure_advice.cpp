@@ -38,21 +38,37 @@ struct AdviceFixture {
     QString version = u"3.1.0"_s;
     std::optional<FeedAdvice> feed;
     QList<QVariantMap> events;
+
+    // Each event as its properties with its name under "event".
+    struct Events final : AdviceEvents {
+        explicit Events(AdviceFixture& owner)
+            : owner(owner)
+        {
+        }
+        void track(const QString& name, const QVariantMap& properties) override
+        {
+            QVariantMap event = properties;
+            event.insert(u"event"_s, name);
+            owner.events.append(event);
+        }
+        AdviceFixture& owner;
+    };
+    // The test's feed advice, whatever the code.
+    struct Published final : PublishedAdvice {
+        explicit Published(const AdviceFixture& owner)
+            : owner(owner)
+        {
+        }
+        std::optional<FeedAdvice> adviceFor(const QString&) const override { return owner.feed; }
+        const AdviceFixture& owner;
+    };
+
     std::unique_ptr<FailureAdviceNotifier> advice = make();
 
     std::unique_ptr<FailureAdviceNotifier> make()
     {
-        FailureAdviceNotifier::Deps deps;
-        deps.preferences = preferences;
-        deps.clock = clock;
-        deps.appVersion = [this] { return version; };
-        deps.feedAdviceFor = [this](const QString&) { return feed; };
-        deps.track = [this](const QString& name, const QVariantMap& properties) {
-            QVariantMap event = properties;
-            event.insert(u"event"_s, name);
-            events.append(event);
-        };
-        return std::make_unique<FailureAdviceNotifier>(std::move(deps));
+        return std::make_unique<FailureAdviceNotifier>(preferences, std::make_shared<Events>(*this),
+                                                       std::make_shared<Published>(*this), version, clock);
     }
     // The next run reads what this one saved.
     void restart() { advice = make(); }

@@ -30,21 +30,33 @@ struct Feed {
     QList<bool> served;
     std::unique_ptr<IncidentFeedNotifier> notifier;
 
+    // The route the notifier fetches through: it counts the fetches and
+    // keeps what the backend was found to serve.
+    class Route final : public IncidentFeedRoute {
+    public:
+        explicit Route(Feed& feed)
+            : m_feed(feed)
+        {
+        }
+        QCoro::Task<Result<Json>> fetch() override
+        {
+            Feed& feed = m_feed;
+            ++feed.fetches;
+            auto waiting = feed.timers->delay(std::chrono::seconds(1));
+            co_await std::move(waiting);
+            co_return feed.answer();
+        }
+        void answered(bool served) override { m_feed.served.append(served); }
+
+    private:
+        Feed& m_feed;
+    };
+
     explicit Feed(std::optional<QString> cached = std::nullopt)
     {
         if (cached)
             waitTask(preferences->setString(QString::fromLatin1(IncidentFeedNotifier::cacheKey), *cached));
-        IncidentFeedNotifier::Deps deps;
-        deps.fetch = [this]() -> QCoro::Task<Result<Json>> {
-            ++fetches;
-            auto waiting = timers->delay(std::chrono::seconds(1));
-            co_await std::move(waiting);
-            co_return answer();
-        };
-        deps.preferences = preferences;
-        deps.onServerAnswer = [this](bool s) { served.append(s); };
-        deps.clock = clock;
-        notifier = std::make_unique<IncidentFeedNotifier>(std::move(deps));
+        notifier = std::make_unique<IncidentFeedNotifier>(std::make_shared<Route>(*this), preferences, clock);
     }
 
     void refresh(bool force = false)

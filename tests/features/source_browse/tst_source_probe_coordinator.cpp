@@ -319,11 +319,14 @@ private Q_SLOTS:
     void coordinatorsKeepTheProxyOfTheirMaking() {
         const auto adapter =
             std::make_shared<ScriptedAdapter>(u"all"_s, [](const SourceInputHint&) { return true; });
-        int reads = 0;
-        SourceProbeCoordinatorFactory factory(classifiedInput, {adapter}, [&reads]() -> std::optional<QString> {
-            ++reads;
-            return u"http://127.0.0.1:%1"_s.arg(reads);
-        });
+        // A proxy source that gives a new port at each read.
+        struct CountingProxy final : ProxySource {
+            int reads = 0;
+            std::optional<QString> current() override { return u"http://127.0.0.1:%1"_s.arg(++reads); }
+        };
+        const auto proxy = std::make_shared<CountingProxy>();
+        const int& reads = proxy->reads;
+        SourceProbeCoordinatorFactory factory(classifiedInput, {adapter}, proxy);
         const auto coordinator = factory.create();
         waitTask(coordinator->probe(u"one"_s));
         waitTask(coordinator->probe(u"two"_s));

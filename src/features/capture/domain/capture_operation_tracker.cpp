@@ -70,7 +70,7 @@ std::vector<PopupActionResult> CaptureOperationTracker::update(const DownloadRec
                                                               const DownloadRecords& current,
                                                               const QString& cancelledText,
                                                               const QString& genericFailureText,
-                                                              const std::function<bool(qint64)>& willRetry)
+                                                              const QSet<qint64>& retrying)
 {
     QSet<qint64> before;
     for (const DownloadEntity& download : previous)
@@ -97,7 +97,7 @@ std::vector<PopupActionResult> CaptureOperationTracker::update(const DownloadRec
             row.download = *download;
             const DownloadStatus status = download->status;
             row.done = status == DownloadStatus::completed || status == DownloadStatus::cancelled
-                || (status == DownloadStatus::failed && !(willRetry && willRetry(row.downloadId)));
+                || (status == DownloadStatus::failed && !retrying.contains(row.downloadId));
         }
         const bool ended = operation.sealed
             && std::all_of(operation.rows.begin(), operation.rows.end(), [](const Row& row) { return row.done; });

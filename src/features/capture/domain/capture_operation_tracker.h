@@ -4,8 +4,8 @@
 #include "features/download_model/domain/entities/download_records.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,10 +25,12 @@ public:
     void startFailed(const QString& operationId);
     // No further download joins the operation.
     void seal(const QString& operationId);
-    // The results of the operations that ended between the two lists, which are forgotten.
+    // The results of the operations that ended between the two lists, which
+    // are forgotten. A failed download in `retrying` will still be retried by
+    // itself, so its operation has not ended.
     std::vector<PopupActionResult> update(const DownloadRecords& previous, const DownloadRecords& current,
                                           const QString& cancelledText, const QString& genericFailureText,
-                                          const std::function<bool(qint64 downloadId)>& willRetry);
+                                          const QSet<qint64>& retrying);
     bool isEmpty() const { return m_operations.empty(); }
 
 private:

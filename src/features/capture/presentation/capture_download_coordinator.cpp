@@ -254,10 +254,13 @@ void CaptureDownloadCoordinator::handleDownloadsStateChange(const DownloadRecord
 {
     if (m_tracker.isEmpty())
         return;
+    QSet<qint64> retrying;
+    for (const DownloadEntity& download : next)
+        if (download.status == DownloadStatus::failed && m_popup->willRetry(download.id))
+            retrying.insert(download.id);
     const std::vector<PopupActionResult> results =
         m_tracker.update(previous, next, AppLocalizations::tr(QStringLiteral("downloadStatus.cancelled")),
-                         AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric")),
-                         [this](qint64 downloadId) { return m_popup->willRetry(downloadId); });
+                         AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric")), retrying);
     for (const PopupActionResult& result : results)
         emitActionResult(result);
 }

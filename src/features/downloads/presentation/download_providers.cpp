@@ -278,41 +278,63 @@ const Provider<DownloadStartupSteps> downloadStartupStepsProvider(
 
 namespace {
 
+// The downloads' words in the language current at each notice.
+class CurrentDownloadTexts final : public NoticeTexts {
+public:
+    QString text(const QString& key, const QMap<QString, QString>& arguments) const override {
+        return downloadText(key, arguments);
+    }
+};
+
+// The notification centre when this process has one, and the desktop's
+// toasts while the settings keep notifications on.
+class AppDownloadNoticeOutlets final : public DownloadNoticeOutlets {
+public:
+    AppDownloadNoticeOutlets(std::weak_ptr<NotificationCenterService> centre, std::weak_ptr<SettingsNotifier> settings,
+                             std::shared_ptr<DownloadSystemNotifications> desktop)
+        : m_centre(std::move(centre))
+        , m_settings(std::move(settings))
+        , m_desktop(std::move(desktop)) {}
+    void addInApp(const QString& title, const QString& body) override {
+        if (const auto service = m_centre.lock())
+            service->add(AppNotificationType::qualityFallbackApplied, title, body);
+    }
+    bool desktopAllowed() const override {
+        const auto notifier = m_settings.lock();
+        return m_desktop && notifier && notifier->state().notificationsEnabled;
+    }
+    QCoro::Task<> showOnDesktop(QString title, QString body) override {
+        DownloadNotificationMessage message;
+        message.id = QStringLiteral("subtitles_skipped");
+        message.type = AppNotificationType::qualityFallbackApplied;
+        message.title = std::move(title);
+        message.body = std::move(body);
+        return m_desktop->show(std::move(message));
+    }
+
+private:
+    std::weak_ptr<NotificationCenterService> m_centre;
+    std::weak_ptr<SettingsNotifier> m_settings;
+    std::shared_ptr<DownloadSystemNotifications> m_desktop;
+};
+
 // The yt-dlp engine's skipped-subtitles report, told in the notification
 // centre and on the desktop. Beside the desktop notifications it shows on,
 // so that every process with the downloads' providers links it.
 class SubtitlesSkippedNoticePart final : public LinkedPart<SubtitlesSkippedReporter> {
 public:
     std::shared_ptr<SubtitlesSkippedReporter> build(ProviderRef& ref) const override {
-        SubtitlesSkippedNotice::Deps deps;
-        deps.tr = &downloadText;
+        std::weak_ptr<NotificationCenterService> centre;
         try {
-            const std::weak_ptr<NotificationCenterService> centre = ref.readShared(notificationCenterServiceProvider);
-            deps.addInApp = [centre](const QString& title, const QString& body) {
-                if (const auto service = centre.lock())
-                    service->add(AppNotificationType::qualityFallbackApplied, title, body);
-            };
+            centre = ref.readShared(notificationCenterServiceProvider);
         } catch (const std::exception& e) {
             logDownloads(LogLevel::debug,
                          QStringLiteral("NotificationCenterService not available: ") + QString::fromUtf8(e.what()));
         }
         const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-        deps.notificationsEnabled = [settings] {
-            const auto notifier = settings.lock();
-            return notifier && notifier->state().notificationsEnabled;
-        };
-        if (const std::shared_ptr<DownloadSystemNotifications> desktop = ref.read(downloadSystemNotificationsProvider)) {
-            deps.showOnDesktop = [desktop](QString title, QString body) {
-                DownloadNotificationMessage message;
-                message.id = QStringLiteral("subtitles_skipped");
-                message.type = AppNotificationType::qualityFallbackApplied;
-                message.title = std::move(title);
-                message.body = std::move(body);
-                return desktop->show(std::move(message));
-            };
-        }
-        deps.warn = [](const QString& line) { logDownloads(LogLevel::warning, line); };
-        return std::make_shared<SubtitlesSkippedNotice>(std::move(deps));
+        auto outlets =
+            std::make_shared<AppDownloadNoticeOutlets>(centre, settings, ref.read(downloadSystemNotificationsProvider));
+        return std::make_shared<SubtitlesSkippedNotice>(std::make_shared<CurrentDownloadTexts>(), std::move(outlets));
     }
 };
 

@@ -217,7 +217,7 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
     if (saved) {
         co_return saved->withAuthentication(cookiesFile, cookiesFromBrowser, authentication.lease);
     }
-    const std::optional<QString> proxy = m_sources.nextProxy ? m_sources.nextProxy() : settings.proxyUrl;
+    const std::optional<QString> proxy = m_sources.nextProxy ? m_sources.nextProxy->current() : settings.proxyUrl;
 
     // The plan's defaults are the values every rebuilt plan shares; the
     // settings' own network values are not used here.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/proxy_url.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
@@ -29,7 +30,7 @@ public:
         // The browser whose profile cookies are read, when one is chosen.
         std::function<std::optional<QString>()> cookiesFromBrowser;
         // The next proxy of the rotation, else the proxy of the settings.
-        std::function<std::optional<QString>()> nextProxy;
+        std::shared_ptr<ProxySource> nextProxy;
         // Whether the row's gallery plan can be read; without it every gallery plan counts as unreadable.
         std::function<bool(const DownloadEntity&)> galleryPlanReadable;
         std::function<void(const QString& line)> debugLog;

@@ -1,8 +1,9 @@
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 
 #include "core/errors/app_exception.h"
-#include "core/errors/result.h"
+#include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 
 #include <QLocale>
 #include <QMap>
@@ -29,11 +30,14 @@ QString nativeSubtitleLanguageName(const QString& code) {
     return locale.nativeLanguageName();
 }
 
-QCoro::Task<> showSkippedSubtitlesOnDesktop(std::function<QCoro::Task<>(QString, QString)> show, QString title,
-                                            QString body, std::function<void(const QString&)> warn) {
-    const Caught<void> shown = co_await caught(show(title, body));
-    if (shown.isFailure() && warn)
-        warn(QStringLiteral("[YtDlp] Skipped-subtitles notification failed: ") + errorText(shown.exceptionOrNull()));
+QCoro::Task<> showSkippedSubtitlesOnDesktop(std::shared_ptr<DownloadNoticeOutlets> outlets, QString title,
+                                            QString body) {
+    try {
+        co_await outlets->showOnDesktop(std::move(title), std::move(body));
+    } catch (...) {
+        appLogger().warning(QStringLiteral("[YtDlp] Skipped-subtitles notification failed: ")
+                            + errorText(std::current_exception()));
+    }
 }
 
 } // namespace
@@ -57,21 +61,22 @@ QString subtitleLanguageName(const QString& code, const std::function<QString(co
     return code;
 }
 
-SubtitlesSkippedNotice::SubtitlesSkippedNotice(Deps deps)
-    : m_deps(std::move(deps)) {}
+SubtitlesSkippedNotice::SubtitlesSkippedNotice(std::shared_ptr<const NoticeTexts> texts,
+                                               std::shared_ptr<DownloadNoticeOutlets> outlets)
+    : m_texts(requiredPort(std::move(texts), "SubtitlesSkippedNotice", "notice texts"))
+    , m_outlets(requiredPort(std::move(outlets), "SubtitlesSkippedNotice", "notice outlets")) {}
 
 void SubtitlesSkippedNotice::report(const QStringList& languageCodes) const {
-    const auto tr = m_deps.tr;
+    const NoticeTexts& texts = *m_texts;
     QStringList names;
     for (const QString& code : languageCodes)
-        names << subtitleLanguageName(code, [tr](const QString& key) { return tr(key, {}); });
-    const QString title = tr(QStringLiteral("downloads.subtitlesSkippedTitle"), {});
-    const QString body =
-        tr(QStringLiteral("downloads.subtitlesSkippedBody"), {{QStringLiteral("languages"), names.join(QStringLiteral(", "))}});
-    if (m_deps.addInApp)
-        m_deps.addInApp(title, body);
-    if (m_deps.showOnDesktop && m_deps.notificationsEnabled && m_deps.notificationsEnabled())
-        detach(showSkippedSubtitlesOnDesktop(m_deps.showOnDesktop, title, body, m_deps.warn), nullptr);
+        names << subtitleLanguageName(code, [&texts](const QString& key) { return texts.text(key); });
+    const QString title = texts.text(QStringLiteral("downloads.subtitlesSkippedTitle"));
+    const QString body = texts.text(QStringLiteral("downloads.subtitlesSkippedBody"),
+                                    {{QStringLiteral("languages"), names.join(QStringLiteral(", "))}});
+    m_outlets->addInApp(title, body);
+    if (m_outlets->desktopAllowed())
+        detach(showSkippedSubtitlesOnDesktop(m_outlets, title, body), nullptr);
 }
 
 } // namespace korvel

@@ -4,8 +4,10 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QMap>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace korvel {
 
@@ -14,24 +16,34 @@ namespace korvel {
 // code), else the language's own name, else the code unchanged.
 QString subtitleLanguageName(const QString& code, const std::function<QString(const QString& key)>& tr);
 
+// The notice's words in the language in use; a missing key reads as itself.
+class NoticeTexts {
+public:
+    virtual ~NoticeTexts() = default;
+    virtual QString text(const QString& key, const QMap<QString, QString>& arguments = {}) const = 0;
+};
+
+// Where a download's notice reaches the user: the notification centre, and
+// the desktop while the user keeps notifications on.
+class DownloadNoticeOutlets {
+public:
+    virtual ~DownloadNoticeOutlets() = default;
+    virtual void addInApp(const QString& title, const QString& body) = 0;
+    virtual bool desktopAllowed() const = 0;
+    virtual QCoro::Task<> showOnDesktop(QString title, QString body) = 0;
+};
+
 // Tells the user that a download went without some of the subtitles asked
 // for: always in the app, and on the desktop while notifications are on. A
 // failure of the desktop notice is logged and goes no further.
 class SubtitlesSkippedNotice final : public SubtitlesSkippedReporter {
 public:
-    struct Deps {
-        std::function<QString(const QString& key, const QMap<QString, QString>& arguments)> tr;
-        std::function<void(const QString& title, const QString& body)> addInApp;
-        std::function<bool()> notificationsEnabled;
-        std::function<QCoro::Task<>(QString title, QString body)> showOnDesktop;
-        std::function<void(const QString& line)> warn;
-    };
-
-    explicit SubtitlesSkippedNotice(Deps deps);
+    SubtitlesSkippedNotice(std::shared_ptr<const NoticeTexts> texts, std::shared_ptr<DownloadNoticeOutlets> outlets);
     void report(const QStringList& languageCodes) const override;
 
 private:
-    Deps m_deps;
+    std::shared_ptr<const NoticeTexts> m_texts;
+    std::shared_ptr<DownloadNoticeOutlets> m_outlets;
 };
 
 } // namespace korvel

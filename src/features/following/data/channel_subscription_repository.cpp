@@ -46,7 +46,7 @@ ChannelSubscriptionRepositoryImpl::ChannelSubscriptionRepositoryImpl(Collaborato
 
 std::optional<QString> ChannelSubscriptionRepositoryImpl::proxy() const
 {
-    return m_c.proxyUrlResolver ? m_c.proxyUrlResolver() : std::nullopt;
+    return m_c.proxyUrlResolver ? m_c.proxyUrlResolver->current() : std::nullopt;
 }
 
 QDateTime ChannelSubscriptionRepositoryImpl::now() const

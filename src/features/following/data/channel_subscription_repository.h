@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/network/proxy_url.h"
 #include "features/extraction/domain/extraction/instagram_profile_page.h"
 #include "features/following/data/channel_subscription_local_data_source.h"
 #include "features/following/data/youtube_channel_repository.h"
@@ -48,7 +49,7 @@ public:
         MetadataLoader channelMetadata;
         InstagramPageLoader instagramPageLoader;
         std::shared_ptr<ChannelSubscriptionLocalDataSource> localDataSource;
-        std::function<std::optional<QString>()> proxyUrlResolver;
+        std::shared_ptr<ProxySource> proxyUrlResolver;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<TimerSource> timers;
     };

@@ -516,9 +516,8 @@ void HomeScreenState::wireHistoryDrawer(ProviderContainer& container)
         m_controller->setCaptureMoreOptions(moreOptionsUrl);
     };
     actions.decide = [this](VideoInfo info, QString url) {
-        const std::optional<QString> proxy = m_settings->state().proxyUrl;
         detach(m_controller->handleDownloadDecision(std::move(info), std::move(url),
-                                                    captureProxyRoute([proxy] { return proxy; })),
+                                                    ProxyRouteSnapshot{m_settings->state().proxyUrl}),
                this);
     };
     actions.startDownload = [this] { detach(m_controller->startDownload(), this); };

@@ -3,6 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/incidents/data/incident_rows.h"
 
@@ -19,27 +20,33 @@ QString shownKey(const QString& downloadKey, const QString& errorCode, const QSt
 
 } // namespace
 
-FailureAdviceNotifier::FailureAdviceNotifier(Deps deps, QObject* parent)
+FailureAdviceNotifier::FailureAdviceNotifier(std::shared_ptr<PreferenceStore> preferences,
+                                             std::shared_ptr<AdviceEvents> events,
+                                             std::shared_ptr<const PublishedAdvice> published, QString appVersion,
+                                             std::shared_ptr<const Clock> clock, QObject* parent)
     : StateNotifier(FailureAdviceState{}, parent)
-    , m_deps(std::move(deps))
+    , m_preferences(requiredPort(std::move(preferences), "FailureAdviceNotifier", "preferences"))
+    , m_events(requiredPort(std::move(events), "FailureAdviceNotifier", "advice events"))
+    , m_published(requiredPort(std::move(published), "FailureAdviceNotifier", "published advice"))
+    , m_appVersion(std::move(appVersion))
+    , m_clock(requiredPort(std::move(clock), "FailureAdviceNotifier", "clock"))
 {
     load();
 }
 
 void FailureAdviceNotifier::load()
 {
-    const std::optional<QString> stored = m_deps.preferences->getString(QString::fromLatin1(storageKey));
+    const std::optional<QString> stored = m_preferences->getString(QString::fromLatin1(storageKey));
     if (!stored)
         return;
     const Json json = parseJsonLenient(stored->toUtf8());
     if (!json.is_object())
         return;
     FailureAdviceState loaded;
-    const QString version = m_deps.appVersion();
     if (const auto list = json.find("disproven"); list != json.end() && list->is_array()) {
         for (const Json& item : *list) {
             const std::optional<DisprovenAdvice> record = DisprovenAdvice::tryParse(item);
-            if (record && record->appVersion == version)
+            if (record && record->appVersion == m_appVersion)
                 loaded.disproven.insert(record->errorCode, *record);
         }
     }
@@ -54,10 +61,9 @@ void FailureAdviceNotifier::load()
 
 void FailureAdviceNotifier::save()
 {
-    const QString version = m_deps.appVersion();
     Json disproven = Json::array();
     for (const DisprovenAdvice& record : state().disproven) {
-        if (record.appVersion == version)
+        if (record.appVersion == m_appVersion)
             disproven.push_back(record.toJson());
     }
     Json reported = Json::array();
@@ -67,7 +73,7 @@ void FailureAdviceNotifier::save()
     // The write is queued with the store, which finishes it before it goes;
     // a task holding the store itself would keep it, and its writes, past
     // the owner that let it go.
-    detach(m_deps.preferences->setString(QString::fromLatin1(storageKey), QString::fromStdString(json.dump())),
+    detach(m_preferences->setString(QString::fromLatin1(storageKey), QString::fromStdString(json.dump())),
            QCoreApplication::instance());
 }
 
@@ -75,7 +81,7 @@ void FailureAdviceNotifier::cardShown(const QString& adviceId, const QString& do
 {
     const QString key = shownKey(downloadKey, errorCode, adviceId);
     if (!m_shown.contains(key))
-        m_shown.insert(key, m_deps.clock->now());
+        m_shown.insert(key, m_clock->now());
     const QString reportKey = downloadKey + QLatin1Char('|') + errorCode;
     if (m_reported.contains(reportKey))
         return;
@@ -84,7 +90,7 @@ void FailureAdviceNotifier::cardShown(const QString& adviceId, const QString& do
         m_reported.remove(0, m_reported.size() - maxReported);
     save();
     try {
-        m_deps.track(QStringLiteral("failure_advice_shown"), {{QStringLiteral("download_key"), downloadKey},
+        m_events->track(QStringLiteral("failure_advice_shown"), {{QStringLiteral("download_key"), downloadKey},
                                                               {QStringLiteral("error_code"), errorCode},
                                                               {QStringLiteral("advice_id"), adviceId}});
     } catch (...) {
@@ -104,7 +110,7 @@ std::optional<Instant> FailureAdviceNotifier::firstShownAt(const QString& advice
 void FailureAdviceNotifier::cardRetried(qint64 downloadId, const QString& adviceId, const QString& downloadKey,
                                         const QString& errorCode)
 {
-    const Instant now = m_deps.clock->now();
+    const Instant now = m_clock->now();
     const Instant shownAt = firstShownAt(adviceId, downloadKey, errorCode).value_or(now);
     m_pending.insert(downloadId, Pending{false, CardRetry{downloadKey, errorCode, adviceId, shownAt, now}});
 }
@@ -139,7 +145,7 @@ void FailureAdviceNotifier::observe(const DownloadRecords& downloads)
         m_pending.remove(id);
         const QString code = failedRowOf(*download).code;
         const std::optional<DisprovenAdvice> record = disprovenBy(
-            retry, m_deps.appVersion(), code, m_deps.clock->now(), m_deps.feedAdviceFor(code));
+            retry, m_appVersion, code, m_clock->now(), m_published->adviceFor(code));
         if (!record)
             continue;
         FailureAdviceState next = state();
@@ -153,9 +159,9 @@ CardAdvice FailureAdviceNotifier::adviceFor(const std::optional<QString>& defaul
                                             const QString& errorCode) const
 {
     const auto disproven = state().disproven.constFind(errorCode);
-    return cardAdvice(m_deps.appVersion(), defaultId,
+    return cardAdvice(m_appVersion, defaultId,
                       disproven == state().disproven.cend() ? std::nullopt : std::optional(*disproven), downloadKey,
-                      errorCode, m_deps.feedAdviceFor(errorCode));
+                      errorCode, m_published->adviceFor(errorCode));
 }
 
 } // namespace korvel

@@ -4,12 +4,12 @@
 
 #include "core/platform/clock.h"
 #include "core/providers/state_notifier.h"
+#include "features/incidents/data/failure_advice_ports.h"
 #include "features/incidents/domain/failure_advice.h"
 
 #include <QHash>
 #include <QMap>
 #include <QVariantMap>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -30,16 +30,10 @@ struct FailureAdviceState {
 class FailureAdviceNotifier final : public StateNotifier<FailureAdviceState> {
     Q_OBJECT
 public:
-    struct Deps {
-        std::shared_ptr<PreferenceStore> preferences;
-        // Sends an analytics event of the diagnostics category.
-        std::function<void(const QString& event, const QVariantMap& properties)> track;
-        std::function<std::optional<FeedAdvice>(const QString& errorCode)> feedAdviceFor;
-        std::function<QString()> appVersion;
-        std::shared_ptr<const Clock> clock;
-    };
-
-    explicit FailureAdviceNotifier(Deps deps, QObject* parent = nullptr);
+    // A disproof holds for `appVersion`, the version running.
+    FailureAdviceNotifier(std::shared_ptr<PreferenceStore> preferences, std::shared_ptr<AdviceEvents> events,
+                          std::shared_ptr<const PublishedAdvice> published, QString appVersion,
+                          std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
 
     void cardShown(const QString& adviceId, const QString& downloadKey, const QString& errorCode);
     std::optional<Instant> firstShownAt(const QString& adviceId, const QString& downloadKey,
@@ -63,7 +57,11 @@ private:
     void load();
     void save();
 
-    Deps m_deps;
+    std::shared_ptr<PreferenceStore> m_preferences;
+    std::shared_ptr<AdviceEvents> m_events;
+    std::shared_ptr<const PublishedAdvice> m_published;
+    QString m_appVersion;
+    std::shared_ptr<const Clock> m_clock;
     QHash<QString, Instant> m_shown;
     QHash<qint64, Pending> m_pending;
     QStringList m_reported;

@@ -4,6 +4,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/bounded_json.h"
+#include "core/utils/required_port.h"
 
 #include <QPointer>
 
@@ -22,16 +23,20 @@ bool isMissingRoute(const std::exception_ptr& error)
     return false;
 }
 
-IncidentFeedNotifier::IncidentFeedNotifier(Deps deps, QObject* parent)
+IncidentFeedNotifier::IncidentFeedNotifier(std::shared_ptr<IncidentFeedRoute> route,
+                                           std::shared_ptr<PreferenceStore> preferences,
+                                           std::shared_ptr<const Clock> clock, QObject* parent)
     : StateNotifierBase(parent)
-    , m_deps(std::move(deps))
+    , m_route(requiredPort(std::move(route), "IncidentFeedNotifier", "feed route"))
+    , m_preferences(requiredPort(std::move(preferences), "IncidentFeedNotifier", "preferences"))
+    , m_clock(requiredPort(std::move(clock), "IncidentFeedNotifier", "clock"))
 {
-    const auto cached = m_deps.preferences->getString(QString::fromLatin1(cacheKey));
+    const auto cached = m_preferences->getString(QString::fromLatin1(cacheKey));
     if (!cached)
         return;
     try {
         const Json json = parseBoundedJson(cached->toUtf8());
-        m_feed = IncidentFeedDto::fromJson(json, toUtcDateTime(m_deps.clock->now()));
+        m_feed = IncidentFeedDto::fromJson(json, toUtcDateTime(m_clock->now()));
         m_advice = parseFeedAdvice(json);
     } catch (...) {
         m_feed = IncidentFeedDto::empty();
@@ -41,7 +46,7 @@ IncidentFeedNotifier::IncidentFeedNotifier(Deps deps, QObject* parent)
 
 QCoro::Task<> IncidentFeedNotifier::refresh(bool force)
 {
-    if (!force && m_lastFetchAt && m_deps.clock->now() - *m_lastFetchAt < minimumAge)
+    if (!force && m_lastFetchAt && m_clock->now() - *m_lastFetchAt < minimumAge)
         co_return;
     auto joining = m_flight.join(QStringLiteral("feed"), [this] { return fetch(); });
     co_await std::move(joining);
@@ -57,7 +62,7 @@ void IncidentFeedNotifier::publish(IncidentFeedDto feed, QList<FeedAdvice> advic
 QCoro::Task<bool> IncidentFeedNotifier::fetch()
 {
     const Lifetime life(this);
-    auto fetching = m_deps.fetch();
+    auto fetching = m_route->fetch();
     const Result<Json> result = co_await std::move(fetching);
     if (!life)
         co_return false;
@@ -65,30 +70,27 @@ QCoro::Task<bool> IncidentFeedNotifier::fetch()
     if (!result.isSuccess()) {
         if (!isMissingRoute(result.exceptionOrNull()))
             co_return false;
-        m_lastFetchAt = m_deps.clock->now();
+        m_lastFetchAt = m_clock->now();
         publish(IncidentFeedDto::empty(), {});
-        if (m_deps.onServerAnswer)
-            m_deps.onServerAnswer(false);
-        auto removing = m_deps.preferences->remove(key);
+        m_route->answered(false);
+        auto removing = m_preferences->remove(key);
         co_await std::move(removing);
         co_return true;
     }
     const Json data = *result.dataOrNull();
-    m_lastFetchAt = m_deps.clock->now();
+    m_lastFetchAt = m_clock->now();
     IncidentFeedDto feed;
     QList<FeedAdvice> advice;
     try {
-        feed = IncidentFeedDto::fromJson(data, toUtcDateTime(m_deps.clock->now()));
+        feed = IncidentFeedDto::fromJson(data, toUtcDateTime(m_clock->now()));
         advice = parseFeedAdvice(data);
     } catch (...) {
-        if (m_deps.onServerAnswer)
-            m_deps.onServerAnswer(true);
+        m_route->answered(true);
         co_return true;
     }
     publish(std::move(feed), std::move(advice));
-    if (m_deps.onServerAnswer)
-        m_deps.onServerAnswer(true);
-    auto writing = m_deps.preferences->setString(key, QString::fromStdString(data.dump()));
+    m_route->answered(true);
+    auto writing = m_preferences->setString(key, QString::fromStdString(data.dump()));
     co_await std::move(writing);
     co_return true;
 }

@@ -8,12 +8,20 @@
 #include "features/incidents/domain/feed_advice.h"
 
 #include <QCoroTask>
-#include <functional>
 #include <memory>
 
 namespace korvel {
 
 class PreferenceStore;
+
+// The backend's route of the incident feed.
+class IncidentFeedRoute {
+public:
+    virtual ~IncidentFeedRoute() = default;
+    virtual QCoro::Task<Result<Json>> fetch() = 0;
+    // Whether the backend serves the route, told after each conclusive fetch.
+    virtual void answered(bool served) = 0;
+};
 
 // A backend answer saying that it has no such route (404, "NOT_FOUND").
 bool isMissingRoute(const std::exception_ptr& error);
@@ -24,15 +32,8 @@ bool isMissingRoute(const std::exception_ptr& error);
 class IncidentFeedNotifier final : public StateNotifierBase {
     Q_OBJECT
 public:
-    struct Deps {
-        std::function<QCoro::Task<Result<Json>>()> fetch;
-        std::shared_ptr<PreferenceStore> preferences;
-        // Whether the backend serves the feed route, after each conclusive fetch.
-        std::function<void(bool)> onServerAnswer;
-        std::shared_ptr<const Clock> clock;
-    };
-
-    explicit IncidentFeedNotifier(Deps deps, QObject* parent = nullptr);
+    IncidentFeedNotifier(std::shared_ptr<IncidentFeedRoute> route, std::shared_ptr<PreferenceStore> preferences,
+                         std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
 
     const IncidentFeedDto& state() const { return m_feed; }
     const QList<FeedAdvice>& advice() const { return m_advice; }
@@ -46,7 +47,9 @@ private:
     QCoro::Task<bool> fetch();
     void publish(IncidentFeedDto feed, QList<FeedAdvice> advice);
 
-    Deps m_deps;
+    std::shared_ptr<IncidentFeedRoute> m_route;
+    std::shared_ptr<PreferenceStore> m_preferences;
+    std::shared_ptr<const Clock> m_clock;
     IncidentFeedDto m_feed;
     QList<FeedAdvice> m_advice;
     std::optional<Instant> m_lastFetchAt;

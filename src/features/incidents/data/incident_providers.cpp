@@ -13,30 +13,42 @@ namespace korvel {
 
 namespace {
 
-QCoro::Task<Result<Json>> feedThrough(std::weak_ptr<BackendService> backend)
-{
-    const auto facade = backend.lock();
-    if (!facade)
-        co_return Result<Json>::failure(std::runtime_error("the backend facade is gone"));
-    auto fetching = facade->getIncidentFeedRaw();
-    co_return co_await std::move(fetching);
-}
+// The backend facade's feed route; the feed is the one probe of whether the
+// backend serves the messages routes.
+class BackendIncidentFeedRoute final : public IncidentFeedRoute {
+public:
+    BackendIncidentFeedRoute(std::weak_ptr<BackendService> backend, std::weak_ptr<MessagesServerNotifier> server)
+        : m_backend(std::move(backend))
+        , m_server(std::move(server))
+    {
+    }
+    QCoro::Task<Result<Json>> fetch() override
+    {
+        const auto facade = m_backend.lock();
+        if (!facade)
+            co_return Result<Json>::failure(std::runtime_error("the backend facade is gone"));
+        auto fetching = facade->getIncidentFeedRaw();
+        co_return co_await std::move(fetching);
+    }
+    void answered(bool served) override
+    {
+        if (const auto target = m_server.lock())
+            target->record(served);
+    }
+
+private:
+    std::weak_ptr<BackendService> m_backend;
+    std::weak_ptr<MessagesServerNotifier> m_server;
+};
 
 } // namespace
 
 const Provider<IncidentFeedNotifier> incidentFeedProvider(QStringLiteral("incidentFeedProvider"), [](ProviderRef& ref) {
-    IncidentFeedNotifier::Deps deps;
     const std::weak_ptr<BackendService> backend = ref.readShared(backendServiceProvider);
-    deps.fetch = [backend] { return feedThrough(backend); };
-    deps.preferences = ref.watchShared(sharedPreferencesProvider);
-    deps.clock = ref.watchShared(clockProvider);
-    // The feed is the one probe of whether the backend serves the messages routes.
-    const std::weak_ptr<MessagesServerNotifier> server = ref.readShared(messagesServerProvider);
-    deps.onServerAnswer = [server](bool served) {
-        if (const auto target = server.lock())
-            target->record(served);
-    };
-    return std::make_shared<IncidentFeedNotifier>(std::move(deps));
+    auto preferences = ref.watchShared(sharedPreferencesProvider);
+    auto clock = ref.watchShared(clockProvider);
+    auto route = std::make_shared<BackendIncidentFeedRoute>(backend, ref.readShared(messagesServerProvider));
+    return std::make_shared<IncidentFeedNotifier>(std::move(route), std::move(preferences), std::move(clock));
 });
 
 const Provider<StateCell<QList<FeedAdvice>>> feedAdviceProvider(QStringLiteral("feedAdviceProvider"), [](ProviderRef& ref) {

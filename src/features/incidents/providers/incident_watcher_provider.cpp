@@ -195,6 +195,42 @@ private:
     std::shared_ptr<TimerSource> m_timers;
 };
 
+// The advice the feed holds now for the running version.
+class FeedPublishedAdvice final : public PublishedAdvice {
+public:
+    explicit FeedPublishedAdvice(std::weak_ptr<StateCell<QList<FeedAdvice>>> feed)
+        : m_feed(std::move(feed))
+    {
+    }
+    std::optional<FeedAdvice> adviceFor(const QString& errorCode) const override
+    {
+        const auto advice = m_feed.lock();
+        if (!advice)
+            return std::nullopt;
+        return publishedAdvice(advice->state(), AppConstants::version(), errorCode);
+    }
+
+private:
+    std::weak_ptr<StateCell<QList<FeedAdvice>>> m_feed;
+};
+
+// The advice's events as diagnostics analytics, while the service is there.
+class AnalyticsAdviceEvents final : public AdviceEvents {
+public:
+    explicit AnalyticsAdviceEvents(std::weak_ptr<AnalyticsService> analytics)
+        : m_analytics(std::move(analytics))
+    {
+    }
+    void track(const QString& event, const QVariantMap& properties) override
+    {
+        if (const auto service = m_analytics.lock())
+            service->track(event, properties, AnalyticsService::Category::diagnostics);
+    }
+
+private:
+    std::weak_ptr<AnalyticsService> m_analytics;
+};
+
 } // namespace
 
 const Provider<IncidentWatcherDesktop> incidentWatcherDesktopProvider(QStringLiteral("incidentWatcherDesktopProvider"),
@@ -235,23 +271,13 @@ const Provider<IncidentWatcher> incidentWatcherProvider(QStringLiteral("incident
 });
 
 const Provider<FailureAdviceNotifier> failureAdviceProvider(QStringLiteral("failureAdviceProvider"), [](ProviderRef& ref) {
-    FailureAdviceNotifier::Deps deps;
-    deps.preferences = ref.watchShared(sharedPreferencesProvider);
-    deps.clock = ref.watchShared(clockProvider);
-    deps.appVersion = [] { return AppConstants::version(); };
-    const std::weak_ptr<StateCell<QList<FeedAdvice>>> feed = ref.watchShared(feedAdviceProvider);
-    deps.feedAdviceFor = [feed](const QString& errorCode) -> std::optional<FeedAdvice> {
-        const auto advice = feed.lock();
-        if (!advice)
-            return std::nullopt;
-        return publishedAdvice(advice->state(), AppConstants::version(), errorCode);
-    };
-    const std::weak_ptr<AnalyticsService> analytics = ref.readShared(analyticsServiceProvider);
-    deps.track = [analytics](const QString& event, const QVariantMap& properties) {
-        if (const auto service = analytics.lock())
-            service->track(event, properties, AnalyticsService::Category::diagnostics);
-    };
-    auto advice = std::make_shared<FailureAdviceNotifier>(std::move(deps));
+    auto preferences = ref.watchShared(sharedPreferencesProvider);
+    auto clock = ref.watchShared(clockProvider);
+    auto published = std::make_shared<FeedPublishedAdvice>(ref.watchShared(feedAdviceProvider));
+    auto events = std::make_shared<AnalyticsAdviceEvents>(ref.readShared(analyticsServiceProvider));
+    auto advice = std::make_shared<FailureAdviceNotifier>(std::move(preferences), std::move(events),
+                                                          std::move(published), AppConstants::version(),
+                                                          std::move(clock));
     const std::weak_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
     if (const auto source = downloads.lock()) {
         QObject::connect(source.get(), &StateNotifierBase::stateChanged, advice.get(), [target = advice.get(), downloads] {

@@ -106,7 +106,7 @@ public:
                              std::shared_ptr<YtDlpDataSource> ytdlp,
                              std::shared_ptr<ClipboardPreviewCoordinator> previews,
                              std::shared_ptr<BrowserCookieImportService> browsers,
-                             std::function<std::optional<QString>()> proxy)
+                             std::shared_ptr<ProxySource> proxy)
         : m_repositoryValue(repository)
         , m_cookieLeases(std::move(cookieLeases))
         , m_ytdlp(std::move(ytdlp))
@@ -136,7 +136,7 @@ public:
         const QString browser = m_browsers->cookiesFromBrowserArg().value_or(QString()).trimmed();
         return browser.isEmpty() ? std::nullopt : std::optional<QString>(browser);
     }
-    std::optional<QString> proxyUrl() const override { return m_proxy(); }
+    std::optional<QString> proxyUrl() const override { return m_proxy->current(); }
 
 private:
     RepositoryValue m_repositoryValue;
@@ -145,7 +145,7 @@ private:
     std::shared_ptr<YtDlpDataSource> m_ytdlp;
     std::shared_ptr<ClipboardPreviewCoordinator> m_previews;
     std::shared_ptr<BrowserCookieImportService> m_browsers;
-    std::function<std::optional<QString>()> m_proxy;
+    std::shared_ptr<ProxySource> m_proxy;
 };
 
 } // namespace

@@ -1,21 +1,32 @@
 #include "features/settings/domain/stored_proxy_snapshot.h"
 
-#include "core/network/proxy_url.h"
 #include "features/settings/domain/settings_store.h"
 
 namespace korvel {
+namespace {
 
-std::function<std::optional<QString>()> storedProxySnapshot(std::weak_ptr<const SettingsStore> store) {
-    auto resolver = std::make_shared<ProxySnapshotResolver>(
-        [store] {
-            const auto held = store.lock();
-            return held ? held->settings().proxyList : QStringList();
-        },
-        [store]() -> std::optional<QString> {
-            const auto held = store.lock();
-            return held ? held->settings().proxyUrl : std::nullopt;
-        });
-    return [resolver] { return (*resolver)(); };
+// The proxy settings of the store while it is there; none after.
+class StoredProxySettings final : public ProxySettings {
+public:
+    explicit StoredProxySettings(std::weak_ptr<const SettingsStore> store)
+        : m_store(std::move(store)) {}
+    QStringList rotationList() const override {
+        const auto held = m_store.lock();
+        return held ? held->settings().proxyList : QStringList();
+    }
+    std::optional<QString> proxyUrl() const override {
+        const auto held = m_store.lock();
+        return held ? held->settings().proxyUrl : std::nullopt;
+    }
+
+private:
+    std::weak_ptr<const SettingsStore> m_store;
+};
+
+} // namespace
+
+std::shared_ptr<ProxySource> storedProxySnapshot(std::weak_ptr<const SettingsStore> store) {
+    return std::make_shared<ProxySnapshotResolver>(std::make_shared<StoredProxySettings>(std::move(store)));
 }
 
 } // namespace korvel

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
-#include <functional>
+#include "core/network/proxy_url.h"
+
 #include <memory>
-#include <optional>
 
 namespace korvel {
 
@@ -12,6 +11,6 @@ class SettingsStore;
 // The proxy for the next operation as the held settings give it: the
 // rotation list in turn when it has entries, else the single proxy address;
 // none once the store is gone.
-std::function<std::optional<QString>()> storedProxySnapshot(std::weak_ptr<const SettingsStore> store);
+std::shared_ptr<ProxySource> storedProxySnapshot(std::weak_ptr<const SettingsStore> store);
 
 } // namespace korvel

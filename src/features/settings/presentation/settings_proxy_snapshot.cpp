@@ -5,7 +5,7 @@
 
 namespace korvel {
 
-std::function<std::optional<QString>()> settingsProxySnapshot(std::weak_ptr<SettingsNotifier> settings)
+std::shared_ptr<ProxySource> settingsProxySnapshot(std::weak_ptr<SettingsNotifier> settings)
 {
     const auto notifier = settings.lock();
     return storedProxySnapshot(notifier ? notifier->store() : nullptr);

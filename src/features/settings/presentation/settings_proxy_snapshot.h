@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
-#include <functional>
+#include "core/network/proxy_url.h"
+
 #include <memory>
-#include <optional>
 
 namespace korvel {
 
@@ -11,6 +10,6 @@ class SettingsNotifier;
 
 // The proxy for the next operation as the notifier's settings store gives
 // it; none when the notifier was gone already.
-std::function<std::optional<QString>()> settingsProxySnapshot(std::weak_ptr<SettingsNotifier> settings);
+std::shared_ptr<ProxySource> settingsProxySnapshot(std::weak_ptr<SettingsNotifier> settings);
 
 } // namespace korvel

@@ -170,7 +170,7 @@ QCoro::Task<> AppScaffoldState::runCaptureDownloadRequest(CaptureDownloadRequest
 QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRequest request)
 {
     const Lifetime life(this);
-    const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(m_stores->settings()));
+    const ProxyRouteSnapshot route = captureProxyRoute(*settingsProxySnapshot(m_stores->settings()));
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
         m_stores->captureCoordinator();
     const CaptureHomeRoute home = [this, life](CaptureDownloadRequest routed,

@@ -8,13 +8,13 @@ namespace korvel {
 
 SourceProbeCoordinatorFactory::SourceProbeCoordinatorFactory(SourceInputClassifier classify,
                                                              SourceBrowseAdapters adapters,
-                                                             ProxyUrlReader proxyUrlReader)
+                                                             std::shared_ptr<ProxySource> proxy)
     : m_classify(std::move(classify))
     , m_adapters(std::move(adapters))
-    , m_proxyUrlReader(std::move(proxyUrlReader)) {}
+    , m_proxy(std::move(proxy)) {}
 
 std::shared_ptr<SourceProbeCoordinator> SourceProbeCoordinatorFactory::create() const {
-    std::optional<QString> proxyUrl = m_proxyUrlReader ? m_proxyUrlReader() : std::nullopt;
+    std::optional<QString> proxyUrl = m_proxy ? m_proxy->current() : std::nullopt;
     return std::make_shared<SourceProbeCoordinator>(m_classify, m_adapters, std::move(proxyUrl));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/proxy_url.h"
 #include "features/source_browse/domain/source_probe_coordinator.h"
 
 #include <functional>
@@ -12,11 +13,9 @@ namespace korvel {
 // are shared by every coordinator it makes.
 class SourceProbeCoordinatorFactory final {
 public:
-    // The proxy URL in effect when called, or none.
-    using ProxyUrlReader = std::function<std::optional<QString>()>;
-
+    // Without a proxy source every probe goes direct.
     SourceProbeCoordinatorFactory(SourceInputClassifier classify, SourceBrowseAdapters adapters,
-                                  ProxyUrlReader proxyUrlReader = {});
+                                  std::shared_ptr<ProxySource> proxy = nullptr);
 
     // Reads the proxy once, for every probe of the new coordinator.
     std::shared_ptr<SourceProbeCoordinator> create() const;
@@ -26,7 +25,7 @@ public:
 private:
     SourceInputClassifier m_classify;
     SourceBrowseAdapters m_adapters;
-    ProxyUrlReader m_proxyUrlReader;
+    std::shared_ptr<ProxySource> m_proxy;
 };
 
 } // namespace korvel

@@ -107,7 +107,7 @@ struct SourceBrowseDependencies {
     std::shared_ptr<GalleryDlDataSource> gallery;
     std::shared_ptr<TikTokCatalogDataSource> tiktok;
     std::shared_ptr<BrowserCookieImportService> browsers;
-    SourceProbeCoordinatorFactory::ProxyUrlReader proxyUrl;
+    std::shared_ptr<ProxySource> proxyUrl;
 };
 
 QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>

@@ -33,7 +33,7 @@ TikTokProfileDialogPorts applicationPorts(const TikTokDialogSources& sources, bo
 {
     TikTokProfileDialogPorts ports;
     const std::shared_ptr<TikTokCatalogDataSource> catalogs = sources.catalogs();
-    const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(sources.settings()));
+    const ProxyRouteSnapshot route = captureProxyRoute(*settingsProxySnapshot(sources.settings()));
     ports.loadPost = [catalogs, route](QString url) { return catalogs->extractCatalog(std::move(url), route.proxyUrl); };
     const std::shared_ptr<AppFilePicker> files = sources.files();
     ports.pickFolder = [files](QString start) {

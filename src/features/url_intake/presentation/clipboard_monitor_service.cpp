@@ -64,6 +64,8 @@ void ClipboardMonitorService::release(ClipboardMonitorConsumer consumer) {
     if (!m_consumers.remove(consumer) || !m_consumers.isEmpty()) {
         return;
     }
+    // Idle again: a restart reports every URL anew.
+    resetDedup();
     m_source->stop();
 }
 
@@ -83,6 +85,15 @@ std::optional<QString> ClipboardMonitorService::normalizeEligibleMediaUrl(const 
     return normalized;
 }
 
+// The key of a URL in the seen map; text that names no media stands for itself.
+QString ClipboardMonitorService::seenKey(const QString& url) {
+    return UrlNormalizer::normalize(normalizeEligibleMediaUrl(url).value_or(url.trimmed()));
+}
+
+void ClipboardMonitorService::allowRetry(const QString& url) { m_lastSeen.remove(seenKey(url)); }
+
+void ClipboardMonitorService::resetDedup() { m_lastSeen.clear(); }
+
 void ClipboardMonitorService::onChanged(const QString& text) {
     const QString trimmed = text.trimmed();
     if (m_consumers.isEmpty() || trimmed.isEmpty()) {
@@ -93,7 +104,7 @@ void ClipboardMonitorService::onChanged(const QString& text) {
     if (!url) {
         return;
     }
-    const QString key = UrlNormalizer::normalize(*url);
+    const QString key = seenKey(*url);
     const Instant now = m_clock->now();
     const auto last = m_lastSeen.constFind(key);
     if (last != m_lastSeen.constEnd() && now - *last < kRepeatWindow) {

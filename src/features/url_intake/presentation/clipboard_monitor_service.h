@@ -65,6 +65,12 @@ public:
     // The trimmed, normalised URL when it names media, else none.
     static std::optional<QString> normalizeEligibleMediaUrl(const QString& text);
 
+    // Forgets that the URL was reported, so copying it again reports it at
+    // once: after its download failed to start, say.
+    void allowRetry(const QString& url);
+    // Forgets every URL reported.
+    void resetDedup();
+
 Q_SIGNALS:
     // Every changed text, trimmed and not empty.
     void textChanged(const QString& text);
@@ -73,6 +79,7 @@ Q_SIGNALS:
 
 private:
     void onChanged(const QString& text);
+    static QString seenKey(const QString& url);
 
     std::unique_ptr<ClipboardSource> m_source;
     std::shared_ptr<const Clock> m_clock;

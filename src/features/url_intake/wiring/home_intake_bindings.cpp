@@ -117,7 +117,7 @@ public:
     }
     ProxyRouteSnapshot proxyRoute() const override {
         held();
-        return captureProxyRoute(m_proxy);
+        return captureProxyRoute(*m_proxy);
     }
     std::optional<qint64> speedLimitBytes() const override {
         return resolveSpeedLimitBytesAt(held().settings(), *m_clock);
@@ -145,7 +145,7 @@ private:
     CurrentValue<ActivePresetController> m_activePreset;
     CurrentValue<bool> m_qualityFallback;
     std::weak_ptr<PlatformPreferencesNotifier> m_preferences;
-    ProxyResolver m_proxy;
+    std::shared_ptr<ProxySource> m_proxy;
     std::shared_ptr<const Clock> m_clock;
     std::weak_ptr<TikTokDownloadProfileNotifier> m_profile;
 };

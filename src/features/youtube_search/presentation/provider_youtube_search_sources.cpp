@@ -27,13 +27,13 @@ QCoro::Task<Result<ChannelInfo>> metadataOn(std::shared_ptr<AsyncValue<YouTubeCh
 
 ProviderYouTubeSearchSources::ProviderYouTubeSearchSources(
     std::shared_ptr<AsyncValue<YouTubeSearchRepository>> searches,
-    std::shared_ptr<AsyncValue<YouTubeChannelRepository>> channels, ProxyReader proxy)
+    std::shared_ptr<AsyncValue<YouTubeChannelRepository>> channels, std::shared_ptr<ProxySource> proxy)
     : m_searches(std::move(searches))
     , m_channels(std::move(channels))
     , m_proxy(std::move(proxy)) {}
 
 std::optional<QString> ProviderYouTubeSearchSources::proxyUrl() {
-    return m_proxy ? m_proxy() : std::nullopt;
+    return m_proxy ? m_proxy->current() : std::nullopt;
 }
 
 QCoro::Task<Result<YouTubeSearchSources::Results>>

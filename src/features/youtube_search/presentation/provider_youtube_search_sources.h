@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/network/proxy_url.h"
 #include "core/providers/async_value.h"
 #include "features/following/data/youtube_channel_repository.h"
 #include "features/youtube_search/data/youtube_search_repository.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
 
-#include <functional>
 
 namespace korvel {
 
@@ -13,11 +13,9 @@ namespace korvel {
 // until the tools it needs are ready, and the proxy the settings give.
 class ProviderYouTubeSearchSources final : public YouTubeSearchSources {
 public:
-    using ProxyReader = std::function<std::optional<QString>()>;
-
     ProviderYouTubeSearchSources(std::shared_ptr<AsyncValue<YouTubeSearchRepository>> searches,
                                  std::shared_ptr<AsyncValue<YouTubeChannelRepository>> channels,
-                                 ProxyReader proxy);
+                                 std::shared_ptr<ProxySource> proxy);
 
     std::optional<QString> proxyUrl() override;
     QCoro::Task<Result<Results>> search(QString query, int count, std::optional<QString> proxyUrl) override;
@@ -29,7 +27,7 @@ public:
 private:
     std::shared_ptr<AsyncValue<YouTubeSearchRepository>> m_searches;
     std::shared_ptr<AsyncValue<YouTubeChannelRepository>> m_channels;
-    ProxyReader m_proxy;
+    std::shared_ptr<ProxySource> m_proxy;
 };
 
 } // namespace korvel

@@ -1,4 +1,5 @@
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
+#include "support/app_log_capture.h"
 #include "support/test_registry.h"
 
 #include <QMap>
@@ -16,6 +17,31 @@ QString skippedNoticeText(const QString& key, const QMap<QString, QString>& argu
         return QStringLiteral("Missing: ") + arguments.value(QStringLiteral("languages"));
     return key;
 }
+
+class SkippedNoticeTexts final : public NoticeTexts {
+public:
+    QString text(const QString& key, const QMap<QString, QString>& arguments) const override {
+        return skippedNoticeText(key, arguments);
+    }
+};
+
+// The notices as "title|body" lines, in the app and on a desktop the test
+// allows and can make fail.
+class RecordingOutlets final : public DownloadNoticeOutlets {
+public:
+    QStringList inApp;
+    QStringList desktop;
+    bool allowed = false;
+    bool failDesktop = false;
+    void addInApp(const QString& title, const QString& body) override { inApp << title + QLatin1Char('|') + body; }
+    bool desktopAllowed() const override { return allowed; }
+    QCoro::Task<> showOnDesktop(QString title, QString body) override {
+        if (failDesktop)
+            throw std::runtime_error("no notification daemon");
+        desktop << title + QLatin1Char('|') + body;
+        co_return;
+    }
+};
 
 } // namespace
 
@@ -39,36 +65,22 @@ private Q_SLOTS:
     }
 
     void inTheAppAlwaysOnTheDesktopWhenAllowed() {
-        QStringList inApp;
-        QStringList desktop;
-        QStringList warnings;
-        bool allowed = false;
-        bool failDesktop = false;
-        SubtitlesSkippedNotice::Deps deps;
-        deps.tr = &skippedNoticeText;
-        deps.addInApp = [&inApp](const QString& title, const QString& body) { inApp << title + QLatin1Char('|') + body; };
-        deps.notificationsEnabled = [&allowed] { return allowed; };
-        deps.showOnDesktop = [&desktop, &failDesktop](QString title, QString body) -> QCoro::Task<> {
-            if (failDesktop)
-                throw std::runtime_error("no notification daemon");
-            desktop << title + QLatin1Char('|') + body;
-            co_return;
-        };
-        deps.warn = [&warnings](const QString& line) { warnings << line; };
-        const SubtitlesSkippedNotice notice(std::move(deps));
+        const test::AppLogCapture log;
+        const auto outlets = std::make_shared<RecordingOutlets>();
+        const SubtitlesSkippedNotice notice(std::make_shared<SkippedNoticeTexts>(), outlets);
 
         const QStringList codes{QStringLiteral("en"), QStringLiteral("qq")};
         notice.report(codes);
-        QCOMPARE(inApp, QStringList{QStringLiteral("downloads.subtitlesSkippedTitle|Missing: English, qq")});
-        QVERIFY(desktop.isEmpty());
-        allowed = true;
+        QCOMPARE(outlets->inApp, QStringList{QStringLiteral("downloads.subtitlesSkippedTitle|Missing: English, qq")});
+        QVERIFY(outlets->desktop.isEmpty());
+        outlets->allowed = true;
         notice.report(codes);
-        QTRY_COMPARE(desktop.size(), 1);
-        failDesktop = true;
+        QTRY_COMPARE(outlets->desktop.size(), 1);
+        outlets->failDesktop = true;
         notice.report(codes);
-        QTRY_COMPARE(warnings.size(), 1);
-        QVERIFY(warnings.first().startsWith(QStringLiteral("[YtDlp] Skipped-subtitles notification failed")));
-        QCOMPARE(inApp.size(), 3);
+        QTRY_COMPARE(log.text().count(QStringLiteral("[YtDlp] Skipped-subtitles notification failed: no notification daemon")), 1);
+        QCOMPARE(outlets->inApp.size(), 3);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SubtitlesSkippedNotice(nullptr, outlets));
     }
 };
 

@@ -38,7 +38,7 @@ struct FakeIntakePorts {
     std::function<bool()> qualityFallbackEnabled;
     std::function<QCoro::Task<void>(PlatformQualityPreference)> savePlatformPreference;
     std::function<QCoro::Task<bool>(DownloadConfig)> saveFormatDefaults;
-    ProxyResolver proxyResolver;
+    std::shared_ptr<ProxySource> proxySource;
     std::function<std::optional<qint64>()> speedLimitBytes;
     std::function<QCoro::Task<bool>(QString gone, QString chosen)> replaceSaveFolder;
     std::function<std::optional<TikTokDownloadOptions>()> tiktokDownloadProfile;
@@ -191,7 +191,7 @@ struct Settings final : IntakeSettings {
         return answerWith(f->saveFormatDefaults, std::move(config));
     }
     ProxyRouteSnapshot proxyRoute() const override {
-        return f->proxyResolver ? captureProxyRoute(f->proxyResolver) : ProxyRouteSnapshot{};
+        return f->proxySource ? captureProxyRoute(*f->proxySource) : ProxyRouteSnapshot{};
     }
     std::optional<qint64> speedLimitBytes() const override {
         return f->speedLimitBytes ? f->speedLimitBytes() : std::nullopt;

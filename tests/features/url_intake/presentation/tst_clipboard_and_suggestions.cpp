@@ -1,6 +1,7 @@
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
+#include "fake_clipboard.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -17,21 +18,6 @@ using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class FakeClipboard final : public ClipboardSource {
-public:
-    int starts = 0;
-    int stops = 0;
-    bool failStart = false;
-    void start() override {
-        if (failStart) {
-            throw std::runtime_error("no clipboard");
-        }
-        ++starts;
-    }
-    void stop() override { ++stops; }
-    void copy(const QString& text) { Q_EMIT changed(text); }
-};
 
 // Previews that arrive only when the test releases them.
 struct PendingPreviews {
@@ -198,6 +184,42 @@ private Q_SLOTS:
         QCOMPARE(urls.size(), 2);
         rig.monitor->dispose();
         QVERIFY_THROWS_EXCEPTION(std::logic_error, rig.monitor->acquire(ClipboardMonitorConsumer::capture));
+    }
+
+    // Within the minute a URL is reported again only once the watcher has
+    // been told to forget it, or has gone idle.
+    void monitorForgetsAUrlWhenAsked_data() {
+        QTest::addColumn<QString>("forget");
+        QTest::addColumn<int>("reports");
+        QTest::newRow("nothing forgotten") << QString() << 1;
+        QTest::newRow("that URL let through again") << u"retry"_s << 2;
+        QTest::newRow("that URL pasted with blanks") << u"retry padded"_s << 2;
+        QTest::newRow("another URL let through") << u"retry other"_s << 1;
+        QTest::newRow("every URL forgotten") << u"reset"_s << 2;
+        QTest::newRow("the last consumer left") << u"release"_s << 2;
+    }
+    void monitorForgetsAUrlWhenAsked() {
+        QFETCH(QString, forget);
+        QFETCH(int, reports);
+        const QString url = u"https://vimeo.com/5"_s;
+        RadarRig rig;
+        QSignalSpy urls(rig.monitor.get(), &ClipboardMonitorService::urlDetected);
+        rig.monitor->acquire(ClipboardMonitorConsumer::radar);
+        rig.clipboard->copy(url);
+        if (forget == u"retry")
+            rig.monitor->allowRetry(url);
+        else if (forget == u"retry padded")
+            rig.monitor->allowRetry(u"  "_s + url + u"\n"_s);
+        else if (forget == u"retry other")
+            rig.monitor->allowRetry(u"https://vimeo.com/6"_s);
+        else if (forget == u"reset")
+            rig.monitor->resetDedup();
+        else if (forget == u"release") {
+            rig.monitor->release(ClipboardMonitorConsumer::radar);
+            rig.monitor->acquire(ClipboardMonitorConsumer::radar);
+        }
+        rig.clipboard->copy(url);
+        QCOMPARE(urls.size(), reports);
     }
 
     // Password managers mark their copies; those never reach the radar.
