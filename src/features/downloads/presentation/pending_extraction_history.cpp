@@ -11,13 +11,73 @@
 
 namespace korvel {
 
-DownloadUrlIdentityIndexNotifier::DownloadUrlIdentityIndexNotifier(std::shared_ptr<DownloadsNotifier> downloads,
-                                                                   std::shared_ptr<SerialWorker> builder,
-                                                                   QObject* parent)
+namespace {
+
+void addKey(const QString& url, QSet<QString>& keys) {
+    const QString key = UrlNormalizer::normalize(url);
+    // A link already in its normal form keeps the row's own text: the index
+    // of a long history then costs no second copy of each link.
+    if (!key.isEmpty())
+        keys.insert(key == url ? url : key);
+}
+
+} // namespace
+
+DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromUrls(const QStringList& urls) {
+    DownloadUrlIdentityIndex index;
+    QSet<QString> keys;
+    for (const QString& url : urls)
+        addKey(url, keys);
+    index.m_urls = std::make_shared<const QSet<QString>>(std::move(keys));
+    return index;
+}
+
+DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromDownloads(const DownloadRecords& downloads) {
+    DownloadUrlIdentityIndex index;
+    QSet<QString> keys;
+    keys.reserve(downloads.size());
+    for (const DownloadEntity& row : downloads) {
+        addKey(row.url, keys);
+        addKey(row.sourceUrl, keys);
+    }
+    index.m_urls = std::make_shared<const QSet<QString>>(std::move(keys));
+    return index;
+}
+
+DownloadUrlIdentityIndex DownloadUrlIdentityIndex::rebuilt(const DownloadUrlIdentityIndex& previous,
+                                                           const DownloadRecords& downloads) {
+    DownloadUrlIdentityIndex next = fromDownloads(downloads);
+    if (previous.m_urls && *previous.m_urls == *next.m_urls)
+        return previous;
+    return next;
+}
+
+bool DownloadUrlIdentityIndex::contains(const QString& url) const {
+    if (!m_urls)
+        return false;
+    const QString key = UrlNormalizer::normalize(url);
+    return !key.isEmpty() && m_urls->contains(key);
+}
+
+QList<CacheEntry> pendingExtractionHistoryEntries(const QList<CacheEntry>& entries,
+                                                  const DownloadUrlIdentityIndex& downloads,
+                                                  const DownloadUrlIdentityIndex& accepted) {
+    QList<CacheEntry> pending;
+    for (const CacheEntry& entry : clipboardExtractionHistoryEntries(entries)) {
+        const QString& url = entry.videoInfo.url;
+        if (entry.keepAfterDownload || (!downloads.contains(url) && !accepted.contains(url)))
+            pending.append(entry);
+    }
+    return pending;
+}
+
+DownloadUrlIdentityIndexNotifier::DownloadUrlIdentityIndexNotifier(
+    std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<SerialWorker> builder, QObject* parent)
     : StateNotifier<DownloadUrlIdentityIndex>({}, parent)
     , m_downloads(std::move(downloads))
     , m_builder(std::move(builder)) {
-    connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this, &DownloadUrlIdentityIndexNotifier::recompute);
+    connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this,
+            &DownloadUrlIdentityIndexNotifier::recompute);
     connect(m_downloads.get(), &DownloadsNotifier::storedListReadFinished, this,
             &DownloadUrlIdentityIndexNotifier::recompute);
     connect(&m_build, &QFutureWatcherBase::finished, this, &DownloadUrlIdentityIndexNotifier::built);
@@ -109,19 +169,23 @@ void AcceptedClipboardSourceUrlsNotifier::recompute() {
 }
 
 PendingExtractionHistoryNotifier::PendingExtractionHistoryNotifier(
-    std::shared_ptr<ExtractionHistoryNotifier> history, std::shared_ptr<DownloadUrlIdentityIndexNotifier> downloads,
+    std::shared_ptr<ExtractionHistoryNotifier> history,
+    std::shared_ptr<DownloadUrlIdentityIndexNotifier> downloads,
     std::shared_ptr<AcceptedClipboardSourceUrlsNotifier> accepted, QObject* parent)
     : StateNotifier<PendingExtractionHistoryState>({}, parent)
     , m_history(std::move(history))
     , m_downloads(std::move(downloads))
     , m_accepted(std::move(accepted)) {
-    connect(m_history.get(), &StateNotifierBase::stateChanged, this, &PendingExtractionHistoryNotifier::recompute);
-    connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &PendingExtractionHistoryNotifier::recompute);
+    connect(m_history.get(), &StateNotifierBase::stateChanged, this,
+            &PendingExtractionHistoryNotifier::recompute);
+    connect(m_downloads.get(), &StateNotifierBase::stateChanged, this,
+            &PendingExtractionHistoryNotifier::recompute);
     connect(m_downloads.get(), &DownloadUrlIdentityIndexNotifier::ready, this, [this] {
         if (m_waiting)
             recompute();
     });
-    connect(m_accepted.get(), &StateNotifierBase::stateChanged, this, &PendingExtractionHistoryNotifier::recompute);
+    connect(m_accepted.get(), &StateNotifierBase::stateChanged, this,
+            &PendingExtractionHistoryNotifier::recompute);
     recompute();
 }
 

@@ -3,13 +3,13 @@
 #include "features/download_model/domain/entities/download_records.h"
 
 #include "core/providers/state_notifier.h"
-#include "features/downloads/presentation/extraction_history_notifier.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
 
-#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QFutureWatcher>
 #include <QList>
 #include <QSet>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 
@@ -18,6 +18,30 @@ namespace korvel {
 class DownloadsNotifier;
 class PreferenceStore;
 class SerialWorker;
+
+// The normalised URLs of a set of downloads (their url and source URL).
+// Built on any thread; a built index is never changed.
+class DownloadUrlIdentityIndex {
+public:
+    static DownloadUrlIdentityIndex fromUrls(const QStringList& urls);
+    static DownloadUrlIdentityIndex fromDownloads(const DownloadRecords& downloads);
+    // The index of `downloads`; `previous` itself when it holds the same URLs.
+    static DownloadUrlIdentityIndex rebuilt(const DownloadUrlIdentityIndex& previous,
+                                            const DownloadRecords& downloads);
+    bool contains(const QString& url) const;
+    // The one index: an index holding the same URLs as another but built
+    // apart compares unequal, so comparing never walks a long history.
+    bool operator==(const DownloadUrlIdentityIndex& other) const { return m_urls == other.m_urls; }
+
+private:
+    std::shared_ptr<const QSet<QString>> m_urls;
+};
+
+// Clipboard entries not yet downloaded nor accepted by a playlist run; an
+// entry kept after its download stays.
+QList<CacheEntry> pendingExtractionHistoryEntries(const QList<CacheEntry>& entries,
+                                                  const DownloadUrlIdentityIndex& downloads,
+                                                  const DownloadUrlIdentityIndex& accepted);
 
 // The URLs of every download, rebuilt on `builder`'s thread only when the
 // list of rows changes (a progress tick keeps the list), and published only
@@ -60,10 +84,11 @@ public:
     // Watches which of the URLs some playlist or source execution holds: the
     // answer comes now and again after every change; the watch lasts as
     // long as the handle.
-    using Watch = std::function<std::shared_ptr<void>(QSet<QString> urls, std::function<void(QSet<QString>)> onAccepted)>;
+    using Watch = std::function<std::shared_ptr<void>(QSet<QString> urls,
+                                                      std::function<void(QSet<QString>)> onAccepted)>;
 
-    AcceptedClipboardSourceUrlsNotifier(std::shared_ptr<ExtractionHistoryNotifier> history, Watch acceptedAmong,
-                                        QObject* parent = nullptr);
+    AcceptedClipboardSourceUrlsNotifier(std::shared_ptr<ExtractionHistoryNotifier> history,
+                                        Watch acceptedAmong, QObject* parent = nullptr);
 
     // The trimmed and normalised URLs of the history's clipboard entries.
     static QSet<QString> clipboardUrls(const QList<CacheEntry>& entries);

@@ -1,4 +1,4 @@
-#include "features/downloads/presentation/extraction_history_notifier.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
 
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
@@ -23,51 +23,7 @@ bool isYouTubeResult(const VideoInfo& info) {
            PlatformDetector::detectPlatform(info.url) == VideoPlatform::youtube;
 }
 
-void addKey(const QString& url, QSet<QString>& keys) {
-    const QString key = UrlNormalizer::normalize(url);
-    // A link already in its normal form keeps the row's own text: the index
-    // of a long history then costs no second copy of each link.
-    if (!key.isEmpty())
-        keys.insert(key == url ? url : key);
-}
-
 } // namespace
-
-DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromUrls(const QStringList& urls) {
-    DownloadUrlIdentityIndex index;
-    QSet<QString> keys;
-    for (const QString& url : urls)
-        addKey(url, keys);
-    index.m_urls = std::make_shared<const QSet<QString>>(std::move(keys));
-    return index;
-}
-
-DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromDownloads(const DownloadRecords& downloads) {
-    DownloadUrlIdentityIndex index;
-    QSet<QString> keys;
-    keys.reserve(downloads.size());
-    for (const DownloadEntity& row : downloads) {
-        addKey(row.url, keys);
-        addKey(row.sourceUrl, keys);
-    }
-    index.m_urls = std::make_shared<const QSet<QString>>(std::move(keys));
-    return index;
-}
-
-DownloadUrlIdentityIndex DownloadUrlIdentityIndex::rebuilt(const DownloadUrlIdentityIndex& previous,
-                                                           const DownloadRecords& downloads) {
-    DownloadUrlIdentityIndex next = fromDownloads(downloads);
-    if (previous.m_urls && *previous.m_urls == *next.m_urls)
-        return previous;
-    return next;
-}
-
-bool DownloadUrlIdentityIndex::contains(const QString& url) const {
-    if (!m_urls)
-        return false;
-    const QString key = UrlNormalizer::normalize(url);
-    return !key.isEmpty() && m_urls->contains(key);
-}
 
 bool hasDownloadableExtractionMedia(const VideoInfo& info) {
     if (!info.availableQualities.isEmpty())
@@ -88,18 +44,6 @@ QList<CacheEntry> clipboardExtractionHistoryEntries(const QList<CacheEntry>& ent
             clipboard.append(entry);
     }
     return clipboard;
-}
-
-QList<CacheEntry> pendingExtractionHistoryEntries(const QList<CacheEntry>& entries,
-                                                  const DownloadUrlIdentityIndex& downloads,
-                                                  const DownloadUrlIdentityIndex& accepted) {
-    QList<CacheEntry> pending;
-    for (const CacheEntry& entry : clipboardExtractionHistoryEntries(entries)) {
-        const QString& url = entry.videoInfo.url;
-        if (entry.keepAfterDownload || (!downloads.contains(url) && !accepted.contains(url)))
-            pending.append(entry);
-    }
-    return pending;
 }
 
 QString clipboardPlaceholderTitle(const QString& url) {
@@ -132,8 +76,9 @@ VideoInfo clipboardPlaceholder(const QString& url) {
     return info;
 }
 
-ExtractionHistoryNotifier::ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache, ParityCheck youtubeParity,
-                                                     DiskCacheFactory diskCache, RuntimeLog log, QObject* parent)
+ExtractionHistoryNotifier::ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache,
+                                                     ParityCheck youtubeParity, DiskCacheFactory diskCache,
+                                                     RuntimeLog log, QObject* parent)
     : StateNotifier<ExtractionHistoryState>({}, parent)
     , m_cache(std::move(cache))
     , m_youtubeParity(std::move(youtubeParity))
@@ -181,7 +126,8 @@ QCoro::Task<> ExtractionHistoryNotifier::addExtraction(QString url, VideoInfo in
     // pending until it is downloaded.
     if (info.downloadMethod != clipboardMethod) {
         for (const CacheEntry& entry : state().entries) {
-            if (entry.videoInfo.downloadMethod == clipboardMethod && UrlNormalizer::same(entry.videoInfo.url, url)) {
+            if (entry.videoInfo.downloadMethod == clipboardMethod &&
+                UrlNormalizer::same(entry.videoInfo.url, url)) {
                 info.downloadMethod = clipboardMethod;
                 break;
             }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
-#include "features/ytdlp/data/extraction_cache/cache_entry.h"
-#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/download_model/domain/services/runtime_log.h"
+#include "features/ytdlp/data/extraction_cache/cache_entry.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,34 +16,11 @@ namespace korvel {
 class ExtractionCache;
 class ExtractionCacheService;
 
-// The normalised URLs of a set of downloads (their url and source URL).
-// Built on any thread; a built index is never changed.
-class DownloadUrlIdentityIndex {
-public:
-    static DownloadUrlIdentityIndex fromUrls(const QStringList& urls);
-    static DownloadUrlIdentityIndex fromDownloads(const DownloadRecords& downloads);
-    // The index of `downloads`; `previous` itself when it holds the same URLs.
-    static DownloadUrlIdentityIndex rebuilt(const DownloadUrlIdentityIndex& previous,
-                                            const DownloadRecords& downloads);
-    bool contains(const QString& url) const;
-    // The one index: an index holding the same URLs as another but built
-    // apart compares unequal, so comparing never walks a long history.
-    bool operator==(const DownloadUrlIdentityIndex& other) const { return m_urls == other.m_urls; }
-
-private:
-    std::shared_ptr<const QSet<QString>> m_urls;
-};
-
 // Something of the result can still be downloaded: a quality, or a gallery
 // resource with a locator.
 bool hasDownloadableExtractionMedia(const VideoInfo& info);
 // The entries that came from the clipboard, in history order.
 QList<CacheEntry> clipboardExtractionHistoryEntries(const QList<CacheEntry>& entries);
-// Clipboard entries not yet downloaded nor accepted by a playlist run; an
-// entry kept after its download stays.
-QList<CacheEntry> pendingExtractionHistoryEntries(const QList<CacheEntry>& entries,
-                                                  const DownloadUrlIdentityIndex& downloads,
-                                                  const DownloadUrlIdentityIndex& accepted);
 // The placeholder result remembered for a copied URL.
 VideoInfo clipboardPlaceholder(const QString& url);
 QString clipboardPlaceholderTitle(const QString& url);
