@@ -2,6 +2,7 @@
 
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/download_runtime/domain/runtime/dispatch_gate.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/state/note_text.h"
@@ -9,7 +10,6 @@
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/downloads/presentation/download_queue_runner.h"
 #include "features/downloads/presentation/retry_runner.h"
-#include "features/downloads/presentation/vault_routing.h"
 
 namespace korvel {
 
@@ -24,12 +24,12 @@ const UserText notOnWifi{
 } // namespace
 
 DownloadItemCommands::DownloadItemCommands(Deps deps, DownloadQueueRunner& queue, RetryRunner& retries,
-                                           VaultRouting& vault, Host& host, QObject* parent)
+                                           DispatchGate& dispatchGate, Host& host, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_queue(queue)
     , m_retries(retries)
-    , m_vault(vault)
+    , m_dispatchGate(dispatchGate)
     , m_host(host) {}
 
 void DownloadItemCommands::stop() {
@@ -72,7 +72,7 @@ QCoro::Task<StartNowOutcome> DownloadItemCommands::startNow(qint64 id, bool reta
                                     toString(row.status));
         co_return StartNowOutcome::accepted;
     }
-    const bool vaultAllowed = co_await m_vault.allowsDispatch(row);
+    const bool vaultAllowed = co_await m_dispatchGate.allowsDispatch(row);
     if (!life)
         co_return StartNowOutcome::accepted;
     if (!vaultAllowed)

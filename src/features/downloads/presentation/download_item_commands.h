@@ -16,11 +16,11 @@
 namespace korvel {
 
 class CircuitBreakerService;
+class DispatchGate;
 class DownloadDispatchGuard;
 class DownloadQueueRunner;
 class DownloadSlotAdmissionService;
 class RetryRunner;
-class VaultRouting;
 
 // The answer to a user's start-now request.
 enum class StartNowOutcome { accepted, waitingForSlot, refused };
@@ -48,9 +48,9 @@ public:
         RuntimeLog log;
     };
 
-    // The queue, the retries, the vault and the host outlive this object.
-    DownloadItemCommands(Deps deps, DownloadQueueRunner& queue, RetryRunner& retries, VaultRouting& vault, Host& host,
-                         QObject* parent = nullptr);
+    // The queue, the retries, the dispatch gate and the host outlive this object.
+    DownloadItemCommands(Deps deps, DownloadQueueRunner& queue, RetryRunner& retries, DispatchGate& dispatchGate,
+                         Host& host, QObject* parent = nullptr);
 
     // Running commands stop at their next step and show nothing more.
     void stop();
@@ -75,7 +75,7 @@ private:
     Deps m_deps;
     DownloadQueueRunner& m_queue;
     RetryRunner& m_retries;
-    VaultRouting& m_vault;
+    DispatchGate& m_dispatchGate;
     Host& m_host;
     LifetimeScope m_running;
 };

@@ -6,11 +6,11 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/download_runtime/domain/runtime/dispatch_gate.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/download_model/domain/entities/status_families.h"
-#include "features/downloads/presentation/vault_routing.h"
 
 #include <QPointer>
 
@@ -42,10 +42,10 @@ std::optional<DownloadEntity> rowOf(const Result<DownloadEntity>& read) {
 
 } // namespace
 
-DownloadQueueRunner::DownloadQueueRunner(Deps deps, VaultRouting& vault, Host& host, QObject* parent)
+DownloadQueueRunner::DownloadQueueRunner(Deps deps, DispatchGate& dispatchGate, Host& host, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_vault(vault)
+    , m_dispatchGate(dispatchGate)
     , m_host(host) {}
 
 void DownloadQueueRunner::stop() {
@@ -228,7 +228,7 @@ QCoro::Task<> DownloadQueueRunner::process() {
 
     pass.limit = effectiveMaxConcurrent(settings.maxConcurrentDownloads);
     const auto active =
-        std::count_if(m_host.downloads().cbegin(), m_host.downloads().cend(), [](const DownloadEntity& row) {
+        std::count_if(m_host.rows().cbegin(), m_host.rows().cend(), [](const DownloadEntity& row) {
             return DownloadStatusFamily::occupiesSlot(row.status);
         });
     if (active >= pass.limit)
@@ -327,7 +327,7 @@ QCoro::Task<> DownloadQueueRunner::dispatchAutomatically(PassContext& pass) {
     if (!m_deps.settings().autoStartDownloads || pass.budget <= 0)
         co_return;
     QList<DownloadEntity> candidates;
-    for (const DownloadEntity& row : m_host.downloads()) {
+    for (const DownloadEntity& row : m_host.rows()) {
         const bool parked = isParked(row.id);
         const bool requested = std::find(m_startWhenSlotFree.cbegin(), m_startWhenSlotFree.cend(), row.id) !=
                                m_startWhenSlotFree.cend();
@@ -374,7 +374,7 @@ QCoro::Task<> DownloadQueueRunner::dispatchAutomatically(PassContext& pass) {
     }
     if (!life)
         co_return;
-    for (const DownloadEntity& row : m_host.downloads()) {
+    for (const DownloadEntity& row : m_host.rows()) {
         if (row.status == DownloadStatus::queued && !pass.daemonOwned.contains(row.id))
             holdFor(pass, row);
     }
@@ -393,7 +393,7 @@ QCoro::Task<bool> DownloadQueueRunner::startQueued(DownloadEntity row,
         QStringLiteral("queued download ") + QString::number(id), exposeNetworkError);
     if (!life || !networkAllowed)
         co_return false;
-    const bool vaultAllowed = co_await m_vault.allowsDispatch(row);
+    const bool vaultAllowed = co_await m_dispatchGate.allowsDispatch(row);
     if (!life || !vaultAllowed || gateClosed())
         co_return false;
     if (m_dispatchingIds.contains(id)) {
@@ -450,7 +450,7 @@ QCoro::Task<bool> DownloadQueueRunner::startQueued(DownloadEntity row,
             };
         }
         const Result<bool> result =
-            co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, m_host.downloads(), start, canStart);
+            co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, m_host.rows(), start, canStart);
         if (!life)
             co_return false;
         admitted = result.isSuccess() && *result.dataOrNull();

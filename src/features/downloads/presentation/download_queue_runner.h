@@ -4,9 +4,10 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
-#include "features/downloads/presentation/downloads_state.h"
-#include "features/downloads/presentation/downloads_view.h"
+#include "features/download_model/domain/entities/download_records.h"
+#include "features/download_runtime/domain/runtime/download_launcher.h"
+#include "features/download_runtime/domain/runtime/download_queue_store.h"
+#include "features/download_runtime/domain/runtime/user_text.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>
@@ -25,7 +26,7 @@ class CircuitBreakerService;
 class DownloadDispatchGuard;
 class DownloadSlotAdmissionService;
 class ProcessWorkAdmissionGate;
-class VaultRouting;
+class DispatchGate;
 
 // A start stopped because the row's saved plan cannot be read.
 bool isSavedPlanIncompatible(const std::exception_ptr& error);
@@ -41,9 +42,14 @@ public:
     // A one-shot resume or retry parked until a slot frees.
     using Replay = std::function<QCoro::Task<bool>()>;
 
-    // The downloads view the queue works for.
-    class Host : public DownloadsView {
+    // The list of downloads the queue works for.
+    class Host {
     public:
+        virtual ~Host() = default;
+        // Every row in list order.
+        virtual const DownloadRecords& rows() const = 0;
+        // A readable text for the user about a start the queue refused.
+        virtual void showError(UserText text) = 0;
         // The ids whose parked replay waits for a slot.
         virtual void waitingForSlotChanged(const QSet<qint64>& ids) = 0;
         // A retry of the row is being admitted; its parked replay waits.
@@ -62,8 +68,8 @@ public:
         RuntimeLog log;
     };
 
-    // The vault and the host outlive this object.
-    DownloadQueueRunner(Deps deps, VaultRouting& vault, Host& host, QObject* parent = nullptr);
+    // The dispatch gate and the host outlive this object.
+    DownloadQueueRunner(Deps deps, DispatchGate& dispatchGate, Host& host, QObject* parent = nullptr);
 
     // No more passes; running ones stop at their next step.
     void stop();
@@ -136,7 +142,7 @@ private:
     void logLine(LogLevel level, const QString& line) const;
 
     Deps m_deps;
-    VaultRouting& m_vault;
+    DispatchGate& m_dispatchGate;
     Host& m_host;
     LifetimeScope m_running;
 

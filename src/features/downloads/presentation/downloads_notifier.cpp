@@ -65,6 +65,10 @@ DownloadsNotifier::~DownloadsNotifier() {
     dispose();
 }
 
+const DownloadRecords& DownloadsNotifier::rows() const {
+    return state().downloads;
+}
+
 void DownloadsNotifier::subscribe() {
     const Lifetime life(m_active);
     m_downloadsSubscription = m_deps.store->watchAllDownloads(

@@ -276,6 +276,7 @@ private:
     void onWatchError(std::exception_ptr error);
     void onWorkAdmissionChanged();
     const DownloadRecords& downloads() const override;
+    const DownloadRecords& rows() const override;
     void showError(UserText text) override;
     void waitingForSlotChanged(const QSet<qint64>& ids) override;
     bool admittingRetry(qint64 id) const override;

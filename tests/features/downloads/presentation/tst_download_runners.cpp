@@ -34,6 +34,7 @@ public:
         }
         return m_records;
     }
+    const DownloadRecords& rows() const override { return downloads(); }
     void showError(UserText text) override { errors << text; }
     void waitingForSlotChanged(const QSet<qint64>& ids) override { waiting = ids; }
     bool admittingRetry(qint64 id) const override { return retries && retries->admitting(id); }
