@@ -1,5 +1,6 @@
 #include "features/download_model/domain/entities/download_error_code.h"
-#include "features/downloads/presentation/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/retry_runner.h"
 #include "features/downloads/presentation/vault_routing.h"
@@ -46,6 +47,18 @@ private:
     mutable DownloadRecords m_records;
 };
 
+// The queue's settings, read from the rig's settings at every step.
+class RigQueueSettings final : public DownloadQueueSettings {
+public:
+    explicit RigQueueSettings(const SettingsState& settings)
+        : m_settings(settings) {}
+    bool autoStartDownloads() const override { return m_settings.autoStartDownloads; }
+    int maxConcurrentDownloads() const override { return m_settings.maxConcurrentDownloads; }
+
+private:
+    const SettingsState& m_settings;
+};
+
 // The queue and retry runners over the fake table, on virtual time,
 // without a vault, a breaker or a Wi-Fi rule.
 struct RunnersRig {
@@ -59,9 +72,9 @@ struct RunnersRig {
     RecordingHost host{store};
     VaultRouting vault{nullptr, {}};
     LinkRefresher links{DownloadLinkSources{}, store, {}};
-    DownloadQueueRunner queue{DownloadQueueRunner::Deps{store, launcher, slots, nullptr, nullptr, nullptr,
-                                                        [this] { return settings; }, timers, {}},
-                              vault, host};
+    RigQueueSettings queueSettings{settings};
+    DownloadQueueRunner queue{DownloadQueueRunner::Deps{store, launcher, slots, nullptr, nullptr, nullptr, timers, {}},
+                              queueSettings, vault, host};
     RetryRunner retries{RetryRunner::Deps{store, launcher, slots, nullptr, [this] { return settings; }, timers, clock,
                                           nullptr, {}},
                         queue, vault, links, host};

@@ -4,11 +4,9 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_runtime/domain/runtime/download_launcher.h"
 #include "features/download_runtime/domain/runtime/download_queue_store.h"
-#include "features/download_runtime/domain/runtime/user_text.h"
-#include "features/settings/domain/settings_state.h"
+#include "features/download_runtime/domain/runtime/download_queue_view.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -23,10 +21,11 @@
 namespace korvel {
 
 class CircuitBreakerService;
+class DispatchGate;
 class DownloadDispatchGuard;
+class DownloadQueueSettings;
 class DownloadSlotAdmissionService;
 class ProcessWorkAdmissionGate;
-class DispatchGate;
 
 // A start stopped because the row's saved plan cannot be read.
 bool isSavedPlanIncompatible(const std::exception_ptr& error);
@@ -43,13 +42,8 @@ public:
     using Replay = std::function<QCoro::Task<bool>()>;
 
     // The list of downloads the queue works for.
-    class Host {
+    class Host : public DownloadQueueView {
     public:
-        virtual ~Host() = default;
-        // Every row in list order.
-        virtual const DownloadRecords& rows() const = 0;
-        // A readable text for the user about a start the queue refused.
-        virtual void showError(UserText text) = 0;
         // The ids whose parked replay waits for a slot.
         virtual void waitingForSlotChanged(const QSet<qint64>& ids) = 0;
         // A retry of the row is being admitted; its parked replay waits.
@@ -63,13 +57,13 @@ public:
         std::shared_ptr<ProcessWorkAdmissionGate> gate;
         std::shared_ptr<CircuitBreakerService> breaker;
         std::shared_ptr<DownloadDispatchGuard> dispatchGuard;
-        std::function<SettingsState()> settings;
         std::shared_ptr<TimerSource> timers;
         RuntimeLog log;
     };
 
-    // The dispatch gate and the host outlive this object.
-    DownloadQueueRunner(Deps deps, DispatchGate& dispatchGate, Host& host, QObject* parent = nullptr);
+    // The settings, the dispatch gate and the host outlive this object.
+    DownloadQueueRunner(Deps deps, const DownloadQueueSettings& settings, DispatchGate& dispatchGate, Host& host,
+                        QObject* parent = nullptr);
 
     // No more passes; running ones stop at their next step.
     void stop();
@@ -142,6 +136,7 @@ private:
     void logLine(LogLevel level, const QString& line) const;
 
     Deps m_deps;
+    const DownloadQueueSettings& m_settings;
     DispatchGate& m_dispatchGate;
     Host& m_host;
     LifetimeScope m_running;
