@@ -3,7 +3,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
-#include "features/downloads/presentation/repository_queue_store.h"
+#include "features/download_runtime/data/download_store/repository_queue_store.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "features/shell/wiring/shell_container_ports.h"
 #include "shell_container.h"

@@ -3,10 +3,9 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/download_runtime/domain/runtime/download_queue_store.h"
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/downloads/presentation/downloads_view.h"
-#include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,19 +14,12 @@
 
 namespace korvel {
 
-class CircuitBreakerService;
-class DownloadDispatchGuard;
 class DownloadQueueRunner;
-class DownloadSlotAdmissionService;
 class RetryRunner;
-class VaultRouting;
-
-// The answer to a user's start-now request.
-enum class StartNowOutcome { accepted, waitingForSlot, refused };
 
 // The commands on one download that the list, its cards and menus call:
-// start now with the reason it cannot, withdrawing a resume that waits for a
-// slot, the priority shown before it is stored, and the user's note.
+// withdrawing a resume that waits for a slot, the priority shown before it is
+// stored, and the user's note.
 class DownloadItemCommands final : public QObject {
     Q_OBJECT
 
@@ -41,23 +33,16 @@ public:
 
     struct Deps {
         std::shared_ptr<DownloadQueueStore> store;
-        std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
-        std::shared_ptr<CircuitBreakerService> breaker;
-        std::shared_ptr<DownloadDispatchGuard> dispatchGuard;
-        std::function<SettingsState()> settings;
         RuntimeLog log;
     };
 
-    // The queue, the retries, the vault and the host outlive this object.
-    DownloadItemCommands(Deps deps, DownloadQueueRunner& queue, RetryRunner& retries, VaultRouting& vault, Host& host,
+    // The queue, the retries and the host outlive this object.
+    DownloadItemCommands(Deps deps, DownloadQueueRunner& queue, RetryRunner& retries, Host& host,
                          QObject* parent = nullptr);
 
     // Running commands stop at their next step and show nothing more.
     void stop();
 
-    // Starts a queued or pending row ahead of the queue order. A resume
-    // keeps its start request while an update holds the queue.
-    QCoro::Task<StartNowOutcome> startNow(qint64 id, bool retainWhileBlocked = false);
     // Cancels a resume that waits for a slot; the row stays paused.
     bool withdrawWaitingResume(qint64 id);
     QCoro::Task<bool> setPriority(qint64 id, DownloadPriority priority);
@@ -68,14 +53,11 @@ public:
     static QString cutNote(const QString& text);
 
 private:
-    QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);
-    StartNowOutcome refuseStart(UserText text);
     void logLine(LogLevel level, const QString& line) const;
 
     Deps m_deps;
     DownloadQueueRunner& m_queue;
     RetryRunner& m_retries;
-    VaultRouting& m_vault;
     Host& m_host;
     LifetimeScope m_running;
 };

@@ -30,7 +30,7 @@
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
-#include "features/downloads/presentation/repository_queue_store.h"
+#include "features/download_runtime/data/download_store/repository_queue_store.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_providers.h"
 
@@ -49,7 +49,7 @@
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/downloads/presentation/download_launcher.h"
+#include "features/downloads/presentation/repository_download_launcher.h"
 #include "features/downloads/presentation/download_plan_sources.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"

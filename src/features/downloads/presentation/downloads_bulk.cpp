@@ -10,7 +10,7 @@
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
-#include "features/downloads/domain/state/queue_selection.h"
+#include "features/download_runtime/domain/runtime/queue_selection.h"
 #include "features/download_model/domain/entities/status_families.h"
 
 #include <QFileInfo>
@@ -200,7 +200,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" resume accepted"));
     track(QStringLiteral("download_resume"), {});
     if (!daemonOwned && !m_deps.settings().autoStartDownloads) {
-        co_await m_commands->startNow(id, true);
+        co_await m_startNow->start(id, true);
         if (!life)
             co_return false;
     }

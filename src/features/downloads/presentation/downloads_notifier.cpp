@@ -7,7 +7,7 @@
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
-#include "features/downloads/domain/state/queue_selection.h"
+#include "features/download_runtime/domain/runtime/queue_selection.h"
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
 
@@ -23,8 +23,9 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.log))
     , m_queue(std::make_unique<DownloadQueueRunner>(
           DownloadQueueRunner::Deps{m_deps.store, m_deps.launcher, m_deps.slotAdmission, m_deps.gate, m_deps.breaker,
-                                    m_deps.dispatchGuard, m_deps.settings, m_deps.timers, m_deps.log},
-          *m_vaultRouting, static_cast<DownloadQueueRunner::Host&>(*this)))
+                                    m_deps.dispatchGuard, m_deps.timers, m_deps.log},
+          static_cast<const DownloadQueueSettings&>(*this), *m_vaultRouting,
+          static_cast<DownloadQueueRunner::Host&>(*this)))
     , m_linkRefresher(std::make_unique<LinkRefresher>(m_deps.linkSources, m_deps.store, m_deps.log))
     , m_networkWaits(std::make_unique<NetworkWaits>(
           NetworkWaits::Deps{m_deps.connectivity, m_deps.network, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.log},
@@ -34,9 +35,12 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
                             m_deps.timers, m_deps.clock, m_deps.random, m_deps.log},
           *m_queue, *m_vaultRouting, *m_linkRefresher, static_cast<RetryRunner::Host&>(*this)))
     , m_commands(std::make_unique<DownloadItemCommands>(
-          DownloadItemCommands::Deps{m_deps.store, m_deps.slotAdmission, m_deps.breaker, m_deps.dispatchGuard,
-                                     m_deps.settings, m_deps.log},
-          *m_queue, *m_retries, *m_vaultRouting, static_cast<DownloadItemCommands::Host&>(*this))) {
+          DownloadItemCommands::Deps{m_deps.store, m_deps.log}, *m_queue, *m_retries,
+          static_cast<DownloadItemCommands::Host&>(*this)))
+    , m_startNow(std::make_unique<DownloadStartNow>(
+          DownloadStartNow::Deps{m_deps.store, m_deps.slotAdmission, m_deps.breaker, m_deps.dispatchGuard, m_deps.log},
+          *m_queue, static_cast<const DownloadQueueSettings&>(*this), *m_vaultRouting,
+          static_cast<DownloadQueueRunner::Host&>(*this))) {
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
     notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings().notificationsEnabled; };
@@ -65,6 +69,18 @@ DownloadsNotifier::~DownloadsNotifier() {
     dispose();
 }
 
+const DownloadRecords& DownloadsNotifier::rows() const {
+    return state().downloads;
+}
+
+bool DownloadsNotifier::autoStartDownloads() const {
+    return m_deps.settings().autoStartDownloads;
+}
+
+int DownloadsNotifier::maxConcurrentDownloads() const {
+    return m_deps.settings().maxConcurrentDownloads;
+}
+
 void DownloadsNotifier::subscribe() {
     const Lifetime life(m_active);
     m_downloadsSubscription = m_deps.store->watchAllDownloads(
@@ -85,6 +101,7 @@ void DownloadsNotifier::dispose() {
     m_queue->stop();
     m_retries->stop();
     m_commands->stop();
+    m_startNow->stop();
     disconnect(m_gateConnection);
     m_vaultRouting->stop();
     m_linkRefresher->stop();
@@ -237,7 +254,7 @@ std::optional<UserText> DownloadsNotifier::queuedStartError(qint64 id) const {
 }
 
 QCoro::Task<StartNowOutcome> DownloadsNotifier::startNow(qint64 id) {
-    return m_commands->startNow(id);
+    return m_startNow->start(id);
 }
 
 bool DownloadsNotifier::withdrawWaitingResume(qint64 id) {

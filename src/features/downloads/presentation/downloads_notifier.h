@@ -8,11 +8,13 @@
 #include "core/network/connectivity_service.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
+#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/download_runtime/domain/runtime/download_stall.h"
+#include "features/download_runtime/domain/runtime/download_start_now.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/download_item_commands.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
-#include "features/downloads/presentation/download_queue_runner.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/completion_effects.h"
 #include "features/downloads/presentation/downloads_state.h"
@@ -114,6 +116,7 @@ std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant d
 
 class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::Host,
                                       private DownloadQueueRunner::Host,
+                                      private DownloadQueueSettings,
                                       private RetryRunner::Host,
                                       private DownloadItemCommands::Host {
     Q_OBJECT
@@ -276,6 +279,9 @@ private:
     void onWatchError(std::exception_ptr error);
     void onWorkAdmissionChanged();
     const DownloadRecords& downloads() const override;
+    const DownloadRecords& rows() const override;
+    bool autoStartDownloads() const override;
+    int maxConcurrentDownloads() const override;
     void showError(UserText text) override;
     void waitingForSlotChanged(const QSet<qint64>& ids) override;
     bool admittingRetry(qint64 id) const override;
@@ -322,6 +328,7 @@ private:
     std::unique_ptr<NetworkWaits> m_networkWaits;
     std::unique_ptr<RetryRunner> m_retries;
     std::unique_ptr<DownloadItemCommands> m_commands;
+    std::unique_ptr<DownloadStartNow> m_startNow;
     std::unique_ptr<StallTracking> m_stallTracking;
     // Ends at dispose(); work that only matters to a live view checks it.
     LifetimeScope m_active;

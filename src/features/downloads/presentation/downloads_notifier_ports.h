@@ -7,7 +7,8 @@
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_model/domain/entities/video_info.h"
-#include "features/download_runtime/domain/runtime/download_rows.h"
+#include "features/download_runtime/domain/runtime/download_launcher.h"
+#include "features/download_runtime/domain/runtime/download_queue_store.h"
 #include "features/extraction/domain/usecases/extraction_request.h"
 
 #include <QCoroTask>
@@ -20,76 +21,6 @@
 #include <optional>
 
 namespace korvel {
-
-// What the downloads notifier reads and writes of the downloads table.
-class DownloadQueueStore : public DownloadRows {
-public:
-    using WatchHandle = std::shared_ptr<void>;
-
-    // Delivers every row now and after every committed change until the
-    // handle is dropped, each with its long texts cut as the list keeps
-    // them; `getDownloadById` reads a row whole.
-    virtual WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
-                                          std::function<void(std::exception_ptr)> onError) = 0;
-    virtual QCoro::Task<Result<DownloadEntity>> getDownloadById(qint64 id) = 0;
-    virtual QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() = 0;
-    virtual QCoro::Task<Result<QSet<qint64>>> getDownloadIdsHeldByPausedExecutions() = 0;
-    virtual QCoro::Task<Result<std::monostate>> failDownload(qint64 id, QString message) = 0;
-    virtual QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) = 0;
-    // 1 high, 0 normal, -1 low.
-    virtual QCoro::Task<Result<std::monostate>> updatePriority(qint64 id, int priority) = 0;
-    virtual QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString note) = 0;
-    virtual QCoro::Task<Result<std::monostate>> updateLocation(qint64 id, QString filename, QString savePath) = 0;
-    virtual QCoro::Task<Result<std::monostate>> updateScheduledAt(qint64 id, std::optional<Instant> scheduledAt) = 0;
-    virtual QCoro::Task<Result<std::monostate>> updateRecurrenceRuleJson(qint64 id, std::optional<QString> json) = 0;
-    virtual QCoro::Task<Result<DownloadEntity>> createDownload(NewDownload download) = 0;
-    virtual QCoro::Task<Result<std::monostate>> updateUrl(qint64 id, QString url) = 0;
-    virtual QCoro::Task<Result<std::monostate>> updateDownloadMetadata(qint64 id, std::optional<QString> title,
-                                                                      std::optional<QString> thumbnail,
-                                                                      std::optional<QString> uploader) = 0;
-};
-
-// How the engine runs a retry of a row.
-struct RetryLaunch {
-    // The user asked: a spent retry budget is reset.
-    bool manual = false;
-    // A companion-browser row runs again with the browser's recipe.
-    bool browserRecipeFallback = false;
-    // The attempt counts against the retry budget.
-    bool consumeRetryAttempt = true;
-    // Every partial is discarded and the file is fetched from the start.
-    bool restartFromBeginning = false;
-};
-
-// The start of a row by its engine, with the plan built from the current
-// settings. Answers the plan's container label ("" when it has none), or
-// fails with the error that stopped it (an unreadable saved plan fails with
-// SavedPlanIncompatible, a late browser cookie copy with CookieSnapshotTimedOut).
-class DownloadLauncher {
-public:
-    virtual ~DownloadLauncher() = default;
-    // A queued row: no back-off, no retry attempt counted.
-    virtual QCoro::Task<Result<QString>> launchQueued(DownloadEntity row) = 0;
-    // A retry; see RetryLaunch.
-    virtual QCoro::Task<Result<QString>> retry(DownloadEntity row, RetryLaunch launch) = 0;
-    // A scheduled row, with its share of the bandwidth in bytes per second.
-    virtual QCoro::Task<Result<QString>> launchScheduled(DownloadEntity row, std::optional<qint64> maxSpeedBytes) {
-        Q_UNUSED(maxSpeedBytes);
-        co_return co_await launchQueued(std::move(row));
-    }
-};
-
-// The saved plan of a row was written by a version this one cannot read.
-class SavedPlanIncompatible final : public std::exception {
-public:
-    const char* what() const noexcept override { return "incompatible saved download plan"; }
-};
-
-// The browser's cookies could not be copied in time for a start.
-class CookieSnapshotTimedOut final : public std::exception {
-public:
-    const char* what() const noexcept override { return "browser cookie snapshot timed out"; }
-};
 
 // The outcome of moving or renaming the files of many downloads.
 struct DownloadBatchOutcome {

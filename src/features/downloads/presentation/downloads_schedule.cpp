@@ -7,7 +7,7 @@
 #include "core/providers/app/speed_limit.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
-#include "features/downloads/domain/state/queue_selection.h"
+#include "features/download_runtime/domain/runtime/queue_selection.h"
 
 #include <QDateTime>
 #include <QPointer>

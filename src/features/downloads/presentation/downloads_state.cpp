@@ -1,7 +1,5 @@
 #include "features/downloads/presentation/downloads_state.h"
 
-#include "core/errors/app_exception.h"
-
 #include <QHash>
 #include <algorithm>
 
@@ -51,15 +49,6 @@ QSet<qint64> shareUnchangedRecords(const DownloadRecords& previous, DownloadReco
     return changed;
 }
 } // namespace
-
-UserText userTextOf(const std::exception_ptr& error) {
-    QString key;
-    const QString text = AppExceptionX::readableMessage(error, [&key](const QString& wanted) {
-        key = wanted;
-        return wanted;
-    });
-    return {key, text};
-}
 
 DownloadsState DownloadsState::copyWith(Change change) const {
     DownloadsState next = *this;

@@ -1,32 +1,18 @@
 #pragma once
 
 #include "features/download_runtime/domain/runtime/playlist_session.h"
+#include "features/download_runtime/domain/runtime/user_text.h"
 #include "features/download_model/domain/entities/download_records.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
-#include <QMap>
 #include <QMetaType>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
-#include <exception>
 #include <optional>
 
 namespace korvel {
-
-// A text shown to the user: a translation key when the system words it
-// itself, the readable message of an error otherwise.
-struct UserText {
-    QString key;                      // empty for a message that has no key
-    QString text;                     // the message, or the key's fallback wording
-    QMap<QString, QString> arguments; // the key's named arguments
-    bool operator==(const UserText&) const = default;
-};
-
-// The readable message of an error; a message worded by a translation key
-// carries that key.
-UserText userTextOf(const std::exception_ptr& error);
 
 // The published state of the downloads notifier. Every change is a whole new
 // value; `copyWith` clears the error unless the change passes one back.

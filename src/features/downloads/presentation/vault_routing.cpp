@@ -81,6 +81,10 @@ void VaultRouting::logLine(LogLevel level, const QString& line) const {
         m_log(level, line);
 }
 
+QCoro::Task<bool> VaultRouting::allowsDispatch(DownloadEntity row) {
+    return allowsDispatch(std::move(row), false);
+}
+
 QCoro::Task<bool> VaultRouting::allowsDispatch(DownloadEntity row, bool daemonOwned) {
     if (!goesToVault(row))
         co_return true;

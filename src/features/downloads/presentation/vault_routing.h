@@ -3,6 +3,7 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/services/runtime_log.h"
+#include "features/download_runtime/domain/runtime/dispatch_gate.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,7 +17,7 @@ class DownloadVaultPort;
 // Downloads saved into the vault's inbox: they start only while the vault is
 // unlocked, move into it when they complete, and give their reservation back
 // when they stop for good. Without a vault no download goes to one.
-class VaultRouting final : public QObject {
+class VaultRouting final : public QObject, public DispatchGate {
     Q_OBJECT
 
 public:
@@ -33,7 +34,8 @@ public:
     // Keeps an unlocked vault from locking itself while its download runs.
     void keepAwake();
     // Whether the row may start now; a daemon-owned inbox row never does.
-    QCoro::Task<bool> allowsDispatch(DownloadEntity row, bool daemonOwned = false);
+    QCoro::Task<bool> allowsDispatch(DownloadEntity row, bool daemonOwned);
+    QCoro::Task<bool> allowsDispatch(DownloadEntity row) override;
     // Only a user's retry takes back a released reservation.
     QCoro::Task<RetryReservation> reacquireForRetry(DownloadEntity row, bool manual);
     QCoro::Task<> ingestCompleted(DownloadEntity row);

@@ -1,5 +1,6 @@
 #include "features/download_model/domain/entities/download_error_code.h"
-#include "features/downloads/presentation/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/retry_runner.h"
 #include "features/downloads/presentation/vault_routing.h"
@@ -34,6 +35,7 @@ public:
         }
         return m_records;
     }
+    const DownloadRecords& rows() const override { return downloads(); }
     void showError(UserText text) override { errors << text; }
     void waitingForSlotChanged(const QSet<qint64>& ids) override { waiting = ids; }
     bool admittingRetry(qint64 id) const override { return retries && retries->admitting(id); }
@@ -43,6 +45,18 @@ private:
     std::shared_ptr<FakeQueueStore> m_store;
     mutable QList<DownloadEntity> m_seen;
     mutable DownloadRecords m_records;
+};
+
+// The queue's settings, read from the rig's settings at every step.
+class RigQueueSettings final : public DownloadQueueSettings {
+public:
+    explicit RigQueueSettings(const SettingsState& settings)
+        : m_settings(settings) {}
+    bool autoStartDownloads() const override { return m_settings.autoStartDownloads; }
+    int maxConcurrentDownloads() const override { return m_settings.maxConcurrentDownloads; }
+
+private:
+    const SettingsState& m_settings;
 };
 
 // The queue and retry runners over the fake table, on virtual time,
@@ -58,9 +72,9 @@ struct RunnersRig {
     RecordingHost host{store};
     VaultRouting vault{nullptr, {}};
     LinkRefresher links{DownloadLinkSources{}, store, {}};
-    DownloadQueueRunner queue{DownloadQueueRunner::Deps{store, launcher, slots, nullptr, nullptr, nullptr,
-                                                        [this] { return settings; }, timers, {}},
-                              vault, host};
+    RigQueueSettings queueSettings{settings};
+    DownloadQueueRunner queue{DownloadQueueRunner::Deps{store, launcher, slots, nullptr, nullptr, nullptr, timers, {}},
+                              queueSettings, vault, host};
     RetryRunner retries{RetryRunner::Deps{store, launcher, slots, nullptr, [this] { return settings; }, timers, clock,
                                           nullptr, {}},
                         queue, vault, links, host};

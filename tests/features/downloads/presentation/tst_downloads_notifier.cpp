@@ -1,7 +1,7 @@
 #include "../domain/enum_compare.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/entities/download_error_code.h"
-#include "features/downloads/domain/state/queue_selection.h"
+#include "features/download_runtime/domain/runtime/queue_selection.h"
 #include "notifier_fixture.h"
 #include "support/test_registry.h"
 

@@ -13,7 +13,7 @@
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/downloads/presentation/repository_queue_store.h"
+#include "features/download_runtime/data/download_store/repository_queue_store.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "fake_cookie_leases.h"

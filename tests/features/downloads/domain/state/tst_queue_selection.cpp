@@ -1,4 +1,4 @@
-#include "features/downloads/domain/state/queue_selection.h"
+#include "features/download_runtime/domain/runtime/queue_selection.h"
 #include "features/downloads/domain/state/status_transitions.h"
 #include "../download_ids.h"
 #include "support/test_registry.h"

@@ -1,4 +1,4 @@
-#include "features/downloads/presentation/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_runner.h"
 
 #include "core/errors/error_is.h"
 #include "core/errors/result.h"
@@ -6,11 +6,12 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/download_runtime/domain/runtime/dispatch_gate.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
+#include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
-#include "features/downloads/domain/state/queue_selection.h"
+#include "features/download_runtime/domain/runtime/queue_selection.h"
 #include "features/download_model/domain/entities/status_families.h"
-#include "features/downloads/presentation/vault_routing.h"
 
 #include <QPointer>
 
@@ -42,10 +43,12 @@ std::optional<DownloadEntity> rowOf(const Result<DownloadEntity>& read) {
 
 } // namespace
 
-DownloadQueueRunner::DownloadQueueRunner(Deps deps, VaultRouting& vault, Host& host, QObject* parent)
+DownloadQueueRunner::DownloadQueueRunner(Deps deps, const DownloadQueueSettings& settings, DispatchGate& dispatchGate,
+                                         Host& host, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_vault(vault)
+    , m_settings(settings)
+    , m_dispatchGate(dispatchGate)
     , m_host(host) {}
 
 void DownloadQueueRunner::stop() {
@@ -219,16 +222,15 @@ QCoro::Task<> DownloadQueueRunner::process() {
         }
     } passEnd{this, pass};
 
-    const SettingsState settings = m_deps.settings();
-    if (!settings.autoStartDownloads && m_startWhenSlotFree.empty() && m_waitingReplays.empty())
+    if (!m_settings.autoStartDownloads() && m_startWhenSlotFree.empty() && m_waitingReplays.empty())
         co_return;
     const bool networkAllowed = co_await networkAllowsDispatch(QStringLiteral("queue"), false);
     if (!life || !networkAllowed)
         co_return;
 
-    pass.limit = effectiveMaxConcurrent(settings.maxConcurrentDownloads);
+    pass.limit = effectiveMaxConcurrent(m_settings.maxConcurrentDownloads());
     const auto active =
-        std::count_if(m_host.downloads().cbegin(), m_host.downloads().cend(), [](const DownloadEntity& row) {
+        std::count_if(m_host.rows().cbegin(), m_host.rows().cend(), [](const DownloadEntity& row) {
             return DownloadStatusFamily::occupiesSlot(row.status);
         });
     if (active >= pass.limit)
@@ -324,10 +326,10 @@ QCoro::Task<bool> DownloadQueueRunner::startRequested(PassContext& pass) {
 
 QCoro::Task<> DownloadQueueRunner::dispatchAutomatically(PassContext& pass) {
     const Lifetime life(m_running);
-    if (!m_deps.settings().autoStartDownloads || pass.budget <= 0)
+    if (!m_settings.autoStartDownloads() || pass.budget <= 0)
         co_return;
     QList<DownloadEntity> candidates;
-    for (const DownloadEntity& row : m_host.downloads()) {
+    for (const DownloadEntity& row : m_host.rows()) {
         const bool parked = isParked(row.id);
         const bool requested = std::find(m_startWhenSlotFree.cbegin(), m_startWhenSlotFree.cend(), row.id) !=
                                m_startWhenSlotFree.cend();
@@ -353,10 +355,9 @@ QCoro::Task<> DownloadQueueRunner::dispatchAutomatically(PassContext& pass) {
     for (const DownloadEntity& chosen : selected) {
         if (!life)
             co_return;
-        const SettingsState settings = m_deps.settings();
-        if (!settings.autoStartDownloads)
+        if (!m_settings.autoStartDownloads())
             co_return;
-        const int cap = effectiveMaxConcurrent(settings.maxConcurrentDownloads);
+        const int cap = effectiveMaxConcurrent(m_settings.maxConcurrentDownloads());
         const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(chosen.id);
         if (!life)
             co_return;
@@ -374,7 +375,7 @@ QCoro::Task<> DownloadQueueRunner::dispatchAutomatically(PassContext& pass) {
     }
     if (!life)
         co_return;
-    for (const DownloadEntity& row : m_host.downloads()) {
+    for (const DownloadEntity& row : m_host.rows()) {
         if (row.status == DownloadStatus::queued && !pass.daemonOwned.contains(row.id))
             holdFor(pass, row);
     }
@@ -393,7 +394,7 @@ QCoro::Task<bool> DownloadQueueRunner::startQueued(DownloadEntity row,
         QStringLiteral("queued download ") + QString::number(id), exposeNetworkError);
     if (!life || !networkAllowed)
         co_return false;
-    const bool vaultAllowed = co_await m_vault.allowsDispatch(row);
+    const bool vaultAllowed = co_await m_dispatchGate.allowsDispatch(row);
     if (!life || !vaultAllowed || gateClosed())
         co_return false;
     if (m_dispatchingIds.contains(id)) {
@@ -440,7 +441,7 @@ QCoro::Task<bool> DownloadQueueRunner::startQueued(DownloadEntity row,
     bool admitted = true;
     if (maxConcurrentForAdmission) {
         const auto limit = [life, this]() {
-            return !life ? 1 : effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads);
+            return !life ? 1 : effectiveMaxConcurrent(m_settings.maxConcurrentDownloads());
         };
         std::function<bool()> canStart;
         if (automaticGeneration) {
@@ -450,7 +451,7 @@ QCoro::Task<bool> DownloadQueueRunner::startQueued(DownloadEntity row,
             };
         }
         const Result<bool> result =
-            co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, m_host.downloads(), start, canStart);
+            co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, m_host.rows(), start, canStart);
         if (!life)
             co_return false;
         admitted = result.isSuccess() && *result.dataOrNull();

@@ -4,10 +4,9 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
-#include "features/downloads/presentation/downloads_state.h"
-#include "features/downloads/presentation/downloads_view.h"
-#include "features/settings/domain/settings_state.h"
+#include "features/download_runtime/domain/runtime/download_launcher.h"
+#include "features/download_runtime/domain/runtime/download_queue_store.h"
+#include "features/download_runtime/domain/runtime/download_queue_view.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -22,10 +21,11 @@
 namespace korvel {
 
 class CircuitBreakerService;
+class DispatchGate;
 class DownloadDispatchGuard;
+class DownloadQueueSettings;
 class DownloadSlotAdmissionService;
 class ProcessWorkAdmissionGate;
-class VaultRouting;
 
 // A start stopped because the row's saved plan cannot be read.
 bool isSavedPlanIncompatible(const std::exception_ptr& error);
@@ -41,8 +41,8 @@ public:
     // A one-shot resume or retry parked until a slot frees.
     using Replay = std::function<QCoro::Task<bool>()>;
 
-    // The downloads view the queue works for.
-    class Host : public DownloadsView {
+    // The list of downloads the queue works for.
+    class Host : public DownloadQueueView {
     public:
         // The ids whose parked replay waits for a slot.
         virtual void waitingForSlotChanged(const QSet<qint64>& ids) = 0;
@@ -57,13 +57,13 @@ public:
         std::shared_ptr<ProcessWorkAdmissionGate> gate;
         std::shared_ptr<CircuitBreakerService> breaker;
         std::shared_ptr<DownloadDispatchGuard> dispatchGuard;
-        std::function<SettingsState()> settings;
         std::shared_ptr<TimerSource> timers;
         RuntimeLog log;
     };
 
-    // The vault and the host outlive this object.
-    DownloadQueueRunner(Deps deps, VaultRouting& vault, Host& host, QObject* parent = nullptr);
+    // The settings, the dispatch gate and the host outlive this object.
+    DownloadQueueRunner(Deps deps, const DownloadQueueSettings& settings, DispatchGate& dispatchGate, Host& host,
+                        QObject* parent = nullptr);
 
     // No more passes; running ones stop at their next step.
     void stop();
@@ -136,7 +136,8 @@ private:
     void logLine(LogLevel level, const QString& line) const;
 
     Deps m_deps;
-    VaultRouting& m_vault;
+    const DownloadQueueSettings& m_settings;
+    DispatchGate& m_dispatchGate;
     Host& m_host;
     LifetimeScope m_running;
 

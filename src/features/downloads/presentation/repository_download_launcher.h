@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/presentation/download_start_plan.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/download_runtime/domain/runtime/download_launcher.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/download_runtime/domain/runtime/download_queue_store.h"
 
 #include <memory>
 
@@ -8,7 +8,7 @@ namespace korvel {
 
 class DownloadRepository;
 
-// The downloads notifier's view of the download repository.
+// The download queue's and the downloads list's view of the download repository.
 class RepositoryQueueStore final : public DownloadQueueStore {
 public:
     explicit RepositoryQueueStore(std::shared_ptr<DownloadRepository> repository);

@@ -1,4 +1,4 @@
-#include "features/downloads/presentation/repository_queue_store.h"
+#include "features/download_runtime/data/download_store/repository_queue_store.h"
 
 #include "features/download_runtime/data/download_store/download_repository.h"
 

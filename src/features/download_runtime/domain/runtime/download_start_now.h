@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/utils/async/lifetime.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/services/runtime_log.h"
+#include "features/download_runtime/domain/runtime/download_queue_store.h"
+#include "features/download_runtime/domain/runtime/user_text.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <memory>
+
+namespace korvel {
+
+class CircuitBreakerService;
+class DispatchGate;
+class DownloadDispatchGuard;
+class DownloadQueueRunner;
+class DownloadQueueSettings;
+class DownloadQueueView;
+class DownloadSlotAdmissionService;
+
+// The answer to a user's start-now request.
+enum class StartNowOutcome { accepted, waitingForSlot, refused };
+
+// A user's start of a queued or pending row ahead of the queue order: the
+// queue starts it as soon as a slot frees, and the user reads why it cannot
+// start when it cannot.
+class DownloadStartNow final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Deps {
+        std::shared_ptr<DownloadQueueStore> store;
+        std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
+        std::shared_ptr<CircuitBreakerService> breaker;
+        std::shared_ptr<DownloadDispatchGuard> dispatchGuard;
+        RuntimeLog log;
+    };
+
+    // The queue, the settings, the dispatch gate and the view outlive this object.
+    DownloadStartNow(Deps deps, DownloadQueueRunner& queue, const DownloadQueueSettings& settings,
+                     DispatchGate& dispatchGate, DownloadQueueView& view, QObject* parent = nullptr);
+
+    // Running starts stop at their next step and show nothing more.
+    void stop();
+
+    // A resume keeps its start request while an update holds the queue.
+    QCoro::Task<StartNowOutcome> start(qint64 id, bool retainWhileBlocked = false);
+
+private:
+    QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);
+    StartNowOutcome refuseStart(UserText text);
+    void logLine(LogLevel level, const QString& line) const;
+
+    Deps m_deps;
+    DownloadQueueRunner& m_queue;
+    const DownloadQueueSettings& m_settings;
+    DispatchGate& m_dispatchGate;
+    DownloadQueueView& m_view;
+    LifetimeScope m_running;
+};
+
+} // namespace korvel
