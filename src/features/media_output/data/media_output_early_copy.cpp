@@ -93,10 +93,10 @@ MediaOutputService::settleEarlyCopy(std::unique_ptr<EarlyCopy> early, QStringLis
 
 QCoro::Task<> MediaOutputService::discardEarlyCopy(Run& run) {
     auto self = shared_from_this();
-    if (!run.early)
-        co_return;
-    std::unique_ptr<PendingProbe> unused;
-    co_await settleEarlyCopy(std::move(run.early), {}, unused);
+    if (run.early) {
+        std::unique_ptr<PendingProbe> unused;
+        co_await settleEarlyCopy(std::move(run.early), {}, unused);
+    }
     if (run.scratch)
         removeWorkFolder(*run.scratch);
     run.scratch.reset();

@@ -12,8 +12,8 @@
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/media_output/data/media_output_run.h"
 #include "features/media_output/data/pending_probe.h"
-#include "features/media_output/domain/media_output_progress.h"
 #include "features/media_output/data/tool_run_failure.h"
+#include "features/media_output/domain/media_output_progress.h"
 
 #include <QElapsedTimer>
 #include <QFile>

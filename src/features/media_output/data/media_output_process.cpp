@@ -1,5 +1,6 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/result.h"
 #include "core/media/device_playback.h"
 #include "core/platform/timer_source.h"
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
@@ -124,8 +125,14 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
         throw ArgumentError(QStringLiteral("Media output needs at least one input"));
 
     auto probing = probeInputs(inputs, request);
-    co_await startEarlyCopy(inputs, request, run);
+    // Probes kept from before answer at once: the copy then starts on them.
+    // The probes are awaited whatever becomes of the early copy, so none is left running.
+    Caught<void> started = Caught<void>::success({});
+    if (!probing.isReady())
+        started = co_await caught(startEarlyCopy(inputs, request, run));
     const auto [sources, remux] = co_await std::move(probing);
+    if (started.isFailure())
+        std::rethrow_exception(started.exceptionOrNull());
     if (request.playbackTarget == PlaybackPlatformTarget::windows && m_environment.devicePlayback &&
         !m_environment.devicePlayback->measured()) {
         co_await awaitDeviceFacts();
@@ -144,6 +151,13 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
         co_return co_await finish(run, inputs.first());
     }
     const MediaOutputPlan plan = *planned;
+    // An early copy the probed plan would not run stops before anything waits on a permit.
+    if (run.early && run.early->arguments !=
+                         plan.arguments(packagedOutputPath(*run.scratch, inputs.first(), plan.container),
+                                        std::nullopt, false)) {
+        std::unique_ptr<PendingProbe> unused;
+        co_await settleEarlyCopy(std::move(run.early), {}, unused);
+    }
 
     if (plan.encodesVideo() && m_options.admissionGate) {
         if (run.lease)

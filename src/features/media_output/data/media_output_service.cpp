@@ -111,6 +111,7 @@ QCoro::Task<QString> MediaOutputService::process(QStringList inputs, MediaOutput
 
 QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_ptr error,
                                                       const QStringList& inputs) {
+    auto self = shared_from_this();
     if (run.early) {
         // Its writer settles before its folder goes; one that will not stop is a writer still running.
         std::unique_ptr<PendingProbe> unused;

@@ -40,7 +40,8 @@ std::unique_ptr<PendingProbe> PendingProbe::start(const QString& ffprobe, const 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return nullptr;
-    std::unique_ptr<PendingProbe> pending(new PendingProbe(ends[0], ends[1], linkedCancellation(cancellation)));
+    std::unique_ptr<PendingProbe> pending(
+        new PendingProbe(ends[0], ends[1], linkedCancellation(cancellation)));
     // The reading end is inherited by ffprobe alone: it is open across exec
     // only while ffprobe starts, which happens before the run's first wait.
     ::fcntl(ends[0], F_SETFD, 0);

@@ -540,7 +540,8 @@ private Q_SLOTS:
         const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
         QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
         const QString runs = QDir(work.path()).filePath(QStringLiteral("runs"));
-        const auto service = MediaOutputWorld().service(notingFfmpeg(work.path(), runs), QStringLiteral("/usr/bin/ffprobe"));
+        const auto service =
+            MediaOutputWorld().service(notingFfmpeg(work.path(), runs), QStringLiteral("/usr/bin/ffprobe"));
         MediaOutputProcessRequest request = mp4Request();
         request.container = QStringLiteral("mkv");
         std::optional<MediaOutputPlan> plan;
@@ -559,11 +560,11 @@ private Q_SLOTS:
         const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
         QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
         // The probes of the inputs say every stream is forced.
-        const QString ffprobe = writeScript(
-            work.path(), QStringLiteral("ffprobe"),
-            QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
-                           "case \"$last\" in concatf:*) exec /usr/bin/ffprobe \"$@\";; esac\n"
-                           "/usr/bin/ffprobe \"$@\" | sed 's/\"forced\": 0/\"forced\": 1/'"));
+        const QString ffprobe =
+            writeScript(work.path(), QStringLiteral("ffprobe"),
+                        QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
+                                       "case \"$last\" in concatf:*) exec /usr/bin/ffprobe \"$@\";; esac\n"
+                                       "/usr/bin/ffprobe \"$@\" | sed 's/\"forced\": 0/\"forced\": 1/'"));
         const QString runs = QDir(work.path()).filePath(QStringLiteral("runs"));
         const auto service = MediaOutputWorld().service(notingFfmpeg(work.path(), runs), ffprobe);
         MediaOutputProcessRequest request = mp4Request();
@@ -574,7 +575,8 @@ private Q_SLOTS:
         QCOMPARE(int(streams.size()), 2);
         for (const Json& stream : streams)
             QCOMPARE(stream["disposition"]["forced"].get<int>(), 1);
-        QCOMPARE(QDir(QFileInfo(output).absolutePath()).entryList(QDir::Files), QStringList{QFileInfo(output).fileName()});
+        QCOMPARE(QDir(QFileInfo(output).absolutePath()).entryList(QDir::Files),
+                 QStringList{QFileInfo(output).fileName()});
         QCOMPARE(scratchFolders(work.path()).size(), 1);
     }
 
