@@ -10,9 +10,10 @@
 #include "features/media_output/data/engine_step_stats.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
 #include "features/media_output/data/media_output_checkpoint.h"
+#include "features/media_output/data/media_output_run.h"
 #include "features/media_output/data/pending_probe.h"
-#include "features/media_output/domain/media_output_progress.h"
 #include "features/media_output/data/tool_run_failure.h"
+#include "features/media_output/domain/media_output_progress.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -134,9 +135,15 @@ MediaOutputService::runOutput(QStringList arguments, MediaOutputPlan plan, std::
     co_return std::make_pair(result.dataOrThrow(), state->stalled);
 }
 
+std::unique_ptr<PendingProbe> MediaOutputService::startOutputProbe() {
+    return PendingProbe::start(m_ffprobePath, probeArguments(), m_options.processTimeout + kProbeTimeout,
+                               m_cancelSignal);
+}
+
 QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
                                                                  std::function<void()> onVerify,
-                                                                 QStringList inputs) {
+                                                                 QStringList inputs,
+                                                                 std::unique_ptr<EarlyCopy> early) {
     auto self = shared_from_this();
     const std::optional<qint64> id = downloadId();
     struct ClearProgress {
@@ -166,13 +173,20 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
         QElapsedTimer attempt;
         attempt.start();
         const QStringList arguments = plan.arguments(outputPath, encoder, false);
+        std::unique_ptr<PendingProbe> pending;
+        std::optional<ProcessResult> copied;
+        if (early)
+            copied = co_await settleEarlyCopy(std::move(early), arguments, pending);
         // A copy takes about as long as reading and writing the file: the
         // probe of its output loads meanwhile instead of after it.
-        std::unique_ptr<PendingProbe> pending =
-            plan.encodes() ? nullptr
-                           : PendingProbe::start(m_ffprobePath, probeArguments(),
-                                                 m_options.processTimeout + kProbeTimeout, m_cancelSignal);
-        const auto [result, stalled] = co_await runOutput(arguments, plan, encoder);
+        if (!copied && !plan.encodes())
+            pending = startOutputProbe();
+        std::pair<ProcessResult, bool> outcome;
+        if (copied)
+            outcome = {std::move(*copied), false};
+        else
+            outcome = co_await runOutput(arguments, plan, encoder);
+        const auto& [result, stalled] = outcome;
         checkCancellation();
         std::optional<StateError> rejected;
         if (stalled && encoder) {

@@ -1,5 +1,6 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/result.h"
 #include "core/media/device_playback.h"
 #include "core/platform/timer_source.h"
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
@@ -123,7 +124,15 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     if (inputs.isEmpty())
         throw ArgumentError(QStringLiteral("Media output needs at least one input"));
 
-    const auto [sources, remux] = co_await probeInputs(inputs, request);
+    auto probing = probeInputs(inputs, request);
+    // Probes kept from before answer at once: the copy then starts on them.
+    // The probes are awaited whatever becomes of the early copy, so none is left running.
+    Caught<void> started = Caught<void>::success({});
+    if (!probing.isReady())
+        started = co_await caught(startEarlyCopy(inputs, request, run));
+    const auto [sources, remux] = co_await std::move(probing);
+    if (started.isFailure())
+        std::rethrow_exception(started.exceptionOrNull());
     if (request.playbackTarget == PlaybackPlatformTarget::windows && m_environment.devicePlayback &&
         !m_environment.devicePlayback->measured()) {
         co_await awaitDeviceFacts();
@@ -133,6 +142,7 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     std::optional<MediaSourceFallbackReason> preserve;
     const std::optional<MediaOutputPlan> planned = planOrFallback(sources, request, remux, preserve);
     if (!planned) {
+        co_await discardEarlyCopy(run);
         validatePreservedSource(sources.first(), request.audioOnly, request.expectAudio);
         checkCancellation();
         if (request.onSourcePreserved)
@@ -141,6 +151,13 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
         co_return co_await finish(run, inputs.first());
     }
     const MediaOutputPlan plan = *planned;
+    // An early copy the probed plan would not run stops before anything waits on a permit.
+    if (run.early && run.early->arguments !=
+                         plan.arguments(packagedOutputPath(*run.scratch, inputs.first(), plan.container),
+                                        std::nullopt, false)) {
+        std::unique_ptr<PendingProbe> unused;
+        co_await settleEarlyCopy(std::move(run.early), {}, unused);
+    }
 
     if (plan.encodesVideo() && m_options.admissionGate) {
         if (run.lease)
@@ -168,17 +185,17 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     checkCancellation();
 
     if (plan.keepsSource && !needsPackaging) {
+        co_await discardEarlyCopy(run);
         plan.verify(sources.first());
         co_return co_await finish(run, inputs.first());
     }
 
-    const QFileInfo first(inputs.first());
-    run.scratch = createWorkFolder(first.absolutePath(), QStringLiteral(".media-output-"));
-    co_await registerScratch(*run.scratch);
-    const QString outputPath =
-        QDir(*run.scratch).filePath(first.completeBaseName() + QLatin1Char('.') + plan.container);
+    if (!run.scratch)
+        co_await makeScratch(run, inputs.first());
+    const QString outputPath = packagedOutputPath(*run.scratch, inputs.first(), plan.container);
 
-    const MediaOutputSource packaged = co_await packageOutput(plan, outputPath, request.onVerify, inputs);
+    const MediaOutputSource packaged =
+        co_await packageOutput(plan, outputPath, request.onVerify, inputs, std::move(run.early));
     run.outputRecorded = m_options.checkpoint && request.onVerifiedOutput;
     if (request.onVerifiedOutput)
         co_await request.onVerifiedOutput(outputPath, plan);
@@ -190,6 +207,11 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     for (const QString& cover : std::as_const(run.extractedCovers))
         QFile::remove(cover);
     co_return co_await finish(run, result);
+}
+
+QCoro::Task<> MediaOutputService::makeScratch(Run& run, QString firstInput) {
+    run.scratch = createWorkFolder(QFileInfo(firstInput).absolutePath(), QStringLiteral(".media-output-"));
+    co_await registerScratch(*run.scratch);
 }
 
 QCoro::Task<> MediaOutputService::awaitDeviceFacts() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/utils/process/process_helper.h"
 #include "features/media_output/data/media_output_service.h"
+#include "features/media_output/data/pending_probe.h"
 
 #include <QStringList>
 #include <functional>
@@ -11,6 +13,15 @@ namespace korvel {
 
 class ProcessAdmissionLease;
 class DiskSpaceReservation;
+
+struct MediaOutputService::EarlyCopy {
+    QStringList arguments;
+    QString outputPath;
+    // Stops this ffmpeg alone; the service's cancellation stops it too.
+    std::shared_ptr<ProcessCancellation> stop;
+    std::unique_ptr<PendingProbe> pending;
+    std::optional<QCoro::Task<ProcessResult>> run;
+};
 
 // What one `process` run holds and has created, for its clean-up.
 struct MediaOutputService::Run {
@@ -24,6 +35,7 @@ struct MediaOutputService::Run {
     // Names the re-timed subtitles and converted covers of the run.
     int assetCounter = 0;
     QStringList extractedCovers;
+    std::unique_ptr<EarlyCopy> early;
 };
 
 // Releases what a run holds, each when held.

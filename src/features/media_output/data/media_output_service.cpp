@@ -111,6 +111,15 @@ QCoro::Task<QString> MediaOutputService::process(QStringList inputs, MediaOutput
 
 QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_ptr error,
                                                       const QStringList& inputs) {
+    auto self = shared_from_this();
+    if (run.early) {
+        // Its writer settles before its folder goes; one that will not stop is a writer still running.
+        std::unique_ptr<PendingProbe> unused;
+        const Caught<std::optional<ProcessResult>> stopped =
+            co_await caught(settleEarlyCopy(std::move(run.early), {}, unused));
+        if (errorIs<ProcessTerminationException>(stopped.exceptionOrNull()))
+            error = stopped.exceptionOrNull();
+    }
     if (errorIs<ProcessTerminationException>(error)) {
         // A writer that would not stop may still write: its scratch stays and
         // its lease stays taken until it settles.
@@ -160,6 +169,12 @@ MediaOutputService::probeInputs(const QStringList& inputs, const MediaOutputProc
         std::rethrow_exception(failure);
     checkCancellation();
 
+    co_return narrowedToSelected(inputs, probed, request);
+}
+
+std::pair<QList<MediaOutputSource>, bool>
+MediaOutputService::narrowedToSelected(const QStringList& inputs, const QList<MediaOutputSource>& probed,
+                                       const MediaOutputProcessRequest& request) {
     QList<MediaOutputSource> sources;
     bool remux = false;
     for (qsizetype i = 0; i < inputs.size(); ++i) {
@@ -194,7 +209,7 @@ MediaOutputService::probeInputs(const QStringList& inputs, const MediaOutputProc
         }
         sources << source;
     }
-    co_return std::make_pair(sources, remux);
+    return std::make_pair(sources, remux);
 }
 
 QCoro::Task<MediaOutputSource> MediaOutputService::probeInput(QString path,

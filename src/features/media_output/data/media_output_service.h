@@ -190,7 +190,24 @@ private:
     // left out primary media (the output then has to be remuxed).
     QCoro::Task<std::pair<QList<MediaOutputSource>, bool>>
     probeInputs(const QStringList& inputs, const MediaOutputProcessRequest& request);
+    static std::pair<QList<MediaOutputSource>, bool>
+    narrowedToSelected(const QStringList& inputs, const QList<MediaOutputSource>& probed,
+                       const MediaOutputProcessRequest& request);
     QCoro::Task<MediaOutputSource> probeInput(QString path, const MediaOutputProcessRequest& request);
+    // A stream copy started from what the inputs' headers say while ffprobe
+    // still reads them: most of a probe is ffprobe starting up, and the
+    // copy is kept only when the probed plan gives ffmpeg the same arguments.
+    struct EarlyCopy;
+    QCoro::Task<> startEarlyCopy(const QStringList& inputs, const MediaOutputProcessRequest& request,
+                                 Run& run);
+    // The early copy's result when it runs with `arguments` (its output's
+    // probe goes to `pending`); otherwise it is stopped and its output removed.
+    QCoro::Task<std::optional<ProcessResult>> settleEarlyCopy(std::unique_ptr<EarlyCopy> early,
+                                                              QStringList arguments,
+                                                              std::unique_ptr<PendingProbe>& pending);
+    // Stops an early copy the run will not use and removes the scratch folder
+    // made for it, for a run that ends without ffmpeg.
+    QCoro::Task<> discardEarlyCopy(Run& run);
     // Always runs ffprobe; what it finds replaces what was kept for the file.
     QCoro::Task<MediaOutputSource> probeAgain(QString path);
     // The probe of a file just made, by the ffprobe started while it was
@@ -210,6 +227,8 @@ private:
                                                   std::optional<MediaSourceFallbackReason>& preserve) const;
     QCoro::Task<> cleanUpAfterFailure(Run& run, std::exception_ptr error, const QStringList& inputs);
     QCoro::Task<> registerScratch(QString folder);
+    // The scratch folder beside the first input, registered with the checkpoint.
+    QCoro::Task<> makeScratch(Run& run, QString firstInput);
     // Measures the device once per process before a windows target is planned;
     // gives up waiting after 30 s and plans with what is known.
     QCoro::Task<> awaitDeviceFacts();
@@ -218,7 +237,9 @@ private:
     QCoro::Task<std::pair<ProcessResult, bool>> runOutput(QStringList arguments, MediaOutputPlan plan,
                                                           std::optional<QString> encoder);
     QCoro::Task<MediaOutputSource> packageOutput(MediaOutputPlan plan, QString outputPath,
-                                                 std::function<void()> onVerify, QStringList inputs);
+                                                 std::function<void()> onVerify, QStringList inputs,
+                                                 std::unique_ptr<EarlyCopy> early);
+    std::unique_ptr<PendingProbe> startOutputProbe();
     void recordPlan(const MediaOutputPlan& plan);
 
     // Optional embeds.

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/process/process_cancellation.h"
+#include "features/media_output/data/linked_cancellation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,14 +40,8 @@ std::unique_ptr<PendingProbe> PendingProbe::start(const QString& ffprobe, const 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return nullptr;
-    std::unique_ptr<PendingProbe> pending(new PendingProbe(ends[0], ends[1], ProcessCancellation::create()));
-    ProcessCancellation* const stop = pending->m_stop.get();
-    if (cancellation) {
-        QObject::connect(cancellation.get(), &ProcessCancellation::completed, stop,
-                         [stop] { stop->cancel(); });
-        if (cancellation->isCompleted())
-            stop->cancel();
-    }
+    std::unique_ptr<PendingProbe> pending(
+        new PendingProbe(ends[0], ends[1], linkedCancellation(cancellation)));
     // The reading end is inherited by ffprobe alone: it is open across exec
     // only while ffprobe starts, which happens before the run's first wait.
     ::fcntl(ends[0], F_SETFD, 0);

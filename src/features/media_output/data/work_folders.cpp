@@ -21,6 +21,10 @@ QString createWorkFolder(const QString& parent, const QString& prefix) {
     return QFile::decodeName(pattern);
 }
 
+QString packagedOutputPath(const QString& scratch, const QString& firstInput, const QString& container) {
+    return QDir(scratch).filePath(QFileInfo(firstInput).completeBaseName() + QLatin1Char('.') + container);
+}
+
 bool removeWorkFolder(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())

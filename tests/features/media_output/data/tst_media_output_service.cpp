@@ -63,6 +63,22 @@ QStringList notedProbes(const QString& calls) {
     return names;
 }
 
+// An ffmpeg that notes each run's arguments, one run to a line, separated by tabs.
+QString notingFfmpeg(const QString& folder, const QString& runs) {
+    return writeScript(folder, QStringLiteral("ffmpeg"),
+                       QStringLiteral("first=1; for a; do if [ $first = 0 ]; then printf '\\t' >> '%1'; fi; "
+                                      "first=0; printf '%s' \"$a\" >> '%1'; done; echo >> '%1'\n"
+                                      "exec /usr/bin/ffmpeg \"$@\"")
+                           .arg(runs));
+}
+
+QList<QStringList> notedRuns(const QString& runs) {
+    QList<QStringList> noted;
+    for (const QString& line : QString::fromUtf8(readFile(runs)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        noted << line.split(QLatin1Char('\t'));
+    return noted;
+}
+
 MediaOutputProcessRequest mp4Request() {
     MediaOutputProcessRequest request;
     request.container = QStringLiteral("mp4");
@@ -428,8 +444,11 @@ private Q_SLOTS:
         request.expectAudio = true;
         QCOMPARE(messageOf<StateError>(failureOf(service->process({video, audio}, request))),
                  QStringLiteral("Could not probe media (exit 1): moov atom not found"));
-        QCOMPARE(notedProbes(calls), (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm"),
-                                                  QStringLiteral("video.webm")}));
+        // The copy started on the files' headers may have started its output's probe too.
+        QStringList noted = notedProbes(calls);
+        noted.removeAll(QStringLiteral("(pending)"));
+        QCOMPARE(noted, (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm"),
+                                     QStringLiteral("video.webm")}));
         QVERIFY(scratchFolders(work.path()).isEmpty());
     }
 
@@ -511,6 +530,54 @@ private Q_SLOTS:
         for (const QByteArray& pid : started)
             QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid.toInt()), 0) != 0, 10'000);
         QVERIFY(scratchFolders(work.path()).isEmpty());
+    }
+
+    // A copy started on what the headers say is the run ffmpeg would get
+    // from the probes: one ffmpeg run, with the probed plan's arguments.
+    void aCopyStartedOnTheHeadersRunsWithTheProbedArguments() {
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
+        const QString runs = QDir(work.path()).filePath(QStringLiteral("runs"));
+        const auto service =
+            MediaOutputWorld().service(notingFfmpeg(work.path(), runs), QStringLiteral("/usr/bin/ffprobe"));
+        MediaOutputProcessRequest request = mp4Request();
+        request.container = QStringLiteral("mkv");
+        std::optional<MediaOutputPlan> plan;
+        request.onPlan = [&plan](const MediaOutputPlan& p) { plan = p; };
+        const QString output = waitTask(service->process({video, audio}, request));
+        QVERIFY(plan);
+        QCOMPARE(notedRuns(runs), (QList<QStringList>{plan->arguments(output, std::nullopt, false)}));
+        QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("vp9"), QStringLiteral("opus")}));
+    }
+
+    // When the probes tell more than the headers did, the early copy gives
+    // way: the output is the probed plan's, and nothing else is left.
+    void aCopyTheProbesDisagreeWithIsMadeAgain() {
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
+        // The probes of the inputs say every stream is forced.
+        const QString ffprobe =
+            writeScript(work.path(), QStringLiteral("ffprobe"),
+                        QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
+                                       "case \"$last\" in concatf:*) exec /usr/bin/ffprobe \"$@\";; esac\n"
+                                       "/usr/bin/ffprobe \"$@\" | sed 's/\"forced\": 0/\"forced\": 1/'"));
+        const QString runs = QDir(work.path()).filePath(QStringLiteral("runs"));
+        const auto service = MediaOutputWorld().service(notingFfmpeg(work.path(), runs), ffprobe);
+        MediaOutputProcessRequest request = mp4Request();
+        request.container = QStringLiteral("mkv");
+        const QString output = waitTask(service->process({video, audio}, request));
+        QCOMPARE(notedRuns(runs).size(), 2);
+        const Json streams = probed(output)["streams"];
+        QCOMPARE(int(streams.size()), 2);
+        for (const Json& stream : streams)
+            QCOMPARE(stream["disposition"]["forced"].get<int>(), 1);
+        QCOMPARE(QDir(QFileInfo(output).absolutePath()).entryList(QDir::Files),
+                 QStringList{QFileInfo(output).fileName()});
+        QCOMPARE(scratchFolders(work.path()).size(), 1);
     }
 
     void frozenSelectionMustStillMatch() {
