@@ -195,7 +195,7 @@ const QList<int>& DownloadListItemModel::progressRoles() {
 void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, const QSet<qint64>& waitingForSlotIds,
                                      const QSet<qint64>& fileMissingIds) {
     Given given{input, waitingForSlotIds, fileMissingIds};
-    if (m_running.isValid() && !m_running.isFinished()) {
+    if (m_assembling) {
         m_next = std::move(given);
         return;
     }
@@ -221,7 +221,9 @@ void DownloadListItemModel::assembleInput(Given given) {
         take(m_running.takeResult(), given);
         return;
     }
+    m_assembling = true;
     m_running.then(this, [this, given = std::move(given)](DownloadAssembly assembly) {
+        m_assembling = false;
         assembled(std::move(assembly), given);
     });
 }
@@ -492,8 +494,8 @@ int DownloadListItemModel::indexOfIdentity(const QString& identity) const {
 }
 
 int DownloadListItemModel::singleRow(qint64 id) const {
-    const Row* row = m_singleRowById.value(id, nullptr);
-    return row && !row->parked ? row->at : -1;
+    const auto row = m_singleRowById.constFind(id);
+    return row != m_singleRowById.cend() && !(*row)->parked ? (*row)->at : -1;
 }
 
 void DownloadListItemModel::forget(const Row& row) {
@@ -507,12 +509,12 @@ void DownloadListItemModel::remember(const RowPointer& row) {
     if (held && held != row) {
         if (!held->parked)
             m_identitiesUnique = false;
-        else if (held->kind == QStringLiteral("single") && m_singleRowById.value(held->downloadId) == held.get())
+        else if (held->kind == QStringLiteral("single") && m_singleRowById.value(held->downloadId) == held)
             m_singleRowById.remove(held->downloadId);
     }
     held = row;
     if (row->kind == QStringLiteral("single"))
-        m_singleRowById.insert(row->downloadId, row.get());
+        m_singleRowById.insert(row->downloadId, row);
 }
 
 DownloadListItemModel::RowPointer DownloadListItemModel::comingRow(const DownloadListItem& item,
@@ -570,7 +572,18 @@ void DownloadListItemModel::reindex() {
     m_groupMissing.keepOnly(m_rowByIdentity);
 }
 
-DownloadListItemModel::Kept DownloadListItemModel::keptOrder(const QList<QString>& identities) const {
+const DownloadListItemModel::RowPointer* DownloadListItemModel::heldRow(const DownloadListItem& item,
+                                                                       const QString& identity) const {
+    if (const auto* single = std::get_if<SingleItem>(&item)) {
+        const auto found = m_singleRowById.constFind(single->download->id);
+        return found != m_singleRowById.cend() && identityTextsEqual((*found)->identity, identity) ? &*found : nullptr;
+    }
+    const auto found = m_rowByIdentity.constFind(identity);
+    return found == m_rowByIdentity.cend() ? nullptr : &*found;
+}
+
+DownloadListItemModel::Kept DownloadListItemModel::keptOrder(const QList<DownloadListItem>& items,
+                                                              const QList<QString>& identities) const {
     Kept result{QList<int>(m_rows.size(), -1), {}};
     QList<int>& kept = result.order;
     if (m_identitiesUnique) {
@@ -586,8 +599,8 @@ DownloadListItemModel::Kept DownloadListItemModel::keptOrder(const QList<QString
                 kept[next++] = int(i);
                 continue;
             }
-            const auto found = m_rowByIdentity.constFind(identities[i]);
-            if (found == m_rowByIdentity.cend())
+            const RowPointer* found = heldRow(items[i], identities[i]);
+            if (!found)
                 continue;
             if ((*found)->parked) {
                 result.back[size_t(i)] = *found;
@@ -626,7 +639,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     // Read only: the model's items share this list once it is applied.
     const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
-    Kept found = this->keptOrder(identities);
+    Kept found = this->keptOrder(items, identities);
     QList<int>& keptOrder = found.order;
     if (changeRuns(keptOrder, int(items.size())) > kMostChangeRuns) {
         if (keptInOrder(keptOrder))

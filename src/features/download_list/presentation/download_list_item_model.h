@@ -227,7 +227,10 @@ private:
     static bool sameRow(const Row& a, const Row& b);
     static DownloadRowValues rowValues(const Row& row);
     static ProvisionalWorkValues provisionalValues(const Row& row);
-    Kept keptOrder(const QList<QString>& identities) const;
+    Kept keptOrder(const QList<DownloadListItem>& items, const QList<QString>& identities) const;
+    // The row held for an item's identity, listed or parked: a single
+    // download's looked up by its id, other items' by the identity.
+    const RowPointer* heldRow(const DownloadListItem& item, const QString& identity) const;
     void forget(const Row& row);
     void remember(const RowPointer& row);
     // A row that leaves stays looked up by its identity, out of the list,
@@ -268,6 +271,9 @@ private:
     std::shared_ptr<DownloadListAssembler> m_assembler = std::make_shared<DownloadListAssembler>();
     std::shared_ptr<DownloadAssemblyRunner> m_assemblies;
     QFuture<DownloadAssembly> m_running; // the assembly running, if any
+    // From the hand-off until the result is read: a finished assembly whose
+    // result waits in the event queue still runs.
+    bool m_assembling = false;
     std::optional<Given> m_next;         // the latest input given while it ran
     // Whether the assembler's last result is what the rows show: a stale
     // result dropped leaves the next assembly nothing to patch.
@@ -282,7 +288,7 @@ private:
     // Kept as rows come and go, so an update with a few new rows looks a
     // few identities up, not every one; rows that left stay here too.
     QHash<QString, RowPointer> m_rowByIdentity;
-    QHash<qint64, Row*> m_singleRowById;
+    QHash<qint64, RowPointer> m_singleRowById;
     // Bumped whenever what a row without its look holds may have moved
     // (missing files, stalls, recovery attempts, texts).
     quint64 m_flags = 0;
