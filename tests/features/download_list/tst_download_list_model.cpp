@@ -763,6 +763,23 @@ private Q_SLOTS:
         }
     }
 
+    // An assembly that ended before its runner returned is taken in a task
+    // of its own, after the change that gave the input.
+    void anAssemblyEndedAtOnceIsTakenLater()
+    {
+        struct AtOnce final : DownloadAssemblyRunner {
+            QFuture<DownloadAssembly> run(DownloadAssemblyJob job) override {
+                return QtFuture::makeReadyFuture(assemble(std::move(job)));
+            }
+        };
+        DownloadListItemModel model(m_registry, Brand::korvel, std::make_shared<AtOnce>());
+        QSignalSpy settled(&model, &DownloadListItemModel::itemsSettled);
+        model.setInput(inputOf({download(1), download(2)}), {}, {});
+        QCOMPARE(settled.count(), 0);
+        QTRY_COMPARE(settled.count(), 1);
+        QCOMPARE(identities(model), (QStringList{"download_1", "download_2"}));
+    }
+
     // Keys typed one after another on the thread pool, each while the one
     // before may still be assembled: the rows end as a fresh list's.
     void pooledAssembliesEndAsAFreshList()

@@ -29,7 +29,7 @@ struct DownloadAssembly {
 DownloadAssembly assemble(DownloadAssemblyJob job);
 
 // Where a list's assemblies run. The result is read on the main thread once
-// the future has finished; a future finished on return is applied at once.
+// the future has finished, in a task of its own.
 class DownloadAssemblyRunner {
 public:
     virtual ~DownloadAssemblyRunner() = default;

@@ -217,15 +217,20 @@ void DownloadListItemModel::assembleInput(Given given) {
     // Off the main thread it edits copies; the rows keep the shown ones until then.
     DownloadAssemblyJob job{m_assembler, given.input, m_items, m_identities, mayPatch};
     m_running = m_assemblies->run(std::move(job));
-    if (m_running.isFinished()) {
-        take(m_running.takeResult(), given);
-        return;
-    }
     m_assembling = true;
-    m_running.then(this, [this, given = std::move(given)](DownloadAssembly assembly) {
+    auto done = [this, given = std::move(given)](DownloadAssembly assembly) {
         m_assembling = false;
         assembled(std::move(assembly), given);
-    });
+    };
+    if (!m_running.isFinished()) {
+        m_running.then(this, std::move(done));
+        return;
+    }
+    // An assembly that ended at once is taken in a task of its own, not in
+    // the one whose change gave the input.
+    QMetaObject::invokeMethod(
+        this, [done = std::move(done), assembly = m_running.takeResult()]() mutable { done(std::move(assembly)); },
+        Qt::QueuedConnection);
 }
 
 void DownloadListItemModel::assembled(DownloadAssembly assembly, const Given& given) {

@@ -28,9 +28,9 @@ namespace korvel {
 // by run only around the rows a view has in sight; on either side of them,
 // where no view holds a row, it is one removal and one insertion.
 // Given a runner, the list assembles off the main thread, one assembly at a
-// time, and the rows take the result on the main thread; an input given
-// while an assembly runs makes its result stale: once it ends, the latest
-// input is assembled.
+// time, and the rows take the result on the main thread in a task of its
+// own; an input given while an assembly runs makes its result stale: once
+// it ends, the latest input is assembled.
 class DownloadListItemModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
