@@ -229,7 +229,7 @@ void DownloadListItemModel::assembleInput(Given given) {
     // An assembly that ended at once is taken in a task of its own, not in
     // the one whose change gave the input.
     QMetaObject::invokeMethod(
-        this, [done = std::move(done), assembly = m_running.takeResult()]() mutable { done(std::move(assembly)); },
+        this, [done = std::move(done), assembly = m_running.result()]() mutable { done(std::move(assembly)); },
         Qt::QueuedConnection);
 }
 
