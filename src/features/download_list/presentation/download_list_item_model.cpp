@@ -499,8 +499,8 @@ int DownloadListItemModel::indexOfIdentity(const QString& identity) const {
 }
 
 int DownloadListItemModel::singleRow(qint64 id) const {
-    const auto row = m_singleRowById.constFind(id);
-    return row != m_singleRowById.cend() && !(*row)->parked ? (*row)->at : -1;
+    const Row* row = m_singleRowById.value(id, nullptr);
+    return row && !row->parked ? row->at : -1;
 }
 
 void DownloadListItemModel::forget(const Row& row) {
@@ -514,12 +514,12 @@ void DownloadListItemModel::remember(const RowPointer& row) {
     if (held && held != row) {
         if (!held->parked)
             m_identitiesUnique = false;
-        else if (held->kind == QStringLiteral("single") && m_singleRowById.value(held->downloadId) == held)
+        else if (held->kind == QStringLiteral("single") && m_singleRowById.value(held->downloadId) == held.get())
             m_singleRowById.remove(held->downloadId);
     }
     held = row;
     if (row->kind == QStringLiteral("single"))
-        m_singleRowById.insert(row->downloadId, row);
+        m_singleRowById.insert(row->downloadId, row.get());
 }
 
 DownloadListItemModel::RowPointer DownloadListItemModel::comingRow(const DownloadListItem& item,
@@ -577,18 +577,7 @@ void DownloadListItemModel::reindex() {
     m_groupMissing.keepOnly(m_rowByIdentity);
 }
 
-const DownloadListItemModel::RowPointer* DownloadListItemModel::heldRow(const DownloadListItem& item,
-                                                                       const QString& identity) const {
-    if (const auto* single = std::get_if<SingleItem>(&item)) {
-        const auto found = m_singleRowById.constFind(single->download->id);
-        return found != m_singleRowById.cend() && identityTextsEqual((*found)->identity, identity) ? &*found : nullptr;
-    }
-    const auto found = m_rowByIdentity.constFind(identity);
-    return found == m_rowByIdentity.cend() ? nullptr : &*found;
-}
-
-DownloadListItemModel::Kept DownloadListItemModel::keptOrder(const QList<DownloadListItem>& items,
-                                                              const QList<QString>& identities) const {
+DownloadListItemModel::Kept DownloadListItemModel::keptOrder(const QList<QString>& identities) const {
     Kept result{QList<int>(m_rows.size(), -1), {}};
     QList<int>& kept = result.order;
     if (m_identitiesUnique) {
@@ -604,8 +593,8 @@ DownloadListItemModel::Kept DownloadListItemModel::keptOrder(const QList<Downloa
                 kept[next++] = int(i);
                 continue;
             }
-            const RowPointer* found = heldRow(items[i], identities[i]);
-            if (!found)
+            const auto found = m_rowByIdentity.constFind(identities[i]);
+            if (found == m_rowByIdentity.cend())
                 continue;
             if ((*found)->parked) {
                 result.back[size_t(i)] = *found;
@@ -644,7 +633,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     // Read only: the model's items share this list once it is applied.
     const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
-    Kept found = this->keptOrder(items, identities);
+    Kept found = this->keptOrder(identities);
     QList<int>& keptOrder = found.order;
     if (changeRuns(keptOrder, int(items.size())) > kMostChangeRuns) {
         if (keptInOrder(keptOrder))

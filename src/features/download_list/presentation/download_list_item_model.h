@@ -227,10 +227,7 @@ private:
     static bool sameRow(const Row& a, const Row& b);
     static DownloadRowValues rowValues(const Row& row);
     static ProvisionalWorkValues provisionalValues(const Row& row);
-    Kept keptOrder(const QList<DownloadListItem>& items, const QList<QString>& identities) const;
-    // The row held for an item's identity, listed or parked: a single
-    // download's looked up by its id, other items' by the identity.
-    const RowPointer* heldRow(const DownloadListItem& item, const QString& identity) const;
+    Kept keptOrder(const QList<QString>& identities) const;
     void forget(const Row& row);
     void remember(const RowPointer& row);
     // A row that leaves stays looked up by its identity, out of the list,
@@ -288,7 +285,7 @@ private:
     // Kept as rows come and go, so an update with a few new rows looks a
     // few identities up, not every one; rows that left stay here too.
     QHash<QString, RowPointer> m_rowByIdentity;
-    QHash<qint64, RowPointer> m_singleRowById;
+    QHash<qint64, Row*> m_singleRowById;
     // Bumped whenever what a row without its look holds may have moved
     // (missing files, stalls, recovery attempts, texts).
     quint64 m_flags = 0;
