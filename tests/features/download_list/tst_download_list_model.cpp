@@ -1,6 +1,7 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "support/english_translations.h"
+#include "held_assembly_runner.h"
 #include "list_fixtures.h"
 #include "support/test_registry.h"
 
@@ -132,6 +133,19 @@ QStringList identities(const DownloadListItemModel& model)
     for (int i = 0; i < model.rowCount(); ++i)
         out << model.identityAt(i);
     return out;
+}
+
+// The rows of `model` are those of a list assembled afresh from `input`.
+void compareWithFresh(const DownloadListItemModel& model, const DownloadListAssemblyInput& input,
+                      const std::shared_ptr<DownloadProgressRegistry>& registry)
+{
+    DownloadListItemModel fresh(registry);
+    fresh.setInput(input, {}, {});
+    QCOMPARE(identities(model), identities(fresh));
+    QVERIFY(model.items() == fresh.items());
+    QCOMPARE(rowValues(model), rowValues(fresh));
+    for (int row = 0; row < fresh.rowCount(); ++row)
+        QCOMPARE(model.indexOfIdentity(fresh.identityAt(row)), row);
 }
 
 } // namespace
@@ -673,6 +687,119 @@ private Q_SLOTS:
         // And back: an update that starts from the items of an update.
         state = state.copyWith({.downloads = revisionLibrary()});
         sameAsFresh(state);
+    }
+
+    // Assemblies handed off the main thread, one at a time: a search key
+    // whose assembly runs while a row changes leaves the rows as they were;
+    // once it ends its result is dropped and the latest input assembled,
+    // whose rows, groups and values equal a fresh list's; and so on for the
+    // inputs after it, patched or not.
+    void aHandedOffAssemblyShowsTheLatestInput_data()
+    {
+        QTest::addColumn<QString>("shape");
+        for (const char* shape : {"grouped", "ungrouped", "executions", "playlists", "session", "deleting"})
+            QTest::newRow(shape) << QString::fromLatin1(shape);
+    }
+    void aHandedOffAssemblyShowsTheLatestInput()
+    {
+        QFETCH(QString, shape);
+        auto runner = std::make_shared<HeldAssemblyRunner>();
+        DownloadListItemModel model(m_registry, Brand::korvel, runner);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy settled(&model, &DownloadListItemModel::itemsSettled);
+        const auto shaped = [&shape](const DownloadsState& state, const DownloadRecords& shown) {
+            DownloadListAssemblyInput input = inputAtRevision(state);
+            input.downloads = shown;
+            shapeInput(input, shape, state);
+            return input;
+        };
+        const auto searched = [](const DownloadsState& state) {
+            return state.downloads.where([](const DownloadEntity& d) { return d.id != 3 && d.id != 8 && d.id != 13; });
+        };
+        DownloadsState state = DownloadsState().copyWith({.downloads = revisionLibrary()});
+        QSet<qint64> failed;
+        const auto fail = [&state, &failed](qint64 id) {
+            failed.insert(id);
+            QList<DownloadEntity> next = revisionLibrary();
+            for (DownloadEntity& d : next)
+                d.status = failed.contains(d.id) ? DownloadStatus::failed : d.status;
+            state = state.copyWith({.downloads = next});
+        };
+        model.setInput(shaped(state, state.downloads), {}, {});
+        QCOMPARE(model.rowCount(), 0);
+        runner->finishOldest();
+        QTRY_COMPARE(settled.count(), 1);
+        const QStringList before = identities(model);
+        const QList<QVariantList> valuesBefore = rowValues(model);
+
+        model.setInput(shaped(state, searched(state)), {}, {});
+        fail(2);
+        const DownloadListAssemblyInput latest = shaped(state, searched(state));
+        model.setInput(latest, {}, {});
+        QCOMPARE(runner->started, 2);
+        runner->finishOldest();
+        QTRY_COMPARE(runner->started, 3);
+        QCOMPARE(settled.count(), 1);
+        QCOMPARE(identities(model), before);
+        QCOMPARE(rowValues(model), valuesBefore);
+        runner->finishOldest();
+        QTRY_COMPARE(settled.count(), 2);
+        compareWithFresh(model, latest, m_registry);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The search cleared, then one more row changed with all in sight.
+        for (const qint64 id : {qint64(0), qint64(8)}) {
+            if (id)
+                fail(id);
+            const DownloadListAssemblyInput next = shaped(state, state.downloads);
+            model.setInput(next, {}, {});
+            const qsizetype shown = settled.count();
+            runner->finishOldest();
+            QTRY_COMPARE(settled.count(), shown + 1);
+            compareWithFresh(model, next, m_registry);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // An assembly that ended before its runner returned is taken in a task
+    // of its own, after the change that gave the input.
+    void anAssemblyEndedAtOnceIsTakenLater()
+    {
+        struct AtOnce final : DownloadAssemblyRunner {
+            QFuture<DownloadAssembly> run(DownloadAssemblyJob job) override {
+                return QtFuture::makeReadyFuture(assemble(std::move(job)));
+            }
+        };
+        DownloadListItemModel model(m_registry, Brand::korvel, std::make_shared<AtOnce>());
+        QSignalSpy settled(&model, &DownloadListItemModel::itemsSettled);
+        model.setInput(inputOf({download(1), download(2)}), {}, {});
+        QCOMPARE(settled.count(), 0);
+        QTRY_COMPARE(settled.count(), 1);
+        QCOMPARE(identities(model), (QStringList{"download_1", "download_2"}));
+    }
+
+    // Keys typed one after another on the thread pool, each while the one
+    // before may still be assembled: the rows end as a fresh list's.
+    void pooledAssembliesEndAsAFreshList()
+    {
+        DownloadListItemModel model(m_registry, Brand::korvel, std::make_shared<PooledDownloadAssemblyRunner>());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto matching = [](const QString& key) {
+            QList<DownloadEntity> rows;
+            for (qint64 id = 1000; id > 0; --id) {
+                if (QString::number(id).contains(key))
+                    rows << download(id);
+            }
+            return inputOf(rows);
+        };
+        for (const QString& key : {QString(), QStringLiteral("3"), QStringLiteral("37"), QStringLiteral("3"), QString()})
+            model.setInput(matching(key), {}, {});
+        DownloadListItemModel fresh(m_registry);
+        fresh.setInput(matching(QString()), {}, {});
+        QTRY_COMPARE(identities(model), identities(fresh));
+        QCOMPARE(rowValues(model), rowValues(fresh));
     }
 
     void pendingDeletionsAreHidden()

@@ -79,11 +79,12 @@ QString localDateTime(const QDateTime& at) {
 } // namespace
 
 DownloadListItemModel::DownloadListItemModel(std::shared_ptr<DownloadProgressRegistry> progress, Brand brand,
-                                             QObject* parent)
+                                             std::shared_ptr<DownloadAssemblyRunner> assemblies, QObject* parent)
     : QAbstractListModel(parent)
     , m_progress(std::move(progress))
     , m_brand(brand)
-    , m_palette(DownloadListPalette::of(brand, false)) {
+    , m_palette(DownloadListPalette::of(brand, false))
+    , m_assemblies(std::move(assemblies)) {
     if (m_progress)
         m_progressListener = m_progress->addListener([this] { onProgress(); });
     // Rows take their texts when they are built: a new language builds them again.
@@ -92,6 +93,7 @@ DownloadListItemModel::DownloadListItemModel(std::shared_ptr<DownloadProgressReg
 }
 
 DownloadListItemModel::~DownloadListItemModel() {
+    m_running.waitForFinished();
     if (m_progress)
         m_progress->removeListener(m_progressListener);
 }
@@ -192,21 +194,74 @@ const QList<int>& DownloadListItemModel::progressRoles() {
 
 void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, const QSet<qint64>& waitingForSlotIds,
                                      const QSet<qint64>& fileMissingIds) {
-    const bool flagsMoved = m_waitingForSlot != waitingForSlotIds || m_fileMissing != fileMissingIds;
-    if (m_fileMissing != fileMissingIds)
-        m_groupMissing.missingChanged();
-    m_waitingForSlot = waitingForSlotIds;
-    m_fileMissing = fileMissingIds;
-    m_flags += flagsMoved ? 1 : 0;
-    m_keepParked = input.allDownloads.size();
+    Given given{input, waitingForSlotIds, fileMissingIds};
+    if (m_assembling) {
+        m_next = std::move(given);
+        return;
+    }
+    assembleInput(std::move(given));
+}
+
+void DownloadListItemModel::assembleInput(Given given) {
     // Items are edited in place only while every row is where its identity
-    // says and no flag asks for every row to be drawn again.
-    DownloadListAssembler::Update update =
-        m_assembler.update(input, m_items, m_identities, m_identitiesUnique && !flagsMoved);
-    if (update.patched)
+    // says, the assembler last gave what the rows show, and no flag asks
+    // for every row to be drawn again.
+    const bool flagsMoved = m_waitingForSlot != given.waitingForSlotIds || m_fileMissing != given.fileMissingIds;
+    const bool mayPatch = m_identitiesUnique && m_assemblerShown && !flagsMoved;
+    if (!m_assemblies) {
+        // At once, the assembler edits the shown items themselves.
+        take(assemble({m_assembler, given.input, std::exchange(m_items, {}), std::exchange(m_identities, {}), mayPatch}),
+             given);
+        return;
+    }
+    // Off the main thread it edits copies; the rows keep the shown ones until then.
+    DownloadAssemblyJob job{m_assembler, given.input, m_items, m_identities, mayPatch};
+    m_running = m_assemblies->run(std::move(job));
+    m_assembling = true;
+    auto done = [this, given = std::move(given)](DownloadAssembly assembly) {
+        m_assembling = false;
+        assembled(std::move(assembly), given);
+    };
+    if (!m_running.isFinished()) {
+        m_running.then(this, std::move(done));
+        return;
+    }
+    // An assembly that ended at once is taken in a task of its own, not in
+    // the one whose change gave the input.
+    QMetaObject::invokeMethod(
+        this, [done = std::move(done), assembly = m_running.result()]() mutable { done(std::move(assembly)); },
+        Qt::QueuedConnection);
+}
+
+void DownloadListItemModel::assembled(DownloadAssembly assembly, const Given& given) {
+    if (!m_next) {
+        take(std::move(assembly), given);
+        return;
+    }
+    m_assemblerShown = false;
+    Given next = std::move(*m_next);
+    m_next.reset();
+    assembleInput(std::move(next));
+}
+
+void DownloadListItemModel::take(DownloadAssembly assembly, const Given& given) {
+    const bool flagsMoved = m_waitingForSlot != given.waitingForSlotIds || m_fileMissing != given.fileMissingIds;
+    if (m_fileMissing != given.fileMissingIds)
+        m_groupMissing.missingChanged();
+    m_waitingForSlot = given.waitingForSlotIds;
+    m_fileMissing = given.fileMissingIds;
+    m_flags += flagsMoved ? 1 : 0;
+    m_keepParked = given.input.allDownloads.size();
+    m_assemblerShown = true;
+    // The shown items, as a patch left them (as they were otherwise).
+    m_items = std::move(assembly.items);
+    m_identities = std::move(assembly.identities);
+    DownloadListAssembler::Update& update = assembly.update;
+    if (update.patched) {
         applyPatch(update.patch);
-    else
+    } else {
         apply(std::move(update.fresh.items), std::move(update.fresh.identities), flagsMoved);
+    }
 }
 
 void DownloadListItemModel::setSignInSuppressed(const QSet<qint64>& ids) {

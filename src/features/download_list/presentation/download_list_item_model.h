@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_list/domain/download_list_assembler.h"
+#include "features/download_list/presentation/download_assembly_runner.h"
 #include "features/download_list/domain/download_row_presenter.h"
 #include "features/download_list/domain/download_stall_line.h"
 #include "features/download_list/domain/member_file_missing.h"
@@ -26,6 +27,10 @@ namespace korvel {
 // many runs that keeps the rows' order, as a search key makes, is told run
 // by run only around the rows a view has in sight; on either side of them,
 // where no view holds a row, it is one removal and one insertion.
+// Given a runner, the list assembles off the main thread, one assembly at a
+// time, and the rows take the result on the main thread in a task of its
+// own; an input given while an assembly runs makes its result stale: once
+// it ends, the latest input is assembled.
 class DownloadListItemModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -90,8 +95,9 @@ public:
     };
     Q_ENUM(Role)
 
+    // Without a runner every input is assembled at once.
     explicit DownloadListItemModel(std::shared_ptr<DownloadProgressRegistry> progress = {}, Brand brand = Brand::korvel,
-                                   QObject* parent = nullptr);
+                                   std::shared_ptr<DownloadAssemblyRunner> assemblies = {}, QObject* parent = nullptr);
     ~DownloadListItemModel() override;
 
     // Assembles the inputs and applies the result.
@@ -180,6 +186,18 @@ private:
         std::vector<RowPointer> back;
     };
 
+    // An input with the flags it came with.
+    struct Given {
+        DownloadListAssemblyInput input;
+        QSet<qint64> waitingForSlotIds;
+        QSet<qint64> fileMissingIds;
+    };
+    // Assembles `given`, on the runner when there is one.
+    void assembleInput(Given given);
+    // Takes an assembly of `given` once it ended, unless a later input made it stale.
+    void assembled(DownloadAssembly assembly, const Given& given);
+    // Applies an assembly of `given` to the rows, with the flags it came with.
+    void take(DownloadAssembly assembly, const Given& given);
     static void addLive(Row& row, const DownloadEntity& download);
     // `identities` holds each item's identity; taken by value, as a redraw
     // hands in the model's own list.
@@ -246,7 +264,17 @@ private:
     mutable MemberFileMissing m_groupMissing;
     // Unchanged downloads keep their records, and groups their members,
     // from one assembly to the next.
-    DownloadListAssembler m_assembler;
+    // Held by pointer: an assembly off the main thread has it to itself.
+    std::shared_ptr<DownloadListAssembler> m_assembler = std::make_shared<DownloadListAssembler>();
+    std::shared_ptr<DownloadAssemblyRunner> m_assemblies;
+    QFuture<DownloadAssembly> m_running; // the assembly running, if any
+    // From the hand-off until the result is read: a finished assembly whose
+    // result waits in the event queue still runs.
+    bool m_assembling = false;
+    std::optional<Given> m_next;         // the latest input given while it ran
+    // Whether the assembler's last result is what the rows show: a stale
+    // result dropped leaves the next assembly nothing to patch.
+    bool m_assemblerShown = true;
     QList<DownloadListItem> m_items;
     // Rows are large: held by pointer, a reorder or an insertion near the
     // top moves pointers, not thousands of rows.

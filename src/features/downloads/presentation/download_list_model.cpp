@@ -5,6 +5,10 @@
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_model/domain/entities/status_families.h"
 
+#include <QMetaMethod>
+#include <algorithm>
+#include <array>
+
 namespace korvel {
 
 namespace {
@@ -141,12 +145,28 @@ int DownloadListModel::indexOfId(qint64 id) const {
     return m_indexById.value(id, -1);
 }
 
+bool DownloadListModel::watched() const {
+    static const std::array<QMetaMethod, 5> changes{
+        QMetaMethod::fromSignal(&QAbstractItemModel::rowsInserted),
+        QMetaMethod::fromSignal(&QAbstractItemModel::rowsRemoved),
+        QMetaMethod::fromSignal(&QAbstractItemModel::modelReset),
+        QMetaMethod::fromSignal(&QAbstractItemModel::layoutChanged),
+        QMetaMethod::fromSignal(&QAbstractItemModel::dataChanged)};
+    return std::any_of(changes.cbegin(), changes.cend(),
+                       [this](const QMetaMethod& signal) { return isSignalConnected(signal); });
+}
+
 void DownloadListModel::reindex(bool idsMoved) {
     m_indexStale = m_indexStale || idsMoved;
+    indexProgress(true);
+}
+
+void DownloadListModel::indexProgress(bool live) {
+    m_progressStale = false;
     m_shownProgress.clear();
     for (const DownloadEntity& row : std::as_const(m_rows)) {
         if (canProgress(row.status))
-            m_shownProgress.insert(row.id, progressOf(row));
+            m_shownProgress.insert(row.id, live ? progressOf(row) : Progress{row.downloadedBytes, row.totalBytes, row.speed});
     }
 }
 
@@ -230,6 +250,17 @@ bool DownloadListModel::applyInPlace(const DownloadRecords& rows, bool sameIds) 
 
 void DownloadListModel::setRows(const DownloadRecords& rows) {
     const int before = count();
+    if (!watched()) {
+        // A reset no one hears costs nothing and leaves no stale index behind.
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+        m_indexStale = true;
+        m_progressStale = true;
+        if (before != count())
+            Q_EMIT countChanged();
+        return;
+    }
     const bool idsMoved = !std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin(), rows.cend(),
                                       [](const DownloadEntity& a, const DownloadEntity& b) { return a.id == b.id; });
     if (m_rows.isEmpty() && !rows.isEmpty()) {
@@ -251,6 +282,10 @@ void DownloadListModel::setRows(const DownloadRecords& rows) {
 }
 
 void DownloadListModel::onProgress() {
+    if (!watched())
+        return;
+    if (m_progressStale)
+        indexProgress(false);
     for (auto it = m_shownProgress.begin(); it != m_shownProgress.end(); ++it) {
         const int at = indexOfId(it.key());
         if (at < 0)

@@ -15,6 +15,8 @@ class DownloadProgressRegistry;
 // A list of downloads for the views. A new list is applied as removals,
 // insertions and per-row changes, never as a reset unless rows swapped
 // places; live progress of a row changes only that row's progress roles.
+// While no view watches the rows, a new list is taken whole at once: what
+// a view that comes later reads is the same.
 class DownloadListModel final : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -65,9 +67,15 @@ private:
     };
     Progress progressOf(const DownloadEntity& row) const;
     void onProgress();
+    // Whether a view or proxy listens to the rows' changes.
+    bool watched() const;
     // The index by id is rebuilt only when ids came, went or moved, and
     // then only once it is read: a search key does not pay for it.
     void reindex(bool idsMoved);
+    // The progress shown of the rows that can still move: the live one, or
+    // for a list taken while no view watched, the rows' own (a view that
+    // came since read them then).
+    void indexProgress(bool live);
     bool applyInPlace(const DownloadRecords& rows, bool sameIds);
     // Tells the views that the row at `row` changed, its progress roles
     // only when nothing else did.
@@ -81,8 +89,10 @@ private:
     DownloadRecords m_rows;
     mutable QHash<qint64, int> m_indexById;
     mutable bool m_indexStale = false;
-    // Progress last shown for rows that can still move, by id.
+    // Progress last shown for rows that can still move, by id; made again
+    // once a view watches a list taken while none did.
     QHash<qint64, Progress> m_shownProgress;
+    bool m_progressStale = false;
 };
 
 } // namespace korvel

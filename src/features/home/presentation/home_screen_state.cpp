@@ -305,7 +305,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
     const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
     const DownloadFeedback feedback(m_prompter->snackBarHost());
-    auto model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider), brand);
+    // The home list is the long one: it assembles off the main thread.
+    auto model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider), brand,
+                                                         std::make_shared<PooledDownloadAssemblyRunner>());
     DownloadListController::Deps list;
     list.model = model;
     list.selection = DownloadListSelection::over(sources.selection);

@@ -124,6 +124,44 @@ private Q_SLOTS:
         QCOMPARE(model.indexOfId(3), 2);
     }
 
+    // A list no view watches is taken whole; once one watches, changes are
+    // told row by row again, and live progress since reaches its row.
+    void aListNoViewWatchesIsTakenWhole() {
+        auto registry = std::make_shared<DownloadProgressRegistry>();
+        DownloadListModel model(registry);
+        QSignalSpy counted(&model, &DownloadListModel::countChanged);
+        QList list = rows({1, 2, 3, 4, 5}, DownloadStatus::downloading);
+        for (auto& row : list)
+            row.totalBytes = 1000;
+        registry->syncPersisted(list);
+        model.setRows(list);
+        const DownloadRecords narrowed = DownloadRecords(list).where([](const DownloadEntity& d) { return d.id % 2; });
+        model.setRows(narrowed);
+        QVERIFY(model.rows().isSharedWith(narrowed));
+        QCOMPARE(counted.count(), 2);
+        QCOMPARE(model.indexOfId(5), 2);
+        QCOMPARE(model.indexOfId(2), -1);
+        registry->reportLive(3, 400, 1000, 10);
+
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        // Row 3 moved while no one watched, row 5 moves now: both are told.
+        registry->reportLive(5, 200, 1000, 10);
+        QList<int> told;
+        for (const auto& signal : changed)
+            told << signal.at(0).value<QModelIndex>().row();
+        std::sort(told.begin(), told.end());
+        QCOMPARE(told, (QList<int>{1, 2}));
+        QCOMPARE(model.data(model.index(1), DownloadListModel::ProgressRole).toDouble(), 0.4);
+        model.setRows(DownloadRecords(list).where([](const DownloadEntity& d) { return d.id != 3; }));
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(idsOf(model), (QList<qint64>{1, 2, 4, 5}));
+        QCOMPARE(model.indexOfId(4), 2);
+    }
+
     void liveProgressChangesOnlyItsRowsProgressRoles() {
         auto registry = std::make_shared<DownloadProgressRegistry>();
         DownloadListModel model(registry);

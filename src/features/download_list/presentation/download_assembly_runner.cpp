@@ -1,0 +1,19 @@
+#include "features/download_list/presentation/download_assembly_runner.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace korvel {
+
+DownloadAssembly assemble(DownloadAssemblyJob job) {
+    DownloadAssembly out;
+    out.update = job.assembler->update(job.input, job.items, job.identities, job.mayPatch);
+    out.items = std::move(job.items);
+    out.identities = std::move(job.identities);
+    return out;
+}
+
+QFuture<DownloadAssembly> PooledDownloadAssemblyRunner::run(DownloadAssemblyJob job) {
+    return QtConcurrent::run([job = std::move(job)]() mutable { return assemble(std::move(job)); });
+}
+
+} // namespace korvel

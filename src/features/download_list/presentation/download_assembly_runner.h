@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/download_list/domain/download_list_assembler.h"
+
+#include <QFuture>
+#include <memory>
+
+namespace korvel {
+
+// One assembly of a list handed off the main thread: the list's assembler,
+// the input, and the items and identities the list shows, all the job's
+// alone until it ends. A patch edits the job's copies of the items.
+struct DownloadAssemblyJob {
+    std::shared_ptr<DownloadListAssembler> assembler;
+    DownloadListAssemblyInput input;
+    QList<DownloadListItem> items;
+    QList<QString> identities;
+    bool mayPatch = false;
+};
+
+// What an assembly gave: the assembler's update, and the shown items and
+// identities as a patch left them.
+struct DownloadAssembly {
+    DownloadListAssembler::Update update;
+    QList<DownloadListItem> items;
+    QList<QString> identities;
+};
+
+DownloadAssembly assemble(DownloadAssemblyJob job);
+
+// Where a list's assemblies run. The result is read on the main thread once
+// the future has finished, in a task of its own.
+class DownloadAssemblyRunner {
+public:
+    virtual ~DownloadAssemblyRunner() = default;
+    virtual QFuture<DownloadAssembly> run(DownloadAssemblyJob job) = 0;
+};
+
+// Runs each assembly on the application's thread pool.
+class PooledDownloadAssemblyRunner final : public DownloadAssemblyRunner {
+public:
+    QFuture<DownloadAssembly> run(DownloadAssemblyJob job) override;
+};
+
+} // namespace korvel
