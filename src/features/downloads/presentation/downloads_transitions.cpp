@@ -40,15 +40,14 @@ DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
             std::nullopt};
 }
 
-void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous,
-                                            const DownloadRecords& next) {
+void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, const DownloadRecords& next,
+                                            const DownloadListDiff& diff) {
     if (isDisposed())
         return;
     m_notificationCoordinator->updateSnapshot(next);
     const bool notificationsOn = m_deps.settings().notificationsEnabled;
     DownloadTransitionEffects* effects = m_deps.effects.get();
     const Instant now = m_deps.clock->now();
-    const DownloadListDiff diff = diffDownloadLists(previous, next);
 
     // Only the small per-id books need a lookup by id; a table without any
     // of them is not indexed at all.

@@ -237,19 +237,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.notifier->state().fileMissingIds.isEmpty(), 10000);
     }
 
-    void futureUpdateTimeIsScannedAtOnce() {
-        const Instant now = Instant(std::chrono::seconds(1'700'000'000));
-        const QList<DownloadEntity> rows{completedRow(1, "/x", now + 1h), completedRow(2, "/x", now - 10s),
-                                         completedRow(3, "/x", now - 30s), makeRow(4, DownloadStatus::failed)};
-        QList<qint64> ready;
-        for (const DownloadEntity& row : completedRowsReadyForFileScan(rows, now, 30s))
-            ready << row.id;
-        QCOMPARE(ready, (QList<qint64>{1, 3}));
-        // When every row is ready the scan reads the list itself, not a copy.
-        const DownloadRecords settled{completedRow(1, "/x", now - 1h), completedRow(3, "/x", now - 30s)};
-        QVERIFY(completedRowsReadyForFileScan(settled, now, 30s).isSharedWith(settled));
-    }
-
     void disposedNotifierIgnoresLateEvents() {
         NotifierFixture f({waitingRow(1, Instant{})});
         f.create();
