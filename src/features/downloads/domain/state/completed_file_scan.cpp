@@ -26,7 +26,8 @@ struct ScanStep {
 };
 
 // With `look` false nothing is looked at and every row taken counts as gone.
-ScanStep takeStep(const DownloadRecords& rows, qsizetype start, Instant now, Microseconds settledFor, bool look) {
+ScanStep takeStep(const DownloadRecords& rows, qsizetype start, Instant now, Microseconds settledFor,
+                  bool look) {
     ScanStep step;
     qsizetype at = start;
     for (; at < rows.size() && qsizetype(step.checked.size()) < scanBatchSize; ++at) {

@@ -19,7 +19,8 @@ std::vector<qsizetype> shareUnchangedRecords(const DownloadRecords& previous, Do
     QHash<qint64, qsizetype> placeOf;
     qsizetype shift = 0;
     const auto before = [&](qsizetype at, qint64 id) -> qsizetype {
-        if (const qsizetype guess = at + shift; guess >= 0 && guess < previous.size() && previous[guess].id == id)
+        if (const qsizetype guess = at + shift;
+            guess >= 0 && guess < previous.size() && previous[guess].id == id)
             return guess;
         if (placeOf.isEmpty()) {
             placeOf.reserve(previous.size());

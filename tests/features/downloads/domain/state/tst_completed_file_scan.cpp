@@ -1,5 +1,5 @@
-#include "features/downloads/domain/state/completed_file_scan.h"
 #include "../download_ids.h"
+#include "features/downloads/domain/state/completed_file_scan.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -17,7 +17,8 @@ namespace {
 
 const Instant scanNow = Instant(std::chrono::seconds(1'700'000'000));
 
-DownloadEntity scanRow(qint64 id, DownloadStatus status = DownloadStatus::completed, const QString& folder = "/gone") {
+DownloadEntity scanRow(qint64 id, DownloadStatus status = DownloadStatus::completed,
+                       const QString& folder = "/gone") {
     DownloadEntity r;
     r.id = id;
     r.status = status;
@@ -37,7 +38,7 @@ DownloadRecords scanRows(const QList<qint64>& ids) {
 // The list as it is now, made of `before`'s records: `ids` names them in
 // their new order, a negative id a changed record, a new id a new record.
 DownloadRecords relisted(const DownloadRecords& before, const QList<qint64>& ids,
-                        const QSet<qint64>& failedNow = {}) {
+                         const QSet<qint64>& failedNow = {}) {
     QHash<qint64, DownloadRecord> byId;
     for (qsizetype i = 0; i < before.size(); ++i)
         byId.insert(before[i].id, before.record(i));
@@ -56,7 +57,8 @@ DownloadRecords relisted(const DownloadRecords& before, const QList<qint64>& ids
 }
 
 // The flags as the notifier first reckoned them: every row looked up by id.
-QSet<qint64> indexedFlags(const DownloadRecords& current, const QSet<qint64>& flagged, const CompletedFileScan& scan) {
+QSet<qint64> indexedFlags(const DownloadRecords& current, const QSet<qint64>& flagged,
+                          const CompletedFileScan& scan) {
     QHash<qint64, const DownloadEntity*> completed;
     for (const DownloadEntity& r : current) {
         if (r.status == DownloadStatus::completed)
@@ -102,7 +104,8 @@ private Q_SLOTS:
         DownloadRecords rows;
         // More rows than one worker's share, the odd ones with their file.
         for (qint64 id = 1; id <= 70; ++id) {
-            DownloadEntity r = scanRow(id, id == 40 ? DownloadStatus::failed : DownloadStatus::completed, dir.path());
+            DownloadEntity r =
+                scanRow(id, id == 40 ? DownloadStatus::failed : DownloadStatus::completed, dir.path());
             if (id == 50)
                 r.updatedAt = scanNow - 10s;
             if (id == 60)
@@ -145,28 +148,33 @@ private Q_SLOTS:
         const DownloadRecords all = scanRows(idRange(1, 40));
         const QList<qint64> odd{1, 3, 5, 7, 9, 11};
         QTest::newRow("the list as it was") << all << all << QList<qint64>{2, 4} << odd << odd;
-        QTest::newRow("an equal copy") << all << relisted(all, idRange(1, 40)) << QList<qint64>{} << odd << odd;
+        QTest::newRow("an equal copy")
+            << all << relisted(all, idRange(1, 40)) << QList<qint64>{} << odd << odd;
         QTest::newRow("a row rewritten since keeps its flag")
             << all << relisted(all, QList<qint64>{1, 2, -3, -4} + idRange(5, 40)) << QList<qint64>{4} << odd
             << QList<qint64>{1, 4, 5, 7, 9, 11};
         QTest::newRow("a row that failed since is not flagged")
-            << all << relisted(all, idRange(1, 40), {5, 6}) << QList<qint64>{6} << odd << QList<qint64>{1, 3, 7, 9, 11};
+            << all << relisted(all, idRange(1, 40), {5, 6}) << QList<qint64>{6} << odd
+            << QList<qint64>{1, 3, 7, 9, 11};
         QTest::newRow("rows gone above and between")
-            << all << relisted(all, idRange(12, 40) + QList<qint64>{}) << QList<qint64>{} << odd << QList<qint64>{};
+            << all << relisted(all, idRange(12, 40) + QList<qint64>{}) << QList<qint64>{} << odd
+            << QList<qint64>{};
         QList<qint64> thinned = idRange(1, 40);
         thinned.removeAll(3);
         thinned.removeAll(9);
-        QTest::newRow("two flagged rows deleted") << all << relisted(all, thinned) << QList<qint64>{} << odd
-                                                 << QList<qint64>{1, 5, 7, 11};
+        QTest::newRow("two flagged rows deleted")
+            << all << relisted(all, thinned) << QList<qint64>{} << odd << QList<qint64>{1, 5, 7, 11};
         QTest::newRow("new rows above, one completed and flagged before")
             << all << relisted(all, QList<qint64>{41, 42, 43} + idRange(1, 40)) << QList<qint64>{41} << odd
             << QList<qint64>{1, 3, 5, 7, 9, 11, 41};
         QList<qint64> reversed;
         for (qint64 id = 40; id >= 1; --id)
             reversed << id;
-        QTest::newRow("the order turned round") << all << relisted(all, reversed) << QList<qint64>{} << odd << odd;
+        QTest::newRow("the order turned round")
+            << all << relisted(all, reversed) << QList<qint64>{} << odd << odd;
         QTest::newRow("a row moved far down")
-            << all << relisted(all, idRange(2, 30) + QList<qint64>{1} + idRange(31, 40)) << QList<qint64>{} << odd << odd;
+            << all << relisted(all, idRange(2, 30) + QList<qint64>{1} + idRange(31, 40)) << QList<qint64>{}
+            << odd << odd;
 
         // A scan of a few rewritten rows.
         const DownloadRecords few = relisted(all, QList<qint64>{7, 20});
@@ -174,8 +182,8 @@ private Q_SLOTS:
             << few << relisted(all, idRange(1, 40)) << QList<qint64>{3, 7, 20} << QList<qint64>{20}
             << QList<qint64>{3, 20};
         QTest::newRow("few: one rewritten again meanwhile")
-            << few << relisted(all, QList<qint64>{1, 2, 3, 4, 5, 6, -7} + idRange(8, 40)) << QList<qint64>{3, 7, 20}
-            << QList<qint64>{} << QList<qint64>{3, 7};
+            << few << relisted(all, QList<qint64>{1, 2, 3, 4, 5, 6, -7} + idRange(8, 40))
+            << QList<qint64>{3, 7, 20} << QList<qint64>{} << QList<qint64>{3, 7};
     }
 
     void flagsMatchTheIndexedReckoning() {
