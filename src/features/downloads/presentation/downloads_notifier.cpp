@@ -8,6 +8,7 @@
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
 #include "features/download_runtime/domain/runtime/queue_selection.h"
+#include "features/downloads/domain/state/shared_records.h"
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
 
@@ -16,6 +17,20 @@
 namespace korvel {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// `flags` without `ids`, still shared when it held none of them.
+QSet<qint64> withoutFlags(const QSet<qint64>& flags, const QList<qint64>& ids) {
+    QSet<qint64> kept = flags;
+    for (const qint64 id : ids) {
+        if (kept.contains(id))
+            kept.remove(id);
+    }
+    return kept;
+}
+
+} // namespace
 
 DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent)
     : StateNotifierBase(parent)
@@ -154,32 +169,33 @@ void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
     if (m_deps.progressRegistry)
         m_deps.progressRegistry->syncPersisted(next);
 
-    // Flagged completed rows that were rewritten (moved, fetched again) are
-    // looked at again at once.
+    // Flagged rows are completed rows of the list before. One whose record
+    // changed is looked at again at once when it is still completed (moved,
+    // fetched again), and loses its flag otherwise.
     const QSet<qint64> flagged = state().fileMissingIds;
     QList<DownloadEntity> rewritten;
+    QList<qint64> unflagged;
     if (!flagged.isEmpty()) {
-        QHash<qint64, const DownloadEntity*> before;
-        for (const DownloadEntity& row : previous)
-            before.insert(row.id, &row);
-        for (const DownloadEntity& row : next) {
-            const DownloadEntity* old = before.value(row.id);
-            if (row.status == DownloadStatus::completed && flagged.contains(row.id) && old && !(*old == row))
+        for (const qsizetype at : shareUnchangedRecords(previous, next)) {
+            const DownloadEntity& row = next[at];
+            if (!flagged.contains(row.id))
+                continue;
+            if (row.status == DownloadStatus::completed)
                 rewritten.append(row);
+            else
+                unflagged.append(row.id);
         }
     }
 
     const bool changed = !downloadLibrariesStructurallyEqual(previous, next);
     if (changed) {
-        handleStatusChanges(previous, next);
+        const DownloadListDiff diff = diffDownloadLists(previous, next);
+        handleStatusChanges(previous, next, diff);
         if (isDisposed())
             return;
-        QSet<qint64> stillMissing;
-        for (const DownloadEntity& row : next) {
-            if (row.status == DownloadStatus::completed && flagged.contains(row.id))
-                stillMissing.insert(row.id);
-        }
-        publish({.downloads = next, .fileMissingIds = stillMissing});
+        for (const DownloadEntity& gone : diff.removed)
+            unflagged.append(gone.id);
+        publish({.downloads = next, .fileMissingIds = withoutFlags(flagged, unflagged)});
         // The published list holds the records that did not change, not
         // the ones just read.
         next = state().downloads;

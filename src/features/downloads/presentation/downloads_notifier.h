@@ -41,6 +41,8 @@
 namespace korvel {
 
 class BoundedDebounce;
+struct CompletedFileScan;
+struct DownloadListDiff;
 class CircuitBreakerService;
 class ConnectivityService;
 class DownloadDispatchGuard;
@@ -293,8 +295,9 @@ private:
     void triggerFileValidation();
     QCoro::Task<> validateFileExistence(DownloadRecords rows, Microseconds settledFor);
     QCoro::Task<> checkCompletedRows(DownloadRecords rows);
-    void applyFileCheck(const DownloadRecords& checked, const QSet<qint64>& missing);
-    void handleStatusChanges(const DownloadRecords& previous, const DownloadRecords& next);
+    void applyFileCheck(const CompletedFileScan& scan);
+    void handleStatusChanges(const DownloadRecords& previous, const DownloadRecords& next,
+                             const DownloadListDiff& diff);
     void handleFailure(const DownloadEntity& row, const DownloadRunTimes& times, bool notificationsOn);
     void announce(const DownloadEntity& row);
     bool changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change);

@@ -135,43 +135,23 @@ QCoro::Task<> DownloadsNotifier::validateFileExistence(DownloadRecords rows, Mic
         co_return;
     const Lifetime life(m_active);
     const quint64 generation = ++m_fileValidationGeneration;
-    const DownloadRecords ready = completedRowsReadyForFileScan(rows, m_deps.clock->now(), settledFor);
-    const auto completed = std::count_if(rows.cbegin(), rows.cend(), [](const DownloadEntity& row) {
-        return row.status == DownloadStatus::completed;
-    });
-    // Rows too fresh for this scan are looked at by a later one.
-    if (ready.size() < completed)
-        triggerFileValidation();
-    const QSet<qint64> missing = co_await findMissingCompletedDownloadFiles(ready);
-    if (!life || generation != m_fileValidationGeneration)
+    const CompletedFileScan scan =
+        co_await scanCompletedDownloadFiles(std::move(rows), m_deps.clock->now(), settledFor);
+    if (!life)
         co_return;
-    applyFileCheck(ready, missing);
+    // Rows too fresh for this scan are looked at by a later one.
+    if (scan.leftFresh)
+        triggerFileValidation();
+    if (generation == m_fileValidationGeneration)
+        applyFileCheck(scan);
 }
 
-void DownloadsNotifier::applyFileCheck(const DownloadRecords& checked, const QSet<qint64>& missing) {
-    QHash<qint64, const DownloadEntity*> current;
-    for (const DownloadEntity& row : state().downloads) {
-        if (row.status == DownloadStatus::completed)
-            current.insert(row.id, &row);
-    }
-    // Only rows that did not change while the scan ran take its verdict.
-    QSet<qint64> unchanged;
-    for (const DownloadEntity& row : checked) {
-        const DownloadEntity* now = current.value(row.id);
-        if (now && *now == row)
-            unchanged.insert(row.id);
-    }
-    QSet<qint64> result = state().fileMissingIds;
-    result.subtract(unchanged);
-    for (const qint64 id : missing) {
-        if (unchanged.contains(id))
-            result.insert(id);
-    }
-    result.removeIf([&current](qint64 id) { return !current.contains(id); });
+void DownloadsNotifier::applyFileCheck(const CompletedFileScan& scan) {
+    const QSet<qint64> result = flagsAfterFileScan(state().downloads, state().fileMissingIds, scan);
     if (result == state().fileMissingIds)
         return;
-    if (!missing.isEmpty()) {
-        logLine(LogLevel::debug, QStringLiteral("Found ") + QString::number(missing.size()) +
+    if (!scan.missing.isEmpty()) {
+        logLine(LogLevel::debug, QStringLiteral("Found ") + QString::number(scan.missing.size()) +
                                      QStringLiteral(" completed downloads with missing files"));
     }
     publishKeepingError({.fileMissingIds = result});
@@ -179,12 +159,13 @@ void DownloadsNotifier::applyFileCheck(const DownloadRecords& checked, const QSe
 
 QCoro::Task<> DownloadsNotifier::checkCompletedRows(DownloadRecords rows) {
     const Lifetime life(m_active);
-    QSet<qint64> missing = co_await findMissingCompletedDownloadFiles(rows);
+    CompletedFileScan scan =
+        co_await scanCompletedDownloadFiles(std::move(rows), m_deps.clock->now(), Microseconds::zero());
     if (!life)
         co_return;
     // A rewrite can clear a flag, never raise a new one.
-    missing.intersect(state().fileMissingIds);
-    applyFileCheck(rows, missing);
+    scan.missing.intersect(state().fileMissingIds);
+    applyFileCheck(scan);
 }
 
 void DownloadsNotifier::revalidateFile(qint64 id, const QString& savePath, const QString& filename) {

@@ -1,5 +1,7 @@
 #include "features/downloads/presentation/downloads_state.h"
 
+#include "features/downloads/domain/state/shared_records.h"
+
 #include <QHash>
 #include <algorithm>
 
@@ -11,50 +13,18 @@ QList<qint64> sorted(const QSet<qint64>& ids) {
     std::sort(list.begin(), list.end());
     return list;
 }
-
-// The downloads of `next` that are new or differ from their record in
-// `previous`. An unchanged download takes its record from `previous`, so
-// every reader that kept it sees the same record again.
-QSet<qint64> shareUnchangedRecords(const DownloadRecords& previous, DownloadRecords& next) {
-    QSet<qint64> changed;
-    // Rows mostly keep their order, shifted by what was added or removed
-    // above them: a row is looked up by id only where the row at its shifted
-    // place is another download.
-    QHash<qint64, qsizetype> placeOf;
-    qsizetype shift = 0;
-    const auto before = [&](qsizetype at, qint64 id) -> qsizetype {
-        if (const qsizetype guess = at + shift; guess >= 0 && guess < previous.size() && previous[guess].id == id)
-            return guess;
-        if (placeOf.isEmpty()) {
-            placeOf.reserve(previous.size());
-            for (qsizetype i = 0; i < previous.size(); ++i)
-                placeOf.insert(previous[i].id, i);
-        }
-        const qsizetype found = placeOf.value(id, -1);
-        if (found >= 0)
-            shift = found - at;
-        return found;
-    };
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        const qsizetype old = before(i, next[i].id);
-        if (old < 0) {
-            changed.insert(next[i].id);
-        } else if (const DownloadRecord& kept = previous.record(old); kept != next.record(i)) {
-            if (*kept == next[i])
-                next.replace(i, kept);
-            else
-                changed.insert(next[i].id);
-        }
-    }
-    return changed;
-}
 } // namespace
 
 DownloadsState DownloadsState::copyWith(Change change) const {
     DownloadsState next = *this;
     // A list handed back as it is is no new revision.
     if (change.downloads && !change.downloads->isSharedWith(downloads)) {
-        next.changedDownloadIds = shareUnchangedRecords(downloads, *change.downloads);
+        const std::vector<qsizetype> changed = shareUnchangedRecords(downloads, *change.downloads);
+        QSet<qint64> changedIds;
+        changedIds.reserve(qsizetype(changed.size()));
+        for (const qsizetype at : changed)
+            changedIds.insert((*change.downloads)[at].id);
+        next.changedDownloadIds = std::move(changedIds);
         next.downloadsRevision = downloadsRevision + 1;
         next.downloads = std::move(*change.downloads);
     }

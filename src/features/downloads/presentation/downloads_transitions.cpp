@@ -29,6 +29,8 @@ template <class T> std::optional<T> take(QHash<qint64, T>& map, qint64 id) {
     return value;
 }
 
+constexpr qsizetype maxRememberedFolders = 1024;
+
 bool isNewlyAFailure(const StatusTransition& t) {
     return t.after == DownloadStatus::failed && t.before;
 }
@@ -40,15 +42,14 @@ DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
             std::nullopt};
 }
 
-void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous,
-                                            const DownloadRecords& next) {
+void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, const DownloadRecords& next,
+                                            const DownloadListDiff& diff) {
     if (isDisposed())
         return;
     m_notificationCoordinator->updateSnapshot(next);
     const bool notificationsOn = m_deps.settings().notificationsEnabled;
     DownloadTransitionEffects* effects = m_deps.effects.get();
     const Instant now = m_deps.clock->now();
-    const DownloadListDiff diff = diffDownloadLists(previous, next);
 
     // Only the small per-id books need a lookup by id; a table without any
     // of them is not indexed at all.
@@ -77,9 +78,20 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous,
     bool vaultRowListed = false;
     // Handed on at once as shared records: a long history asks for many.
     DownloadRecords wantThumbnails;
+    // Whether a folder is the vault's, asked once a folder: a long history
+    // keeps its downloads in a few.
+    QHash<QString, bool> vaultFolders;
+    const auto goesToVault = [&](const DownloadEntity& row) {
+        if (const auto found = vaultFolders.constFind(row.savePath); found != vaultFolders.cend())
+            return *found;
+        const bool vault = m_vaultRouting->goesToVault(row);
+        if (vaultFolders.size() < maxRememberedFolders)
+            vaultFolders.insert(row.savePath, vault);
+        return vault;
+    };
     for (qsizetype i = 0; i < next.size(); ++i) {
         const DownloadEntity& row = next[i];
-        const bool vaultRow = m_vaultRouting->goesToVault(row);
+        const bool vaultRow = goesToVault(row);
         vaultRowListed = vaultRowListed || vaultRow;
         if (effects && !vaultRow && row.status == DownloadStatus::completed &&
             row.localThumbnailPath.value_or(QString()).trimmed().isEmpty())

@@ -237,17 +237,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.notifier->state().fileMissingIds.isEmpty(), 10000);
     }
 
-    void futureUpdateTimeIsScannedAtOnce() {
-        const Instant now = Instant(std::chrono::seconds(1'700'000'000));
-        const QList<DownloadEntity> rows{completedRow(1, "/x", now + 1h), completedRow(2, "/x", now - 10s),
-                                         completedRow(3, "/x", now - 30s), makeRow(4, DownloadStatus::failed)};
-        QList<qint64> ready;
-        for (const DownloadEntity& row : completedRowsReadyForFileScan(rows, now, 30s))
-            ready << row.id;
-        QCOMPARE(ready, (QList<qint64>{1, 3}));
-        // When every row is ready the scan reads the list itself, not a copy.
-        const DownloadRecords settled{completedRow(1, "/x", now - 1h), completedRow(3, "/x", now - 30s)};
-        QVERIFY(completedRowsReadyForFileScan(settled, now, 30s).isSharedWith(settled));
+    void aChangeDuringTheScanTakesNoStaleVerdict() {
+        QTemporaryDir dir;
+        NotifierFixture f;
+        // More rows than one worker's share, none with its file.
+        for (qint64 id = 1; id <= 40; ++id)
+            f.store->rows << completedRow(id, dir.path(), f.clock->now() - 1h);
+        f.create();
+        // After the scan took its rows: row 2 moved to where its file is,
+        // row 3 deleted, a new row above them all.
+        QDir(dir.path()).mkdir("moved");
+        touch(dir.filePath("moved/video2.mp4"));
+        f.store->rows[1].savePath = dir.filePath("moved");
+        f.store->rows.removeAt(2);
+        f.store->rows.prepend(makeRow(41, DownloadStatus::queued));
+        f.store->emitRows();
+        f.advance(0ms);
+        QSet<qint64> expected;
+        for (qint64 id = 4; id <= 40; ++id)
+            expected << id;
+        expected << 1;
+        QTRY_COMPARE_WITH_TIMEOUT(f.notifier->state().fileMissingIds, expected, 10000);
+        // The moved row is judged by the next scan, as it is now.
+        f.advance(DownloadsNotifier::fileScanQuietPeriod);
+        f.settle();
+        QCOMPARE(f.notifier->state().fileMissingIds, expected);
     }
 
     void disposedNotifierIgnoresLateEvents() {

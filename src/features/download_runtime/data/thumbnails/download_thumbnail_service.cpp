@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QUrl>
+#include <algorithm>
 #include <qcorotimer.h>
 #include <stdexcept>
 
@@ -71,29 +72,47 @@ QCoro::Task<> DownloadThumbnailService::ensureThumbnail(DownloadEntity download)
 QCoro::Task<> DownloadThumbnailService::ensureThumbnails(DownloadRecords downloads) {
     auto self = shared_from_this();
     const Lifetime life(m_scope);
-    // Rows it would refuse are never queued.
-    for (qsizetype i = 0; i < downloads.size(); ++i) {
-        const DownloadEntity& download = downloads[i];
-        if (accepts(download) && !m_pending.contains(download.id) && !m_queued.contains(download.id)) {
-            m_queued.insert(download.id);
-            m_queue.push_back(downloads.record(i));
-        }
-    }
+    if (!downloads.isEmpty())
+        m_asked.push_back(std::move(downloads));
     if (m_draining)
         co_return;
     m_draining = true;
-    while (!m_queue.empty() && life) {
+    while ((!m_asked.empty() || !m_queue.empty()) && life) {
         // One job's start a turn of the loop, so a long queue leaves the
         // loop free between them.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!life)
             break;
+        takeAsked();
+        if (m_queue.empty())
+            continue;
         const DownloadRecord next = std::move(m_queue.front());
         m_queue.pop_front();
         m_queued.remove(next->id);
         co_await ensureThumbnail(*next);
     }
     m_draining = false;
+}
+
+void DownloadThumbnailService::takeAsked() {
+    qsizetype budget = askedRowsPerTurn;
+    while (budget > 0 && !m_asked.empty()) {
+        const DownloadRecords& downloads = m_asked.front();
+        const qsizetype end = std::min(downloads.size(), m_askedAt + budget);
+        budget -= end - m_askedAt;
+        // Rows it would refuse are never queued.
+        for (; m_askedAt < end; ++m_askedAt) {
+            const DownloadEntity& download = downloads[m_askedAt];
+            if (accepts(download) && !m_pending.contains(download.id) && !m_queued.contains(download.id)) {
+                m_queued.insert(download.id);
+                m_queue.push_back(downloads.record(m_askedAt));
+            }
+        }
+        if (m_askedAt == downloads.size()) {
+            m_asked.pop_front();
+            m_askedAt = 0;
+        }
+    }
 }
 
 QCoro::Task<> DownloadThumbnailService::runJob(DownloadEntity download, std::shared_ptr<Latch> previous,

@@ -21,10 +21,11 @@ class Latch;
 // App-private thumbnails of finished downloads: a copy of the remote
 // thumbnail, else one frame of the file. Jobs run one at a time in the order
 // they were asked for; deleting a download's thumbnails while its job runs
-// makes the job throw its result away. A whole list of downloads waits in a
-// queue of shared records, and its jobs begin one a turn of the loop: a
-// history of a hundred thousand rows holds a pointer a row until its turn,
-// not a job, and never holds the loop for more than one job's step.
+// makes the job throw its result away. A whole list of downloads asked for
+// is kept as it came and sorted into a queue of shared records a slice a
+// turn of the loop, and its jobs begin one a turn: a history of a million
+// rows holds a pointer a row until its turn, not a job, and never holds the
+// loop for more than one slice or one job's step.
 class DownloadThumbnailService final : public std::enable_shared_from_this<DownloadThumbnailService> {
 public:
     struct Dependencies {
@@ -59,10 +60,17 @@ private:
     QCoro::Task<> runJob(DownloadEntity download, std::shared_ptr<Latch> previous, std::shared_ptr<Latch> done);
     QCoro::Task<> makeThumbnail(DownloadEntity download);
     QString ensureFolder() const;
+    // Sorts the next slice of the lists asked for into the queue.
+    void takeAsked();
+
+    static constexpr qsizetype askedRowsPerTurn = 4096;
 
     Dependencies m_deps;
     std::unique_ptr<QNetworkAccessManager> m_client;
     QSet<qint64> m_pending;
+    // Lists asked for, and the place in the first one of the next row to sort.
+    std::deque<DownloadRecords> m_asked;
+    qsizetype m_askedAt = 0;
     std::deque<DownloadRecord> m_queue;
     QSet<qint64> m_queued;
     bool m_draining = false;

@@ -44,23 +44,32 @@ DownloadListDiff diffDownloadLists(const DownloadRecords& previous, const Downlo
         }
         return diff;
     }
+    // The first list (or one after the last row went) is all new rows.
+    if (previous.isEmpty()) {
+        diff.transitions.reserve(size_t(next.size()));
+        for (qsizetype i = 0; i < next.size(); ++i)
+            diff.transitions.push_back({i, std::nullopt, next[i].status});
+        return diff;
+    }
     QHash<qint64, qsizetype> previousById;
     previousById.reserve(previous.size());
     for (qsizetype i = 0; i < previous.size(); ++i)
         previousById.insert(previous[i].id, i);
-    QSet<qint64> nextIds;
-    nextIds.reserve(next.size());
+    // Marked by the place the index gives an id, so a repeated id counts as kept wherever it stands.
+    std::vector<bool> kept(size_t(previous.size()), false);
     for (qsizetype i = 0; i < next.size(); ++i) {
         const DownloadEntity& row = next[i];
-        nextIds.insert(row.id);
         const auto found = previousById.constFind(row.id);
-        if (found == previousById.cend())
+        if (found == previousById.cend()) {
             diff.transitions.push_back({i, std::nullopt, row.status});
-        else if (previous[*found].status != row.status)
+            continue;
+        }
+        kept[size_t(*found)] = true;
+        if (previous[*found].status != row.status)
             diff.transitions.push_back({i, previous[*found].status, row.status});
     }
     for (const DownloadEntity& row : previous) {
-        if (!nextIds.contains(row.id))
+        if (!kept[size_t(previousById.value(row.id))])
             diff.removed.append(row);
     }
     return diff;

@@ -1,6 +1,7 @@
 #include "features/download_runtime/domain/runtime/queue_selection.h"
 #include "features/downloads/domain/state/status_transitions.h"
 #include "../download_ids.h"
+#include "../enum_compare.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -125,6 +126,14 @@ private Q_SLOTS:
         QCOMPARE(inPlace.transitions.size(), size_t(1));
         QVERIFY(inPlace.transitions[0].enteredPostProcessing());
         QVERIFY(inPlace.removed.isEmpty());
+
+        // The first list: every row is new, in its place.
+        const DownloadListDiff first = diffDownloadLists({}, {b2, c});
+        QCOMPARE(first.transitions.size(), size_t(2));
+        QVERIFY(first.transitions[0].isNew() && first.transitions[1].isNew());
+        QCOMPARE(first.transitions[1].index, 1);
+        KORVEL_COMPARE_ENUM(first.transitions[0].after, DownloadStatus::downloading);
+        QVERIFY(first.removed.isEmpty());
     }
 
     void transitionFamilies() {
