@@ -2,17 +2,16 @@
 
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/start_download_request.h"
+#include "features/download_runtime/domain/orchestration/download_starter.h"
+#include "features/extraction/domain/usecases/extraction_service.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
 #include "features/url_intake/data/download_row_commands.h"
 #include "features/url_intake/domain/batch_download_plan.h"
 #include "features/url_intake/domain/cookie_leases.h"
 #include "features/url_intake/domain/download_environment.h"
 #include "features/url_intake/domain/download_queue.h"
-#include "features/download_runtime/domain/orchestration/download_starter.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/execution_materialization.h"
-#include "features/url_intake/domain/extraction_history.h"
-#include "features/url_intake/domain/extraction_service.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/intake_reports.h"
 #include "features/url_intake/domain/intake_settings.h"
@@ -22,6 +21,7 @@
 #include "features/url_intake/domain/tiktok_catalogs.h"
 #include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 #include "features/vault/domain/vault_download_outputs.h"
+#include "features/ytdlp/data/extraction_history/extraction_history.h"
 
 #include <QObject>
 #include <memory>

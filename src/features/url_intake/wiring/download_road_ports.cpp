@@ -13,7 +13,6 @@
 #include "core/services/notifications/notification_center_service.h"
 #include "core/ui/main_window_host.h"
 #include "core/services/providers/application_service_providers.h"
-#include "core/utils/async/detach.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
@@ -21,13 +20,12 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
 #include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/downloads/presentation/tiktok_providers.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
-#include "features/extraction/domain/usecases/extract_video_info_use_case.h"
+#include "features/extraction/wiring/cached_extraction.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -42,51 +40,11 @@
 #include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/url_intake/wiring/web_view_cookie_leases.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
-#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
+#include "features/ytdlp/wiring/extraction_history_port_provider.h"
 
 namespace korvel {
 
 namespace {
-
-class CachedExtraction final : public ExtractionService {
-public:
-    CachedExtraction(std::shared_ptr<ExtractVideoInfoUseCase> extractor, std::shared_ptr<ExtractionCache> cache)
-        : m_extractor(std::move(extractor)), m_cache(std::move(cache)) {}
-
-    QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) override {
-        return m_extractor->call(std::move(request));
-    }
-    std::optional<VideoInfo> cached(const QString& url) const override {
-        const std::optional<CacheEntry> entry = m_cache->getEntry(url);
-        return entry ? std::optional(entry->videoInfo) : std::nullopt;
-    }
-    void remember(QString url, VideoInfo info) override { detach(m_cache->set(std::move(url), std::move(info)), nullptr); }
-
-private:
-    std::shared_ptr<ExtractVideoInfoUseCase> m_extractor;
-    std::shared_ptr<ExtractionCache> m_cache;
-};
-
-// The history the home screen lists; nothing is kept once it is gone.
-class NotifierExtractionHistory final : public ExtractionHistory {
-public:
-    explicit NotifierExtractionHistory(std::weak_ptr<ExtractionHistoryNotifier> history)
-        : m_history(std::move(history)) {}
-
-    QCoro::Task<void> add(QString url, VideoInfo info) override {
-        return addTo(m_history.lock(), std::move(url), std::move(info));
-    }
-
-private:
-    static QCoro::Task<void> addTo(std::shared_ptr<ExtractionHistoryNotifier> history, QString url, VideoInfo info) {
-        if (history) {
-            auto adding = history->addExtraction(std::move(url), std::move(info));
-            co_await std::move(adding);
-        }
-    }
-
-    std::weak_ptr<ExtractionHistoryNotifier> m_history;
-};
 
 class GalleryTikTokCatalogs final : public TikTokCatalogs {
 public:
@@ -278,7 +236,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
     ports.notices = std::make_shared<SnackBarNotices>(ref.readShared(mainWindowHostProvider));
     ports.extraction = std::make_shared<CachedExtraction>(ref.watchShared(extractVideoInfoUseCaseProvider),
                                                           ref.readShared(extractionCacheProvider));
-    ports.history = std::make_shared<NotifierExtractionHistory>(ref.readShared(extractionHistoryProvider));
+    ports.history = ref.watchShared(extractionHistoryPortProvider);
     const std::shared_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
     ports.queue = std::make_shared<NotifierDownloadQueue>(downloads);
     ports.rows = std::make_shared<StoreDownloadRows>(downloads, ref.watchShared(downloadRepositoryProvider));

@@ -1,4 +1,5 @@
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
+#include "extraction_cache_fixtures.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -13,21 +14,7 @@ using korvel::test::waitTask;
 
 namespace {
 
-class MemoryStore final : public ExtractionCacheStore {
-public:
-    QCoro::Task<std::optional<QString>> read() override { co_return text; }
-    QCoro::Task<bool> write(QString value) override
-    {
-        if (refuse)
-            co_return false;
-        text = value;
-        ++writes;
-        co_return true;
-    }
-    std::optional<QString> text;
-    bool refuse = false;
-    int writes = 0;
-};
+using MemoryStore = korvel::test::MemoryExtractionCacheStore;
 
 VideoInfo info(const QString& title)
 {
