@@ -25,7 +25,7 @@
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
-#include "features/downloads/presentation/download_use_case_providers.h"
+#include "features/extraction/wiring/extraction_use_case_provider.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/downloads/presentation/filter_notifier.h"
@@ -51,7 +51,7 @@
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "features/downloads/presentation/repository_download_launcher.h"
 #include "features/downloads/presentation/download_plan_sources.h"
-#include "features/downloads/presentation/gallery_download_providers.h"
+#include "features/downloads/presentation/gallery_route_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 
 #include "core/database/database_provider.h"

@@ -19,7 +19,7 @@
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
-#include "features/downloads/presentation/gallery_download_providers.h"
+#include "features/extraction/wiring/gallery_dl_providers.h"
 #include "features/following/presentation/channel_subscription_notifier.h"
 #include "features/following/presentation/subscription_poll_service.h"
 #include "features/settings/presentation/settings_notifier.h"

@@ -9,7 +9,7 @@
 #include "core/ui/app_file_picker_provider.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/main_window_host.h"
-#include "features/downloads/presentation/tiktok_providers.h"
+#include "features/extraction/wiring/tiktok_providers.h"
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_proxy_snapshot.h"

@@ -20,12 +20,11 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
-#include "features/downloads/presentation/gallery_download_providers.h"
-#include "features/downloads/presentation/tiktok_providers.h"
+#include "features/extraction/wiring/gallery_dl_providers.h"
+#include "features/extraction/wiring/tiktok_providers.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
-#include "features/extraction/wiring/cached_extraction.h"
+#include "features/extraction/wiring/extraction_service_provider.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -40,7 +39,7 @@
 #include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/url_intake/wiring/web_view_cookie_leases.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
-#include "features/ytdlp/wiring/extraction_history_port_provider.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_port_provider.h"
 
 namespace korvel {
 
@@ -234,8 +233,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
         std::make_shared<WebViewCookieLeases>(container, ref.readShared(browserCookieImportServiceProvider));
     // The road asks nobody: its notices go straight to the window's snack bar.
     ports.notices = std::make_shared<SnackBarNotices>(ref.readShared(mainWindowHostProvider));
-    ports.extraction = std::make_shared<CachedExtraction>(ref.watchShared(extractVideoInfoUseCaseProvider),
-                                                          ref.readShared(extractionCacheProvider));
+    ports.extraction = ref.watchShared(extractionServiceProvider);
     ports.history = ref.watchShared(extractionHistoryPortProvider);
     const std::shared_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
     ports.queue = std::make_shared<NotifierDownloadQueue>(downloads);

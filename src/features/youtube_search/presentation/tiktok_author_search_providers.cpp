@@ -4,7 +4,7 @@
 #include "core/network/shared_http_client.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "features/downloads/presentation/tiktok_providers.h"
+#include "features/extraction/wiring/tiktok_providers.h"
 #include "features/youtube_search/data/tiktok_author_search_data_source.h"
 #include "features/youtube_search/presentation/creator_search_notifiers.h"
 #include "features/youtube_search/presentation/tiktok_author_search_notifier_factory.h"

@@ -1,36 +1,23 @@
-#include "features/downloads/presentation/gallery_download_providers.h"
+#include "features/downloads/presentation/gallery_route_providers.h"
 
-#include "core/binaries/tool_providers.h"
 #include "core/logging/app_logger.h"
-#include "core/platform/path_service.h"
-#include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/downloads/presentation/tiktok_providers.h"
-#include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
+#include "features/extraction/wiring/gallery_dl_providers.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 
-#include <QDir>
-
 namespace korvel {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
-
-GalleryDlDataSource::BinaryPathLookup toolLookup(std::shared_ptr<YtDlpToolRegistry> tools, BinaryType type) {
-    return [tools, type]() { return tools->binaryPath(type); };
-}
 
 QCoro::Task<Result<std::monostate>> deleteThrough(std::shared_ptr<std::weak_ptr<DownloadControlOperations>> control,
                                                   qint64 id) {
@@ -42,22 +29,6 @@ QCoro::Task<Result<std::monostate>> deleteThrough(std::shared_ptr<std::weak_ptr<
 }
 
 } // namespace
-
-const Provider<GalleryDlDataSource>
-    galleryDlDataSourceProvider(QStringLiteral("galleryDlDataSourceProvider"), [](ProviderRef& ref) {
-        const auto tools = toolRegistryOver(ref.watchShared(binaryManagerProvider));
-        GalleryDlDataSource::Options options;
-        options.binaryPath = toolLookup(tools, BinaryType::galleryDl);
-        options.ffmpegPath = toolLookup(tools, BinaryType::ffmpeg);
-        options.privateFolder =
-            ensureDirectory(QDir(ref.read(pathServiceProvider).applicationSupportDirectory()).filePath(u"gallery-dl"_s));
-        options.clock = ref.readShared(clockProvider);
-        const std::shared_ptr<TikTokCatalogDataSource> tiktok = ref.watchShared(tiktokCatalogDataSourceProvider);
-        options.tiktokInfoRefresher = [tiktok](QString url, std::optional<QString> proxyUrl) {
-            return tiktok->refreshInfo(std::move(url), std::move(proxyUrl));
-        };
-        return std::make_shared<GalleryDlDataSource>(std::move(options));
-    });
 
 const Provider<GalleryRouteBinding>
     galleryRouteBindingProvider(QStringLiteral("galleryRouteBindingProvider"), [](ProviderRef& ref) {

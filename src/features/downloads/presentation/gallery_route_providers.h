@@ -7,12 +7,7 @@
 namespace korvel {
 
 class DownloadControlOperations;
-class GalleryDlDataSource;
 class GalleryDownloadRoute;
-
-// The one gallery-dl data source: extraction remembers the items that the
-// gallery downloads then fetch directly.
-extern const Provider<GalleryDlDataSource> galleryDlDataSourceProvider;
 
 // The gallery route of downloads. It deletes rows through the control
 // operations, which in turn run gallery rows through it, so the operations

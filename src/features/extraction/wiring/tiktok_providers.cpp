@@ -1,4 +1,4 @@
-#include "features/downloads/presentation/tiktok_providers.h"
+#include "features/extraction/wiring/tiktok_providers.h"
 
 #include "core/config/build_constants.h"
 #include "core/providers/app/app_providers.h"

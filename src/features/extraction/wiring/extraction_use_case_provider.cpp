@@ -1,13 +1,11 @@
-#include "features/downloads/presentation/download_use_case_providers.h"
+#include "features/extraction/wiring/extraction_use_case_provider.h"
 
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
-#include "features/downloads/presentation/gallery_download_providers.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"
 #include "features/extraction/data/ytdlp_extraction/ytdlp_extraction_providers.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
-
+#include "features/extraction/wiring/gallery_dl_providers.h"
 
 namespace korvel {
 

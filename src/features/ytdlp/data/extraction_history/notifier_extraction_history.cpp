@@ -1,4 +1,4 @@
-#include "features/ytdlp/wiring/notifier_extraction_history.h"
+#include "features/ytdlp/data/extraction_history/notifier_extraction_history.h"
 
 #include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
 

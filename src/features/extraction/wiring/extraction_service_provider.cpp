@@ -1,0 +1,18 @@
+#include "features/extraction/wiring/extraction_service_provider.h"
+
+#include "core/providers/provider_container.h"
+#include "features/extraction/wiring/cached_extraction.h"
+#include "features/extraction/wiring/extraction_use_case_provider.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
+
+namespace korvel {
+
+const Provider<ExtractionService>
+    extractionServiceProvider(QStringLiteral("extractionServiceProvider"),
+                              [](ProviderRef& ref) -> std::shared_ptr<ExtractionService> {
+                                  return std::make_shared<CachedExtraction>(
+                                      ref.watchShared(extractVideoInfoUseCaseProvider),
+                                      ref.readShared(extractionCacheProvider));
+                              });
+
+} // namespace korvel

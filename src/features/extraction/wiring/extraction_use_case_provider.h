@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+namespace korvel {
+
+class ExtractVideoInfoUseCase;
+
+// The one entry from a URL to its media information.
+extern const Provider<ExtractVideoInfoUseCase> extractVideoInfoUseCaseProvider;
+
+} // namespace korvel
