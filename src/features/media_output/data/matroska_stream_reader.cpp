@@ -1,6 +1,7 @@
 #include "features/media_output/data/matroska_stream_reader.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -49,10 +50,11 @@ struct Element {
 // The EBML elements of bytes [begin, end), one at a time.
 class Elements {
 public:
+    // An element that runs past the bytes at hand is read as cut there.
     Elements(const QByteArray& bytes, qsizetype begin, qsizetype end)
         : m_bytes(bytes)
         , m_at(begin)
-        , m_end(end) {}
+        , m_end(std::min(end, bytes.size())) {}
 
     // False at the end, or at bytes that are no element: `broken` tells.
     bool next(Element& element) {
@@ -117,7 +119,7 @@ qsizetype endOf(const Element& element, qsizetype limit) {
 }
 
 std::optional<quint64> unsignedOf(const QByteArray& bytes, const Element& element) {
-    if (element.size > 8)
+    if (element.size > 8 || element.data + qsizetype(element.size) > bytes.size())
         return std::nullopt;
     quint64 value = 0;
     for (quint64 i = 0; i < element.size; ++i)

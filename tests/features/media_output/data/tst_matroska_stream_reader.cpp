@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -97,6 +98,9 @@ private Q_SLOTS:
         const qsizetype tracks = header.indexOf(QByteArray::fromHex("1654ae6b"));
         QVERIFY(tracks > 0);
         QVERIFY(!MatroskaStreamReader::parse(webm, header.left(tracks + 12)));
+        // Every cut of the header up to past its tracks is read within its bytes.
+        for (qsizetype length = 0; length < std::min(header.size(), tracks + 512); ++length)
+            MatroskaStreamReader::parse(webm, header.left(length));
         QVERIFY(!MatroskaStreamReader::parse(webm, QByteArray(64, '\0')));
         QByteArray other = header;
         other.replace(QByteArrayLiteral("webm"), QByteArrayLiteral("wabm"));
