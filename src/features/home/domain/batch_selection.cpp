@@ -2,28 +2,32 @@
 
 namespace korvel {
 
-BatchSelectionLists deriveBatchSelectionLists(const DownloadRecords& stateDownloads,
-                                              const DownloadRecords& hostDownloads,
-                                              const QList<qint64>& selected, const QSet<qint64>& fileMissingIds)
+QList<qint64> listedSelection(const QList<qint64>& selected, const DownloadRecords& hostDownloads)
 {
-    BatchSelectionLists lists;
     // Nothing chosen: nothing to look up among a long list.
     if (selected.isEmpty())
-        return lists;
+        return {};
     QSet<qint64> listed;
     for (const DownloadEntity& d : hostDownloads)
         listed.insert(d.id);
-    QSet<qint64> chosen;
-    for (const qint64 id : selected)
-        if (listed.contains(id) && !chosen.contains(id)) {
-            chosen.insert(id);
-            lists.selection << id;
-        }
+    return listedSelection(selected, [&listed](qint64 id) { return listed.contains(id); });
+}
+
+BatchSelectionLists batchSelectionListsOf(const DownloadRecords& stateDownloads, const QList<qint64>& chosen,
+                                          const QSet<qint64>& fileMissingIds)
+{
+    BatchSelectionLists lists;
+    lists.selection = chosen;
     if (chosen.isEmpty())
         return lists;
-    for (const DownloadEntity& d : stateDownloads) {
-        if (!chosen.contains(d.id))
+    const QSet<qint64> wanted(chosen.cbegin(), chosen.cend());
+    // Ids are unique in the state: the walk ends at the last chosen one.
+    qsizetype left = wanted.size();
+    for (auto it = stateDownloads.begin(); left > 0 && it != stateDownloads.end(); ++it) {
+        const DownloadEntity& d = *it;
+        if (!wanted.contains(d.id))
             continue;
+        --left;
         if (d.status == DownloadStatus::downloading && !d.isOneShotBrowserPost())
             lists.pause << d.id;
         if (d.status == DownloadStatus::paused)

@@ -31,6 +31,11 @@ HomeManagerModel::HomeManagerModel(Sources sources, QObject* parent)
     connect(m_sources.filtered.get(), &FilteredDownloads::rowsFiltered, this, &HomeManagerModel::rebuildSelection);
     connect(m_sources.downloads.get(), &StateNotifierBase::stateChanged, this, &HomeManagerModel::rebuildSelection);
     connect(m_sources.selection.get(), &StateNotifierBase::stateChanged, this, &HomeManagerModel::rebuildSelection);
+    // The overflow shows or hides with the view.
+    connect(this, &HomeManagerModel::changed, this, [this] {
+        if (m_shownOverflow.has_value() != dunvaleRow())
+            syncOverflow();
+    });
     syncHistory();
     rebuildSelection();
 }
@@ -349,29 +354,62 @@ DownloadRecords HomeManagerModel::listedDownloads() const
     return rows;
 }
 
+QList<qint64> HomeManagerModel::listedSelection() const
+{
+    const QList<qint64>& selected = m_sources.selection->state();
+    if (selected.isEmpty())
+        return {};
+    if (m_listedScope || m_history)
+        return korvel::listedSelection(selected, listedDownloads());
+    const DownloadListModel& rows = *m_sources.filtered->model();
+    return korvel::listedSelection(selected, [&rows](qint64 id) { return rows.indexOfId(id) >= 0; });
+}
+
 void HomeManagerModel::rebuildSelection()
 {
     const DownloadsState& state = m_sources.downloads->state();
+    // A search key moves the list, not what the lists read: they are built
+    // again only when the listed selection, the downloads or the missing
+    // files moved.
+    Built built{state.downloads, listedSelection(), state.fileMissingIds};
+    bool moved = m_selected != m_sources.selection->state();
+    if (!m_built || !m_built->sameAs(built)) {
+        BatchSelectionLists lists = batchSelectionListsOf(state.downloads, built.chosen, state.fileMissingIds);
+        m_built = std::move(built);
+        moved = moved || lists != m_batch;
+        m_batch = std::move(lists);
+    }
+    m_selected = m_sources.selection->state();
+    if (moved)
+        Q_EMIT selectionChanged();
+    syncOverflow();
+}
+
+HomeManagerModel::Overflow HomeManagerModel::overflow() const
+{
     const DownloadRecords listed = listedDownloads();
-    // A change of the downloads comes here twice, as itself and as the rows
-    // it filters to: the second time nothing the lists read has moved.
-    Built built{state.downloads, listed, m_sources.selection->state(), state.fileMissingIds};
-    if (m_built && m_built->sameAs(built))
+    if (!m_retryableFrom || !m_retryableFrom->isSharedWith(listed)) {
+        QList<qint64> retryable;
+        for (const DownloadEntity& row : listed)
+            if (row.canRetry())
+                retryable << row.id;
+        m_retryable = std::move(retryable);
+        m_retryableFrom = listed;
+    }
+    return {m_retryable, !m_sources.downloads->state().fileMissingIds.isEmpty()};
+}
+
+void HomeManagerModel::syncOverflow()
+{
+    if (!dunvaleRow()) {
+        m_shownOverflow.reset();
         return;
-    m_built = std::move(built);
-    m_batch = deriveBatchSelectionLists(state.downloads, listed, m_sources.selection->state(), state.fileMissingIds);
-    Q_EMIT selectionChanged();
-    QList<qint64> retryable;
-    for (const DownloadEntity& row : listed) {
-        if (row.canRetry())
-            retryable << row.id;
     }
-    const bool anyFileMissing = !state.fileMissingIds.isEmpty();
-    if (retryable != m_retryableIds || anyFileMissing != m_anyFileMissing) {
-        m_retryableIds = std::move(retryable);
-        m_anyFileMissing = anyFileMissing;
-        Q_EMIT overflowChanged();
-    }
+    Overflow now = overflow();
+    if (now == m_shownOverflow)
+        return;
+    m_shownOverflow = std::move(now);
+    Q_EMIT overflowChanged();
 }
 
 bool HomeManagerModel::dunvaleRow() const
@@ -382,11 +420,12 @@ bool HomeManagerModel::dunvaleRow() const
 
 QList<HomeMenuEntry> HomeManagerModel::historyOverflowEntries() const
 {
+    const Overflow offered = overflow();
     QList<HomeMenuEntry> entries{{QStringLiteral("refresh"), QStringLiteral("downloads.refresh"), QStringLiteral("refresh")}};
-    if (!m_retryableIds.isEmpty())
+    if (!offered.retryable.isEmpty())
         entries << HomeMenuEntry{QStringLiteral("retryFailed"), QStringLiteral("downloads.retryFailedLoaded"),
-                                 QStringLiteral("replay"), int(m_retryableIds.size())};
-    if (m_anyFileMissing)
+                                 QStringLiteral("replay"), int(offered.retryable.size())};
+    if (offered.anyFileMissing)
         entries << HomeMenuEntry{QStringLiteral("cleanMissing"), QStringLiteral("downloads.cleanMissing"),
                                  QStringLiteral("cleaning_services")};
     return entries;
@@ -396,9 +435,11 @@ void HomeManagerModel::runHistoryOverflow(const QString& action)
 {
     if (action == QLatin1String("refresh"))
         refreshHistory();
-    else if (action == QLatin1String("retryFailed") && !m_retryableIds.isEmpty())
-        Q_EMIT batchActionRequested(QStringLiteral("retry"), m_retryableIds);
-    else if (action == QLatin1String("cleanMissing"))
+    else if (action == QLatin1String("retryFailed")) {
+        const QList<qint64> retryable = overflow().retryable;
+        if (!retryable.isEmpty())
+            Q_EMIT batchActionRequested(QStringLiteral("retry"), retryable);
+    } else if (action == QLatin1String("cleanMissing"))
         Q_EMIT batchActionRequested(QStringLiteral("cleanMissing"), {});
 }
 

@@ -178,6 +178,18 @@ private:
     void rebuildSelection();
     void syncHistory();
     DownloadRecords listedDownloads() const;
+    // The selected ids the current list holds, asked of the list by id.
+    QList<qint64> listedSelection() const;
+    // What the history overflow menu offers.
+    struct Overflow {
+        QList<qint64> retryable; // the listed downloads that can be retried
+        bool anyFileMissing = false;
+        bool operator==(const Overflow&) const = default;
+    };
+    Overflow overflow() const;
+    // Tells the menu what it offers while the overflow shows; hidden, it is
+    // read afresh once it shows again.
+    void syncOverflow();
 
     Sources m_sources;
     DownloadManagerView m_view = DownloadManagerView::history;
@@ -186,20 +198,22 @@ private:
     // What the selection's lists were last built from.
     struct Built {
         DownloadRecords downloads;
-        DownloadRecords listed;
-        QList<qint64> selected;
+        QList<qint64> chosen;
         QSet<qint64> fileMissing;
         bool sameAs(const Built& other) const {
-            return downloads.isSharedWith(other.downloads) && listed.isSharedWith(other.listed) &&
-                   selected == other.selected && fileMissing == other.fileMissing;
+            return downloads.isSharedWith(other.downloads) && chosen == other.chosen &&
+                   fileMissing == other.fileMissing;
         }
     };
     std::optional<Built> m_built;
+    QList<qint64> m_selected;
     BatchSelectionLists m_batch;
     std::optional<DownloadRecords> m_listedScope;
-    // What the history overflow menu offers, recomputed with the selection.
-    QList<qint64> m_retryableIds;
-    bool m_anyFileMissing = false;
+    // The retryable downloads of the list they were looked for in.
+    mutable std::optional<DownloadRecords> m_retryableFrom;
+    mutable QList<qint64> m_retryable;
+    // What the shown overflow menu was last told; none while it is hidden.
+    std::optional<Overflow> m_shownOverflow;
 };
 
 } // namespace korvel

@@ -14,6 +14,12 @@ DownloadEntity batchRow(qint64 id, DownloadStatus status, const QString& method 
     d.downloadMethod = method;
     return d;
 }
+
+BatchSelectionLists derived(const DownloadRecords& state, const DownloadRecords& host, const QList<qint64>& selected,
+                            const QSet<qint64>& fileMissing)
+{
+    return batchSelectionListsOf(state, listedSelection(selected, host), fileMissing);
+}
 } // namespace
 
 class BatchSelectionTest : public QObject {
@@ -28,7 +34,7 @@ private Q_SLOTS:
         QList<DownloadEntity> host = state;
         host.removeLast();
         // Selected in another order, with an id from another list.
-        const auto lists = deriveBatchSelectionLists(state, host, {5, 3, 1, 2, 4, 6, 7, 99}, {5});
+        const auto lists = derived(state, host, {5, 3, 1, 2, 4, 6, 7, 99}, {5});
         QCOMPARE(lists.selection, (QList<qint64>{5, 3, 1, 2, 4, 6}));
         QCOMPARE(lists.pause, QList<qint64>{1});
         QCOMPARE(lists.resume, QList<qint64>{2});
@@ -40,16 +46,28 @@ private Q_SLOTS:
     void selectionOutsideTheHostShowsNothing()
     {
         const QList<DownloadEntity> state{batchRow(1, DownloadStatus::completed)};
-        QVERIFY(deriveBatchSelectionLists(state, state, {2}, {}).isEmpty());
-        QVERIFY(deriveBatchSelectionLists(state, {}, {1}, {}).isEmpty());
+        QVERIFY(derived(state, state, {2}, {}).isEmpty());
+        QVERIFY(derived(state, {}, {1}, {}).isEmpty());
     }
 
     void onlyDownloadingCanPauseButNotDelete()
     {
         const QList<DownloadEntity> state{batchRow(1, DownloadStatus::downloading), batchRow(2, DownloadStatus::downloading)};
-        const auto lists = deriveBatchSelectionLists(state, state, {1, 2}, {});
+        const auto lists = derived(state, state, {1, 2}, {});
         QCOMPARE(lists.pause.size(), 2);
         QVERIFY(lists.remove.isEmpty() && lists.file.isEmpty() && lists.retry.isEmpty() && lists.resume.isEmpty());
+    }
+
+    // A host that finds its rows by id is asked once for each selected id.
+    void aLookedUpHostIsAskedOnlyAboutTheSelection()
+    {
+        QList<qint64> asked;
+        const auto chosen = listedSelection({4, 2, 4, 9}, [&asked](qint64 id) {
+            asked << id;
+            return id != 9;
+        });
+        QCOMPARE(chosen, (QList<qint64>{4, 2}));
+        QCOMPARE(asked, (QList<qint64>{4, 2, 9}));
     }
 
     void selectionAfterAction()

@@ -224,6 +224,70 @@ private Q_SLOTS:
         QTRY_COMPARE(f.manager->batchLists().selection, QList<qint64>{3});
     }
 
+    // Keys, row changes and selection changes in turn, each key's rows coming
+    // once its match ends: after each, the batch bar's lists and the
+    // overflow's retry count are those worked out afresh from the listed rows.
+    void theSelectionsListsAreThoseOfAFreshDerivation_data()
+    {
+        QTest::addColumn<QList<qint64>>("selected");
+        // "?text" types a search, "3=failed" changes a row's status, "+3"
+        // toggles its selection.
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("nothing selected") << QList<qint64>{} << QStringList{"?number 1", "1=failed", "?", "+7", "?number 7"};
+        QTest::newRow("a key keeps as many rows")
+            << QList<qint64>{2, 3} << QStringList{"?number 2", "?number 3", "3=failed", "?"};
+        QTest::newRow("rows change under the selection")
+            << QList<qint64>{1, 5, 10} << QStringList{"1=paused", "?number 1", "10=failed", "+5", "+1", "?", "5=cancelled"};
+        QTest::newRow("selected ids the list leaves")
+            << QList<qint64>{4, 9, 99} << QStringList{"?number 9", "9=cancelled", "?clip", "+4", "?number 4", "4=failed"};
+    }
+
+    void theSelectionsListsAreThoseOfAFreshDerivation()
+    {
+        QFETCH(QList<qint64>, selected);
+        QFETCH(QStringList, steps);
+        const QHash<QString, DownloadStatus> statuses{{"failed", DownloadStatus::failed},
+                                                      {"paused", DownloadStatus::paused},
+                                                      {"cancelled", DownloadStatus::cancelled}};
+        auto runner = std::make_shared<HeldMatchRunner>();
+        ManagerFixture f(10, Brand::korvel, runner);
+        f.selection->set(selected);
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1Char('?'))) {
+                QSignalSpy shown(f.filtered.get(), &FilteredDownloads::rowsFiltered);
+                f.filter->updateSearchQuery(step.mid(1));
+                if (!runner->held.empty())
+                    runner->finishOldest();
+                QTRY_VERIFY(!shown.isEmpty());
+            } else if (step.startsWith(QLatin1Char('+'))) {
+                f.manager->toggleSelected(step.mid(1).toLongLong());
+            } else {
+                const QStringList change = step.split(QLatin1Char('='));
+                f.downloads.store->setStatus(change[0].toLongLong(), statuses.value(change[1]));
+                f.downloads.settle();
+            }
+            const DownloadsState& state = f.notifier->state();
+            const DownloadRecords listed = f.filtered->model()->rows();
+            const BatchSelectionLists fresh =
+                batchSelectionListsOf(state.downloads, listedSelection(f.selection->state(), listed), state.fileMissingIds);
+            const BatchSelectionLists& kept = f.manager->batchLists();
+            QCOMPARE(kept.selection, fresh.selection);
+            QCOMPARE(kept.pause, fresh.pause);
+            QCOMPARE(kept.resume, fresh.resume);
+            QCOMPARE(kept.retry, fresh.retry);
+            QCOMPARE(kept.file, fresh.file);
+            QCOMPARE(kept.remove, fresh.remove);
+            QCOMPARE(f.manager->selectionCount(), int(fresh.selection.size()));
+            const auto retryable = std::count_if(listed.begin(), listed.end(),
+                                                 [](const DownloadEntity& row) { return row.canRetry(); });
+            int offered = 0;
+            for (const HomeMenuEntry& entry : f.manager->historyOverflowEntries())
+                if (entry.action == QLatin1String("retryFailed"))
+                    offered = entry.count;
+            QCOMPARE(offered, int(retryable));
+        }
+    }
+
     void dunvaleToolbarRowAndOverflow()
     {
         ManagerFixture f(10, Brand::dunvale);
