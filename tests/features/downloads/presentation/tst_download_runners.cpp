@@ -138,6 +138,29 @@ private Q_SLOTS:
         QVERIFY(!rig.queue.queuedStartError(1));
     }
 
+    // Among many finished rows, the queued ones start in queue order within
+    // the free slots, and a row the daemon owns is passed over.
+    void queuedRowsAmongFinishedOnesStartInQueueOrder() {
+        QList<DownloadEntity> rows;
+        for (qint64 id = 100; id < 400; ++id)
+            rows << makeRow(id, DownloadStatus::completed);
+        const auto queuedAt = [](qint64 id, int position) {
+            DownloadEntity row = makeRow(id, DownloadStatus::queued);
+            row.queuePosition = position;
+            return row;
+        };
+        rows.insert(50, queuedAt(10, 2));
+        rows.insert(120, queuedAt(11, 1));
+        rows.insert(200, queuedAt(12, 0));
+        rows.append(queuedAt(13, 3));
+        RunnersRig rig(rows);
+        rig.settings.autoStartDownloads = true;
+        rig.settings.maxConcurrentDownloads = 2;
+        rig.store->daemonOwned = {12};
+        waitTask(rig.queue.process());
+        QCOMPARE(rig.launcher->launched, (QList<qint64>{11, 10}));
+    }
+
     void afterStopNoPassStartsAnything() {
         RunnersRig rig({makeRow(1, DownloadStatus::queued)});
         rig.settings.autoStartDownloads = true;

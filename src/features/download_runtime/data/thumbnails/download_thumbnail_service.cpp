@@ -130,12 +130,15 @@ QCoro::Task<> DownloadThumbnailService::runJob(DownloadEntity download, std::sha
     done->open();
 }
 
-QString DownloadThumbnailService::ensureFolder() const {
-    const QString folder = m_deps.folder();
-    if (!QDir().mkpath(folder)) {
+QString DownloadThumbnailService::ensureFolder() {
+    // The folder is asked for once; it is made again only when it went away.
+    if (!m_folder) {
+        m_folder = m_deps.folder();
+    }
+    if (!QFileInfo(*m_folder).isDir() && !QDir().mkpath(*m_folder)) {
         throw std::runtime_error("the thumbnail folder could not be created");
     }
-    return folder;
+    return *m_folder;
 }
 
 QCoro::Task<> DownloadThumbnailService::makeThumbnail(DownloadEntity d) {

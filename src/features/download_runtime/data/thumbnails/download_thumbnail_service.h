@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkProxyFactory;
@@ -59,13 +60,14 @@ public:
 private:
     QCoro::Task<> runJob(DownloadEntity download, std::shared_ptr<Latch> previous, std::shared_ptr<Latch> done);
     QCoro::Task<> makeThumbnail(DownloadEntity download);
-    QString ensureFolder() const;
+    QString ensureFolder();
     // Sorts the next slice of the lists asked for into the queue.
     void takeAsked();
 
     static constexpr qsizetype askedRowsPerTurn = 4096;
 
     Dependencies m_deps;
+    std::optional<QString> m_folder;
     std::unique_ptr<QNetworkAccessManager> m_client;
     QSet<qint64> m_pending;
     // Lists asked for, and the place in the first one of the next row to sort.

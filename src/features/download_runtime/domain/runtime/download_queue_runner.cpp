@@ -229,13 +229,19 @@ QCoro::Task<> DownloadQueueRunner::process() {
         co_return;
 
     pass.limit = effectiveMaxConcurrent(m_settings.maxConcurrentDownloads());
-    const auto active =
-        std::count_if(m_host.rows().cbegin(), m_host.rows().cend(), [](const DownloadEntity& row) {
-            return DownloadStatusFamily::occupiesSlot(row.status);
-        });
+    qsizetype active = 0;
+    bool anyQueued = false;
+    for (const DownloadEntity& row : m_host.rows()) {
+        active += DownloadStatusFamily::occupiesSlot(row.status) ? 1 : 0;
+        anyQueued |= row.status == DownloadStatus::queued;
+    }
     if (active >= pass.limit)
         co_return;
     pass.budget = pass.limit - int(active);
+    // With nothing parked, asked for or queued, a pass has no row to start.
+    if (m_waitingReplays.empty() && m_startWhenSlotFree.empty() &&
+        (!anyQueued || !m_settings.autoStartDownloads()))
+        co_return;
 
     const Result<QSet<qint64>> owned = co_await m_deps.store->getDaemonOwnedDownloadIds();
     if (!life)
@@ -328,19 +334,14 @@ QCoro::Task<> DownloadQueueRunner::dispatchAutomatically(PassContext& pass) {
     const Lifetime life(m_running);
     if (!m_settings.autoStartDownloads() || pass.budget <= 0)
         co_return;
-    QList<DownloadEntity> candidates;
-    for (const DownloadEntity& row : m_host.rows()) {
-        const bool parked = isParked(row.id);
-        const bool requested = std::find(m_startWhenSlotFree.cbegin(), m_startWhenSlotFree.cend(), row.id) !=
-                               m_startWhenSlotFree.cend();
-        if (!parked && !requested)
-            candidates.append(row);
-    }
-    const bool anyQueued = std::any_of(candidates.cbegin(), candidates.cend(), [](const DownloadEntity& row) {
-        return row.status == DownloadStatus::queued;
+    // Only queued rows are chosen: the others stay out of the copy.
+    const DownloadRecords candidates = m_host.rows().where([this](const DownloadEntity& row) {
+        return row.status == DownloadStatus::queued && !isParked(row.id) &&
+               std::find(m_startWhenSlotFree.cbegin(), m_startWhenSlotFree.cend(), row.id) ==
+                   m_startWhenSlotFree.cend();
     });
     QSet<qint64> pausedIds;
-    if (anyQueued) {
+    if (!candidates.isEmpty()) {
         pausedIds = co_await downloadIdsHeldByPause();
         if (!life)
             co_return;

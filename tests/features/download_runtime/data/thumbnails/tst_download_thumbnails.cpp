@@ -27,12 +27,16 @@ struct Thumbnails {
         std::make_shared<QMap<qint64, std::optional<QString>>>();
     std::shared_ptr<QList<qint64>> writes = std::make_shared<QList<qint64>>(); // ids, in the order written
     std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
+    std::shared_ptr<int> folderAsks = std::make_shared<int>(0);
     std::shared_ptr<DownloadThumbnailService> service;
 
     explicit Thumbnails(ThumbnailSourcePolicy policy = {}, std::optional<QString> ffmpeg = QStringLiteral("/usr/bin/ffmpeg"),
                         std::function<QNetworkProxyFactory*()> proxies = {}) {
         DownloadThumbnailService::Dependencies deps;
-        deps.folder = [f = folder] { return f; };
+        deps.folder = [f = folder, asks = folderAsks] {
+            ++*asks;
+            return f;
+        };
         deps.ffmpegPath = [ffmpeg] { return ffmpeg; };
         deps.writePath = [w = written, order = writes](qint64 id,
                                                        std::optional<QString> path) -> QCoro::Task<> {
@@ -226,6 +230,20 @@ private Q_SLOTS:
         waitTask(t.service->ensureThumbnail(kept));
         QCOMPARE(requests(), QStringList());
         QVERIFY(t.written->isEmpty());
+    }
+
+    // The folder is asked for once and serves every later job; a folder
+    // removed meanwhile is made again for the next one.
+    void makesTheFolderOnceAndAgainWhenGone() {
+        Thumbnails t;
+        waitTask(t.service->ensureThumbnail(completedVideo(7, url("/watch?v=1"), url("/thumb.jpg"), m_media.path())));
+        waitTask(t.service->ensureThumbnail(completedVideo(8, url("/watch?v=2"), url("/thumb.jpg"), m_media.path())));
+        QVERIFY(QFile::exists(t.file(QStringLiteral("8.jpg"))));
+        QVERIFY(QDir(t.folder).removeRecursively());
+        waitTask(t.service->ensureThumbnail(completedVideo(9, url("/watch?v=3"), url("/thumb.jpg"), m_media.path())));
+        QCOMPARE(t.written->value(9), std::optional<QString>(t.file(QStringLiteral("9.jpg"))));
+        QVERIFY(QFile::exists(t.file(QStringLiteral("9.jpg"))));
+        QCOMPARE(*t.folderAsks, 1);
     }
 
     // A private address that is not the download's host is never asked, directly
