@@ -269,7 +269,9 @@ private Q_SLOTS:
         const auto images = cache(newFolder());
         QObject receiver;
         const auto outcome = fetch(*images, QUrl(address), &receiver);
-        QTRY_VERIFY(outcome->answered);
+        // Refusing a body that outgrows the limit means reading 32 MiB of it
+        // first, which takes seconds on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->answered, 60000);
         QVERIFY(!outcome->file);
         if (asksTheServer)
             QVERIFY(m_requests.load() > 0);
