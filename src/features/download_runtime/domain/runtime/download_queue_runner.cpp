@@ -263,7 +263,8 @@ QCoro::Task<> DownloadQueueRunner::process() {
 QCoro::Task<bool> DownloadQueueRunner::replayParked(PassContext& pass) {
     const Lifetime life(m_running);
     const auto snapshot = m_waitingReplays;
-    for (const auto& [id, entry] : snapshot) {
+    for (const auto& [parkedId, entry] : snapshot) {
+        const qint64 id = parkedId;
         if (!life || gateClosed() || pass.budget <= 0)
             co_return false;
         if (m_host.admittingRetry(id))

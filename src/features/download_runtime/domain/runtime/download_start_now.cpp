@@ -10,6 +10,7 @@
 #include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/download_runtime/domain/runtime/download_queue_view.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/domain/runtime/queue_selection.h"
 
 namespace korvel {
 
