@@ -37,6 +37,7 @@
 #include "core/update/app_update_check_coordinator.h"
 #include "core/ui/main_window_host.h"
 #include "core/utils/async/detach.h"
+#include "app/start_steps.h"
 #include "core/utils/async/lifetime.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/update_work_pause.h"
@@ -451,50 +452,21 @@ void DesktopIntegration::startAfterFirstFrame(AppScaffoldState* shell)
     });
 }
 
-// One of the self-update's steps, which the desktop carries out while it lives.
-class DesktopIntegration::StartupStepOf final : public StartupStep {
-public:
-    StartupStepOf(QString name, DesktopIntegration* desktop, Lifetime life, void (DesktopIntegration::*action)())
-        : m_name(std::move(name))
-        , m_desktop(desktop)
-        , m_life(std::move(life))
-        , m_action(action)
-    {
-    }
-    QString name() const override { return m_name; }
-    QCoro::Task<> run() override
-    {
-        act();
-        co_return;
-    }
-
-private:
-    void act() const
-    {
-        if (m_life)
-            (m_desktop->*m_action)();
-    }
-
-    QString m_name;
-    DesktopIntegration* m_desktop;
-    Lifetime m_life;
-    void (DesktopIntegration::*m_action)();
-};
-
 void DesktopIntegration::addStartupSteps(StartupSteps& steps)
 {
-    const Lifetime life(this);
+    // One of the self-update's steps, which the desktop carries out while it lives.
+    const auto step = [this](QString name, void (DesktopIntegration::*action)()) {
+        return std::make_shared<MemberStartStep<DesktopIntegration, void>>(std::move(name), this, action, this);
+    };
     // Smoke mode is asked for by a variable and switches together, so it
     // runs in any process that has them.
     if (UpdateSmokeRequest::parse(m_options.arguments, qEnvironmentVariable("KORVEL_UPDATE_SMOKE")))
-        steps.delayed.push_back(
-            std::make_shared<StartupStepOf>(QStringLiteral("update_smoke"), this, life, &DesktopIntegration::runUpdateSmoke));
+        steps.delayed.push_back(step(QStringLiteral("update_smoke"), &DesktopIntegration::runUpdateSmoke));
     if (!m_options.desktopSession)
         return;
-    steps.local.push_back(std::make_shared<StartupStepOf>(QStringLiteral("pending_update_install"), this, life,
-                                                          &DesktopIntegration::reconcilePendingUpdateInstall));
     steps.local.push_back(
-        std::make_shared<StartupStepOf>(QStringLiteral("update_checks"), this, life, &DesktopIntegration::startUpdateChecks));
+        step(QStringLiteral("pending_update_install"), &DesktopIntegration::reconcilePendingUpdateInstall));
+    steps.local.push_back(step(QStringLiteral("update_checks"), &DesktopIntegration::startUpdateChecks));
 }
 
 void DesktopIntegration::startTray(AppScaffoldState* shell)

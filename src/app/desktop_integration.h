@@ -82,7 +82,6 @@ private:
     class ReadySurfaces;
     class MainWindow;
     class Tray;
-    class StartupStepOf;
 
     void createUpdateNotifier();
     // The conversion queue's notifications go through the desktop's.
