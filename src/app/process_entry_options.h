@@ -28,6 +28,9 @@ struct ProcessEntryOptions {
     SingleInstance* singleInstance = nullptr;
     // Where the maker's API answers; tests point it at the loopback.
     BackendEndpoint backend;
+    // Whether a previous session's crash is looked up in the system journal;
+    // tests keep the machine's journal, and its slow reads, out of their runs.
+    bool readSystemJournal = true;
 };
 
 } // namespace korvel

@@ -543,8 +543,9 @@ QCoro::Task<> RootView::evaluatePreviousSessions()
     try {
         const auto support = m_supportFolder;
         auto controller = m_later->crashSignals();
-        auto finder = std::make_shared<LinuxCrashProofFinder>(support.value_or(QString()),
-                                                              LinuxCrashProofFinder::systemJournal());
+        auto finder = std::make_shared<LinuxCrashProofFinder>(
+            support.value_or(QString()),
+            m_options.readSystemJournal ? LinuxCrashProofFinder::systemJournal() : LinuxCrashProofFinder::JournalQuery());
         auto evaluating = controller->evaluateLaunch(finder, &SessionMarker::instance(), m_previousSessions);
         co_await std::move(evaluating);
     } catch (...) {

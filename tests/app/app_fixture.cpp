@@ -84,6 +84,7 @@ ProcessEntryOptions toollessAppOptions(const QTemporaryDir& dir, const QString& 
         return base + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
     };
     o.engine = std::make_shared<NativeEngineStarter>();
+    o.readSystemJournal = false;
     return o;
 }
 

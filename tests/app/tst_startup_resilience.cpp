@@ -85,6 +85,7 @@ private Q_SLOTS:
             return base + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
         };
         o.engine = std::make_shared<ScriptedEngineStarter>();
+        o.readSystemJournal = false;
         StartupSequence startup(std::move(o));
         QCoro::waitFor(startup.run());
 

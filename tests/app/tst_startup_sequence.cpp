@@ -97,6 +97,7 @@ private:
         o.knownFolders = [base](const QString& id) -> std::optional<QString> {
             return base + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
         };
+        o.readSystemJournal = false;
         return o;
     }
 

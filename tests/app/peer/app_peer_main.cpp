@@ -94,6 +94,7 @@ int main(int argc, char** argv)
         return root + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
     };
     options.engine = std::make_shared<NativeEngineStarter>();
+    options.readSystemJournal = false;
     StartupSequence startup(std::move(options));
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &app,
                      [&startup](const QStringList& handed) { startup.links().receiveLaunch(handed); });
