@@ -125,7 +125,7 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
     if (pending) {
         extracted = pending->info;
     } else {
-        // Only the breaker ends this wait; the engine's state is read after it.
+        // The breaker or the road's end ends this wait; the engine's state is read after it.
         auto waiting = submitter->waitForExtraction(extractionUrl, {});
         const bool clear = co_await std::move(waiting);
         if (!clear || !mounted())
@@ -278,7 +278,6 @@ ExecutionItemMaterializer::planPlaylistPresetDownload(std::function<bool()> stil
 
 QCoro::Task<BatchDownloadPlan>
 ExecutionItemMaterializer::planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset) {
-    const auto self = shared_from_this();
     auto planning = m_ports.submitter->planByPreset(std::move(info), continueTest(), std::move(preset));
     co_return co_await std::move(planning);
 }
