@@ -15,7 +15,7 @@
 #include "features/playlists/domain/playlist_execution_command.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
-#include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "core/utils/async/permit_pool.h"
 #include "home_real_road.h"
 #include "organize_as_it_stands.h"
 #include "support/database_job.h"
@@ -146,7 +146,7 @@ struct ExecutionRoad final : PlaylistExecutionListings,
         ports.repository = repo;
         ports.sourceRepository = sources;
         ports.gate = road->run.gate;
-        ports.permits = std::make_shared<SourcePreparationPermitPool>(2);
+        ports.permits = std::make_shared<PermitPool>(2);
         ports.submitter = std::shared_ptr<DownloadRoad>(road->controller, &road->controller->road());
         ports.clock = std::make_shared<SystemClock>();
         ports.listings = own<PlaylistExecutionListings>();

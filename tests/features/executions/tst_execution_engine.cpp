@@ -1,12 +1,13 @@
 #include "execution_road.h"
 #include "features/library/data/library_repository.h"
 #include "features/source_execution/data/source_execution_command_service.h"
-#include "features/source_execution/domain/source_execution_destination_preflight_service.h"
-#include "features/source_execution/domain/source_execution_acceptance_factory.h"
+#include "features/source_execution/data/source_execution_destination_preflight_service.h"
+#include "features/executions/domain/source_execution_acceptance_factory.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -122,7 +123,7 @@ private Q_SLOTS:
             {u"DownloadSubmitter"_s, [](ExecutionEngine::Ports& p) { p.submitter.reset(); }},
             {u"Clock"_s, [](ExecutionEngine::Ports& p) { p.clock.reset(); }},
             {u"ProcessWorkAdmissionGate"_s, [](ExecutionEngine::Ports& p) { p.gate.reset(); }},
-            {u"SourcePreparationPermitPool"_s, [](ExecutionEngine::Ports& p) { p.permits.reset(); }},
+            {u"PermitPool"_s, [](ExecutionEngine::Ports& p) { p.permits.reset(); }},
             {u"PlaylistExecutionListings"_s, [](ExecutionEngine::Ports& p) { p.listings.reset(); }},
             {u"SourceExecutionCommandService"_s, [](ExecutionEngine::Ports& p) { p.commands.reset(); }},
             {u"ExecutionDownloads"_s, [](ExecutionEngine::Ports& p) { p.downloads.reset(); }},
@@ -300,7 +301,7 @@ private Q_SLOTS:
     // A step runs under a permit of the pool the live watch shares, and
     // waits while the watch holds the last one.
     void aStepWaitsForASharedPermit() {
-        const auto permits = std::make_shared<SourcePreparationPermitPool>(1);
+        const auto permits = std::make_shared<PermitPool>(1);
         ExecutionRoad road([&permits](ExecutionRoad&, ExecutionEngine::Ports& ports) { ports.permits = permits; });
         int listings = 0;
         storeWholePlaylist(road, u"e1"_s, listings);
@@ -461,6 +462,22 @@ private Q_SLOTS:
         QCOMPARE(road.road->controller->urlText().isEmpty(), clearInput);
         QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
         QCOMPARE(road.road->prompter->toasts.first().arguments.value(u"count"_s), u"2"_s);
+    }
+
+    // A header start whose preset matches no format waits for the user's
+    // choice of format, and the engine tells it once.
+    void aHeaderStartWithoutAMatchAwaitsTheChoice() {
+        SourceSide side;
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
+        unmatched(road, {u"h"_s});
+        QSignalSpy awaited(road.runner.get(), &ExecutionEngine::heroChoiceAwaited);
+
+        QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(picked(SourceKind::singleMedia, {u"h"_s}), false)));
+        const QString id = onlyExecution(road);
+        QTRY_COMPARE_WITH_TIMEOUT(awaited.size(), 1, 20000);
+        QCOMPARE(awaited.first().first().toString(), id);
+        QCOMPARE(road.session(u"state"_s, id), u"awaitingChoice"_s);
+        QVERIFY(road.runner->pendingHeroChoices()->find(id));
     }
 
     // A mixed batch's Start: every planned execution is stored in one go

@@ -48,13 +48,6 @@ public:
     QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession) override { co_return true; }
 };
 
-// The owning engine's state, as the test sets it.
-class RunStateSwitch final : public ExecutionRunState {
-public:
-    bool running() const override { return on; }
-    bool on = true;
-};
-
 } // namespace
 
 class ExecutionItemMaterializerTest : public QObject {
@@ -64,9 +57,14 @@ class ExecutionItemMaterializerTest : public QObject {
     QTemporaryDir m_media;
     LocalHttpServer m_server;
 
+    // An owning engine that runs for the whole test.
+    static const LifetimeScope& runningEngine() {
+        static const LifetimeScope scope;
+        return scope;
+    }
     static std::shared_ptr<ExecutionItemMaterializer>
     materializerOver(ExecutionRoad& road, std::shared_ptr<PendingHeroChoices> choices,
-                     std::shared_ptr<const ExecutionRunState> runState = std::make_shared<RunStateSwitch>()) {
+                     std::optional<Lifetime> engine = Lifetime(runningEngine())) {
         ExecutionItemMaterializer::Ports ports;
         ports.submitter = std::shared_ptr<DownloadRoad>(road.road->controller, &road.road->controller->road());
         ports.repository = road.repo;
@@ -76,7 +74,7 @@ class ExecutionItemMaterializerTest : public QObject {
         ports.organization = std::make_shared<OrganizedAlready>();
         // The road restarts deferred live downloads as `liveResumes` says.
         ports.downloads = road.own<ExecutionDownloads>();
-        ports.runState = std::move(runState);
+        ports.engineLife = engine;
         return std::make_shared<ExecutionItemMaterializer>(std::move(ports));
     }
     // The first item of the execution as the coordinator hands it over: claimed by this runtime.
@@ -170,14 +168,45 @@ private Q_SLOTS:
         QVERIFY(road.road->rows().isEmpty());
     }
 
+    // Without its engine's life the materializer could not tell when to stop.
+    void refusesToBeBuiltWithoutItsEngine() {
+        ExecutionRoad road;
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 materializerOver(road, std::make_shared<PendingHeroChoices>(), std::nullopt));
+    }
+
+    void theRoadGoesOnWhileTheEngineAndTheRoadRun_data() {
+        QTest::addColumn<bool>("engineStops");
+        QTest::addColumn<bool>("roadShutsDown");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("both run") << false << false << true;
+        QTest::newRow("the engine stopped") << true << false << false;
+        QTest::newRow("the road shut down") << false << true << false;
+    }
+    // The test a start hands the road is answered by the road's side alone.
+    void theRoadGoesOnWhileTheEngineAndTheRoadRun() {
+        QFETCH(bool, engineStops);
+        QFETCH(bool, roadShutsDown);
+        QFETCH(bool, goesOn);
+        ExecutionRoad road;
+        LifetimeScope engine;
+        const std::shared_ptr<DownloadRoad> submitter(road.road->controller, &road.road->controller->road());
+        const DownloadSubmitter::ContinueTest test = DownloadSubmitter::whileRunning(submitter, Lifetime(engine));
+        if (engineStops)
+            engine.end();
+        if (roadShutsDown)
+            submitter->dispose();
+        QCOMPARE(test(), goesOn);
+    }
+
     // Once the owning engine stopped, an item is neither extracted nor started.
     void anItemOfAStoppedEngineStartsNothing() {
         ExecutionRoad road;
         road.prepared(u"e1"_s, {kItemUrl}, videoPreset());
         road.scripted.insert(kItemUrl, mediaOffering({offeredQuality(u"1080p"_s, u"ytdlp:1080:mp4"_s)}));
-        const auto stopped = std::make_shared<RunStateSwitch>();
-        stopped->on = false;
-        const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>(), stopped);
+        LifetimeScope stopped;
+        stopped.end();
+        const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>(), Lifetime(stopped));
 
         const PlaylistMaterializationResult result =
             materialize(road, *materializer, u"e1"_s, claimed(road, u"e1"_s));

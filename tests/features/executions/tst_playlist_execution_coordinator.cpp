@@ -35,7 +35,6 @@ struct DownloadsSide final : PlaylistItemDownloads {
     QList<qint64> cancelled;
     QList<qint64> paused;
     QList<qint64> resumed;
-    QStringList awaitingChoice;
 
     QCoro::Task<VideoPreview> preview(QString url) override
     {
@@ -56,7 +55,6 @@ struct DownloadsSide final : PlaylistItemDownloads {
         co_return co_await std::move(running);
     }
     QCoro::Task<bool> prepareOrganization(PlaylistExecutionSession) override { co_return organized; }
-    void awaitChoice(QString executionId) override { awaitingChoice << executionId; }
     QCoro::Task<bool> cancel(qint64 id) override
     {
         cancelled << id;
@@ -319,11 +317,9 @@ private Q_SLOTS:
                                  PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
             co_return PlaylistMaterializationResult{MaterializationOutcome::awaitingChoice, {}, {}, {}};
         };
-        QCOMPARE(step(), Step::blocked);
-        QCOMPARE(m_side->awaitingChoice, QStringList{QStringLiteral("e1")});
+        QCOMPARE(step(), Step::awaitingChoice);
         QCOMPARE(f.sessionColumn(QStringLiteral("state")), QStringLiteral("awaitingChoice"));
         QCOMPARE(step(), Step::drained);
-        QCOMPARE(m_side->awaitingChoice.size(), 1);
     }
 
     void aFailedPreviewFallsBackToTheStoredValues_data()

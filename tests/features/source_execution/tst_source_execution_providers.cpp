@@ -11,7 +11,7 @@
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
 #include "features/source_execution/data/source_live_watch_processor.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
-#include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "core/utils/async/permit_pool.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
 #include "support/task_wait.h"
 #include "support/own_temporary_folder.h"

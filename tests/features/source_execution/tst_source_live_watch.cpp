@@ -6,7 +6,7 @@
 #include "features/source_execution/data/source_live_watch_processor.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
 #include "features/source_execution/domain/live_watch_cadence_policy.h"
-#include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "core/utils/async/permit_pool.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -97,8 +97,8 @@ class SourceLiveWatchTest : public QObject {
         ports.admission = std::make_shared<RecordedAdmission>(m_admitted);
         ports.clock = m_tables->clock;
         ports.attemptIds = std::make_shared<CountedAttemptIds>(m_attempts);
-        ports.preparationPermits = std::make_shared<SourcePreparationPermitPool>(2);
-        ports.liveProbePermits = std::make_shared<SourcePreparationPermitPool>(1);
+        ports.preparationPermits = std::make_shared<PermitPool>(2);
+        ports.liveProbePermits = std::make_shared<PermitPool>(1);
         ports.gate = m_gate;
         return ports;
     }
@@ -132,8 +132,8 @@ private Q_SLOTS:
             {[](Ports& p) { p.admission.reset(); }, "LiveWatchAdmission"},
             {[](Ports& p) { p.clock.reset(); }, "Clock"},
             {[](Ports& p) { p.attemptIds.reset(); }, "LiveProbeAttemptIds"},
-            {[](Ports& p) { p.preparationPermits.reset(); }, "preparation SourcePreparationPermitPool"},
-            {[](Ports& p) { p.liveProbePermits.reset(); }, "live probe SourcePreparationPermitPool"},
+            {[](Ports& p) { p.preparationPermits.reset(); }, "preparation PermitPool"},
+            {[](Ports& p) { p.liveProbePermits.reset(); }, "live probe PermitPool"},
             {[](Ports& p) { p.gate.reset(); }, "ProcessWorkAdmissionGate"},
         };
         for (const auto& [drop, name] : parts) {

@@ -17,9 +17,9 @@
 #include "features/playlists/domain/playlist_execution_submission.h"
 #include "features/source_execution/data/source_execution_command_service.h"
 #include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/domain/source_execution_acceptance_factory.h"
-#include "features/source_execution/domain/source_preparation_coordinator.h"
-#include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "features/executions/domain/source_execution_acceptance_factory.h"
+#include "features/executions/domain/source_preparation_coordinator.h"
+#include "core/utils/async/permit_pool.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/start_input_check.h"
@@ -56,18 +56,6 @@ QString acceptanceFailureKey(const std::exception_ptr& error) {
 
 const QString kAdmissionRecoveryLabel = QStringLiteral("admission-recovery");
 
-// The engine's parts run while the engine lives and is not disposed.
-class EngineRunState final : public ExecutionRunState {
-public:
-    explicit EngineRunState(const ExecutionEngine* engine)
-        : m_engine(engine) {
-    }
-    bool running() const override { return m_engine && !m_engine->isDisposed(); }
-
-private:
-    QPointer<const ExecutionEngine> m_engine;
-};
-
 } // namespace
 
 ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
@@ -78,7 +66,7 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     requiredPort(m_ports.repository, "ExecutionEngine", "PlaylistExecutionRepository");
     requiredPort(m_ports.sourceRepository, "ExecutionEngine", "SourceExecutionRepository");
     requiredPort(m_ports.gate, "ExecutionEngine", "ProcessWorkAdmissionGate");
-    requiredPort(m_ports.permits, "ExecutionEngine", "SourcePreparationPermitPool");
+    requiredPort(m_ports.permits, "ExecutionEngine", "PermitPool");
     requiredPort(m_ports.listings, "ExecutionEngine", "PlaylistExecutionListings");
     requiredPort(m_ports.commands, "ExecutionEngine", "SourceExecutionCommandService");
     requiredPort(m_ports.submitter, "ExecutionEngine", "DownloadSubmitter");
@@ -96,7 +84,7 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
                                                      .heroChoices = m_heroChoices,
                                                      .organization = m_ports.organization,
                                                      .downloads = m_ports.downloads,
-                                                     .runState = std::make_shared<EngineRunState>(this)};
+                                                     .engineLife = Lifetime(m_disposal)};
     m_materializer = std::make_shared<ExecutionItemMaterializer>(std::move(materialization));
 }
 
@@ -354,11 +342,13 @@ QCoro::Task<> ExecutionEngine::runStep(QString executionId) {
     const Lifetime life(this);
     // Kept for the report: the step ends even when the engine goes meanwhile.
     const std::shared_ptr<SourcePreparationCoordinator> preparation = m_preparation;
-    const std::shared_ptr<SourcePreparationPermitPool> permits = m_ports.permits;
+    const std::shared_ptr<PermitPool> permits = m_ports.permits;
     auto stepping = caught(prepareStep(permits, executionId));
     const Caught<SourcePreparationStepOutcome> outcome = co_await std::move(stepping);
     if (outcome.isFailure() && life)
         reportPreparationFailure(executionId, outcome.exceptionOrNull());
+    if (!outcome.isFailure() && outcome.dataOrThrow() == SourcePreparationStepOutcome::awaitingChoice && life)
+        Q_EMIT heroChoiceAwaited(executionId);
     const QStringList next = preparation->finished(
         executionId, outcome.isFailure() ? SourcePreparationStepOutcome::blocked : outcome.dataOrThrow());
     if (life)
@@ -366,11 +356,11 @@ QCoro::Task<> ExecutionEngine::runStep(QString executionId) {
 }
 
 QCoro::Task<SourcePreparationStepOutcome>
-ExecutionEngine::prepareStep(std::shared_ptr<SourcePreparationPermitPool> permits, QString executionId) {
+ExecutionEngine::prepareStep(std::shared_ptr<PermitPool> permits, QString executionId) {
     const Lifetime life(this);
     auto acquiring = permits->acquire();
     // Held until the step ends.
-    const SourcePreparationPermitPool::Permit permit = co_await std::move(acquiring);
+    const PermitPool::Permit permit = co_await std::move(acquiring);
     if (!life)
         throw std::logic_error("The execution engine went away");
     auto building = playlistExecutionCoordinator();
@@ -437,7 +427,7 @@ ExecutionEngine::buildPlaylistExecutionCoordinator() {
     coordinator.workGate = ports.gate;
     coordinator.enumerator = enumerator;
     coordinator.downloads =
-        std::make_shared<ExecutionItemDownloads>(QPointer<ExecutionEngine>(this), ports.submitter, ports.downloads,
+        std::make_shared<ExecutionItemDownloads>(ports.submitter, ports.downloads,
                                                  m_materializer, ports.organization);
     co_return std::make_shared<PlaylistExecutionCoordinator>(std::move(coordinator));
 }

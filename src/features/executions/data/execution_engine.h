@@ -10,7 +10,7 @@
 #include "features/executions/data/playlist_execution_coordinator.h"
 #include "features/source_browse/domain/source_browse_submission.h"
 #include "features/source_execution/domain/source_execution_acceptance.h"
-#include "features/source_execution/domain/source_preparation_step_outcome.h"
+#include "features/executions/domain/source_preparation_step_outcome.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -29,7 +29,7 @@ class ProcessWorkAdmissionGate;
 class SourceExecutionCommandService;
 class SourceExecutionRepository;
 class SourcePreparationCoordinator;
-class SourcePreparationPermitPool;
+class PermitPool;
 struct PlaylistExecutionCommand;
 struct PlaylistExecutionSubmission;
 
@@ -51,7 +51,7 @@ public:
         std::shared_ptr<SourceExecutionRepository> sourceRepository;
         std::shared_ptr<ProcessWorkAdmissionGate> gate;
         // Shared with the live watch: a preparation step runs under one of them.
-        std::shared_ptr<SourcePreparationPermitPool> permits;
+        std::shared_ptr<PermitPool> permits;
         // The listing of playlist items, asked when the playlist execution coordinator is built.
         std::shared_ptr<PlaylistExecutionListings> listings;
         // Checks and stores the source executions the engine accepts.
@@ -144,7 +144,7 @@ private:
     void runSteps(const QStringList& executionIds);
     QCoro::Task<> runStep(QString executionId);
     // Prepares one step under a permit of the pool, held until the step ends.
-    QCoro::Task<SourcePreparationStepOutcome> prepareStep(std::shared_ptr<SourcePreparationPermitPool> permits,
+    QCoro::Task<SourcePreparationStepOutcome> prepareStep(std::shared_ptr<PermitPool> permits,
                                                           QString executionId);
     // Queues every execution the repository can take up again, oldest first.
     QCoro::Task<> queueRecoverable();

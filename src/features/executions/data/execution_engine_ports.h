@@ -42,14 +42,6 @@ public:
     virtual QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session) = 0;
 };
 
-// Whether the engine that owns a part still runs; a part whose engine
-// stopped starts nothing more.
-class ExecutionRunState {
-public:
-    virtual ~ExecutionRunState() = default;
-    virtual bool running() const = 0;
-};
-
 // Where execution-owned collections are made.
 class ExecutionLibraryRoot {
 public:

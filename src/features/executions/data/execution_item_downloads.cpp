@@ -1,6 +1,5 @@
 #include "features/executions/data/execution_item_downloads.h"
 
-#include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_engine_ports.h"
 #include "features/executions/data/execution_item_materializer.h"
 #include "features/url_intake/domain/download_submitter.h"
@@ -18,13 +17,11 @@ constexpr int kInFlightParallelCap = 10;
 
 } // namespace
 
-ExecutionItemDownloads::ExecutionItemDownloads(QPointer<ExecutionEngine> engine,
-                                               std::shared_ptr<DownloadSubmitter> submitter,
+ExecutionItemDownloads::ExecutionItemDownloads(std::shared_ptr<DownloadSubmitter> submitter,
                                                std::shared_ptr<ExecutionDownloads> downloads,
                                                std::shared_ptr<ExecutionItemMaterializer> materializer,
                                                std::shared_ptr<ExecutionOrganization> organization)
-    : m_engine(std::move(engine))
-    , m_submitter(std::move(submitter))
+    : m_submitter(std::move(submitter))
     , m_downloads(std::move(downloads))
     , m_materializer(std::move(materializer))
     , m_organization(std::move(organization)) {}
@@ -52,11 +49,6 @@ ExecutionItemDownloads::materialize(PlaylistExecutionSession session, PlaylistEx
 
 QCoro::Task<bool> ExecutionItemDownloads::prepareOrganization(PlaylistExecutionSession session) {
     return m_organization->preparePlaylistExecutionOrganization(std::move(session));
-}
-
-void ExecutionItemDownloads::awaitChoice(QString executionId) {
-    if (m_engine)
-        Q_EMIT m_engine->heroChoiceAwaited(executionId);
 }
 
 QCoro::Task<bool> ExecutionItemDownloads::cancel(qint64 downloadId) {

@@ -2,24 +2,21 @@
 
 #include "features/executions/data/playlist_item_downloads.h"
 
-#include <QPointer>
 #include <memory>
 
 namespace korvel {
 
 class ExecutionDownloads;
-class ExecutionEngine;
 class ExecutionItemMaterializer;
 class DownloadSubmitter;
 class ExecutionOrganization;
 
-// The engine as the downloads side of a playlist execution's preparation:
+// The engine's downloads side of a playlist execution's preparation:
 // previews come from the download road and items start through the engine's
-// materializer, linked downloads are steered through its download commands,
-// and a choice the execution waits for is announced by the engine.
+// materializer; linked downloads are steered through its download commands.
 class ExecutionItemDownloads final : public PlaylistItemDownloads {
 public:
-    ExecutionItemDownloads(QPointer<ExecutionEngine> engine, std::shared_ptr<DownloadSubmitter> submitter,
+    ExecutionItemDownloads(std::shared_ptr<DownloadSubmitter> submitter,
                            std::shared_ptr<ExecutionDownloads> downloads,
                            std::shared_ptr<ExecutionItemMaterializer> materializer,
                            std::shared_ptr<ExecutionOrganization> organization);
@@ -28,7 +25,6 @@ public:
     QCoro::Task<PlaylistMaterializationResult>
     materialize(PlaylistExecutionSession session, PlaylistExecutionItem item, VideoPreview preview) override;
     QCoro::Task<bool> prepareOrganization(PlaylistExecutionSession session) override;
-    void awaitChoice(QString executionId) override;
     QCoro::Task<bool> cancel(qint64 downloadId) override;
     QCoro::Task<std::optional<bool>> pause(qint64 downloadId) override;
     QCoro::Task<std::optional<bool>> resume(qint64 downloadId) override;
@@ -37,7 +33,6 @@ public:
 private:
     static QCoro::Task<VideoPreview> previewFrom(std::shared_ptr<DownloadSubmitter> submitter, QString url);
 
-    QPointer<ExecutionEngine> m_engine;
     std::shared_ptr<DownloadSubmitter> m_submitter;
     std::shared_ptr<ExecutionDownloads> m_downloads;
     std::shared_ptr<ExecutionItemMaterializer> m_materializer;

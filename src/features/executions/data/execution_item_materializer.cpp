@@ -75,11 +75,16 @@ ExecutionItemMaterializer::ExecutionItemMaterializer(Ports ports)
     requiredPort(m_ports.heroChoices, "ExecutionItemMaterializer", "PendingHeroChoices");
     requiredPort(m_ports.organization, "ExecutionItemMaterializer", "ExecutionOrganization");
     requiredPort(m_ports.downloads, "ExecutionItemMaterializer", "ExecutionDownloads");
-    requiredPort(m_ports.runState, "ExecutionItemMaterializer", "ExecutionRunState");
+    if (!m_ports.engineLife)
+        throw std::invalid_argument("ExecutionItemMaterializer needs the engine's lifetime");
 }
 
 bool ExecutionItemMaterializer::mounted() const {
-    return m_ports.runState->running() && !m_ports.submitter->isShutDown();
+    return *m_ports.engineLife && !m_ports.submitter->isShutDown();
+}
+
+DownloadSubmitter::ContinueTest ExecutionItemMaterializer::continueTest() const {
+    return DownloadSubmitter::whileRunning(m_ports.submitter, *m_ports.engineLife);
 }
 
 QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializePlaylistExecutionItem(
@@ -120,7 +125,8 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
     if (pending) {
         extracted = pending->info;
     } else {
-        auto waiting = submitter->waitForExtraction(extractionUrl, [] { return true; });
+        // The breaker or the road's end ends this wait; the engine's state is read after it.
+        auto waiting = submitter->waitForExtraction(extractionUrl, {});
         const bool clear = co_await std::move(waiting);
         if (!clear || !mounted())
             co_return PlaylistMaterializationResult::cancelled();
@@ -223,8 +229,7 @@ ExecutionItemMaterializer::startPlanned(PlaylistExecutionSession session, VideoI
                                         ProxyRouteSnapshot route, SettingsState settings,
                                         std::shared_ptr<LibraryOrganizationScope> library) {
     const auto self = shared_from_this();
-    auto executing = m_ports.submitter->startPlan(
-        info, plan, [self] { return self->mounted(); }, route, settings, library);
+    auto executing = m_ports.submitter->startPlan(info, plan, continueTest(), route, settings, library);
     const BatchDownloadDecision decision = co_await std::move(executing);
     const QList<qint64> linked = decision.linkedDownloadIds();
     if (decision.outcome != BatchDownloadOutcome::started && linked.isEmpty()) {
@@ -273,9 +278,7 @@ ExecutionItemMaterializer::planPlaylistPresetDownload(std::function<bool()> stil
 
 QCoro::Task<BatchDownloadPlan>
 ExecutionItemMaterializer::planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset) {
-    const auto self = shared_from_this();
-    auto planning = m_ports.submitter->planByPreset(std::move(info), [self] { return self->mounted(); },
-                                                       std::move(preset));
+    auto planning = m_ports.submitter->planByPreset(std::move(info), continueTest(), std::move(preset));
     co_return co_await std::move(planning);
 }
 

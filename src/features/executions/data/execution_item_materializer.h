@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/proxy_url.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/executions/data/execution_engine_ports.h"
 #include "features/download_model/domain/entities/video_preview.h"
@@ -10,6 +11,7 @@
 #include "features/settings/domain/format_preset.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/url_intake/domain/batch_download_plan.h"
+#include "features/url_intake/domain/download_submitter.h"
 
 #include <QCoroTask>
 #include <functional>
@@ -18,7 +20,6 @@
 namespace korvel {
 
 class Clock;
-class DownloadSubmitter;
 class LibraryOrganizationScope;
 class PendingHeroChoices;
 class PlaylistExecutionRepository;
@@ -43,8 +44,8 @@ public:
         std::shared_ptr<ExecutionOrganization> organization;
         // Restarts live downloads deferred at start-up.
         std::shared_ptr<ExecutionDownloads> downloads;
-        // Whether the engine that owns this still runs.
-        std::shared_ptr<const ExecutionRunState> runState;
+        // The life of the engine that owns this: once it ends, nothing more starts.
+        std::optional<Lifetime> engineLife;
     };
 
     explicit ExecutionItemMaterializer(Ports ports);
@@ -59,8 +60,10 @@ public:
                                                               FormatPresetExtended preset, VideoInfo info);
 
 private:
-    // State, not a guard: the run goes on and the road is not shut down.
+    // State, not a guard: the engine runs and the road is not shut down.
     bool mounted() const;
+    // The same state as the road's continue test.
+    DownloadSubmitter::ContinueTest continueTest() const;
     QCoro::Task<PlaylistMaterializationResult> resumeDeferredLive(qint64 downloadId);
     QCoro::Task<PlaylistMaterializationResult> startReady(PlaylistExecutionSession session,
                                                           PlaylistExecutionItem item, VideoInfo info,

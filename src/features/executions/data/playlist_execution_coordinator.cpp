@@ -189,10 +189,8 @@ QCoro::Task<SourcePreparationStepOutcome> PlaylistExecutionCoordinator::prepareO
         co_return Step::drained;
     if (session->controlIntent == SteeringIntent::pause)
         co_return Step::blocked;
-    if (session->state == PlaylistExecutionState::awaitingChoice) {
-        m_deps.downloads->awaitChoice(executionId);
-        co_return Step::blocked;
-    }
+    if (session->state == PlaylistExecutionState::awaitingChoice)
+        co_return Step::awaitingChoice;
     if (isTerminal(session->state))
         co_return Step::drained;
     auto recounting = repository->countMaterializedInFlight(executionId);

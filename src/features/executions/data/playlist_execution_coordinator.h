@@ -4,7 +4,7 @@
 #include "features/executions/data/playlist_item_downloads.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_materialization_result.h"
-#include "features/source_execution/domain/source_preparation_step_outcome.h"
+#include "features/executions/domain/source_preparation_step_outcome.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -18,7 +18,8 @@ class ProcessWorkAdmissionGate;
 // Prepares an accepted execution one step per call: enumerates a fresh one,
 // runs its organisation step, claims the next item, previews it, has the
 // downloads side turn it into a download and links that download, obeying
-// any pause, resume or cancel that arrived meanwhile. Everything lives in
+// any pause, resume or cancel that arrived meanwhile. A step that leaves the
+// execution waiting for the user's choice says so; its caller tells the user. Everything lives in
 // the two execution tables, so a step may stop at any wait and a later step
 // or process carries on. It reaches downloads only through its downloads side.
 class PlaylistExecutionCoordinator final : public std::enable_shared_from_this<PlaylistExecutionCoordinator> {
@@ -35,7 +36,8 @@ public:
     explicit PlaylistExecutionCoordinator(Deps deps);
 
     // One preparation step. Item failures are stored on the item and a
-    // failed enumeration on the session; a database error escapes.
+    // failed enumeration on the session; a database error escapes. An item
+    // that now waits for the user's choice ends the step as awaitingChoice.
     QCoro::Task<SourcePreparationStepOutcome> prepareOne(QString executionId);
 
     // "playlist-" and a UUID: the owner of every claim this coordinator takes.

@@ -10,8 +10,8 @@
 namespace korvel {
 
 // The downloads side that a playlist execution's preparation hands its items
-// to: previews, the start of a claimed item, the organisation step, the
-// options choice and the commands on the downloads it linked.
+// to: previews, the start of a claimed item, the organisation step and the
+// commands on the downloads it linked.
 class PlaylistItemDownloads {
 public:
     virtual ~PlaylistItemDownloads() = default;
@@ -22,8 +22,6 @@ public:
     materialize(PlaylistExecutionSession session, PlaylistExecutionItem item, VideoPreview preview) = 0;
     // False while the organisation step waits for the user or failed.
     virtual QCoro::Task<bool> prepareOrganization(PlaylistExecutionSession session) = 0;
-    // Starts the options choice for the execution and returns at once.
-    virtual void awaitChoice(QString executionId) = 0;
     virtual QCoro::Task<bool> cancel(qint64 downloadId) = 0;
     virtual QCoro::Task<std::optional<bool>> pause(qint64 downloadId) = 0;
     virtual QCoro::Task<std::optional<bool>> resume(qint64 downloadId) = 0;

@@ -1,6 +1,6 @@
 #include "features/executions/domain/batch_acceptance_planner.h"
 
-#include "features/source_execution/domain/source_execution_acceptance_factory.h"
+#include "features/executions/domain/source_execution_acceptance_factory.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/required_port.h"
 #include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/domain/source_execution_destination_preflight_service.h"
+#include "features/source_execution/data/source_execution_destination_preflight_service.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
 #include "features/source_execution/domain/live_watch_cadence_policy.h"
-#include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "core/utils/async/permit_pool.h"
 
 #include <QUuid>
 
@@ -29,8 +29,8 @@ SourceLiveWatchProcessor::SourceLiveWatchProcessor(Ports ports, QString ownerId)
     requiredPort(m_ports.admission, owner, "LiveWatchAdmission");
     requiredPort(m_ports.clock, owner, "Clock");
     requiredPort(m_ports.attemptIds, owner, "LiveProbeAttemptIds");
-    requiredPort(m_ports.preparationPermits, owner, "preparation SourcePreparationPermitPool");
-    requiredPort(m_ports.liveProbePermits, owner, "live probe SourcePreparationPermitPool");
+    requiredPort(m_ports.preparationPermits, owner, "preparation PermitPool");
+    requiredPort(m_ports.liveProbePermits, owner, "live probe PermitPool");
     requiredPort(m_ports.gate, owner, "ProcessWorkAdmissionGate");
 }
 
@@ -40,7 +40,7 @@ QCoro::Task<SourceLiveWatchProcessResult> SourceLiveWatchProcessor::processOneDu
     const AdmissionLease lease = m_ports.gate->tryAcquireWork();
     if (!lease)
         co_return SourceLiveWatchProcessResult{};
-    const std::shared_ptr<SourcePreparationPermitPool> preparation = m_ports.preparationPermits;
+    const std::shared_ptr<PermitPool> preparation = m_ports.preparationPermits;
     std::function<QCoro::Task<SourceLiveWatchProcessResult>()> underPreparationPermit = [self] {
         return self->processOneDueWithPermit();
     };

@@ -10,7 +10,7 @@ namespace korvel {
 class Clock;
 class ProcessWorkAdmissionGate;
 class SourceExecutionRepository;
-class SourcePreparationPermitPool;
+class PermitPool;
 class YtDlpLiveMetadataProbe;
 
 enum class SourceLiveWatchProcessOutcome { noWork, scheduled, admitted, terminal, stale };
@@ -55,9 +55,9 @@ public:
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<LiveProbeAttemptIds> attemptIds;
         // The preparation steps' permits, shared with the executions' preparation.
-        std::shared_ptr<SourcePreparationPermitPool> preparationPermits;
+        std::shared_ptr<PermitPool> preparationPermits;
         // One probe at a time.
-        std::shared_ptr<SourcePreparationPermitPool> liveProbePermits;
+        std::shared_ptr<PermitPool> liveProbePermits;
         std::shared_ptr<ProcessWorkAdmissionGate> gate;
     };
 

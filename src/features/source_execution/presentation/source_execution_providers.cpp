@@ -15,9 +15,9 @@
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_live_watch_processor.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
-#include "features/source_execution/domain/source_execution_destination_preflight_service.h"
+#include "features/source_execution/data/source_execution_destination_preflight_service.h"
 #include "features/url_intake/domain/start_input_check.h"
-#include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "core/utils/async/permit_pool.h"
 
 #include <QUuid>
 
@@ -77,20 +77,20 @@ QString newSourceExecutionRuntimeOwnerId()
     return QStringLiteral("app-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-const Provider<SourcePreparationPermitPool> sourcePreparationPermitPoolProvider(
+const Provider<PermitPool> sourcePreparationPermitPoolProvider(
     QStringLiteral("sourcePreparationPermitPoolProvider"),
-    [](ProviderRef&) { return std::make_shared<SourcePreparationPermitPool>(2); });
+    [](ProviderRef&) { return std::make_shared<PermitPool>(2); });
 
-const Provider<SourcePreparationPermitPool> sourceLiveProbePermitPoolProvider(
+const Provider<PermitPool> sourceLiveProbePermitPoolProvider(
     QStringLiteral("sourceLiveProbePermitPoolProvider"),
-    [](ProviderRef&) { return std::make_shared<SourcePreparationPermitPool>(1); });
+    [](ProviderRef&) { return std::make_shared<PermitPool>(1); });
 
 std::shared_ptr<SourceExecutionCommandService>
 createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> repository,
                                     std::shared_ptr<ProcessWorkAdmissionGate> gate)
 {
     const auto preflight = std::make_shared<const SourceExecutionDestinationPreflightService>(
-        [](QString folder) { return FileUtils::canWriteToDirectory(std::move(folder)); }, &saveFolderIsAFile);
+        &FileUtils::canWriteToDirectory, &saveFolderIsAFile);
     return std::make_shared<SourceExecutionCommandService>(std::move(repository), preflight, std::move(gate));
 }
 

@@ -15,13 +15,13 @@ class SourceExecutionCommandService;
 class SourceExecutionNotificationDeliveryService;
 class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
-class SourcePreparationPermitPool;
+class PermitPool;
 class YtDlpLiveMetadataProbe;
 
 // The preparation permits that preparation steps and the live watch share (2),
 // and the live probe permit that the live watch takes first (1).
-extern const Provider<SourcePreparationPermitPool> sourcePreparationPermitPoolProvider;
-extern const Provider<SourcePreparationPermitPool> sourceLiveProbePermitPoolProvider;
+extern const Provider<PermitPool> sourcePreparationPermitPoolProvider;
+extern const Provider<PermitPool> sourceLiveProbePermitPoolProvider;
 
 // A fresh command service over the application database, the process's work
 // admission gate and a destination check that writes a test file.

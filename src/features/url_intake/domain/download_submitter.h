@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/network/proxy_url.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/extraction/domain/usecases/extraction_request.h"
@@ -29,6 +30,16 @@ class DownloadSubmitter {
 public:
     using ContinueTest = std::function<bool()>;
     virtual ~DownloadSubmitter() = default;
+
+    // The continue test of work started for an owner: it holds while the
+    // owner lives and the road is not shut down. The road answers it from
+    // its own side, never by calling back into the owner.
+    static ContinueTest whileRunning(std::weak_ptr<const DownloadSubmitter> road, Lifetime owner) {
+        return [road = std::move(road), owner] {
+            const std::shared_ptr<const DownloadSubmitter> live = road.lock();
+            return owner && live && !live->isShutDown();
+        };
+    }
 
     // True once the road was shut down: nothing more starts through it.
     virtual bool isShutDown() const = 0;

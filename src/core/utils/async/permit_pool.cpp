@@ -1,10 +1,10 @@
-#include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "core/utils/async/permit_pool.h"
 
 #include <QTimer>
 
 namespace korvel {
 
-bool SourcePreparationPermitPool::Acquire::await_ready()
+bool PermitPool::Acquire::await_ready()
 {
     if (pool.m_inUse >= pool.m_capacity)
         return false;
@@ -12,13 +12,13 @@ bool SourcePreparationPermitPool::Acquire::await_ready()
     return true;
 }
 
-QCoro::Task<SourcePreparationPermitPool::Permit> SourcePreparationPermitPool::acquire()
+QCoro::Task<PermitPool::Permit> PermitPool::acquire()
 {
     co_await Acquire{*this};
     co_return Permit{this};
 }
 
-void SourcePreparationPermitPool::release()
+void PermitPool::release()
 {
     if (m_waiters.empty()) {
         --m_inUse;

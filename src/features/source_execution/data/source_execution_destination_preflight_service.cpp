@@ -1,4 +1,4 @@
-#include "features/source_execution/domain/source_execution_destination_preflight_service.h"
+#include "features/source_execution/data/source_execution_destination_preflight_service.h"
 
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
 

@@ -1,4 +1,4 @@
-#include "features/source_execution/domain/source_preparation_coordinator.h"
+#include "features/executions/domain/source_preparation_coordinator.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

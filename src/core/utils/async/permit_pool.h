@@ -10,21 +10,21 @@
 namespace korvel {
 
 // A counting semaphore whose waiters are served strictly in arrival order.
-// Preparation steps and the live watch share one of these, so a probe and
-// the preparation of executions never run more than its capacity at once.
-class SourcePreparationPermitPool final {
+// Work of different owners that shares one of these never runs more than its
+// capacity at once (the preparation of executions and the live watch's probes).
+class PermitPool final {
 public:
-    explicit SourcePreparationPermitPool(int capacity)
+    explicit PermitPool(int capacity)
         : m_capacity(capacity)
     {
     }
-    SourcePreparationPermitPool(const SourcePreparationPermitPool&) = delete;
-    SourcePreparationPermitPool& operator=(const SourcePreparationPermitPool&) = delete;
+    PermitPool(const PermitPool&) = delete;
+    PermitPool& operator=(const PermitPool&) = delete;
 
     // One permit, given back when the last holder lets it go.
     class Permit {
     public:
-        explicit Permit(SourcePreparationPermitPool* owner)
+        explicit Permit(PermitPool* owner)
             : m_pool(owner)
         {
         }
@@ -42,7 +42,7 @@ public:
         }
 
     private:
-        SourcePreparationPermitPool* m_pool;
+        PermitPool* m_pool;
     };
 
     // Waits for a permit, after every earlier waiter.
@@ -57,7 +57,7 @@ public:
 
 private:
     struct Acquire {
-        SourcePreparationPermitPool& pool;
+        PermitPool& pool;
         bool await_ready();
         void await_suspend(std::coroutine_handle<> handle) { pool.m_waiters.push_back(handle); }
         void await_resume() {}
@@ -72,7 +72,7 @@ private:
 };
 
 template <class T>
-QCoro::Task<T> SourcePreparationPermitPool::withPermit(std::function<QCoro::Task<T>()> action)
+QCoro::Task<T> PermitPool::withPermit(std::function<QCoro::Task<T>()> action)
 {
     auto acquiring = acquire();
     const Permit permit = co_await std::move(acquiring);

@@ -1,4 +1,4 @@
-#include "features/source_execution/domain/source_execution_acceptance_factory.h"
+#include "features/executions/domain/source_execution_acceptance_factory.h"
 
 #include <QStringList>
 #include <algorithm>
