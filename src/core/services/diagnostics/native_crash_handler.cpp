@@ -94,8 +94,13 @@ void onFatalSignal(int signal, siginfo_t* info, void*)
         head.put(signalName(signal));
         head.put("\npid: ");
         head.putNumber(static_cast<unsigned long long>(::getpid()));
+        // The precise clock, as the session's start was read: time() reads a
+        // coarse one that can still show the second before, which would put a
+        // crash right after a start before that start.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
         head.put("\ntime: ");
-        head.putNumber(static_cast<unsigned long long>(::time(nullptr)));
+        head.putNumber(static_cast<unsigned long long>(now.tv_sec));
         head.put("\naddress: 0x");
         head.putNumber(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(info ? info->si_addr : nullptr)), 16);
         head.put("\nbacktrace:\n");
