@@ -141,7 +141,7 @@ std::unique_ptr<PendingProbe> MediaOutputService::startOutputProbe() {
 }
 
 QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
-                                                                 std::function<void()> onVerify,
+                                                                 std::shared_ptr<MediaOutputVerification> verification,
                                                                  QStringList inputs,
                                                                  std::unique_ptr<EarlyCopy> early) {
     auto self = shared_from_this();
@@ -204,8 +204,7 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
             rejected = error;
         }
         if (!rejected) {
-            if (onVerify)
-                onVerify();
+            verification->verifying();
             auto checking = probeAndVerify(plan, outputPath, std::move(pending));
             Caught<MediaOutputSource> checked = co_await caught(std::move(checking));
             if (checked.isSuccess()) {
