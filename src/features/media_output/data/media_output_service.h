@@ -107,7 +107,7 @@ struct MediaOutputProcessRequest {
     std::function<void(const MediaOutputPlan&)> onPlan;
     std::function<void(MediaSourceFallbackReason)> onSourcePreserved;
     std::function<QCoro::Task<>(QString path, MediaOutputPlan plan)> onVerifiedOutput;
-    // Never null: a request nobody follows keeps the unwatched one.
+    // Required: a request nobody follows keeps the unwatched one.
     std::shared_ptr<MediaOutputVerification> verification = std::make_shared<UnwatchedVerification>();
     QList<MediaOutputChapter> outputChapters;
     QMap<QString, QString> outputTags;
