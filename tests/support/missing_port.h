@@ -6,8 +6,7 @@
 namespace korvel::test {
 
 // What building with a collaborator left out says; empty when it built anyway.
-template <class Build>
-QString missingPortMessage(Build build) {
+template <class Build> QString missingPortMessage(Build build) {
     try {
         build();
     } catch (const std::invalid_argument& error) {

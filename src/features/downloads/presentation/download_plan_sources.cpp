@@ -23,7 +23,9 @@ public:
         const auto notifier = m_settings.lock();
         return notifier ? notifier->state() : SettingsState{};
     }
-    std::optional<FormatPresetExtended> activePreset() const override { return m_preset()->state().currentConfig; }
+    std::optional<FormatPresetExtended> activePreset() const override {
+        return m_preset()->state().currentConfig;
+    }
 
 private:
     std::weak_ptr<SettingsNotifier> m_settings;
@@ -64,14 +66,17 @@ private:
 DownloadStartPlanBuilder::Sources downloadPlanSources(ProviderContainer& container) {
     const std::weak_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
     DownloadStartPlanBuilder::Sources sources;
-    sources.choices = std::make_shared<SettingsPlanChoices>(settings, CurrentValue(container, activePresetProvider));
-    sources.cookies = std::make_shared<LeasedPlanCookies>(CookieLeaseEntries(container, cookiesFileForUrlProvider));
+    sources.choices =
+        std::make_shared<SettingsPlanChoices>(settings, CurrentValue(container, activePresetProvider));
+    sources.cookies =
+        std::make_shared<LeasedPlanCookies>(CookieLeaseEntries(container, cookiesFileForUrlProvider));
     sources.nextProxy = settingsProxySnapshot(settings);
     sources.log = std::make_shared<AppPlanLog>();
     return sources;
 }
 
-std::shared_ptr<const GalleryPlanCheck> galleryRoutePlanCheck(std::shared_ptr<const GalleryDownloadControl> gallery) {
+std::shared_ptr<const GalleryPlanCheck>
+galleryRoutePlanCheck(std::shared_ptr<const GalleryDownloadControl> gallery) {
     return std::make_shared<GalleryRoutePlanCheck>(std::move(gallery));
 }
 

@@ -17,6 +17,7 @@ class ProviderContainer;
 DownloadStartPlanBuilder::Sources downloadPlanSources(ProviderContainer& container);
 
 // Whether the gallery route reads a row's saved plan.
-std::shared_ptr<const GalleryPlanCheck> galleryRoutePlanCheck(std::shared_ptr<const GalleryDownloadControl> gallery);
+std::shared_ptr<const GalleryPlanCheck>
+galleryRoutePlanCheck(std::shared_ptr<const GalleryDownloadControl> gallery);
 
 } // namespace korvel

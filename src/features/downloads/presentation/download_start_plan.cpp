@@ -4,10 +4,10 @@
 #include "core/errors/error_is.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/download_runtime/domain/orchestration/subtitle_output_names.h"
 #include "features/download_model/domain/services/container_planner.h"
 #include "features/download_model/domain/services/format_selector_service.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
+#include "features/download_runtime/domain/orchestration/subtitle_output_names.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 
 #include <QFileInfo>
@@ -133,7 +133,8 @@ QCoro::Task<DownloadStartPlanBuilder::Authentication> DownloadStartPlanBuilder::
     else if (errorIs<CookieSnapshotTimedOut>(leased.exceptionOrNull()))
         std::rethrow_exception(leased.exceptionOrNull());
     else
-        sources.log->debug(QStringLiteral("[Retry] cookiesFile lookup failed: ") + errorText(leased.exceptionOrNull()));
+        sources.log->debug(QStringLiteral("[Retry] cookiesFile lookup failed: ") +
+                           errorText(leased.exceptionOrNull()));
     std::optional<QString> browser;
     if (!file) {
         try {

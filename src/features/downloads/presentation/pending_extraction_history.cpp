@@ -2,8 +2,8 @@
 
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/lifetime.h"
-#include "core/utils/required_port.h"
 #include "core/utils/files/serial_worker.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 

@@ -82,7 +82,8 @@ private:
 class AcceptedSourceUrls {
 public:
     virtual ~AcceptedSourceUrls() = default;
-    virtual std::shared_ptr<void> watch(QSet<QString> urls, std::function<void(QSet<QString>)> onAccepted) = 0;
+    virtual std::shared_ptr<void> watch(QSet<QString> urls,
+                                        std::function<void(QSet<QString>)> onAccepted) = 0;
 };
 
 // The clipboard URLs of the history that a playlist or source execution has
@@ -92,7 +93,8 @@ class AcceptedClipboardSourceUrlsNotifier final : public StateNotifier<QSet<QStr
 public:
     // Throws std::invalid_argument naming a missing collaborator.
     AcceptedClipboardSourceUrlsNotifier(std::shared_ptr<ExtractionHistoryNotifier> history,
-                                        std::shared_ptr<AcceptedSourceUrls> acceptedAmong, QObject* parent = nullptr);
+                                        std::shared_ptr<AcceptedSourceUrls> acceptedAmong,
+                                        QObject* parent = nullptr);
 
     // The trimmed and normalised URLs of the history's clipboard entries.
     static QSet<QString> clipboardUrls(const QList<CacheEntry>& entries);

@@ -20,7 +20,8 @@ public:
         : m_database(std::move(database)) {}
     std::shared_ptr<void> watch(QSet<QString> urls, std::function<void(QSet<QString>)> onAccepted) override {
         const auto db = m_database.lock();
-        return db ? watchAcceptedSourceUrls(*db, std::move(urls), std::move(onAccepted)) : std::shared_ptr<void>();
+        return db ? watchAcceptedSourceUrls(*db, std::move(urls), std::move(onAccepted))
+                  : std::shared_ptr<void>();
     }
 
 private:

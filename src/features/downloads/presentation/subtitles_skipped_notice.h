@@ -3,8 +3,8 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
 #include <QCoroTask>
-#include <QString>
 #include <QMap>
+#include <QString>
 #include <QStringList>
 #include <memory>
 

@@ -90,7 +90,8 @@ QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeYouTube(ChannelInfo in
         co_return;
     const std::optional<QString> proxyUrl = proxy();
     ChannelInfo merged = info;
-    const Result<ChannelInfo> metadata = co_await m_c.channelMetadata->channelMetadata(info.webpageUrl, proxyUrl);
+    const Result<ChannelInfo> metadata =
+        co_await m_c.channelMetadata->channelMetadata(info.webpageUrl, proxyUrl);
     if (const std::optional<ChannelInfo> facts = metadata.dataOrNull()) {
         merged.uploader = firstPresent(facts->uploader, info.uploader);
         merged.uploaderId = firstPresent(facts->uploaderId, info.uploaderId);
@@ -112,7 +113,8 @@ QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeYouTube(ChannelInfo in
 QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeTikTok(ChannelInfo info)
 {
     auto self = shared_from_this();
-    const Result<ChannelListing> listing = co_await m_c.channelRangeLoader->listRange(info.webpageUrl, 0, kFirstPageEnd, std::nullopt);
+    const Result<ChannelListing> listing =
+        co_await m_c.channelRangeLoader->listRange(info.webpageUrl, 0, kFirstPageEnd, std::nullopt);
     const ChannelListing& page = listing.dataOrThrow();
     ChannelInfo merged = mergedListedSource(page.first, info, FollowedSourcePlatform::tiktok);
     // The address the user followed stays; the listing's avatar only fills a gap.
@@ -210,7 +212,8 @@ QCoro::Task<ChannelListing> ChannelSubscriptionRepositoryImpl::loadInstagramProf
     int endIndex, ChannelInfo stored, std::optional<QString> proxyUrl, int startIndex, QString url)
 {
     auto self = shared_from_this();
-    const Result<InstagramProfilePage> loaded = co_await m_c.instagramPageLoader->instagramPage(url, startIndex, endIndex, proxyUrl);
+    const Result<InstagramProfilePage> loaded =
+        co_await m_c.instagramPageLoader->instagramPage(url, startIndex, endIndex, proxyUrl);
     const InstagramProfilePage& page = loaded.dataOrThrow();
     const ChannelInfo channel = instagramChannelFromPage(page, stored);
     QList<PlaylistVideo> entries;

@@ -23,7 +23,8 @@ public:
 class ChannelMetadataLoader {
 public:
     virtual ~ChannelMetadataLoader() = default;
-    virtual QCoro::Task<Result<ChannelInfo>> channelMetadata(QString url, std::optional<QString> proxyUrl) = 0;
+    virtual QCoro::Task<Result<ChannelInfo>> channelMetadata(QString url,
+                                                             std::optional<QString> proxyUrl) = 0;
 };
 
 // A page of an Instagram profile's posts, from `startIndex` to `endIndex`.

@@ -120,7 +120,8 @@ public:
     QCoro::Task<Result<ChannelListing>> listRange(QString url, int startIndex, int endIndex,
                                                   std::optional<QString> proxyUrl) override
     {
-        return listFollowedChannel(m_channels, m_cookies, std::move(url), startIndex, endIndex, std::move(proxyUrl));
+        return listFollowedChannel(m_channels, m_cookies, std::move(url), startIndex, endIndex,
+                                   std::move(proxyUrl));
     }
     QCoro::Task<Result<ChannelInfo>> channelMetadata(QString url, std::optional<QString> proxyUrl) override
     {
@@ -161,7 +162,8 @@ buildFollowRepository(QCoro::Task<YouTubeChannelRepository> youtube,
     const auto channels = std::make_shared<YouTubeFollowedChannels>(std::move(resolved), cookies);
     collaborators.channelRangeLoader = channels;
     collaborators.channelMetadata = channels;
-    collaborators.instagramPageLoader = std::make_shared<GalleryDlInstagramPages>(std::move(gallery), std::move(cookies));
+    collaborators.instagramPageLoader =
+        std::make_shared<GalleryDlInstagramPages>(std::move(gallery), std::move(cookies));
     co_return std::make_shared<ChannelSubscriptionRepositoryImpl>(std::move(collaborators));
 }
 

@@ -140,10 +140,10 @@ std::unique_ptr<PendingProbe> MediaOutputService::startOutputProbe() {
                                m_cancelSignal);
 }
 
-QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
-                                                                 std::shared_ptr<MediaOutputVerification> verification,
-                                                                 QStringList inputs,
-                                                                 std::unique_ptr<EarlyCopy> early) {
+QCoro::Task<MediaOutputSource>
+MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
+                                  std::shared_ptr<MediaOutputVerification> verification, QStringList inputs,
+                                  std::unique_ptr<EarlyCopy> early) {
     auto self = shared_from_this();
     const std::optional<qint64> id = downloadId();
     struct ClearProgress {

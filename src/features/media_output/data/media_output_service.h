@@ -252,8 +252,7 @@ private:
                                                           std::optional<QString> encoder);
     QCoro::Task<MediaOutputSource> packageOutput(MediaOutputPlan plan, QString outputPath,
                                                  std::shared_ptr<MediaOutputVerification> verification,
-                                                 QStringList inputs,
-                                                 std::unique_ptr<EarlyCopy> early);
+                                                 QStringList inputs, std::unique_ptr<EarlyCopy> early);
     std::unique_ptr<PendingProbe> startOutputProbe();
     void recordPlan(const MediaOutputPlan& plan);
 

@@ -1,14 +1,14 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "core/auth/cookie_lease_file.h"
-#include "core/providers/provider_invalidator.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_invalidator.h"
+#include "features/download_model/domain/services/format_selector_service.h"
 #include "features/downloads/presentation/download_plan_sources.h"
+#include "features/downloads/presentation/download_start_plan.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/download_model/domain/services/format_selector_service.h"
-#include "features/downloads/presentation/download_start_plan.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -90,7 +90,8 @@ public:
     void debug(const QString&) const override {}
 };
 
-DownloadStartPlanBuilder::Sources testSources(std::shared_ptr<TestCookies> cookies = std::make_shared<TestCookies>()) {
+DownloadStartPlanBuilder::Sources
+testSources(std::shared_ptr<TestCookies> cookies = std::make_shared<TestCookies>()) {
     DownloadStartPlanBuilder::Sources sources;
     sources.choices = std::make_shared<FixedChoices>();
     sources.cookies = std::move(cookies);
@@ -231,7 +232,8 @@ private Q_SLOTS:
         QVERIFY(refused);
         DownloadStartPlanBuilder::Sources sources = testSources();
         sources.galleryPlans = std::make_shared<FixedGalleryPlans>(true);
-        const auto plan = waitTask(DownloadStartPlanBuilder(std::move(sources)).buildRetryPlanFromSettings(row));
+        const auto plan =
+            waitTask(DownloadStartPlanBuilder(std::move(sources)).buildRetryPlanFromSettings(row));
         QVERIFY(plan && isLease(plan->cookiesFile));
         QCOMPARE(plan->proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
     }
@@ -254,7 +256,8 @@ private Q_SLOTS:
             sources.galleryPlans.reset();
         else
             sources.log.reset();
-        const QString message = missingPortMessage([&sources] { DownloadStartPlanBuilder unbuilt(std::move(sources)); });
+        const QString message =
+            missingPortMessage([&sources] { DownloadStartPlanBuilder unbuilt(std::move(sources)); });
         QVERIFY2(namesMissingPort(message, missing), qPrintable(message));
     }
 

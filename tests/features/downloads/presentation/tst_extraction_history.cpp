@@ -8,21 +8,21 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/files/serial_worker.h"
 #include "core/utils/url/url_normalizer.h"
-#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
-#include "features/ytdlp/data/recovery/extraction_cache_service.h"
-#include "features/downloads/presentation/accepted_source_urls_watch.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
+#include "features/downloads/presentation/accepted_source_urls_watch.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
-#include "features/downloads/presentation/pending_extraction_history_providers.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
+#include "features/downloads/presentation/pending_extraction_history_providers.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
+#include "features/ytdlp/data/recovery/extraction_cache_service.h"
 #include "notifier_fixture.h"
-#include "support/missing_port.h"
 #include "support/manual_clock.h"
-#include "support/task_wait.h"
+#include "support/missing_port.h"
 #include "support/own_temporary_folder.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -76,8 +76,8 @@ struct HistoryFixture {
         ExtractionCacheService::defaultMaxSizeBytes, clock, RuntimeLog{});
     std::shared_ptr<ScriptedParity> youtubeParity = std::make_shared<ScriptedParity>();
     std::shared_ptr<CollectingHistoryLog> log = std::make_shared<CollectingHistoryLog>();
-    std::shared_ptr<ExtractionHistoryNotifier> history =
-        std::make_shared<ExtractionHistoryNotifier>(cache, youtubeParity, std::make_shared<FixedDiskCache>(disk), log);
+    std::shared_ptr<ExtractionHistoryNotifier> history = std::make_shared<ExtractionHistoryNotifier>(
+        cache, youtubeParity, std::make_shared<FixedDiskCache>(disk), log);
 
     HistoryFixture() { waitTask(history->ensureInitialized()); }
     QStringList urls() const {
@@ -358,7 +358,8 @@ private Q_SLOTS:
 
     void acceptedUrlsNeedTheirLookup() {
         HistoryFixture h;
-        const QString message = missingPortMessage([&h] { AcceptedClipboardSourceUrlsNotifier accepted(h.history, nullptr); });
+        const QString message =
+            missingPortMessage([&h] { AcceptedClipboardSourceUrlsNotifier accepted(h.history, nullptr); });
         QVERIFY2(namesMissingPort(message, QStringLiteral("accepted source URLs")), qPrintable(message));
     }
 

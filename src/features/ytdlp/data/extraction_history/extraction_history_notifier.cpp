@@ -80,10 +80,12 @@ VideoInfo clipboardPlaceholder(const QString& url) {
 ExtractionHistoryNotifier::ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache,
                                                      std::shared_ptr<YouTubeResultParity> youtubeParity,
                                                      std::shared_ptr<ExtractionDiskCache> diskCache,
-                                                     std::shared_ptr<ExtractionHistoryLog> log, QObject* parent)
+                                                     std::shared_ptr<ExtractionHistoryLog> log,
+                                                     QObject* parent)
     : StateNotifier<ExtractionHistoryState>({}, parent)
     , m_cache(requiredPort(std::move(cache), "ExtractionHistoryNotifier", "extraction cache"))
-    , m_youtubeParity(requiredPort(std::move(youtubeParity), "ExtractionHistoryNotifier", "YouTube parity check"))
+    , m_youtubeParity(
+          requiredPort(std::move(youtubeParity), "ExtractionHistoryNotifier", "YouTube parity check"))
     , m_diskCacheSource(requiredPort(std::move(diskCache), "ExtractionHistoryNotifier", "disk cache"))
     , m_log(requiredPort(std::move(log), "ExtractionHistoryNotifier", "history log")) {
     detach(load(), this);
@@ -181,8 +183,8 @@ QCoro::Task<std::optional<VideoInfo>> ExtractionHistoryNotifier::getCachedAsync(
         fromDisk = co_await disk->getEntry(url);
     } catch (...) {
         if (life)
-            m_log->write(LogLevel::debug,
-                         QStringLiteral("File cache lookup failed: ") + LogError(std::current_exception()).text());
+            m_log->write(LogLevel::debug, QStringLiteral("File cache lookup failed: ") +
+                                              LogError(std::current_exception()).text());
         co_return std::nullopt;
     }
     if (!life || !fromDisk)

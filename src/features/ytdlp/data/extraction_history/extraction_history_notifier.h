@@ -39,9 +39,10 @@ class ExtractionHistoryNotifier final : public StateNotifier<ExtractionHistorySt
     Q_OBJECT
 public:
     // Throws std::invalid_argument naming a missing collaborator.
-    ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache, std::shared_ptr<YouTubeResultParity> youtubeParity,
-                              std::shared_ptr<ExtractionDiskCache> diskCache, std::shared_ptr<ExtractionHistoryLog> log,
-                              QObject* parent = nullptr);
+    ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache,
+                              std::shared_ptr<YouTubeResultParity> youtubeParity,
+                              std::shared_ptr<ExtractionDiskCache> diskCache,
+                              std::shared_ptr<ExtractionHistoryLog> log, QObject* parent = nullptr);
 
     QCoro::Task<> ensureInitialized();
     QCoro::Task<> addExtraction(QString url, VideoInfo info);

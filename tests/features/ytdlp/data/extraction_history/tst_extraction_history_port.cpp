@@ -1,14 +1,14 @@
 #include "../extraction_cache/extraction_cache_fixtures.h"
-#include "extraction_history_test_ports.h"
 #include "core/providers/provider_container.h"
+#include "extraction_history_test_ports.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 #include "features/ytdlp/data/extraction_history/extraction_history.h"
 #include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_port_provider.h"
 #include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
 #include "features/ytdlp/data/recovery/extraction_cache_service.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_port_provider.h"
-#include "support/missing_port.h"
 #include "support/manual_clock.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -34,10 +34,9 @@ struct Rig {
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     ProviderContainer container{{extractionHistoryProvider.overrideWith([this](ProviderRef&) {
-        auto disk = std::make_shared<ExtractionCacheService>(folder.filePath(QStringLiteral("disk")),
-                                                             ExtractionCacheService::defaultMaxAge,
-                                                             ExtractionCacheService::defaultMaxSizeBytes, clock,
-                                                             RuntimeLog{});
+        auto disk = std::make_shared<ExtractionCacheService>(
+            folder.filePath(QStringLiteral("disk")), ExtractionCacheService::defaultMaxAge,
+            ExtractionCacheService::defaultMaxSizeBytes, clock, RuntimeLog{});
         return std::make_shared<ExtractionHistoryNotifier>(
             std::make_shared<ExtractionCache>(std::make_shared<test::MemoryExtractionCacheStore>(), clock),
             std::make_shared<test::ScriptedParity>(), std::make_shared<test::FixedDiskCache>(disk),
@@ -97,7 +96,8 @@ private Q_SLOTS:
             disk.reset();
         else
             log.reset();
-        const QString message = test::missingPortMessage([&] { ExtractionHistoryNotifier history(cache, parity, disk, log); });
+        const QString message =
+            test::missingPortMessage([&] { ExtractionHistoryNotifier history(cache, parity, disk, log); });
         QVERIFY2(test::namesMissingPort(message, missing), qPrintable(message));
     }
 
