@@ -10,27 +10,37 @@
 
 namespace korvel::test {
 
+QCoro::Task<Result<ChannelListing>> ScriptedListings::listRange(QString url, int start, int end, std::optional<QString>)
+{
+    const auto self = shared_from_this();
+    calls[url] += 1;
+    if (const std::shared_ptr<Latch> shut = hold)
+        co_await shut->wait();
+    const auto page = self->pages.value(url);
+    co_return page ? page(start, end) : Result<ChannelListing>::failure(PlainException(QStringLiteral("no listing")));
+}
+
+QCoro::Task<Result<ChannelInfo>> ScriptedListings::channelMetadata(QString, std::optional<QString>)
+{
+    metadataCalls += 1;
+    co_return metadata.value_or(Result<ChannelInfo>::failure(PlainException(QStringLiteral("no metadata"))));
+}
+
+QCoro::Task<Result<InstagramProfilePage>> ScriptedListings::instagramPage(QString, int start, int end,
+                                                                          std::optional<QString>)
+{
+    co_return instagram(start, end);
+}
+
 FollowingFixture::FollowingFixture()
 {
     const QString file = QDir(dir.path()).filePath(QStringLiteral("korvel.db"));
     db = std::make_shared<AppDatabase>([file] { return file; }, clock);
     store = std::make_shared<ChannelSubscriptionLocalDataSource>(db);
     ChannelSubscriptionRepositoryImpl::Collaborators c;
-    const auto scripted = listings;
-    c.channelRangeLoader = [scripted](QString url, int start, int end, std::optional<QString>) -> QCoro::Task<Result<ChannelListing>> {
-        scripted->calls[url] += 1;
-        if (const std::shared_ptr<Latch> hold = scripted->hold)
-            co_await hold->wait();
-        const auto page = scripted->pages.value(url);
-        co_return page ? page(start, end) : Result<ChannelListing>::failure(PlainException(QStringLiteral("no listing")));
-    };
-    c.channelMetadata = [scripted](QString, std::optional<QString>) -> QCoro::Task<Result<ChannelInfo>> {
-        scripted->metadataCalls += 1;
-        co_return scripted->metadata.value_or(Result<ChannelInfo>::failure(PlainException(QStringLiteral("no metadata"))));
-    };
-    c.instagramPageLoader = [scripted](QString, int start, int end, std::optional<QString>) -> QCoro::Task<Result<InstagramProfilePage>> {
-        co_return scripted->instagram(start, end);
-    };
+    c.channelRangeLoader = listings;
+    c.channelMetadata = listings;
+    c.instagramPageLoader = listings;
     c.localDataSource = store;
     c.clock = clock;
     c.timers = timers;

@@ -15,7 +15,10 @@
 namespace korvel::test {
 
 // Listings a test scripts per source address; each call is counted.
-struct ScriptedListings {
+struct ScriptedListings final : ChannelRangeLoader,
+                                ChannelMetadataLoader,
+                                InstagramPageLoader,
+                                std::enable_shared_from_this<ScriptedListings> {
     QMap<QString, std::function<Result<ChannelListing>(int start, int end)>> pages;
     QMap<QString, int> calls;
     int metadataCalls = 0;
@@ -23,6 +26,10 @@ struct ScriptedListings {
     std::function<Result<InstagramProfilePage>(int start, int end)> instagram;
     // While set and shut, every listing waits for it.
     std::shared_ptr<Latch> hold;
+
+    QCoro::Task<Result<ChannelListing>> listRange(QString url, int start, int end, std::optional<QString>) override;
+    QCoro::Task<Result<ChannelInfo>> channelMetadata(QString, std::optional<QString>) override;
+    QCoro::Task<Result<InstagramProfilePage>> instagramPage(QString, int start, int end, std::optional<QString>) override;
 };
 
 // A real database file in a folder of its own, under a clock the test moves,

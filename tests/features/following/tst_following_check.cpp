@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "features/extraction/domain/extraction/gallery_dl_records.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -223,6 +224,36 @@ private Q_SLOTS:
         QTRY_VERIFY(result.has_value());
         QVERIFY(errorText(result->exceptionOrNull()).endsWith(QStringLiteral(": Failed to check 1 of 5 followed sources")));
         QCOMPARE(m_f->integer(QStringLiteral("SELECT COUNT(*) FROM subscription_discovered_items WHERE read_state = 'unread'")), 4);
+    }
+
+    void aMissingCollaboratorIsNamed_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("range") << "channel range loader";
+        QTest::newRow("metadata") << "channel metadata loader";
+        QTest::newRow("instagram") << "Instagram page loader";
+        QTest::newRow("store") << "local data source";
+        QTest::newRow("clock") << "clock";
+        QTest::newRow("timers") << "timers";
+    }
+    void aMissingCollaboratorIsNamed()
+    {
+        QFETCH(QString, missing);
+        ChannelSubscriptionRepositoryImpl::Collaborators c;
+        if (missing != QLatin1String("channel range loader"))
+            c.channelRangeLoader = m_f->listings;
+        if (missing != QLatin1String("channel metadata loader"))
+            c.channelMetadata = m_f->listings;
+        if (missing != QLatin1String("Instagram page loader"))
+            c.instagramPageLoader = m_f->listings;
+        if (missing != QLatin1String("local data source"))
+            c.localDataSource = m_f->store;
+        if (missing != QLatin1String("clock"))
+            c.clock = m_f->clock;
+        if (missing != QLatin1String("timers"))
+            c.timers = m_f->timers;
+        const QString message = missingPortMessage([&c] { ChannelSubscriptionRepositoryImpl repository(std::move(c)); });
+        QVERIFY2(namesMissingPort(message, missing), qPrintable(message));
     }
 
 private:

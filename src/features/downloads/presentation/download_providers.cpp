@@ -413,9 +413,7 @@ const Provider<DownloadLauncher>
                                  const auto control = ref.watchShared(downloadControlOperationsProvider);
                                  DownloadStartPlanBuilder::Sources sources = downloadPlanSources(ref.container());
                                  const auto gallery = ref.watchShared(galleryRouteBindingProvider)->route;
-                                 sources.galleryPlanReadable = [gallery](const DownloadEntity& row) {
-                                     return gallery->hasReadablePlan(row);
-                                 };
+                                 sources.galleryPlans = galleryRoutePlanCheck(gallery);
                                  RepositoryDownloadLauncher::Routes routes;
                                  routes.control = control;
                                  routes.gallery = gallery;

@@ -2,11 +2,12 @@
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/errors/error_is.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/download_runtime/domain/orchestration/subtitle_output_names.h"
 #include "features/download_model/domain/services/container_planner.h"
 #include "features/download_model/domain/services/format_selector_service.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
+#include "features/download_runtime/domain/orchestration/subtitle_output_names.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 
 #include <QFileInfo>
@@ -24,18 +25,16 @@ std::optional<QString> orNone(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-void logTo(const std::function<void(const QString&)>& log, const QString& line) {
-    if (log) {
-        log(line);
-    }
-}
-
 } // namespace
 
 DownloadStartPlanBuilder::DownloadStartPlanBuilder(Sources sources)
-    : m_sources(std::move(sources)) {}
-
-void DownloadStartPlanBuilder::debug(const QString& line) const { logTo(m_sources.debugLog, line); }
+    : m_sources(std::move(sources)) {
+    const char* owner = "DownloadStartPlanBuilder";
+    requiredPort(m_sources.choices, owner, "plan choices");
+    requiredPort(m_sources.cookies, owner, "plan cookies");
+    requiredPort(m_sources.galleryPlans, owner, "gallery plan check");
+    requiredPort(m_sources.log, owner, "plan log");
+}
 
 bool DownloadStartPlanBuilder::isAudioOnlyDownload(const std::optional<QString>& qualityLabel) {
     const QString label = qualityLabel.value_or(QString()).toLower();
@@ -127,24 +126,22 @@ QCoro::Task<DownloadStartPlanBuilder::Authentication> DownloadStartPlanBuilder::
     const Sources sources = m_sources;
     const QString url = row.sourceUrl.isEmpty() ? row.url : row.sourceUrl;
     CookieLease file;
-    if (sources.cookiesFileForUrl) {
-        auto leasing = sources.cookiesFileForUrl(url);
-        const Caught<CookieLease> leased = co_await caught(std::move(leasing));
-        if (leased.isSuccess())
-            file = *leased.dataOrNull();
-        else if (errorIs<CookieSnapshotTimedOut>(leased.exceptionOrNull()))
-            std::rethrow_exception(leased.exceptionOrNull());
-        else
-            logTo(sources.debugLog,
-                  QStringLiteral("[Retry] cookiesFile lookup failed: ") + errorText(leased.exceptionOrNull()));
-    }
+    auto leasing = sources.cookies->cookiesFileForUrl(url);
+    const Caught<CookieLease> leased = co_await caught(std::move(leasing));
+    if (leased.isSuccess())
+        file = *leased.dataOrNull();
+    else if (errorIs<CookieSnapshotTimedOut>(leased.exceptionOrNull()))
+        std::rethrow_exception(leased.exceptionOrNull());
+    else
+        sources.log->debug(QStringLiteral("[Retry] cookiesFile lookup failed: ") +
+                           errorText(leased.exceptionOrNull()));
     std::optional<QString> browser;
-    if (!file && sources.cookiesFromBrowser) {
+    if (!file) {
         try {
-            browser = sources.cookiesFromBrowser();
+            browser = sources.cookies->cookiesFromBrowser();
         } catch (...) {
-            logTo(sources.debugLog, QStringLiteral("[Retry] cookiesFromBrowser read failed: ") +
-                                        errorText(std::current_exception()));
+            sources.log->debug(QStringLiteral("[Retry] cookiesFromBrowser read failed: ") +
+                               errorText(std::current_exception()));
         }
     }
     co_return Authentication{file, browser};
@@ -153,13 +150,11 @@ QCoro::Task<DownloadStartPlanBuilder::Authentication> DownloadStartPlanBuilder::
 void DownloadStartPlanBuilder::applyPresetOptions(RetryDownloadPlan& plan,
                                                   const SettingsState& settings) const {
     std::optional<FormatPresetExtended> preset;
-    if (m_sources.activePreset) {
-        try {
-            preset = m_sources.activePreset();
-        } catch (...) {
-            debug(QStringLiteral("[Retry] active preset read failed: ") +
-                  errorText(std::current_exception()));
-        }
+    try {
+        preset = m_sources.choices->activePreset();
+    } catch (...) {
+        m_sources.log->debug(QStringLiteral("[Retry] active preset read failed: ") +
+                             errorText(std::current_exception()));
     }
     const bool preferred =
         preset && preset->subtitleLanguagePolicy == LanguagePreferencePolicy::preferredIfAvailable;
@@ -198,7 +193,7 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
     std::optional<RetryDownloadPlan> saved;
     if (!savedText.isEmpty()) {
         if (gallery) {
-            if (!m_sources.galleryPlanReadable || !m_sources.galleryPlanReadable(row)) {
+            if (!m_sources.galleryPlans->isReadable(row)) {
                 throw SavedPlanIncompatible();
             }
         } else {
@@ -208,7 +203,7 @@ DownloadStartPlanBuilder::buildRetryPlanFromSettings(DownloadEntity row) const {
             }
         }
     }
-    const SettingsState settings = m_sources.settings ? m_sources.settings() : SettingsState{};
+    const SettingsState settings = m_sources.choices->settings();
     const ContainerFormatPreference container =
         containerFormatFromExtension(row.filename).value_or(settings.containerFormatPreference);
     const Authentication authentication = co_await cookiesFor(row);

@@ -3,13 +3,12 @@
 #include "core/network/proxy_url.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/downloads/presentation/download_start_plan_ports.h"
 #include "features/media_types/media_preferences.h"
-#include "features/settings/domain/format_preset.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -20,22 +19,17 @@ namespace korvel {
 // the active preset and what the row itself tells.
 class DownloadStartPlanBuilder final {
 public:
+    // All required but the proxy.
     struct Sources {
-        std::function<SettingsState()> settings;
-        // The active preset as the user may have edited it; none (or a throw) counts as no preset.
-        std::function<std::optional<FormatPresetExtended>()> activePreset;
-        // A fresh cookie file for the URL, kept while the lease is held; may
-        // throw CookieSnapshotTimedOut.
-        std::function<QCoro::Task<CookieLease>(QString url)> cookiesFileForUrl;
-        // The browser whose profile cookies are read, when one is chosen.
-        std::function<std::optional<QString>()> cookiesFromBrowser;
-        // The next proxy of the rotation, else the proxy of the settings.
+        std::shared_ptr<const DownloadPlanChoices> choices;
+        std::shared_ptr<const DownloadPlanCookies> cookies;
+        // The next proxy of the rotation; none takes the proxy of the settings.
         std::shared_ptr<ProxySource> nextProxy;
-        // Whether the row's gallery plan can be read; without it every gallery plan counts as unreadable.
-        std::function<bool(const DownloadEntity&)> galleryPlanReadable;
-        std::function<void(const QString& line)> debugLog;
+        std::shared_ptr<const GalleryPlanCheck> galleryPlans;
+        std::shared_ptr<const DownloadPlanLog> log;
     };
 
+    // Throws std::invalid_argument naming a missing source.
     explicit DownloadStartPlanBuilder(Sources sources);
 
     // None for a method without a plan. Throws SavedPlanIncompatible for a
@@ -60,7 +54,6 @@ private:
     };
     QCoro::Task<Authentication> cookiesFor(DownloadEntity row) const;
     void applyPresetOptions(RetryDownloadPlan& plan, const SettingsState& settings) const;
-    void debug(const QString& line) const;
 
     Sources m_sources;
 };

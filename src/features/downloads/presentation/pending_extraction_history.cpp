@@ -3,6 +3,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/serial_worker.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 
@@ -127,10 +128,12 @@ void DownloadUrlIdentityIndexNotifier::built() {
 }
 
 AcceptedClipboardSourceUrlsNotifier::AcceptedClipboardSourceUrlsNotifier(
-    std::shared_ptr<ExtractionHistoryNotifier> history, Watch acceptedAmong, QObject* parent)
+    std::shared_ptr<ExtractionHistoryNotifier> history, std::shared_ptr<AcceptedSourceUrls> acceptedAmong,
+    QObject* parent)
     : StateNotifier<QSet<QString>>({}, parent)
-    , m_history(std::move(history))
-    , m_acceptedAmong(std::move(acceptedAmong)) {
+    , m_history(requiredPort(std::move(history), "AcceptedClipboardSourceUrlsNotifier", "extraction history"))
+    , m_acceptedAmong(requiredPort(std::move(acceptedAmong), "AcceptedClipboardSourceUrlsNotifier",
+                                   "accepted source URLs")) {
     connect(m_history.get(), &ExtractionHistoryNotifier::stateChanged, this,
             &AcceptedClipboardSourceUrlsNotifier::recompute);
     recompute();
@@ -157,12 +160,12 @@ void AcceptedClipboardSourceUrlsNotifier::recompute() {
     m_askedOnce = true;
     // The watch of the former URLs ends here, so its late answers go nowhere.
     m_watch.reset();
-    if (urls.isEmpty() || !m_acceptedAmong) {
+    if (urls.isEmpty()) {
         setState({});
         return;
     }
     const Lifetime life(this);
-    m_watch = m_acceptedAmong(std::move(urls), [this, life](QSet<QString> accepted) {
+    m_watch = m_acceptedAmong->watch(std::move(urls), [this, life](QSet<QString> accepted) {
         if (life)
             setState(std::move(accepted));
     });

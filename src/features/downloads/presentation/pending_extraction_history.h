@@ -76,19 +76,25 @@ private:
     bool m_stale = false;
 };
 
+// Which of the URLs some playlist or source execution holds: the answer
+// comes now and again after every change; the watch lasts as long as the
+// handle.
+class AcceptedSourceUrls {
+public:
+    virtual ~AcceptedSourceUrls() = default;
+    virtual std::shared_ptr<void> watch(QSet<QString> urls,
+                                        std::function<void(QSet<QString>)> onAccepted) = 0;
+};
+
 // The clipboard URLs of the history that a playlist or source execution has
-// already accepted. Without a lookup (no executions) none are.
+// already accepted.
 class AcceptedClipboardSourceUrlsNotifier final : public StateNotifier<QSet<QString>> {
     Q_OBJECT
 public:
-    // Watches which of the URLs some playlist or source execution holds: the
-    // answer comes now and again after every change; the watch lasts as
-    // long as the handle.
-    using Watch = std::function<std::shared_ptr<void>(QSet<QString> urls,
-                                                      std::function<void(QSet<QString>)> onAccepted)>;
-
+    // Throws std::invalid_argument naming a missing collaborator.
     AcceptedClipboardSourceUrlsNotifier(std::shared_ptr<ExtractionHistoryNotifier> history,
-                                        Watch acceptedAmong, QObject* parent = nullptr);
+                                        std::shared_ptr<AcceptedSourceUrls> acceptedAmong,
+                                        QObject* parent = nullptr);
 
     // The trimmed and normalised URLs of the history's clipboard entries.
     static QSet<QString> clipboardUrls(const QList<CacheEntry>& entries);
@@ -97,7 +103,7 @@ private:
     void recompute();
 
     std::shared_ptr<ExtractionHistoryNotifier> m_history;
-    Watch m_acceptedAmong;
+    std::shared_ptr<AcceptedSourceUrls> m_acceptedAmong;
     std::shared_ptr<void> m_watch;
     QSet<QString> m_asked;
     bool m_askedOnce = false;

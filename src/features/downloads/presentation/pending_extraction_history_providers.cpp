@@ -10,19 +10,31 @@
 
 namespace korvel {
 
-// No playlist or source execution accepts clipboard URLs in this build, so
-// the history's URLs are never looked up.
+namespace {
+
+// The executions' tables of the database, while it is open; a closed one
+// answers nothing.
+class DatabaseAcceptedSourceUrls final : public AcceptedSourceUrls {
+public:
+    explicit DatabaseAcceptedSourceUrls(std::weak_ptr<AppDatabase> database)
+        : m_database(std::move(database)) {}
+    std::shared_ptr<void> watch(QSet<QString> urls, std::function<void(QSet<QString>)> onAccepted) override {
+        const auto db = m_database.lock();
+        return db ? watchAcceptedSourceUrls(*db, std::move(urls), std::move(onAccepted))
+                  : std::shared_ptr<void>();
+    }
+
+private:
+    std::weak_ptr<AppDatabase> m_database;
+};
+
+} // namespace
+
 const Provider<AcceptedClipboardSourceUrlsNotifier> acceptedClipboardSourceUrlsProvider(
     QStringLiteral("acceptedClipboardSourceUrlsProvider"), [](ProviderRef& ref) {
-        const std::weak_ptr<AppDatabase> database = ref.watchShared(databaseProvider);
-        AcceptedClipboardSourceUrlsNotifier::Watch accepted =
-            [database](QSet<QString> urls, std::function<void(QSet<QString>)> onAccepted) {
-                const auto db = database.lock();
-                return db ? watchAcceptedSourceUrls(*db, std::move(urls), std::move(onAccepted))
-                          : std::shared_ptr<void>();
-            };
         return std::make_shared<AcceptedClipboardSourceUrlsNotifier>(
-            ref.watchShared(extractionHistoryProvider), std::move(accepted));
+            ref.watchShared(extractionHistoryProvider),
+            std::make_shared<DatabaseAcceptedSourceUrls>(ref.watchShared(databaseProvider)));
     });
 
 const Provider<PendingClipboardKeepAfterDownloadNotifier> pendingClipboardKeepAfterDownloadProvider(

@@ -42,7 +42,7 @@ QCoro::Task<> showSkippedSubtitlesOnDesktop(std::shared_ptr<DownloadNoticeOutlet
 
 } // namespace
 
-QString subtitleLanguageName(const QString& code, const std::function<QString(const QString& key)>& tr) {
+QString subtitleLanguageName(const QString& code, const NoticeTexts& texts) {
     const QString trimmed = code.trimmed();
     QString normalized = trimmed;
     normalized.replace(QLatin1Char('-'), QLatin1Char('_'));
@@ -50,7 +50,7 @@ QString subtitleLanguageName(const QString& code, const std::function<QString(co
     for (const auto& [named, key] : kNamedSubtitleLanguages) {
         if (base != QLatin1String(named))
             continue;
-        const QString name = tr(QStringLiteral("home.advancedDefaults.") + QLatin1String(key));
+        const QString name = texts.text(QStringLiteral("home.advancedDefaults.") + QLatin1String(key));
         return normalized.contains(QLatin1Char('_')) ? name + QStringLiteral(" (") + trimmed + QLatin1Char(')') : name;
     }
     for (const QString& candidate : {normalized, base}) {
@@ -70,7 +70,7 @@ void SubtitlesSkippedNotice::report(const QStringList& languageCodes) const {
     const NoticeTexts& texts = *m_texts;
     QStringList names;
     for (const QString& code : languageCodes)
-        names << subtitleLanguageName(code, [&texts](const QString& key) { return texts.text(key); });
+        names << subtitleLanguageName(code, texts);
     const QString title = texts.text(QStringLiteral("downloads.subtitlesSkippedTitle"));
     const QString body = texts.text(QStringLiteral("downloads.subtitlesSkippedBody"),
                                     {{QStringLiteral("languages"), names.join(QStringLiteral(", "))}});

@@ -3,18 +3,12 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
 #include <QCoroTask>
-#include <QString>
 #include <QMap>
+#include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 namespace korvel {
-
-// The display name of a subtitle language code: the translated name for the
-// fifteen languages the app names itself ("English (en-US)" for a regional
-// code), else the language's own name, else the code unchanged.
-QString subtitleLanguageName(const QString& code, const std::function<QString(const QString& key)>& tr);
 
 // The notice's words in the language in use; a missing key reads as itself.
 class NoticeTexts {
@@ -22,6 +16,11 @@ public:
     virtual ~NoticeTexts() = default;
     virtual QString text(const QString& key, const QMap<QString, QString>& arguments = {}) const = 0;
 };
+
+// The display name of a subtitle language code: the translated name for the
+// fifteen languages the app names itself ("English (en-US)" for a regional
+// code), else the language's own name, else the code unchanged.
+QString subtitleLanguageName(const QString& code, const NoticeTexts& texts);
 
 // Where a download's notice reaches the user: the notification centre, and
 // the desktop while the user keeps notifications on.

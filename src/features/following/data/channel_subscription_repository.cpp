@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/uri.h"
 
 #include <QRegularExpression>
@@ -42,6 +43,13 @@ QCoro::Task<Result<bool>> followingCommand(std::function<QCoro::Task<>()> action
 ChannelSubscriptionRepositoryImpl::ChannelSubscriptionRepositoryImpl(Collaborators collaborators)
     : m_c(std::move(collaborators))
 {
+    const char* owner = "ChannelSubscriptionRepository";
+    requiredPort(m_c.channelRangeLoader, owner, "channel range loader");
+    requiredPort(m_c.channelMetadata, owner, "channel metadata loader");
+    requiredPort(m_c.instagramPageLoader, owner, "Instagram page loader");
+    requiredPort(m_c.localDataSource, owner, "local data source");
+    requiredPort(m_c.clock, owner, "clock");
+    requiredPort(m_c.timers, owner, "timers");
 }
 
 std::optional<QString> ChannelSubscriptionRepositoryImpl::proxy() const
@@ -82,7 +90,8 @@ QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeYouTube(ChannelInfo in
         co_return;
     const std::optional<QString> proxyUrl = proxy();
     ChannelInfo merged = info;
-    const Result<ChannelInfo> metadata = co_await m_c.channelMetadata(info.webpageUrl, proxyUrl);
+    const Result<ChannelInfo> metadata =
+        co_await m_c.channelMetadata->channelMetadata(info.webpageUrl, proxyUrl);
     if (const std::optional<ChannelInfo> facts = metadata.dataOrNull()) {
         merged.uploader = firstPresent(facts->uploader, info.uploader);
         merged.uploaderId = firstPresent(facts->uploaderId, info.uploaderId);
@@ -92,7 +101,7 @@ QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeYouTube(ChannelInfo in
     }
     co_await m_c.localDataSource->subscribe(merged);
     const Result<ChannelListing> baseline =
-        co_await m_c.channelRangeLoader(merged.webpageUrl, 0, kFirstPageEnd, proxyUrl);
+        co_await m_c.channelRangeLoader->listRange(merged.webpageUrl, 0, kFirstPageEnd, proxyUrl);
     if (baseline.isFailure()) {
         // The source stays followed without a cursor; its first check goes by the follow time.
         appLogger().warning(u"Subscription baseline failed: "_s + errorText(baseline.exceptionOrNull()));
@@ -104,7 +113,8 @@ QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeYouTube(ChannelInfo in
 QCoro::Task<> ChannelSubscriptionRepositoryImpl::subscribeTikTok(ChannelInfo info)
 {
     auto self = shared_from_this();
-    const Result<ChannelListing> listing = co_await m_c.channelRangeLoader(info.webpageUrl, 0, kFirstPageEnd, std::nullopt);
+    const Result<ChannelListing> listing =
+        co_await m_c.channelRangeLoader->listRange(info.webpageUrl, 0, kFirstPageEnd, std::nullopt);
     const ChannelListing& page = listing.dataOrThrow();
     ChannelInfo merged = mergedListedSource(page.first, info, FollowedSourcePlatform::tiktok);
     // The address the user followed stays; the listing's avatar only fills a gap.
@@ -188,7 +198,7 @@ QCoro::Task<ChannelListing> ChannelSubscriptionRepositoryImpl::loadSubscriptionS
     auto self = shared_from_this();
     if (source.sourcePlatform() != FollowedSourcePlatform::instagram) {
         const Result<ChannelListing> listing =
-            co_await m_c.channelRangeLoader(source.webpageUrl, startIndex, endIndex, proxyUrl);
+            co_await m_c.channelRangeLoader->listRange(source.webpageUrl, startIndex, endIndex, proxyUrl);
         co_return listing.dataOrThrow();
     }
     ChannelInfo stored{source.canonicalSourceId(), source.channelName, std::nullopt,      source.channelHandle,
@@ -202,7 +212,8 @@ QCoro::Task<ChannelListing> ChannelSubscriptionRepositoryImpl::loadInstagramProf
     int endIndex, ChannelInfo stored, std::optional<QString> proxyUrl, int startIndex, QString url)
 {
     auto self = shared_from_this();
-    const Result<InstagramProfilePage> loaded = co_await m_c.instagramPageLoader(url, startIndex, endIndex, proxyUrl);
+    const Result<InstagramProfilePage> loaded =
+        co_await m_c.instagramPageLoader->instagramPage(url, startIndex, endIndex, proxyUrl);
     const InstagramProfilePage& page = loaded.dataOrThrow();
     const ChannelInfo channel = instagramChannelFromPage(page, stored);
     QList<PlaylistVideo> entries;

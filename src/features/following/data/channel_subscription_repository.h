@@ -2,13 +2,11 @@
 
 #include "core/errors/result.h"
 #include "core/network/proxy_url.h"
-#include "features/extraction/domain/extraction/instagram_profile_page.h"
 #include "features/following/data/channel_subscription_local_data_source.h"
-#include "features/following/data/youtube_channel_repository.h"
+#include "features/following/data/followed_source_loaders.h"
 
 #include <QCoroTask>
 #include <QSet>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -37,17 +35,11 @@ public:
 class ChannelSubscriptionRepositoryImpl final : public ChannelSubscriptionRepository,
                                                 public std::enable_shared_from_this<ChannelSubscriptionRepositoryImpl> {
 public:
-    using RangeLoader = std::function<QCoro::Task<Result<ChannelListing>>(QString url, int startIndex, int endIndex,
-                                                                          std::optional<QString> proxyUrl)>;
-    using MetadataLoader = std::function<QCoro::Task<Result<ChannelInfo>>(QString url, std::optional<QString> proxyUrl)>;
-    using InstagramPageLoader = std::function<QCoro::Task<Result<InstagramProfilePage>>(
-        QString url, int startIndex, int endIndex, std::optional<QString> proxyUrl)>;
-
+    // All required but the proxy, which none means no proxy.
     struct Collaborators {
-        RangeLoader channelRangeLoader;
-        // The YouTube channel repository's metadata request.
-        MetadataLoader channelMetadata;
-        InstagramPageLoader instagramPageLoader;
+        std::shared_ptr<ChannelRangeLoader> channelRangeLoader;
+        std::shared_ptr<ChannelMetadataLoader> channelMetadata;
+        std::shared_ptr<InstagramPageLoader> instagramPageLoader;
         std::shared_ptr<ChannelSubscriptionLocalDataSource> localDataSource;
         std::shared_ptr<ProxySource> proxyUrlResolver;
         std::shared_ptr<const Clock> clock;
@@ -58,6 +50,7 @@ public:
     static constexpr int kDeepPageStart = 16;
     static constexpr int kDeepPageEnd = 100;
 
+    // Throws std::invalid_argument naming a missing collaborator.
     explicit ChannelSubscriptionRepositoryImpl(Collaborators collaborators);
 
     QCoro::Task<Result<bool>> subscribe(ChannelInfo info) override;

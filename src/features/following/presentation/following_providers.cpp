@@ -109,21 +109,61 @@ QCoro::Task<Result<InstagramProfilePage>> loadFollowedInstagramPage(std::shared_
     co_return co_await std::move(loading);
 }
 
+// A followed channel's uploads and facts through yt-dlp, with the in-app browser's cookies for its listings.
+class YouTubeFollowedChannels final : public ChannelRangeLoader, public ChannelMetadataLoader {
+public:
+    YouTubeFollowedChannels(YouTubeChannelRepository channels, FollowingCookies cookies)
+        : m_channels(std::move(channels))
+        , m_cookies(std::move(cookies))
+    {
+    }
+    QCoro::Task<Result<ChannelListing>> listRange(QString url, int startIndex, int endIndex,
+                                                  std::optional<QString> proxyUrl) override
+    {
+        return listFollowedChannel(m_channels, m_cookies, std::move(url), startIndex, endIndex,
+                                   std::move(proxyUrl));
+    }
+    QCoro::Task<Result<ChannelInfo>> channelMetadata(QString url, std::optional<QString> proxyUrl) override
+    {
+        return m_channels.getChannelMetadata(std::move(url), std::move(proxyUrl));
+    }
+
+private:
+    YouTubeChannelRepository m_channels;
+    FollowingCookies m_cookies;
+};
+
+// An Instagram profile's posts through gallery-dl, with the in-app browser's cookies.
+class GalleryDlInstagramPages final : public InstagramPageLoader {
+public:
+    GalleryDlInstagramPages(std::shared_ptr<GalleryDlDataSource> gallery, FollowingCookies cookies)
+        : m_gallery(std::move(gallery))
+        , m_cookies(std::move(cookies))
+    {
+    }
+    QCoro::Task<Result<InstagramProfilePage>> instagramPage(QString url, int startIndex, int endIndex,
+                                                            std::optional<QString> proxyUrl) override
+    {
+        return loadFollowedInstagramPage(m_gallery, m_cookies, std::move(url), startIndex, endIndex,
+                                         std::move(proxyUrl));
+    }
+
+private:
+    std::shared_ptr<GalleryDlDataSource> m_gallery;
+    FollowingCookies m_cookies;
+};
+
 QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>>
 buildFollowRepository(QCoro::Task<YouTubeChannelRepository> youtube,
                       ChannelSubscriptionRepositoryImpl::Collaborators collaborators,
                       std::shared_ptr<GalleryDlDataSource> gallery, FollowingCookies cookies)
 {
-    const YouTubeChannelRepository channels = co_await std::move(youtube);
-    collaborators.channelRangeLoader = [channels, cookies](QString url, int start, int end, std::optional<QString> proxy) {
-        return listFollowedChannel(channels, cookies, std::move(url), start, end, std::move(proxy));
-    };
-    collaborators.channelMetadata = [channels](QString url, std::optional<QString> proxy) {
-        return channels.getChannelMetadata(std::move(url), std::move(proxy));
-    };
-    collaborators.instagramPageLoader = [gallery, cookies](QString url, int start, int end, std::optional<QString> proxy) {
-        return loadFollowedInstagramPage(gallery, cookies, std::move(url), start, end, std::move(proxy));
-    };
+    YouTubeChannelRepository resolved = co_await std::move(youtube);
+    const auto channels = std::make_shared<YouTubeFollowedChannels>(std::move(resolved), cookies);
+    collaborators.channelRangeLoader = channels;
+    collaborators.channelMetadata = channels;
+    collaborators.instagramPageLoader =
+        std::make_shared<GalleryDlInstagramPages>(std::move(gallery), std::move(cookies));
     co_return std::make_shared<ChannelSubscriptionRepositoryImpl>(std::move(collaborators));
 }
 

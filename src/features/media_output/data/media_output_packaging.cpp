@@ -140,10 +140,10 @@ std::unique_ptr<PendingProbe> MediaOutputService::startOutputProbe() {
                                m_cancelSignal);
 }
 
-QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
-                                                                 std::function<void()> onVerify,
-                                                                 QStringList inputs,
-                                                                 std::unique_ptr<EarlyCopy> early) {
+QCoro::Task<MediaOutputSource>
+MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
+                                  std::shared_ptr<MediaOutputVerification> verification, QStringList inputs,
+                                  std::unique_ptr<EarlyCopy> early) {
     auto self = shared_from_this();
     const std::optional<qint64> id = downloadId();
     struct ClearProgress {
@@ -204,8 +204,7 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
             rejected = error;
         }
         if (!rejected) {
-            if (onVerify)
-                onVerify();
+            verification->verifying();
             auto checking = probeAndVerify(plan, outputPath, std::move(pending));
             Caught<MediaOutputSource> checked = co_await caught(std::move(checking));
             if (checked.isSuccess()) {

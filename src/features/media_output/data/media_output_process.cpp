@@ -195,7 +195,7 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     const QString outputPath = packagedOutputPath(*run.scratch, inputs.first(), plan.container);
 
     const MediaOutputSource packaged =
-        co_await packageOutput(plan, outputPath, request.onVerify, inputs, std::move(run.early));
+        co_await packageOutput(plan, outputPath, request.verification, inputs, std::move(run.early));
     run.outputRecorded = m_options.checkpoint && request.onVerifiedOutput;
     if (request.onVerifiedOutput)
         co_await request.onVerifiedOutput(outputPath, plan);

@@ -8,6 +8,7 @@
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
+#include "core/utils/required_port.h"
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/media_output/data/media_output_run.h"
 #include "features/media_output/data/work_folders.h"
@@ -90,6 +91,7 @@ QCoro::Task<QString> MediaOutputService::process(QStringList inputs, MediaOutput
     auto self = shared_from_this();
     if (m_activeRun)
         throw StateError(QStringLiteral("Operation already started"));
+    requiredPort(request.verification, "MediaOutputProcessRequest", "verification");
     const auto done = std::make_shared<Latch>();
     m_activeRun = done;
     Run run;

@@ -76,6 +76,19 @@ struct MediaOutputServiceOptions {
     std::optional<qint64> downloadId;
 };
 
+// Told when a finished output starts being checked against its plan.
+class MediaOutputVerification {
+public:
+    virtual ~MediaOutputVerification() = default;
+    virtual void verifying() = 0;
+};
+
+// A check nobody follows.
+class UnwatchedVerification final : public MediaOutputVerification {
+public:
+    void verifying() override {}
+};
+
 using PackagingAssets = QList<std::pair<QString, MediaAssetRole>>;
 using SelectedTracks = QMap<QString, QList<MediaSelectedTrack>>;
 
@@ -94,7 +107,8 @@ struct MediaOutputProcessRequest {
     std::function<void(const MediaOutputPlan&)> onPlan;
     std::function<void(MediaSourceFallbackReason)> onSourcePreserved;
     std::function<QCoro::Task<>(QString path, MediaOutputPlan plan)> onVerifiedOutput;
-    std::function<void()> onVerify;
+    // Required: a request nobody follows keeps the unwatched one.
+    std::shared_ptr<MediaOutputVerification> verification = std::make_shared<UnwatchedVerification>();
     QList<MediaOutputChapter> outputChapters;
     QMap<QString, QString> outputTags;
     PackagingAssets packagingAssets;
@@ -237,8 +251,8 @@ private:
     QCoro::Task<std::pair<ProcessResult, bool>> runOutput(QStringList arguments, MediaOutputPlan plan,
                                                           std::optional<QString> encoder);
     QCoro::Task<MediaOutputSource> packageOutput(MediaOutputPlan plan, QString outputPath,
-                                                 std::function<void()> onVerify, QStringList inputs,
-                                                 std::unique_ptr<EarlyCopy> early);
+                                                 std::shared_ptr<MediaOutputVerification> verification,
+                                                 QStringList inputs, std::unique_ptr<EarlyCopy> early);
     std::unique_ptr<PendingProbe> startOutputProbe();
     void recordPlan(const MediaOutputPlan& plan);
 

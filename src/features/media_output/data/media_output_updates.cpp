@@ -26,6 +26,22 @@ QCoro::Task<> recordVerifiedBase(std::shared_ptr<MediaOutputCheckpoint> journal,
     co_await journal->recordVerifiedBase(names, outcome);
 }
 
+// Tells the listener of the progress stream that the output is being checked.
+class VerifyingUpdate final : public MediaOutputVerification {
+public:
+    explicit VerifyingUpdate(MediaOutputUpdateSink onUpdate)
+        : m_onUpdate(std::move(onUpdate)) {}
+    void verifying() override {
+        MediaOutputUpdate event;
+        event.verifying = true;
+        if (m_onUpdate)
+            m_onUpdate(event);
+    }
+
+private:
+    MediaOutputUpdateSink m_onUpdate;
+};
+
 } // namespace
 
 MediaCheckpointOutcome MediaOutputUpdate::toCheckpointOutcome(const QString& workspace) const {
@@ -65,12 +81,7 @@ QCoro::Task<MediaOutputUpdate> MediaOutputService::processWithProgress(QStringLi
         if (onUpdate)
             onUpdate(event);
     };
-    request.onVerify = [onUpdate] {
-        MediaOutputUpdate event;
-        event.verifying = true;
-        if (onUpdate)
-            onUpdate(event);
-    };
+    request.verification = std::make_shared<VerifyingUpdate>(onUpdate);
     const Caught<QString> processed = co_await caught(process(inputs, request));
     // A consumer that stops listening ends the run; either way it has released everything here.
     co_await cancel();

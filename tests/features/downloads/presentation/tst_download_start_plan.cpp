@@ -1,14 +1,15 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "core/auth/cookie_lease_file.h"
-#include "core/providers/provider_invalidator.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_invalidator.h"
+#include "features/download_model/domain/services/format_selector_service.h"
 #include "features/downloads/presentation/download_plan_sources.h"
+#include "features/downloads/presentation/download_start_plan.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/download_model/domain/services/format_selector_service.h"
-#include "features/downloads/presentation/download_start_plan.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -42,20 +43,65 @@ bool isLease(const std::optional<QString>& cookiesFile) {
     return cookiesFile && QFileInfo(*cookiesFile).absolutePath() == leaseFolder() && QFile::exists(*cookiesFile);
 }
 
-DownloadStartPlanBuilder builder(QStringList* cookieUrls = nullptr) {
-    DownloadStartPlanBuilder::Sources sources;
-    sources.settings = [] {
+// Opus audio and a proxy in the settings, no preset.
+class FixedChoices final : public DownloadPlanChoices {
+public:
+    SettingsState settings() const override {
         SettingsState settings;
         settings.audioCodecPreference = AudioCodecPreference::opus;
         settings.proxyUrl = QStringLiteral("http://127.0.0.1:3128");
         return settings;
-    };
-    sources.cookiesFileForUrl = [cookieUrls](QString url) -> QCoro::Task<CookieLease> {
-        if (cookieUrls)
-            *cookieUrls << url;
+    }
+    std::optional<FormatPresetExtended> activePreset() const override { return std::nullopt; }
+};
+
+// A fresh lease in the test's folder for every URL asked for, or none; and
+// the browser the test names.
+class TestCookies final : public DownloadPlanCookies {
+public:
+    bool lease = true;
+    std::optional<QString> browser;
+    mutable QStringList asked;
+    mutable int browserReads = 0;
+    QCoro::Task<CookieLease> cookiesFileForUrl(QString url) const override {
+        asked << url;
+        if (!lease)
+            co_return CookieLease();
         co_return CookieLease(CookieLeaseFile::create(leaseFolder(), QStringLiteral("# Netscape HTTP Cookie File\n")));
-    };
-    return DownloadStartPlanBuilder(std::move(sources));
+    }
+    std::optional<QString> cookiesFromBrowser() const override {
+        ++browserReads;
+        return browser;
+    }
+};
+
+class FixedGalleryPlans final : public GalleryPlanCheck {
+public:
+    explicit FixedGalleryPlans(bool readable)
+        : m_readable(readable) {}
+    bool isReadable(const DownloadEntity&) const override { return m_readable; }
+
+private:
+    bool m_readable;
+};
+
+class QuietPlanLog final : public DownloadPlanLog {
+public:
+    void debug(const QString&) const override {}
+};
+
+DownloadStartPlanBuilder::Sources
+testSources(std::shared_ptr<TestCookies> cookies = std::make_shared<TestCookies>()) {
+    DownloadStartPlanBuilder::Sources sources;
+    sources.choices = std::make_shared<FixedChoices>();
+    sources.cookies = std::move(cookies);
+    sources.galleryPlans = std::make_shared<FixedGalleryPlans>(false);
+    sources.log = std::make_shared<QuietPlanLog>();
+    return sources;
+}
+
+DownloadStartPlanBuilder builder(std::shared_ptr<TestCookies> cookies = std::make_shared<TestCookies>()) {
+    return DownloadStartPlanBuilder(testSources(std::move(cookies)));
 }
 
 std::optional<RetryDownloadPlan> planOf(const DownloadEntity& row) {
@@ -145,8 +191,8 @@ private Q_SLOTS:
         auto row = rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mkv"), QStringLiteral("720p"),
                          saved.toJsonString());
         row.sourceUrl = QStringLiteral("https://page.example.org/watch");
-        QStringList asked;
-        auto plan = waitTask(builder(&asked).buildRetryPlanFromSettings(row));
+        const auto cookies = std::make_shared<TestCookies>();
+        auto plan = waitTask(builder(cookies).buildRetryPlanFromSettings(row));
         QVERIFY(plan);
         QCOMPARE(plan->format, saved.format);
         QCOMPARE(plan->videoFormat, saved.videoFormat);
@@ -155,7 +201,64 @@ private Q_SLOTS:
         const QString leased = *plan->cookiesFile;
         plan.reset();
         QVERIFY(!QFile::exists(leased));
-        QCOMPARE(asked, QStringList{row.sourceUrl});
+        QCOMPARE(cookies->asked, QStringList{row.sourceUrl});
+        QCOMPARE(cookies->browserReads, 0);
+    }
+
+    // The browser's cookies are asked for only when there is no cookie file.
+    void withoutACookieFileTheBrowserIsAsked() {
+        const auto cookies = std::make_shared<TestCookies>();
+        cookies->lease = false;
+        const auto none = waitTask(builder(cookies).buildRetryPlanFromSettings(
+            rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("720p"))));
+        QVERIFY(none && !none->cookiesFile && !none->cookiesFromBrowser);
+        cookies->browser = QStringLiteral("firefox");
+        const auto browser = waitTask(builder(cookies).buildRetryPlanFromSettings(
+            rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("720p"))));
+        QVERIFY(browser && !browser->cookiesFile);
+        QCOMPARE(browser->cookiesFromBrowser, std::optional<QString>(QStringLiteral("firefox")));
+        QCOMPARE(cookies->browserReads, 2);
+    }
+
+    void aSavedGalleryPlanNeedsTheRouteToReadIt() {
+        const DownloadEntity row = rowOf(DownloadMethod::galleryDl, QStringLiteral("album"), std::nullopt,
+                                         QStringLiteral(R"({"gallery":true})"));
+        bool refused = false;
+        try {
+            waitTask(builder().buildRetryPlanFromSettings(row));
+        } catch (const SavedPlanIncompatible&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        DownloadStartPlanBuilder::Sources sources = testSources();
+        sources.galleryPlans = std::make_shared<FixedGalleryPlans>(true);
+        const auto plan =
+            waitTask(DownloadStartPlanBuilder(std::move(sources)).buildRetryPlanFromSettings(row));
+        QVERIFY(plan && isLease(plan->cookiesFile));
+        QCOMPARE(plan->proxyUrl, std::optional<QString>(QStringLiteral("http://127.0.0.1:3128")));
+    }
+
+    void aMissingSourceIsNamed_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("choices") << "plan choices";
+        QTest::newRow("cookies") << "plan cookies";
+        QTest::newRow("gallery") << "gallery plan check";
+        QTest::newRow("log") << "plan log";
+    }
+    void aMissingSourceIsNamed() {
+        QFETCH(QString, missing);
+        DownloadStartPlanBuilder::Sources sources = testSources();
+        if (missing == QLatin1String("plan choices"))
+            sources.choices.reset();
+        else if (missing == QLatin1String("plan cookies"))
+            sources.cookies.reset();
+        else if (missing == QLatin1String("gallery plan check"))
+            sources.galleryPlans.reset();
+        else
+            sources.log.reset();
+        const QString message =
+            missingPortMessage([&sources] { DownloadStartPlanBuilder unbuilt(std::move(sources)); });
+        QVERIFY2(namesMissingPort(message, missing), qPrintable(message));
     }
 
     void savedPlanTextsAndMethods() {
@@ -184,7 +287,10 @@ private Q_SLOTS:
             firstLaunchFolderProvider.overrideWithValue([path = folder.path()] { return path; }),
         });
         DownloadStartPlanBuilder::Sources sources = downloadPlanSources(container);
-        sources.cookiesFileForUrl = {};
+        const auto cookies = std::make_shared<TestCookies>();
+        cookies->lease = false;
+        sources.cookies = cookies;
+        sources.galleryPlans = std::make_shared<FixedGalleryPlans>(false);
         const DownloadStartPlanBuilder plans(std::move(sources));
         const DownloadEntity row = rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("720p"));
         const std::shared_ptr<ActivePresetController> before = container.readShared(activePresetProvider);

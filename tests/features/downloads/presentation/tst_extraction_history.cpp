@@ -1,4 +1,5 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "../../ytdlp/data/extraction_history/extraction_history_test_ports.h"
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
@@ -7,20 +8,21 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/files/serial_worker.h"
 #include "core/utils/url/url_normalizer.h"
-#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
-#include "features/ytdlp/data/recovery/extraction_cache_service.h"
-#include "features/downloads/presentation/accepted_source_urls_watch.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
+#include "features/downloads/presentation/accepted_source_urls_watch.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
-#include "features/downloads/presentation/pending_extraction_history_providers.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
+#include "features/downloads/presentation/pending_extraction_history_providers.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
+#include "features/ytdlp/data/recovery/extraction_cache_service.h"
 #include "notifier_fixture.h"
 #include "support/manual_clock.h"
-#include "support/task_wait.h"
+#include "support/missing_port.h"
 #include "support/own_temporary_folder.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -72,25 +74,29 @@ struct HistoryFixture {
     std::shared_ptr<ExtractionCacheService> disk = std::make_shared<ExtractionCacheService>(
         folder.filePath(QStringLiteral("disk")), ExtractionCacheService::defaultMaxAge,
         ExtractionCacheService::defaultMaxSizeBytes, clock, RuntimeLog{});
-    std::function<bool(const VideoInfo&)> youtubeParity = [](const VideoInfo&) { return true; };
-    QStringList logLines;
-    std::shared_ptr<ExtractionHistoryNotifier> history;
+    std::shared_ptr<ScriptedParity> youtubeParity = std::make_shared<ScriptedParity>();
+    std::shared_ptr<CollectingHistoryLog> log = std::make_shared<CollectingHistoryLog>();
+    std::shared_ptr<ExtractionHistoryNotifier> history = std::make_shared<ExtractionHistoryNotifier>(
+        cache, youtubeParity, std::make_shared<FixedDiskCache>(disk), log);
 
-    HistoryFixture() {
-        auto parity = [this](VideoInfo info) -> QCoro::Task<bool> {
-            const bool matches = youtubeParity(info);
-            co_return matches;
-        };
-        history = std::make_shared<ExtractionHistoryNotifier>(
-            cache, parity, [disk = disk] { return disk; },
-            [this](LogLevel, const QString& line) { logLines << line; });
-        waitTask(history->ensureInitialized());
-    }
+    HistoryFixture() { waitTask(history->ensureInitialized()); }
     QStringList urls() const {
         QStringList list;
         for (const CacheEntry& entry : history->state().entries)
             list << entry.videoInfo.url;
         return list;
+    }
+};
+
+// Records which URLs the notifier asks about and answers through its last watch.
+class RecordingAcceptedUrls final : public AcceptedSourceUrls {
+public:
+    QList<QSet<QString>> asked;
+    std::function<void(QSet<QString>)> answer;
+    std::shared_ptr<void> watch(QSet<QString> urls, std::function<void(QSet<QString>)> onAccepted) override {
+        asked << urls;
+        answer = std::move(onAccepted);
+        return std::make_shared<int>(0);
     }
 };
 
@@ -216,11 +222,11 @@ private Q_SLOTS:
         const QString url = QStringLiteral("https://www.youtube.com/watch?v=abc");
         waitTask(f.history->addExtraction(url, extracted(url, QStringLiteral("youtube"))));
         QVERIFY(waitTask(f.history->getCachedAsync(url)));
-        f.youtubeParity = [](const VideoInfo&) { return false; };
+        f.youtubeParity->answer = ScriptedParity::Answer::differs;
         QVERIFY(!waitTask(f.history->getCachedAsync(url)));
-        f.youtubeParity = [](const VideoInfo&) -> bool { throw std::runtime_error("policy unreadable"); };
+        f.youtubeParity->answer = ScriptedParity::Answer::fails;
         QVERIFY(!waitTask(f.history->getCachedAsync(url)));
-        QVERIFY(f.logLines.join('\n').contains(QStringLiteral("YouTube cache parity validation failed: ")));
+        QVERIFY(f.log->lines.join('\n').contains(QStringLiteral("YouTube cache parity validation failed: ")));
     }
 
     // The disk cache answers after a restart; a hit is served even when the
@@ -235,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(served);
         QCOMPARE(served->url, url);
         QCOMPARE(published.count(), 0);
-        QVERIFY(f.logLines.join('\n').contains(QStringLiteral("[DiskCache] Hit")));
+        QVERIFY(f.log->lines.join('\n').contains(QStringLiteral("[DiskCache] Hit")));
 
         f.store->refuse = false;
         QVERIFY(waitTask(f.history->getCachedAsync(url)));
@@ -328,14 +334,10 @@ private Q_SLOTS:
 
     void acceptedUrlsAreAskedForOnlyWithClipboardEntries() {
         HistoryFixture h;
-        QList<QSet<QString>> asked;
-        std::function<void(QSet<QString>)> answer;
-        auto watch = [&asked, &answer](QSet<QString> urls, std::function<void(QSet<QString>)> onAccepted) {
-            asked << urls;
-            answer = onAccepted;
-            return std::make_shared<int>(0);
-        };
+        const auto watch = std::make_shared<RecordingAcceptedUrls>();
+        const QList<QSet<QString>>& asked = watch->asked;
         AcceptedClipboardSourceUrlsNotifier accepted(h.history, watch);
+        const auto answer = [&watch](QSet<QString> urls) { watch->answer(std::move(urls)); };
         QVERIFY(asked.isEmpty());
         QVERIFY(accepted.state().isEmpty());
 
@@ -352,6 +354,13 @@ private Q_SLOTS:
         // The same URLs are not asked for again.
         h.history->refresh();
         QCOMPARE(asked.size(), 1);
+    }
+
+    void acceptedUrlsNeedTheirLookup() {
+        HistoryFixture h;
+        const QString message =
+            missingPortMessage([&h] { AcceptedClipboardSourceUrlsNotifier accepted(h.history, nullptr); });
+        QVERIFY2(namesMissingPort(message, QStringLiteral("accepted source URLs")), qPrintable(message));
     }
 
     // The executions' tables answer which URLs they hold, and answer again when they change.

@@ -61,7 +61,7 @@ private Q_SLOTS:
     void languageNames() {
         QFETCH(QString, code);
         QFETCH(QString, name);
-        QCOMPARE(subtitleLanguageName(code, [](const QString& key) { return skippedNoticeText(key, {}); }), name);
+        QCOMPARE(subtitleLanguageName(code, SkippedNoticeTexts()), name);
     }
 
     void inTheAppAlwaysOnTheDesktopWhenAllowed() {

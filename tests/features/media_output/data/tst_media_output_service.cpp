@@ -5,6 +5,7 @@
 #include "features/media_output/data/media_probe_cache.h"
 #include "media_clips.h"
 #include "service_fixture.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
@@ -115,6 +116,16 @@ private Q_SLOTS:
         m_video = vp9Video(m_clips.path());
         m_audio = opusAudio(m_clips.path());
         m_h264 = h264Aac(m_clips.path());
+    }
+
+    // A request that lost its verification listener is refused before it runs.
+    void aRequestWithoutItsVerificationIsRefused() {
+        MediaOutputWorld world;
+        const auto service = world.service();
+        MediaOutputProcessRequest request = mp4Request();
+        request.verification.reset();
+        const QString message = missingPortMessage([&] { waitTask(service->process({m_video}, request)); });
+        QVERIFY2(namesMissingPort(message, QStringLiteral("verification")), qPrintable(message));
     }
 
     void separateVideoAndAudioBecomeOneVerifiedMp4() {

@@ -3,6 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
@@ -77,13 +78,16 @@ VideoInfo clipboardPlaceholder(const QString& url) {
 }
 
 ExtractionHistoryNotifier::ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache,
-                                                     ParityCheck youtubeParity, DiskCacheFactory diskCache,
-                                                     RuntimeLog log, QObject* parent)
+                                                     std::shared_ptr<YouTubeResultParity> youtubeParity,
+                                                     std::shared_ptr<ExtractionDiskCache> diskCache,
+                                                     std::shared_ptr<ExtractionHistoryLog> log,
+                                                     QObject* parent)
     : StateNotifier<ExtractionHistoryState>({}, parent)
-    , m_cache(std::move(cache))
-    , m_youtubeParity(std::move(youtubeParity))
-    , m_diskCacheFactory(std::move(diskCache))
-    , m_log(std::move(log)) {
+    , m_cache(requiredPort(std::move(cache), "ExtractionHistoryNotifier", "extraction cache"))
+    , m_youtubeParity(
+          requiredPort(std::move(youtubeParity), "ExtractionHistoryNotifier", "YouTube parity check"))
+    , m_diskCacheSource(requiredPort(std::move(diskCache), "ExtractionHistoryNotifier", "disk cache"))
+    , m_log(requiredPort(std::move(log), "ExtractionHistoryNotifier", "history log")) {
     detach(load(), this);
 }
 
@@ -112,8 +116,8 @@ void ExtractionHistoryNotifier::refresh() {
 }
 
 std::shared_ptr<ExtractionCacheService> ExtractionHistoryNotifier::diskCache() {
-    if (!m_diskCache && m_diskCacheFactory)
-        m_diskCache = m_diskCacheFactory();
+    if (!m_diskCache)
+        m_diskCache = m_diskCacheSource->open();
     return m_diskCache;
 }
 
@@ -148,15 +152,13 @@ QCoro::Task<bool> ExtractionHistoryNotifier::isReusable(VideoInfo info) {
         co_return false;
     if (!isYouTubeResult(info))
         co_return true;
-    if (!m_youtubeParity)
-        co_return false;
+    const std::shared_ptr<ExtractionHistoryLog> log = m_log;
     try {
-        auto check = m_youtubeParity(info);
+        auto check = m_youtubeParity->matchesCurrentPolicy(info);
         co_return co_await std::move(check);
     } catch (...) {
-        if (m_log)
-            m_log(LogLevel::debug, QStringLiteral("YouTube cache parity validation failed: ") +
-                                       LogError(std::current_exception()).text());
+        log->write(LogLevel::debug, QStringLiteral("YouTube cache parity validation failed: ") +
+                                        LogError(std::current_exception()).text());
     }
     co_return false;
 }
@@ -180,9 +182,9 @@ QCoro::Task<std::optional<VideoInfo>> ExtractionHistoryNotifier::getCachedAsync(
     try {
         fromDisk = co_await disk->getEntry(url);
     } catch (...) {
-        if (life && m_log)
-            m_log(LogLevel::debug,
-                  QStringLiteral("File cache lookup failed: ") + LogError(std::current_exception()).text());
+        if (life)
+            m_log->write(LogLevel::debug, QStringLiteral("File cache lookup failed: ") +
+                                              LogError(std::current_exception()).text());
         co_return std::nullopt;
     }
     if (!life || !fromDisk)
@@ -190,8 +192,7 @@ QCoro::Task<std::optional<VideoInfo>> ExtractionHistoryNotifier::getCachedAsync(
     const bool reusable = co_await isReusable(fromDisk->videoInfo);
     if (!life || !reusable)
         co_return std::nullopt;
-    if (m_log)
-        m_log(LogLevel::info, QStringLiteral("⚡ [DiskCache] Hit — promoting to memory: ") + url.left(60));
+    m_log->write(LogLevel::info, QStringLiteral("⚡ [DiskCache] Hit — promoting to memory: ") + url.left(60));
     const auto cache = m_cache;
     const bool stored = co_await cache->set(url, fromDisk->videoInfo);
     if (life && stored)

@@ -2,8 +2,8 @@
 
 #include "core/providers/state_notifier.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/download_model/domain/services/runtime_log.h"
 #include "features/ytdlp/data/extraction_cache/cache_entry.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_ports.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -38,11 +38,11 @@ struct ExtractionHistoryState {
 class ExtractionHistoryNotifier final : public StateNotifier<ExtractionHistoryState> {
     Q_OBJECT
 public:
-    using ParityCheck = std::function<QCoro::Task<bool>(VideoInfo)>;
-    using DiskCacheFactory = std::function<std::shared_ptr<ExtractionCacheService>()>;
-
-    ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache, ParityCheck youtubeParity,
-                              DiskCacheFactory diskCache, RuntimeLog log = {}, QObject* parent = nullptr);
+    // Throws std::invalid_argument naming a missing collaborator.
+    ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache,
+                              std::shared_ptr<YouTubeResultParity> youtubeParity,
+                              std::shared_ptr<ExtractionDiskCache> diskCache,
+                              std::shared_ptr<ExtractionHistoryLog> log, QObject* parent = nullptr);
 
     QCoro::Task<> ensureInitialized();
     QCoro::Task<> addExtraction(QString url, VideoInfo info);
@@ -64,10 +64,10 @@ private:
     std::shared_ptr<ExtractionCacheService> diskCache();
 
     std::shared_ptr<ExtractionCache> m_cache;
-    ParityCheck m_youtubeParity;
-    DiskCacheFactory m_diskCacheFactory;
+    std::shared_ptr<YouTubeResultParity> m_youtubeParity;
+    std::shared_ptr<ExtractionDiskCache> m_diskCacheSource;
     std::shared_ptr<ExtractionCacheService> m_diskCache;
-    RuntimeLog m_log;
+    std::shared_ptr<ExtractionHistoryLog> m_log;
     bool m_initialized = false;
 };
 

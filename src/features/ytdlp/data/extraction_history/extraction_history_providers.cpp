@@ -26,6 +26,19 @@ QCoro::Task<bool> matchesCurrentYouTubePolicy(std::shared_ptr<YtDlpDataSource> y
     co_return policy.receiptMatchesInitialAttempt(info.availability, receipt);
 }
 
+// Asks the yt-dlp engine of the history's build for its attempt policy.
+class YtDlpResultParity final : public YouTubeResultParity {
+public:
+    explicit YtDlpResultParity(std::shared_ptr<YtDlpDataSource> ytdlp)
+        : m_ytdlp(std::move(ytdlp)) {}
+    QCoro::Task<bool> matchesCurrentPolicy(VideoInfo info) override {
+        return matchesCurrentYouTubePolicy(m_ytdlp, std::move(info));
+    }
+
+private:
+    std::shared_ptr<YtDlpDataSource> m_ytdlp;
+};
+
 // Expired files go in the background; a sweep that fails leaves them for the next one.
 QCoro::Task<> sweepExpired(std::shared_ptr<ExtractionCacheService> disk) {
     try {
@@ -33,6 +46,31 @@ QCoro::Task<> sweepExpired(std::shared_ptr<ExtractionCacheService> disk) {
     } catch (...) {
     }
 }
+
+// The one disk cache the settings count and clear; swept when the history first opens it.
+class SweptDiskCache final : public ExtractionDiskCache {
+public:
+    explicit SweptDiskCache(std::shared_ptr<ExtractionCacheService> service)
+        : m_service(std::move(service)) {}
+    std::shared_ptr<ExtractionCacheService> open() override {
+        detach(sweepExpired(m_service), nullptr);
+        return m_service;
+    }
+
+private:
+    std::shared_ptr<ExtractionCacheService> m_service;
+};
+
+// The history only tells of cache hits and failed lookups, below the file's level.
+class AppExtractionHistoryLog final : public ExtractionHistoryLog {
+public:
+    void write(LogLevel level, const QString& line) override {
+        if (level == LogLevel::debug)
+            appLogger().debug(line);
+        else
+            appLogger().info(line);
+    }
+};
 
 } // namespace
 
@@ -46,23 +84,11 @@ const Provider<ExtractionCache>
 
 const Provider<ExtractionHistoryNotifier>
     extractionHistoryProvider(QStringLiteral("extractionHistoryProvider"), [](ProviderRef& ref) {
-        const auto ytdlp = ref.watchShared(ytdlpDataSourceProvider);
-        auto parity = [ytdlp](VideoInfo info) { return matchesCurrentYouTubePolicy(ytdlp, std::move(info)); };
-        // The one disk cache the settings count and clear; swept when the history first needs it.
-        const auto service = ref.readShared(extractionCacheServiceProvider);
-        auto disk = [service] {
-            detach(sweepExpired(service), nullptr);
-            return service;
-        };
-        // The history only tells of cache hits and failed lookups, below the file's level.
-        auto log = [](LogLevel level, const QString& line) {
-            if (level == LogLevel::debug)
-                appLogger().debug(line);
-            else
-                appLogger().info(line);
-        };
-        return std::make_shared<ExtractionHistoryNotifier>(ref.watchShared(extractionCacheProvider), parity,
-                                                           disk, log);
+        return std::make_shared<ExtractionHistoryNotifier>(
+            ref.watchShared(extractionCacheProvider),
+            std::make_shared<YtDlpResultParity>(ref.watchShared(ytdlpDataSourceProvider)),
+            std::make_shared<SweptDiskCache>(ref.readShared(extractionCacheServiceProvider)),
+            std::make_shared<AppExtractionHistoryLog>());
     });
 
 } // namespace korvel
