@@ -16,6 +16,8 @@ const QSet<QString> videoExtensions{".mp4", ".mkv", ".avi", ".mov", ".wmv", ".fl
 const QSet<QString> audioExtensions{".mp3", ".wav", ".flac", ".m4a", ".aac", ".ogg", ".wma", ".opus"};
 const QSet<QString> imageExtensions{".jpg", ".jpeg", ".png",  ".gif", ".webp",
                                     ".bmp", ".svg",  ".heic", ".heif"};
+// The longest of them, dot included.
+constexpr qsizetype longestKindExtension = 5;
 
 bool inTab(const DownloadEntity& row, FilterTab tab, const QSet<qint64>& memberIds) {
     switch (tab) {
@@ -85,7 +87,23 @@ bool matchesWatch(const DownloadEntity& row, WatchFilter filter, const DownloadF
 }
 
 std::optional<MediaKind> mediaKindOf(const DownloadEntity& row) {
-    const QString extension = row.fileExtension();
+    // The extension with its dot, lower-cased: the text after the last dot,
+    // as `fileExtension` gives it. A long one names no kind, since lower
+    // case never makes a text shorter; a plain ASCII one is folded here, as
+    // a whole history's counts ask for every row's kind.
+    const qsizetype dot = row.filename.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || row.filename.size() - dot > longestKindExtension)
+        return std::nullopt;
+    const QStringView tail = QStringView(row.filename).sliced(dot);
+    std::array<char, longestKindExtension> ascii{};
+    bool plain = true;
+    for (qsizetype i = 0; i < tail.size() && plain; ++i) {
+        const char16_t c = tail[i].unicode();
+        plain = c < 0x80;
+        ascii[size_t(i)] = char(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    }
+    const QString extension =
+        plain ? QString::fromLatin1(ascii.data(), tail.size()) : row.fileExtension();
     if (videoExtensions.contains(extension))
         return MediaKind::video;
     if (audioExtensions.contains(extension))
@@ -432,28 +450,59 @@ QList<FilterTab> availableTabs(const DownloadRecords& rows, const QMap<FilterTab
 TabPlatforms platformsForTab(const DownloadRecords& rows, FilterTab tab, const QSet<qint64>& memberIds) {
     TabPlatforms platforms;
     QSet<QString> seen;
+    // A long history names few platforms, mostly in runs: a row of the
+    // run's platform only adds to its count.
+    const QString* runName = nullptr;
+    VideoPlatform runPlatform{};
+    int run = 0;
+    const auto endRun = [&] {
+        if (run > 0)
+            platforms.counts[runPlatform] += run;
+        run = 0;
+    };
     for (const DownloadEntity& row : rows) {
         if (row.platform.isEmpty() || !inTab(row, tab, memberIds))
             continue;
-        const VideoPlatform platform = VideoPlatformX::fromDbString(row.platform);
-        ++platforms.counts[platform];
+        if (runName && *runName == row.platform) {
+            ++run;
+            continue;
+        }
+        endRun();
+        runName = &row.platform;
+        runPlatform = VideoPlatformX::fromDbString(row.platform);
+        run = 1;
         if (!seen.contains(row.platform)) {
             seen.insert(row.platform);
-            platforms.order.append(platform);
+            platforms.order.append(runPlatform);
         }
     }
+    endRun();
     return platforms;
 }
 
 QMap<DownloadStatus, int> statusCountsForTab(const DownloadRecords& rows, const FilterState& filter,
                                              const QSet<qint64>& memberIds) {
-    QMap<DownloadStatus, int> counts;
+    std::array<int, size_t(DownloadStatus::waitingForNetwork) + 1> byStatus{};
+    // The platform of the last row looked at and whether it was the one asked for.
+    const QString* lastName = nullptr;
+    bool lastKept = true;
     for (const DownloadEntity& row : rows) {
         if (!inTab(row, filter.selectedTab, memberIds))
             continue;
-        if (filter.selectedPlatform && VideoPlatformX::fromDbString(row.platform) != *filter.selectedPlatform)
-            continue;
-        ++counts[row.status];
+        if (filter.selectedPlatform) {
+            if (!lastName || *lastName != row.platform) {
+                lastName = &row.platform;
+                lastKept = VideoPlatformX::fromDbString(row.platform) == *filter.selectedPlatform;
+            }
+            if (!lastKept)
+                continue;
+        }
+        ++byStatus[size_t(row.status)];
+    }
+    QMap<DownloadStatus, int> counts;
+    for (size_t i = 0; i < byStatus.size(); ++i) {
+        if (byStatus[i] > 0)
+            counts.insert(DownloadStatus(i), byStatus[i]);
     }
     return counts;
 }
