@@ -12,12 +12,31 @@ namespace korvel {
 
 namespace {
 
-const QSet<QString> videoExtensions{".mp4", ".mkv", ".avi", ".mov", ".wmv", ".flv", ".webm", ".m4v"};
-const QSet<QString> audioExtensions{".mp3", ".wav", ".flac", ".m4a", ".aac", ".ogg", ".wma", ".opus"};
-const QSet<QString> imageExtensions{".jpg", ".jpeg", ".png",  ".gif", ".webp",
-                                    ".bmp", ".svg",  ".heic", ".heif"};
+struct KindExtension {
+    const char* text;
+    MediaKind kind;
+};
+constexpr std::array<KindExtension, 25> kindExtensions{{
+    {".mp4", MediaKind::video},  {".mkv", MediaKind::video},  {".avi", MediaKind::video},
+    {".mov", MediaKind::video},  {".wmv", MediaKind::video},  {".flv", MediaKind::video},
+    {".webm", MediaKind::video}, {".m4v", MediaKind::video},  {".mp3", MediaKind::audio},
+    {".wav", MediaKind::audio},  {".flac", MediaKind::audio}, {".m4a", MediaKind::audio},
+    {".aac", MediaKind::audio},  {".ogg", MediaKind::audio},  {".wma", MediaKind::audio},
+    {".opus", MediaKind::audio}, {".jpg", MediaKind::image},  {".jpeg", MediaKind::image},
+    {".png", MediaKind::image},  {".gif", MediaKind::image},  {".webp", MediaKind::image},
+    {".bmp", MediaKind::image},  {".svg", MediaKind::image},  {".heic", MediaKind::image},
+    {".heif", MediaKind::image},
+}};
 // The longest of them, dot included.
 constexpr qsizetype longestKindExtension = 5;
+
+template <class Text> std::optional<MediaKind> kindOfExtension(const Text& extension) {
+    for (const KindExtension& known : kindExtensions) {
+        if (extension == QLatin1StringView(known.text))
+            return known.kind;
+    }
+    return std::nullopt;
+}
 
 bool inTab(const DownloadEntity& row, FilterTab tab, const QSet<qint64>& memberIds) {
     switch (tab) {
@@ -88,29 +107,26 @@ bool matchesWatch(const DownloadEntity& row, WatchFilter filter, const DownloadF
 
 std::optional<MediaKind> mediaKindOf(const DownloadEntity& row) {
     // The extension with its dot, lower-cased: the text after the last dot,
-    // as `fileExtension` gives it. A long one names no kind, since lower
-    // case never makes a text shorter; a plain ASCII one is folded here, as
-    // a whole history's counts ask for every row's kind.
-    const qsizetype dot = row.filename.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || row.filename.size() - dot > longestKindExtension)
+    // as `fileExtension` gives it. One longer than any known names no kind,
+    // since lower case never makes a text shorter, so only the name's last
+    // characters are looked at; a plain ASCII one is folded here, as a whole
+    // history's counts ask for every row's kind.
+    const QString& name = row.filename;
+    const qsizetype from = std::max<qsizetype>(0, name.size() - longestKindExtension);
+    qsizetype dot = name.size() - 1;
+    while (dot >= from && name[dot] != QLatin1Char('.'))
+        --dot;
+    if (dot < from)
         return std::nullopt;
-    const QStringView tail = QStringView(row.filename).sliced(dot);
     std::array<char, longestKindExtension> ascii{};
-    bool plain = true;
-    for (qsizetype i = 0; i < tail.size() && plain; ++i) {
-        const char16_t c = tail[i].unicode();
-        plain = c < 0x80;
+    const qsizetype length = name.size() - dot;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = name[dot + i].unicode();
+        if (c >= 0x80)
+            return kindOfExtension(row.fileExtension());
         ascii[size_t(i)] = char(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
     }
-    const QString extension =
-        plain ? QString::fromLatin1(ascii.data(), tail.size()) : row.fileExtension();
-    if (videoExtensions.contains(extension))
-        return MediaKind::video;
-    if (audioExtensions.contains(extension))
-        return MediaKind::audio;
-    if (imageExtensions.contains(extension))
-        return MediaKind::image;
-    return std::nullopt;
+    return kindOfExtension(QLatin1StringView(ascii.data(), length));
 }
 
 bool belongsToPlaylistTab(const DownloadEntity& row, const QSet<qint64>& userPlaylistMemberIds) {
@@ -412,16 +428,16 @@ QMap<FilterTab, int> downloadCounts(const DownloadRecords& rows,
                                           : QStringLiteral("source:") + canonicalYouTubeSourcePlaylistId(id);
     };
     QSet<QString> groups;
+    int videos = 0, audios = 0, images = 0;
     for (const DownloadEntity& row : rows) {
-        if (const auto kind = mediaKindOf(row)) {
-            const FilterTab tab = *kind == MediaKind::video   ? FilterTab::video
-                                  : *kind == MediaKind::audio ? FilterTab::audio
-                                                              : FilterTab::image;
-            ++counts[tab];
-        }
+        if (const auto kind = mediaKindOf(row))
+            ++(*kind == MediaKind::video ? videos : *kind == MediaKind::audio ? audios : images);
         if (row.playlistId && isDownloadSourceGroupId(*row.playlistId))
             groups.insert(groupKey(*row.playlistId));
     }
+    counts[FilterTab::video] = videos;
+    counts[FilterTab::audio] = audios;
+    counts[FilterTab::image] = images;
     for (const QString& id : playlists.membershipPlaylistIds)
         groups.insert(QStringLiteral("user:") + id);
     for (const QString& id : playlists.userPlaylistIds)
