@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 
 namespace korvel {
@@ -13,26 +14,36 @@ namespace korvel {
 namespace {
 
 struct KindExtension {
-    const char* text;
+    QLatin1StringView text;
     MediaKind kind;
 };
+using namespace Qt::StringLiterals;
 constexpr std::array<KindExtension, 25> kindExtensions{{
-    {".mp4", MediaKind::video},  {".mkv", MediaKind::video},  {".avi", MediaKind::video},
-    {".mov", MediaKind::video},  {".wmv", MediaKind::video},  {".flv", MediaKind::video},
-    {".webm", MediaKind::video}, {".m4v", MediaKind::video},  {".mp3", MediaKind::audio},
-    {".wav", MediaKind::audio},  {".flac", MediaKind::audio}, {".m4a", MediaKind::audio},
-    {".aac", MediaKind::audio},  {".ogg", MediaKind::audio},  {".wma", MediaKind::audio},
-    {".opus", MediaKind::audio}, {".jpg", MediaKind::image},  {".jpeg", MediaKind::image},
-    {".png", MediaKind::image},  {".gif", MediaKind::image},  {".webp", MediaKind::image},
-    {".bmp", MediaKind::image},  {".svg", MediaKind::image},  {".heic", MediaKind::image},
-    {".heif", MediaKind::image},
+    {".mp4"_L1, MediaKind::video},  {".mkv"_L1, MediaKind::video},  {".avi"_L1, MediaKind::video},
+    {".mov"_L1, MediaKind::video},  {".wmv"_L1, MediaKind::video},  {".flv"_L1, MediaKind::video},
+    {".webm"_L1, MediaKind::video}, {".m4v"_L1, MediaKind::video},  {".mp3"_L1, MediaKind::audio},
+    {".wav"_L1, MediaKind::audio},  {".flac"_L1, MediaKind::audio}, {".m4a"_L1, MediaKind::audio},
+    {".aac"_L1, MediaKind::audio},  {".ogg"_L1, MediaKind::audio},  {".wma"_L1, MediaKind::audio},
+    {".opus"_L1, MediaKind::audio}, {".jpg"_L1, MediaKind::image},  {".jpeg"_L1, MediaKind::image},
+    {".png"_L1, MediaKind::image},  {".gif"_L1, MediaKind::image},  {".webp"_L1, MediaKind::image},
+    {".bmp"_L1, MediaKind::image},  {".svg"_L1, MediaKind::image},  {".heic"_L1, MediaKind::image},
+    {".heif"_L1, MediaKind::image},
 }};
 // The longest of them, dot included.
 constexpr qsizetype longestKindExtension = 5;
 
-template <class Text> std::optional<MediaKind> kindOfExtension(const Text& extension) {
+std::optional<MediaKind> kindOfExtension(const QString& extension) {
     for (const KindExtension& known : kindExtensions) {
-        if (extension == QLatin1StringView(known.text))
+        if (extension == known.text)
+            return known.kind;
+    }
+    return std::nullopt;
+}
+
+// The same for a lower-case ASCII extension.
+std::optional<MediaKind> kindOfExtension(const char* extension, qsizetype length) {
+    for (const KindExtension& known : kindExtensions) {
+        if (known.text.size() == length && std::memcmp(known.text.data(), extension, size_t(length)) == 0)
             return known.kind;
     }
     return std::nullopt;
@@ -111,22 +122,23 @@ std::optional<MediaKind> mediaKindOf(const DownloadEntity& row) {
     // since lower case never makes a text shorter, so only the name's last
     // characters are looked at; a plain ASCII one is folded here, as a whole
     // history's counts ask for every row's kind.
-    const QString& name = row.filename;
-    const qsizetype from = std::max<qsizetype>(0, name.size() - longestKindExtension);
-    qsizetype dot = name.size() - 1;
-    while (dot >= from && name[dot] != QLatin1Char('.'))
+    const qsizetype size = row.filename.size();
+    const char16_t* name = reinterpret_cast<const char16_t*>(row.filename.constData());
+    const qsizetype from = std::max<qsizetype>(0, size - longestKindExtension);
+    qsizetype dot = size - 1;
+    while (dot >= from && name[dot] != u'.')
         --dot;
     if (dot < from)
         return std::nullopt;
     std::array<char, longestKindExtension> ascii{};
-    const qsizetype length = name.size() - dot;
+    const qsizetype length = size - dot;
     for (qsizetype i = 0; i < length; ++i) {
-        const char16_t c = name[dot + i].unicode();
+        const char16_t c = name[dot + i];
         if (c >= 0x80)
             return kindOfExtension(row.fileExtension());
         ascii[size_t(i)] = char(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
     }
-    return kindOfExtension(QLatin1StringView(ascii.data(), length));
+    return kindOfExtension(ascii.data(), length);
 }
 
 bool belongsToPlaylistTab(const DownloadEntity& row, const QSet<qint64>& userPlaylistMemberIds) {

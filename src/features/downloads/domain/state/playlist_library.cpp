@@ -82,7 +82,9 @@ QList<PlaylistLibraryItem> buildPlaylistLibraryItems(const std::optional<ActiveP
     std::vector<Group> groups;
     QHash<QString, size_t> groupIndex;
     for (const DownloadEntity& row : downloads) {
-        QString pid = row.playlistId.value_or(QString()).trimmed();
+        if (!row.playlistId)
+            continue;
+        QString pid = row.playlistId->trimmed();
         if (pid.isEmpty() ||
             !(isYouTubeSourcePlaylistId(pid) || isBatchDownloadGroupId(pid) || isSourceExecutionGroupId(pid)))
             continue;
