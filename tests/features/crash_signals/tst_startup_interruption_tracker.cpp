@@ -91,6 +91,25 @@ private Q_SLOTS:
         QCOMPARE(t.fresh, 1);
     }
 
+    // Rows observed again as they were tell nothing new; rows that change in
+    // place tell it once.
+    void rowsObservedAgainTellNothingNew()
+    {
+        Tracked t;
+        QList<DownloadStatusRow> rows{row(1, DownloadStatus::downloading), row(2, DownloadStatus::downloading),
+                                      row(3, DownloadStatus::queued, false)};
+        t.at(1, rows);
+        t.at(2, rows);
+        QCOMPARE(t.fresh, 1);
+        rows[0].status = DownloadStatus::completed;
+        rows[1].status = DownloadStatus::failed;
+        t.at(3, rows);
+        t.at(4, rows);
+        QCOMPARE(t.completed, 1);
+        QCOMPARE(t.failed, (QList<QList<qint64>>{{2}}));
+        QCOMPARE(t.fresh, 1);
+    }
+
     // Progress ticks change nothing the observers read: only a change of
     // status reaches them.
     void watchSignalsStatusChangesOnly()
