@@ -17,6 +17,10 @@ void StartupInterruptionTracker::observe(const QList<DownloadStatusRow>& downloa
     const bool inWindow = m_clock->now() - m_startedAt < window;
     const bool inPlace = downloads.size() == m_observed.size();
     QList<qint64> failed;
+    // Every download listed ends up in the table: a long history's first
+    // list fills it without growing it step by step.
+    if (downloads.size() > m_lastStatus.size())
+        m_lastStatus.reserve(downloads.size());
     for (qsizetype i = 0; i < downloads.size(); ++i) {
         const DownloadStatusRow& download = downloads[i];
         if (inPlace && download == m_observed[i])

@@ -401,8 +401,15 @@ DownloadRecords filterDownloads(const DownloadRecords& rows, const FilterState& 
         return filter.dateRange == DownloadDateRange::allTime ||
                containsTimestamp(filter.dateRange, row.createdAt, context.now);
     };
+    // A filter that asks for nothing keeps every row without looking at one.
+    const bool keepsEveryRow = filter.selectedTab == FilterTab::all && !filter.selectedPlatform &&
+                               filter.statusFilters.isEmpty() && filter.watchFilter == WatchFilter::all &&
+                               filter.dateRange == DownloadDateRange::allTime;
     std::vector<qsizetype> kept;
-    if (query.isEmpty()) {
+    if (query.isEmpty() && keepsEveryRow) {
+        kept.resize(size_t(rows.size()));
+        std::iota(kept.begin(), kept.end(), qsizetype(0));
+    } else if (query.isEmpty()) {
         for (qsizetype i = 0; i < rows.size(); ++i) {
             if (passes(i))
                 kept.push_back(i);
