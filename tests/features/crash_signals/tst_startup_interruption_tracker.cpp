@@ -91,6 +91,25 @@ private Q_SLOTS:
         QCOMPARE(t.fresh, 1);
     }
 
+    // Rows observed again as they were tell nothing new; rows that change in
+    // place tell it once.
+    void rowsObservedAgainTellNothingNew()
+    {
+        Tracked t;
+        QList<DownloadStatusRow> rows{row(1, DownloadStatus::downloading), row(2, DownloadStatus::downloading),
+                                      row(3, DownloadStatus::queued, false)};
+        t.at(1, rows);
+        t.at(2, rows);
+        QCOMPARE(t.fresh, 1);
+        rows[0].status = DownloadStatus::completed;
+        rows[1].status = DownloadStatus::failed;
+        t.at(3, rows);
+        t.at(4, rows);
+        QCOMPARE(t.completed, 1);
+        QCOMPARE(t.failed, (QList<QList<qint64>>{{2}}));
+        QCOMPARE(t.fresh, 1);
+    }
+
     // Progress ticks change nothing the observers read: only a change of
     // status reaches them.
     void watchSignalsStatusChangesOnly()
@@ -116,6 +135,62 @@ private Q_SLOTS:
         downloads.removeLast();
         watch.refresh();
         QCOMPARE(changes.count(), 2);
+    }
+
+    // A watch that followed a change has the rows a watch made afresh over
+    // the changed list has, and signals exactly when they differ from the
+    // rows before; records it read before are shared with the new list.
+    void watchFollowsChangesAsAFreshReadSeesThem_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("same list") << u"same"_s << false;
+        QTest::newRow("progress tick") << u"progress"_s << false;
+        QTest::newRow("status") << u"status"_s << true;
+        QTest::newRow("two rows swap") << u"swap"_s << true;
+        QTest::newRow("another row in a place") << u"replace"_s << true;
+        QTest::newRow("row removed") << u"remove"_s << true;
+        QTest::newRow("row added") << u"add"_s << true;
+    }
+
+    void watchFollowsChangesAsAFreshReadSeesThem()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, announced);
+        QList<DownloadEntity> rows(4);
+        for (int i = 0; i < 4; ++i) {
+            rows[i].id = i + 1;
+            rows[i].status = i % 2 ? DownloadStatus::completed : DownloadStatus::downloading;
+            rows[i].updatedAt = kStart;
+        }
+        DownloadRecords downloads(rows);
+        DownloadStatusWatch watch([&downloads] { return downloads; });
+        QSignalSpy changes(&watch, &DownloadStatusWatch::changed);
+        DownloadEntity edited = downloads[2];
+        if (change == u"progress") {
+            edited.downloadedBytes = 1000;
+            downloads.replace(2, edited);
+        } else if (change == u"status") {
+            edited.status = DownloadStatus::failed;
+            downloads.replace(2, edited);
+        } else if (change == u"swap") {
+            const DownloadRecord first = downloads.record(0);
+            downloads.replace(0, downloads.record(1));
+            downloads.replace(1, first);
+        } else if (change == u"replace") {
+            edited.id = 9;
+            downloads.replace(2, edited);
+        } else if (change == u"remove") {
+            downloads.remove(1);
+        } else if (change == u"add") {
+            edited.id = 9;
+            downloads.append(std::make_shared<const DownloadEntity>(edited));
+        }
+        watch.refresh();
+        QCOMPARE(changes.count(), announced ? 1 : 0);
+        QCOMPARE(watch.rows(), DownloadStatusWatch([&downloads] { return downloads; }).rows());
+        watch.refresh();
+        QCOMPARE(changes.count(), announced ? 1 : 0);
     }
 };
 

@@ -15,32 +15,42 @@ DownloadStatusWatch::DownloadStatusWatch(Source source, QObject* parent)
     : QObject(parent)
     , m_source(std::move(source))
 {
-    for (const DownloadEntity& download : m_source())
-        m_rows.append(DownloadStatusRow::of(download));
+    follow(m_source());
 }
 
-bool DownloadStatusWatch::sameAs(const DownloadRecords& downloads) const
+bool DownloadStatusWatch::follow(const DownloadRecords& downloads)
 {
-    if (downloads.size() != m_rows.size())
-        return false;
-    for (qsizetype i = 0; i < downloads.size(); ++i) {
-        if (!(DownloadStatusRow::of(downloads[i]) == m_rows[i]))
-            return false;
+    const DownloadRecords read = std::exchange(m_read, downloads);
+    if (downloads.size() != m_rows.size()) {
+        QList<DownloadStatusRow> rows;
+        rows.reserve(downloads.size());
+        for (const DownloadEntity& download : downloads)
+            rows.append(DownloadStatusRow::of(download));
+        m_rows = std::move(rows);
+        return true;
     }
-    return true;
+    // The rows are those of the list read last time: only a record that is
+    // not the one it had can have moved.
+    bool changed = false;
+    for (qsizetype i = 0; i < downloads.size(); ++i) {
+        if (downloads.record(i) == read.record(i))
+            continue;
+        DownloadStatusRow row = DownloadStatusRow::of(downloads[i]);
+        if (row == m_rows.at(i))
+            continue;
+        m_rows[i] = std::move(row);
+        changed = true;
+    }
+    return changed;
 }
 
 void DownloadStatusWatch::refresh()
 {
     const DownloadRecords downloads = m_source();
-    if (sameAs(downloads))
+    if (downloads.isSharedWith(m_read))
         return;
-    QList<DownloadStatusRow> rows;
-    rows.reserve(downloads.size());
-    for (const DownloadEntity& download : downloads)
-        rows.append(DownloadStatusRow::of(download));
-    m_rows = std::move(rows);
-    Q_EMIT changed();
+    if (follow(downloads))
+        Q_EMIT changed();
 }
 
 } // namespace korvel

@@ -28,7 +28,8 @@ struct DownloadStatusRow {
 
 // Follows a list of downloads and tells its listeners only when the status
 // rows changed, so observers recompute on a status change and never on a
-// progress tick.
+// progress tick. The list last read is kept: a list handed back as it is
+// costs nothing, and a record shared with it is not looked at again.
 class DownloadStatusWatch final : public QObject {
     Q_OBJECT
 public:
@@ -46,9 +47,11 @@ Q_SIGNALS:
     void changed();
 
 private:
-    bool sameAs(const DownloadRecords& downloads) const;
+    // Brings the rows to `downloads`; whether any of them changed.
+    bool follow(const DownloadRecords& downloads);
 
     Source m_source;
+    DownloadRecords m_read;
     QList<DownloadStatusRow> m_rows;
 };
 

@@ -15,10 +15,18 @@ StartupInterruptionTracker::StartupInterruptionTracker(Instant startedAt, std::s
 void StartupInterruptionTracker::observe(const QList<DownloadStatusRow>& downloads)
 {
     const bool inWindow = m_clock->now() - m_startedAt < window;
+    const bool inPlace = downloads.size() == m_observed.size();
     QList<qint64> failed;
-    for (const DownloadStatusRow& download : downloads) {
-        if (!m_seen.contains(download.id)) {
-            m_seen.insert(download.id);
+    // Every download listed ends up in the table: a long history's first
+    // list fills it without growing it step by step.
+    if (downloads.size() > m_lastStatus.size())
+        m_lastStatus.reserve(downloads.size());
+    for (qsizetype i = 0; i < downloads.size(); ++i) {
+        const DownloadStatusRow& download = downloads[i];
+        if (inPlace && download == m_observed[i])
+            continue;
+        auto last = m_lastStatus.find(download.id);
+        if (last == m_lastStatus.end()) {
             if (download.createdAt < m_startedAt) {
                 if (inWindow && DownloadStatusFamily::occupiesSlot(download.status))
                     m_recovering.insert(download.id, download.status);
@@ -27,12 +35,13 @@ void StartupInterruptionTracker::observe(const QList<DownloadStatusRow>& downloa
                 if (m_callbacks.onNewDownloadSeen)
                     m_callbacks.onNewDownloadSeen();
             }
+            m_lastStatus.insert(download.id, download.status);
+        } else {
+            if (*last != DownloadStatus::completed && download.status == DownloadStatus::completed &&
+                m_callbacks.onCompleted)
+                m_callbacks.onCompleted();
+            *last = download.status;
         }
-        const auto last = m_lastStatus.constFind(download.id);
-        if (last != m_lastStatus.constEnd() && *last != DownloadStatus::completed
-            && download.status == DownloadStatus::completed && m_callbacks.onCompleted)
-            m_callbacks.onCompleted();
-        m_lastStatus.insert(download.id, download.status);
         const auto recovering = m_recovering.constFind(download.id);
         if (recovering != m_recovering.constEnd() && *recovering != download.status) {
             m_recovering.erase(recovering);
@@ -40,6 +49,7 @@ void StartupInterruptionTracker::observe(const QList<DownloadStatusRow>& downloa
                 failed.append(download.id);
         }
     }
+    m_observed = downloads;
     if (!inWindow)
         m_recovering.clear();
     if (!failed.isEmpty() && m_callbacks.onRecoveryFailed)

@@ -32,8 +32,11 @@ private:
     std::shared_ptr<const Clock> m_clock;
     Callbacks m_callbacks;
     QHash<qint64, DownloadStatus> m_recovering;
-    QSet<qint64> m_seen;
+    // The status each download had when last observed; one not in it is seen
+    // for the first time.
     QHash<qint64, DownloadStatus> m_lastStatus;
+    // The rows last observed: a row as it was there has nothing new to tell.
+    QList<DownloadStatusRow> m_observed;
     bool m_newDownloadSeen = false;
 };
 

@@ -9,6 +9,8 @@
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 
+#include <QThreadPool>
+
 namespace korvel {
 
 namespace {
@@ -92,7 +94,12 @@ void HomeListFeed::refresh()
         m_fed->fileMissingIds == state.fileMissingIds)
         return;
     m_sources.model->setInput(input, state.waitingForSlotIds, state.fileMissingIds);
-    m_fed = Fed{std::move(input), state.waitingForSlotIds, state.fileMissingIds};
+    std::optional<Fed> replaced = std::exchange(m_fed, Fed{std::move(input), state.waitingForSlotIds, state.fileMissingIds});
+    // The lists it was made from can be a long history's last hold on the
+    // records it replaced: they are let go on a worker, not in the loop.
+    if (replaced)
+        QThreadPool::globalInstance()->start(
+            [fed = std::move(*replaced)]() mutable { [[maybe_unused]] const Fed gone = std::move(fed); });
 }
 
 } // namespace korvel

@@ -41,7 +41,7 @@ HomePlaylistLibrary::HomePlaylistLibrary(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_members(std::make_unique<DownloadListModel>()) {
-    connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::rebuild);
+    connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::onDownloadsChanged);
     connect(m_deps.filter.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::refilter);
     if (m_deps.watchProgress)
         connect(m_deps.watchProgress.get(), &WatchProgressService::progressChanged, this, [this] {
@@ -109,8 +109,16 @@ QCoro::Task<> HomePlaylistLibrary::reload() {
     Q_EMIT reloaded();
 }
 
+void HomePlaylistLibrary::onDownloadsChanged() {
+    const DownloadsState& state = m_deps.downloads->state();
+    if (!state.downloads.isSharedWith(m_builtFrom) || state.activePlaylist != m_builtSession)
+        rebuild();
+}
+
 void HomePlaylistLibrary::rebuild() {
     const DownloadsState& state = m_deps.downloads->state();
+    m_builtFrom = state.downloads;
+    m_builtSession = state.activePlaylist;
     m_all = buildPlaylistLibraryItems(activeSessionOf(state), state.downloads, m_memberships, m_summaries, m_deps.tr);
     refilter();
 }

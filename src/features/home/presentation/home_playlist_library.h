@@ -133,6 +133,9 @@ Q_SIGNALS:
 private:
     void runDetached(QCoro::Task<> task);
     void closeNow();
+    // A change of the downloads state that leaves its list and its running
+    // session as they were (flags, errors) leaves the library as it is.
+    void onDownloadsChanged();
     // The library from the downloads and the playlists, then what the filter shows of it.
     void rebuild();
     // What the filter shows of the library as it stands: the library itself
@@ -149,6 +152,9 @@ private:
     AppDatabase::WatchHandle m_watch;
     QList<UserPlaylistSummary> m_summaries;
     QList<UserPlaylistMembership> m_memberships;
+    // What the library was last built from.
+    DownloadRecords m_builtFrom;
+    std::optional<PlaylistSession> m_builtSession;
     QList<PlaylistLibraryItem> m_all;
     QList<PlaylistLibraryItem> m_visible;
     std::optional<QString> m_selectedKey;

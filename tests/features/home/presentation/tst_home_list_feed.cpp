@@ -103,6 +103,26 @@ private Q_SLOTS:
         QCOMPARE(feedIdentities(*rig.feed.model), (QStringList{"download_5", "download_4", "download_3", group}));
         QVERIFY(rig.feed.model->downloadAt(2)->status == DownloadStatus::failed);
     }
+
+    // A file found missing reaches the list as a flag of that row alone; a
+    // write that changes the row and drops its flag shows both.
+    void missingFlagsReachTheListWithTheRowsTheyChange()
+    {
+        HomeFeedRig rig;
+        const DownloadEntity audio = *rig.downloads.store->find(3);
+        rig.downloads.notifier->revalidateFile(3, audio.savePath, audio.filename);
+        QVERIFY(rig.downloads.notifier->state().isFileMissing(3));
+        QVERIFY(rig.feed.model->fileMissing(3));
+        for (const qint64 other : {1, 2, 4})
+            QVERIFY(!rig.feed.model->fileMissing(other));
+        QCOMPARE(rig.feed.model->downloadAt(1)->id, 3);
+
+        rig.downloads.store->find(3)->status = DownloadStatus::failed;
+        rig.downloads.store->emitRows();
+        QVERIFY(!rig.downloads.notifier->state().isFileMissing(3));
+        QVERIFY(!rig.feed.model->fileMissing(3));
+        QVERIFY(rig.feed.model->downloadAt(1)->status == DownloadStatus::failed);
+    }
 };
 
 KORVEL_TEST_CLASS(HomeListFeedTest);

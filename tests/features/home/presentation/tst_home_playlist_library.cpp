@@ -5,6 +5,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/ui/app_snack_bar.h"
 #include "features/download_list/presentation/playlist_library_model.h"
+#include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/home/presentation/batch_selection_notifier.h"
@@ -29,6 +30,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -293,6 +295,38 @@ private Q_SLOTS:
     // The dialog on screen follows its group, closes when the group leaves
     // the library, and steps aside when one of its rows has just opened in the
     // right panel; a panel change long after the user's last key leaves it.
+    // A file found missing changes no group; a row that changes, even with
+    // its flag in the same change, shows so in its user playlist.
+    void groupsFollowRowsAndNotFlags()
+    {
+        LibraryFixture f;
+        const UserPlaylistAddition mix = f.playlist(QStringLiteral("Evening mix"), {1, 2, 3});
+        const QString key = QStringLiteral("user:") + mix.playlistId;
+        const auto group = [&f, &key] {
+            for (const PlaylistLibraryItem& item : f.library->all())
+                if (item.key() == key)
+                    return item;
+            return PlaylistLibraryItem{};
+        };
+        const QList<PlaylistLibraryItem> before = f.library->all();
+        QSignalSpy items(f.library.get(), &HomePlaylistLibrary::itemsChanged);
+        const DownloadRecords& rows = f.notifier->state().downloads;
+        const DownloadEntity second =
+            *std::find_if(rows.cbegin(), rows.cend(), [](const DownloadEntity& row) { return row.id == 2; });
+        QVERIFY(QFile::remove(downloadFilePath(second.savePath, second.filename)));
+        f.notifier->revalidateFile(second.id, second.savePath, second.filename);
+        QVERIFY(f.notifier->state().isFileMissing(second.id));
+        QCOMPARE(f.library->all(), before);
+        QCOMPARE(items.count(), 0);
+
+        f.downloads.store->find(second.id)->status = DownloadStatus::failed;
+        f.downloads.store->emitRows();
+        QVERIFY(!f.notifier->state().isFileMissing(second.id));
+        QCOMPARE(group().downloads.size(), 3);
+        QVERIFY(group().downloads.at(1).status == DownloadStatus::failed);
+        QCOMPARE(items.count(), 1);
+    }
+
     void groupDialogFollowsTheLibraryAndThePanel()
     {
         LibraryFixture f;

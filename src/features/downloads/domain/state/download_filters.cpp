@@ -6,16 +6,48 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 
 namespace korvel {
 
 namespace {
 
-const QSet<QString> videoExtensions{".mp4", ".mkv", ".avi", ".mov", ".wmv", ".flv", ".webm", ".m4v"};
-const QSet<QString> audioExtensions{".mp3", ".wav", ".flac", ".m4a", ".aac", ".ogg", ".wma", ".opus"};
-const QSet<QString> imageExtensions{".jpg", ".jpeg", ".png",  ".gif", ".webp",
-                                    ".bmp", ".svg",  ".heic", ".heif"};
+struct KindExtension {
+    QLatin1StringView text;
+    MediaKind kind;
+};
+using namespace Qt::StringLiterals;
+constexpr std::array<KindExtension, 25> kindExtensions{{
+    {".mp4"_L1, MediaKind::video},  {".mkv"_L1, MediaKind::video},  {".avi"_L1, MediaKind::video},
+    {".mov"_L1, MediaKind::video},  {".wmv"_L1, MediaKind::video},  {".flv"_L1, MediaKind::video},
+    {".webm"_L1, MediaKind::video}, {".m4v"_L1, MediaKind::video},  {".mp3"_L1, MediaKind::audio},
+    {".wav"_L1, MediaKind::audio},  {".flac"_L1, MediaKind::audio}, {".m4a"_L1, MediaKind::audio},
+    {".aac"_L1, MediaKind::audio},  {".ogg"_L1, MediaKind::audio},  {".wma"_L1, MediaKind::audio},
+    {".opus"_L1, MediaKind::audio}, {".jpg"_L1, MediaKind::image},  {".jpeg"_L1, MediaKind::image},
+    {".png"_L1, MediaKind::image},  {".gif"_L1, MediaKind::image},  {".webp"_L1, MediaKind::image},
+    {".bmp"_L1, MediaKind::image},  {".svg"_L1, MediaKind::image},  {".heic"_L1, MediaKind::image},
+    {".heif"_L1, MediaKind::image},
+}};
+// The longest of them, dot included.
+constexpr qsizetype longestKindExtension = 5;
+
+std::optional<MediaKind> kindOfExtension(const QString& extension) {
+    for (const KindExtension& known : kindExtensions) {
+        if (extension == known.text)
+            return known.kind;
+    }
+    return std::nullopt;
+}
+
+// The same for a lower-case ASCII extension.
+std::optional<MediaKind> kindOfExtension(const char* extension, qsizetype length) {
+    for (const KindExtension& known : kindExtensions) {
+        if (known.text.size() == length && std::memcmp(known.text.data(), extension, size_t(length)) == 0)
+            return known.kind;
+    }
+    return std::nullopt;
+}
 
 bool inTab(const DownloadEntity& row, FilterTab tab, const QSet<qint64>& memberIds) {
     switch (tab) {
@@ -85,14 +117,28 @@ bool matchesWatch(const DownloadEntity& row, WatchFilter filter, const DownloadF
 }
 
 std::optional<MediaKind> mediaKindOf(const DownloadEntity& row) {
-    const QString extension = row.fileExtension();
-    if (videoExtensions.contains(extension))
-        return MediaKind::video;
-    if (audioExtensions.contains(extension))
-        return MediaKind::audio;
-    if (imageExtensions.contains(extension))
-        return MediaKind::image;
-    return std::nullopt;
+    // The extension with its dot, lower-cased: the text after the last dot,
+    // as `fileExtension` gives it. One longer than any known names no kind,
+    // since lower case never makes a text shorter, so only the name's last
+    // characters are looked at; a plain ASCII one is folded here, as a whole
+    // history's counts ask for every row's kind.
+    const qsizetype size = row.filename.size();
+    const char16_t* name = reinterpret_cast<const char16_t*>(row.filename.constData());
+    const qsizetype from = std::max<qsizetype>(0, size - longestKindExtension);
+    qsizetype dot = size - 1;
+    while (dot >= from && name[dot] != u'.')
+        --dot;
+    if (dot < from)
+        return std::nullopt;
+    std::array<char, longestKindExtension> ascii{};
+    const qsizetype length = size - dot;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = name[dot + i];
+        if (c >= 0x80)
+            return kindOfExtension(row.fileExtension());
+        ascii[size_t(i)] = char(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    }
+    return kindOfExtension(ascii.data(), length);
 }
 
 bool belongsToPlaylistTab(const DownloadEntity& row, const QSet<qint64>& userPlaylistMemberIds) {
@@ -355,8 +401,15 @@ DownloadRecords filterDownloads(const DownloadRecords& rows, const FilterState& 
         return filter.dateRange == DownloadDateRange::allTime ||
                containsTimestamp(filter.dateRange, row.createdAt, context.now);
     };
+    // A filter that asks for nothing keeps every row without looking at one.
+    const bool keepsEveryRow = filter.selectedTab == FilterTab::all && !filter.selectedPlatform &&
+                               filter.statusFilters.isEmpty() && filter.watchFilter == WatchFilter::all &&
+                               filter.dateRange == DownloadDateRange::allTime;
     std::vector<qsizetype> kept;
-    if (query.isEmpty()) {
+    if (query.isEmpty() && keepsEveryRow) {
+        kept.resize(size_t(rows.size()));
+        std::iota(kept.begin(), kept.end(), qsizetype(0));
+    } else if (query.isEmpty()) {
         for (qsizetype i = 0; i < rows.size(); ++i) {
             if (passes(i))
                 kept.push_back(i);
@@ -394,16 +447,16 @@ QMap<FilterTab, int> downloadCounts(const DownloadRecords& rows,
                                           : QStringLiteral("source:") + canonicalYouTubeSourcePlaylistId(id);
     };
     QSet<QString> groups;
+    int videos = 0, audios = 0, images = 0;
     for (const DownloadEntity& row : rows) {
-        if (const auto kind = mediaKindOf(row)) {
-            const FilterTab tab = *kind == MediaKind::video   ? FilterTab::video
-                                  : *kind == MediaKind::audio ? FilterTab::audio
-                                                              : FilterTab::image;
-            ++counts[tab];
-        }
+        if (const auto kind = mediaKindOf(row))
+            ++(*kind == MediaKind::video ? videos : *kind == MediaKind::audio ? audios : images);
         if (row.playlistId && isDownloadSourceGroupId(*row.playlistId))
             groups.insert(groupKey(*row.playlistId));
     }
+    counts[FilterTab::video] = videos;
+    counts[FilterTab::audio] = audios;
+    counts[FilterTab::image] = images;
     for (const QString& id : playlists.membershipPlaylistIds)
         groups.insert(QStringLiteral("user:") + id);
     for (const QString& id : playlists.userPlaylistIds)
@@ -432,28 +485,59 @@ QList<FilterTab> availableTabs(const DownloadRecords& rows, const QMap<FilterTab
 TabPlatforms platformsForTab(const DownloadRecords& rows, FilterTab tab, const QSet<qint64>& memberIds) {
     TabPlatforms platforms;
     QSet<QString> seen;
+    // A long history names few platforms, mostly in runs: a row of the
+    // run's platform only adds to its count.
+    const QString* runName = nullptr;
+    VideoPlatform runPlatform{};
+    int run = 0;
+    const auto endRun = [&] {
+        if (run > 0)
+            platforms.counts[runPlatform] += run;
+        run = 0;
+    };
     for (const DownloadEntity& row : rows) {
         if (row.platform.isEmpty() || !inTab(row, tab, memberIds))
             continue;
-        const VideoPlatform platform = VideoPlatformX::fromDbString(row.platform);
-        ++platforms.counts[platform];
+        if (runName && *runName == row.platform) {
+            ++run;
+            continue;
+        }
+        endRun();
+        runName = &row.platform;
+        runPlatform = VideoPlatformX::fromDbString(row.platform);
+        run = 1;
         if (!seen.contains(row.platform)) {
             seen.insert(row.platform);
-            platforms.order.append(platform);
+            platforms.order.append(runPlatform);
         }
     }
+    endRun();
     return platforms;
 }
 
 QMap<DownloadStatus, int> statusCountsForTab(const DownloadRecords& rows, const FilterState& filter,
                                              const QSet<qint64>& memberIds) {
-    QMap<DownloadStatus, int> counts;
+    std::array<int, size_t(DownloadStatus::waitingForNetwork) + 1> byStatus{};
+    // The platform of the last row looked at and whether it was the one asked for.
+    const QString* lastName = nullptr;
+    bool lastKept = true;
     for (const DownloadEntity& row : rows) {
         if (!inTab(row, filter.selectedTab, memberIds))
             continue;
-        if (filter.selectedPlatform && VideoPlatformX::fromDbString(row.platform) != *filter.selectedPlatform)
-            continue;
-        ++counts[row.status];
+        if (filter.selectedPlatform) {
+            if (!lastName || *lastName != row.platform) {
+                lastName = &row.platform;
+                lastKept = VideoPlatformX::fromDbString(row.platform) == *filter.selectedPlatform;
+            }
+            if (!lastKept)
+                continue;
+        }
+        ++byStatus[size_t(row.status)];
+    }
+    QMap<DownloadStatus, int> counts;
+    for (size_t i = 0; i < byStatus.size(); ++i) {
+        if (byStatus[i] > 0)
+            counts.insert(DownloadStatus(i), byStatus[i]);
     }
     return counts;
 }

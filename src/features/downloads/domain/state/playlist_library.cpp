@@ -79,14 +79,12 @@ QList<PlaylistLibraryItem> buildPlaylistLibraryItems(const std::optional<ActiveP
                                                      const QList<UserPlaylistMembership>& memberships,
                                                      const QList<UserPlaylistSummary>& summaries,
                                                      const std::function<QString(const QString&)>& tr) {
-    QHash<qint64, const DownloadEntity*> byId;
-    for (const DownloadEntity& row : downloads)
-        byId.insert(row.id, &row);
-
     std::vector<Group> groups;
     QHash<QString, size_t> groupIndex;
     for (const DownloadEntity& row : downloads) {
-        QString pid = row.playlistId.value_or(QString()).trimmed();
+        if (!row.playlistId)
+            continue;
+        QString pid = row.playlistId->trimmed();
         if (pid.isEmpty() ||
             !(isYouTubeSourcePlaylistId(pid) || isBatchDownloadGroupId(pid) || isSourceExecutionGroupId(pid)))
             continue;
@@ -148,6 +146,18 @@ QList<PlaylistLibraryItem> buildPlaylistLibraryItems(const std::optional<ActiveP
     for (const UserPlaylistSummary& summary : summaries) {
         order << summary.playlistId;
         titles.insert(summary.playlistId, summary.title);
+    }
+    // Only the members' rows are looked up: the history is far longer than
+    // its playlists.
+    QHash<qint64, const DownloadEntity*> byId;
+    for (const UserPlaylistMembership& membership : memberships)
+        byId.insert(membership.downloadId, nullptr);
+    if (!byId.isEmpty()) {
+        for (const DownloadEntity& row : downloads) {
+            const auto member = byId.find(row.id);
+            if (member != byId.end())
+                *member = &row;
+        }
     }
     std::map<QString, std::vector<std::pair<qint64, DownloadEntity>>> collected;
     for (const UserPlaylistMembership& membership : memberships) {

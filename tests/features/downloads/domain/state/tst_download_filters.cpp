@@ -37,6 +37,60 @@ private Q_SLOTS:
         QVERIFY(!mediaKindOf(row(1, "README")).has_value());
     }
 
+    // The kind follows the text after the last dot, lower-cased as Unicode
+    // lowers it; a Kelvin sign lowers to a plain k.
+    void mediaKindOfNames_data() {
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<int>("kind"); // -1 for none
+        QTest::newRow("upper case") << QStringLiteral("Clip.MKV") << int(MediaKind::video);
+        QTest::newRow("longest extension") << QStringLiteral("photo.JPEG") << int(MediaKind::image);
+        QTest::newRow("name is the extension") << QStringLiteral(".mp3") << int(MediaKind::audio);
+        QTest::newRow("last dot counts") << QStringLiteral("clip.mp4.part") << -1;
+        QTest::newRow("trailing dot") << QStringLiteral("clip.mp4.") << -1;
+        QTest::newRow("no dot") << QStringLiteral("mp4") << -1;
+        QTest::newRow("too long") << QStringLiteral("clip.mp4mp4") << -1;
+        QTest::newRow("trailing space") << QStringLiteral("clip.mp4 ") << -1;
+        QTest::newRow("kelvin sign") << (QStringLiteral("clip.m") + QChar(0x212A) + QStringLiteral("v"))
+                                     << int(MediaKind::video);
+        QTest::newRow("accented") << (QStringLiteral("clip.mp") + QChar(0xE9)) << -1;
+    }
+
+    void mediaKindOfNames() {
+        QFETCH(QString, filename);
+        QFETCH(int, kind);
+        const std::optional<MediaKind> found = mediaKindOf(row(1, filename));
+        QCOMPARE(found ? int(*found) : -1, kind);
+    }
+
+    // Platforms that come and go between rows are counted and ordered as
+    // they first appear, whatever the runs of equal ones.
+    void platformCountsOverInterleavedRows() {
+        QList<DownloadEntity> rows;
+        const QStringList names{"youtube", "youtube", "tiktok", "", "youtube", "somewhere", "elsewhere", "tiktok"};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            DownloadEntity entity = row(i + 1, "clip.mp4", i % 2 ? DownloadStatus::failed : DownloadStatus::completed);
+            entity.platform = names[i];
+            rows << entity;
+        }
+        const TabPlatforms platforms = platformsForTab(rows, FilterTab::all, {});
+        QCOMPARE(platforms.counts.value(VideoPlatform::youtube), 3);
+        QCOMPARE(platforms.counts.value(VideoPlatform::tiktok), 2);
+        QCOMPARE(platforms.counts.value(VideoPlatform::unknown), 2);
+        QCOMPARE(platforms.counts.size(), 3);
+        QVERIFY(platforms.order == (QList<VideoPlatform>{VideoPlatform::youtube, VideoPlatform::tiktok,
+                                                         VideoPlatform::unknown, VideoPlatform::unknown}));
+        FilterState filter;
+        filter.selectedPlatform = VideoPlatform::youtube;
+        const auto statuses = statusCountsForTab(rows, filter, {});
+        QCOMPARE(statuses.value(DownloadStatus::completed), 2);
+        QCOMPARE(statuses.value(DownloadStatus::failed), 1);
+        QCOMPARE(statuses.size(), 2);
+        // A row without a platform is of an unknown one here.
+        filter.selectedPlatform = VideoPlatform::unknown;
+        QCOMPARE(statusCountsForTab(rows, filter, {}).value(DownloadStatus::failed), 2);
+        QCOMPARE(statusCountsForTab(rows, filter, {}).value(DownloadStatus::completed), 1);
+    }
+
     void fileWithoutExtensionShowsUnderAllAndPlaylistOnly() {
         DownloadEntity plain = row(1, "README");
         plain.playlistId = QStringLiteral("batch_42");
