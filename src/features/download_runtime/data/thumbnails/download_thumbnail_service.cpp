@@ -97,14 +97,19 @@ QCoro::Task<> DownloadThumbnailService::ensureThumbnails(DownloadRecords downloa
     if (m_draining)
         co_return;
     m_draining = true;
+    // A slice sorted and a batch looked at a turn of the loop, so a long
+    // queue leaves the loop free between them; the batch's read on a worker
+    // is such a turn.
+    bool turnTaken = false;
     while ((!m_asked.empty() || !m_queue.empty()) && life) {
-        // A slice sorted and a batch looked at a turn of the loop, so a long
-        // queue leaves the loop free between them.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!life)
-            break;
+        if (!turnTaken) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!life)
+                break;
+        }
         takeAsked();
         std::vector<DownloadRecord> batch = takeBatch();
+        turnTaken = !batch.empty();
         if (batch.empty())
             continue;
         // The disk is read on a worker: most rows of a long history need no job.
@@ -138,8 +143,8 @@ QCoro::Task<> DownloadThumbnailService::ensureThumbnails(DownloadRecords downloa
 
 std::vector<DownloadRecord> DownloadThumbnailService::takeBatch() {
     std::vector<DownloadRecord> batch;
-    batch.reserve(size_t(std::min<qsizetype>(qsizetype(m_queue.size()), batchRowsPerTurn)));
-    while (!m_queue.empty() && qsizetype(batch.size()) < batchRowsPerTurn) {
+    batch.reserve(size_t(std::min<qsizetype>(qsizetype(m_queue.size()), rowsPerTurn)));
+    while (!m_queue.empty() && qsizetype(batch.size()) < rowsPerTurn) {
         batch.push_back(std::move(m_queue.front()));
         m_queue.pop_front();
     }
@@ -147,7 +152,7 @@ std::vector<DownloadRecord> DownloadThumbnailService::takeBatch() {
 }
 
 void DownloadThumbnailService::takeAsked() {
-    qsizetype budget = askedRowsPerTurn;
+    qsizetype budget = rowsPerTurn;
     while (budget > 0 && !m_asked.empty()) {
         const DownloadRecords& downloads = m_asked.front();
         const qsizetype end = std::min(downloads.size(), m_askedAt + budget);

@@ -69,8 +69,7 @@ private:
     // The next rows of the queue to look at.
     std::vector<DownloadRecord> takeBatch();
 
-    static constexpr qsizetype askedRowsPerTurn = 4096;
-    static constexpr qsizetype batchRowsPerTurn = 2048;
+    static constexpr qsizetype rowsPerTurn = 4096;
 
     Dependencies m_deps;
     std::optional<QString> m_folder;
