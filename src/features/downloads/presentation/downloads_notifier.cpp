@@ -166,6 +166,8 @@ void DownloadsNotifier::onWatchError(std::exception_ptr error) {
 void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
     const DownloadRecords previous = state().downloads;
     DownloadRecords next = read;
+    // Shared first, so the registry passes over the rows that did not change.
+    const std::vector<qsizetype> renewed = shareUnchangedRecords(previous, next);
     if (m_deps.progressRegistry)
         m_deps.progressRegistry->syncPersisted(next);
 
@@ -176,7 +178,7 @@ void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
     QList<DownloadEntity> rewritten;
     QList<qint64> unflagged;
     if (!flagged.isEmpty()) {
-        for (const qsizetype at : shareUnchangedRecords(previous, next)) {
+        for (const qsizetype at : renewed) {
             const DownloadEntity& row = next[at];
             if (!flagged.contains(row.id))
                 continue;

@@ -4,6 +4,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/files/worker.h"
 #include "core/utils/process/latch.h"
 
 #include <QDir>
@@ -26,6 +27,25 @@ bool isTikTokImage(const DownloadEntity& d) {
 std::optional<QString> recorded(const DownloadEntity& d) {
     const QString path = d.localThumbnailPath.value_or(QString()).trimmed();
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+// Whether a job could make or forget anything for the download: a recorded
+// file that exists needs nothing, and without a link or its media file there
+// is nothing to make a thumbnail from. Reads the disk.
+bool needsJob(const DownloadEntity& d) {
+    const auto kept = recorded(d);
+    if (kept && QFileInfo::exists(*kept)) {
+        return false;
+    }
+    if (!d.thumbnail.value_or(QString()).trimmed().isEmpty()) {
+        return true;
+    }
+    return kept || QFileInfo::exists(QDir(d.savePath).filePath(d.filename));
+}
+
+std::vector<DownloadRecord> needingJobs(std::vector<DownloadRecord> batch) {
+    std::erase_if(batch, [](const DownloadRecord& record) { return !needsJob(*record); });
+    return batch;
 }
 
 // The hosts the download itself came from; its thumbnail may live there whatever their addresses.
@@ -77,25 +97,62 @@ QCoro::Task<> DownloadThumbnailService::ensureThumbnails(DownloadRecords downloa
     if (m_draining)
         co_return;
     m_draining = true;
+    // A slice sorted and a batch looked at a turn of the loop, so a long
+    // queue leaves the loop free between them; the batch's read on a worker
+    // is such a turn.
+    bool turnTaken = false;
     while ((!m_asked.empty() || !m_queue.empty()) && life) {
-        // One job's start a turn of the loop, so a long queue leaves the
-        // loop free between them.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!turnTaken) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!life)
+                break;
+        }
+        takeAsked();
+        std::vector<DownloadRecord> batch = takeBatch();
+        turnTaken = !batch.empty();
+        if (batch.empty())
+            continue;
+        // The disk is read on a worker: most rows of a long history need no job.
+        std::vector<qint64> looked;
+        looked.reserve(batch.size());
+        for (const DownloadRecord& record : batch)
+            looked.push_back(record->id);
+        auto sorting =
+            runOnWorker([batch = std::move(batch)]() mutable { return needingJobs(std::move(batch)); });
+        const std::vector<DownloadRecord> needed = co_await std::move(sorting);
         if (!life)
             break;
-        takeAsked();
-        if (m_queue.empty())
-            continue;
-        const DownloadRecord next = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_queued.remove(next->id);
-        co_await ensureThumbnail(*next);
+        // The rows that need nothing stop counting as queued; the others, in
+        // the same order, when their job begins.
+        size_t kept = 0;
+        for (const qint64 id : looked) {
+            if (kept < needed.size() && needed[kept]->id == id)
+                ++kept;
+            else
+                m_queued.remove(id);
+        }
+        for (const DownloadRecord& next : needed) {
+            if (!life)
+                break;
+            m_queued.remove(next->id);
+            co_await ensureThumbnail(*next);
+        }
     }
     m_draining = false;
 }
 
+std::vector<DownloadRecord> DownloadThumbnailService::takeBatch() {
+    std::vector<DownloadRecord> batch;
+    batch.reserve(size_t(std::min<qsizetype>(qsizetype(m_queue.size()), rowsPerTurn)));
+    while (!m_queue.empty() && qsizetype(batch.size()) < rowsPerTurn) {
+        batch.push_back(std::move(m_queue.front()));
+        m_queue.pop_front();
+    }
+    return batch;
+}
+
 void DownloadThumbnailService::takeAsked() {
-    qsizetype budget = askedRowsPerTurn;
+    qsizetype budget = rowsPerTurn;
     while (budget > 0 && !m_asked.empty()) {
         const DownloadRecords& downloads = m_asked.front();
         const qsizetype end = std::min(downloads.size(), m_askedAt + budget);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkProxyFactory;
@@ -24,9 +25,11 @@ class Latch;
 // they were asked for; deleting a download's thumbnails while its job runs
 // makes the job throw its result away. A whole list of downloads asked for
 // is kept as it came and sorted into a queue of shared records a slice a
-// turn of the loop, and its jobs begin one a turn: a history of a million
-// rows holds a pointer a row until its turn, not a job, and never holds the
-// loop for more than one slice or one job's step.
+// turn of the loop; a batch of the queue a turn is looked at on a worker,
+// and only the rows that have something to make a thumbnail from, or a
+// recorded one to forget, get a job. A history of a million rows holds a
+// pointer a row until its turn, not a job, and never holds the loop for
+// more than one slice or one job's step.
 class DownloadThumbnailService final : public std::enable_shared_from_this<DownloadThumbnailService> {
 public:
     struct Dependencies {
@@ -63,8 +66,10 @@ private:
     QString ensureFolder();
     // Sorts the next slice of the lists asked for into the queue.
     void takeAsked();
+    // The next rows of the queue to look at.
+    std::vector<DownloadRecord> takeBatch();
 
-    static constexpr qsizetype askedRowsPerTurn = 4096;
+    static constexpr qsizetype rowsPerTurn = 4096;
 
     Dependencies m_deps;
     std::optional<QString> m_folder;

@@ -3,12 +3,11 @@
 #include "features/download_model/domain/entities/download_records.h"
 #include "features/download_runtime/domain/runtime/listener_list.h"
 
-#include <QList>
+#include <QHash>
+#include <QSet>
 #include <functional>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 namespace korvel {
 
@@ -24,7 +23,13 @@ struct DownloadProgressSnapshot {
 size_t qHash(const DownloadProgressSnapshot& snapshot, size_t seed = 0);
 
 // The latest progress of every download, fed by engine reports and by every
-// emission of the downloads table; listeners hear of real changes only.
+// emission of the downloads table; listeners hear of real changes only. An
+// engine report stands for its download until a list shows the download
+// inactive or without it. Used from the main thread only.
+//
+// A list is compared with the one synced before it: a row whose record is
+// the one seen last time is passed over without being read, so a list that
+// shares the records it did not change costs what changed in it.
 class DownloadProgressRegistry final {
 public:
     using Listener = std::function<void()>;
@@ -38,10 +43,25 @@ public:
     void syncPersisted(const DownloadRecords& rows);
 
 private:
-    bool setSnapshot(const DownloadProgressSnapshot& snapshot);
+    struct Persisted {
+        qint64 downloadedBytes = 0;
+        qint64 totalBytes = 0;
+        qint64 speed = 0;
+        bool active = false;
+    };
+    struct Walk;
 
-    std::unordered_map<qint64, DownloadProgressSnapshot> m_snapshots;
-    std::unordered_set<qint64> m_live;
+    // Records the row's progress; whether what it shows changed.
+    bool take(const DownloadEntity& row);
+    // Drops the downloads of the last list that this one no longer holds.
+    bool forget(const QSet<qint64>& passed, const QSet<qint64>& movedUp);
+    // Drops the engine reports no active row of the list stands behind.
+    bool settleLive();
+
+    QHash<qint64, Persisted> m_persisted;
+    std::unordered_map<qint64, DownloadProgressSnapshot> m_live;
+    // The list m_persisted was last synced with: it holds exactly its ids.
+    DownloadRecords m_synced;
     ListenerList<> m_listeners;
 };
 

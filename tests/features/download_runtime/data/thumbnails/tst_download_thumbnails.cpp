@@ -28,6 +28,10 @@ struct Thumbnails {
     std::shared_ptr<QList<qint64>> writes = std::make_shared<QList<qint64>>(); // ids, in the order written
     std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
     std::shared_ptr<int> folderAsks = std::make_shared<int>(0);
+    // Shuts the service down as the first path is written, as the app's end would.
+    std::shared_ptr<bool> disposeAtFirstWrite = std::make_shared<bool>(false);
+    std::shared_ptr<std::weak_ptr<DownloadThumbnailService>> self =
+        std::make_shared<std::weak_ptr<DownloadThumbnailService>>();
     std::shared_ptr<DownloadThumbnailService> service;
 
     explicit Thumbnails(ThumbnailSourcePolicy policy = {}, std::optional<QString> ffmpeg = QStringLiteral("/usr/bin/ffmpeg"),
@@ -38,16 +42,19 @@ struct Thumbnails {
             return f;
         };
         deps.ffmpegPath = [ffmpeg] { return ffmpeg; };
-        deps.writePath = [w = written, order = writes](qint64 id,
-                                                       std::optional<QString> path) -> QCoro::Task<> {
+        deps.writePath = [w = written, order = writes, dispose = disposeAtFirstWrite,
+                          self = self](qint64 id, std::optional<QString> path) -> QCoro::Task<> {
             w->insert(id, path);
             order->append(id);
+            if (const auto service = self->lock(); service && *dispose)
+                service->dispose();
             co_return;
         };
         deps.sourcePolicy = std::move(policy);
         deps.proxyFactory = std::move(proxies);
         deps.log = [l = log](LogLevel, const QString& line) { *l << line; };
         service = std::make_shared<DownloadThumbnailService>(std::move(deps));
+        *self = service;
     }
     QString file(const QString& name) const { return QDir(folder).filePath(name); }
 };
@@ -337,6 +344,51 @@ private Q_SLOTS:
         QCOMPARE(*t.writes, (QList<qint64>{3, 1}));
         QCOMPARE(t.written->value(3, QStringLiteral("unset")), std::optional<QString>());
         QCOMPARE(requests(), QStringList());
+    }
+
+    // Only a row with something to make a thumbnail from, or a recorded one
+    // that is gone, gets a job: the others never reach the folder or the row.
+    void onlyRowsWithSomethingToDoGetAJob_data() {
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<bool>("job");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no link, no file, nothing recorded") << "gone.mp4" << "" << false << "";
+        QTest::newRow("a recorded file that exists") << "clip.mp4" << "short.mp4" << false << "";
+        QTest::newRow("its file") << "short.mp4" << "" << true << "5.jpg";
+        QTest::newRow("a recorded file that is gone") << "gone.mp4" << "gone.jpg" << true << "";
+    }
+    void onlyRowsWithSomethingToDoGetAJob() {
+        QFETCH(QString, filename);
+        QFETCH(QString, recorded);
+        QFETCH(bool, job);
+        QFETCH(QString, written);
+        Thumbnails t;
+        auto d = completedVideo(5, url("/watch"), QString(), m_media.path());
+        d.filename = filename;
+        if (!recorded.isEmpty())
+            d.localThumbnailPath = QDir(m_media.path()).filePath(recorded);
+        waitTask(t.service->ensureThumbnails(DownloadRecords{d}));
+        QCOMPARE(*t.folderAsks, job ? 1 : 0);
+        QCOMPARE(t.written->contains(5), job);
+        if (job)
+            QCOMPARE(t.written->value(5), written.isEmpty() ? std::nullopt : std::optional<QString>(t.file(written)));
+        QCOMPARE(requests(), QStringList());
+    }
+
+    // Shut down while a batch is worked: the job under way ends whole, file
+    // and row, and no later row of the batch begins.
+    void aBatchStoppedByShutdownLeavesNothingHalfMade() {
+        Thumbnails t;
+        *t.disposeAtFirstWrite = true;
+        QList<DownloadEntity> rows;
+        for (const qint64 id : {31, 32, 33})
+            rows << completedVideo(id, url("/watch"), QString(), m_media.path());
+        waitTask(t.service->ensureThumbnails(DownloadRecords(rows)));
+        QCOMPARE(*t.writes, QList<qint64>{31});
+        QCOMPARE(t.written->value(31), std::optional<QString>(t.file(QStringLiteral("31.jpg"))));
+        QCOMPARE(QDir(t.folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("31.jpg")});
+        QVERIFY(QImage(t.file(QStringLiteral("31.jpg"))).width() == 640);
     }
 
     void acceptsCompletedVideosAndTikTokPictures_data() {
