@@ -28,7 +28,8 @@ namespace {
 // notifier, their defaults.
 class CurrentQueueSettings final : public DownloadQueueSettings {
 public:
-    explicit CurrentQueueSettings(std::weak_ptr<SettingsNotifier> settings) : m_settings(std::move(settings)) {}
+    explicit CurrentQueueSettings(std::weak_ptr<SettingsNotifier> settings)
+        : m_settings(std::move(settings)) {}
     bool autoStartDownloads() const override { return current().autoStartDownloads; }
     int maxConcurrentDownloads() const override { return current().maxConcurrentDownloads; }
 
@@ -53,7 +54,8 @@ template <class Port> std::shared_ptr<Port> linkedPart(ProviderRef& ref, const c
 } // namespace
 
 const Provider<DownloadQueueStore> downloadQueueStoreProvider(
-    QStringLiteral("downloadQueueStoreProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadQueueStore> {
+    QStringLiteral("downloadQueueStoreProvider"),
+    [](ProviderRef& ref) -> std::shared_ptr<DownloadQueueStore> {
         return std::make_shared<RepositoryQueueStore>(ref.watchShared(downloadRepositoryProvider));
     });
 
@@ -74,21 +76,23 @@ const Provider<DownloadDispatchGuard>
             []() -> QCoro::Task<bool> { co_return true; });
     });
 
-const Provider<DownloadLauncher> downloadLauncherProvider(QStringLiteral("downloadLauncherProvider"),
-                                                          [](ProviderRef& ref) {
-                                                              return linkedPart<DownloadLauncher>(ref, "download launcher");
-                                                          });
+const Provider<DownloadLauncher>
+    downloadLauncherProvider(QStringLiteral("downloadLauncherProvider"), [](ProviderRef& ref) {
+        return linkedPart<DownloadLauncher>(ref, "download launcher");
+    });
 
-const Provider<DispatchGate> downloadDispatchGateProvider(QStringLiteral("downloadDispatchGateProvider"),
-                                                          [](ProviderRef& ref) {
-                                                              return linkedPart<DispatchGate>(ref, "dispatch gate");
-                                                          });
+const Provider<DispatchGate>
+    downloadDispatchGateProvider(QStringLiteral("downloadDispatchGateProvider"), [](ProviderRef& ref) {
+        return linkedPart<DispatchGate>(ref, "dispatch gate");
+    });
 
-const Provider<PublishedDownloadList> downloadQueueListProvider(
-    QStringLiteral("downloadQueueListProvider"), [](ProviderRef&) { return std::make_shared<PublishedDownloadList>(); });
+const Provider<PublishedDownloadList>
+    downloadQueueListProvider(QStringLiteral("downloadQueueListProvider"),
+                              [](ProviderRef&) { return std::make_shared<PublishedDownloadList>(); });
 
-const Provider<RetryAdmissions> downloadRetryAdmissionsProvider(
-    QStringLiteral("downloadRetryAdmissionsProvider"), [](ProviderRef&) { return std::make_shared<RetryAdmissions>(); });
+const Provider<RetryAdmissions>
+    downloadRetryAdmissionsProvider(QStringLiteral("downloadRetryAdmissionsProvider"),
+                                    [](ProviderRef&) { return std::make_shared<RetryAdmissions>(); });
 
 const Provider<DownloadQueueRunner>
     downloadQueueRunnerProvider(QStringLiteral("downloadQueueRunnerProvider"), [](ProviderRef& ref) {
@@ -129,11 +133,12 @@ const Provider<DownloadStartNow>
         return startNow;
     });
 
-const Provider<DownloadQueue> downloadQueueProvider(
-    QStringLiteral("downloadQueueProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadQueue> {
-        return std::make_shared<RunnerDownloadQueue>(ref.watchShared(downloadQueueRunnerProvider),
-                                                     ref.watchShared(downloadStartNowProvider),
-                                                     ref.watchShared(downloadQueueListProvider));
-    });
+const Provider<DownloadQueue> downloadQueueProvider(QStringLiteral("downloadQueueProvider"),
+                                                    [](ProviderRef& ref) -> std::shared_ptr<DownloadQueue> {
+                                                        return std::make_shared<RunnerDownloadQueue>(
+                                                            ref.watchShared(downloadQueueRunnerProvider),
+                                                            ref.watchShared(downloadStartNowProvider),
+                                                            ref.watchShared(downloadQueueListProvider));
+                                                    });
 
 } // namespace korvel

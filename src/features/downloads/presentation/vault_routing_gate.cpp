@@ -26,15 +26,16 @@ QCoro::Task<bool> vaultAllows(std::shared_ptr<DownloadVaultPort> vault, RuntimeL
         co_return true;
     const QString id = QString::number(row.id);
     if (daemonOwned) {
-        write(LogLevel::warning, QStringLiteral("Vault download ") + id + QStringLiteral(" cannot run while daemon-owned."));
+        write(LogLevel::warning,
+              QStringLiteral("Vault download ") + id + QStringLiteral(" cannot run while daemon-owned."));
         co_return false;
     }
     if (vault->isUnlocked()) {
         vault->touch();
         co_return true;
     }
-    write(LogLevel::warning,
-          QStringLiteral("Vault download ") + id + QStringLiteral(" remains queued until Vault is unlocked."));
+    write(LogLevel::warning, QStringLiteral("Vault download ") + id +
+                                 QStringLiteral(" remains queued until Vault is unlocked."));
     co_return false;
 }
 

@@ -57,11 +57,11 @@ inline QueueParts bindQueueParts(DownloadsNotifierDeps& deps, const SettingsStat
     parts.gate = std::make_shared<VaultRoutingGate>(deps.vault, deps.log);
     const auto queueSettings = std::make_shared<FixtureQueueSettings>(settings);
     parts.runner = std::make_shared<DownloadQueueRunner>(DownloadQueueRunner::Deps{
-        queueSettings, parts.gate, parts.list, parts.admissions, deps.store, deps.launcher, deps.slotAdmission,
-        deps.gate, deps.breaker, dispatchGuard, deps.timers, deps.log});
+        queueSettings, parts.gate, parts.list, parts.admissions, deps.store, deps.launcher,
+        deps.slotAdmission, deps.gate, deps.breaker, dispatchGuard, deps.timers, deps.log});
     parts.startNow = std::make_shared<DownloadStartNow>(
-        DownloadStartNow::Deps{parts.runner, queueSettings, parts.gate, parts.list, deps.store, deps.slotAdmission,
-                               deps.breaker, std::move(dispatchGuard), deps.log});
+        DownloadStartNow::Deps{parts.runner, queueSettings, parts.gate, parts.list, deps.store,
+                               deps.slotAdmission, deps.breaker, std::move(dispatchGuard), deps.log});
     deps.queue = parts.runner;
     deps.startNow = parts.startNow;
     deps.list = parts.list;

@@ -14,7 +14,8 @@ class DownloadQueueView;
 // start-now, and the list as its owner published it, shared.
 class RunnerDownloadQueue final : public DownloadQueue {
 public:
-    RunnerDownloadQueue(std::shared_ptr<DownloadQueueRunner> runner, std::shared_ptr<DownloadStartNow> startNow,
+    RunnerDownloadQueue(std::shared_ptr<DownloadQueueRunner> runner,
+                        std::shared_ptr<DownloadStartNow> startNow,
                         std::shared_ptr<const DownloadQueueView> list);
 
     DownloadRecords rows() const override;
