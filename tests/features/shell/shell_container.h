@@ -119,6 +119,7 @@ struct ShellContainer {
         };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers, clock);
         services.downloads = ref.readShared(downloadsNotifierProvider);
+        services.queue = ref.readShared(downloadQueueProvider);
         services.breaker = ref.readShared(circuitBreakerProvider);
         services.timers = timers;
         return services.controller(std::make_shared<OfflineStarter>(), std::make_shared<FakeCookieLeases>(),

@@ -1,16 +1,16 @@
 #include "features/downloads/presentation/download_item_commands.h"
 
+#include "core/utils/required_port.h"
 #include "features/download_runtime/domain/runtime/download_queue_runner.h"
 #include "features/downloads/domain/state/note_text.h"
 #include "features/downloads/presentation/retry_runner.h"
 
 namespace korvel {
 
-DownloadItemCommands::DownloadItemCommands(Deps deps, DownloadQueueRunner& queue, RetryRunner& retries, Host& host,
-                                           QObject* parent)
+DownloadItemCommands::DownloadItemCommands(Deps deps, RetryRunner& retries, Host& host, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_queue(queue)
+    , m_queue(*requiredPort(m_deps.queue, "DownloadItemCommands", "queue"))
     , m_retries(retries)
     , m_host(host) {}
 

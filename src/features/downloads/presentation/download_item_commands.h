@@ -32,13 +32,14 @@ public:
     };
 
     struct Deps {
+        // Required: the container's queue.
+        std::shared_ptr<DownloadQueueRunner> queue;
         std::shared_ptr<DownloadQueueStore> store;
         RuntimeLog log;
     };
 
-    // The queue, the retries and the host outlive this object.
-    DownloadItemCommands(Deps deps, DownloadQueueRunner& queue, RetryRunner& retries, Host& host,
-                         QObject* parent = nullptr);
+    // The retries and the host outlive this object.
+    DownloadItemCommands(Deps deps, RetryRunner& retries, Host& host, QObject* parent = nullptr);
 
     // Running commands stop at their next step and show nothing more.
     void stop();

@@ -30,7 +30,6 @@
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
-#include "features/download_runtime/data/download_store/repository_queue_store.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_providers.h"
 
@@ -188,23 +187,6 @@ private:
 
 } // namespace
 
-void logDownloads(LogLevel level, const QString& line) {
-    switch (level) {
-    case LogLevel::debug:
-        appLogger().debug(line);
-        break;
-    case LogLevel::info:
-        appLogger().info(line);
-        break;
-    case LogLevel::warning:
-        appLogger().warning(line);
-        break;
-    default:
-        appLogger().error(line);
-        break;
-    }
-}
-
 QString downloadText(const QString& key, const QMap<QString, QString>& arguments) {
     l10n::NamedArgs named;
     for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
@@ -356,17 +338,6 @@ const Provider<RatingTriggerNotifier>
     ratingTriggerProvider(QStringLiteral("ratingTriggerProvider"),
                           [](ProviderRef&) { return std::make_shared<RatingTriggerNotifier>(); });
 
-const Provider<DownloadDispatchGuard>
-    downloadDispatchGuardProvider(QStringLiteral("downloadDispatchGuardProvider"), [](ProviderRef& ref) {
-        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-        return std::make_shared<DownloadDispatchGuard>(
-            [settings] {
-                const auto notifier = settings.lock();
-                return notifier && notifier->state().wifiOnlyMode;
-            },
-            []() -> QCoro::Task<bool> { co_return true; });
-    });
-
 const Provider<DownloadControlOperations> downloadControlOperationsProvider(
     QStringLiteral("downloadControlOperationsProvider"), [](ProviderRef& ref) {
         const auto repository = ref.watchShared(downloadRepositoryProvider);
@@ -407,19 +378,30 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         return operations;
     });
 
-const Provider<DownloadLauncher>
-    downloadLauncherProvider(QStringLiteral("downloadLauncherProvider"),
-                             [](ProviderRef& ref) -> std::shared_ptr<DownloadLauncher> {
-                                 const auto control = ref.watchShared(downloadControlOperationsProvider);
-                                 DownloadStartPlanBuilder::Sources sources = downloadPlanSources(ref.container());
-                                 const auto gallery = ref.watchShared(galleryRouteBindingProvider)->route;
-                                 sources.galleryPlans = galleryRoutePlanCheck(gallery);
-                                 RepositoryDownloadLauncher::Routes routes;
-                                 routes.control = control;
-                                 routes.gallery = gallery;
-                                 return std::make_shared<RepositoryDownloadLauncher>(
-                                     std::move(routes), DownloadStartPlanBuilder(std::move(sources)));
-                             });
+namespace {
+
+// The queue's launcher: a queued or retried row runs again through the
+// control operations with the plan built from it and the current settings.
+// Beside the control operations it builds on, so that every process with
+// the downloads' providers links it.
+class RepositoryLauncherPart final : public LinkedPart<DownloadLauncher> {
+public:
+    std::shared_ptr<DownloadLauncher> build(ProviderRef& ref) const override {
+        const auto control = ref.watchShared(downloadControlOperationsProvider);
+        DownloadStartPlanBuilder::Sources sources = downloadPlanSources(ref.container());
+        const auto gallery = ref.watchShared(galleryRouteBindingProvider)->route;
+        sources.galleryPlans = galleryRoutePlanCheck(gallery);
+        RepositoryDownloadLauncher::Routes routes;
+        routes.control = control;
+        routes.gallery = gallery;
+        return std::make_shared<RepositoryDownloadLauncher>(std::move(routes),
+                                                            DownloadStartPlanBuilder(std::move(sources)));
+    }
+};
+
+const RepositoryLauncherPart repositoryLauncherPart;
+
+} // namespace
 
 const Provider<DownloadCommandPort> downloadCommandPortProvider(
     QStringLiteral("downloadCommandPortProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadCommandPort> {
@@ -481,18 +463,6 @@ const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider(
     QStringLiteral("downloadProgressWriteThrottleProvider"), [](ProviderRef& ref) {
         return std::make_shared<ProgressWriteThrottle>(ref.readShared(clockProvider),
                                                        ref.readShared(timerSourceProvider));
-    });
-
-const Provider<DownloadQueueStore> downloadQueueStoreProvider(
-    QStringLiteral("downloadQueueStoreProvider"),
-    [](ProviderRef& ref) -> std::shared_ptr<DownloadQueueStore> {
-        return std::make_shared<RepositoryQueueStore>(ref.watchShared(downloadRepositoryProvider));
-    });
-
-const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionServiceProvider(
-    QStringLiteral("downloadSlotAdmissionServiceProvider"), [](ProviderRef& ref) {
-        return std::make_shared<DownloadSlotAdmissionService>(ref.watchShared(downloadQueueStoreProvider),
-                                                              [](qint64) { return false; });
     });
 
 const Provider<FilterPersistenceService> filterPersistenceServiceProvider(

@@ -3,6 +3,9 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider.h"
+// The queue's providers and the downloads' log live with the download runtime.
+#include "features/download_runtime/wiring/download_queue_providers.h"
+#include "features/download_runtime/wiring/download_runtime_log.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -17,36 +20,25 @@ class ProviderRef;
 struct YtDlpRunServices;
 class ConnectivityService;
 class DownloadCommandPort;
-class DownloadDispatchGuard;
 class DownloadNetworkProbe;
 class DownloadVaultPort;
 class RatingTriggerNotifier;
 class SortingRuleRepository;
 class SortingRulesNotifier;
 struct DownloadNotificationMessage;
-class DownloadLauncher;
 class DownloadProgressRegistry;
 class ProgressWriteThrottle;
-class DownloadQueueStore;
-class DownloadSlotAdmissionService;
 class DownloadTransitionEffects;
 class DownloadsNotifier;
 class ExtractionNotifier;
 class FilterNotifier;
 class FilterPersistenceService;
 class FilteredDownloads;
+class VaultRoutingGate;
 
-// Services of neighbours whose own providers do not exist yet; each has the
-// plain default named beside it, and start-up may override it.
-// The Wi-Fi-only rule; without a connectivity source every connection counts
-// as allowed, so the rule never blocks on a guess.
-extern const Provider<DownloadDispatchGuard> downloadDispatchGuardProvider;
 // Pause, resume, cancel, delete and retry of existing rows on the engines of
 // the process: the yt-dlp engine and the native direct downloads.
 extern const Provider<DownloadControlOperations> downloadControlOperationsProvider;
-// Starts queued and retried rows through the control operations' retry with
-// the plan built from the row and the current settings.
-extern const Provider<DownloadLauncher> downloadLauncherProvider;
 // The use cases behind pause, resume, cancel and delete and the repository's
 // bulk writes; stop-and-save is refused with a readable error.
 extern const Provider<DownloadCommandPort> downloadCommandPortProvider;
@@ -67,6 +59,9 @@ extern const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSyst
 // The encrypted vault that downloads may be saved into (defined with the
 // vault's download binding); without one no download goes to a vault.
 extern const Provider<std::shared_ptr<DownloadVaultPort>> downloadVaultProvider;
+// The vault's part of whether a row may start, over that vault; the queue's
+// dispatch gate (both defined beside the downloads notifier).
+extern const Provider<VaultRoutingGate> vaultRoutingGateProvider;
 
 // Start-up steps the notifier waits for before it trusts the table: the
 // managed tools check, the persisted engine switches and the recovery of
@@ -88,13 +83,9 @@ extern const Provider<std::function<int(int)>> downloadRandomProvider;
 extern const Provider<DownloadProgressRegistry> downloadProgressRegistryProvider;
 // The one pace of every writer of a download's progress columns.
 extern const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider;
-extern const Provider<DownloadQueueStore> downloadQueueStoreProvider;
-extern const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionServiceProvider;
 // Lives as long as the container; settings changes never rebuild it. It and
 // the views over it are defined in downloads_wiring, above the vault port.
 extern const Provider<DownloadsNotifier> downloadsNotifierProvider;
-// The runtime log of the downloads, written to the application logger.
-void logDownloads(LogLevel level, const QString& line);
 // A translation key with its named arguments, as the download runs word their errors.
 QString downloadText(const QString& key, const QMap<QString, QString>& arguments = {});
 // What every yt-dlp run shares besides its engine: the process's clock,

@@ -3,10 +3,12 @@
 #include "core/errors/app_exception.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/domain/runtime/queue_selection.h"
 #include "features/downloads/domain/state/shared_records.h"
 #include "features/download_model/domain/entities/status_families.h"
@@ -35,27 +37,25 @@ QSet<qint64> withoutFlags(const QSet<qint64>& flags, const QList<qint64>& ids) {
 DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent)
     : StateNotifierBase(parent)
     , m_deps(std::move(deps))
-    , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.log))
-    , m_queue(std::make_unique<DownloadQueueRunner>(
-          DownloadQueueRunner::Deps{m_deps.store, m_deps.launcher, m_deps.slotAdmission, m_deps.gate, m_deps.breaker,
-                                    m_deps.dispatchGuard, m_deps.timers, m_deps.log},
-          static_cast<const DownloadQueueSettings&>(*this), *m_vaultRouting,
-          static_cast<DownloadQueueRunner::Host&>(*this)))
+    , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.vaultGate, m_deps.log))
+    , m_queue(requiredPort(m_deps.queue, "DownloadsNotifier", "download queue"))
     , m_linkRefresher(std::make_unique<LinkRefresher>(m_deps.linkSources, m_deps.store, m_deps.log))
     , m_networkWaits(std::make_unique<NetworkWaits>(
           NetworkWaits::Deps{m_deps.connectivity, m_deps.network, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.log},
           static_cast<NetworkWaits::Host&>(*this)))
     , m_retries(std::make_unique<RetryRunner>(
-          RetryRunner::Deps{m_deps.store, m_deps.launcher, m_deps.slotAdmission, m_deps.breaker, m_deps.settings,
-                            m_deps.timers, m_deps.clock, m_deps.random, m_deps.log},
-          *m_queue, *m_vaultRouting, *m_linkRefresher, static_cast<RetryRunner::Host&>(*this)))
+          RetryRunner::Deps{m_queue, m_deps.retryAdmissions, m_deps.store, m_deps.launcher, m_deps.slotAdmission,
+                            m_deps.breaker, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.random, m_deps.log},
+          *m_vaultRouting, *m_linkRefresher, static_cast<RetryRunner::Host&>(*this)))
     , m_commands(std::make_unique<DownloadItemCommands>(
-          DownloadItemCommands::Deps{m_deps.store, m_deps.log}, *m_queue, *m_retries,
+          DownloadItemCommands::Deps{m_queue, m_deps.store, m_deps.log}, *m_retries,
           static_cast<DownloadItemCommands::Host&>(*this)))
-    , m_startNow(std::make_unique<DownloadStartNow>(
-          DownloadStartNow::Deps{m_deps.store, m_deps.slotAdmission, m_deps.breaker, m_deps.dispatchGuard, m_deps.log},
-          *m_queue, static_cast<const DownloadQueueSettings&>(*this), *m_vaultRouting,
-          static_cast<DownloadQueueRunner::Host&>(*this))) {
+    , m_startNow(requiredPort(m_deps.startNow, "DownloadsNotifier", "start-now")) {
+    requiredPort(m_deps.list, "DownloadsNotifier", "published list");
+    m_waitingConnection = connect(m_queue.get(), &DownloadQueueRunner::waitingForSlotChanged, this,
+                                  &DownloadsNotifier::waitingForSlotChanged);
+    m_listErrorConnection =
+        connect(m_deps.list.get(), &PublishedDownloadList::errorShown, this, &DownloadsNotifier::showError);
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
     notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings().notificationsEnabled; };
@@ -84,18 +84,6 @@ DownloadsNotifier::~DownloadsNotifier() {
     dispose();
 }
 
-const DownloadRecords& DownloadsNotifier::rows() const {
-    return state().downloads;
-}
-
-bool DownloadsNotifier::autoStartDownloads() const {
-    return m_deps.settings().autoStartDownloads;
-}
-
-int DownloadsNotifier::maxConcurrentDownloads() const {
-    return m_deps.settings().maxConcurrentDownloads;
-}
-
 void DownloadsNotifier::subscribe() {
     const Lifetime life(m_active);
     m_downloadsSubscription = m_deps.store->watchAllDownloads(
@@ -113,11 +101,13 @@ void DownloadsNotifier::dispose() {
     if (isDisposed())
         return;
     m_active.end();
-    m_queue->stop();
+    // The queue and start-now are the container's: they go on for the road
+    // and stop when their own values go.
     m_retries->stop();
     m_commands->stop();
-    m_startNow->stop();
     disconnect(m_gateConnection);
+    disconnect(m_waitingConnection);
+    disconnect(m_listErrorConnection);
     m_vaultRouting->stop();
     m_linkRefresher->stop();
     m_completionEffects->stop();
@@ -137,6 +127,8 @@ void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {
 
 void DownloadsNotifier::publish(DownloadsState::Change change) {
     m_state = m_state.copyWith(std::move(change));
+    // The queue reads the list it shows: the same records, shared.
+    m_deps.list->publish(m_state.downloads);
     Q_EMIT stateChanged();
 }
 
@@ -305,10 +297,6 @@ void DownloadsNotifier::noteRetrySource(qint64 id, RetrySource source, std::opti
 
 bool DownloadsNotifier::hasPendingAutomaticFailureRecovery(qint64 id) const {
     return m_retries->hasPendingAutomaticFailureRecovery(id);
-}
-
-bool DownloadsNotifier::admittingRetry(qint64 id) const {
-    return m_retries->admitting(id);
 }
 
 std::optional<Instant> DownloadsNotifier::postProcessStartedAt(qint64 id) const {

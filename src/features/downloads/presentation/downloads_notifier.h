@@ -9,7 +9,6 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
 #include "features/download_runtime/domain/runtime/download_queue_runner.h"
-#include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/download_runtime/domain/runtime/download_stall.h"
 #include "features/download_runtime/domain/runtime/download_start_now.h"
 #include "features/download_model/domain/services/runtime_log.h"
@@ -45,7 +44,6 @@ struct CompletedFileScan;
 struct DownloadListDiff;
 class CircuitBreakerService;
 class ConnectivityService;
-class DownloadDispatchGuard;
 class DownloadProgressRegistry;
 class DownloadSlotAdmissionService;
 class DownloadStallWatchdog;
@@ -53,9 +51,20 @@ class DownloadVaultPort;
 class MediaOutputProgress;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
+class PublishedDownloadList;
+class RetryAdmissions;
 class SortingRulesNotifier;
+class VaultRoutingGate;
 
 struct DownloadsNotifierDeps {
+    // The container's queue and start-now, and what the queue reads of this
+    // list: the list the notifier publishes into, the retries being admitted
+    // and the vault's gate.
+    std::shared_ptr<DownloadQueueRunner> queue;
+    std::shared_ptr<DownloadStartNow> startNow;
+    std::shared_ptr<PublishedDownloadList> list;
+    std::shared_ptr<RetryAdmissions> retryAdmissions;
+    std::shared_ptr<VaultRoutingGate> vaultGate;
     std::shared_ptr<DownloadQueueStore> store;
     std::shared_ptr<DownloadLauncher> launcher;
     std::shared_ptr<DownloadCommandPort> commands;
@@ -64,7 +73,6 @@ struct DownloadsNotifierDeps {
     std::shared_ptr<DownloadProgressRegistry> progressRegistry;
     std::shared_ptr<ProcessWorkAdmissionGate> gate;
     std::shared_ptr<CircuitBreakerService> breaker;
-    std::shared_ptr<DownloadDispatchGuard> dispatchGuard;
     // Connectivity events; none leaves waiting rows to the periodic recheck.
     std::shared_ptr<ConnectivityService> connectivity;
     std::shared_ptr<DownloadNetworkProbe> network;
@@ -107,8 +115,9 @@ struct DownloadsNotifierDeps {
 };
 
 // The one live view of all downloads: mirrors the downloads table into an
-// immutable DownloadsState, reacts once to every change of a row and runs the
-// download queue within the slot limit. Every delay runs on the injected
+// immutable DownloadsState, reacts once to every change of a row and drives
+// the container's download queue, which reads the rows it publishes. Every
+// delay runs on the injected
 // timer source. Each new state object is published without comparing it to
 // the last: a structural change of the table always differs, and comparing
 // ten thousand rows would cost more than the listeners save.
@@ -117,8 +126,6 @@ struct DownloadsNotifierDeps {
 std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant dueAt, Instant now);
 
 class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::Host,
-                                      private DownloadQueueRunner::Host,
-                                      private DownloadQueueSettings,
                                       private RetryRunner::Host,
                                       private DownloadItemCommands::Host {
     Q_OBJECT
@@ -281,12 +288,8 @@ private:
     void onWatchError(std::exception_ptr error);
     void onWorkAdmissionChanged();
     const DownloadRecords& downloads() const override;
-    const DownloadRecords& rows() const override;
-    bool autoStartDownloads() const override;
-    int maxConcurrentDownloads() const override;
     void showError(UserText text) override;
-    void waitingForSlotChanged(const QSet<qint64>& ids) override;
-    bool admittingRetry(qint64 id) const override;
+    void waitingForSlotChanged(const QSet<qint64>& ids);
     void recoveryFailed(qint64 id) override;
     QCoro::Task<> waitForStartupRecovery() override;
     QCoro::Task<> retryWaiting(std::optional<QSet<qint64>> onlyIds) override;
@@ -326,12 +329,12 @@ private:
     DownloadsNotifierDeps m_deps;
     DownloadsState m_state;
     std::unique_ptr<VaultRouting> m_vaultRouting;
-    std::unique_ptr<DownloadQueueRunner> m_queue;
+    std::shared_ptr<DownloadQueueRunner> m_queue;
     std::unique_ptr<LinkRefresher> m_linkRefresher;
     std::unique_ptr<NetworkWaits> m_networkWaits;
     std::unique_ptr<RetryRunner> m_retries;
     std::unique_ptr<DownloadItemCommands> m_commands;
-    std::unique_ptr<DownloadStartNow> m_startNow;
+    std::shared_ptr<DownloadStartNow> m_startNow;
     std::unique_ptr<StallTracking> m_stallTracking;
     // Ends at dispose(); work that only matters to a live view checks it.
     LifetimeScope m_active;
@@ -345,6 +348,8 @@ private:
     quint64 m_fileValidationGeneration = 0;
     std::unique_ptr<TimerSource::Handle> m_startupScanTimer;
     QMetaObject::Connection m_gateConnection;
+    QMetaObject::Connection m_waitingConnection;
+    QMetaObject::Connection m_listErrorConnection;
     std::unique_ptr<DownloadNotificationCoordinator> m_notificationCoordinator;
     std::unique_ptr<CompletionEffects> m_completionEffects;
 

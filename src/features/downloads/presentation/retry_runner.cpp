@@ -5,9 +5,11 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 #include "features/downloads/presentation/download_telemetry.h"
@@ -26,15 +28,16 @@ constexpr int maxBreakerRetryWaits = 10;
 
 } // namespace
 
-RetryRunner::RetryRunner(Deps deps, DownloadQueueRunner& queue, VaultRouting& vault, LinkRefresher& links, Host& host,
-                         QObject* parent)
+RetryRunner::RetryRunner(Deps deps, VaultRouting& vault, LinkRefresher& links, Host& host, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_queue(queue)
+    , m_queue(*requiredPort(m_deps.queue, "RetryRunner", "queue"))
     , m_vault(vault)
     , m_links(links)
     , m_host(host)
-    , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {}
+    , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
+    requiredPort(m_deps.admissions, "RetryRunner", "retry admissions");
+}
 
 RetryRunner::~RetryRunner() = default;
 
@@ -201,6 +204,10 @@ QCoro::Task<bool> RetryRunner::resumeDeferredLive(qint64 id) {
     co_return co_await retryDownload(id, request);
 }
 
+bool RetryRunner::admitting(qint64 id) const {
+    return m_deps.admissions->contains(id);
+}
+
 bool RetryRunner::hasPendingAutomaticFailureRecovery(qint64 id) const {
     return m_retryScheduler->hasPendingRetry(id) || m_recoveryRunning.contains(id) || m_queue.isReplaying(id) ||
            m_queue.isParked(id);
@@ -234,28 +241,29 @@ QCoro::Task<bool> RetryRunner::retryDownloadAdmitted(qint64 id, RetryRequest req
     if (m_queue.isParked(id))
         co_return true;
     const RecoveryToken token = recoveryTokenFor(id);
-    if (m_retryAdmissions.contains(id)) {
+    if (!m_deps.admissions->begin(id)) {
         logLine(LogLevel::info,
                 QStringLiteral("Duplicate retry dispatch ignored for download ") + QString::number(id));
         co_return false;
     }
-    m_retryAdmissions.insert(id);
     if (request.launch.manual)
         m_retryScheduler->cancelRetry(id);
+    // The mark is the container's: it goes even when this runner went first.
     struct Leave {
         RetryRunner* owner;
         Lifetime object;
+        std::shared_ptr<RetryAdmissions> admissions;
         qint64 id;
         RecoveryToken token;
         ~Leave() {
+            admissions->end(id);
             if (!object)
                 return;
-            owner->m_retryAdmissions.remove(id);
             if (!owner->m_queue.isParked(id) && !owner->m_queue.isReplaying(id) &&
                 owner->m_recoveryTokens.value(id) == token)
                 owner->m_recoveryTokens.remove(id);
         }
-    } leave{this, Lifetime(this), id, token};
+    } leave{this, Lifetime(this), m_deps.admissions, id, token};
     co_return co_await retryDownloadOnce(id, request, token);
 }
 

@@ -24,6 +24,7 @@ namespace korvel {
 class CircuitBreakerService;
 class DownloadSlotAdmissionService;
 class LinkRefresher;
+class RetryAdmissions;
 class RetrySchedulerService;
 class VaultRouting;
 
@@ -48,6 +49,10 @@ public:
     };
 
     struct Deps {
+        // Required: the container's queue, and its record of the retries
+        // being admitted, which this marks.
+        std::shared_ptr<DownloadQueueRunner> queue;
+        std::shared_ptr<RetryAdmissions> admissions;
         std::shared_ptr<DownloadQueueStore> store;
         std::shared_ptr<DownloadLauncher> launcher;
         std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
@@ -60,9 +65,8 @@ public:
         RuntimeLog log;
     };
 
-    // The queue, the vault, the link refresher and the host outlive this object.
-    RetryRunner(Deps deps, DownloadQueueRunner& queue, VaultRouting& vault, LinkRefresher& links, Host& host,
-                QObject* parent = nullptr);
+    // The vault, the link refresher and the host outlive this object.
+    RetryRunner(Deps deps, VaultRouting& vault, LinkRefresher& links, Host& host, QObject* parent = nullptr);
     ~RetryRunner() override;
 
     // No more retries; running ones stop at their next step.
@@ -94,7 +98,7 @@ public:
     // An automatic retry is scheduled, running or parked for the row.
     bool hasPendingAutomaticFailureRecovery(qint64 id) const;
     // A retry of the row is being admitted.
-    bool admitting(qint64 id) const { return m_retryAdmissions.contains(id); }
+    bool admitting(qint64 id) const;
 
     // Who asks for the next start of a row.
     void noteSource(qint64 id, RetrySource source, std::optional<QString> adviceId = std::nullopt);
@@ -140,7 +144,6 @@ private:
     LifetimeScope m_running;
     std::unique_ptr<RetrySchedulerService> m_retryScheduler;
 
-    QSet<qint64> m_retryAdmissions;
     QSet<qint64> m_recoveryRunning;
     QHash<qint64, int> m_breakerRetryWaits;
     QHash<QString, Instant> m_breakerProbeAdmissions;

@@ -3,18 +3,15 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/lifetime.h"
-#include "features/download_runtime/data/download_store/download_store_collaborators.h"
+#include "core/utils/required_port.h"
 #include "features/downloads/presentation/download_vault_port.h"
+#include "features/downloads/presentation/vault_routing_gate.h"
 
 #include <QDir>
 
 namespace korvel {
 
 namespace {
-
-QString idText(qint64 id) {
-    return QString::number(id);
-}
 
 // Moves a completed download that landed in the vault's inbox into the
 // vault, and logs why when it stays there.
@@ -46,16 +43,18 @@ QCoro::Task<> moveInboxIntoVault(std::shared_ptr<DownloadVaultPort> vault, Downl
 
 } // namespace
 
-VaultRouting::VaultRouting(std::shared_ptr<DownloadVaultPort> vault, RuntimeLog log, QObject* parent)
+VaultRouting::VaultRouting(std::shared_ptr<DownloadVaultPort> vault, std::shared_ptr<VaultRoutingGate> gate,
+                           RuntimeLog log, QObject* parent)
     : QObject(parent)
     , m_vault(std::move(vault))
+    , m_gate(requiredPort(std::move(gate), "VaultRouting", "vault gate"))
     , m_log(std::move(log)) {
     if (m_vault)
         connect(m_vault.get(), &DownloadVaultPort::unlockSignalChanged, this, &VaultRouting::onUnlockSignal);
 }
 
 bool VaultRouting::goesToVault(const DownloadEntity& row) const {
-    return m_vault && looksLikeVaultInboxPath(row.savePath);
+    return m_gate->goesToVault(row);
 }
 
 void VaultRouting::stop() {
@@ -76,42 +75,8 @@ void VaultRouting::keepAwake() {
         m_vault->touch();
 }
 
-void VaultRouting::logLine(LogLevel level, const QString& line) const {
-    if (m_log)
-        m_log(level, line);
-}
-
-QCoro::Task<bool> VaultRouting::allowsDispatch(DownloadEntity row) {
-    return allowsDispatch(std::move(row), false);
-}
-
 QCoro::Task<bool> VaultRouting::allowsDispatch(DownloadEntity row, bool daemonOwned) {
-    if (!goesToVault(row))
-        co_return true;
-    const Lifetime life(m_life);
-    const std::shared_ptr<DownloadVaultPort> vault = m_vault;
-    const Caught<bool> inInbox = co_await caught(vault->isInboxPath(row.savePath));
-    if (!life)
-        co_return false;
-    if (inInbox.isFailure()) {
-        logLine(LogLevel::error, QStringLiteral("Vault dispatch gate could not resolve inbox ownership: ") +
-                                     LogError(inInbox.exceptionOrNull()).text());
-        co_return false;
-    }
-    if (!inInbox.dataOrThrow())
-        co_return true;
-    if (daemonOwned) {
-        logLine(LogLevel::warning,
-                QStringLiteral("Vault download ") + idText(row.id) + QStringLiteral(" cannot run while daemon-owned."));
-        co_return false;
-    }
-    if (vault->isUnlocked()) {
-        vault->touch();
-        co_return true;
-    }
-    logLine(LogLevel::warning, QStringLiteral("Vault download ") + idText(row.id) +
-                                   QStringLiteral(" remains queued until Vault is unlocked."));
-    co_return false;
+    return m_gate->allowsDispatch(std::move(row), daemonOwned);
 }
 
 QCoro::Task<VaultRouting::RetryReservation> VaultRouting::reacquireForRetry(DownloadEntity row, bool manual) {

@@ -3,7 +3,6 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/download_runtime/domain/runtime/dispatch_gate.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,11 +12,13 @@
 namespace korvel {
 
 class DownloadVaultPort;
+class VaultRoutingGate;
 
 // Downloads saved into the vault's inbox: they start only while the vault is
-// unlocked, move into it when they complete, and give their reservation back
-// when they stop for good. Without a vault no download goes to one.
-class VaultRouting final : public QObject, public DispatchGate {
+// unlocked (the container's gate decides), move into it when they complete,
+// and give their reservation back when they stop for good. Without a vault
+// no download goes to one.
+class VaultRouting final : public QObject {
     Q_OBJECT
 
 public:
@@ -28,14 +29,15 @@ public:
         std::optional<QString> refusal;
     };
 
-    VaultRouting(std::shared_ptr<DownloadVaultPort> vault, RuntimeLog log, QObject* parent = nullptr);
+    // `gate` answers for the same vault.
+    VaultRouting(std::shared_ptr<DownloadVaultPort> vault, std::shared_ptr<VaultRoutingGate> gate, RuntimeLog log,
+                 QObject* parent = nullptr);
 
     bool goesToVault(const DownloadEntity& row) const;
     // Keeps an unlocked vault from locking itself while its download runs.
     void keepAwake();
     // Whether the row may start now; a daemon-owned inbox row never does.
-    QCoro::Task<bool> allowsDispatch(DownloadEntity row, bool daemonOwned);
-    QCoro::Task<bool> allowsDispatch(DownloadEntity row) override;
+    QCoro::Task<bool> allowsDispatch(DownloadEntity row, bool daemonOwned = false);
     // Only a user's retry takes back a released reservation.
     QCoro::Task<RetryReservation> reacquireForRetry(DownloadEntity row, bool manual);
     QCoro::Task<> ingestCompleted(DownloadEntity row);
@@ -49,9 +51,9 @@ Q_SIGNALS:
 
 private:
     void onUnlockSignal(int value);
-    void logLine(LogLevel level, const QString& line) const;
 
     std::shared_ptr<DownloadVaultPort> m_vault;
+    std::shared_ptr<VaultRoutingGate> m_gate;
     RuntimeLog m_log;
     LifetimeScope m_life;
     std::optional<int> m_lastUnlockSignal;

@@ -1,4 +1,5 @@
 #include "core/providers/app/app_providers.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/notifications/notification_center_service.h"
@@ -15,6 +16,7 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
+#include "features/downloads/presentation/vault_routing_gate.h"
 #include "features/downloads/presentation/rating_trigger.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/playback_state/watch_progress_service.h"
@@ -75,7 +77,22 @@ DownloadNotificationOperations notificationOperations(ProviderRef& ref) {
     return ops;
 }
 
+// The queue's dispatch gate is the vault's gate of the downloads. Beside the
+// notifier, above the vault's download binding it reads.
+class VaultGatePart final : public LinkedPart<DispatchGate> {
+public:
+    std::shared_ptr<DispatchGate> build(ProviderRef& ref) const override {
+        return ref.watchShared(vaultRoutingGateProvider);
+    }
+};
+
+const VaultGatePart vaultGatePart;
+
 } // namespace
+
+const Provider<VaultRoutingGate> vaultRoutingGateProvider(QStringLiteral("vaultRoutingGateProvider"), [](ProviderRef& ref) {
+    return std::make_shared<VaultRoutingGate>(ref.read(downloadVaultProvider), logDownloads);
+});
 
 const Provider<DownloadsNotifier>
     downloadsNotifierProvider(QStringLiteral("downloadsNotifierProvider"), [](ProviderRef& ref) {
@@ -83,6 +100,11 @@ const Provider<DownloadsNotifier>
         const auto settings = ref.readShared(settingsProvider);
         const std::weak_ptr<SettingsNotifier> weakSettings = settings;
         DownloadsNotifierDeps deps;
+        deps.queue = ref.watchShared(downloadQueueRunnerProvider);
+        deps.startNow = ref.watchShared(downloadStartNowProvider);
+        deps.list = ref.watchShared(downloadQueueListProvider);
+        deps.retryAdmissions = ref.watchShared(downloadRetryAdmissionsProvider);
+        deps.vaultGate = ref.watchShared(vaultRoutingGateProvider);
         deps.store = ref.watchShared(downloadQueueStoreProvider);
         deps.launcher = ref.watchShared(downloadLauncherProvider);
         deps.commands = ref.watchShared(downloadCommandPortProvider);
@@ -91,7 +113,6 @@ const Provider<DownloadsNotifier>
         deps.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
         deps.gate = ref.readShared(processWorkAdmissionGateProvider);
         deps.breaker = ref.readShared(circuitBreakerProvider);
-        deps.dispatchGuard = ref.readShared(downloadDispatchGuardProvider);
         deps.timers = ref.readShared(timerSourceProvider);
         deps.clock = ref.readShared(downloadsClockProvider);
         deps.random = ref.read(downloadRandomProvider);

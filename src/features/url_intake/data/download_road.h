@@ -9,7 +9,7 @@
 #include "features/url_intake/domain/batch_download_plan.h"
 #include "features/url_intake/domain/cookie_leases.h"
 #include "features/url_intake/domain/download_environment.h"
-#include "features/url_intake/domain/download_queue.h"
+#include "features/download_runtime/domain/runtime/download_queue.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/domain/home_library_ports.h"

@@ -1,6 +1,6 @@
 #include "features/url_intake/domain/automatic_dispatch_hold.h"
 
-#include "features/url_intake/domain/download_queue.h"
+#include "features/download_runtime/domain/runtime/download_queue.h"
 
 #include <utility>
 

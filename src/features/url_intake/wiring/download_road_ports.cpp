@@ -16,6 +16,7 @@
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
@@ -35,7 +36,6 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
 #include "features/url_intake/wiring/home_intake_bindings.h"
-#include "features/url_intake/wiring/notifier_download_queue.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/url_intake/wiring/web_view_cookie_leases.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
@@ -235,9 +235,9 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
     ports.notices = std::make_shared<SnackBarNotices>(ref.readShared(mainWindowHostProvider));
     ports.extraction = ref.watchShared(extractionServiceProvider);
     ports.history = ref.watchShared(extractionHistoryPortProvider);
-    const std::shared_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
-    ports.queue = std::make_shared<NotifierDownloadQueue>(downloads);
-    ports.rows = std::make_shared<StoreDownloadRows>(downloads, ref.watchShared(downloadRepositoryProvider));
+    ports.queue = ref.watchShared(downloadQueueProvider);
+    ports.rows = std::make_shared<StoreDownloadRows>(ref.watchShared(downloadsNotifierProvider),
+                                                     ref.watchShared(downloadRepositoryProvider));
     ports.settings = containerIntakeSettings(container);
     ports.previews = std::make_shared<ClipboardMediaPreviews>(ref.readShared(clipboardPreviewCoordinatorProvider),
                                                               ref.readShared(clipboardRadarProvider));

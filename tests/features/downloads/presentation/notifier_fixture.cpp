@@ -323,8 +323,6 @@ void NotifierFixture::create() {
     deps.progressRegistry = progress;
     deps.gate = gate;
     deps.breaker = breaker;
-    deps.dispatchGuard = std::make_shared<DownloadDispatchGuard>(
-        [this] { return settings.wifiOnlyMode; }, [this]() -> QCoro::Task<bool> { co_return onWifi; });
     deps.timers = timers;
     deps.clock = clock;
     deps.random = [this](int) { return nextRandom; };
@@ -356,8 +354,16 @@ void NotifierFixture::create() {
     deps.stallWatchdog = stallWatchdog;
     deps.mediaOutputProgress = mediaOutputProgress;
     deps.vault = vault;
+    queue = bindQueueParts(deps, settings,
+                           std::make_shared<DownloadDispatchGuard>([this] { return settings.wifiOnlyMode; },
+                                                                   [this]() -> QCoro::Task<bool> { co_return onWifi; }));
     notifier = std::make_unique<DownloadsNotifier>(std::move(deps));
     settle();
+}
+
+void NotifierFixture::dispose() {
+    notifier->dispose();
+    queue.stop();
 }
 
 void NotifierFixture::settle() {

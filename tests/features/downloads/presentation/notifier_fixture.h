@@ -9,6 +9,7 @@
 #include "features/downloads/presentation/download_vault_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "core/providers/provider.h"
+#include "queue_parts.h"
 #include "support/manual_clock.h"
 
 #include <QCoreApplication>
@@ -237,9 +238,13 @@ struct NotifierFixture {
     // No vault unless a test sets one before create().
     std::shared_ptr<FakeVault> vault;
     std::unique_ptr<DownloadsNotifier> notifier;
+    // The queue the notifier drives, made by create().
+    QueueParts queue;
 
     explicit NotifierFixture(QList<DownloadEntity> rows = {});
     void create();
+    // Disposes the notifier, then ends the queue, as the container does.
+    void dispose();
     // Moves virtual time on and lets finished coroutines continue.
     void advance(Microseconds by);
     void settle();

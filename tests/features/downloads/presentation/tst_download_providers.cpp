@@ -2,6 +2,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/domain/runtime/download_queue.h"
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -44,6 +45,52 @@ private Q_SLOTS:
         // Disposed with the container: later table changes reach nothing.
         QVERIFY(weakNotifier.expired() || weakNotifier.lock()->isDisposed());
         store->setStatus(1, DownloadStatus::completed);
+    }
+
+    // The road starts a held download through the container's runner and
+    // reads the very list the notifier shows, as it changes.
+    void theRoadsQueueStartsThroughTheContainersRunner() {
+        auto m = makeMemoryStore();
+        auto clock = std::make_shared<ManualClock>();
+        auto timers = std::make_shared<ManualTimerSource>(clock);
+        auto store = std::make_shared<FakeQueueStore>();
+        store->rows = {makeRow(1, DownloadStatus::pending), makeRow(2, DownloadStatus::completed)};
+        auto launcher = std::make_shared<FakeLauncher>(store);
+        ProviderContainer container(fakeDownloadStackOverrides(m.store, clock, timers, store, launcher));
+        const auto notifier = container.readShared(downloadsNotifierProvider);
+        const auto road = container.readShared(downloadQueueProvider);
+        QTRY_VERIFY(notifier->storedListRead());
+        QVERIFY(road->rows().isSharedWith(notifier->state().downloads));
+        waitTask(road->startNow(1));
+        QCOMPARE(launcher->launched, QList<qint64>{1});
+        QTRY_VERIFY(notifier->state().downloads.first().status == DownloadStatus::downloading);
+        QVERIFY(road->rows().isSharedWith(notifier->state().downloads));
+    }
+
+    // A rebuilt runner is the one the new notifier and the road both drive:
+    // the road's release ends the hold the notifier took.
+    void aRebuiltRunnerIsSharedByTheNotifierAndTheRoad() {
+        auto m = makeMemoryStore();
+        auto clock = std::make_shared<ManualClock>();
+        auto timers = std::make_shared<ManualTimerSource>(clock);
+        auto store = std::make_shared<FakeQueueStore>();
+        store->rows = {makeRow(1, DownloadStatus::completed)};
+        auto launcher = std::make_shared<FakeLauncher>(store);
+        ProviderContainer container(fakeDownloadStackOverrides(m.store, clock, timers, store, launcher));
+        const auto first = container.readShared(downloadsNotifierProvider);
+        container.invalidate(downloadQueueRunnerProvider);
+        QVERIFY(first->isDisposed());
+        const auto notifier = container.readShared(downloadsNotifierProvider);
+        const auto road = container.readShared(downloadQueueProvider);
+        QTRY_VERIFY(notifier->storedListRead());
+        notifier->beginAutomaticDispatchHold();
+        store->rows.append(makeRow(5, DownloadStatus::queued));
+        store->emitRows();
+        timers->advance(std::chrono::seconds(1));
+        QCoreApplication::processEvents();
+        QVERIFY(launcher->launched.isEmpty());
+        road->releaseAutomaticDispatch();
+        QTRY_COMPARE(launcher->launched, QList<qint64>{5});
     }
 
     // The watch filters read the resume points the players keep.

@@ -1,9 +1,11 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_runtime/domain/runtime/download_queue_runner.h"
 #include "features/download_runtime/domain/runtime/download_queue_settings.h"
+#include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/retry_runner.h"
 #include "features/downloads/presentation/vault_routing.h"
+#include "features/downloads/presentation/vault_routing_gate.h"
 #include "notifier_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -18,14 +20,12 @@ namespace {
 
 // The view both runners work for: it lists the fake table and records what
 // it is told.
-class RecordingHost final : public DownloadQueueRunner::Host, public RetryRunner::Host {
+class RecordingHost final : public DownloadQueueView, public RetryRunner::Host {
 public:
     explicit RecordingHost(std::shared_ptr<FakeQueueStore> store)
         : m_store(std::move(store)) {}
     QList<UserText> errors;
     QList<qint64> gaveUp;
-    QSet<qint64> waiting;
-    RetryRunner* retries = nullptr;
 
     // The store's rows as records, made again only when the store holds a new list.
     const DownloadRecords& downloads() const override {
@@ -37,26 +37,12 @@ public:
     }
     const DownloadRecords& rows() const override { return downloads(); }
     void showError(UserText text) override { errors << text; }
-    void waitingForSlotChanged(const QSet<qint64>& ids) override { waiting = ids; }
-    bool admittingRetry(qint64 id) const override { return retries && retries->admitting(id); }
     void recoveryFailed(qint64 id) override { gaveUp << id; }
 
 private:
     std::shared_ptr<FakeQueueStore> m_store;
     mutable QList<DownloadEntity> m_seen;
     mutable DownloadRecords m_records;
-};
-
-// The queue's settings, read from the rig's settings at every step.
-class RigQueueSettings final : public DownloadQueueSettings {
-public:
-    explicit RigQueueSettings(const SettingsState& settings)
-        : m_settings(settings) {}
-    bool autoStartDownloads() const override { return m_settings.autoStartDownloads; }
-    int maxConcurrentDownloads() const override { return m_settings.maxConcurrentDownloads; }
-
-private:
-    const SettingsState& m_settings;
 };
 
 // The queue and retry runners over the fake table, on virtual time,
@@ -69,19 +55,23 @@ struct RunnersRig {
     std::shared_ptr<DownloadSlotAdmissionService> slots =
         std::make_shared<DownloadSlotAdmissionService>(store, [](qint64) { return false; });
     SettingsState settings;
-    RecordingHost host{store};
-    VaultRouting vault{nullptr, {}};
+    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>(store);
+    std::shared_ptr<RetryAdmissions> admissions = std::make_shared<RetryAdmissions>();
+    std::shared_ptr<VaultRoutingGate> gate = std::make_shared<VaultRoutingGate>(nullptr, RuntimeLog{});
+    VaultRouting vault{nullptr, gate, {}};
     LinkRefresher links{DownloadLinkSources{}, store, {}};
-    RigQueueSettings queueSettings{settings};
-    DownloadQueueRunner queue{DownloadQueueRunner::Deps{store, launcher, slots, nullptr, nullptr, nullptr, timers, {}},
-                              queueSettings, vault, host};
-    RetryRunner retries{RetryRunner::Deps{store, launcher, slots, nullptr, [this] { return settings; }, timers, clock,
-                                          nullptr, {}},
-                        queue, vault, links, host};
+    std::shared_ptr<DownloadQueueRunner> queue = std::make_shared<DownloadQueueRunner>(
+        DownloadQueueRunner::Deps{std::make_shared<FixtureQueueSettings>(settings), gate, host, admissions, store,
+                                  launcher, slots, nullptr, nullptr, nullptr, timers, {}});
+    RetryRunner retries{RetryRunner::Deps{queue, admissions, store, launcher, slots, nullptr, [this] { return settings; },
+                                          timers, clock, nullptr, {}},
+                        vault, links, *host};
+    QSet<qint64> waiting;
 
     explicit RunnersRig(QList<DownloadEntity> rows) {
         store->rows = std::move(rows);
-        host.retries = &retries;
+        QObject::connect(queue.get(), &DownloadQueueRunner::waitingForSlotChanged, queue.get(),
+                         [this](const QSet<qint64>& ids) { waiting = ids; });
     }
     void advance(Microseconds by) {
         timers->advance(by);
@@ -110,17 +100,35 @@ private Q_SLOTS:
             ++replays;
             co_return true;
         };
-        rig.queue.park(1, DownloadStatus::failed, replay);
-        rig.queue.park(2, DownloadStatus::paused, replay);
-        QCOMPARE(rig.host.waiting, (QSet<qint64>{1, 2}));
-        QCOMPARE(rig.queue.parkedStatus(2), std::optional(DownloadStatus::paused));
+        rig.queue->park(1, DownloadStatus::failed, replay);
+        rig.queue->park(2, DownloadStatus::paused, replay);
+        QCOMPARE(rig.waiting, (QSet<qint64>{1, 2}));
+        QCOMPARE(rig.queue->parkedStatus(2), std::optional(DownloadStatus::paused));
 
-        rig.queue.followStatuses({{1, DownloadStatus::failed}, {2, DownloadStatus::queued}});
-        QCOMPARE(rig.host.waiting, QSet<qint64>{1});
-        waitTask(rig.queue.process());
+        rig.queue->followStatuses({{1, DownloadStatus::failed}, {2, DownloadStatus::queued}});
+        QCOMPARE(rig.waiting, QSet<qint64>{1});
+        waitTask(rig.queue->process());
         QCOMPARE(replays, 1);
-        QVERIFY(rig.host.waiting.isEmpty());
-        QVERIFY(!rig.queue.holdsRows());
+        QVERIFY(rig.waiting.isEmpty());
+        QVERIFY(!rig.queue->holdsRows());
+    }
+
+    // A parked replay waits while the retries admit a retry of its row.
+    void aRetryBeingAdmittedHoldsItsParkedReplay() {
+        RunnersRig rig({failedOnTimeout(1)});
+        int replays = 0;
+        rig.queue->park(1, DownloadStatus::failed, [&replays]() -> QCoro::Task<bool> {
+            ++replays;
+            co_return true;
+        });
+        QVERIFY(rig.admissions->begin(1));
+        QVERIFY(rig.retries.admitting(1));
+        waitTask(rig.queue->process());
+        QCOMPARE(replays, 0);
+        QVERIFY(rig.queue->isParked(1));
+        rig.admissions->end(1);
+        waitTask(rig.queue->process());
+        QCOMPARE(replays, 1);
     }
 
     void aFailedQueuedStartKeepsItsReasonUntilTheRowIsGone() {
@@ -128,14 +136,14 @@ private Q_SLOTS:
         rig.launcher->failure = [](const DownloadEntity&) {
             return std::make_exception_ptr(AppException::download(QStringLiteral("No space left")));
         };
-        QVERIFY(!waitTask(rig.queue.startQueued(rig.store->rows.first(), std::nullopt, false, 3)));
+        QVERIFY(!waitTask(rig.queue->startQueued(rig.store->rows.first(), std::nullopt, false, 3)));
         QCOMPARE(rig.launcher->launched, QList<qint64>{1});
-        QVERIFY(rig.queue.queuedStartError(1));
-        QVERIFY(rig.queue.holdsRows());
-        rig.queue.forgetGoneRows({{1, DownloadStatus::queued}});
-        QVERIFY(rig.queue.queuedStartError(1));
-        rig.queue.forgetGoneRows({});
-        QVERIFY(!rig.queue.queuedStartError(1));
+        QVERIFY(rig.queue->queuedStartError(1));
+        QVERIFY(rig.queue->holdsRows());
+        rig.queue->forgetGoneRows({{1, DownloadStatus::queued}});
+        QVERIFY(rig.queue->queuedStartError(1));
+        rig.queue->forgetGoneRows({});
+        QVERIFY(!rig.queue->queuedStartError(1));
     }
 
     // Among many finished rows, the queued ones start in queue order within
@@ -157,17 +165,17 @@ private Q_SLOTS:
         rig.settings.autoStartDownloads = true;
         rig.settings.maxConcurrentDownloads = 2;
         rig.store->daemonOwned = {12};
-        waitTask(rig.queue.process());
+        waitTask(rig.queue->process());
         QCOMPARE(rig.launcher->launched, (QList<qint64>{11, 10}));
     }
 
     void afterStopNoPassStartsAnything() {
         RunnersRig rig({makeRow(1, DownloadStatus::queued)});
         rig.settings.autoStartDownloads = true;
-        rig.queue.startWhenSlotFree(1);
-        rig.queue.stop();
-        waitTask(rig.queue.process());
-        rig.queue.kick(1ms);
+        rig.queue->startWhenSlotFree(1);
+        rig.queue->stop();
+        waitTask(rig.queue->process());
+        rig.queue->kick(1ms);
         rig.advance(1s);
         QVERIFY(rig.launcher->launched.isEmpty());
     }
@@ -175,13 +183,13 @@ private Q_SLOTS:
     void theLastHoldToEndRunsAPass() {
         RunnersRig rig({makeRow(1, DownloadStatus::queued), makeRow(2, DownloadStatus::queued)});
         rig.settings.autoStartDownloads = true;
-        rig.queue.beginAutomaticDispatchHold();
-        rig.queue.beginAutomaticDispatchHold();
-        waitTask(rig.queue.process());
-        rig.queue.endAutomaticDispatchHold();
+        rig.queue->beginAutomaticDispatchHold();
+        rig.queue->beginAutomaticDispatchHold();
+        waitTask(rig.queue->process());
+        rig.queue->endAutomaticDispatchHold();
         QCoreApplication::processEvents();
         QVERIFY(rig.launcher->launched.isEmpty());
-        rig.queue.endAutomaticDispatchHold();
+        rig.queue->endAutomaticDispatchHold();
         QTRY_COMPARE(rig.launcher->launched.size(), 2);
     }
 };
@@ -235,7 +243,7 @@ private Q_SLOTS:
         rig.advance(2s);
         QCOMPARE(rig.launcher->retried, QList<qint64>{1});
         QVERIFY(!rig.launcher->retryLaunches.first().manual);
-        QCOMPARE(rig.host.gaveUp, QList<qint64>{1});
+        QCOMPARE(rig.host->gaveUp, QList<qint64>{1});
         QVERIFY(!rig.retries.hasPendingAutomaticFailureRecovery(1));
         QVERIFY(!rig.retries.holdsSources());
     }
@@ -249,7 +257,7 @@ private Q_SLOTS:
         rig.retries.invalidateRecovery(1);
         rig.advance(10s);
         QVERIFY(rig.launcher->retried.isEmpty());
-        QCOMPARE(rig.host.gaveUp, QList<qint64>{1});
+        QCOMPARE(rig.host->gaveUp, QList<qint64>{1});
     }
 
     void nothingRunsAfterStop() {

@@ -268,7 +268,7 @@ private Q_SLOTS:
         NotifierFixture f({waitingRow(1, Instant{})});
         f.create();
         f.connectivity->send({ConnectionKind::wifi, ConnectionKind::ethernet});
-        f.notifier->dispose();
+        f.dispose();
         f.advance(120s);
         KORVEL_COMPARE_ENUM(f.statusOf(1), DownloadStatus::waitingForNetwork);
         QCOMPARE(f.probe->reachabilityChecks, 0);

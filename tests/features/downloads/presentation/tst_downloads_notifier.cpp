@@ -438,7 +438,7 @@ private Q_SLOTS:
         f.store->setStatus(1, DownloadStatus::failed, storedFailure(DownloadErrorCode::networkTimeout));
         QVERIFY(f.timers->pendingCount() > 0);
         const DownloadsState before = f.notifier->state();
-        f.notifier->dispose();
+        f.dispose();
         QCOMPARE(f.timers->pendingCount(), size_t(0));
         f.store->setStatus(2, DownloadStatus::completed);
         f.advance(10min);

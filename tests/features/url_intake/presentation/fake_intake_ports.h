@@ -6,7 +6,7 @@
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
-#include "features/url_intake/wiring/notifier_download_queue.h"
+#include "features/download_runtime/domain/runtime/download_queue.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 
@@ -65,6 +65,8 @@ struct FakeIntakePorts {
 
     std::shared_ptr<ExtractionNotifier> extraction;
     std::shared_ptr<DownloadsNotifier> downloads;
+    // The queue the downloads notifier drives, as the road starts through it.
+    std::shared_ptr<DownloadQueue> queue;
     std::shared_ptr<CircuitBreakerService> breaker;
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<PlaylistContextHolder> playlistContext;
@@ -375,7 +377,7 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
     ports.texts = std::make_shared<fake_intake::Texts>(bound);
     ports.environment = std::make_shared<fake_intake::Environment>(bound);
     ports.catalogs = std::make_shared<fake_intake::Catalogs>(bound);
-    ports.queue = downloads ? std::make_shared<NotifierDownloadQueue>(downloads) : nullptr;
+    ports.queue = queue;
     ports.breaker = breaker;
     ports.timers = timers;
     ports.playlistContexts = playlistContext ? playlistContext : std::make_shared<PlaylistContextHolder>();

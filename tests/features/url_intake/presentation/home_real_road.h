@@ -18,6 +18,7 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "fake_cookie_leases.h"
 #include "fake_intake_ports.h"
+#include "queue_parts.h"
 #include "recording_prompter.h"
 #include "run_fixture.h"
 #include "ytdlp_fixture.h"
@@ -56,6 +57,7 @@ struct HomeRoad {
     std::shared_ptr<QtTimerSource> timers = std::make_shared<QtTimerSource>();
     std::shared_ptr<ExtractVideoInfoUseCase> extractor;
     std::shared_ptr<DownloadsNotifier> downloads;
+    QueueParts queue;
     std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
     std::shared_ptr<HomeDownloadController> controller;
     SettingsState settings;
@@ -90,21 +92,21 @@ struct HomeRoad {
         extraction.timers = timers;
         extractor = ExtractVideoInfoUseCase::create(extraction);
 
-        const auto queue = std::make_shared<RepositoryQueueStore>(run.store);
         DownloadsNotifierDeps deps;
-        deps.store = queue;
+        deps.store = std::make_shared<RepositoryQueueStore>(run.store);
         deps.launcher = std::make_shared<NoLauncher>();
         deps.effects = std::make_shared<DownloadTransitionEffects>();
         deps.slotAdmission = run.services.slotAdmission;
         deps.progressRegistry = run.registry;
         deps.gate = run.gate;
         deps.breaker = std::make_shared<CircuitBreakerService>(std::make_shared<SteadyMonotonicClock>());
-        deps.dispatchGuard = std::make_shared<DownloadDispatchGuard>([] { return false; },
-                                                                     []() -> QCoro::Task<bool> { co_return true; });
         deps.timers = timers;
         deps.clock = std::make_shared<SystemClock>();
         deps.random = [](int) { return 0; };
         deps.settings = [this] { return settings; };
+        queue = bindQueueParts(deps, settings,
+                               std::make_shared<DownloadDispatchGuard>([] { return false; },
+                                                                       []() -> QCoro::Task<bool> { co_return true; }));
         downloads = std::make_shared<DownloadsNotifier>(std::move(deps));
 
         FakeIntakePorts services;
@@ -112,6 +114,7 @@ struct HomeRoad {
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers,
                                                                    std::make_shared<SystemClock>());
         services.downloads = downloads;
+        services.queue = queue.roadQueue();
         services.createDownloadRow = [store = run.store](NewDownload row) { return store->createDownload(std::move(row)); };
         services.settings = [this] { return settings; };
         services.activePreset = [] { return defaultPreset(); };

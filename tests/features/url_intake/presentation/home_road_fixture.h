@@ -46,6 +46,7 @@ struct FakeStarter final : DownloadStarter {
 struct FakeRoad {
     NotifierFixture fixture;
     std::shared_ptr<DownloadsNotifier> downloads;
+    QueueParts queue;
     std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
     std::shared_ptr<HomeDownloadController> controller;
     // Writes the row unless a test binds another answer.
@@ -78,12 +79,13 @@ struct FakeRoad {
         deps.progressRegistry = fixture.progress;
         deps.gate = fixture.gate;
         deps.breaker = fixture.breaker;
-        deps.dispatchGuard = std::make_shared<DownloadDispatchGuard>([] { return false; },
-                                                                     []() -> QCoro::Task<bool> { co_return true; });
         deps.timers = fixture.timers;
         deps.clock = fixture.clock;
         deps.random = [](int) { return 0; };
         deps.settings = [this] { return fixture.settings; };
+        queue = bindQueueParts(deps, fixture.settings,
+                               std::make_shared<DownloadDispatchGuard>([] { return false; },
+                                                                       []() -> QCoro::Task<bool> { co_return true; }));
         downloads = std::make_shared<DownloadsNotifier>(std::move(deps));
 
         FakeIntakePorts services;
@@ -92,6 +94,7 @@ struct FakeRoad {
                                                                    fixture.clock);
         services.createDownloadRow = [this](NewDownload row) { return create(std::move(row)); };
         services.downloads = downloads;
+        services.queue = queue.roadQueue();
         services.settings = [this] { return fixture.settings; };
         services.activePreset = [this] { return preset; };
         services.breaker = fixture.breaker;

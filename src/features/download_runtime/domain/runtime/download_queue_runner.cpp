@@ -5,12 +5,14 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/dispatch_gate.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/queue_selection.h"
+#include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/download_model/domain/entities/status_families.h"
 
 #include <QPointer>
@@ -43,13 +45,14 @@ std::optional<DownloadEntity> rowOf(const Result<DownloadEntity>& read) {
 
 } // namespace
 
-DownloadQueueRunner::DownloadQueueRunner(Deps deps, const DownloadQueueSettings& settings, DispatchGate& dispatchGate,
-                                         Host& host, QObject* parent)
+DownloadQueueRunner::DownloadQueueRunner(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_settings(settings)
-    , m_dispatchGate(dispatchGate)
-    , m_host(host) {}
+    , m_settings(*requiredPort(m_deps.settings, "DownloadQueueRunner", "queue settings"))
+    , m_dispatchGate(*requiredPort(m_deps.dispatchGate, "DownloadQueueRunner", "dispatch gate"))
+    , m_list(*requiredPort(m_deps.list, "DownloadQueueRunner", "downloads list")) {
+    requiredPort(m_deps.retryAdmissions, "DownloadQueueRunner", "retry admissions");
+}
 
 void DownloadQueueRunner::stop() {
     m_running.end();
@@ -159,7 +162,7 @@ void DownloadQueueRunner::publishWaitingForSlot() {
     QSet<qint64> keys;
     for (const auto& entry : m_waitingReplays)
         keys.insert(entry.first);
-    m_host.waitingForSlotChanged(keys);
+    Q_EMIT waitingForSlotChanged(keys);
 }
 
 void DownloadQueueRunner::logLine(LogLevel level, const QString& line) const {
@@ -231,7 +234,7 @@ QCoro::Task<> DownloadQueueRunner::process() {
     pass.limit = effectiveMaxConcurrent(m_settings.maxConcurrentDownloads());
     qsizetype active = 0;
     bool anyQueued = false;
-    for (const DownloadEntity& row : m_host.rows()) {
+    for (const DownloadEntity& row : m_list.rows()) {
         active += DownloadStatusFamily::occupiesSlot(row.status) ? 1 : 0;
         anyQueued |= row.status == DownloadStatus::queued;
     }
@@ -267,7 +270,7 @@ QCoro::Task<bool> DownloadQueueRunner::replayParked(PassContext& pass) {
         const qint64 id = parkedId;
         if (!life || gateClosed() || pass.budget <= 0)
             co_return false;
-        if (m_host.admittingRetry(id))
+        if (m_deps.retryAdmissions->contains(id))
             continue;
         const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
         if (!life)
@@ -336,7 +339,7 @@ QCoro::Task<> DownloadQueueRunner::dispatchAutomatically(PassContext& pass) {
     if (!m_settings.autoStartDownloads() || pass.budget <= 0)
         co_return;
     // Only queued rows are chosen: the others stay out of the copy.
-    const DownloadRecords candidates = m_host.rows().where([this](const DownloadEntity& row) {
+    const DownloadRecords candidates = m_list.rows().where([this](const DownloadEntity& row) {
         return row.status == DownloadStatus::queued && !isParked(row.id) &&
                std::find(m_startWhenSlotFree.cbegin(), m_startWhenSlotFree.cend(), row.id) ==
                    m_startWhenSlotFree.cend();
@@ -377,7 +380,7 @@ QCoro::Task<> DownloadQueueRunner::dispatchAutomatically(PassContext& pass) {
     }
     if (!life)
         co_return;
-    for (const DownloadEntity& row : m_host.rows()) {
+    for (const DownloadEntity& row : m_list.rows()) {
         if (row.status == DownloadStatus::queued && !pass.daemonOwned.contains(row.id))
             holdFor(pass, row);
     }
@@ -453,7 +456,7 @@ QCoro::Task<bool> DownloadQueueRunner::startQueued(DownloadEntity row,
             };
         }
         const Result<bool> result =
-            co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, m_host.rows(), start, canStart);
+            co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, m_list.rows(), start, canStart);
         if (!life)
             co_return false;
         admitted = result.isSuccess() && *result.dataOrNull();
@@ -503,7 +506,7 @@ bool DownloadQueueRunner::reportCookieRefreshTimeout(const std::exception_ptr& e
     } catch (const CookieSnapshotTimedOut& e) {
         logLine(LogLevel::info, QStringLiteral("Cookie refresh timed out for ") + label + QStringLiteral(": ") +
                                     QString::fromUtf8(e.what()));
-        m_host.showError(UserText{cookieTimeoutKey, cookieTimeoutText});
+        m_list.showError(UserText{cookieTimeoutKey, cookieTimeoutText});
         return true;
     } catch (...) {
     }
@@ -521,7 +524,7 @@ QCoro::Task<bool> DownloadQueueRunner::networkAllowsDispatch(QString reason, boo
         co_return false;
     logLine(LogLevel::info, QStringLiteral("[WiFi-only] Dispatch blocked: ") + reason);
     if (exposeError)
-        m_host.showError(UserText{wifiOnlyKey, wifiOnlyText});
+        m_list.showError(UserText{wifiOnlyKey, wifiOnlyText});
     co_return false;
 }
 
@@ -546,9 +549,9 @@ QCoro::Task<> DownloadQueueRunner::rejectIncompatibleSavedPlan(DownloadEntity ro
         logLine(LogLevel::error, QStringLiteral("Failed to record incompatible plan for download ") +
                                      QString::number(row.id) + QStringLiteral(": ") +
                                      LogError(failed.exceptionOrNull()).text());
-        m_host.showError(userTextOf(failed.exceptionOrNull()));
+        m_list.showError(userTextOf(failed.exceptionOrNull()));
     } else if (exposeError) {
-        m_host.showError(UserText{savedPlanKey, savedPlanText});
+        m_list.showError(UserText{savedPlanKey, savedPlanText});
     }
 }
 

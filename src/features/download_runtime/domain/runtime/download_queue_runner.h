@@ -26,6 +26,7 @@ class DownloadDispatchGuard;
 class DownloadQueueSettings;
 class DownloadSlotAdmissionService;
 class ProcessWorkAdmissionGate;
+class RetryAdmissions;
 
 // A start stopped because the row's saved plan cannot be read.
 bool isSavedPlanIncompatible(const std::exception_ptr& error);
@@ -33,7 +34,9 @@ bool isSavedPlanIncompatible(const std::exception_ptr& error);
 // The download queue within the slot limit. A pass replays the parked
 // resumes and retries first, then starts the rows asked to start as soon as
 // a slot frees, then dispatches automatically in queue order. It keeps the
-// books of both waiting lists and of the reasons queued starts failed.
+// books of both waiting lists and of the reasons queued starts failed. It
+// reads the list as its owner publishes it and tells that list what the user
+// should read.
 class DownloadQueueRunner final : public QObject {
     Q_OBJECT
 
@@ -41,16 +44,14 @@ public:
     // A one-shot resume or retry parked until a slot frees.
     using Replay = std::function<QCoro::Task<bool>()>;
 
-    // The list of downloads the queue works for.
-    class Host : public DownloadQueueView {
-    public:
-        // The ids whose parked replay waits for a slot.
-        virtual void waitingForSlotChanged(const QSet<qint64>& ids) = 0;
-        // A retry of the row is being admitted; its parked replay waits.
-        virtual bool admittingRetry(qint64 id) const = 0;
-    };
-
     struct Deps {
+        // Required: the settings read at every step, the gate of rows the
+        // app itself starts, the list the queue works for, and the retries
+        // being admitted (their parked replays wait).
+        std::shared_ptr<const DownloadQueueSettings> settings;
+        std::shared_ptr<DispatchGate> dispatchGate;
+        std::shared_ptr<DownloadQueueView> list;
+        std::shared_ptr<const RetryAdmissions> retryAdmissions;
         std::shared_ptr<DownloadQueueStore> store;
         std::shared_ptr<DownloadLauncher> launcher;
         std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
@@ -61,9 +62,7 @@ public:
         RuntimeLog log;
     };
 
-    // The settings, the dispatch gate and the host outlive this object.
-    DownloadQueueRunner(Deps deps, const DownloadQueueSettings& settings, DispatchGate& dispatchGate, Host& host,
-                        QObject* parent = nullptr);
+    explicit DownloadQueueRunner(Deps deps, QObject* parent = nullptr);
 
     // No more passes; running ones stop at their next step.
     void stop();
@@ -119,6 +118,10 @@ public:
     // Shows the browser sign-in time-out when that stopped a start; `label` names the start in the log.
     bool reportCookieRefreshTimeout(const std::exception_ptr& error, const QString& label);
 
+Q_SIGNALS:
+    // The ids whose parked replay waits for a slot.
+    void waitingForSlotChanged(const QSet<qint64>& ids);
+
 private:
     struct ParkedReplay {
         quint64 serial = 0;
@@ -138,7 +141,7 @@ private:
     Deps m_deps;
     const DownloadQueueSettings& m_settings;
     DispatchGate& m_dispatchGate;
-    Host& m_host;
+    DownloadQueueView& m_list;
     LifetimeScope m_running;
 
     int m_automaticDispatchHolds = 0;

@@ -1,6 +1,7 @@
 #include "features/download_runtime/domain/runtime/download_start_now.h"
 
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/entities/status_families.h"
@@ -24,14 +25,13 @@ const UserText notOnWifi{
 
 } // namespace
 
-DownloadStartNow::DownloadStartNow(Deps deps, DownloadQueueRunner& queue, const DownloadQueueSettings& settings,
-                                   DispatchGate& dispatchGate, DownloadQueueView& view, QObject* parent)
+DownloadStartNow::DownloadStartNow(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_queue(queue)
-    , m_settings(settings)
-    , m_dispatchGate(dispatchGate)
-    , m_view(view) {}
+    , m_queue(*requiredPort(m_deps.queue, "DownloadStartNow", "queue"))
+    , m_settings(*requiredPort(m_deps.settings, "DownloadStartNow", "queue settings"))
+    , m_dispatchGate(*requiredPort(m_deps.dispatchGate, "DownloadStartNow", "dispatch gate"))
+    , m_view(*requiredPort(m_deps.view, "DownloadStartNow", "downloads list")) {}
 
 void DownloadStartNow::stop() {
     m_running.end();

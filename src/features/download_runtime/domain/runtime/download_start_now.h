@@ -31,6 +31,12 @@ class DownloadStartNow final : public QObject {
 
 public:
     struct Deps {
+        // Required: the queue that starts the row, its settings and dispatch
+        // gate, and the list where the user reads why a start did not happen.
+        std::shared_ptr<DownloadQueueRunner> queue;
+        std::shared_ptr<const DownloadQueueSettings> settings;
+        std::shared_ptr<DispatchGate> dispatchGate;
+        std::shared_ptr<DownloadQueueView> view;
         std::shared_ptr<DownloadQueueStore> store;
         std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
         std::shared_ptr<CircuitBreakerService> breaker;
@@ -38,9 +44,7 @@ public:
         RuntimeLog log;
     };
 
-    // The queue, the settings, the dispatch gate and the view outlive this object.
-    DownloadStartNow(Deps deps, DownloadQueueRunner& queue, const DownloadQueueSettings& settings,
-                     DispatchGate& dispatchGate, DownloadQueueView& view, QObject* parent = nullptr);
+    explicit DownloadStartNow(Deps deps, QObject* parent = nullptr);
 
     // Running starts stop at their next step and show nothing more.
     void stop();

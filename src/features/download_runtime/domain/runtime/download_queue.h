@@ -3,7 +3,6 @@
 #include "features/download_model/domain/entities/download_records.h"
 
 #include <QCoroTask>
-#include <QList>
 
 namespace korvel {
 

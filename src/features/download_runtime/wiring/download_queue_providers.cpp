@@ -1,0 +1,144 @@
+#include "features/download_runtime/wiring/download_queue_providers.h"
+
+#include "core/providers/app/app_providers.h"
+#include "core/providers/linked_part.h"
+#include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
+#include "features/download_runtime/data/download_store/repository_queue_store.h"
+#include "features/download_runtime/domain/runtime/dispatch_gate.h"
+#include "features/download_runtime/domain/runtime/dispatch_policies.h"
+#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_settings.h"
+#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/domain/runtime/download_start_now.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
+#include "features/download_runtime/domain/runtime/retry_admissions.h"
+#include "features/download_runtime/domain/runtime/runner_download_queue.h"
+#include "features/download_runtime/wiring/download_runtime_log.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
+#include "features/settings/presentation/settings_providers.h"
+
+#include <stdexcept>
+
+namespace korvel {
+
+namespace {
+
+// The user's settings as they are at each read; without the settings
+// notifier, their defaults.
+class CurrentQueueSettings final : public DownloadQueueSettings {
+public:
+    explicit CurrentQueueSettings(std::weak_ptr<SettingsNotifier> settings)
+        : m_settings(std::move(settings)) {}
+    bool autoStartDownloads() const override { return current().autoStartDownloads; }
+    int maxConcurrentDownloads() const override { return current().maxConcurrentDownloads; }
+
+private:
+    SettingsState current() const {
+        const auto notifier = m_settings.lock();
+        return notifier ? notifier->state() : SettingsState{};
+    }
+    std::weak_ptr<SettingsNotifier> m_settings;
+};
+
+std::shared_ptr<const DownloadQueueSettings> queueSettingsOf(ProviderRef& ref) {
+    return std::make_shared<CurrentQueueSettings>(ref.readShared(settingsProvider));
+}
+
+template <class Port> std::shared_ptr<Port> linkedPart(ProviderRef& ref, const char* role) {
+    if (const auto* part = LinkedPart<Port>::linked())
+        return part->build(ref);
+    throw std::logic_error(std::string("no ") + role + " is linked into this process");
+}
+
+} // namespace
+
+const Provider<DownloadQueueStore> downloadQueueStoreProvider(
+    QStringLiteral("downloadQueueStoreProvider"),
+    [](ProviderRef& ref) -> std::shared_ptr<DownloadQueueStore> {
+        return std::make_shared<RepositoryQueueStore>(ref.watchShared(downloadRepositoryProvider));
+    });
+
+const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionServiceProvider(
+    QStringLiteral("downloadSlotAdmissionServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<DownloadSlotAdmissionService>(ref.watchShared(downloadQueueStoreProvider),
+                                                              [](qint64) { return false; });
+    });
+
+const Provider<DownloadDispatchGuard>
+    downloadDispatchGuardProvider(QStringLiteral("downloadDispatchGuardProvider"), [](ProviderRef& ref) {
+        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+        return std::make_shared<DownloadDispatchGuard>(
+            [settings] {
+                const auto notifier = settings.lock();
+                return notifier && notifier->state().wifiOnlyMode;
+            },
+            []() -> QCoro::Task<bool> { co_return true; });
+    });
+
+const Provider<DownloadLauncher>
+    downloadLauncherProvider(QStringLiteral("downloadLauncherProvider"), [](ProviderRef& ref) {
+        return linkedPart<DownloadLauncher>(ref, "download launcher");
+    });
+
+const Provider<DispatchGate>
+    downloadDispatchGateProvider(QStringLiteral("downloadDispatchGateProvider"), [](ProviderRef& ref) {
+        return linkedPart<DispatchGate>(ref, "dispatch gate");
+    });
+
+const Provider<PublishedDownloadList>
+    downloadQueueListProvider(QStringLiteral("downloadQueueListProvider"),
+                              [](ProviderRef&) { return std::make_shared<PublishedDownloadList>(); });
+
+const Provider<RetryAdmissions>
+    downloadRetryAdmissionsProvider(QStringLiteral("downloadRetryAdmissionsProvider"),
+                                    [](ProviderRef&) { return std::make_shared<RetryAdmissions>(); });
+
+const Provider<DownloadQueueRunner>
+    downloadQueueRunnerProvider(QStringLiteral("downloadQueueRunnerProvider"), [](ProviderRef& ref) {
+        DownloadQueueRunner::Deps deps;
+        deps.settings = queueSettingsOf(ref);
+        deps.dispatchGate = ref.watchShared(downloadDispatchGateProvider);
+        deps.list = ref.watchShared(downloadQueueListProvider);
+        deps.retryAdmissions = ref.watchShared(downloadRetryAdmissionsProvider);
+        deps.store = ref.watchShared(downloadQueueStoreProvider);
+        deps.launcher = ref.watchShared(downloadLauncherProvider);
+        deps.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
+        deps.gate = ref.readShared(processWorkAdmissionGateProvider);
+        deps.breaker = ref.readShared(circuitBreakerProvider);
+        deps.dispatchGuard = ref.readShared(downloadDispatchGuardProvider);
+        deps.timers = ref.readShared(timerSourceProvider);
+        deps.log = logDownloads;
+        auto runner = std::make_shared<DownloadQueueRunner>(std::move(deps));
+        DownloadQueueRunner* raw = runner.get();
+        ref.onDispose([raw] { raw->stop(); });
+        return runner;
+    });
+
+const Provider<DownloadStartNow>
+    downloadStartNowProvider(QStringLiteral("downloadStartNowProvider"), [](ProviderRef& ref) {
+        DownloadStartNow::Deps deps;
+        deps.queue = ref.watchShared(downloadQueueRunnerProvider);
+        deps.settings = queueSettingsOf(ref);
+        deps.dispatchGate = ref.watchShared(downloadDispatchGateProvider);
+        deps.view = ref.watchShared(downloadQueueListProvider);
+        deps.store = ref.watchShared(downloadQueueStoreProvider);
+        deps.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
+        deps.breaker = ref.readShared(circuitBreakerProvider);
+        deps.dispatchGuard = ref.readShared(downloadDispatchGuardProvider);
+        deps.log = logDownloads;
+        auto startNow = std::make_shared<DownloadStartNow>(std::move(deps));
+        DownloadStartNow* raw = startNow.get();
+        ref.onDispose([raw] { raw->stop(); });
+        return startNow;
+    });
+
+const Provider<DownloadQueue> downloadQueueProvider(QStringLiteral("downloadQueueProvider"),
+                                                    [](ProviderRef& ref) -> std::shared_ptr<DownloadQueue> {
+                                                        return std::make_shared<RunnerDownloadQueue>(
+                                                            ref.watchShared(downloadQueueRunnerProvider),
+                                                            ref.watchShared(downloadStartNowProvider),
+                                                            ref.watchShared(downloadQueueListProvider));
+                                                    });
+
+} // namespace korvel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+namespace korvel {
+
+class DispatchGate;
+class DownloadQueue;
+class DownloadDispatchGuard;
+class DownloadLauncher;
+class DownloadQueueRunner;
+class DownloadQueueStore;
+class DownloadSlotAdmissionService;
+class DownloadStartNow;
+class PublishedDownloadList;
+class RetryAdmissions;
+
+// The download queue and what it reads, owned by the container below every
+// screen: the downloads list, the home road and the retries all start rows
+// through the one runner.
+
+// What the queue and the downloads list read and write of the downloads table.
+extern const Provider<DownloadQueueStore> downloadQueueStoreProvider;
+extern const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionServiceProvider;
+// The Wi-Fi-only rule of the user's settings.
+extern const Provider<DownloadDispatchGuard> downloadDispatchGuardProvider;
+// Starts queued and retried rows on their engines; its part is linked in by
+// the downloads' providers, and a process without it has no launcher.
+extern const Provider<DownloadLauncher> downloadLauncherProvider;
+// Whether a row the app itself starts may start now (a row saved into a
+// locked vault waits); its part is linked in beside the downloads notifier.
+extern const Provider<DispatchGate> downloadDispatchGateProvider;
+// The downloads list as the notifier last published it.
+extern const Provider<PublishedDownloadList> downloadQueueListProvider;
+// The rows whose retry is being admitted now.
+extern const Provider<RetryAdmissions> downloadRetryAdmissionsProvider;
+extern const Provider<DownloadQueueRunner> downloadQueueRunnerProvider;
+// The user's start of a row ahead of the queue order, on the same runner.
+extern const Provider<DownloadStartNow> downloadStartNowProvider;
+// The queue as a start on the download road works with it.
+extern const Provider<DownloadQueue> downloadQueueProvider;
+
+} // namespace korvel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "features/download_runtime/domain/runtime/download_queue.h"
+#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_settings.h"
+#include "features/download_runtime/domain/runtime/download_start_now.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
+#include "features/download_runtime/domain/runtime/retry_admissions.h"
+#include "features/download_runtime/domain/runtime/runner_download_queue.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/vault_routing_gate.h"
+
+#include <memory>
+
+namespace korvel::test {
+
+// The queue's settings, read from a settings value at every step.
+class FixtureQueueSettings final : public DownloadQueueSettings {
+public:
+    explicit FixtureQueueSettings(const SettingsState& settings)
+        : m_settings(settings) {}
+    bool autoStartDownloads() const override { return m_settings.autoStartDownloads; }
+    int maxConcurrentDownloads() const override { return m_settings.maxConcurrentDownloads; }
+
+private:
+    const SettingsState& m_settings;
+};
+
+// The container's download queue over a notifier's collaborators, as the
+// download runtime's providers build it.
+struct QueueParts {
+    std::shared_ptr<PublishedDownloadList> list;
+    std::shared_ptr<RetryAdmissions> admissions;
+    std::shared_ptr<VaultRoutingGate> gate;
+    std::shared_ptr<DownloadQueueRunner> runner;
+    std::shared_ptr<DownloadStartNow> startNow;
+
+    // The download road's queue on these parts.
+    std::shared_ptr<DownloadQueue> roadQueue() const {
+        return std::make_shared<RunnerDownloadQueue>(runner, startNow, list);
+    }
+    // Ends the runner and start-now, as the container does after the notifier.
+    void stop() const {
+        runner->stop();
+        startNow->stop();
+    }
+};
+
+// Builds the queue over the store, launcher, slot admission, work gate,
+// breaker, timers, vault and log of `deps`, with `settings` (which outlives
+// the parts) and the Wi-Fi rule, and binds it into `deps`.
+inline QueueParts bindQueueParts(DownloadsNotifierDeps& deps, const SettingsState& settings,
+                                 std::shared_ptr<DownloadDispatchGuard> dispatchGuard) {
+    QueueParts parts;
+    parts.list = std::make_shared<PublishedDownloadList>();
+    parts.admissions = std::make_shared<RetryAdmissions>();
+    parts.gate = std::make_shared<VaultRoutingGate>(deps.vault, deps.log);
+    const auto queueSettings = std::make_shared<FixtureQueueSettings>(settings);
+    parts.runner = std::make_shared<DownloadQueueRunner>(DownloadQueueRunner::Deps{
+        queueSettings, parts.gate, parts.list, parts.admissions, deps.store, deps.launcher,
+        deps.slotAdmission, deps.gate, deps.breaker, dispatchGuard, deps.timers, deps.log});
+    parts.startNow = std::make_shared<DownloadStartNow>(
+        DownloadStartNow::Deps{parts.runner, queueSettings, parts.gate, parts.list, deps.store,
+                               deps.slotAdmission, deps.breaker, std::move(dispatchGuard), deps.log});
+    deps.queue = parts.runner;
+    deps.startNow = parts.startNow;
+    deps.list = parts.list;
+    deps.retryAdmissions = parts.admissions;
+    deps.vaultGate = parts.gate;
+    return parts;
+}
+
+} // namespace korvel::test
