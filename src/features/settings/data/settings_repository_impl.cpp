@@ -20,13 +20,28 @@ QCoro::Task<std::optional<SettingsState>> SettingsRepositoryImpl::loadSettings()
     const BrandConfig& brand = m_brand;
     try {
         co_await datasource->reload();
-        if (!datasource->hasStoredSettings())
-            co_return std::nullopt;
-        co_return buildState(*datasource, brand);
     } catch (...) {
         appLogger().warning(QStringLiteral("Settings could not be loaded: ") +
                             errorText(std::current_exception()));
         co_return std::nullopt;
+    }
+    co_return readState(*datasource, brand);
+}
+
+std::optional<SettingsState> SettingsRepositoryImpl::storedSettings() const {
+    return readState(*m_datasource, m_brand);
+}
+
+std::optional<SettingsState> SettingsRepositoryImpl::readState(const SettingsLocalDatasource& ds,
+                                                               const BrandConfig& brand) {
+    try {
+        if (!ds.hasStoredSettings())
+            return std::nullopt;
+        return buildState(ds, brand);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Settings could not be loaded: ") +
+                            errorText(std::current_exception()));
+        return std::nullopt;
     }
 }
 

@@ -14,6 +14,7 @@ public:
     SettingsRepositoryImpl(std::shared_ptr<SettingsLocalDatasource> datasource, const BrandConfig& brand);
 
     QCoro::Task<std::optional<SettingsState>> loadSettings() override;
+    std::optional<SettingsState> storedSettings() const override;
     QCoro::Task<bool> clearSettings() override;
 
 protected:
@@ -21,6 +22,8 @@ protected:
     QCoro::Task<bool> write(QString key, OptionalPreference value) override;
 
 private:
+    // None when nothing is stored or the record cannot be read.
+    static std::optional<SettingsState> readState(const SettingsLocalDatasource& ds, const BrandConfig& brand);
     static SettingsState buildState(const SettingsLocalDatasource& ds, const BrandConfig& brand);
 
     std::shared_ptr<SettingsLocalDatasource> m_datasource;

@@ -15,6 +15,9 @@ public:
     virtual ~SettingsRepository() = default;
 
     virtual QCoro::Task<std::optional<SettingsState>> loadSettings() = 0;
+    // The same record from what the store holds in memory now, without
+    // reading the durable copy again.
+    virtual std::optional<SettingsState> storedSettings() const = 0;
     virtual QCoro::Task<bool> clearSettings() = 0;
 
     // The setting as its key holds it, or its absent value. The few settings

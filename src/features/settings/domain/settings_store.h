@@ -8,9 +8,10 @@
 namespace korvel {
 
 // The settings as they stand and the active preset, held once for the
-// process. The settings notifier and the active-preset controller write it;
-// whoever only reads them (the download road, the views) reads here and
-// hears of each change.
+// process and filled from storage when it is made. The settings notifier and
+// the active-preset controller write it; whoever only reads them (the
+// download road, the views) reads here, whether a writer is built or not,
+// and hears of each change.
 class SettingsStore final : public QObject {
     Q_OBJECT
 public:

@@ -1,13 +1,11 @@
 #include "features/settings/presentation/active_preset_controller.h"
 
-#include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "core/utils/async/detach.h"
-#include "core/utils/bounded_json.h"
 
 #include <QPointer>
 
@@ -16,36 +14,8 @@ namespace korvel {
 namespace K = Settings;
 
 namespace {
-
 const QString automatic = QStringLiteral("auto");
-
-// The answer is a named value and the key a copy: GCC 12 resumes a task that
-// a condition awaits from a coroutine parameter into a frame it has lost, and
-// the key is read after the write, when the caller's text may be gone.
-QCoro::Task<> requireWrite(QCoro::Task<bool> write, QString key) {
-    const bool stored = co_await std::move(write);
-    if (!stored)
-        throw AppException::storage(QStringLiteral("The preference store refused ") + key);
-}
-
-// The text is made inside the task, so a configuration that cannot be
-// written out fails the write like a refusal does.
-QCoro::Task<> storeConfig(std::shared_ptr<PreferenceStore> store, FormatPresetExtended config) {
-    auto writing = requireWrite(store->setString(K::currentConfig, toQString(config.toJson().dump())),
-                                K::currentConfig);
-    co_await std::move(writing);
-}
 } // namespace
-
-FormatPresetExtended findPresetOrDefault(const QList<FormatPresetExtended>& presets, const QString& id) {
-    for (const auto& preset : presets)
-        if (preset.id == id)
-            return preset;
-    for (const auto& preset : presets)
-        if (preset.id == defaultPresetId)
-            return preset;
-    return defaultBuiltinPreset();
-}
 
 ActivePresetController::ActivePresetController(ActivePresetState initial, std::shared_ptr<SettingsStore> held,
                                                std::shared_ptr<PreferenceStore> store, bool persist,
@@ -61,40 +31,8 @@ ActivePresetController::ActivePresetController(ActivePresetState initial, std::s
 std::unique_ptr<ActivePresetController>
 ActivePresetController::restore(std::shared_ptr<SettingsStore> held, std::shared_ptr<PreferenceStore> store,
                                 const QList<FormatPresetExtended>& presets) {
-    std::optional<QString> storedId;
-    bool manual = false;
-    std::optional<QString> config;
-    try {
-        storedId = store->getString(K::activePresetId);
-        manual = store->getBool(K::useManualMode).value_or(false);
-        config = store->getString(K::currentConfig);
-    } catch (const PreferenceTypeException& error) {
-        appLogger().warning(QStringLiteral("ActivePresetController: ") + QString::fromUtf8(error.what()));
-    }
-    FormatPresetExtended preset = findPresetOrDefault(presets, storedId.value_or(defaultPresetId));
-    if (!storedId) {
-        preset.containerFormat = QStringLiteral("mp4");
-        preset.videoCodec = automatic;
-        preset.audioCodec = automatic;
-        preset.autoUseMkvForHighResolution = false;
-        preset.playbackTarget = PlaybackPlatformTarget::windows;
-    }
-    FormatPresetExtended working = preset;
-    if (config && !config->isEmpty()) {
-        try {
-            const Json json = parseBoundedJson(config->toUtf8());
-            if (!json.is_object())
-                throw std::invalid_argument("current_config is not a JSON object");
-            working = FormatPresetExtended::fromJson(json);
-        } catch (const std::exception& error) {
-            appLogger().error(
-                QStringLiteral(
-                    "ActivePresetController: corrupt current_config JSON, falling back to active preset"),
-                LogError(error));
-        }
-    }
-    return std::make_unique<ActivePresetController>(ActivePresetState{preset.id, preset, working, manual},
-                                                    std::move(held), std::move(store), true);
+    return std::make_unique<ActivePresetController>(storedActivePreset(*store, presets), std::move(held),
+                                                    std::move(store), true);
 }
 
 std::unique_ptr<ActivePresetController>
@@ -106,24 +44,14 @@ ActivePresetController::transient(const FormatPresetExtended& preset, std::share
 }
 
 QCoro::Task<> ActivePresetController::updateConfig(FormatPresetExtended config) {
-    QPointer<ActivePresetController> self(this);
-    const FormatPresetExtended previous = state().currentConfig;
-    ActivePresetState next = state();
-    next.currentConfig = config;
-    setState(std::move(next));
-    if (!m_persist || m_retired)
+    if (!m_persist || m_retired) {
+        ActivePresetState next = state();
+        next.currentConfig = std::move(config);
+        setState(std::move(next));
         co_return;
-    auto storing = storeConfig(m_store, config);
-    const Caught<void> stored = co_await caught(std::move(storing));
-    if (stored.isSuccess())
-        co_return;
-    // The screen must not show a configuration the store does not hold.
-    if (self && self->state().currentConfig.toJson() == config.toJson()) {
-        ActivePresetState back = self->state();
-        back.currentConfig = previous;
-        self->setState(std::move(back));
     }
-    stored.dataOrThrow();
+    auto writing = writeCurrentConfig(m_held, m_store, std::move(config));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ActivePresetController::setContainerFormat(QString container) {
@@ -205,7 +133,7 @@ QCoro::Task<> ActivePresetController::setManualMode(bool manual) {
     setState(std::move(next));
     if (!m_persist || m_retired)
         co_return;
-    auto writing = requireWrite(m_store->setBool(K::useManualMode, manual), K::useManualMode);
+    auto writing = requirePreferenceWrite(m_store->setBool(K::useManualMode, manual), K::useManualMode);
     const Caught<void> written = co_await caught(std::move(writing));
     if (written.isSuccess())
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
+#include "features/settings/data/stored_active_preset.h"
 #include "features/settings/domain/active_preset_state.h"
 #include "features/settings/domain/format_preset.h"
 #include "features/settings/domain/settings_store.h"
@@ -60,8 +61,5 @@ private:
     std::optional<FormatPresetExtended> m_videoSnapshot;
     std::optional<FormatPresetExtended> m_audioSnapshot;
 };
-
-// The first preset with the id, else the list's default, else the built-in default.
-FormatPresetExtended findPresetOrDefault(const QList<FormatPresetExtended>& presets, const QString& id);
 
 } // namespace korvel

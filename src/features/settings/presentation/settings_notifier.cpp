@@ -31,7 +31,6 @@ SettingsNotifier::SettingsNotifier(std::shared_ptr<SettingsStore> store,
     , m_repository(std::move(repository))
     , m_firstLaunchFolder(std::move(firstLaunchFolder))
     , m_applyProxy(std::move(applyProxy)) {
-    m_store->setSettings(SettingsState{});
     connect(m_store.get(), &SettingsStore::settingsChanged, this, &StateNotifierBase::stateChanged);
     auto done = std::make_shared<QPromise<void>>();
     done->start();

@@ -33,7 +33,9 @@ public:
     // Applies the application proxy (none clears it) to the shared HTTP clients.
     using ProxyApplier = std::function<void(const std::optional<QString>&)>;
 
-    // Starts the store over from the defaults and loads the stored settings into it.
+    // Takes the store as it stands (the defaults, or what a store filled
+    // from storage or an earlier notifier holds) and loads the stored
+    // settings into it.
     SettingsNotifier(std::shared_ptr<SettingsStore> store, std::shared_ptr<SettingsRepository> repository,
                      FolderResolver firstLaunchFolder, ProxyApplier applyProxy, QObject* parent = nullptr);
     ~SettingsNotifier() override;

@@ -1,7 +1,6 @@
 #include "features/settings/presentation/settings_providers.h"
 
 #include "core/config/brand_config.h"
-#include "core/network/backend_providers.h"
 #include "core/network/shared_http_client.h"
 #include "core/platform/path_service.h"
 #include "core/providers/current_value.h"
@@ -10,17 +9,15 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/brand_download_path_resolver.h"
 #include "core/storage/preferences/preference_store.h"
-#include "core/storage/preferences/refusal_safe_preferences.h"
 #include "features/settings/data/browser_cookie_import_service.h"
-#include "features/settings/data/sealed_secret_store.h"
 #include "features/settings/data/settings_local_datasource.h"
-#include "features/settings/data/settings_repository_impl.h"
 #include "features/settings/data/stored_presets.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_section.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"
+#include "features/settings/wiring/settings_repository_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
 
 #include <stdexcept>
@@ -48,13 +45,6 @@ std::shared_ptr<T> selectFromSettings(ProviderRef& ref, T (*select)(const Settin
 }
 } // namespace
 
-const Provider<SecretStore>
-    settingsSecretStoreProvider(QStringLiteral("settingsSecretStoreProvider"), [](ProviderRef& ref) {
-        // Settings keep their secrets in the process's one sealed credential store.
-        return std::shared_ptr<SecretStore>(
-            std::make_shared<SealedSecretStore>(ref.readShared(sealedCredentialStoreProvider)));
-    });
-
 const Provider<SettingsNotifier::FolderResolver>
     firstLaunchFolderProvider(QStringLiteral("firstLaunchFolderProvider"), [](ProviderRef&) {
         return SettingsNotifier::FolderResolver([] {
@@ -67,19 +57,6 @@ const Provider<SettingsNotifier::ProxyApplier>
     appProxyApplierProvider(QStringLiteral("appProxyApplierProvider"), [](ProviderRef&) {
         return SettingsNotifier::ProxyApplier(
             [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); });
-    });
-
-const Provider<SettingsLocalDatasource>
-    settingsLocalDatasourceProvider(QStringLiteral("settingsLocalDatasourceProvider"), [](ProviderRef& ref) {
-        return std::make_shared<SettingsLocalDatasource>(
-            std::make_shared<RefusalSafePreferences>(ref.watchShared(sharedPreferencesProvider)),
-            ref.watchShared(settingsSecretStoreProvider));
-    });
-
-const Provider<SettingsRepository>
-    settingsRepositoryProvider(QStringLiteral("settingsRepositoryProvider"), [](ProviderRef& ref) {
-        return std::shared_ptr<SettingsRepository>(std::make_shared<SettingsRepositoryImpl>(
-            ref.watchShared(settingsLocalDatasourceProvider), BrandConfig::current()));
     });
 
 const Provider<SettingsNotifier> settingsProvider(QStringLiteral("settingsProvider"), [](ProviderRef& ref) {
@@ -107,10 +84,6 @@ const Provider<ThemeMode> themeModeProvider(QStringLiteral("themeModeProvider"),
 const Provider<SettingsSectionRequest>
     settingsInitialSectionProvider(QStringLiteral("settingsInitialSectionProvider"),
                                    [](ProviderRef&) { return std::make_unique<SettingsSectionRequest>(); });
-
-const Provider<QList<FormatPresetExtended>> availableExtendedPresetsProvider(
-    QStringLiteral("availableExtendedPresetsProvider"),
-    [](ProviderRef& ref) { return readAvailablePresets(ref.watch(sharedPreferencesProvider)); });
 
 const Provider<QList<FormatPreset>>
     formatPresetsProvider(QStringLiteral("formatPresetsProvider"), [](ProviderRef& ref) {

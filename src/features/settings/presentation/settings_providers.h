@@ -5,6 +5,7 @@
 #include "features/settings/domain/format_preset.h"
 #include "features/media_types/media_preferences.h"
 #include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/wiring/settings_repository_providers.h"
 
 namespace korvel {
 
@@ -14,30 +15,21 @@ class PlatformPreferencesNotifier;
 class PreferenceStore;
 class ProviderContainer;
 class ProviderInvalidator;
-class SecretStore;
-class SettingsLocalDatasource;
-class SettingsRepository;
 class SettingsSectionRequest;
 class TelemetryConsentStore;
 class TelemetrySwitchesNotifier;
 struct FormatPreset;
 
-// Where proxy passwords are kept; start-up overrides it with the credential
-// store. Until then passwords live for the process only.
-extern const Provider<SecretStore> settingsSecretStoreProvider;
 // The first-launch download folder and the application proxy hook.
 extern const Provider<SettingsNotifier::FolderResolver> firstLaunchFolderProvider;
 extern const Provider<SettingsNotifier::ProxyApplier> appProxyApplierProvider;
 
-extern const Provider<SettingsLocalDatasource> settingsLocalDatasourceProvider;
-extern const Provider<SettingsRepository> settingsRepositoryProvider;
 extern const Provider<SettingsNotifier> settingsProvider;
 extern const Provider<QString> downloadPathProvider;
 extern const Provider<bool> usePlatformSubfoldersProvider;
 extern const Provider<ThemeMode> themeModeProvider;
 extern const Provider<SettingsSectionRequest> settingsInitialSectionProvider;
 
-extern const Provider<QList<FormatPresetExtended>> availableExtendedPresetsProvider;
 extern const Provider<QList<FormatPreset>> formatPresetsProvider;
 extern const Provider<ActivePresetController> activePresetProvider;
 // After a settings import that brought presets or an active preset id: the

@@ -6,9 +6,10 @@ namespace korvel {
 
 class SettingsStore;
 
-// The process's one record of the settings and the active preset. It
-// outlives the notifier and the controller that write it, so a rebuilt
-// writer takes over the same record.
+// The process's one record of the settings and the active preset, filled
+// from what is stored when it is built. It outlives the notifier and the
+// controller that write it, so a rebuilt writer takes over the same record
+// and one dropped leaves it as it was.
 extern const Provider<SettingsStore> settingsStoreProvider;
 
 } // namespace korvel

@@ -1,7 +1,6 @@
 #include "features/url_intake/wiring/home_intake_bindings.h"
 
 #include "core/l10n/translation_lookups.h"
-#include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
@@ -12,14 +11,11 @@
 #include "features/library/presentation/library_providers.h"
 #include "features/library/presentation/library_root_confirmation.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
-#include "features/settings/domain/settings_speed_limit.h"
-#include "features/settings/domain/settings_store.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/wiring/settings_store_providers.h"
+#include "features/settings/wiring/stored_download_settings.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/intake_settings.h"
 #include "features/url_intake/presentation/format_defaults_writer.h"
@@ -52,22 +48,6 @@ QCoro::Task<bool> saveDownloadPathWith(std::weak_ptr<SettingsNotifier> settings,
     co_return co_await std::move(saving);
 }
 
-// The active preset's folder when that is the gone one, else the download folder setting.
-QCoro::Task<bool> replaceSaveFolderWith(std::weak_ptr<SettingsNotifier> settings,
-                                        std::weak_ptr<ActivePresetController> preset, QString gone, QString chosen) {
-    if (const auto controller = preset.lock()) {
-        FormatPresetExtended config = controller->state().currentConfig;
-        if (config.saveLocation && config.saveLocation->trimmed() == gone) {
-            config.saveLocation = chosen;
-            auto updating = controller->updateConfig(std::move(config));
-            co_await std::move(updating);
-            co_return true;
-        }
-    }
-    auto saving = saveDownloadPathWith(std::move(settings), std::move(chosen));
-    co_return co_await std::move(saving);
-}
-
 QCoro::Task<bool> saveFormatDefaultsWith(std::shared_ptr<SettingsNotifier> settings, DownloadConfig config) {
     if (!settings) {
         co_return false;
@@ -88,42 +68,37 @@ QCoro::Task<> savePostDownloadActionWith(std::weak_ptr<SettingsNotifier> setting
 
 namespace {
 
-// Reads the settings store; writes go through the settings notifier and the
-// active-preset controller in place when asked.
-class ContainerIntakeSettings final : public IntakeSettings {
+// The settings screens' writes through their notifiers, each as it is when
+// asked; a notifier gone meanwhile writes nothing.
+class NotifierScreenWrites final : public SettingsScreenWrites {
 public:
-    explicit ContainerIntakeSettings(ProviderContainer& container)
-        : m_store(container.readShared(settingsStoreProvider))
-        , m_settings(container, settingsProvider)
-        , m_activePreset(container, activePresetProvider)
-        , m_qualityFallback(container, qualityFallbackEnabledProvider)
-        , m_preferences(container.readShared(platformPreferencesProvider))
-        , m_proxy(storedProxySnapshot(m_store))
-        , m_clock(container.readShared(clockProvider))
-        , m_profile(container.readShared(tiktokDownloadProfileProvider)) {}
+    explicit NotifierScreenWrites(ProviderContainer& container)
+        : m_settings(container, settingsProvider)
+        , m_preferences(container.readShared(platformPreferencesProvider)) {}
 
-    SettingsState settings() const override { return held().settings(); }
-    ActivePresetState activePreset() const override { return held().activePreset(); }
-    std::optional<PlatformQualityPreference> platformPreference(VideoPlatform platform) const override {
-        const auto notifier = m_preferences.lock();
-        return notifier ? notifier->getPreference(platform) : std::nullopt;
-    }
-    bool qualityFallbackEnabled() const override { return *m_qualityFallback(); }
     QCoro::Task<void> savePlatformPreference(PlatformQualityPreference choice) override {
         return savePreferenceWith(m_preferences.lock(), std::move(choice));
     }
+    QCoro::Task<bool> saveDownloadFolder(QString folder) override {
+        return saveDownloadPathWith(m_settings(), std::move(folder));
+    }
+
+private:
+    CurrentValue<SettingsNotifier> m_settings;
+    std::weak_ptr<PlatformPreferencesNotifier> m_preferences;
+};
+
+// The settings as the settings feature serves them, with the format
+// defaults and the TikTok profile of the home flows.
+class HomeIntakeSettings final : public IntakeSettings, public StoredDownloadSettings {
+public:
+    explicit HomeIntakeSettings(ProviderContainer& container)
+        : StoredDownloadSettings(container, std::make_shared<NotifierScreenWrites>(container))
+        , m_settings(container, settingsProvider)
+        , m_profile(container.readShared(tiktokDownloadProfileProvider)) {}
+
     QCoro::Task<bool> saveFormatDefaults(DownloadConfig config) override {
         return saveFormatDefaultsWith(m_settings(), std::move(config));
-    }
-    ProxyRouteSnapshot proxyRoute() const override {
-        held();
-        return captureProxyRoute(*m_proxy);
-    }
-    std::optional<qint64> speedLimitBytes() const override {
-        return resolveSpeedLimitBytesAt(held().settings(), *m_clock);
-    }
-    QCoro::Task<bool> replaceSaveFolder(QString gone, QString chosen) override {
-        return replaceSaveFolderWith(m_settings(), m_activePreset(), std::move(gone), std::move(chosen));
     }
     std::optional<TikTokDownloadOptions> tiktokDownloadProfile() const override {
         const auto notifier = m_profile.lock();
@@ -131,29 +106,14 @@ public:
     }
 
 private:
-    // The store as the writers in place now left it: a writer rebuilt (the
-    // active preset after a settings import, say) loads its values into the
-    // store when it is built, so reading it builds the writers first.
-    const SettingsStore& held() const {
-        m_settings();
-        m_activePreset();
-        return *m_store;
-    }
-
-    std::shared_ptr<SettingsStore> m_store;
     CurrentValue<SettingsNotifier> m_settings;
-    CurrentValue<ActivePresetController> m_activePreset;
-    CurrentValue<bool> m_qualityFallback;
-    std::weak_ptr<PlatformPreferencesNotifier> m_preferences;
-    std::shared_ptr<ProxySource> m_proxy;
-    std::shared_ptr<const Clock> m_clock;
     std::weak_ptr<TikTokDownloadProfileNotifier> m_profile;
 };
 
 } // namespace
 
 std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& container) {
-    return std::make_shared<ContainerIntakeSettings>(container);
+    return std::make_shared<HomeIntakeSettings>(container);
 }
 
 HomeLibrarySources::HomeLibrarySources(ProviderContainer& container)

@@ -17,11 +17,10 @@ class LibraryRootService;
 class SettingsNotifier;
 struct HomeLibraryServices;
 
-// What the home flows read of the settings: the settings and the active
-// preset, the platform choices, the proxy of each operation (the next of a
-// configured rotation, else the single proxy setting), the quality fallback
-// switch, the speed limit and the TikTok profile. Every answer is read when
-// asked; the container outlives what it gives.
+// What the home flows read of the settings, served by the settings feature
+// over its store; the format defaults, the TikTok profile and the writes
+// only the settings screens' notifiers make in full go through them, each
+// notifier as it is when asked.
 std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& container);
 
 // The media library of a brand whose downloads are filed into it. Every

@@ -68,7 +68,7 @@ public:
 // in memory and a database file, for the bindings the app makes.
 struct BoundContainer {
     QTemporaryDir dir;
-    MemoryStore preferences = makeMemoryStore();
+    MemoryStore preferences;
     QString root = dir.filePath(u"Library"_s);
     std::shared_ptr<StubPaths> paths = std::make_shared<StubPaths>();
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.filePath(u"korvel.db"_s));
@@ -77,7 +77,10 @@ struct BoundContainer {
     // The owner of the library services the tests bind.
     LifetimeScope asker;
 
-    BoundContainer() {
+    // `initial` is what the preference file holds; without `withNotifier`
+    // nothing builds a settings writer.
+    explicit BoundContainer(PreferenceEntries initial = {}, bool withNotifier = true)
+        : preferences(makeMemoryStore(std::move(initial))) {
         QDir().mkpath(root);
         paths->base = dir.path();
         const QString folder = root;
@@ -88,14 +91,17 @@ struct BoundContainer {
             databaseProvider.overrideWithShared(db),
             libraryRootPrompterProvider.overrideWithShared(std::shared_ptr<LibraryRootPrompter>(prompter)),
         });
-        SettingsNotifier& notifier = settings();
-        QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(notifier.initialized()));
+        if (withNotifier)
+            waitUntilLoaded(settings());
     }
     ~BoundContainer() {
         container.reset();
         QCoro::waitFor(db->close());
     }
     SettingsNotifier& settings() { return container->read(settingsProvider); }
+    static void waitUntilLoaded(SettingsNotifier& notifier) {
+        QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(notifier.initialized()));
+    }
 };
 
 } // namespace
@@ -170,17 +176,25 @@ private Q_SLOTS:
         QCOMPARE(bound.container->readShared(settingsStoreProvider), store);
     }
 
-    // A settings import stores the presets and rebuilds the active preset:
-    // the next start sees the preset it brought, not the one before it.
+    // A settings import stores the presets and re-reads them with the active
+    // preset: the next start sees the preset it brought, not the one before
+    // it, whether a controller was built or not.
+    void theActivePresetIsReadWhenAStartAsks_data() {
+        QTest::addColumn<bool>("controllerBuilt");
+        QTest::newRow("controller built") << true;
+        QTest::newRow("no controller") << false;
+    }
     void theActivePresetIsReadWhenAStartAsks() {
+        QFETCH(bool, controllerBuilt);
         BoundContainer bound;
         const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*bound.container);
-        const auto before = bound.container->readShared(activePresetProvider);
+        if (controllerBuilt)
+            bound.container->read(activePresetProvider);
         QVERIFY(!settings->activePreset().currentConfig.saveToVault);
         QVERIFY(waitTask(bound.preferences.store->setString(
             u"current_config"_s, u"{\"name\":\"Into the vault\",\"saveToVault\":true}"_s)));
-        bound.container->invalidate(activePresetProvider);
-        QVERIFY(settings->activePreset().currentConfig.saveToVault);
+        rereadImportedPresets(ProviderInvalidator(*bound.container));
+        QTRY_VERIFY(settings->activePreset().currentConfig.saveToVault);
         QCOMPARE(settings->activePreset().currentConfig.name, u"Into the vault"_s);
     }
 
@@ -220,6 +234,97 @@ private Q_SLOTS:
         QVERIFY(active.currentConfig.saveToVault);
         QCOMPARE(bound.preferences.store->getString(Settings::activePresetId), u"into-the-vault"_s);
         QVERIFY(!bound.preferences.store->containsKey(Settings::currentConfig));
+    }
+
+    // A home with saved settings and a saved active preset: the road reads
+    // them though no screen ever built the notifier or the controller, and
+    // building them later changes nothing it reads.
+    void aStoreBuiltOverSavedSettingsHoldsThemBeforeAnyWriter() {
+        BoundContainer bound({{Settings::maxConcurrentDownloads.key, whole(7)},
+                              {Settings::downloadPath.key, text("/saved/folder")},
+                              {Settings::activePresetId, text("4k_max")},
+                              {Settings::useManualMode, flag(true)}},
+                             false);
+        const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*bound.container);
+        QCOMPARE(settings->settings().maxConcurrentDownloads, 7);
+        QCOMPARE(settings->settings().downloadPath, u"/saved/folder"_s);
+        QCOMPARE(settings->activePreset().activePresetId, u"4k_max"_s);
+        QVERIFY(settings->activePreset().useManualMode);
+        QVERIFY(!bound.container->exists(settingsProvider));
+        QVERIFY(!bound.container->exists(activePresetProvider));
+        const ActivePresetState restored = bound.container->read(activePresetProvider).state();
+        QCOMPARE(restored.activePresetId, settings->activePreset().activePresetId);
+        QVERIFY(restored.currentConfig.toJson() == settings->activePreset().currentConfig.toJson());
+        QVERIFY(settings->activePreset().useManualMode);
+        BoundContainer::waitUntilLoaded(bound.settings());
+        QCOMPARE(settings->settings().maxConcurrentDownloads, 7);
+        QCOMPARE(settings->settings().downloadPath, u"/saved/folder"_s);
+    }
+
+    // Values brought in behind the writers' backs (a settings import): the
+    // notifier and the controller built again load them into the store, and
+    // the road reads them and what the rebuilt writers change afterwards.
+    void aRebuiltWriterReadsTheImportedValues() {
+        BoundContainer bound;
+        const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*bound.container);
+        QVERIFY(waitTask(bound.preferences.store->setInt(Settings::maxConcurrentDownloads.key, 9)));
+        QVERIFY(waitTask(bound.preferences.store->setString(Settings::activePresetId, u"4k_max"_s)));
+        bound.container->invalidate(settingsLocalDatasourceProvider);
+        BoundContainer::waitUntilLoaded(bound.settings());
+        QCOMPARE(settings->settings().maxConcurrentDownloads, 9);
+        QCOMPARE(bound.settings().state().maxConcurrentDownloads, 9);
+        rereadImportedPresets(ProviderInvalidator(*bound.container));
+        QTRY_COMPARE(settings->activePreset().activePresetId, u"4k_max"_s);
+        ActivePresetController& rebuilt = bound.container->read(activePresetProvider);
+        QCOMPARE(rebuilt.state().activePresetId, u"4k_max"_s);
+        waitTask(rebuilt.setManualMode(true));
+        QVERIFY(settings->activePreset().useManualMode);
+        QCOMPARE(settings->activePreset().activePresetId, u"4k_max"_s);
+    }
+
+    // A write by key from the settings screen shows on the road before the
+    // store answers; a refusal puts back what the road read before.
+    void aViewWriteIsSeenAtOnceAndARefusalTakenBack() {
+        BoundContainer bound;
+        const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*bound.container);
+        const int before = settings->settings().maxConcurrentDownloads;
+        bound.preferences.backend->setHoldWrites(true);
+        QVERIFY(bound.settings().setValue(Settings::maxConcurrentDownloads.key, before + 1));
+        QCOMPARE(settings->settings().maxConcurrentDownloads, before + 1);
+        bound.preferences.backend->answer(0, false);
+        acceptHeldWrites(*bound.preferences.backend);
+        QCOMPARE(settings->settings().maxConcurrentDownloads, before);
+        QCOMPARE(bound.settings().saveFailedMarker(), 1);
+    }
+
+    // A gone folder is replaced where it was set: in the active preset's
+    // working configuration (stored, and shown by the controller), else in
+    // the download folder setting through the notifier; a refused write of
+    // the configuration fails the replacement and leaves the road's preset
+    // as it was.
+    void aGoneSaveFolderIsReplacedWhereItWasSet() {
+        BoundContainer bound;
+        const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*bound.container);
+        ActivePresetController& controller = bound.container->read(activePresetProvider);
+        FormatPresetExtended config = controller.state().currentConfig;
+        config.saveLocation = u"/gone"_s;
+        waitTask(controller.updateConfig(config));
+
+        bound.preferences.backend->setRefuseWrites(true);
+        QVERIFY(failureOf(settings->replaceSaveFolder(u"/gone"_s, u"/chosen"_s)));
+        QCOMPARE(settings->activePreset().currentConfig.saveLocation, std::optional<QString>(u"/gone"_s));
+        bound.preferences.backend->setRefuseWrites(false);
+
+        QVERIFY(waitTask(settings->replaceSaveFolder(u"/gone"_s, u"/chosen"_s)));
+        QCOMPARE(controller.state().currentConfig.saveLocation, std::optional<QString>(u"/chosen"_s));
+        QVERIFY(bound.preferences.store->getString(Settings::currentConfig)->contains(u"/chosen"_s));
+        QCOMPARE(settings->settings().downloadPath, bound.root);
+
+        const int saved = bound.settings().savedMarker();
+        QVERIFY(waitTask(settings->replaceSaveFolder(bound.root, u"/other"_s)));
+        QCOMPARE(settings->settings().downloadPath, u"/other"_s);
+        QCOMPARE(bound.settings().savedMarker(), saved + 1);
+        QCOMPARE(controller.state().currentConfig.saveLocation, std::optional<QString>(u"/chosen"_s));
     }
 
     void anEmptyDownloadFolderFallsBackToTheSystemFolders_data() {
