@@ -94,6 +94,8 @@ namespace DownloadListItems {
 // "extraction_" or "execution_" followed by what the item stands for. A
 // session item and the group that later replaces it share their identity.
 QString identity(const DownloadListItem& item);
+// The identity of a single download's item.
+QString singleIdentity(qint64 downloadId);
 QString groupIdentity(GroupedItemKind kind, const QString& groupId);
 // The downloads an item stands for.
 QList<DownloadEntity> downloadsFor(const DownloadListItem& item);

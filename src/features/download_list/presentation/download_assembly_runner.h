@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_list/domain/download_list_assembler.h"
+#include "features/download_list/presentation/download_row_places.h"
 
 #include <QFuture>
 #include <memory>
@@ -8,22 +9,24 @@
 namespace korvel {
 
 // One assembly of a list handed off the main thread: the list's assembler,
-// the input, and the items and identities the list shows, all the job's
-// alone until it ends. A patch edits the job's copies of the items.
+// the input, and the items, identities and slots the list shows, all the
+// job's alone until it ends. A patch edits the job's copies of the items.
 struct DownloadAssemblyJob {
     std::shared_ptr<DownloadListAssembler> assembler;
     DownloadListAssemblyInput input;
     QList<DownloadListItem> items;
     QList<QString> identities;
     bool mayPatch = false;
+    DownloadRowSlots rowSlots;
 };
 
-// What an assembly gave: the assembler's update, and the shown items and
-// identities as a patch left them.
+// What an assembly gave: the assembler's update, the shown items and
+// identities as a patch left them, and where the new rows stand.
 struct DownloadAssembly {
     DownloadListAssembler::Update update;
     QList<DownloadListItem> items;
     QList<QString> identities;
+    DownloadRowPlacement placement;
 };
 
 DownloadAssembly assemble(DownloadAssemblyJob job);
