@@ -1,5 +1,6 @@
 #include "features/download_list/presentation/download_assembly_runner.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace korvel {
@@ -19,7 +20,21 @@ DownloadAssembly assemble(DownloadAssemblyJob job) {
 }
 
 QFuture<DownloadAssembly> PooledDownloadAssemblyRunner::run(DownloadAssemblyJob job) {
-    return QtConcurrent::run([job = std::move(job)]() mutable { return assemble(std::move(job)); });
+    return QtConcurrent::run([job = std::move(job)]() mutable {
+        DownloadAssembly out = assemble(std::move(job));
+        // A fresh list's result leaves out the shown items: the list keeps
+        // its own, and the future, freed on the main thread, would hold
+        // them past the list.
+        if (!out.update.patched) {
+            out.items = {};
+            out.identities = {};
+        }
+        return out;
+    });
+}
+
+void PooledDownloadAssemblyRunner::release(DownloadListLeftovers leftovers) {
+    QThreadPool::globalInstance()->start([left = std::move(leftovers)]() mutable { left = {}; });
 }
 
 } // namespace korvel

@@ -31,18 +31,29 @@ struct DownloadAssembly {
 
 DownloadAssembly assemble(DownloadAssemblyJob job);
 
+// What a list let go of once new rows replaced them: the items and
+// identities it showed.
+struct DownloadListLeftovers {
+    QList<DownloadListItem> items;
+    QList<QString> identities;
+};
+
 // Where a list's assemblies run. The result is read on the main thread once
 // the future has finished, in a task of its own.
 class DownloadAssemblyRunner {
 public:
     virtual ~DownloadAssemblyRunner() = default;
     virtual QFuture<DownloadAssembly> run(DownloadAssemblyJob job) = 0;
+    // Frees what a list let go of: at once, unless the runner frees it elsewhere.
+    virtual void release(DownloadListLeftovers leftovers) { leftovers = {}; }
 };
 
-// Runs each assembly on the application's thread pool.
+// Runs each assembly on the application's thread pool, and frees there what
+// a list let go of: a long list's records take a while to let go.
 class PooledDownloadAssemblyRunner final : public DownloadAssemblyRunner {
 public:
     QFuture<DownloadAssembly> run(DownloadAssemblyJob job) override;
+    void release(DownloadListLeftovers leftovers) override;
 };
 
 } // namespace korvel

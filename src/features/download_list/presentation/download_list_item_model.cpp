@@ -149,7 +149,7 @@ void DownloadListItemModel::refreshStallLine(qint64 id) {
     const int r = singleRow(id);
     if (r < 0 || !m_rows[r])
         return;
-    const auto* single = std::get_if<SingleItem>(&m_items[r]);
+    const auto* single = std::get_if<SingleItem>(&m_items.at(r));
     if (!single)
         return;
     auto line = stallLineFor(single->download);
@@ -179,7 +179,7 @@ void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempt
     m_flags += touched.isEmpty() ? 0 : 1;
     for (const qint64 id : std::as_const(touched)) {
         const int r = singleRow(id);
-        const auto* single = r < 0 || !m_rows[r] ? nullptr : std::get_if<SingleItem>(&m_items[r]);
+        const auto* single = r < 0 || !m_rows[r] ? nullptr : std::get_if<SingleItem>(&m_items.at(r));
         if (!single)
             continue;
         QString label = recoveryLabelFor(single->download);
@@ -269,12 +269,18 @@ void DownloadListItemModel::take(DownloadAssembly assembly, const Given& given) 
                                    : DownloadRowPlaces::place(m_slots, m_identities, update.fresh.items,
                                                               update.fresh.identities);
     }
-    // The shown items, as a patch left them (as they were otherwise).
-    m_items = std::move(assembly.items);
-    m_identities = std::move(assembly.identities);
+    // A patch leaves the shown items edited; a fresh list leaves them as
+    // they were, and only a list assembled at once handed its own over.
     if (update.patched) {
+        QList<DownloadListItem> shownItems = std::exchange(m_items, std::move(assembly.items));
+        QList<QString> shownIdentities = std::exchange(m_identities, std::move(assembly.identities));
         applyPatch(update.patch, std::move(placement));
+        letGo(std::move(shownItems), std::move(shownIdentities));
     } else {
+        if (!m_assemblies) {
+            m_items = std::move(assembly.items);
+            m_identities = std::move(assembly.identities);
+        }
         apply(std::move(update.fresh.items), std::move(update.fresh.identities), std::move(placement), flagsMoved);
     }
 }
@@ -302,13 +308,13 @@ void DownloadListItemModel::setDark(bool dark) {
 }
 
 QString DownloadListItemModel::identityAt(int row) const {
-    return row >= 0 && row < m_identities.size() ? m_identities[row] : QString();
+    return row >= 0 && row < m_identities.size() ? m_identities.at(row) : QString();
 }
 
 std::optional<DownloadEntity> DownloadListItemModel::downloadAt(int row) const {
     if (row < 0 || row >= m_items.size())
         return std::nullopt;
-    const QList<DownloadEntity> downloads = DownloadListItems::downloadsFor(m_items[row]);
+    const QList<DownloadEntity> downloads = DownloadListItems::downloadsFor(m_items.at(row));
     if (downloads.isEmpty())
         return std::nullopt;
     return downloads.first();
@@ -500,11 +506,11 @@ DownloadListItemModel::Row& DownloadListItemModel::resolved(int r) const {
     if (Row* row = m_rows[r])
         return *row;
     std::unique_ptr<Row>& held = m_slotRows[size_t(m_slots.ofRows[r])];
-    const auto* single = std::get_if<SingleItem>(&m_items[r]);
+    const auto* single = std::get_if<SingleItem>(&m_items.at(r));
     const bool asItWas = held && single && !held->look && held->flags == m_flags && held->liveIds.isEmpty() &&
                          held->unread.isSameRecord(single->download);
     if (!asItWas) {
-        Row made = unreadRowFor(m_items[r], m_identities[r]);
+        Row made = unreadRowFor(m_items.at(r), m_identities.at(r));
         if (held)
             *held = std::move(made);
         else
@@ -561,6 +567,11 @@ void DownloadListItemModel::settle(DownloadRowPlacement placement) {
         resolved(r);
 }
 
+void DownloadListItemModel::letGo(QList<DownloadListItem> items, QList<QString> identities) {
+    if (m_assemblies)
+        m_assemblies->release({std::move(items), std::move(identities)});
+}
+
 void DownloadListItemModel::pruneParked() {
     const qsizetype listed = m_rows.size();
     if (m_slots.count - listed <= std::max(m_keepParked, listed))
@@ -572,8 +583,8 @@ void DownloadListItemModel::pruneParked() {
     QList<int>& ofRows = m_slots.ofRows;
     for (int i = 0; i < listed; ++i) {
         rows[size_t(i)] = std::move(m_slotRows[size_t(ofRows[i])]);
-        if (m_slots.slotOfIdentity.value(m_identities[i], -1) == ofRows[i])
-            slotOfIdentity.insert(m_identities[i], i);
+        if (m_slots.slotOfIdentity.value(m_identities.at(i), -1) == ofRows[i])
+            slotOfIdentity.insert(m_identities.at(i), i);
         ofRows[i] = i;
     }
     m_slotRows = std::move(rows);
@@ -657,8 +668,8 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     // their order, change in place. The new items become the model's as a
     // whole (a shared copy), and the kept ones are compared with the items
     // they had. A kept row no view read takes its new item once it is read.
-    const QList<DownloadListItem> kept = std::exchange(m_items, items);
-    m_identities = identities;
+    QList<DownloadListItem> kept = std::exchange(m_items, items);
+    QList<QString> shownIdentities = std::exchange(m_identities, identities);
     std::sort(keptOrder.begin(), keptOrder.end());
     qsizetype k = 0; // the next kept row
     // Runs of rows that changed, told once every row is at its place.
@@ -673,8 +684,8 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
         if (k < keptOrder.size() && keptOrder[k] == i) {
             // An unchanged item draws the same row, unless the theme or a flag moved.
             Row* shown = m_rows[i];
-            if (redraw || !(items[i] == kept[itemOf[size_t(k)]])) {
-                Row row = shown ? nextRowFor(*shown, items[i], identities[i]) : Row{};
+            if (redraw || !(items[i] == kept.at(itemOf[size_t(k)]))) {
+                Row row = shown ? nextRowFor(*shown, items[i], std::as_const(identities)[i]) : Row{};
                 if (!shown) {
                     tellChanged(i);
                 } else if (!sameRow(row, *shown) || row.liveIds != shown->liveIds) {
@@ -696,6 +707,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     settle(std::move(placement));
     for (const auto& [first, last] : changed)
         Q_EMIT dataChanged(index(first), index(last));
+    letGo(std::move(kept), std::move(shownIdentities));
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
@@ -765,21 +777,21 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     }
     removeRows(0, first - 1, keptOrder, rows);
 
-    const QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
-    m_identities = std::move(identities);
+    QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
+    QList<QString> shownIdentities = std::exchange(m_identities, std::move(identities));
     // Kept rows take their new items: one out of sight is made again once
     // read; one in sight that draws differently is told as changed once
     // every row is in place.
     std::vector<int> changedInSight;
     for (int i = 0; i < m_items.size(); ++i) {
         Row* row = rows[i];
-        if (!row || (!redraw && m_items[i] == shown[shownAt[size_t(i)]]))
+        if (!row || (!redraw && m_items.at(i) == shown.at(shownAt[size_t(i)])))
             continue;
         if (shownAt[size_t(i)] < first || shownAt[size_t(i)] >= end) {
             rows[i] = nullptr;
             continue;
         }
-        Row next = nextRowFor(*row, m_items[i], m_identities[i]);
+        Row next = nextRowFor(*row, m_items.at(i), m_identities.at(i));
         if (sameRow(next, *row) && next.liveIds == row->liveIds)
             continue;
         *row = std::move(next);
@@ -796,6 +808,7 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     settle(std::move(placement));
     for (const int i : changedInSight)
         Q_EMIT dataChanged(index(i), index(i));
+    letGo(std::move(shown), std::move(shownIdentities));
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
@@ -816,15 +829,16 @@ void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<QStr
         rows[keptOrder[r]] = m_rows[r];
         shownAt[size_t(keptOrder[r])] = r;
     }
-    const QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
-    m_identities = std::move(identities);
+    QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
+    QList<QString> shownIdentities = std::exchange(m_identities, std::move(identities));
     for (int i = 0; i < m_items.size(); ++i) {
-        if (rows[i] && (redraw || !(m_items[i] == shown[shownAt[size_t(i)]])))
+        if (rows[i] && (redraw || !(m_items.at(i) == shown.at(shownAt[size_t(i)]))))
             rows[i] = nullptr;
     }
     m_rows = std::move(rows);
     settle(std::move(placement));
     endResetModel();
+    letGo(std::move(shown), std::move(shownIdentities));
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
@@ -861,7 +875,7 @@ void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch
             Q_EMIT dataChanged(index(r), index(r));
             continue;
         }
-        Row row = nextRowFor(*shown, m_items[r], m_identities[r]);
+        Row row = nextRowFor(*shown, m_items.at(r), m_identities.at(r));
         if (sameRow(row, *shown) && row.liveIds == shown->liveIds)
             continue;
         *shown = std::move(row);
@@ -888,7 +902,7 @@ void DownloadListItemModel::onProgress() {
     }
     for (const int r : stale) {
         Row& row = *m_rows[r];
-        row = nextRowFor(row, m_items[r], row.identity);
+        row = nextRowFor(row, m_items.at(r), row.identity);
         Q_EMIT dataChanged(index(r), index(r), progressRoles());
     }
 }

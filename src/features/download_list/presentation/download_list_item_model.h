@@ -212,6 +212,9 @@ private:
     void applyPatch(const DownloadListAssembler::Patch& patch, DownloadRowPlacement placement);
     // Puts every row at its place once the rows are in order.
     void settle(DownloadRowPlacement placement);
+    // Frees the items and identities the rows no longer show, where the
+    // assemblies run.
+    void letGo(QList<DownloadListItem> items, QList<QString> identities);
     void redrawAll();
     Row rowFor(const DownloadListItem& item, const QString& identity) const;
     // The row without its look where the look can wait for a reader (a
