@@ -480,6 +480,31 @@ private Q_SLOTS:
         QCOMPARE(m_model->data(m_model->index(1), DownloadListItemModel::ProgressRole).toDouble(), 0.84);
     }
 
+    // A download that arrives above a running one, and one that starts
+    // running, as the assembler patches them in: each report tells the
+    // running row at its new place.
+    void progressFollowsRowsThroughAPatch()
+    {
+        const auto live = [](qint64 id) {
+            DownloadEntity row = download(id, DownloadStatus::downloading);
+            row.totalBytes = 1000;
+            return row;
+        };
+        DownloadsState state = DownloadsState().copyWith({.downloads = QList<DownloadEntity>{download(1), live(2), download(3)}});
+        m_model->setInput(inputAtRevision(state), {}, {});
+        state = state.copyWith({.downloads = QList<DownloadEntity>{download(4), download(1), live(2), live(3)}});
+        m_registry->syncPersisted(state.downloads.toList());
+        m_model->setInput(inputAtRevision(state), {}, {});
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        for (const auto& [id, row] : {std::pair<qint64, int>{2, 2}, std::pair<qint64, int>{3, 3}}) {
+            m_registry->reportLive(id, 500, 1000, 10);
+            QCOMPARE(changes.count(), 1);
+            QCOMPARE(changes.takeFirst().at(0).toModelIndex().row(), row);
+            QCOMPARE(m_model->data(m_model->index(row), DownloadListItemModel::ProgressRole).toDouble(), 0.5);
+        }
+        compareWithFresh(*m_model, inputOf(state.downloads), m_registry);
+    }
+
     // A running 403 recovery names its attempt on an active download's card
     // only; only rows whose label changes are told, with that one role.
     void recoveryAttemptChangesOnlyItsRow()

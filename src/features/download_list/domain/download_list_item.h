@@ -101,7 +101,8 @@ QString groupIdentity(GroupedItemKind kind, const QString& groupId);
 QList<DownloadEntity> downloadsFor(const DownloadListItem& item);
 // Calls `visit` with each download an item stands for, without copying them.
 template <class Visit> void forEachDownload(const DownloadListItem& item, Visit&& visit) {
-    const auto each = [&visit](const DownloadRecords& downloads) {
+    // Each kind's own list, read in place: none is copied into another kind of list.
+    const auto each = [&visit](const auto& downloads) {
         for (const DownloadEntity& d : downloads)
             visit(d);
     };

@@ -62,6 +62,7 @@ DownloadRowPlacement unmoved(const DownloadRowSlots& shown, const QHash<qint64, 
     placement.count = shown.count;
     placement.unique = shown.unique;
     placement.liveRowById = live;
+    placement.madeAtOnce = shown.madeAtOnce;
     placement.epoch = shown.epoch;
     return placement;
 }
@@ -556,6 +557,8 @@ void DownloadListItemModel::settle(DownloadRowPlacement placement) {
     for (int i = 0; i < m_slots.ofRows.size(); ++i)
         m_places[size_t(m_slots.ofRows[i])] = i;
     m_liveRowById = std::move(placement.liveRowById);
+    m_slots.liveRowById = m_liveRowById;
+    m_slots.madeAtOnce = placement.madeAtOnce;
     pruneParked();
     m_groupMissing.keepOnly(m_slots.slotOfIdentity);
     // The few rows whose progress moves, and those that stand for more

@@ -2,6 +2,8 @@
 
 #include "features/download_model/domain/entities/status_families.h"
 
+#include <algorithm>
+
 namespace korvel::DownloadRowPlaces {
 
 namespace {
@@ -61,15 +63,52 @@ private:
     QHash<QString, int> m_added;
 };
 
-// The rows with live progress, and those of more than a single download.
+// Whether the row of `item` at `i` has live progress, or stands for more
+// than a single download.
+void findRowToMake(const DownloadListItem& item, int i, DownloadRowPlacement& out) {
+    if (!std::holds_alternative<SingleItem>(item))
+        out.madeAtOnce.append(i);
+    DownloadListItems::forEachDownload(item, [&](const DownloadEntity& d) {
+        if (showsLiveProgress(d.status))
+            out.liveRowById.insert(d.id, i);
+    });
+}
+
 void findRowsToMake(const QList<DownloadListItem>& items, DownloadRowPlacement& out) {
-    for (int i = 0; i < items.size(); ++i) {
-        if (!std::holds_alternative<SingleItem>(items[i]))
-            out.madeAtOnce.append(i);
-        DownloadListItems::forEachDownload(items[i], [&](const DownloadEntity& d) {
-            if (showsLiveProgress(d.status))
-                out.liveRowById.insert(d.id, i);
-        });
+    for (int i = 0; i < items.size(); ++i)
+        findRowToMake(items[i], i, out);
+}
+
+// The rows a patch left that have live progress or stand for more than a
+// single download: the shown ones at their new places, and those it put in.
+void findPatchedRowsToMake(const DownloadRowSlots& shown, const DownloadListAssembler::Patch& patch,
+                           const QList<DownloadListItem>& items, DownloadRowPlacement& out) {
+    const std::vector<int>& removed = patch.removed;
+    const std::vector<int>& inserted = patch.inserted;
+    // A shown row's new place, -1 for one the patch took out or made again.
+    const auto newPlace = [&](int at) {
+        const auto gone = std::lower_bound(removed.cbegin(), removed.cend(), at);
+        if (gone != removed.cend() && *gone == at)
+            return -1;
+        int place = at - int(gone - removed.cbegin());
+        for (const int put : inserted) {
+            if (put > place)
+                break;
+            ++place;
+        }
+        return std::binary_search(patch.replaced.cbegin(), patch.replaced.cend(), place) ? -1 : place;
+    };
+    for (auto it = shown.liveRowById.cbegin(); it != shown.liveRowById.cend(); ++it) {
+        if (const int place = newPlace(it.value()); place >= 0)
+            out.liveRowById.insert(it.key(), place);
+    }
+    for (const int at : shown.madeAtOnce) {
+        if (const int place = newPlace(at); place >= 0)
+            out.madeAtOnce.append(place);
+    }
+    for (const std::vector<int>* made : {&inserted, &patch.replaced}) {
+        for (const int at : *made)
+            findRowToMake(items[at], at, out);
     }
 }
 
@@ -134,7 +173,7 @@ DownloadRowPlacement placePatch(const DownloadRowSlots& shown, const DownloadLis
         ofRows[at] = handout.claim(identities[at], handout.kept(identities[at]));
     out.ofRows = std::move(ofRows);
     handout.finish();
-    findRowsToMake(items, out);
+    findPatchedRowsToMake(shown, patch, items, out);
     return out;
 }
 

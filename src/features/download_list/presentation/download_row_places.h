@@ -18,6 +18,8 @@ struct DownloadRowSlots {
     QHash<QString, int> slotOfIdentity; // the slot each identity keeps
     int count = 0;                      // slots handed out
     bool unique = true;                 // no identity listed twice
+    QHash<qint64, int> liveRowById;     // as the placement of these rows gave them
+    QList<int> madeAtOnce;
     quint64 epoch = 0;                  // moves whenever any of the above does
 };
 
