@@ -274,6 +274,114 @@ private Q_SLOTS:
         QCOMPARE(told, changedInSight);
     }
 
+    // Rows a view read, or did not, before keys moved them: at their new
+    // places every row answers its roles as a fresh list's and is found by
+    // its identity, and a running download's row follows its progress,
+    // whether the rows that left are kept for the library or forgotten.
+    void rowsMovedByKeysAnswerAtTheirPlaces_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("readEvery"); // rows read before each key: every nth, none for 0
+        QTest::addColumn<bool>("keepsLeft");
+        const QList<std::pair<const char*, QStringList>> keys{
+            {"narrow, widen", {"3", "37", "3", ""}}, {"deep narrowing", {"9", "99", "999", ""}},
+            {"back and forth", {"37", "", "37", ""}}};
+        for (const auto& [name, typed] : keys) {
+            for (const int every : {0, 1, 7}) {
+                for (const bool keeps : {false, true})
+                    QTest::addRow("%s, read every %d, %s", name, every, keeps ? "kept" : "forgotten")
+                        << typed << every << keeps;
+            }
+        }
+    }
+    void rowsMovedByKeysAnswerAtTheirPlaces()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(int, readEvery);
+        QFETCH(bool, keepsLeft);
+        QList<DownloadEntity> library;
+        for (qint64 id = 1000; id > 0; --id) {
+            DownloadEntity row = download(id, id % 101 == 0 ? DownloadStatus::downloading : DownloadStatus::completed);
+            row.totalBytes = 1000;
+            library << row;
+        }
+        m_registry->syncPersisted(library);
+        const auto matching = [&](const QString& key) {
+            DownloadListAssemblyInput input = inputOf(DownloadRecords(library).where(
+                [&key](const DownloadEntity& d) { return QString::number(d.id).contains(key); }));
+            if (keepsLeft)
+                input.allDownloads = library;
+            return input;
+        };
+        m_model->setRowsInSight(0, 10);
+        for (const QString& key : QStringList{QString()} + keys) {
+            for (int row = 0; readEvery > 0 && row < m_model->rowCount(); row += readEvery)
+                m_model->data(m_model->index(row), DownloadListItemModel::TitleRole);
+            m_model->setInput(matching(key), {}, {});
+        }
+        // The running download 909 reports after the last key, read or not.
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        m_registry->reportLive(909, 500, 1000, 10);
+        const int running = m_model->indexOfIdentity(QStringLiteral("download_909"));
+        QVERIFY(running >= 0);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), running);
+        QCOMPARE(m_model->data(m_model->index(running), DownloadListItemModel::ProgressRole).toDouble(), 0.5);
+        compareWithFresh(*m_model, matching(keys.last()), m_registry);
+    }
+
+    // What changes while a key's match runs (the theme, a recovery attempt,
+    // a running download's progress) shows on the rows the match brings,
+    // as on a fresh list's.
+    void aChangeDuringAMatchShowsOnItsRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"theme", "recovery attempt", "progress"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void aChangeDuringAMatchShowsOnItsRows()
+    {
+        QFETCH(QString, change);
+        QList<DownloadEntity> library;
+        for (qint64 id = 400; id > 0; --id) {
+            DownloadEntity row = download(id, id % 50 == 0 ? DownloadStatus::downloading : DownloadStatus::completed);
+            row.totalBytes = 1000;
+            library << row;
+        }
+        m_registry->syncPersisted(library);
+        const auto matching = [&library](const QString& key) {
+            return inputOf(DownloadRecords(library).where(
+                [&key](const DownloadEntity& d) { return QString::number(d.id).contains(key); }));
+        };
+        auto runner = std::make_shared<HeldAssemblyRunner>();
+        DownloadListItemModel model(m_registry, Brand::korvel, runner);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy settled(&model, &DownloadListItemModel::itemsSettled);
+        model.setInput(matching(QString()), {}, {});
+        runner->finishOldest();
+        QTRY_COMPARE(settled.count(), 1);
+        model.setInput(matching(QStringLiteral("5")), {}, {});
+        DownloadListItemModel fresh(m_registry);
+        const auto changeBoth = [&](const auto& make) {
+            make(model);
+            make(fresh);
+        };
+        if (change == QLatin1String("theme"))
+            changeBoth([](DownloadListItemModel& m) { m.setDark(true); });
+        else if (change == QLatin1String("recovery attempt"))
+            changeBoth([](DownloadListItemModel& m) { m.setRecoveryAttempts({{350, 2}}); });
+        else
+            m_registry->reportLive(250, 700, 1000, 10);
+        const qsizetype redrawn = settled.count();
+        runner->finishOldest();
+        QTRY_COMPARE(settled.count(), redrawn + 1);
+        fresh.setInput(matching(QStringLiteral("5")), {}, {});
+        QCOMPARE(identities(model), identities(fresh));
+        QCOMPARE(rowValues(model), rowValues(fresh));
+        for (int row = 0; row < fresh.rowCount(); ++row)
+            QCOMPARE(model.indexOfIdentity(fresh.identityAt(row)), row);
+    }
+
     // Kept rows that change places in a change of many runs, as a new sort
     // order makes: one reset of the same rows.
     void aReorderOfManyRunsIsOneResetOfTheSameRows()
@@ -370,6 +478,31 @@ private Q_SLOTS:
         m_registry->reportLive(2, 840, 1000, 50);
         QCOMPARE(m_model->indexOfIdentity(identity), 1);
         QCOMPARE(m_model->data(m_model->index(1), DownloadListItemModel::ProgressRole).toDouble(), 0.84);
+    }
+
+    // A download that arrives above a running one, and one that starts
+    // running, as the assembler patches them in: each report tells the
+    // running row at its new place.
+    void progressFollowsRowsThroughAPatch()
+    {
+        const auto live = [](qint64 id) {
+            DownloadEntity row = download(id, DownloadStatus::downloading);
+            row.totalBytes = 1000;
+            return row;
+        };
+        DownloadsState state = DownloadsState().copyWith({.downloads = QList<DownloadEntity>{download(1), live(2), download(3)}});
+        m_model->setInput(inputAtRevision(state), {}, {});
+        state = state.copyWith({.downloads = QList<DownloadEntity>{download(4), download(1), live(2), live(3)}});
+        m_registry->syncPersisted(state.downloads.toList());
+        m_model->setInput(inputAtRevision(state), {}, {});
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        for (const auto& [id, row] : {std::pair<qint64, int>{2, 2}, std::pair<qint64, int>{3, 3}}) {
+            m_registry->reportLive(id, 500, 1000, 10);
+            QCOMPARE(changes.count(), 1);
+            QCOMPARE(changes.takeFirst().at(0).toModelIndex().row(), row);
+            QCOMPARE(m_model->data(m_model->index(row), DownloadListItemModel::ProgressRole).toDouble(), 0.5);
+        }
+        compareWithFresh(*m_model, inputOf(state.downloads), m_registry);
     }
 
     // A running 403 recovery names its attempt on an active download's card

@@ -142,7 +142,7 @@ namespace DownloadListItems {
 
 QString identity(const DownloadListItem& item) {
     struct Visitor {
-        QString operator()(const SingleItem& i) const { return QStringLiteral("download_") + QString::number(i.download->id); }
+        QString operator()(const SingleItem& i) const { return singleIdentity(i.download->id); }
         QString operator()(const GroupedItem& i) const { return groupIdentity(i.kind, i.groupId); }
         QString operator()(const PlaylistSessionItem& i) const { return groupIdentity(i.kind(), i.groupId()); }
         QString operator()(const ExtractionProvisionalItem& i) const { return QStringLiteral("extraction_") + i.url; }
@@ -152,6 +152,8 @@ QString identity(const DownloadListItem& item) {
     };
     return std::visit(Visitor{}, item);
 }
+
+QString singleIdentity(qint64 downloadId) { return QStringLiteral("download_") + QString::number(downloadId); }
 
 QString groupIdentity(GroupedItemKind kind, const QString& groupId) {
     return QStringLiteral("group_") + toString(kind) + QLatin1Char('_') + groupId;

@@ -94,12 +94,15 @@ namespace DownloadListItems {
 // "extraction_" or "execution_" followed by what the item stands for. A
 // session item and the group that later replaces it share their identity.
 QString identity(const DownloadListItem& item);
+// The identity of a single download's item.
+QString singleIdentity(qint64 downloadId);
 QString groupIdentity(GroupedItemKind kind, const QString& groupId);
 // The downloads an item stands for.
 QList<DownloadEntity> downloadsFor(const DownloadListItem& item);
 // Calls `visit` with each download an item stands for, without copying them.
 template <class Visit> void forEachDownload(const DownloadListItem& item, Visit&& visit) {
-    const auto each = [&visit](const DownloadRecords& downloads) {
+    // Each kind's own list, read in place: none is copied into another kind of list.
+    const auto each = [&visit](const auto& downloads) {
         for (const DownloadEntity& d : downloads)
             visit(d);
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_list/domain/download_list_assembler.h"
+#include "features/download_list/presentation/download_row_places.h"
 
 #include <QFuture>
 #include <memory>
@@ -8,25 +9,34 @@
 namespace korvel {
 
 // One assembly of a list handed off the main thread: the list's assembler,
-// the input, and the items and identities the list shows, all the job's
-// alone until it ends. A patch edits the job's copies of the items.
+// the input, and the items, identities and slots the list shows, all the
+// job's alone until it ends. A patch edits the job's copies of the items.
 struct DownloadAssemblyJob {
     std::shared_ptr<DownloadListAssembler> assembler;
     DownloadListAssemblyInput input;
     QList<DownloadListItem> items;
     QList<QString> identities;
     bool mayPatch = false;
+    DownloadRowSlots rowSlots;
 };
 
-// What an assembly gave: the assembler's update, and the shown items and
-// identities as a patch left them.
+// What an assembly gave: the assembler's update, the shown items and
+// identities as a patch left them, and where the new rows stand.
 struct DownloadAssembly {
     DownloadListAssembler::Update update;
     QList<DownloadListItem> items;
     QList<QString> identities;
+    DownloadRowPlacement placement;
 };
 
 DownloadAssembly assemble(DownloadAssemblyJob job);
+
+// What a list let go of once new rows replaced them: the items and
+// identities it showed.
+struct DownloadListLeftovers {
+    QList<DownloadListItem> items;
+    QList<QString> identities;
+};
 
 // Where a list's assemblies run. The result is read on the main thread once
 // the future has finished, in a task of its own.
@@ -34,12 +44,16 @@ class DownloadAssemblyRunner {
 public:
     virtual ~DownloadAssemblyRunner() = default;
     virtual QFuture<DownloadAssembly> run(DownloadAssemblyJob job) = 0;
+    // Frees what a list let go of: at once, unless the runner frees it elsewhere.
+    virtual void release(DownloadListLeftovers leftovers) { leftovers = {}; }
 };
 
-// Runs each assembly on the application's thread pool.
+// Runs each assembly on the application's thread pool, and frees there what
+// a list let go of: a long list's records take a while to let go.
 class PooledDownloadAssemblyRunner final : public DownloadAssemblyRunner {
 public:
     QFuture<DownloadAssembly> run(DownloadAssemblyJob job) override;
+    void release(DownloadListLeftovers leftovers) override;
 };
 
 } // namespace korvel

@@ -20,10 +20,7 @@ namespace korvel {
 
 namespace {
 
-// Statuses whose byte counts the registry may still move.
-bool canProgress(DownloadStatus status) {
-    return (DownloadStatusX::isActive(status) && status != DownloadStatus::queued) || status == DownloadStatus::paused;
-}
+bool canProgress(DownloadStatus status) { return DownloadRowPlaces::showsLiveProgress(status); }
 
 // The card values of a kind, empty for a row of another kind.
 template <typename Values>
@@ -56,9 +53,18 @@ bool keptInOrder(const QList<int>& keptOrder) {
     return true;
 }
 
-// Identities mostly share their text with the row's: equal at the pointer.
-bool identityTextsEqual(const QString& a, const QString& b) {
-    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
+// The places of a list whose rows stay where they are.
+DownloadRowPlacement unmoved(const DownloadRowSlots& shown, const QHash<qint64, int>& live) {
+    DownloadRowPlacement placement;
+    placement.ofRows = shown.ofRows;
+    placement.keptOrder = QList<int>(shown.ofRows.size());
+    std::iota(placement.keptOrder.begin(), placement.keptOrder.end(), 0);
+    placement.count = shown.count;
+    placement.unique = shown.unique;
+    placement.liveRowById = live;
+    placement.madeAtOnce = shown.madeAtOnce;
+    placement.epoch = shown.epoch;
+    return placement;
 }
 
 QVariant optionalText(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(QString()); }
@@ -140,10 +146,11 @@ void DownloadListItemModel::setStallRestartSupported(qint64 id, std::optional<bo
 }
 
 void DownloadListItemModel::refreshStallLine(qint64 id) {
+    // A row no view read takes its stall line once it is read.
     const int r = singleRow(id);
-    if (r < 0)
+    if (r < 0 || !m_rows[r])
         return;
-    const auto* single = std::get_if<SingleItem>(&m_items[r]);
+    const auto* single = std::get_if<SingleItem>(&m_items.at(r));
     if (!single)
         return;
     auto line = stallLineFor(single->download);
@@ -173,7 +180,7 @@ void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempt
     m_flags += touched.isEmpty() ? 0 : 1;
     for (const qint64 id : std::as_const(touched)) {
         const int r = singleRow(id);
-        const auto* single = r < 0 ? nullptr : std::get_if<SingleItem>(&m_items[r]);
+        const auto* single = r < 0 || !m_rows[r] ? nullptr : std::get_if<SingleItem>(&m_items.at(r));
         if (!single)
             continue;
         QString label = recoveryLabelFor(single->download);
@@ -207,15 +214,16 @@ void DownloadListItemModel::assembleInput(Given given) {
     // says, the assembler last gave what the rows show, and no flag asks
     // for every row to be drawn again.
     const bool flagsMoved = m_waitingForSlot != given.waitingForSlotIds || m_fileMissing != given.fileMissingIds;
-    const bool mayPatch = m_identitiesUnique && m_assemblerShown && !flagsMoved;
+    const bool mayPatch = m_slots.unique && m_assemblerShown && !flagsMoved;
     if (!m_assemblies) {
         // At once, the assembler edits the shown items themselves.
-        take(assemble({m_assembler, given.input, std::exchange(m_items, {}), std::exchange(m_identities, {}), mayPatch}),
+        take(assemble({m_assembler, given.input, std::exchange(m_items, {}), std::exchange(m_identities, {}), mayPatch,
+                       m_slots}),
              given);
         return;
     }
     // Off the main thread it edits copies; the rows keep the shown ones until then.
-    DownloadAssemblyJob job{m_assembler, given.input, m_items, m_identities, mayPatch};
+    DownloadAssemblyJob job{m_assembler, given.input, m_items, m_identities, mayPatch, m_slots};
     m_running = m_assemblies->run(std::move(job));
     m_assembling = true;
     auto done = [this, given = std::move(given)](DownloadAssembly assembly) {
@@ -253,14 +261,28 @@ void DownloadListItemModel::take(DownloadAssembly assembly, const Given& given) 
     m_flags += flagsMoved ? 1 : 0;
     m_keepParked = given.input.allDownloads.size();
     m_assemblerShown = true;
-    // The shown items, as a patch left them (as they were otherwise).
-    m_items = std::move(assembly.items);
-    m_identities = std::move(assembly.identities);
     DownloadListAssembler::Update& update = assembly.update;
+    DownloadRowPlacement placement = std::move(assembly.placement);
+    // Placed from slots that moved since: placed again from the current ones.
+    if (placement.epoch != m_slots.epoch) {
+        placement = update.patched ? DownloadRowPlaces::placePatch(m_slots, update.patch, assembly.items,
+                                                                   assembly.identities)
+                                   : DownloadRowPlaces::place(m_slots, m_identities, update.fresh.items,
+                                                              update.fresh.identities);
+    }
+    // A patch leaves the shown items edited; a fresh list leaves them as
+    // they were, and only a list assembled at once handed its own over.
     if (update.patched) {
-        applyPatch(update.patch);
+        QList<DownloadListItem> shownItems = std::exchange(m_items, std::move(assembly.items));
+        QList<QString> shownIdentities = std::exchange(m_identities, std::move(assembly.identities));
+        applyPatch(update.patch, std::move(placement));
+        letGo(std::move(shownItems), std::move(shownIdentities));
     } else {
-        apply(std::move(update.fresh.items), std::move(update.fresh.identities), flagsMoved);
+        if (!m_assemblies) {
+            m_items = std::move(assembly.items);
+            m_identities = std::move(assembly.identities);
+        }
+        apply(std::move(update.fresh.items), std::move(update.fresh.identities), std::move(placement), flagsMoved);
     }
 }
 
@@ -287,13 +309,13 @@ void DownloadListItemModel::setDark(bool dark) {
 }
 
 QString DownloadListItemModel::identityAt(int row) const {
-    return row >= 0 && row < m_identities.size() ? m_identities[row] : QString();
+    return row >= 0 && row < m_identities.size() ? m_identities.at(row) : QString();
 }
 
 std::optional<DownloadEntity> DownloadListItemModel::downloadAt(int row) const {
     if (row < 0 || row >= m_items.size())
         return std::nullopt;
-    const QList<DownloadEntity> downloads = DownloadListItems::downloadsFor(m_items[row]);
+    const QList<DownloadEntity> downloads = DownloadListItems::downloadsFor(m_items.at(row));
     if (downloads.isEmpty())
         return std::nullopt;
     return downloads.first();
@@ -481,8 +503,26 @@ DownloadListItemModel::Row DownloadListItemModel::unreadRowFor(const DownloadLis
     return row;
 }
 
+DownloadListItemModel::Row& DownloadListItemModel::resolved(int r) const {
+    if (Row* row = m_rows[r])
+        return *row;
+    std::unique_ptr<Row>& held = m_slotRows[size_t(m_slots.ofRows[r])];
+    const auto* single = std::get_if<SingleItem>(&m_items.at(r));
+    const bool asItWas = held && single && !held->look && held->flags == m_flags && held->liveIds.isEmpty() &&
+                         held->unread.isSameRecord(single->download);
+    if (!asItWas) {
+        Row made = unreadRowFor(m_items.at(r), m_identities.at(r));
+        if (held)
+            *held = std::move(made);
+        else
+            held = std::make_unique<Row>(std::move(made));
+    }
+    m_rows[r] = held.get();
+    return *held;
+}
+
 const DownloadListItemModel::Row& DownloadListItemModel::readRow(int r) const {
-    Row& row = *m_rows[r];
+    Row& row = resolved(r);
     if (!row.look)
         row.look = rowFor(SingleItem{row.unread}, row.identity).look;
     return row;
@@ -494,154 +534,88 @@ DownloadListItemModel::Row DownloadListItemModel::nextRowFor(const Row& shown, c
 }
 
 int DownloadListItemModel::indexOfIdentity(const QString& identity) const {
-    const auto row = m_rowByIdentity.constFind(identity);
-    return row == m_rowByIdentity.cend() || (*row)->parked ? -1 : (*row)->at;
+    const int slot = m_slots.slotOfIdentity.value(identity, -1);
+    return slot < 0 ? -1 : m_places[size_t(slot)];
 }
 
 int DownloadListItemModel::singleRow(qint64 id) const {
-    const Row* row = m_singleRowById.value(id, nullptr);
-    return row && !row->parked ? row->at : -1;
+    return indexOfIdentity(DownloadListItems::singleIdentity(id));
 }
 
-void DownloadListItemModel::forget(const Row& row) {
-    m_rowByIdentity.remove(row.identity);
-    if (row.kind == QStringLiteral("single"))
-        m_singleRowById.remove(row.downloadId);
+void DownloadListItemModel::settle(DownloadRowPlacement placement) {
+    m_moving = false;
+    for (const int slot : std::as_const(m_slots.ofRows))
+        m_places[size_t(slot)] = -1;
+    if (placement.slotOfIdentity)
+        m_slots.slotOfIdentity = std::move(*placement.slotOfIdentity);
+    m_slots.count = placement.count;
+    m_slots.unique = placement.unique;
+    m_slots.ofRows = std::move(placement.ofRows);
+    ++m_slots.epoch;
+    m_places.resize(size_t(m_slots.count), -1);
+    m_slotRows.resize(size_t(m_slots.count));
+    for (int i = 0; i < m_slots.ofRows.size(); ++i)
+        m_places[size_t(m_slots.ofRows[i])] = i;
+    m_liveRowById = std::move(placement.liveRowById);
+    m_slots.liveRowById = m_liveRowById;
+    m_slots.madeAtOnce = placement.madeAtOnce;
+    pruneParked();
+    m_groupMissing.keepOnly(m_slots.slotOfIdentity);
+    // The few rows whose progress moves, and those that stand for more
+    // than one download, are made at once, as a report or a member tells
+    // what changed.
+    for (const int r : std::as_const(m_liveRowById))
+        resolved(r);
+    for (const int r : std::as_const(placement.madeAtOnce))
+        resolved(r);
 }
 
-void DownloadListItemModel::remember(const RowPointer& row) {
-    RowPointer& held = m_rowByIdentity[row->identity];
-    if (held && held != row) {
-        if (!held->parked)
-            m_identitiesUnique = false;
-        else if (held->kind == QStringLiteral("single") && m_singleRowById.value(held->downloadId) == held.get())
-            m_singleRowById.remove(held->downloadId);
-    }
-    held = row;
-    if (row->kind == QStringLiteral("single"))
-        m_singleRowById.insert(row->downloadId, row.get());
-}
-
-DownloadListItemModel::RowPointer DownloadListItemModel::comingRow(const DownloadListItem& item,
-                                                                   const QString& identity, const Kept& kept,
-                                                                   qsizetype at) {
-    RowPointer row;
-    if (!kept.back.empty()) {
-        row = kept.back[size_t(at)];
-    } else if (const auto found = m_rowByIdentity.constFind(identity);
-               found != m_rowByIdentity.cend() && (*found)->parked) {
-        row = *found;
-    }
-    if (!row) {
-        row = std::make_shared<Row>(unreadRowFor(item, identity));
-        remember(row);
-        return row;
-    }
-    row->parked = false;
-    const auto* single = std::get_if<SingleItem>(&item);
-    if (single && !row->look && row->flags == m_flags && row->liveIds.isEmpty() &&
-        row->unread.isSameRecord(single->download))
-        return row;
-    forget(*row);
-    *row = unreadRowFor(item, identity);
-    remember(row);
-    return row;
+void DownloadListItemModel::letGo(QList<DownloadListItem> items, QList<QString> identities) {
+    if (m_assemblies)
+        m_assemblies->release({std::move(items), std::move(identities)});
 }
 
 void DownloadListItemModel::pruneParked() {
-    if (m_rowByIdentity.size() - m_rows.size() <= std::max(m_keepParked, m_rows.size()))
+    const qsizetype listed = m_rows.size();
+    if (m_slots.count - listed <= std::max(m_keepParked, listed))
         return;
-    for (auto it = m_singleRowById.begin(); it != m_singleRowById.end();)
-        it = it.value()->parked ? m_singleRowById.erase(it) : std::next(it);
-    for (auto it = m_rowByIdentity.begin(); it != m_rowByIdentity.end();)
-        it = it.value()->parked ? m_rowByIdentity.erase(it) : std::next(it);
-}
-
-void DownloadListItemModel::reindex() {
-    m_liveRowById.clear();
-    for (int i = 0; i < m_rows.size(); ++i) {
-        Row& row = *m_rows[i];
-        row.at = i;
-        for (const qint64 id : std::as_const(row.liveIds))
-            m_liveRowById.insert(id, i);
+    // The rows that stay take the slots of their places.
+    std::vector<std::unique_ptr<Row>> rows(static_cast<size_t>(listed));
+    QHash<QString, int> slotOfIdentity;
+    slotOfIdentity.reserve(listed);
+    QList<int>& ofRows = m_slots.ofRows;
+    for (int i = 0; i < listed; ++i) {
+        rows[size_t(i)] = std::move(m_slotRows[size_t(ofRows[i])]);
+        if (m_slots.slotOfIdentity.value(m_identities.at(i), -1) == ofRows[i])
+            slotOfIdentity.insert(m_identities.at(i), i);
+        ofRows[i] = i;
     }
-    // Rows that shared an identity may have gone: look at every row again.
-    if (!m_identitiesUnique) {
-        m_rowByIdentity.clear();
-        m_singleRowById.clear();
-        m_identitiesUnique = true;
-        for (const RowPointer& row : std::as_const(m_rows))
-            remember(row);
-    }
-    pruneParked();
-    m_groupMissing.keepOnly(m_rowByIdentity);
-}
-
-DownloadListItemModel::Kept DownloadListItemModel::keptOrder(const QList<QString>& identities) const {
-    Kept result{QList<int>(m_rows.size(), -1), {}};
-    QList<int>& kept = result.order;
-    if (m_identitiesUnique) {
-        result.back.resize(size_t(identities.size()));
-        // The rows mostly keep their order: follow them, and look an identity
-        // up only where the two lists part.
-        qsizetype next = 0;
-        bool unique = true;
-        for (qsizetype i = 0; i < identities.size() && unique; ++i) {
-            while (next < m_rows.size() && kept[next] >= 0)
-                ++next;
-            if (next < m_rows.size() && identityTextsEqual(m_identities[next], identities[i])) {
-                kept[next++] = int(i);
-                continue;
-            }
-            const auto found = m_rowByIdentity.constFind(identities[i]);
-            if (found == m_rowByIdentity.cend())
-                continue;
-            if ((*found)->parked) {
-                result.back[size_t(i)] = *found;
-                continue;
-            }
-            const Row* row = found->get();
-            unique = kept[row->at] < 0;
-            kept[row->at] = int(i);
-            // Either the rows up to it went, or it moved up alone: then the
-            // next identity is the row the walk stands at.
-            const bool movedUp = i + 1 < identities.size() && next < m_rows.size() &&
-                                 identityTextsEqual(m_identities[next], identities[i + 1]);
-            if (row->at >= next && !movedUp)
-                next = row->at + 1;
-        }
-        if (unique)
-            return result;
-        result.back.clear();
-    }
-    // Some identity is listed twice: the last place listed counts.
-    QHash<QString, int> places;
-    places.reserve(identities.size());
-    for (int i = 0; i < identities.size(); ++i)
-        places.insert(identities[i], i);
-    for (int i = 0; i < m_identities.size(); ++i)
-        kept[i] = places.value(m_identities[i], -1);
-    return result;
+    m_slotRows = std::move(rows);
+    m_places.resize(static_cast<size_t>(listed));
+    std::iota(m_places.begin(), m_places.end(), 0);
+    m_slots.slotOfIdentity = std::move(slotOfIdentity);
+    m_slots.count = int(listed);
 }
 
 void DownloadListItemModel::redrawAll() {
     ++m_flags;
-    apply(m_items, m_identities, true);
+    apply(m_items, m_identities, unmoved(m_slots, m_liveRowById), true);
 }
 
-void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QString> identities, bool redraw) {
+void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QString> identities,
+                                  DownloadRowPlacement placement, bool redraw) {
     // Read only: the model's items share this list once it is applied.
     const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
-    Kept found = this->keptOrder(identities);
-    QList<int>& keptOrder = found.order;
-    if (changeRuns(keptOrder, int(items.size())) > kMostChangeRuns) {
-        if (keptInOrder(keptOrder))
-            applyAroundSight(std::move(newItems), std::move(identities), found, redraw);
+    m_moving = true;
+    if (changeRuns(placement.keptOrder, int(items.size())) > kMostChangeRuns) {
+        if (keptInOrder(placement.keptOrder))
+            applyAroundSight(std::move(newItems), std::move(identities), std::move(placement), redraw);
         else
-            applyWhole(std::move(newItems), std::move(identities), found, redraw);
+            applyWhole(std::move(newItems), std::move(identities), std::move(placement), redraw);
         return;
     }
+    QList<int> keptOrder = placement.keptOrder;
     // The current item of each row as rows go and move; the items
     // themselves stay where they are until the new ones replace them.
     std::vector<int> itemOf(size_t(m_rows.size()));
@@ -657,8 +631,6 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
         while (first > 0 && keptOrder[first - 1] < 0)
             --first;
         beginRemoveRows({}, first, i);
-        for (int r = first; r <= i; ++r)
-            park(*m_rows[r]);
         m_rows.remove(first, i - first + 1);
         itemOf.erase(itemOf.begin() + first, itemOf.begin() + i + 1);
         keptOrder.remove(first, i - first + 1);
@@ -695,62 +667,50 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
-    // Insertions in ascending order, runs at a time; kept rows change in
-    // place. The new items become the model's as a whole (a shared copy),
-    // and the kept ones are compared with the items they had.
-    const QList<DownloadListItem> kept = std::exchange(m_items, items);
-    const QList<QString> shownIdentities = std::exchange(m_identities, identities);
-    // The identity the row at `i` had, while it is a kept row.
-    const auto shownIdentity = [&](int i, int inserted) -> const QString& {
-        return shownIdentities[itemOf[size_t(i - inserted)]];
-    };
-    int inserted = 0;
-    int changedFirst = -1;
-    const auto flushChanged = [&](int last) {
-        if (changedFirst >= 0)
-            Q_EMIT dataChanged(index(changedFirst), index(last));
-        changedFirst = -1;
+    // Insertions in ascending order, runs at a time; kept rows, now in
+    // their order, change in place. The new items become the model's as a
+    // whole (a shared copy), and the kept ones are compared with the items
+    // they had. A kept row no view read takes its new item once it is read.
+    QList<DownloadListItem> kept = std::exchange(m_items, items);
+    QList<QString> shownIdentities = std::exchange(m_identities, identities);
+    std::sort(keptOrder.begin(), keptOrder.end());
+    qsizetype k = 0; // the next kept row
+    // Runs of rows that changed, told once every row is at its place.
+    std::vector<std::pair<int, int>> changed;
+    const auto tellChanged = [&changed](int i) {
+        if (!changed.empty() && changed.back().second == i - 1)
+            changed.back().second = i;
+        else
+            changed.emplace_back(i, i);
     };
     for (int i = 0; i < items.size();) {
-        const QString& identity = identities[i];
-        if (i < m_rows.size() && identityTextsEqual(shownIdentity(i, inserted), identity)) {
+        if (k < keptOrder.size() && keptOrder[k] == i) {
             // An unchanged item draws the same row, unless the theme or a flag moved.
-            if (!(items[i] == kept[itemOf[size_t(i - inserted)]]) || redraw) {
-                Row row = nextRowFor(*m_rows[i], items[i], identity);
-                if (!sameRow(row, *m_rows[i]) || row.liveIds != m_rows[i]->liveIds) {
-                    if (changedFirst < 0)
-                        changedFirst = i;
-                    *m_rows[i] = std::move(row);
-                } else {
-                    flushChanged(i - 1);
+            Row* shown = m_rows[i];
+            if (redraw || !(items[i] == kept.at(itemOf[size_t(k)]))) {
+                Row row = shown ? nextRowFor(*shown, items[i], std::as_const(identities)[i]) : Row{};
+                if (!shown) {
+                    tellChanged(i);
+                } else if (!sameRow(row, *shown) || row.liveIds != shown->liveIds) {
+                    *shown = std::move(row);
+                    tellChanged(i);
                 }
-            } else {
-                flushChanged(i - 1);
             }
+            ++k;
             ++i;
             continue;
         }
-        flushChanged(i - 1);
         // Every item up to the next kept row is new.
-        const bool hasNextKept = i < m_rows.size();
-        const QString nextKept = hasNextKept ? shownIdentity(i, inserted) : QString();
-        int last = i;
-        while (last + 1 < items.size() && (!hasNextKept || !identityTextsEqual(identities[last + 1], nextKept)))
-            ++last;
-        // The rows before the first insertion point stay where they are.
-        QList<RowPointer> run;
-        run.reserve(last - i + 1);
-        for (int j = i; j <= last; ++j)
-            run.append(comingRow(items[j], identities[j], found, j));
+        const int last = k < keptOrder.size() ? keptOrder[k] - 1 : int(items.size()) - 1;
         beginInsertRows({}, i, last);
-        m_rows.insert(i, run.size(), nullptr);
-        std::move(run.begin(), run.end(), m_rows.begin() + i);
+        m_rows.insert(i, last - i + 1, nullptr);
         endInsertRows();
-        inserted += last - i + 1;
         i = last + 1;
     }
-    flushChanged(int(m_rows.size()) - 1);
-    reindex();
+    settle(std::move(placement));
+    for (const auto& [first, last] : changed)
+        Q_EMIT dataChanged(index(first), index(last));
+    letGo(std::move(kept), std::move(shownIdentities));
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
@@ -761,39 +721,37 @@ void DownloadListItemModel::setRowsInSight(int first, int last) {
     m_lastInSight = std::max(m_firstInSight, last);
 }
 
-void DownloadListItemModel::removeRows(int first, int last, const QList<int>& keptOrder, QList<RowPointer>& kept) {
+void DownloadListItemModel::removeRows(int first, int last, const QList<int>& keptOrder, QList<Row*>& kept) {
     if (first > last)
         return;
     beginRemoveRows({}, first, last);
     // Rows that stay go over to their new places, to come back there.
     for (int r = first; r <= last; ++r) {
-        if (keptOrder[r] < 0)
-            park(*m_rows[r]);
-        else
-            kept[keptOrder[r]] = std::move(m_rows[r]);
+        if (keptOrder[r] >= 0)
+            kept[keptOrder[r]] = m_rows[r];
     }
     m_rows.remove(first, last - first + 1);
     endRemoveRows();
 }
 
-void DownloadListItemModel::insertRows(int first, int last, QList<RowPointer>& rows) {
+void DownloadListItemModel::insertRows(int first, int last, const QList<Row*>& rows) {
     if (first > last)
         return;
     beginInsertRows({}, first, last);
     m_rows.insert(first, last - first + 1, nullptr);
-    std::move(rows.begin() + first, rows.begin() + last + 1, m_rows.begin() + first);
+    std::copy(rows.cbegin() + first, rows.cbegin() + last + 1, m_rows.begin() + first);
     endInsertRows();
 }
 
 void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QList<QString> identities,
-                                             const Kept& kept, bool redraw) {
-    const QList<int>& keptOrder = kept.order;
+                                             DownloadRowPlacement placement, bool redraw) {
+    const QList<int>& keptOrder = placement.keptOrder;
     const int before = int(m_rows.size());
     // The current rows told one by one: those in sight and those beyond
-    // them that a view may keep ready.
+    // them that a view may keep ready, each made now if no view read it.
     const int first = std::clamp(m_firstInSight - kBeyondSight, 0, before);
     const int end = std::clamp(m_lastInSight + 1 + kBeyondSight, first, before);
-    QList<RowPointer> rows(items.size());
+    QList<Row*> rows(items.size(), nullptr);
     std::vector<int> shownAt(size_t(items.size()), -1);
     std::vector<int> placesInSight; // the new places of the rows kept there, in order
     for (int r = 0; r < before; ++r) {
@@ -802,7 +760,7 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
         shownAt[size_t(keptOrder[r])] = r;
         // The others go over to their new places as they leave.
         if (r >= first && r < end) {
-            rows[keptOrder[r]] = m_rows[r];
+            rows[keptOrder[r]] = &resolved(r);
             placesInSight.push_back(keptOrder[r]);
         }
     }
@@ -822,24 +780,25 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     }
     removeRows(0, first - 1, keptOrder, rows);
 
-    const QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
-    m_identities = std::move(identities);
-    // Kept rows take their new items; a kept row in sight that draws
-    // differently is told as changed once every row is in place.
+    QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
+    QList<QString> shownIdentities = std::exchange(m_identities, std::move(identities));
+    // Kept rows take their new items: one out of sight is made again once
+    // read; one in sight that draws differently is told as changed once
+    // every row is in place.
     std::vector<int> changedInSight;
     for (int i = 0; i < m_items.size(); ++i) {
-        if (!rows[i]) {
-            rows[i] = comingRow(m_items[i], m_identities[i], kept, i);
+        Row* row = rows[i];
+        if (!row || (!redraw && m_items.at(i) == shown.at(shownAt[size_t(i)])))
+            continue;
+        if (shownAt[size_t(i)] < first || shownAt[size_t(i)] >= end) {
+            rows[i] = nullptr;
             continue;
         }
-        if (!redraw && m_items[i] == shown[shownAt[size_t(i)]])
+        Row next = nextRowFor(*row, m_items.at(i), m_identities.at(i));
+        if (sameRow(next, *row) && next.liveIds == row->liveIds)
             continue;
-        Row row = nextRowFor(*rows[i], m_items[i], m_identities[i]);
-        if (sameRow(row, *rows[i]) && row.liveIds == rows[i]->liveIds)
-            continue;
-        *rows[i] = std::move(row);
-        if (shownAt[size_t(i)] >= first && shownAt[size_t(i)] < end)
-            changedInSight.push_back(i);
+        *row = std::move(next);
+        changedInSight.push_back(i);
     }
     // Insertions, in order: before the first row kept in sight, between
     // each two of them, after the last.
@@ -849,63 +808,54 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
         next = place + 1;
     }
     insertRows(next, int(rows.size()) - 1, rows);
+    settle(std::move(placement));
     for (const int i : changedInSight)
         Q_EMIT dataChanged(index(i), index(i));
-    reindex();
+    letGo(std::move(shown), std::move(shownIdentities));
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
 }
 
-void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<QString> identities, const Kept& kept,
-                                       bool redraw) {
-    const QList<int>& keptOrder = kept.order;
+void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<QString> identities,
+                                       DownloadRowPlacement placement, bool redraw) {
+    const QList<int>& keptOrder = placement.keptOrder;
     const int before = int(m_rows.size());
     beginResetModel();
-    // Kept rows move to their new places and keep what they read; the
-    // others are made unread.
-    QList<RowPointer> rows(items.size());
+    // Kept rows move to their new places and keep what they read; those
+    // whose items changed, like the others, are made once read.
+    QList<Row*> rows(items.size(), nullptr);
     std::vector<int> shownAt(size_t(items.size()), -1);
     for (int r = 0; r < keptOrder.size(); ++r) {
-        if (keptOrder[r] < 0) {
-            park(*m_rows[r]);
+        if (keptOrder[r] < 0)
             continue;
-        }
-        // A row listed twice stays once.
-        if (rows[keptOrder[r]]) {
-            forget(*m_rows[r]);
-            continue;
-        }
-        rows[keptOrder[r]] = std::move(m_rows[r]);
+        rows[keptOrder[r]] = m_rows[r];
         shownAt[size_t(keptOrder[r])] = r;
     }
-    const QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
-    m_identities = std::move(identities);
+    QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
+    QList<QString> shownIdentities = std::exchange(m_identities, std::move(identities));
     for (int i = 0; i < m_items.size(); ++i) {
-        if (!rows[i])
-            rows[i] = comingRow(m_items[i], m_identities[i], kept, i);
-        else if (redraw || !(m_items[i] == shown[shownAt[size_t(i)]])) {
-            *rows[i] = nextRowFor(*rows[i], m_items[i], m_identities[i]);
-        }
+        if (rows[i] && (redraw || !(m_items.at(i) == shown.at(shownAt[size_t(i)]))))
+            rows[i] = nullptr;
     }
     m_rows = std::move(rows);
+    settle(std::move(placement));
     endResetModel();
-    reindex();
+    letGo(std::move(shown), std::move(shownIdentities));
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
 }
 
-void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch) {
+void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch, DownloadRowPlacement placement) {
     const int before = int(m_rows.size());
+    m_moving = true;
     const std::vector<int>& removed = patch.removed;
     for (auto last = removed.crbegin(); last != removed.crend();) {
         auto first = last;
         while (std::next(first) != removed.crend() && *std::next(first) == *first - 1)
             ++first;
         beginRemoveRows({}, *first, *last);
-        for (int r = *first; r <= *last; ++r)
-            park(*m_rows[r]);
         m_rows.remove(*first, *last - *first + 1);
         endRemoveRows();
         last = std::next(first);
@@ -915,42 +865,25 @@ void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch
         auto last = first;
         while (std::next(last) != inserted.cend() && *std::next(last) == *last + 1)
             ++last;
-        QList<RowPointer> run;
-        run.reserve(int(last - first) + 1);
-        for (int j = *first; j <= *last; ++j)
-            run.append(comingRow(m_items[j], m_identities[j], Kept{}, j));
         beginInsertRows({}, *first, *last);
-        m_rows.insert(*first, run.size(), nullptr);
-        std::move(run.begin(), run.end(), m_rows.begin() + *first);
+        m_rows.insert(*first, int(last - first) + 1, nullptr);
         endInsertRows();
         first = std::next(last);
     }
-    // With no row come or gone every row keeps its index: only the rows
-    // that changed tell which downloads they show live (a download live in
-    // two rows is left to the full index).
-    bool reindexAll = !removed.empty() || !inserted.empty();
+    settle(std::move(placement));
+    // A replaced row no view read takes its new item once it is read.
     for (const int r : patch.replaced) {
-        Row row = nextRowFor(*m_rows[r], m_items[r], m_identities[r]);
-        if (sameRow(row, *m_rows[r]) && row.liveIds == m_rows[r]->liveIds)
+        Row* shown = m_rows[r];
+        if (!shown) {
+            Q_EMIT dataChanged(index(r), index(r));
             continue;
-        forget(*m_rows[r]);
-        if (!reindexAll) {
-            for (const qint64 id : std::as_const(m_rows[r]->liveIds)) {
-                reindexAll = reindexAll || m_liveRowById.value(id, r) != r;
-                m_liveRowById.remove(id);
-            }
-            for (const qint64 id : std::as_const(row.liveIds)) {
-                reindexAll = reindexAll || m_liveRowById.value(id, r) != r;
-                m_liveRowById.insert(id, r);
-            }
         }
-        row.at = r;
-        *m_rows[r] = std::move(row);
-        remember(m_rows[r]);
+        Row row = nextRowFor(*shown, m_items.at(r), m_identities.at(r));
+        if (sameRow(row, *shown) && row.liveIds == shown->liveIds)
+            continue;
+        *shown = std::move(row);
         Q_EMIT dataChanged(index(r), index(r));
     }
-    if (reindexAll || !m_identitiesUnique)
-        reindex();
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();
@@ -959,25 +892,29 @@ void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch
 void DownloadListItemModel::onProgress() {
     if (!m_progress)
         return;
+    // A row no view read shows the live progress once it is read.
     QSet<int> stale;
     for (auto it = m_liveRowById.cbegin(); it != m_liveRowById.cend(); ++it) {
-        const Row& row = *m_rows[it.value()];
+        const Row* row = m_rows[it.value()];
+        if (!row)
+            continue;
         const auto snapshot = m_progress->snapshotFor(it.key());
-        const qsizetype at = row.liveIds.indexOf(it.key());
-        if (snapshot && at >= 0 && row.liveShown[at] != *snapshot)
+        const qsizetype at = row->liveIds.indexOf(it.key());
+        if (snapshot && at >= 0 && row->liveShown[at] != *snapshot)
             stale.insert(it.value());
     }
     for (const int r : stale) {
         Row& row = *m_rows[r];
-        const int at = row.at;
-        row = nextRowFor(row, m_items[r], row.identity);
-        row.at = at;
+        row = nextRowFor(row, m_items.at(r), row.identity);
         Q_EMIT dataChanged(index(r), index(r), progressRoles());
     }
 }
 
 QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.size() || role < IdentityRole || role > ProvisionalRole)
+        return {};
+    // A row no view read waits for the places while rows move.
+    if (m_moving && !m_rows[index.row()])
         return {};
     const Row& row = readRow(index.row());
     const Look& look = *row.look;

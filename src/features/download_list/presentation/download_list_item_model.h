@@ -2,6 +2,7 @@
 
 #include "features/download_list/domain/download_list_assembler.h"
 #include "features/download_list/presentation/download_assembly_runner.h"
+#include "features/download_list/presentation/download_row_places.h"
 #include "features/download_list/domain/download_row_presenter.h"
 #include "features/download_list/domain/download_stall_line.h"
 #include "features/download_list/domain/member_file_missing.h"
@@ -27,6 +28,8 @@ namespace korvel {
 // many runs that keeps the rows' order, as a search key makes, is told run
 // by run only around the rows a view has in sight; on either side of them,
 // where no view holds a row, it is one removal and one insertion.
+// Rows stand at places the list keeps apart from them (see
+// DownloadRowSlots): a row a new list brings is made once a view reads it.
 // Given a runner, the list assembles off the main thread, one assembly at a
 // time, and the rows take the result on the main thread in a task of its
 // own; an input given while an assembly runs makes its result stale: once
@@ -118,7 +121,7 @@ public:
     bool fileMissing(qint64 id) const { return m_fileMissing.contains(id); }
     bool waitingForSlot(qint64 id) const { return m_waitingForSlot.contains(id); }
     // Whether a grouped row has a member whose file is gone.
-    bool anyMemberFileMissing(int row) const { return row >= 0 && row < m_rows.size() && m_rows[row]->fileMissing; }
+    bool anyMemberFileMissing(int row) const { return row >= 0 && row < m_rows.size() && resolved(row).fileMissing; }
     const MemberFileMissing& memberFileMissing() const { return m_groupMissing; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -168,22 +171,12 @@ private:
         QList<DownloadProgressSnapshot> liveShown; // what it shows of them
         std::optional<DownloadStallLineView> stall;
         QString recoveryLabel;
-        int at = -1; // the row's index, kept once rows are in place
         std::shared_ptr<Look> look; // none until the row is read
         // The download of a row without its look: the row builds its look
         // from it, as items move while rows are inserted or removed.
         SharedRecord<DownloadEntity> unread;
         // The flags' generation the row was made in, for a row that left.
         quint64 flags = 0;
-        bool parked = false; // left the list, kept for its return
-    };
-    using RowPointer = std::shared_ptr<Row>;
-    // Where each current row goes, -1 for rows that go; and for each new
-    // identity the rows were searched for, the row that left with it (none
-    // for a new one). `back` stays empty when no such search was made.
-    struct Kept {
-        QList<int> order;
-        std::vector<RowPointer> back;
     };
 
     // An input with the flags it came with.
@@ -201,24 +194,36 @@ private:
     static void addLive(Row& row, const DownloadEntity& download);
     // `identities` holds each item's identity; taken by value, as a redraw
     // hands in the model's own list.
-    void apply(QList<DownloadListItem> items, QList<QString> identities, bool redraw = false);
+    void apply(QList<DownloadListItem> items, QList<QString> identities, DownloadRowPlacement placement,
+               bool redraw = false);
     // Applies a change of many runs that keeps the kept rows' order: the runs
     // around the rows in sight one by one, the rest in a run on either side.
-    void applyAroundSight(QList<DownloadListItem> items, QList<QString> identities, const Kept& kept, bool redraw);
-    // Takes rows `first` to `last` out: those `keptOrder` lets go are
-    // parked, the others move to their new places in `kept`.
-    void removeRows(int first, int last, const QList<int>& keptOrder, QList<RowPointer>& kept);
+    void applyAroundSight(QList<DownloadListItem> items, QList<QString> identities, DownloadRowPlacement placement,
+                          bool redraw);
+    // Takes rows `first` to `last` out: those `keptOrder` keeps move to
+    // their new places in `kept`.
+    void removeRows(int first, int last, const QList<int>& keptOrder, QList<Row*>& kept);
     // Moves `rows` from `first` to `last` into the list at their own places.
-    void insertRows(int first, int last, QList<RowPointer>& rows);
+    void insertRows(int first, int last, const QList<Row*>& rows);
     // Applies a change of many runs as one reset; rows kept keep what they read.
-    void applyWhole(QList<DownloadListItem> items, QList<QString> identities, const Kept& kept, bool redraw);
+    void applyWhole(QList<DownloadListItem> items, QList<QString> identities, DownloadRowPlacement placement,
+                    bool redraw);
     // Brings the rows to items the assembler edited in place.
-    void applyPatch(const DownloadListAssembler::Patch& patch);
+    void applyPatch(const DownloadListAssembler::Patch& patch, DownloadRowPlacement placement);
+    // Puts every row at its place once the rows are in order.
+    void settle(DownloadRowPlacement placement);
+    // Frees the items and identities the rows no longer show, where the
+    // assemblies run.
+    void letGo(QList<DownloadListItem> items, QList<QString> identities);
     void redrawAll();
     Row rowFor(const DownloadListItem& item, const QString& identity) const;
     // The row without its look where the look can wait for a reader (a
     // single download); the whole row otherwise.
     Row unreadRowFor(const DownloadListItem& item, const QString& identity) const;
+    // The row at `r`, made now when no view read it since it came: one that
+    // left with the same identity, unread and showing the same download
+    // under the same flags, comes back as it was; otherwise it is made anew.
+    Row& resolved(int r) const;
     // The row at `r` with its look, built now when it had none.
     const Row& readRow(int r) const;
     // A row whose look no view has read yet takes the new item's row
@@ -227,20 +232,8 @@ private:
     static bool sameRow(const Row& a, const Row& b);
     static DownloadRowValues rowValues(const Row& row);
     static ProvisionalWorkValues provisionalValues(const Row& row);
-    Kept keptOrder(const QList<QString>& identities) const;
-    void forget(const Row& row);
-    void remember(const RowPointer& row);
-    // A row that leaves stays looked up by its identity, out of the list,
-    // so that it comes back as it was when a search widens again.
-    static void park(Row& row) { row.parked = true; }
-    // The row of an item that comes into the list: one that left with the
-    // same identity, unread and showing the same download under the same
-    // flags, comes back as it was; otherwise it is made anew.
-    // `back` is what `keptOrder` found for the identity, when it looked.
-    RowPointer comingRow(const DownloadListItem& item, const QString& identity, const Kept& kept, qsizetype at);
     // Forgets rows that left once they outnumber both the rows and `m_keepParked`.
     void pruneParked();
-    void reindex();
     int singleRow(qint64 id) const;
     void onProgress();
     DownloadListItem withLiveProgress(DownloadListItem item) const;
@@ -277,21 +270,24 @@ private:
     bool m_assemblerShown = true;
     QList<DownloadListItem> m_items;
     // Rows are large: held by pointer, a reorder or an insertion near the
-    // top moves pointers, not thousands of rows.
-    QList<RowPointer> m_rows;
+    // top moves pointers, not thousands of rows. None for a row no view
+    // read since it came; the rows themselves are held by their slots.
+    mutable QList<Row*> m_rows;
     // Each row's identity, in row order: an update walks these and reaches
     // only the rows that change.
     QList<QString> m_identities;
-    // Kept as rows come and go, so an update with a few new rows looks a
-    // few identities up, not every one; rows that left stay here too.
-    QHash<QString, RowPointer> m_rowByIdentity;
-    QHash<qint64, Row*> m_singleRowById;
+    // The slot of each row and of each identity the list keeps; rows that
+    // left stay here too.
+    DownloadRowSlots m_slots;
+    mutable std::vector<std::unique_ptr<Row>> m_slotRows; // the row of each slot, once made
+    std::vector<int> m_places; // the place of each slot, -1 for a row out of the list
+    // While rows come, go and move, the places above are the last ones:
+    // a row no view read waits for them.
+    bool m_moving = false;
     // Bumped whenever what a row without its look holds may have moved
     // (missing files, stalls, recovery attempts, texts).
     quint64 m_flags = 0;
     qsizetype m_keepParked = 0; // the downloads there are
-    // Whether no two rows share an identity, which the lookups rely on.
-    bool m_identitiesUnique = true;
     // Rows that show live progress, by download id.
     QHash<qint64, int> m_liveRowById;
     std::map<qint64, DownloadStall> m_stalls;
