@@ -7,6 +7,19 @@
 
 namespace korvel {
 
+ChangedDownloadRows changedDownloadRows(const DownloadRecords& previous, const DownloadRecords& next) {
+    if (previous.size() != next.size())
+        return {previous, next};
+    ChangedDownloadRows changed;
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (next.record(i) == previous.record(i))
+            continue;
+        changed.previous.append(previous.record(i));
+        changed.next.append(next.record(i));
+    }
+    return changed;
+}
+
 HomeFailedDownloadRepairs::HomeFailedDownloadRepairs(std::shared_ptr<DownloadsNotifier> downloads,
                                                      Services services, QObject* parent)
     : QObject(parent)
@@ -24,9 +37,13 @@ void HomeFailedDownloadRepairs::onDownloadsChanged() {
         m_previous = next;
         return;
     }
+    // A publish of the flags alone hands back the list as it was.
+    if (next.isSharedWith(m_previous))
+        return;
+    const ChangedDownloadRows changed = changedDownloadRows(m_previous, next);
     std::weak_ptr<DownloadsNotifier> downloads = m_downloads;
     const QList<FailedDownloadRepair> repairs = failedDownloadRepairs(
-        m_previous, next,
+        changed.previous, changed.next,
         [downloads](qint64 id) {
             const auto notifier = downloads.lock();
             return notifier && notifier->hasPendingAutomaticFailureRecovery(id);

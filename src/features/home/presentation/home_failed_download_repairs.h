@@ -12,6 +12,17 @@ namespace korvel {
 
 class DownloadsNotifier;
 
+// The rows of `previous` and `next` that can tell a fresh failure apart:
+// both whole unless they are of one length, else only the places where
+// `next` holds another record than `previous`. A record kept in its place
+// has kept its status, and a download that moved left a changed record in
+// both places, so the repairs of the pair are those of the whole lists.
+struct ChangedDownloadRows {
+    DownloadRecords previous;
+    DownloadRecords next;
+};
+ChangedDownloadRows changedDownloadRows(const DownloadRecords& previous, const DownloadRecords& next);
+
 // Repairs what a download that has just failed points to: an outdated or
 // blocked extractor, a missing JavaScript runtime or an expired site
 // sign-in. Rows that were failed already, and the first state seen, ask

@@ -33,6 +33,8 @@ HomeManagerActions::Facts HomeManagerActions::Facts::of(const DownloadsState& st
         facts.anyCompleted = facts.anyCompleted || row.status == DownloadStatus::completed;
         facts.anyClearableFailed = facts.anyClearableFailed ||
                                    (row.status == DownloadStatus::failed && !state.waitingForSlotIds.contains(row.id));
+        if (facts.anyDownloading && facts.anyPaused && facts.anyCompleted && facts.anyClearableFailed)
+            break;
     }
     facts.anyFileMissing = !state.fileMissingIds.isEmpty();
     return facts;
@@ -40,7 +42,16 @@ HomeManagerActions::Facts HomeManagerActions::Facts::of(const DownloadsState& st
 
 void HomeManagerActions::refresh()
 {
-    const Facts facts = Facts::of(m_deps.downloads->state());
+    const DownloadsState& state = m_deps.downloads->state();
+    Facts facts = m_facts;
+    // The file scan's flags reach here over the list as it was.
+    if (state.downloads.isSharedWith(m_readList) && state.waitingForSlotIds == m_readWaiting) {
+        facts.anyFileMissing = !state.fileMissingIds.isEmpty();
+    } else {
+        facts = Facts::of(state);
+        m_readList = state.downloads;
+        m_readWaiting = state.waitingForSlotIds;
+    }
     if (facts == m_facts)
         return;
     m_facts = facts;

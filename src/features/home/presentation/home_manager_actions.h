@@ -2,11 +2,13 @@
 
 #include "features/command_bar/presentation/confirm_choice_dialogs.h"
 #include "features/download_list/presentation/download_feedback.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/home/presentation/home_manager_values.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -80,6 +82,10 @@ private:
 
     Deps m_deps;
     Facts m_facts;
+    // What the facts of the rows were last read from: the same list, with
+    // the same downloads waiting for a slot, gives the same facts.
+    DownloadRecords m_readList;
+    QSet<qint64> m_readWaiting;
 };
 
 } // namespace korvel

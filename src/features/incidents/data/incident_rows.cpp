@@ -4,6 +4,8 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 
+#include <algorithm>
+
 namespace korvel {
 
 FailedRow failedRowOf(const DownloadEntity& download)
@@ -34,19 +36,69 @@ QList<FailedRow> IncidentRows::failedOf(const QString& site, const QString& code
 
 void IncidentRows::rebuild()
 {
+    const DownloadRecords downloads = m_watch->downloads();
+    if (downloads.isSharedWith(m_read))
+        return;
+    if (follow(downloads))
+        Q_EMIT changed();
+}
+
+bool IncidentRows::follow(const DownloadRecords& downloads)
+{
+    const DownloadRecords read = std::exchange(m_read, downloads);
+    const bool inPlace = read.size() == downloads.size();
+    if (inPlace && std::ranges::equal(downloads.records(), read.records()))
+        return false;
+    QList<Kind> kinds(downloads.size(), Kind::none);
     QList<FailedRow> failed;
     QList<FinishedRow> finished;
-    for (const DownloadEntity& download : m_watch->downloads()) {
-        if (download.status == DownloadStatus::failed)
-            failed.append(failedRowOf(download));
-        else if (download.status == DownloadStatus::completed)
-            finished.append({download.platform, download.updatedAt});
+    if (inPlace) {
+        failed.reserve(m_failed.size() + 1);
+        finished.reserve(m_finished.size() + 1);
     }
-    if (failed == m_failed && finished == m_finished)
-        return;
+    // Where the rows the list last read gave for the records up to here end.
+    qsizetype failedAt = 0;
+    qsizetype finishedAt = 0;
+    bool changed = false;
+    // A record that gives another kind of row than the one before it moves
+    // rows from one list to the other, or only within the list order.
+    bool regrouped = !inPlace;
+    for (qsizetype i = 0; i < downloads.size(); ++i) {
+        const Kind was = inPlace ? m_kinds.at(i) : Kind::none;
+        if (inPlace && downloads.record(i) == read.record(i)) {
+            kinds[i] = was;
+            if (was == Kind::failed)
+                failed.append(m_failed.at(failedAt++));
+            else if (was == Kind::finished)
+                finished.append(m_finished.at(finishedAt++));
+            continue;
+        }
+        const DownloadEntity& download = downloads[i];
+        const Kind now = download.status == DownloadStatus::failed      ? Kind::failed
+                         : download.status == DownloadStatus::completed ? Kind::finished
+                                                                        : Kind::none;
+        kinds[i] = now;
+        if (now == Kind::failed)
+            failed.append(failedRowOf(download));
+        else if (now == Kind::finished)
+            finished.append({download.platform, download.updatedAt});
+        if (!inPlace)
+            continue;
+        if (now != was)
+            regrouped = true;
+        else if (now == Kind::failed)
+            changed = changed || !(failed.last() == m_failed.at(failedAt));
+        else if (now == Kind::finished)
+            changed = changed || !(finished.last() == m_finished.at(finishedAt));
+        failedAt += was == Kind::failed;
+        finishedAt += was == Kind::finished;
+    }
+    if (regrouped)
+        changed = failed != m_failed || finished != m_finished;
+    m_kinds = std::move(kinds);
     m_failed = std::move(failed);
     m_finished = std::move(finished);
-    Q_EMIT changed();
+    return changed;
 }
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/support/domain/incident_rules.h"
 
 #include <QObject>
@@ -12,7 +13,8 @@ class DownloadStatusWatch;
 FailedRow failedRowOf(const DownloadEntity& download);
 
 // The failed and completed downloads as incident rows, rebuilt when a
-// download's status changes and never on a progress tick.
+// download's status changes and never on a progress tick. The list last read
+// is kept: a record shared with it in the same place gives the rows it gave.
 class IncidentRows final : public QObject {
     Q_OBJECT
 public:
@@ -27,9 +29,18 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // What a download gives: a failed row, a finished row or neither.
+    enum class Kind : quint8 { none, failed, finished };
+
     void rebuild();
+    // Brings the rows to `downloads`, reading only the records not in their
+    // place in the list last read; whether any row changed.
+    bool follow(const DownloadRecords& downloads);
 
     DownloadStatusWatch* m_watch;
+    DownloadRecords m_read;
+    // What each download of the list last read gave, in its order.
+    QList<Kind> m_kinds;
     QList<FailedRow> m_failed;
     QList<FinishedRow> m_finished;
 };

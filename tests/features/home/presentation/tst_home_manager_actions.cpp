@@ -138,6 +138,56 @@ private Q_SLOTS:
         QVERIFY(!f.actions->showPauseAll());
     }
 
+    // After any change the toolbar shows what the state read afresh gives,
+    // and it tells the view exactly when that moved.
+    void followsAChangeAsAFreshRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"same list", "file found missing", "status change", "status change no fact sees",
+                                   "row added", "row removed", "rows moved"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void followsAChangeAsAFreshRead()
+    {
+        QFETCH(QString, change);
+        ActionsFixture f({makeRow(1, DownloadStatus::downloading), makeRow(2, DownloadStatus::completed),
+                          makeRow(3, DownloadStatus::queued)});
+        const HomeManagerActions::Facts before = HomeManagerActions::Facts::of(f.downloads.notifier->state());
+        QSignalSpy changed(f.actions.get(), &HomeManagerActions::changed);
+        QList<DownloadEntity>& rows = f.downloads.store->rows;
+        if (change == "same list") {
+            f.downloads.store->emitRows();
+        } else if (change == "file found missing") {
+            f.downloads.notifier->revalidateFile(2, QStringLiteral("/nonexistent"), QStringLiteral("gone.mp4"));
+        } else if (change == "status change") {
+            f.downloads.store->setStatus(1, DownloadStatus::paused);
+        } else if (change == "status change no fact sees") {
+            f.downloads.store->setStatus(3, DownloadStatus::pending);
+        } else if (change == "row added") {
+            rows << makeRow(4, DownloadStatus::failed);
+            f.downloads.store->emitRows();
+        } else if (change == "row removed") {
+            rows.removeAt(0);
+            f.downloads.store->emitRows();
+        } else {
+            rows.move(0, 2);
+            f.downloads.store->emitRows();
+        }
+        f.downloads.settle();
+        const HomeManagerActions::Facts fresh = HomeManagerActions::Facts::of(f.downloads.notifier->state());
+        QCOMPARE(f.actions->showPauseAll(), fresh.anyDownloading);
+        QCOMPARE(f.actions->showResumeAll(), fresh.anyPaused);
+        QStringList entries;
+        if (fresh.anyCompleted)
+            entries << "clearCompleted";
+        if (fresh.anyClearableFailed)
+            entries << "clearFailed";
+        if (fresh.anyFileMissing)
+            entries << "cleanMissing";
+        QCOMPARE(actionsOf(f.actions->batchEntries()), entries);
+        QCOMPARE(changed.count(), fresh == before ? 0 : 1);
+    }
+
     // With nothing to clear only the info toast shows; no question is asked.
     void clearingNothingOnlyToasts()
     {

@@ -569,13 +569,8 @@ QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(DownloadRecords 
     const auto self = shared_from_this();
     const Lifetime life(m_disposal);
     const auto executions = m_deps.executions;
-    QHash<qint64, ItemState> implied;
-    implied.reserve(downloads.size());
-    for (const DownloadEntity& download : downloads) {
-        const bool recovering =
-            download.status == DownloadStatus::failed && m_deps.downloads->hasPendingAutomaticFailureRecovery(download.id);
-        implied.insert(download.id, playlistExecutionItemStateForDownloadStatus(download.status, recovering));
-    }
+    QHash<qint64, ItemState> implied = m_implied.follow(
+        downloads, [this](qint64 id) { return m_deps.downloads->hasPendingAutomaticFailureRecovery(id); });
     auto applying = executions->reconcileDownloadStates(implied);
     co_await std::move(applying);
     if (!life)

@@ -4,6 +4,7 @@
 #include "features/download_model/domain/entities/download_status.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_list/presentation/download_feedback.h"
+#include "features/home/presentation/execution_control/implied_item_states.h"
 #include "features/library/domain/library_destination_choice.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_execution_retry_batch.h"
@@ -116,6 +117,8 @@ private:
     bool m_reconciling = false;
     bool m_reconcileAgain = false;
     std::optional<DownloadRecords> m_reconciledList;
+    // What the lists reconciled imply, kept in step from one to the next.
+    ImpliedItemStates m_implied;
 };
 
 } // namespace korvel
