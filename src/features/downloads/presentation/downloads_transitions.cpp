@@ -35,6 +35,44 @@ bool isNewlyAFailure(const StatusTransition& t) {
     return t.after == DownloadStatus::failed && t.before;
 }
 
+bool recordsThumbnail(const DownloadEntity& row) {
+    return !row.localThumbnailPath.value_or(QString()).trimmed().isEmpty();
+}
+
+// Whether a completed row without a thumbnail could get one now where it
+// could not as `before`: it just completed, lost its thumbnail, or its media
+// file or its thumbnail link is another one.
+bool thumbnailMayBeWantedAnew(const DownloadEntity& before, const DownloadEntity& now) {
+    return before.status != DownloadStatus::completed || recordsThumbnail(before) ||
+           before.filename != now.filename || before.savePath != now.savePath ||
+           before.thumbnail != now.thumbnail || before.sourceKind != now.sourceKind;
+}
+
+// The rows of the list before, found by id only when a row moved: most
+// lists keep every row in place.
+class PreviousRows final {
+public:
+    explicit PreviousRows(const DownloadRecords& previous) : m_previous(previous) {}
+
+    // The row `now` was, or null for a new one; itself when the record is shared.
+    const DownloadEntity* of(qsizetype at, const DownloadEntity& now) {
+        if (at < m_previous.size() && m_previous[at].id == now.id)
+            return &m_previous[at];
+        if (!m_indexed) {
+            m_indexed = true;
+            m_byId.reserve(m_previous.size());
+            for (const DownloadEntity& row : m_previous)
+                m_byId.insert(row.id, &row);
+        }
+        return m_byId.value(now.id, nullptr);
+    }
+
+private:
+    const DownloadRecords& m_previous;
+    bool m_indexed = false;
+    QHash<qint64, const DownloadEntity*> m_byId;
+};
+
 } // namespace
 
 DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
@@ -68,16 +106,28 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
     m_stallTracking->sync(next);
 
     for (const DownloadEntity& gone : diff.removed) {
-        const QString thumbnail = gone.localThumbnailPath.value_or(QString()).trimmed();
-        if (effects && (gone.status == DownloadStatus::completed || !thumbnail.isEmpty()))
+        if (effects && (gone.status == DownloadStatus::completed || recordsThumbnail(gone)))
             effects->thumbnailOrphaned(gone.id, gone.localThumbnailPath.value_or(QString()));
     }
 
     // Rows that keep their status still matter for thumbnails, first bytes
     // and the vault's idle lock.
     bool vaultRowListed = false;
-    // Handed on at once as shared records: a long history asks for many.
+    // Handed on at once as shared records: the first list asks for many.
+    // Later lists ask only for the rows whose answer may have changed, and
+    // for the rows whose media file was missing at the last scan, so a file
+    // that comes back is looked at again.
     DownloadRecords wantThumbnails;
+    PreviousRows before(previous);
+    const QSet<qint64>& fileMissing = state().fileMissingIds;
+    const auto wantsThumbnail = [&](qsizetype at, const DownloadEntity& row) {
+        if (row.status != DownloadStatus::completed || recordsThumbnail(row))
+            return false;
+        if (at < previous.size() && previous.record(at) == next.record(at))
+            return fileMissing.contains(row.id);
+        const DownloadEntity* was = before.of(at, row);
+        return !was || fileMissing.contains(row.id) || thumbnailMayBeWantedAnew(*was, row);
+    };
     // Whether a folder is the vault's, asked once a folder: a long history
     // keeps its downloads in a few.
     QHash<QString, bool> vaultFolders;
@@ -93,8 +143,7 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
         const DownloadEntity& row = next[i];
         const bool vaultRow = goesToVault(row);
         vaultRowListed = vaultRowListed || vaultRow;
-        if (effects && !vaultRow && row.status == DownloadStatus::completed &&
-            row.localThumbnailPath.value_or(QString()).trimmed().isEmpty())
+        if (effects && !vaultRow && wantsThumbnail(i, row))
             wantThumbnails.append(next.record(i));
         if (row.status == DownloadStatus::downloading && (row.totalBytes > 0 || row.downloadedBytes > 0) &&
             m_downloadStartedAt.contains(row.id) && !m_firstBytesAt.contains(row.id))

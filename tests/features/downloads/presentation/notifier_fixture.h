@@ -119,6 +119,12 @@ public:
     void thumbnailOrphaned(qint64 id, const QString&) override {
         events << "thumbnail gone " + QString::number(id);
     }
+    void thumbnailsWanted(const DownloadRecords& rows) override {
+        for (const DownloadEntity& row : rows)
+            thumbnailsAskedFor << row.id;
+    }
+    // Every row asked for a thumbnail, in the order of the asks.
+    QList<qint64> thumbnailsAskedFor;
     std::optional<DownloadRunTimes> lastCompletion;
 };
 
