@@ -299,6 +299,8 @@ private:
     QCoro::Task<> validateFileExistence(DownloadRecords rows, Microseconds settledFor);
     QCoro::Task<> checkCompletedRows(DownloadRecords rows);
     void applyFileCheck(const CompletedFileScan& scan);
+    // Rows whose media file was found again get a fresh look for a thumbnail.
+    void askThumbnailsOfFoundFiles(const QSet<qint64>& flagged, const QSet<qint64>& stillFlagged);
     void handleStatusChanges(const DownloadRecords& previous, const DownloadRecords& next,
                              const DownloadListDiff& diff);
     void handleFailure(const DownloadEntity& row, const DownloadRunTimes& times, bool notificationsOn);

@@ -154,6 +154,7 @@ void DownloadsNotifier::applyFileCheck(const CompletedFileScan& scan) {
         logLine(LogLevel::debug, QStringLiteral("Found ") + QString::number(scan.missing.size()) +
                                      QStringLiteral(" completed downloads with missing files"));
     }
+    askThumbnailsOfFoundFiles(state().fileMissingIds, result);
     publishKeepingError({.fileMissingIds = result});
 }
 
@@ -184,6 +185,7 @@ void DownloadsNotifier::revalidateFile(qint64 id, const QString& savePath, const
     } else {
         return;
     }
+    askThumbnailsOfFoundFiles(state().fileMissingIds, result);
     publishKeepingError({.fileMissingIds = result});
 }
 

@@ -75,6 +75,23 @@ private:
 
 } // namespace
 
+void DownloadsNotifier::askThumbnailsOfFoundFiles(const QSet<qint64>& flagged, const QSet<qint64>& stillFlagged) {
+    DownloadTransitionEffects* effects = m_deps.effects.get();
+    if (!effects)
+        return;
+    QSet<qint64> found = flagged - stillFlagged;
+    const DownloadRecords& rows = state().downloads;
+    DownloadRecords wanted;
+    for (qsizetype i = 0; i < rows.size() && !found.isEmpty(); ++i) {
+        const DownloadEntity& row = rows[i];
+        if (found.remove(row.id) && row.status == DownloadStatus::completed && !recordsThumbnail(row) &&
+            !m_vaultRouting->goesToVault(row))
+            wanted.append(rows.record(i));
+    }
+    if (!wanted.isEmpty())
+        effects->thumbnailsWanted(wanted);
+}
+
 DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
     return {take(m_downloadStartedAt, id), take(m_firstBytesAt, id), take(m_postProcessFirstStartedAt, id),
             std::nullopt};

@@ -129,6 +129,25 @@ private Q_SLOTS:
         f.store->emitRows();
         QCOMPARE(takeAsked(*f.effects), QStringLiteral("1"));
     }
+
+    // A file found again by a check of its own, before any list, is looked at
+    // at once: no later list would ask for a row no longer flagged.
+    void aMissingFileFoundByItsOwnCheckIsAskedForAtOnce() {
+        QTemporaryDir dir;
+        NotifierFixture f;
+        f.settings.autoStartDownloads = false;
+        DownloadEntity gone = makeRow(1, DownloadStatus::completed);
+        gone.savePath = dir.path();
+        f.store->rows = {gone, rowIn(dir, 3, DownloadStatus::completed)};
+        f.create();
+        f.advance(0ms);
+        QTRY_COMPARE_WITH_TIMEOUT(f.notifier->state().fileMissingIds, QSet<qint64>{1}, 10000);
+        takeAsked(*f.effects);
+        createEmptyFile(dir.filePath(gone.filename));
+        f.notifier->revalidateFile(1, gone.savePath, gone.filename);
+        QVERIFY(f.notifier->state().fileMissingIds.isEmpty());
+        QCOMPARE(takeAsked(*f.effects), QStringLiteral("1"));
+    }
 };
 
 KORVEL_TEST_CLASS(ThumbnailAsksTest);
