@@ -1,4 +1,4 @@
-#include "features/downloads/presentation/download_vault_port.h"
+#include "features/download_runtime/domain/runtime/download_vault_port.h"
 #include "features/vault/data/vault_startup_maintenance.h"
 #include "features/vault/presentation/vault_notifier.h"
 #include "features/vault/store_wiring/vault_store_providers.h"

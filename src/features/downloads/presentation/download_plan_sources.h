@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/presentation/download_start_plan.h"
+#include "features/download_runtime/data/orchestration_control/download_start_plan.h"
 
 #include <memory>
 

@@ -48,7 +48,7 @@
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/downloads/presentation/repository_download_launcher.h"
+#include "features/download_runtime/data/orchestration_control/repository_download_launcher.h"
 #include "features/downloads/presentation/download_plan_sources.h"
 #include "features/downloads/presentation/gallery_route_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"

@@ -4,8 +4,8 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
-#include "features/downloads/presentation/download_vault_port.h"
-#include "features/downloads/presentation/vault_routing_gate.h"
+#include "features/download_runtime/domain/runtime/download_vault_port.h"
+#include "features/download_runtime/data/download_store/vault_routing_gate.h"
 
 #include <QDir>
 

@@ -16,7 +16,7 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
-#include "features/downloads/presentation/vault_routing_gate.h"
+#include "features/download_runtime/data/download_store/vault_routing_gate.h"
 #include "features/downloads/presentation/rating_trigger.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/playback_state/watch_progress_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/presentation/download_vault_port.h"
+#include "features/download_runtime/domain/runtime/download_vault_port.h"
 
 #include <QMetaObject>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
-#include "features/downloads/presentation/download_vault_port.h"
+#include "features/download_runtime/domain/runtime/download_vault_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "core/providers/provider.h"
 #include "queue_parts.h"

@@ -8,7 +8,7 @@
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/download_runtime/domain/runtime/runner_download_queue.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/downloads/presentation/vault_routing_gate.h"
+#include "features/download_runtime/data/download_store/vault_routing_gate.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/retry_runner.h"
 #include "features/downloads/presentation/vault_routing.h"
-#include "features/downloads/presentation/vault_routing_gate.h"
+#include "features/download_runtime/data/download_store/vault_routing_gate.h"
 #include "notifier_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

@@ -4,7 +4,7 @@
 #include "core/providers/provider_invalidator.h"
 #include "features/download_model/domain/services/format_selector_service.h"
 #include "features/downloads/presentation/download_plan_sources.h"
-#include "features/downloads/presentation/download_start_plan.h"
+#include "features/download_runtime/data/orchestration_control/download_start_plan.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/active_preset_controller.h"

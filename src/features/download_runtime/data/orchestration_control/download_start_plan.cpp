@@ -1,4 +1,4 @@
-#include "features/downloads/presentation/download_start_plan.h"
+#include "features/download_runtime/data/orchestration_control/download_start_plan.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/errors/error_is.h"
@@ -8,7 +8,7 @@
 #include "features/download_model/domain/services/format_selector_service.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
 #include "features/download_runtime/domain/orchestration/subtitle_output_names.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/download_runtime/domain/runtime/download_launcher.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "features/downloads/presentation/repository_download_launcher.h"
+#include "features/download_runtime/data/orchestration_control/repository_download_launcher.h"
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"

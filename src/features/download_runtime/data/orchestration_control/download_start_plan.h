@@ -3,7 +3,7 @@
 #include "core/network/proxy_url.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
-#include "features/downloads/presentation/download_start_plan_ports.h"
+#include "features/download_runtime/domain/runtime/download_start_plan_ports.h"
 #include "features/media_types/media_preferences.h"
 #include "features/settings/domain/settings_state.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/presentation/download_start_plan.h"
+#include "features/download_runtime/data/orchestration_control/download_start_plan.h"
 #include "features/download_runtime/domain/runtime/download_launcher.h"
 
 #include <memory>
@@ -11,7 +11,7 @@ class DownloadControlOperations;
 class GalleryDownloadControl;
 class NativeDirectDownloads;
 
-// Starts existing rows for the downloads notifier: a queued row or a retry
+// Starts existing rows for the queue and the retries: a queued row or a retry
 // runs again through the control operations' retry with the plan built for
 // it; a gallery row and the native one-shot POST start on their own routes.
 class RepositoryDownloadLauncher final : public DownloadLauncher {

@@ -9,10 +9,10 @@
 
 namespace korvel {
 
-// The encrypted vault as the downloads notifier needs it: a download saved
-// into the vault's inbox waits while the vault is locked, moves into the
-// vault when it completes, and gives its capacity reservation back when it
-// stops for good.
+// The encrypted vault as the download queue and the downloads list need it:
+// a download saved into the vault's inbox waits while the vault is locked,
+// moves into the vault when it completes, and gives its capacity reservation
+// back when it stops for good.
 class DownloadVaultPort : public QObject {
     Q_OBJECT
 

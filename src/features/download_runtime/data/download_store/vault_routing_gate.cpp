@@ -1,8 +1,8 @@
-#include "features/downloads/presentation/vault_routing_gate.h"
+#include "features/download_runtime/data/download_store/vault_routing_gate.h"
 
 #include "core/errors/result.h"
 #include "features/download_runtime/data/download_store/download_store_collaborators.h"
-#include "features/downloads/presentation/download_vault_port.h"
+#include "features/download_runtime/domain/runtime/download_vault_port.h"
 
 namespace korvel {
 
