@@ -26,6 +26,19 @@ DownloadRecords replacedIn(DownloadRecords rows, qsizetype at, DownloadStatus st
     return rows;
 }
 
+// The downloads whose automatic retry is coming.
+class Recovering final : public ImpliedItemStates::PendingRecoveries {
+public:
+    explicit Recovering(QList<qint64> ids)
+        : m_ids(std::move(ids))
+    {
+    }
+    bool pending(qint64 downloadId) const override { return m_ids.contains(downloadId); }
+
+private:
+    QList<qint64> m_ids;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(korvel::DownloadRecords)
@@ -67,9 +80,9 @@ private Q_SLOTS:
     {
         QFETCH(DownloadRecords, next);
         QFETCH(QList<qint64>, recovering);
-        const auto pending = [&recovering](qint64 id) { return recovering.contains(id); };
+        const Recovering pending(recovering);
         ImpliedItemStates kept;
-        kept.follow(kListedFirst, [](qint64 id) { return id == 2; });
+        kept.follow(kListedFirst, Recovering({2}));
         const QHash<qint64, PlaylistExecutionItemState> followed = kept.follow(next, pending);
         QVERIFY(followed == ImpliedItemStates().follow(next, pending));
     }

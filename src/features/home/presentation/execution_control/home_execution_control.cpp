@@ -564,13 +564,29 @@ QCoro::Task<QString> HomeExecutionControl::destinationFolderFor(LibraryDestinati
     throw SourceExecutionAcceptanceConflict(QStringLiteral("external_destination_not_supported_for_library_folder"));
 }
 
+namespace {
+
+// The automatic retries the downloads notifier has coming.
+class NotifierRecoveries final : public ImpliedItemStates::PendingRecoveries {
+public:
+    explicit NotifierRecoveries(const DownloadsNotifier& downloads)
+        : m_downloads(downloads)
+    {
+    }
+    bool pending(qint64 downloadId) const override { return m_downloads.hasPendingAutomaticFailureRecovery(downloadId); }
+
+private:
+    const DownloadsNotifier& m_downloads;
+};
+
+} // namespace
+
 QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(DownloadRecords downloads)
 {
     const auto self = shared_from_this();
     const Lifetime life(m_disposal);
     const auto executions = m_deps.executions;
-    QHash<qint64, ItemState> implied = m_implied.follow(
-        downloads, [this](qint64 id) { return m_deps.downloads->hasPendingAutomaticFailureRecovery(id); });
+    QHash<qint64, ItemState> implied = m_implied.follow(downloads, NotifierRecoveries(*m_deps.downloads));
     auto applying = executions->reconcileDownloadStates(implied);
     co_await std::move(applying);
     if (!life)

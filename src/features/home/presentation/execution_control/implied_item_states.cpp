@@ -4,17 +4,17 @@
 
 namespace korvel {
 
-void ImpliedItemStates::imply(const DownloadEntity& download, const std::function<bool(qint64)>& recoveryPending)
+void ImpliedItemStates::imply(const DownloadEntity& download, const PendingRecoveries& recoveries)
 {
     const bool failed = download.status == DownloadStatus::failed;
     if (failed)
         m_failed.insert(download.id);
     m_states.insert(download.id, HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(
-                                     download.status, failed && recoveryPending && recoveryPending(download.id)));
+                                     download.status, failed && recoveries.pending(download.id)));
 }
 
 const QHash<qint64, ImpliedItemStates::ItemState>& ImpliedItemStates::follow(
-    const DownloadRecords& downloads, const std::function<bool(qint64)>& recoveryPending)
+    const DownloadRecords& downloads, const PendingRecoveries& recoveries)
 {
     const DownloadRecords read = std::exchange(m_read, downloads);
     if (read.size() != downloads.size()) {
@@ -22,7 +22,7 @@ const QHash<qint64, ImpliedItemStates::ItemState>& ImpliedItemStates::follow(
         m_failed.clear();
         m_states.reserve(downloads.size());
         for (const DownloadEntity& download : downloads)
-            imply(download, recoveryPending);
+            imply(download, recoveries);
         return m_states;
     }
     // Ids are unique in a list: a download that moved left another record
@@ -38,10 +38,10 @@ const QHash<qint64, ImpliedItemStates::ItemState>& ImpliedItemStates::follow(
         m_failed.remove(read[i].id);
     }
     for (const qsizetype i : changed)
-        imply(downloads[i], recoveryPending);
+        imply(downloads[i], recoveries);
     for (const qint64 id : std::as_const(m_failed))
         m_states.insert(id, HomeExecutionControl::playlistExecutionItemStateForDownloadStatus(
-                                DownloadStatus::failed, recoveryPending && recoveryPending(id)));
+                                DownloadStatus::failed, recoveries.pending(id)));
     return m_states;
 }
 

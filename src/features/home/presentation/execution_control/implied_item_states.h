@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <functional>
 
 namespace korvel {
 
@@ -17,13 +16,18 @@ class ImpliedItemStates final {
 public:
     using ItemState = PlaylistExecutionItemState;
 
-    // The states `downloads` imply, by download id; `recoveryPending` tells
-    // whether an automatic retry is coming for a failed download.
-    const QHash<qint64, ItemState>& follow(const DownloadRecords& downloads,
-                                          const std::function<bool(qint64)>& recoveryPending);
+    // Whether an automatic retry is coming for a failed download.
+    class PendingRecoveries {
+    public:
+        virtual ~PendingRecoveries() = default;
+        virtual bool pending(qint64 downloadId) const = 0;
+    };
+
+    // The states `downloads` imply, by download id.
+    const QHash<qint64, ItemState>& follow(const DownloadRecords& downloads, const PendingRecoveries& recoveries);
 
 private:
-    void imply(const DownloadEntity& download, const std::function<bool(qint64)>& recoveryPending);
+    void imply(const DownloadEntity& download, const PendingRecoveries& recoveries);
 
     DownloadRecords m_read;
     QHash<qint64, ItemState> m_states;
