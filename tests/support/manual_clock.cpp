@@ -39,6 +39,17 @@ std::unique_ptr<TimerSource::Handle> ManualTimerSource::periodic(Microseconds in
     return add(interval, interval, std::move(callback));
 }
 
+std::optional<Microseconds> ManualTimerSource::untilNextDue() const
+{
+    std::optional<Instant> earliest;
+    for (const auto& [id, timer] : m_timers)
+        if (!earliest || timer.due < *earliest)
+            earliest = timer.due;
+    if (!earliest)
+        return std::nullopt;
+    return std::chrono::duration_cast<Microseconds>(*earliest - m_clock->now());
+}
+
 void ManualTimerSource::advance(Microseconds by)
 {
     const Instant end = m_clock->now() + by;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace korvel::test {
 
@@ -33,6 +34,8 @@ public:
     // Moves the clock forward, firing every timer that falls due on the way.
     void advance(Microseconds by);
     size_t pendingCount() const { return m_timers.size(); }
+    // How long until the earliest pending timer falls due; none when none waits.
+    std::optional<Microseconds> untilNextDue() const;
     const std::shared_ptr<ManualClock>& clock() const { return m_clock; }
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/loopback_image_cache.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -21,10 +23,11 @@ namespace korvel::test {
 
 // A shown and exposed window over an inline QML scene made with
 // `properties`, with the application's modules importable; null when the
-// scene does not load.
+// scene does not load. Its pictures of web addresses come from loopback only.
 inline std::unique_ptr<QQuickView> makeView(const QByteArray& qml, const QVariantMap& properties = {},
                                             QSize size = QSize(960, 720))
 {
+    LoopbackImageCache::keepForTheProcess();
     auto view = std::make_unique<QQuickView>();
     // Qt 6.4 does not look for modules under the resource prefix by itself.
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <utility>
 
 namespace korvel {
 
@@ -73,8 +74,8 @@ namespace {
 AppImageCache* installedCache = nullptr;
 } // namespace
 
-void AppImageCache::install(AppImageCache* cache) {
-    installedCache = cache;
+AppImageCache* AppImageCache::install(AppImageCache* cache) {
+    return std::exchange(installedCache, cache);
 }
 
 AppImageCache& AppImageCache::manager() {

@@ -56,7 +56,8 @@ public:
     static AppImageCache& manager();
     // Makes `cache` what manager() answers from now on, before any view asked
     // (a test whose images come from loopback); the caller keeps it alive.
-    static void install(AppImageCache* cache);
+    // Answers the cache installed before, null when there was none.
+    static AppImageCache* install(AppImageCache* cache);
 
     // Answers `receiver` (unless it is gone by then) with the stored file of
     // `address`, downloading it first when missing or stale. However many ask

@@ -65,9 +65,16 @@ private Q_SLOTS:
             QCOMPARE(m_road->starts.first().savePath, QStringLiteral("/tmp/following"));
             QCOMPARE(m_road->controller->urlText(), QString());
         }
+        // Each look at the table waits for its pause, which moves on only
+        // once the start's outcome is in: until then the one timer waiting
+        // is the admission's far longer limit.
+        const auto pausingBetweenLooks = [&] {
+            const auto due = m_timers->untilNextDue();
+            return m_timers->pendingCount() == 1 && due && *due <= HomeFollowingIntake::kRowLookPause;
+        };
         std::optional<qint64> id;
-        for (int look = 0; look < 12 && !answer; ++look) {
-            QTRY_VERIFY(answer || m_timers->pendingCount() == 1);
+        for (int look = 0; look < HomeFollowingIntake::kRowLooks + 2 && !answer; ++look) {
+            QTRY_VERIFY(answer || pausingBetweenLooks());
             if (look == 3 && stored)
                 id = storeRow(kFollowedUpload);
             m_timers->advance(std::chrono::milliseconds(100));

@@ -130,13 +130,15 @@ private Q_SLOTS:
         QVERIFY2(id > 0, "the held transfer was not paused in place");
         KORVEL_COMPARE_ENUM(e.run.row(id).status, DownloadStatus::paused);
         const auto askedBeforePause = m_gated->ranges();
-        m_gated->open();
 
+        // The rest of the file stays held until the resumed row is seen
+        // downloading, so the transfer cannot finish first.
         QVERIFY(waitTask(ResumeDownloadUseCase(e.run.store, control).call(id)).isSuccess());
         KORVEL_COMPARE_ENUM(e.run.row(id).status, DownloadStatus::downloading);
         for (const qint64 pid : workers) {
             QTRY_VERIFY(processState(pid) != 'T');
         }
+        m_gated->open();
         const DownloadEntity done = e.settled(id);
         QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
         QFile file(QDir(e.run.saveFolder).filePath(done.filename));
