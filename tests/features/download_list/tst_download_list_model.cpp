@@ -269,7 +269,7 @@ private Q_SLOTS:
         const bool changedInSight = changed == 993;
         const int changedRow = m_model->indexOfIdentity(QStringLiteral("download_%1").arg(changed));
         const bool told = std::any_of(changes.cbegin(), changes.cend(), [&](const QList<QVariant>& signal) {
-            return signal.at(0).toModelIndex().row() == changedRow;
+            return signal.at(0).toModelIndex().row() <= changedRow && changedRow <= signal.at(1).toModelIndex().row();
         });
         QCOMPARE(told, changedInSight);
     }
@@ -285,17 +285,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("sight");
         QTest::addColumn<qint64>("running"); // a download that runs, if any
         QTest::addColumn<int>("staying");    // of the 11 rows in sight
-        // 9937 stays, the two under it take 9837 and 9737 from further
-        // down; nothing comes above 9937 to replace the rows there.
-        QTest::newRow("narrowing at the top") << "3" << "37" << 0 << qint64(0) << 3;
+        // A view at its top keeps no row in place: every row in sight is
+        // replaced, kept ones by the rows that come before them.
+        QTest::newRow("narrowing at the top") << "3" << "37" << 0 << qint64(0) << 11;
         QTest::newRow("widening at the top") << "37" << "3" << 0 << qint64(0) << 11;
-        // 9943 and 9934 stay: the five rows above 9943 take the five that
-        // come next to it, three of the five between the two take the three
-        // that come between them, two go.
-        QTest::newRow("another key at the top") << "3" << "4" << 0 << qint64(0) << 9;
+        QTest::newRow("another key at the top") << "3" << "4" << 0 << qint64(0) << 11;
+        // Further down the rows kept in sight stay where they are, and the
+        // rows between them take those that come between them.
         QTest::newRow("another key further down") << "3" << "4" << 300 << qint64(0) << 10;
-        QTest::newRow("a running row goes") << "3" << "4" << 0 << qint64(9983) << 8;
-        QTest::newRow("a running row comes") << "3" << "4" << 0 << qint64(9948) << 9;
+        // A running row neither replaces another nor is replaced.
+        QTest::newRow("a running row goes") << "3" << "4" << 0 << qint64(9983) << 10;
+        QTest::newRow("a running row comes") << "3" << "4" << 0 << qint64(9948) << 11;
     }
     void rowsInSightAKeyReplacesStay()
     {

@@ -756,13 +756,23 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     std::vector<int> shownAt(size_t(items.size()), -1);
     // Rows in sight that a new one replaces stay as that one's row: the
     // view keeps their items and only reads them again.
-    const QList<int> stays = rowsReplacedInSight(m_items, items, keptOrder, first, end);
+    const QList<int> stays = rowsReplacedInSight(m_items, items, keptOrder, first, end, m_firstInSight == 0);
     std::vector<int> placesInSight; // the new places of the rows staying there, in order
     std::vector<int> replaced; // the places of the rows replacing them
+    // The kept rows that leave their places in sight to others: where the
+    // row taking each place will be, and where the kept row will be.
+    std::vector<std::pair<int, int>> left;
     for (int r = 0; r < before; ++r) {
+        if (keptOrder[r] >= 0 && stays[r] != keptOrder[r]) {
+            // A kept row that leaves its place in sight comes at its new
+            // one as a row from out of sight does.
+            shownAt[size_t(keptOrder[r])] = r;
+            rows[keptOrder[r]] = m_rows[r];
+            left.emplace_back(stays[r], keptOrder[r]);
+        }
         if (stays[r] < 0)
             continue;
-        if (keptOrder[r] < 0) {
+        if (stays[r] != keptOrder[r]) {
             m_rows[r] = nullptr;
             placesInSight.push_back(stays[r]);
             replaced.push_back(stays[r]);
@@ -823,7 +833,16 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     for (const int place : replaced)
         m_rows[place] = rows[place];
     settle(std::move(placement));
+    // Those that held a kept row's index follow the row, not its old place.
+    QModelIndexList leftAt;
+    QModelIndexList movedTo;
+    for (const auto& [at, to] : left) {
+        leftAt << index(at);
+        movedTo << index(to);
+    }
+    changePersistentIndexList(leftAt, movedTo);
     std::sort(changedInSight.begin(), changedInSight.end());
+    changedInSight.erase(std::unique(changedInSight.begin(), changedInSight.end()), changedInSight.end());
     for (auto from = changedInSight.cbegin(); from != changedInSight.cend();) {
         auto to = from;
         while (std::next(to) != changedInSight.cend() && *std::next(to) == *to + 1)

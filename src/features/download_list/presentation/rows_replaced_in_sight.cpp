@@ -26,14 +26,19 @@ struct Gap {
 } // namespace
 
 QList<int> rowsReplacedInSight(const QList<DownloadListItem>& shown, const QList<DownloadListItem>& items,
-                               const QList<int>& keptOrder, int first, int end) {
+                               const QList<int>& keptOrder, int first, int end, bool atTop) {
     QList<int> stays = keptOrder;
-    // The places of the rows kept in sight; a row kept from further away
-    // comes into sight as a new one does.
+    // The rows kept in sight that hold their places; one kept from further
+    // away, or a finished one in a view at its top, comes as a new one does.
+    const auto holds = [&](int r) {
+        return keptOrder[r] >= 0 && !(atTop && drawnStill(shown.at(r)) && drawnStill(items.at(keptOrder[r])));
+    };
     std::vector<char> kept(size_t(items.size()), 0);
     for (int r = first; r < end; ++r) {
-        if (keptOrder[r] >= 0)
+        if (holds(r))
             kept[size_t(keptOrder[r])] = 1;
+        else
+            stays[r] = -1;
     }
     const auto comes = [&](int place) { return !kept[size_t(place)] && drawnStill(items.at(place)); };
     const auto pair = [&](const Gap& gap) {
@@ -59,12 +64,18 @@ QList<int> rowsReplacedInSight(const QList<DownloadListItem>& shown, const QList
     int from = first;
     int placeFrom = 0;
     for (int r = first; r <= end; ++r) {
-        if (r < end && keptOrder[r] < 0)
+        if (r < end && !holds(r))
             continue;
         const int placeTo = r < end ? keptOrder[r] : int(items.size());
         pair({from, r, placeFrom, placeTo, from == first && r < end});
         from = r + 1;
         placeFrom = placeTo + 1;
+    }
+    // A kept row goes from its place only for one replacing it there: one
+    // that went without would lose the index its holders follow.
+    for (int r = first; atTop && r < end; ++r) {
+        if (keptOrder[r] >= 0 && stays[r] < 0)
+            return rowsReplacedInSight(shown, items, keptOrder, first, end, false);
     }
     return stays;
 }

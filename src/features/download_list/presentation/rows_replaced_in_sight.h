@@ -18,8 +18,11 @@ namespace korvel {
 //
 // `keptOrder` gives each shown row's place among `items`, -1 for one that
 // goes; the answer is that, with each paired row of `first` to `end` (not
-// included) given the place of the row replacing it.
+// included) given the place of the row replacing it. A view at its top
+// keeps no row where it stood: there a finished row kept in sight may go
+// from its place to come at its new one, as a row kept from out of sight
+// does, when every such row is replaced by another.
 QList<int> rowsReplacedInSight(const QList<DownloadListItem>& shown, const QList<DownloadListItem>& items,
-                               const QList<int>& keptOrder, int first, int end);
+                               const QList<int>& keptOrder, int first, int end, bool atTop);
 
 } // namespace korvel
