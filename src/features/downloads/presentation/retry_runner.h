@@ -6,7 +6,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/downloads_view.h"
 #include "features/settings/domain/settings_state.h"

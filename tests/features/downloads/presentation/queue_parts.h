@@ -1,14 +1,14 @@
 #pragma once
 
+#include "features/download_runtime/data/download_store/vault_routing_gate.h"
+#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
+#include "features/download_runtime/data/orchestration_control/download_start_now.h"
+#include "features/download_runtime/data/orchestration_control/runner_download_queue.h"
 #include "features/download_runtime/domain/runtime/download_queue.h"
-#include "features/download_runtime/domain/runtime/download_queue_runner.h"
 #include "features/download_runtime/domain/runtime/download_queue_settings.h"
-#include "features/download_runtime/domain/runtime/download_start_now.h"
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
-#include "features/download_runtime/domain/runtime/runner_download_queue.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/download_runtime/data/download_store/vault_routing_gate.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "../../ytdlp/data/extraction_cache/extraction_cache_fixtures.h"
-#include "features/extraction/wiring/cached_extraction.h"
+#include "../../../ytdlp/data/extraction_cache/extraction_cache_fixtures.h"
+#include "features/extraction/data/cached_extraction/cached_extraction.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"

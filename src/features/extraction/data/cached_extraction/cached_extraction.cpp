@@ -1,4 +1,4 @@
-#include "features/extraction/wiring/cached_extraction.h"
+#include "features/extraction/data/cached_extraction/cached_extraction.h"
 
 #include "core/utils/async/detach.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"

@@ -1,9 +1,9 @@
-#include "features/download_runtime/domain/runtime/runner_download_queue.h"
+#include "features/download_runtime/data/orchestration_control/runner_download_queue.h"
 
 #include "core/utils/required_port.h"
-#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
+#include "features/download_runtime/data/orchestration_control/download_start_now.h"
 #include "features/download_runtime/domain/runtime/download_queue_view.h"
-#include "features/download_runtime/domain/runtime/download_start_now.h"
 
 namespace korvel {
 

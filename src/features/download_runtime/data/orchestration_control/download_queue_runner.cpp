@@ -1,4 +1,4 @@
-#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
 
 #include "core/errors/error_is.h"
 #include "core/errors/result.h"
