@@ -1,7 +1,6 @@
 #include "features/download_runtime/wiring/download_queue_providers.h"
 
 #include "core/providers/app/app_providers.h"
-#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/download_runtime/data/download_store/repository_queue_store.h"
@@ -16,9 +15,8 @@
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/download_runtime/wiring/download_runtime_log.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
+#include "features/download_runtime/wiring/required_linked_part.h"
 #include "features/settings/presentation/settings_providers.h"
-
-#include <stdexcept>
 
 namespace korvel {
 
@@ -43,12 +41,6 @@ private:
 
 std::shared_ptr<const DownloadQueueSettings> queueSettingsOf(ProviderRef& ref) {
     return std::make_shared<CurrentQueueSettings>(ref.readShared(settingsProvider));
-}
-
-template <class Port> std::shared_ptr<Port> linkedPart(ProviderRef& ref, const char* role) {
-    if (const auto* part = LinkedPart<Port>::linked())
-        return part->build(ref);
-    throw std::logic_error(std::string("no ") + role + " is linked into this process");
 }
 
 } // namespace
@@ -76,14 +68,9 @@ const Provider<DownloadDispatchGuard>
             []() -> QCoro::Task<bool> { co_return true; });
     });
 
-const Provider<DownloadLauncher>
-    downloadLauncherProvider(QStringLiteral("downloadLauncherProvider"), [](ProviderRef& ref) {
-        return linkedPart<DownloadLauncher>(ref, "download launcher");
-    });
-
 const Provider<DispatchGate>
     downloadDispatchGateProvider(QStringLiteral("downloadDispatchGateProvider"), [](ProviderRef& ref) {
-        return linkedPart<DispatchGate>(ref, "dispatch gate");
+        return requiredLinkedPart<DispatchGate>(ref, "dispatch gate");
     });
 
 const Provider<PublishedDownloadList>

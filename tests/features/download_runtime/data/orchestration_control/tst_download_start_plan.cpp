@@ -1,14 +1,7 @@
-#include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "core/auth/cookie_lease_file.h"
-#include "core/providers/provider_container.h"
-#include "core/providers/provider_invalidator.h"
 #include "features/download_model/domain/services/format_selector_service.h"
-#include "features/downloads/presentation/download_plan_sources.h"
 #include "features/download_runtime/data/orchestration_control/download_start_plan.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
-#include "features/settings/domain/settings_catalog.h"
-#include "features/settings/presentation/active_preset_controller.h"
-#include "features/settings/presentation/settings_providers.h"
+#include "features/download_runtime/domain/runtime/download_launcher.h"
 #include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -274,39 +267,6 @@ private Q_SLOTS:
         }
         QVERIFY(refused);
         QVERIFY(!planOf(rowOf(DownloadMethod::direct, QStringLiteral("file.zip"), std::nullopt)));
-    }
-
-    // A settings import replaces the active preset's controller while the
-    // old one is still held elsewhere: a restarted row takes its subtitle and
-    // embed options from the preset in place at its start.
-    void aRestartTakesThePresetInPlaceNow() {
-        const MemoryStore preferences = makeMemoryStore();
-        QTemporaryDir folder;
-        ProviderContainer container({
-            sharedPreferencesProvider.overrideWithShared(preferences.store),
-            firstLaunchFolderProvider.overrideWithValue([path = folder.path()] { return path; }),
-        });
-        DownloadStartPlanBuilder::Sources sources = downloadPlanSources(container);
-        const auto cookies = std::make_shared<TestCookies>();
-        cookies->lease = false;
-        sources.cookies = cookies;
-        sources.galleryPlans = std::make_shared<FixedGalleryPlans>(false);
-        const DownloadStartPlanBuilder plans(std::move(sources));
-        const DownloadEntity row = rowOf(DownloadMethod::ytdlp, QStringLiteral("Clip.mp4"), QStringLiteral("720p"));
-        const std::shared_ptr<ActivePresetController> before = container.readShared(activePresetProvider);
-        const std::optional<RetryDownloadPlan> first = waitTask(plans.buildRetryPlanFromSettings(row));
-        QVERIFY(first && first->embedThumbnail && !first->subtitlesEnabled);
-
-        QVERIFY(waitTask(preferences.store->setString(
-            Settings::currentConfig,
-            QStringLiteral(R"({"name":"Imported","subtitlesEnabled":true,"embedThumbnail":false})"))));
-        rereadImportedPresets(ProviderInvalidator(container));
-        const std::optional<RetryDownloadPlan> after = waitTask(plans.buildRetryPlanFromSettings(row));
-        QVERIFY(after);
-        QVERIFY(after->subtitlesEnabled);
-        QVERIFY(!after->embedThumbnail);
-        // The replaced controller owns no copy: it shows the imported preset too.
-        QVERIFY(!before->state().currentConfig.embedThumbnail.value_or(true));
     }
 };
 

@@ -1,17 +1,11 @@
-#include "features/settings/wiring/stored_download_settings.h"
+#include "features/settings/data/stored_download_settings.h"
 
-#include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
-#include "core/storage/preferences/preference_providers.h"
 #include "core/utils/required_port.h"
 #include "features/settings/data/settings_local_datasource.h"
 #include "features/settings/data/stored_active_preset.h"
-#include "features/settings/domain/settings_repository.h"
 #include "features/settings/domain/settings_speed_limit.h"
 #include "features/settings/domain/settings_store.h"
 #include "features/settings/domain/stored_proxy_snapshot.h"
-#include "features/settings/wiring/settings_repository_providers.h"
-#include "features/settings/wiring/settings_store_providers.h"
 
 namespace korvel {
 
@@ -34,35 +28,31 @@ QCoro::Task<bool> replaceSaveFolderIn(std::shared_ptr<SettingsStore> held, std::
 
 } // namespace
 
-StoredDownloadSettings::StoredDownloadSettings(ProviderContainer& container,
+StoredDownloadSettings::StoredDownloadSettings(DownloadSettingsStorage storage,
                                                std::shared_ptr<SettingsScreenWrites> writes)
-    : m_store(container.readShared(settingsStoreProvider))
-    , m_repository(container, settingsRepositoryProvider)
-    , m_datasource(container, settingsLocalDatasourceProvider)
-    , m_preferences(container, sharedPreferencesProvider)
-    , m_proxy(storedProxySnapshot(m_store))
-    , m_clock(container.readShared(clockProvider))
+    : m_storage(std::move(storage))
+    , m_proxy(storedProxySnapshot(m_storage.store))
     , m_writes(requiredPort(std::move(writes), "StoredDownloadSettings", "SettingsScreenWrites")) {}
 
 StoredDownloadSettings::~StoredDownloadSettings() = default;
 
 SettingsState StoredDownloadSettings::settings() const {
-    return m_store->settings();
+    return m_storage.store->settings();
 }
 
 ActivePresetState StoredDownloadSettings::activePreset() const {
-    return m_store->activePreset();
+    return m_storage.store->activePreset();
 }
 
 std::optional<PlatformQualityPreference> StoredDownloadSettings::platformPreference(VideoPlatform platform) const {
-    for (const auto& [site, preference] : m_datasource()->getPlatformPreferences())
+    for (const auto& [site, preference] : m_storage.keys()->getPlatformPreferences())
         if (site == platform)
             return preference;
     return std::nullopt;
 }
 
 bool StoredDownloadSettings::qualityFallbackEnabled() const {
-    return m_repository()->read(Settings::qualityFallbackEnabled);
+    return m_storage.keys()->read(Settings::qualityFallbackEnabled);
 }
 
 QCoro::Task<void> StoredDownloadSettings::savePlatformPreference(PlatformQualityPreference choice) {
@@ -74,11 +64,12 @@ ProxyRouteSnapshot StoredDownloadSettings::proxyRoute() const {
 }
 
 std::optional<qint64> StoredDownloadSettings::speedLimitBytes() const {
-    return resolveSpeedLimitBytesAt(m_store->settings(), *m_clock);
+    return resolveSpeedLimitBytesAt(m_storage.store->settings(), *m_storage.clock);
 }
 
 QCoro::Task<bool> StoredDownloadSettings::replaceSaveFolder(QString gone, QString chosen) {
-    return replaceSaveFolderIn(m_store, m_preferences(), m_writes, std::move(gone), std::move(chosen));
+    return replaceSaveFolderIn(m_storage.store, m_storage.preferences(), m_writes, std::move(gone),
+                               std::move(chosen));
 }
 
 } // namespace korvel

@@ -11,7 +11,6 @@ class Clock;
 class PreferenceStore;
 class ProxySource;
 class SettingsLocalDatasource;
-class SettingsRepository;
 class SettingsStore;
 
 // The writes of a download that only the settings screens' notifiers can
@@ -26,15 +25,26 @@ public:
     virtual QCoro::Task<bool> saveDownloadFolder(QString folder) = 0;
 };
 
+// Where the settings a download reads are kept: the process's settings
+// store, the settings keys and the preference store under them (each as the
+// container holds it when read), and the clock of the speed limit's hours.
+struct DownloadSettingsStorage {
+    std::shared_ptr<SettingsStore> store;
+    CurrentValue<SettingsLocalDatasource> keys;
+    CurrentValue<PreferenceStore> preferences;
+    std::shared_ptr<const Clock> clock;
+};
+
 // The settings as the settings store holds them, the active preset with its
 // working configuration, the proxy of each operation (the next of a
 // configured rotation, else the single proxy setting), the speed limit now,
-// and the quality fallback switch and the platform choices as stored, each
-// read when asked. A save folder that is gone is replaced in the active
-// preset's working configuration where that held it, else through `writes`.
+// and the quality fallback switch and the platform choices as their keys
+// hold them, each read when asked. A save folder that is gone is replaced in
+// the active preset's working configuration where that held it, else
+// through `writes`.
 class StoredDownloadSettings : public virtual DownloadSettings {
 public:
-    StoredDownloadSettings(ProviderContainer& container, std::shared_ptr<SettingsScreenWrites> writes);
+    StoredDownloadSettings(DownloadSettingsStorage storage, std::shared_ptr<SettingsScreenWrites> writes);
     ~StoredDownloadSettings() override;
 
     SettingsState settings() const override;
@@ -47,12 +57,8 @@ public:
     QCoro::Task<bool> replaceSaveFolder(QString gone, QString chosen) override;
 
 private:
-    std::shared_ptr<SettingsStore> m_store;
-    CurrentValue<SettingsRepository> m_repository;
-    CurrentValue<SettingsLocalDatasource> m_datasource;
-    CurrentValue<PreferenceStore> m_preferences;
+    DownloadSettingsStorage m_storage;
     std::shared_ptr<ProxySource> m_proxy;
-    std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<SettingsScreenWrites> m_writes;
 };
 
