@@ -1,38 +1,25 @@
 #include "features/download_runtime/wiring/download_removal_providers.h"
 
 #include "core/providers/app/app_providers.h"
-#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/domain/runtime/download_removals.h"
 #include "features/download_runtime/domain/runtime/pending_recoveries.h"
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/download_runtime/wiring/download_runtime_log.h"
+#include "features/download_runtime/wiring/required_linked_part.h"
 #include "features/download_runtime/wiring/runner_queued_starts.h"
-
-#include <stdexcept>
 
 namespace korvel {
 
-namespace {
-
-template <class Port> std::shared_ptr<Port> linkedRemovalPart(ProviderRef& ref, const char* role) {
-    const auto* part = LinkedPart<Port>::linked();
-    if (!part)
-        throw std::logic_error(std::string("no ") + role + " is linked into this process");
-    return part->build(ref);
-}
-
-} // namespace
-
 const Provider<DownloadRemovalCommands>
     downloadRemovalCommandsProvider(QStringLiteral("downloadRemovalCommandsProvider"), [](ProviderRef& ref) {
-        return linkedRemovalPart<DownloadRemovalCommands>(ref, "removal commands");
+        return requiredLinkedPart<DownloadRemovalCommands>(ref, "removal commands");
     });
 
 const Provider<OrphanedThumbnails>
     downloadOrphanedThumbnailsProvider(QStringLiteral("downloadOrphanedThumbnailsProvider"), [](ProviderRef& ref) {
-        return linkedRemovalPart<OrphanedThumbnails>(ref, "thumbnail cleanup");
+        return requiredLinkedPart<OrphanedThumbnails>(ref, "thumbnail cleanup");
     });
 
 const Provider<PendingRecoveries>
