@@ -63,7 +63,8 @@ struct RunnersRig {
     std::shared_ptr<DownloadQueueRunner> queue = std::make_shared<DownloadQueueRunner>(
         DownloadQueueRunner::Deps{std::make_shared<FixtureQueueSettings>(settings), gate, host, admissions, store,
                                   launcher, slots, nullptr, nullptr, nullptr, timers, {}});
-    RetryRunner retries{RetryRunner::Deps{queue, admissions, store, launcher, slots, nullptr, [this] { return settings; },
+    std::shared_ptr<PendingRecoveries> pending = std::make_shared<PendingRecoveries>(timers);
+    RetryRunner retries{RetryRunner::Deps{queue, admissions, pending, store, launcher, slots, nullptr, [this] { return settings; },
                                           timers, clock, nullptr, {}},
                         vault, links, *host};
     QSet<qint64> waiting;

@@ -1,6 +1,6 @@
-#include "features/downloads/presentation/stored_download_rows.h"
+#include "features/download_runtime/data/download_store/queue_store_rows.h"
 
-#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/download_runtime/domain/runtime/download_queue_store.h"
 
 namespace korvel {
 

@@ -8,8 +8,6 @@
 
 namespace korvel {
 
-class DownloadQueueStore;
-
 // A download's row read whole from the database: the list's record holds
 // its long texts cut (listed_download.h); the detail view and the export
 // read them whole.
@@ -19,8 +17,5 @@ public:
     // None once the row is gone or could not be read.
     virtual QCoro::Task<std::optional<DownloadEntity>> wholeRow(qint64 id) = 0;
 };
-
-// The rows of the downloads notifier's store, read by id.
-std::shared_ptr<StoredDownloadRows> storedRowsOf(std::shared_ptr<DownloadQueueStore> store);
 
 } // namespace korvel
