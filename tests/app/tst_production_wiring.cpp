@@ -12,6 +12,8 @@
 #include "features/conversion/data/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
+#include "features/download_runtime/wiring/download_launcher_providers.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -108,6 +110,11 @@ private Q_SLOTS:
             return bool(c.read(inAppBrowserCookiesProvider).forDownloadUrl);
         });
         QTest::newRow("cookie snapshots") << PortCheck([](ProviderContainer& c) { return bool(c.read(cookieSnapshotForUrlProvider)); });
+        QTest::newRow("download launcher on the engines' routes") << PortCheck([](ProviderContainer& c) {
+            const DownloadLaunchRoutes& routes = c.read(downloadLaunchRoutesProvider);
+            return std::dynamic_pointer_cast<RepositoryDownloadLauncher>(c.readShared(downloadLauncherProvider)) &&
+                   routes.control && routes.gallery && c.readShared(downloadPlanCookiesProvider);
+        });
         QTest::newRow("library root questions") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<QmlLibraryRootPrompter>(c.readShared(libraryRootPrompterProvider)));
         });

@@ -5,7 +5,7 @@
 #include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/site_login.h"
 #include "features/download_detail/presentation/source_login_retry.h"
-#include "features/downloads/presentation/stored_download_rows.h"
+#include "features/download_runtime/domain/runtime/stored_download_rows.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -895,6 +895,82 @@ private Q_SLOTS:
         sameAsFresh(state);
     }
 
+    // Flags that move alone (a row waits for a slot, a file goes missing or
+    // is found again, a group's member does) leave every row, read or not,
+    // with the identity and the values a list given the same flags afresh
+    // shows; the rows whose values moved are told, and no row comes, goes
+    // or moves.
+    void aChangeOfFlagsAloneEqualsAFreshList_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QList<qint64>>("waitingBefore");
+        QTest::addColumn<QList<qint64>>("missingBefore");
+        QTest::addColumn<QList<qint64>>("waitingAfter");
+        QTest::addColumn<QList<qint64>>("missingAfter");
+        struct Change {
+            const char* name;
+            QList<qint64> waitingBefore, missingBefore, waitingAfter, missingAfter;
+        };
+        // 3 and 8 are plain rows, 4 and 5 a batch's, 11 an execution's, 30
+        // a queued and 31 a failed row.
+        const QList<Change> changes{
+            {"a plain row's file goes missing", {}, {}, {}, {3}},
+            {"a group member's file goes missing", {}, {}, {}, {4}},
+            {"a file is found again", {}, {3, 4}, {}, {4}},
+            {"a failed row waits for a slot", {}, {}, {31}, {}},
+            {"a failed row stops waiting", {31}, {}, {}, {}},
+            {"both move on many rows", {30}, {3, 5}, {31}, {8, 5, 11, 13}},
+        };
+        const QStringList shapes{"grouped", "ungrouped", "executions", "playlists", "session", "deleting"};
+        for (const QString& shape : shapes) {
+            for (const Change& c : changes) {
+                QTest::addRow("%s, %s", qPrintable(shape), c.name)
+                    << shape << c.waitingBefore << c.missingBefore << c.waitingAfter << c.missingAfter;
+            }
+        }
+    }
+    void aChangeOfFlagsAloneEqualsAFreshList()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QList<qint64>, waitingBefore);
+        QFETCH(QList<qint64>, missingBefore);
+        QFETCH(QList<qint64>, waitingAfter);
+        QFETCH(QList<qint64>, missingAfter);
+        const auto set = [](const QList<qint64>& ids) { return QSet<qint64>(ids.cbegin(), ids.cend()); };
+        const DownloadsState state = DownloadsState().copyWith(
+            {.downloads = revisionLibrary() + QList<DownloadEntity>{download(30, DownloadStatus::queued),
+                                                                    download(31, DownloadStatus::failed)}});
+        DownloadListAssemblyInput input = inputAtRevision(state);
+        shapeInput(input, shape, state);
+        m_model->setInput(input, set(waitingBefore), set(missingBefore));
+        // Every row read, so each holds what it showed.
+        const QList<QVariantList> before = rowValues(*m_model);
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        QSignalSpy inserts(m_model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(m_model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy layouts(m_model.get(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelReset);
+        m_model->setInput(input, set(waitingAfter), set(missingAfter));
+
+        DownloadListItemModel fresh(m_registry);
+        fresh.setInput(input, set(waitingAfter), set(missingAfter));
+        QCOMPARE(identities(*m_model), identities(fresh));
+        QVERIFY(m_model->items() == fresh.items());
+        const QList<QVariantList> after = rowValues(fresh);
+        QCOMPARE(rowValues(*m_model), after);
+        QCOMPARE(inserts.count() + removes.count() + layouts.count() + resets.count(), 0);
+        QVERIFY2(before != after, "the flags moved nothing the rows show");
+        const auto told = [&changes](int row) {
+            return std::any_of(changes.cbegin(), changes.cend(), [row](const QList<QVariant>& signal) {
+                return signal.at(0).toModelIndex().row() <= row && row <= signal.at(1).toModelIndex().row();
+            });
+        };
+        for (int row = 0; row < after.size(); ++row) {
+            if (before[row] != after[row])
+                QVERIFY2(told(row), qPrintable(identities(fresh).at(row)));
+        }
+    }
+
     // Assemblies handed off the main thread, one at a time: a search key
     // whose assembly runs while a row changes leaves the rows as they were;
     // once it ends its result is dropped and the latest input assembled,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/download_model/domain/entities/playlist_execution_session.h"
-#include "features/playlists/data/playlist_execution_repository.h"
-#include "features/source_execution/data/source_execution_repository.h"
+#include "features/executions/data/playlist_store/playlist_execution_repository.h"
+#include "features/executions/data/source_store/source_execution_repository.h"
 
 #include <QCoroTask>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "../playlists/execution_tables_fixture.h"
+#include "playlist_store/execution_tables_fixture.h"
 #include "core/database/database_session.h"
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/library/data/library_repository.h"
-#include "features/source_execution/data/source_execution_repository.h"
+#include "features/executions/data/source_store/source_execution_repository.h"
 #include "support/test_registry.h"
 
 #include <QDir>

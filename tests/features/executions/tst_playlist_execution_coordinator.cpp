@@ -1,4 +1,4 @@
-#include "../playlists/execution_tables_fixture.h"
+#include "playlist_store/execution_tables_fixture.h"
 #include "core/errors/app_exception.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/executions/data/playlist_execution_coordinator.h"

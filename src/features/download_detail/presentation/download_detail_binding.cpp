@@ -17,10 +17,10 @@
 #include "features/download_detail/presentation/panel_track_source.h"
 #include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/source_login_retry.h"
-#include "features/downloads/presentation/stored_download_rows.h"
+#include "features/download_runtime/wiring/stored_download_rows_provider.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
-#include "features/playlists/data/playlist_execution_sessions.h"
-#include "features/playlists/data/playlist_execution_streams.h"
+#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
+#include "features/executions/data/playlist_store/playlist_execution_streams.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/player_state_providers.h"
@@ -124,7 +124,7 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     deps.signIn = std::make_shared<SourceLoginRetry>(std::move(login), signInCookies(container));
     deps.liveProgress = container.readShared(downloadProgressRegistryProvider);
     deps.encodes = container.readShared(mediaOutputProgressProvider);
-    const std::shared_ptr<StoredDownloadRows> stored = storedRowsOf(container.readShared(downloadQueueStoreProvider));
+    const std::shared_ptr<StoredDownloadRows> stored = container.readShared(storedDownloadRowsProvider);
     deps.stored = stored;
     deps.clock = container.readShared(clockProvider);
     deps.timers = container.readShared(timerSourceProvider);

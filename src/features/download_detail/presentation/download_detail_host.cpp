@@ -1,7 +1,7 @@
 #include "features/download_detail/presentation/download_detail_host.h"
 
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/playlists/data/playlist_execution_sessions.h"
+#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 
 namespace korvel {
 

@@ -8,7 +8,7 @@
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/source_login_retry.h"
-#include "features/downloads/presentation/stored_download_rows.h"
+#include "features/download_runtime/domain/runtime/stored_download_rows.h"
 #include "features/download_model/domain/entities/listed_download.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"

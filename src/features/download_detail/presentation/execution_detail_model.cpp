@@ -11,8 +11,8 @@
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/playlists/data/playlist_execution_sessions.h"
-#include "features/playlists/data/playlist_execution_streams.h"
+#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
+#include "features/executions/data/playlist_store/playlist_execution_streams.h"
 
 #include <stdexcept>
 

@@ -4,7 +4,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/worker.h"
-#include "features/downloads/presentation/stored_download_rows.h"
+#include "features/download_runtime/domain/runtime/stored_download_rows.h"
 #include "features/download_model/domain/entities/listed_download.h"
 #include "features/download_detail/presentation/panel_chapter_list.h"
 #include "features/download_detail/presentation/panel_player_model.h"

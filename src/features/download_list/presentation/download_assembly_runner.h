@@ -4,13 +4,25 @@
 #include "features/download_list/presentation/download_row_places.h"
 
 #include <QFuture>
+#include <QSet>
 #include <memory>
 
 namespace korvel {
 
+// What a row shows beside its item: whether its downloads wait for a slot
+// or miss their media file.
+struct DownloadRowFlags {
+    QSet<qint64> waitingForSlotIds;
+    QSet<qint64> fileMissingIds;
+    bool operator==(const DownloadRowFlags&) const = default;
+};
+
 // One assembly of a list handed off the main thread: the list's assembler,
 // the input, and the items, identities and slots the list shows, all the
 // job's alone until it ends. A patch edits the job's copies of the items.
+// The flags travel beside the items: a patch under flags that moved also
+// makes again the rows whose downloads' flags moved, so a change of flags
+// alone costs a walk over the items, not a new list.
 struct DownloadAssemblyJob {
     std::shared_ptr<DownloadListAssembler> assembler;
     DownloadListAssemblyInput input;
@@ -18,6 +30,8 @@ struct DownloadAssemblyJob {
     QList<QString> identities;
     bool mayPatch = false;
     DownloadRowSlots rowSlots;
+    DownloadRowFlags shownFlags; // what the shown rows were made with
+    DownloadRowFlags flags;      // what the new rows show
 };
 
 // What an assembly gave: the assembler's update, the shown items and

@@ -212,19 +212,21 @@ void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, con
 
 void DownloadListItemModel::assembleInput(Given given) {
     // Items are edited in place only while every row is where its identity
-    // says, the assembler last gave what the rows show, and no flag asks
-    // for every row to be drawn again.
-    const bool flagsMoved = m_waitingForSlot != given.waitingForSlotIds || m_fileMissing != given.fileMissingIds;
-    const bool mayPatch = m_slots.unique && m_assemblerShown && !flagsMoved;
+    // says and the assembler last gave what the rows show; a patch makes
+    // again the rows whose flags moved.
+    const bool mayPatch = m_slots.unique && m_assemblerShown;
+    DownloadRowFlags shownFlags{m_waitingForSlot, m_fileMissing};
+    DownloadRowFlags flags{given.waitingForSlotIds, given.fileMissingIds};
     if (!m_assemblies) {
         // At once, the assembler edits the shown items themselves.
         take(assemble({m_assembler, given.input, std::exchange(m_items, {}), std::exchange(m_identities, {}), mayPatch,
-                       m_slots}),
+                       m_slots, std::move(shownFlags), std::move(flags)}),
              given);
         return;
     }
     // Off the main thread it edits copies; the rows keep the shown ones until then.
-    DownloadAssemblyJob job{m_assembler, given.input, m_items, m_identities, mayPatch, m_slots};
+    DownloadAssemblyJob job{m_assembler, given.input, m_items,        m_identities,
+                            mayPatch,    m_slots,     std::move(shownFlags), std::move(flags)};
     m_running = m_assemblies->run(std::move(job));
     m_assembling = true;
     auto done = [this, given = std::move(given)](DownloadAssembly assembly) {
@@ -910,19 +912,30 @@ void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch
         first = std::next(last);
     }
     settle(std::move(placement));
-    // A replaced row no view read takes its new item once it is read.
+    // A replaced row no view read takes its new item once it is read. Runs
+    // of rows that changed are told as one: flags that moved on every row
+    // replace them all.
+    std::optional<std::pair<int, int>> run;
+    const auto tellRun = [this, &run] {
+        if (run)
+            Q_EMIT dataChanged(index(run->first), index(run->second));
+        run.reset();
+    };
     for (const int r : patch.replaced) {
-        Row* shown = m_rows[r];
-        if (!shown) {
-            Q_EMIT dataChanged(index(r), index(r));
+        if (Row* shown = m_rows[r]) {
+            Row row = nextRowFor(*shown, m_items.at(r), m_identities.at(r));
+            if (sameRow(row, *shown) && row.liveIds == shown->liveIds)
+                continue;
+            *shown = std::move(row);
+        }
+        if (run && run->second == r - 1) {
+            run->second = r;
             continue;
         }
-        Row row = nextRowFor(*shown, m_items.at(r), m_identities.at(r));
-        if (sameRow(row, *shown) && row.liveIds == shown->liveIds)
-            continue;
-        *shown = std::move(row);
-        Q_EMIT dataChanged(index(r), index(r));
+        tellRun();
+        run.emplace(r, r);
     }
+    tellRun();
     if (before != m_rows.size())
         Q_EMIT countChanged();
     Q_EMIT itemsSettled();

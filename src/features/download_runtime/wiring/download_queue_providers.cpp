@@ -1,24 +1,22 @@
 #include "features/download_runtime/wiring/download_queue_providers.h"
 
 #include "core/providers/app/app_providers.h"
-#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/download_runtime/data/download_store/repository_queue_store.h"
+#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
+#include "features/download_runtime/data/orchestration_control/download_start_now.h"
+#include "features/download_runtime/data/orchestration_control/runner_download_queue.h"
 #include "features/download_runtime/domain/runtime/dispatch_gate.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
-#include "features/download_runtime/domain/runtime/download_queue_runner.h"
 #include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
-#include "features/download_runtime/domain/runtime/download_start_now.h"
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
-#include "features/download_runtime/domain/runtime/runner_download_queue.h"
 #include "features/download_runtime/wiring/download_runtime_log.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
+#include "features/download_runtime/wiring/required_linked_part.h"
 #include "features/settings/presentation/settings_providers.h"
-
-#include <stdexcept>
 
 namespace korvel {
 
@@ -43,12 +41,6 @@ private:
 
 std::shared_ptr<const DownloadQueueSettings> queueSettingsOf(ProviderRef& ref) {
     return std::make_shared<CurrentQueueSettings>(ref.readShared(settingsProvider));
-}
-
-template <class Port> std::shared_ptr<Port> linkedPart(ProviderRef& ref, const char* role) {
-    if (const auto* part = LinkedPart<Port>::linked())
-        return part->build(ref);
-    throw std::logic_error(std::string("no ") + role + " is linked into this process");
 }
 
 } // namespace
@@ -76,14 +68,9 @@ const Provider<DownloadDispatchGuard>
             []() -> QCoro::Task<bool> { co_return true; });
     });
 
-const Provider<DownloadLauncher>
-    downloadLauncherProvider(QStringLiteral("downloadLauncherProvider"), [](ProviderRef& ref) {
-        return linkedPart<DownloadLauncher>(ref, "download launcher");
-    });
-
 const Provider<DispatchGate>
     downloadDispatchGateProvider(QStringLiteral("downloadDispatchGateProvider"), [](ProviderRef& ref) {
-        return linkedPart<DispatchGate>(ref, "dispatch gate");
+        return requiredLinkedPart<DispatchGate>(ref, "dispatch gate");
     });
 
 const Provider<PublishedDownloadList>

@@ -10,8 +10,10 @@
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/web_view/web_view_providers.h"
+#include "features/download_runtime/domain/runtime/download_start_plan_ports.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 
 #include <QDateTime>
@@ -60,6 +62,30 @@ QCoro::Task<std::optional<QString>> netscapeOrTimedOut(std::shared_ptr<WebViewCo
         throw CookieSnapshotTimedOut();
     co_return read.dataOrThrow();
 }
+
+// A fresh lease of the web view's cookies; this build reads no browser profile.
+class LeasedPlanCookies final : public DownloadPlanCookies {
+public:
+    explicit LeasedPlanCookies(CookieLeaseEntries leases)
+        : m_leases(std::move(leases)) {}
+    QCoro::Task<CookieLease> cookiesFileForUrl(QString url) const override {
+        return takeCookieLease(m_leases, std::move(url));
+    }
+    std::optional<QString> cookiesFromBrowser() const override { return std::nullopt; }
+
+private:
+    CookieLeaseEntries m_leases;
+};
+
+// How the download launcher's restarted rows sign in, over the leases here.
+class LeasedPlanCookiesPart final : public LinkedPart<DownloadPlanCookies> {
+public:
+    std::shared_ptr<DownloadPlanCookies> build(ProviderRef& ref) const override {
+        return std::make_shared<LeasedPlanCookies>(CookieLeaseEntries(ref.container(), cookiesFileForUrlProvider));
+    }
+};
+
+const LeasedPlanCookiesPart leasedPlanCookiesPart;
 
 } // namespace
 

@@ -24,7 +24,6 @@
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/progress_write_throttle.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/extraction/wiring/extraction_use_case_provider.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
@@ -48,8 +47,7 @@
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/download_runtime/data/orchestration_control/repository_download_launcher.h"
-#include "features/downloads/presentation/download_plan_sources.h"
+#include "features/download_runtime/wiring/download_launcher_providers.h"
 #include "features/downloads/presentation/gallery_route_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 
@@ -380,26 +378,20 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
 
 namespace {
 
-// The queue's launcher: a queued or retried row runs again through the
-// control operations with the plan built from it and the current settings.
-// Beside the control operations it builds on, so that every process with
+// Where the queue's launcher runs rows: the control operations and the
+// gallery route. Beside the control operations, so that every process with
 // the downloads' providers links it.
-class RepositoryLauncherPart final : public LinkedPart<DownloadLauncher> {
+class LaunchRoutesPart final : public LinkedPart<DownloadLaunchRoutes> {
 public:
-    std::shared_ptr<DownloadLauncher> build(ProviderRef& ref) const override {
-        const auto control = ref.watchShared(downloadControlOperationsProvider);
-        DownloadStartPlanBuilder::Sources sources = downloadPlanSources(ref.container());
-        const auto gallery = ref.watchShared(galleryRouteBindingProvider)->route;
-        sources.galleryPlans = galleryRoutePlanCheck(gallery);
-        RepositoryDownloadLauncher::Routes routes;
-        routes.control = control;
-        routes.gallery = gallery;
-        return std::make_shared<RepositoryDownloadLauncher>(std::move(routes),
-                                                            DownloadStartPlanBuilder(std::move(sources)));
+    std::shared_ptr<DownloadLaunchRoutes> build(ProviderRef& ref) const override {
+        DownloadLaunchRoutes routes;
+        routes.control = ref.watchShared(downloadControlOperationsProvider);
+        routes.gallery = ref.watchShared(galleryRouteBindingProvider)->route;
+        return std::make_shared<DownloadLaunchRoutes>(std::move(routes));
     }
 };
 
-const RepositoryLauncherPart repositoryLauncherPart;
+const LaunchRoutesPart launchRoutesPart;
 
 } // namespace
 

@@ -1,12 +1,14 @@
-// Per-download lifecycle commands (pause, resume, cancel, stop and save,
-// restart of a stalled download), their bulk forms, and every way of
-// removing downloads.
+// Per-download lifecycle commands (pause, resume, stop and save, restart of
+// a stalled download), their bulk forms, and the removals of many downloads;
+// cancelling and removing one go to the container's removals.
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include "core/services/work_admission/process_admission_lease.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "features/download_runtime/domain/runtime/download_command_targets.h"
+#include "features/download_runtime/domain/runtime/download_removals.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
@@ -17,68 +19,6 @@
 #include <QPointer>
 
 namespace korvel {
-
-namespace {
-
-UserText keyed(const char* key, const char* text) {
-    return UserText{QString::fromLatin1(key), QString::fromUtf8(text), {}};
-}
-
-const QString notFoundMessage = QStringLiteral("Download not found");
-const QString fileNotDeletedCode = QStringLiteral("download_file_not_deleted");
-
-// What a command finds when it reads the row again after its use case failed.
-struct CommandTarget {
-    bool removed = false;
-    std::optional<DownloadStatus> status;
-
-    QString label() const {
-        if (removed)
-            return QStringLiteral("removed");
-        return status ? toString(*status) : QStringLiteral("unreadable");
-    }
-    bool settled(std::optional<DownloadStatus> alsoSettled = std::nullopt) const {
-        if (removed)
-            return true;
-        return status && (DownloadStatusFamily::isTerminal(*status) || status == alsoSettled);
-    }
-};
-
-bool isNotFound(const std::exception_ptr& error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return e.kind() == AppException::Kind::download && e.message() == notFoundMessage;
-    } catch (...) {
-    }
-    return false;
-}
-
-// The row was removed but its file was not deleted: its own translation.
-UserText deleteFailureText(const std::exception_ptr& error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        if (e.message() == fileNotDeletedCode)
-            return keyed("downloads.fileNotDeleted", "The record was removed, but the file couldn't be deleted.");
-    } catch (...) {
-    }
-    return userTextOf(error);
-}
-
-QCoro::Task<CommandTarget> readCommandTarget(std::shared_ptr<DownloadQueueStore> store, qint64 id) {
-    const Result<DownloadEntity> read = co_await store->getDownloadById(id);
-    CommandTarget target;
-    if (read.isFailure())
-        target.removed = isNotFound(read.exceptionOrNull());
-    else
-        target.status = read.dataOrNull()->status;
-    co_return target;
-}
-
-} // namespace
 
 void DownloadsNotifier::track(const QString& name, const QVariantMap& properties) const {
     if (m_deps.track)
@@ -110,36 +50,13 @@ QCoro::Task<bool> DownloadsNotifier::pauseDownload(qint64 id) {
     if (!isDisposed())
         publish(DownloadsState::Change::showing(
             target.status && DownloadStatusFamily::isPostProcessing(*target.status)
-                ? keyed("downloads.pauseProcessing", "This download is being processed and can't be paused now.")
-                : keyed("downloads.pauseFailed", "Couldn't pause the download.")));
+                ? keyedText("downloads.pauseProcessing", "This download is being processed and can't be paused now.")
+                : keyedText("downloads.pauseFailed", "Couldn't pause the download.")));
     co_return false;
 }
 
 QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
-    const Lifetime life(this);
-    m_retries->invalidateRecovery(id);
-    m_retries->cancelScheduled(id);
-    m_queue->forgetStartRequest(id);
-    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
-    const Result<std::monostate> cancelled = co_await commands->cancel(id);
-    if (!life)
-        co_return false;
-    if (cancelled.isSuccess()) {
-        logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" cancelled"));
-        co_return true;
-    }
-    const CommandTarget target = co_await readCommandTarget(m_deps.store, id);
-    if (!life)
-        co_return false;
-    if (target.settled()) {
-        logLine(LogLevel::info, QStringLiteral("Cancel of ") + QString::number(id) + QStringLiteral(" not needed: ") +
-                                    target.label());
-        co_return true;
-    }
-    logLine(LogLevel::error, QStringLiteral("Failed to cancel download ") + QString::number(id));
-    if (!isDisposed())
-        publish(DownloadsState::Change::showing(keyed("downloads.cancelFailed", "Couldn't cancel the download.")));
-    co_return false;
+    return m_removals->cancel(id);
 }
 
 QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
@@ -248,7 +165,7 @@ QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
                                        QStringLiteral(" refused: ") + LogError(stopped.exceptionOrNull()).text());
         publish(DownloadsState::Change::showing(
             stopped.isFailure() ? userTextOf(stopped.exceptionOrNull())
-                                : keyed("downloads.startFailedGeneric", "Couldn't start the download. Please try again.")));
+                                : keyedText("downloads.startFailedGeneric", "Couldn't start the download. Please try again.")));
         co_return false;
     }
     noteRetrySource(id, RetrySource::automatic);
@@ -346,36 +263,7 @@ QCoro::Task<QSet<qint64>> DownloadsNotifier::runEach(QList<qint64> ids, QString 
 }
 
 QCoro::Task<bool> DownloadsNotifier::deleteDownload(qint64 id, bool deleteFile) {
-    return deleteOne(id, deleteFile, false);
-}
-
-QCoro::Task<bool> DownloadsNotifier::deleteOne(qint64 id, bool deleteFile, bool completedOnly) {
-    const Lifetime life(this);
-    if (!completedOnly) {
-        m_retries->invalidateRecovery(id);
-        m_retries->cancelScheduled(id);
-    }
-    const QString thumbnail = listedThumbnail(id);
-    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
-    const Result<std::monostate> deleted = co_await commands->deleteDownload(id, deleteFile, completedOnly);
-    if (!life)
-        co_return false;
-    if (deleted.isFailure()) {
-        logLine(LogLevel::error, QStringLiteral("Failed to delete download ") + QString::number(id) +
-                                     QStringLiteral(": ") + LogError(deleted.exceptionOrNull()).text());
-        if (!isDisposed())
-            publish(DownloadsState::Change::showing(deleteFailureText(deleted.exceptionOrNull())));
-        co_return false;
-    }
-    if (completedOnly) {
-        m_retries->invalidateRecovery(id);
-        m_retries->cancelScheduled(id);
-    }
-    if (m_deps.effects)
-        m_deps.effects->thumbnailOrphaned(id, thumbnail);
-    commands->clearWatchProgress(id);
-    logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" deleted"));
-    co_return true;
+    return m_removals->remove(id, deleteFile);
 }
 
 QString DownloadsNotifier::listedThumbnail(qint64 id) const {
@@ -474,7 +362,8 @@ QCoro::Task<int> DownloadsNotifier::deleteOrphanedDownloads(QSet<qint64> ids) {
                 publish({.fileMissingIds = missing});
             continue;
         }
-        if (co_await deleteOne(id, false, true))
+        const std::shared_ptr<DownloadRemovals> removals = m_removals;
+        if (co_await removals->removeOrphaned(id))
             ++removed;
     }
     if (life)

@@ -39,12 +39,13 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     , m_deps(std::move(deps))
     , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.vaultGate, m_deps.log))
     , m_queue(requiredPort(m_deps.queue, "DownloadsNotifier", "download queue"))
+    , m_removals(requiredPort(m_deps.removals, "DownloadsNotifier", "removals"))
     , m_linkRefresher(std::make_unique<LinkRefresher>(m_deps.linkSources, m_deps.store, m_deps.log))
     , m_networkWaits(std::make_unique<NetworkWaits>(
           NetworkWaits::Deps{m_deps.connectivity, m_deps.network, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.log},
           static_cast<NetworkWaits::Host&>(*this)))
     , m_retries(std::make_unique<RetryRunner>(
-          RetryRunner::Deps{m_queue, m_deps.retryAdmissions, m_deps.store, m_deps.launcher, m_deps.slotAdmission,
+          RetryRunner::Deps{m_queue, m_deps.retryAdmissions, m_deps.recoveries, m_deps.store, m_deps.launcher, m_deps.slotAdmission,
                             m_deps.breaker, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.random, m_deps.log},
           *m_vaultRouting, *m_linkRefresher, static_cast<RetryRunner::Host&>(*this)))
     , m_commands(std::make_unique<DownloadItemCommands>(

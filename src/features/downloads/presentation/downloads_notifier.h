@@ -8,9 +8,9 @@
 #include "core/network/connectivity_service.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
-#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
 #include "features/download_runtime/domain/runtime/download_stall.h"
-#include "features/download_runtime/domain/runtime/download_start_now.h"
+#include "features/download_runtime/data/orchestration_control/download_start_now.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/download_item_commands.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
@@ -45,10 +45,12 @@ struct DownloadListDiff;
 class CircuitBreakerService;
 class ConnectivityService;
 class DownloadProgressRegistry;
+class DownloadRemovals;
 class DownloadSlotAdmissionService;
 class DownloadStallWatchdog;
 class DownloadVaultPort;
 class MediaOutputProgress;
+class PendingRecoveries;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
 class PublishedDownloadList;
@@ -65,6 +67,10 @@ struct DownloadsNotifierDeps {
     std::shared_ptr<PublishedDownloadList> list;
     std::shared_ptr<RetryAdmissions> retryAdmissions;
     std::shared_ptr<VaultRoutingGate> vaultGate;
+    // The container's record of pending retries and recoveries, and its
+    // removals, which clear that record.
+    std::shared_ptr<PendingRecoveries> recoveries;
+    std::shared_ptr<DownloadRemovals> removals;
     std::shared_ptr<DownloadQueueStore> store;
     std::shared_ptr<DownloadLauncher> launcher;
     std::shared_ptr<DownloadCommandPort> commands;
@@ -319,7 +325,6 @@ private:
                               const std::function<bool(const DownloadEntity&)>& eligible) const;
     QCoro::Task<QSet<qint64>> runEach(QList<qint64> ids, QString failureLine,
                                       std::function<QCoro::Task<bool>(qint64)> command);
-    QCoro::Task<bool> deleteOne(qint64 id, bool deleteFile, bool completedOnly);
     QString listedThumbnail(qint64 id) const;
     QCoro::Task<DownloadBatchOutcome> bulkFileOperation(QList<qint64> ids, QString argument, bool move);
     QCoro::Task<QList<DownloadEntity>> removedCandidates(QList<DownloadEntity> candidates, int removedCount,
@@ -332,6 +337,7 @@ private:
     DownloadsState m_state;
     std::unique_ptr<VaultRouting> m_vaultRouting;
     std::shared_ptr<DownloadQueueRunner> m_queue;
+    std::shared_ptr<DownloadRemovals> m_removals;
     std::unique_ptr<LinkRefresher> m_linkRefresher;
     std::unique_ptr<NetworkWaits> m_networkWaits;
     std::unique_ptr<RetryRunner> m_retries;

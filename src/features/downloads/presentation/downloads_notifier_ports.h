@@ -9,6 +9,7 @@
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_runtime/domain/runtime/download_launcher.h"
 #include "features/download_runtime/domain/runtime/download_queue_store.h"
+#include "features/download_runtime/domain/runtime/download_removal_ports.h"
 #include "features/extraction/domain/usecases/extraction_request.h"
 
 #include <QCoroTask>
@@ -30,14 +31,12 @@ struct DownloadBatchOutcome {
 };
 
 // The use cases behind the user's commands and the repository's bulk
-// writes. Each answers a Result; a refusal carries the readable reason.
-class DownloadCommandPort {
+// writes, the removals' own among them. Each answers a Result; a refusal
+// carries the readable reason.
+class DownloadCommandPort : public DownloadRemovalCommands {
 public:
-    virtual ~DownloadCommandPort() = default;
     virtual QCoro::Task<Result<std::monostate>> pause(qint64 id) = 0;
     virtual QCoro::Task<Result<std::monostate>> resume(qint64 id) = 0;
-    virtual QCoro::Task<Result<std::monostate>> cancel(qint64 id) = 0;
-    virtual QCoro::Task<Result<std::monostate>> deleteDownload(qint64 id, bool deleteFile, bool completedOnly) = 0;
     virtual QCoro::Task<Result<std::monostate>> stopAndSave(qint64 id) = 0;
     // Stops a stalled download, keeps its workspace and leaves it paused.
     virtual QCoro::Task<Result<std::monostate>> stopStalledForRestart(qint64 id) = 0;
@@ -46,8 +45,6 @@ public:
     virtual QCoro::Task<Result<int>> deleteCompletedDownloads(bool deleteFiles) = 0;
     virtual QCoro::Task<DownloadBatchOutcome> moveFiles(QList<qint64> ids, QString folder) = 0;
     virtual QCoro::Task<DownloadBatchOutcome> renameFiles(QList<qint64> ids, QString pattern) = 0;
-    // The player's resume position of a deleted download; never fails.
-    virtual void clearWatchProgress(qint64 id) = 0;
 };
 
 // The cookies an extraction of a URL uses.
@@ -96,9 +93,9 @@ struct DownloadRunTimes {
 // The follow-ups of status transitions that live outside the notifier:
 // telemetry, notifications, completion actions and thumbnails. Every call is
 // made once per transition, in list order, before the new list is published.
-class DownloadTransitionEffects {
+// The removals hand it the thumbnails of the rows they deleted.
+class DownloadTransitionEffects : public OrphanedThumbnails {
 public:
-    virtual ~DownloadTransitionEffects() = default;
     virtual void downloadAdded(const DownloadEntity&) {}
     // `note`: who asked for this start, when someone did.
     virtual void downloadStarted(const DownloadEntity&, const std::optional<RetryNote>& /*note*/) {}
@@ -106,7 +103,7 @@ public:
     virtual void downloadCancelled(const DownloadEntity&, const DownloadRunTimes&, DownloadStatus) {}
     // `recovering`: an automatic recovery follows, so the failure is not final.
     virtual void downloadFailed(const DownloadEntity&, const DownloadRunTimes&, bool /*recovering*/) {}
-    virtual void thumbnailOrphaned(qint64 /*id*/, const QString& /*localPath*/) {}
+    void thumbnailOrphaned(qint64 /*id*/, const QString& /*localPath*/) override {}
     // The rows, in list order, that should have a local thumbnail and have none
     // recorded; at start-up, every listed row.
     virtual void thumbnailsWanted(const DownloadRecords&) {}

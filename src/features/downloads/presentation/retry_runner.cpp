@@ -32,23 +32,27 @@ RetryRunner::RetryRunner(Deps deps, VaultRouting& vault, LinkRefresher& links, H
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_queue(*requiredPort(m_deps.queue, "RetryRunner", "queue"))
+    , m_pending(*requiredPort(m_deps.pending, "RetryRunner", "pending recoveries"))
     , m_vault(vault)
     , m_links(links)
-    , m_host(host)
-    , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
+    , m_host(host) {
     requiredPort(m_deps.admissions, "RetryRunner", "retry admissions");
 }
 
-RetryRunner::~RetryRunner() = default;
+// The timers waiting in the container's record call back into this object.
+RetryRunner::~RetryRunner() {
+    stop();
+}
 
 void RetryRunner::stop() {
+    if (m_running.ended())
+        return;
     m_running.end();
-    m_recoveryTokens.clear();
-    m_retryScheduler->cancelAll();
+    m_pending.clear();
 }
 
 void RetryRunner::cancelScheduled(qint64 id) {
-    m_retryScheduler->cancelRetry(id);
+    m_pending.cancelScheduled(id);
 }
 
 std::optional<RetryNote> RetryRunner::takeSource(qint64 id) {
@@ -79,7 +83,7 @@ bool RetryRunner::scheduledRetryApplies(const DownloadEntity& row, DownloadError
 void RetryRunner::scheduleAutomaticRetry(const DownloadEntity& row,
                                                std::optional<Microseconds> minimumDelay) {
     m_breakerRetryWaits.remove(row.id);
-    m_retryScheduler->scheduleRetry(
+    m_pending.retryTimers().scheduleRetry(
         row.retryCount, row.id,
         [this, row](qint64) {
             if (!m_running.ended())
@@ -116,7 +120,7 @@ void RetryRunner::onRetryDue(const DownloadEntity& row) {
     logLine(LogLevel::info, QStringLiteral("Automatic retry of download ") + QString::number(row.id) +
                                 QStringLiteral(" waits ") + QString::number(hold->count()) +
                                 QStringLiteral("s for its platform circuit breaker"));
-    m_retryScheduler->scheduleRetry(
+    m_pending.retryTimers().scheduleRetry(
         row.retryCount, row.id,
         [this, row](qint64) {
             if (!m_running.ended())
@@ -209,19 +213,16 @@ bool RetryRunner::admitting(qint64 id) const {
 }
 
 bool RetryRunner::hasPendingAutomaticFailureRecovery(qint64 id) const {
-    return m_retryScheduler->hasPendingRetry(id) || m_recoveryRunning.contains(id) || m_queue.isReplaying(id) ||
+    return m_pending.retryTimers().hasPendingRetry(id) || m_recoveryRunning.contains(id) || m_queue.isReplaying(id) ||
            m_queue.isParked(id);
 }
 
 RetryRunner::RecoveryToken RetryRunner::recoveryTokenFor(qint64 id) {
-    auto found = m_recoveryTokens.find(id);
-    if (found == m_recoveryTokens.end())
-        found = m_recoveryTokens.insert(id, std::make_shared<const int>(0));
-    return *found;
+    return m_pending.tokenFor(id);
 }
 
 bool RetryRunner::isCurrentRecovery(qint64 id, const RecoveryToken& token) const {
-    return !m_running.ended() && m_recoveryTokens.value(id) == token;
+    return !m_running.ended() && m_pending.isCurrent(id, token);
 }
 
 QCoro::Task<bool> RetryRunner::retryDownload(qint64 id, RetryRequest request) {
@@ -247,7 +248,7 @@ QCoro::Task<bool> RetryRunner::retryDownloadAdmitted(qint64 id, RetryRequest req
         co_return false;
     }
     if (request.launch.manual)
-        m_retryScheduler->cancelRetry(id);
+        m_pending.retryTimers().cancelRetry(id);
     // The mark is the container's: it goes even when this runner went first.
     struct Leave {
         RetryRunner* owner;
@@ -260,8 +261,8 @@ QCoro::Task<bool> RetryRunner::retryDownloadAdmitted(qint64 id, RetryRequest req
             if (!object)
                 return;
             if (!owner->m_queue.isParked(id) && !owner->m_queue.isReplaying(id) &&
-                owner->m_recoveryTokens.value(id) == token)
-                owner->m_recoveryTokens.remove(id);
+                owner->m_pending.isCurrent(id, token))
+                owner->m_pending.settle(id);
         }
     } leave{this, Lifetime(this), m_deps.admissions, id, token};
     co_return co_await retryDownloadOnce(id, request, token);
@@ -377,7 +378,7 @@ QCoro::Task<bool> RetryRunner::retryWithFreshLink(DownloadEntity row) {
     const bool refreshed = co_await m_links.refresh(row);
     if (!life || !refreshed)
         co_return false;
-    m_retryScheduler->cancelRetry(row.id);
+    m_pending.retryTimers().cancelRetry(row.id);
     RetryRequest request;
     request.launch.manual = true;
     request.applyBackoff = false;
@@ -397,7 +398,7 @@ QCoro::Task<> RetryRunner::runLinkRefresh(DownloadEntity row) {
 }
 
 void RetryRunner::invalidateRecovery(qint64 id) {
-    m_recoveryTokens.remove(id);
+    m_pending.invalidateRecovery(id);
     m_queue.dropParked(id);
 }
 
@@ -431,13 +432,13 @@ QCoro::Task<Result<bool>> RetryRunner::admitRecovery(DownloadEntity row, Replay 
     const bool heldForUpdate = result.isFailure() && AppExceptionX::isHeldForUpdate(result.exceptionOrNull());
     if (result.isFailure() && !heldForUpdate) {
         if (isCurrentRecovery(id, token))
-            m_recoveryTokens.remove(id);
+            m_pending.settle(id);
         co_return Result<bool>::failure(result.exceptionOrNull());
     }
     if (!isCurrentRecovery(id, token))
         co_return Result<bool>::success(false);
     if (!heldForUpdate && (*started || (*result.dataOrNull() && !m_queue.gateClosed(id)))) {
-        m_recoveryTokens.remove(id);
+        m_pending.settle(id);
         co_return Result<bool>::success(*started);
     }
     // No free slot, the gate closed meanwhile or an update holds the start:

@@ -6,7 +6,8 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/pending_recoveries.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/downloads_view.h"
 #include "features/settings/domain/settings_state.h"
@@ -25,7 +26,6 @@ class CircuitBreakerService;
 class DownloadSlotAdmissionService;
 class LinkRefresher;
 class RetryAdmissions;
-class RetrySchedulerService;
 class VaultRouting;
 
 // Retries of failed downloads and the recovery of a row through a slot:
@@ -39,7 +39,7 @@ public:
     using Replay = DownloadQueueRunner::Replay;
     // The identity of the newest recovery request of a row; a step holding
     // an older one stops at its next check.
-    using RecoveryToken = std::shared_ptr<const int>;
+    using RecoveryToken = PendingRecoveries::Token;
 
     // The downloads view the retries work for.
     class Host : public DownloadsView {
@@ -49,10 +49,12 @@ public:
     };
 
     struct Deps {
-        // Required: the container's queue, and its record of the retries
-        // being admitted, which this marks.
+        // Required: the container's queue, its record of the retries being
+        // admitted, which this marks, and its record of the retries waiting
+        // and the recoveries under way, which this keeps.
         std::shared_ptr<DownloadQueueRunner> queue;
         std::shared_ptr<RetryAdmissions> admissions;
+        std::shared_ptr<PendingRecoveries> pending;
         std::shared_ptr<DownloadQueueStore> store;
         std::shared_ptr<DownloadLauncher> launcher;
         std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
@@ -69,7 +71,8 @@ public:
     RetryRunner(Deps deps, VaultRouting& vault, LinkRefresher& links, Host& host, QObject* parent = nullptr);
     ~RetryRunner() override;
 
-    // No more retries; running ones stop at their next step.
+    // No more retries; running ones stop at their next step. The container's
+    // record of them is cleared.
     void stop();
 
     // A companion-browser row on YouTube: never retried on a timer and never
@@ -138,18 +141,17 @@ private:
 
     Deps m_deps;
     DownloadQueueRunner& m_queue;
+    PendingRecoveries& m_pending;
     VaultRouting& m_vault;
     LinkRefresher& m_links;
     Host& m_host;
     LifetimeScope m_running;
-    std::unique_ptr<RetrySchedulerService> m_retryScheduler;
 
     QSet<qint64> m_recoveryRunning;
     QHash<qint64, int> m_breakerRetryWaits;
     QHash<QString, Instant> m_breakerProbeAdmissions;
     QHash<qint64, RetryNote> m_retrySources;
     QSet<qint64> m_cdnRefreshUsed;
-    QHash<qint64, RecoveryToken> m_recoveryTokens;
 };
 
 } // namespace korvel

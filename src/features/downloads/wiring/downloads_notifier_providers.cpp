@@ -7,6 +7,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/files/serial_worker.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
+#include "features/download_runtime/wiring/download_removal_providers.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"
@@ -88,6 +89,26 @@ public:
 
 const VaultGatePart vaultGatePart;
 
+// The removals below the screens change the store through the downloads'
+// command use cases and hand deleted rows' thumbnails to the transition
+// effects, which delete the files.
+class RemovalCommandsPart final : public LinkedPart<DownloadRemovalCommands> {
+public:
+    std::shared_ptr<DownloadRemovalCommands> build(ProviderRef& ref) const override {
+        return ref.watchShared(downloadCommandPortProvider);
+    }
+};
+
+class OrphanedThumbnailsPart final : public LinkedPart<OrphanedThumbnails> {
+public:
+    std::shared_ptr<OrphanedThumbnails> build(ProviderRef& ref) const override {
+        return ref.watchShared(downloadTransitionEffectsProvider);
+    }
+};
+
+const RemovalCommandsPart removalCommandsPart;
+const OrphanedThumbnailsPart orphanedThumbnailsPart;
+
 } // namespace
 
 const Provider<VaultRoutingGate> vaultRoutingGateProvider(QStringLiteral("vaultRoutingGateProvider"), [](ProviderRef& ref) {
@@ -105,6 +126,8 @@ const Provider<DownloadsNotifier>
         deps.list = ref.watchShared(downloadQueueListProvider);
         deps.retryAdmissions = ref.watchShared(downloadRetryAdmissionsProvider);
         deps.vaultGate = ref.watchShared(vaultRoutingGateProvider);
+        deps.recoveries = ref.watchShared(downloadPendingRecoveriesProvider);
+        deps.removals = ref.watchShared(downloadRemovalsProvider);
         deps.store = ref.watchShared(downloadQueueStoreProvider);
         deps.launcher = ref.watchShared(downloadLauncherProvider);
         deps.commands = ref.watchShared(downloadCommandPortProvider);

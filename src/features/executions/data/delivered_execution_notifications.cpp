@@ -1,7 +1,7 @@
 #include "features/executions/data/delivered_execution_notifications.h"
 
 #include "core/utils/required_port.h"
-#include "features/source_execution/data/source_execution_notification_delivery_service.h"
+#include "features/executions/data/source_execution_notification_delivery_service.h"
 
 namespace korvel {
 

@@ -12,8 +12,8 @@
 #include "features/library/data/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/collection_name_policy.h"
-#include "features/playlists/data/playlist_execution_repository.h"
-#include "features/source_execution/data/source_execution_repository.h"
+#include "features/executions/data/playlist_store/playlist_execution_repository.h"
+#include "features/executions/data/source_store/source_execution_repository.h"
 
 #include <algorithm>
 #include <stdexcept>

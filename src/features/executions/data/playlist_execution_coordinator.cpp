@@ -6,7 +6,7 @@
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
-#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/playlists/domain/youtube_watch_url.h"
 
 #include <QUuid>

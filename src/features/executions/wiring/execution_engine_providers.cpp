@@ -19,10 +19,10 @@
 #include "core/services/providers/application_service_providers.h"
 #include "features/auto_launch/presentation/auto_launch_providers.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
-#include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/presentation/source_execution_providers.h"
+#include "features/executions/data/source_store/source_execution_repository.h"
+#include "features/executions/wiring/source_execution_providers.h"
 #include "features/url_intake/wiring/download_submitter_providers.h"
 
 

@@ -1,7 +1,7 @@
 #include "features/extraction/wiring/extraction_service_provider.h"
 
 #include "core/providers/provider_container.h"
-#include "features/extraction/wiring/cached_extraction.h"
+#include "features/extraction/data/cached_extraction/cached_extraction.h"
 #include "features/extraction/wiring/extraction_use_case_provider.h"
 #include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
 

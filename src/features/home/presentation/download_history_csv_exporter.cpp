@@ -8,7 +8,7 @@
 #include "core/utils/process/process_helper.h"
 #include "features/download_model/domain/entities/listed_download.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/downloads/presentation/stored_download_rows.h"
+#include "features/download_runtime/domain/runtime/stored_download_rows.h"
 #include "features/home/data/download_history_csv_export.h"
 
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #include "features/home/presentation/execution_cancel_dialog.h"
 
 #include "core/l10n/app_localizations.h"
-#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/executions/data/playlist_store/playlist_execution_repository.h"
 
 namespace korvel {
 

@@ -10,9 +10,9 @@
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/home_execution_opener.h"
-#include "features/playlists/data/playlist_execution_item_pages.h"
-#include "features/playlists/data/playlist_execution_repository.h"
-#include "features/playlists/data/playlist_execution_sessions.h"
+#include "features/executions/data/playlist_store/playlist_execution_item_pages.h"
+#include "features/executions/data/playlist_store/playlist_execution_repository.h"
+#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 #include "features/playlists/presentation/playlist_execution_detail_dialog.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 
@@ -46,7 +46,7 @@ DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources,
 {
     DetailModel::Deps deps{.feedback = sources.feedback};
     deps.sessions = sources.stores.sessions();
-    deps.repository = sources.stores.repository();
+    deps.itemRemoval = sources.stores.repository();
     deps.page = [pages = sources.stores.pages](const PlaylistExecutionPageRequest& request) {
         return pages(request)();
     };

@@ -7,7 +7,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
-#include "features/playlists/data/playlist_execution_sessions.h"
+#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 
 #include <QThreadPool>
 

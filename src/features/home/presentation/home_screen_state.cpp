@@ -53,7 +53,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
-#include "features/downloads/presentation/stored_download_rows.h"
+#include "features/download_runtime/wiring/stored_download_rows_provider.h"
 #include "features/home/domain/home_clipboard_rules.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/data/download_history_repository.h"
@@ -95,8 +95,8 @@
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/watch_progress_service.h"
-#include "features/playlists/data/playlist_execution_repository.h"
-#include "features/playlists/data/playlist_execution_sessions.h"
+#include "features/executions/data/playlist_store/playlist_execution_repository.h"
+#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/right_panel_notifier.h"
@@ -495,7 +495,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
         container, HomeBanners::Services{m_services.selfUpdate, [](const QUrl& url) { return QDesktopServices::openUrl(url); }});
     m_repairs = std::make_unique<HomeFailedDownloadRepairs>(m_downloads, failedDownloadRepairServices(container));
     m_historyExporter = std::make_unique<DownloadHistoryCsvExporter>(
-        m_downloads, storedRowsOf(container.readShared(downloadQueueStoreProvider)), container.readShared(clockProvider),
+        m_downloads, container.readShared(storedDownloadRowsProvider), container.readShared(clockProvider),
         brandName(BrandConfig::current().brand()),
         DownloadHistoryCsvExporter::systemFolders());
 

@@ -9,8 +9,6 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
 #include "features/playback_state/playback_queue_notifier.h"
-#include "features/playlists/data/playlist_execution_repository.h"
-#include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/playlists/domain/playlist_execution_detail_rules.h"
 #include "features/playlists/presentation/playlist_execution_item_rows_model.h"
 
@@ -46,7 +44,7 @@ PlaylistExecutionDetailDialogModel::PlaylistExecutionDetailDialogModel(QString e
     , m_rows(std::make_unique<PlaylistExecutionItemRowsModel>(m_deps.cardModel.get()))
     , m_pageSize(Rules::kDefaultPageSize)
 {
-    connect(m_deps.sessions.get(), &PlaylistExecutionSessions::changed, this,
+    connect(m_deps.sessions.get(), &PlaylistExecutionSessionList::changed, this,
             &PlaylistExecutionDetailDialogModel::onSessionsChanged);
     if (m_deps.selection.picked)
         connect(m_deps.selection.picked.get(), &StateNotifierBase::stateChanged, this,
@@ -103,7 +101,7 @@ void PlaylistExecutionDetailDialogModel::watchPage()
     if (m_pageWatch && m_deps.releasePage)
         m_deps.releasePage(m_pageWatch->request());
     m_pageWatch = m_deps.page(request);
-    m_pageConnection = connect(m_pageWatch.get(), &PlaylistExecutionItemsPage::changed, this,
+    m_pageConnection = connect(m_pageWatch.get(), &PlaylistExecutionPageView::changed, this,
                                &PlaylistExecutionDetailDialogModel::rebuild);
 }
 
@@ -170,7 +168,7 @@ void PlaylistExecutionDetailDialogModel::removeAcceptedOutputs(const QString& ke
 {
     if (deleted.isEmpty())
         return;
-    auto removing = m_deps.repository->removeItemsAfterDownloadDeletion(m_executionId, {key}, deleted);
+    auto removing = m_deps.itemRemoval->removeItemsAfterDownloadDeletion(m_executionId, {key}, deleted);
     detach(std::move(removing), this);
 }
 
@@ -531,19 +529,19 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
             m_pendingDeletionKeys.remove(key);
         rebuild();
     };
-    const std::shared_ptr<PlaylistExecutionRepository> repository = m_deps.repository;
+    const std::shared_ptr<PlaylistExecutionItemRemoval> removal = m_deps.itemRemoval;
     const DownloadFeedback feedback = m_deps.feedback;
     // The items go even when the dialog has gone meanwhile: the removal holds
     // what it needs and touches the dialog only while it is there.
-    const auto commit = [this, life, deletion, repository, feedback, view, unmark](QSet<qint64> deleted) -> QCoro::Task<> {
+    const auto commit = [this, life, deletion, removal, feedback, view, unmark](QSet<qint64> deleted) -> QCoro::Task<> {
         return [](PlaylistExecutionDetailDialogModel* dialog, Lifetime life,
-                  std::shared_ptr<ExecutionItemDeletion> deletion, std::shared_ptr<PlaylistExecutionRepository> repository,
+                  std::shared_ptr<ExecutionItemDeletion> deletion, std::shared_ptr<PlaylistExecutionItemRemoval> removal,
                   DownloadFeedback feedback, View view, std::function<void()> unmark,
                   QSet<qint64> deleted) -> QCoro::Task<> {
             std::optional<PlaylistExecutionItemRemovalResult> result;
             std::optional<QString> failure;
             try {
-                auto removing = repository->removeItemsAfterDownloadDeletion(deletion->executionId, deletion->keys, deleted);
+                auto removing = removal->removeItemsAfterDownloadDeletion(deletion->executionId, deletion->keys, deleted);
                 result = co_await std::move(removing);
             } catch (...) {
                 failure = failureText(std::current_exception());
@@ -571,13 +569,13 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
                 feedback.show(view, AppSnackBar::Warning,
                               DownloadFeedback::partialFailure(int(deletion->targets.size()) - failed, failed));
             dialog->rebuild();
-        }(this, life, deletion, repository, feedback, view, unmark, std::move(deleted));
+        }(this, life, deletion, removal, feedback, view, unmark, std::move(deleted));
     };
 
     std::optional<QList<DownloadEntity>> downloads;
     std::optional<QString> failure;
     try {
-        auto reading = repository->getItemDeletionDownloads(deletion->executionId,
+        auto reading = removal->getItemDeletionDownloads(deletion->executionId,
                                                             QSet<QString>(deletion->keys.cbegin(), deletion->keys.cend()),
                                                             deletion->requested);
         downloads = co_await std::move(reading);

@@ -6,7 +6,9 @@
 #include "features/download_list/presentation/download_feedback.h"
 #include "features/download_list/presentation/download_list_selection.h"
 #include "features/download_model/domain/entities/download_records.h"
-#include "features/playlists/data/playlist_execution_item_pages.h"
+#include "features/playlists/domain/playlist_execution_item_removal.h"
+#include "features/playlists/domain/playlist_execution_page_view.h"
+#include "features/playlists/domain/playlist_execution_session_list.h"
 
 #include <QPointer>
 #include <QSet>
@@ -20,8 +22,6 @@ namespace korvel {
 class DownloadListController;
 class DownloadListItemModel;
 class PlaylistExecutionItemRowsModel;
-class PlaylistExecutionRepository;
-class PlaylistExecutionSessions;
 class TikTokPostDetailModel;
 
 // One playlist or source execution in a dialog: its header and actions, a
@@ -78,10 +78,10 @@ public:
         std::function<QCoro::Task<>(View)> onChangeDestination;
     };
     struct Deps {
-        std::shared_ptr<PlaylistExecutionSessions> sessions;
-        std::shared_ptr<PlaylistExecutionRepository> repository;
+        std::shared_ptr<PlaylistExecutionSessionList> sessions;
+        std::shared_ptr<PlaylistExecutionItemRemoval> itemRemoval;
         // The live page of a request; the dialog holds it while it shows it.
-        std::function<std::shared_ptr<PlaylistExecutionItemsPage>(const PlaylistExecutionPageRequest&)> page;
+        std::function<std::shared_ptr<PlaylistExecutionPageView>(const PlaylistExecutionPageRequest&)> page;
         // Told when the dialog lets go of a page.
         std::function<void(const PlaylistExecutionPageRequest&)> releasePage;
         // The downloads state's rows; call refresh() when they change.
@@ -198,7 +198,7 @@ private:
     int m_pageSize;
     int m_shownPage = 0;
     int m_pageCount = 1;
-    std::shared_ptr<PlaylistExecutionItemsPage> m_pageWatch;
+    std::shared_ptr<PlaylistExecutionPageView> m_pageWatch;
     QMetaObject::Connection m_pageConnection;
     QList<PlaylistExecutionItem> m_pageItems;
     ItemsState m_itemsState = ItemsState::loading;

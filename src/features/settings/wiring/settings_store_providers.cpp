@@ -1,9 +1,11 @@
 #include "features/settings/wiring/settings_store_providers.h"
 
+#include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/settings/data/stored_active_preset.h"
+#include "features/settings/data/stored_download_settings.h"
 #include "features/settings/domain/settings_repository.h"
 #include "features/settings/domain/settings_store.h"
 #include "features/settings/wiring/settings_repository_providers.h"
@@ -49,5 +51,12 @@ const Provider<SettingsStore> settingsStoreProvider(QStringLiteral("settingsStor
     });
     return store;
 });
+
+DownloadSettingsStorage downloadSettingsStorage(ProviderContainer& container) {
+    return DownloadSettingsStorage{container.readShared(settingsStoreProvider),
+                                   CurrentValue(container, settingsLocalDatasourceProvider),
+                                   CurrentValue(container, sharedPreferencesProvider),
+                                   container.readShared(clockProvider)};
+}
 
 } // namespace korvel

@@ -7,10 +7,10 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 #include "features/shell/presentation/shell_execution_runs.h"
-#include "features/source_execution/data/source_execution_notification_delivery_service.h"
-#include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/data/source_live_watch_processor.h"
-#include "features/source_execution/presentation/source_execution_providers.h"
+#include "features/executions/data/source_execution_notification_delivery_service.h"
+#include "features/executions/data/source_store/source_execution_repository.h"
+#include "features/executions/data/source_live_watch_processor.h"
+#include "features/executions/wiring/source_execution_providers.h"
 
 #include <stdexcept>
 

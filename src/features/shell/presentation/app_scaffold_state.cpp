@@ -59,8 +59,8 @@
 #include "features/shell/presentation/shell_tray.h"
 #include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_work_pause.h"
-#include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/data/source_live_watch_processor.h"
+#include "features/executions/data/source_store/source_execution_repository.h"
+#include "features/executions/data/source_live_watch_processor.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -13,7 +13,7 @@
 #include "features/playback_state/hardware_decode.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/source_execution/data/source_execution_repository.h"
+#include "features/executions/data/source_store/source_execution_repository.h"
 
 namespace korvel {
 

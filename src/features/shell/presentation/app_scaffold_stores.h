@@ -7,7 +7,7 @@
 #include "features/following/presentation/following_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/settings_advanced_sources.h"
-#include "features/source_execution/presentation/source_execution_providers.h"
+#include "features/executions/wiring/source_execution_providers.h"
 
 namespace korvel {
 

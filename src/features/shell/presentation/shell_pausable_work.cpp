@@ -7,8 +7,8 @@
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/presentation/source_execution_providers.h"
+#include "features/executions/data/source_store/source_execution_repository.h"
+#include "features/executions/wiring/source_execution_providers.h"
 
 #include <stdexcept>
 

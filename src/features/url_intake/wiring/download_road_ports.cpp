@@ -16,7 +16,9 @@
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "features/download_runtime/domain/runtime/download_removals.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
+#include "features/download_runtime/wiring/download_removal_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
@@ -62,37 +64,27 @@ private:
     std::shared_ptr<GalleryDlDataSource> m_gallery;
 };
 
-// The commands go through the downloads state while it lives, so the list
-// follows; the rows a start writes itself go to the store.
+// Rows a start writes itself go to the store; cancelling and removing them
+// go to the container's removals, which clear what the rows leave behind.
 class StoreDownloadRows final : public DownloadRowCommands {
 public:
-    StoreDownloadRows(std::weak_ptr<DownloadsNotifier> downloads, std::shared_ptr<DownloadRepositoryImpl> repository)
-        : m_downloads(std::move(downloads)), m_repository(std::move(repository)) {}
+    StoreDownloadRows(std::shared_ptr<DownloadRemovals> removals, std::shared_ptr<DownloadRepositoryImpl> repository)
+        : m_removals(std::move(removals)), m_repository(std::move(repository)) {}
 
     QCoro::Task<Result<DownloadEntity>> create(NewDownload row) override {
         return m_repository->createDownload(std::move(row));
     }
-    QCoro::Task<void> remove(qint64 id) override { return deleteWith(m_downloads, id, false); }
-    QCoro::Task<void> cancel(qint64 id) override { return cancelWith(m_downloads, id); }
-    QCoro::Task<void> purge(qint64 id) override { return deleteWith(m_downloads, id, true); }
+    QCoro::Task<void> remove(qint64 id) override { return settle(m_removals->remove(id, false)); }
+    QCoro::Task<void> cancel(qint64 id) override { return settle(m_removals->cancel(id)); }
+    QCoro::Task<void> purge(qint64 id) override { return settle(m_removals->remove(id, true)); }
     QCoro::Task<void> enrichMetadata(qint64 id, std::optional<QString> title, std::optional<QString> thumbnail,
                                      std::optional<QString> uploader) override {
         return enrichWith(m_repository, id, std::move(title), std::move(thumbnail), std::move(uploader));
     }
 
 private:
-    static QCoro::Task<void> cancelWith(std::weak_ptr<DownloadsNotifier> downloads, qint64 id) {
-        if (const auto notifier = downloads.lock()) {
-            auto cancelling = notifier->cancelDownload(id);
-            co_await std::move(cancelling);
-        }
-    }
-    static QCoro::Task<void> deleteWith(std::weak_ptr<DownloadsNotifier> downloads, qint64 id, bool withFile) {
-        if (const auto notifier = downloads.lock()) {
-            auto deleting = notifier->deleteDownload(id, withFile);
-            co_await std::move(deleting);
-        }
-    }
+    // The removals log and show their own failures.
+    static QCoro::Task<void> settle(QCoro::Task<bool> removal) { co_await std::move(removal); }
     static QCoro::Task<void> enrichWith(std::shared_ptr<DownloadRepositoryImpl> repository, qint64 id,
                                         std::optional<QString> title, std::optional<QString> thumbnail,
                                         std::optional<QString> uploader) {
@@ -100,7 +92,7 @@ private:
         co_await std::move(writing);
     }
 
-    std::weak_ptr<DownloadsNotifier> m_downloads;
+    std::shared_ptr<DownloadRemovals> m_removals;
     std::shared_ptr<DownloadRepositoryImpl> m_repository;
 };
 
@@ -236,7 +228,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
     ports.extraction = ref.watchShared(extractionServiceProvider);
     ports.history = ref.watchShared(extractionHistoryPortProvider);
     ports.queue = ref.watchShared(downloadQueueProvider);
-    ports.rows = std::make_shared<StoreDownloadRows>(ref.watchShared(downloadsNotifierProvider),
+    ports.rows = std::make_shared<StoreDownloadRows>(ref.watchShared(downloadRemovalsProvider),
                                                      ref.watchShared(downloadRepositoryProvider));
     ports.settings = containerIntakeSettings(container);
     ports.previews = std::make_shared<ClipboardMediaPreviews>(ref.readShared(clipboardPreviewCoordinatorProvider),

@@ -11,11 +11,12 @@
 #include "features/library/presentation/library_providers.h"
 #include "features/library/presentation/library_root_confirmation.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
+#include "features/settings/data/stored_download_settings.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/wiring/stored_download_settings.h"
+#include "features/settings/wiring/settings_store_providers.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/intake_settings.h"
 #include "features/url_intake/presentation/format_defaults_writer.h"
@@ -93,7 +94,7 @@ private:
 class HomeIntakeSettings final : public IntakeSettings, public StoredDownloadSettings {
 public:
     explicit HomeIntakeSettings(ProviderContainer& container)
-        : StoredDownloadSettings(container, std::make_shared<NotifierScreenWrites>(container))
+        : StoredDownloadSettings(downloadSettingsStorage(container), std::make_shared<NotifierScreenWrites>(container))
         , m_settings(container, settingsProvider)
         , m_profile(container.readShared(tiktokDownloadProfileProvider)) {}
 

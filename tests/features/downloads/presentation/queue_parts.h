@@ -1,14 +1,17 @@
 #pragma once
 
-#include "features/download_runtime/domain/runtime/download_queue.h"
-#include "features/download_runtime/domain/runtime/download_queue_runner.h"
-#include "features/download_runtime/domain/runtime/download_queue_settings.h"
-#include "features/download_runtime/domain/runtime/download_start_now.h"
-#include "features/download_runtime/domain/runtime/published_download_list.h"
-#include "features/download_runtime/domain/runtime/retry_admissions.h"
-#include "features/download_runtime/domain/runtime/runner_download_queue.h"
-#include "features/downloads/presentation/downloads_notifier.h"
 #include "features/download_runtime/data/download_store/vault_routing_gate.h"
+#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
+#include "features/download_runtime/data/orchestration_control/download_start_now.h"
+#include "features/download_runtime/data/orchestration_control/runner_download_queue.h"
+#include "features/download_runtime/domain/runtime/download_queue.h"
+#include "features/download_runtime/domain/runtime/download_queue_settings.h"
+#include "features/download_runtime/domain/runtime/download_removals.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
+#include "features/download_runtime/domain/runtime/pending_recoveries.h"
+#include "features/download_runtime/domain/runtime/retry_admissions.h"
+#include "features/download_runtime/wiring/runner_queued_starts.h"
+#include "features/downloads/presentation/downloads_notifier.h"
 
 #include <memory>
 
@@ -34,6 +37,8 @@ struct QueueParts {
     std::shared_ptr<VaultRoutingGate> gate;
     std::shared_ptr<DownloadQueueRunner> runner;
     std::shared_ptr<DownloadStartNow> startNow;
+    std::shared_ptr<PendingRecoveries> recoveries;
+    std::shared_ptr<DownloadRemovals> removals;
 
     // The download road's queue on these parts.
     std::shared_ptr<DownloadQueue> roadQueue() const {
@@ -48,7 +53,8 @@ struct QueueParts {
 
 // Builds the queue over the store, launcher, slot admission, work gate,
 // breaker, timers, vault and log of `deps`, with `settings` (which outlives
-// the parts) and the Wi-Fi rule, and binds it into `deps`.
+// the parts) and the Wi-Fi rule, and the removals over its commands and
+// effects, and binds them into `deps`.
 inline QueueParts bindQueueParts(DownloadsNotifierDeps& deps, const SettingsState& settings,
                                  std::shared_ptr<DownloadDispatchGuard> dispatchGuard) {
     QueueParts parts;
@@ -62,7 +68,14 @@ inline QueueParts bindQueueParts(DownloadsNotifierDeps& deps, const SettingsStat
     parts.startNow = std::make_shared<DownloadStartNow>(
         DownloadStartNow::Deps{parts.runner, queueSettings, parts.gate, parts.list, deps.store,
                                deps.slotAdmission, deps.breaker, std::move(dispatchGuard), deps.log});
+    parts.recoveries = std::make_shared<PendingRecoveries>(deps.timers, deps.log);
+    parts.removals = std::make_shared<DownloadRemovals>(
+        DownloadRemovals::Ports{deps.commands, deps.store, parts.recoveries, parts.recoveries,
+                                std::make_shared<RunnerQueuedStarts>(parts.runner), deps.effects, parts.list},
+        deps.log);
     deps.queue = parts.runner;
+    deps.recoveries = parts.recoveries;
+    deps.removals = parts.removals;
     deps.startNow = parts.startNow;
     deps.list = parts.list;
     deps.retryAdmissions = parts.admissions;

@@ -1,11 +1,11 @@
 #include "features/download_model/domain/entities/download_error_code.h"
-#include "features/download_runtime/domain/runtime/download_queue_runner.h"
+#include "features/download_runtime/data/download_store/vault_routing_gate.h"
+#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
 #include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/retry_runner.h"
 #include "features/downloads/presentation/vault_routing.h"
-#include "features/download_runtime/data/download_store/vault_routing_gate.h"
 #include "notifier_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -63,7 +63,8 @@ struct RunnersRig {
     std::shared_ptr<DownloadQueueRunner> queue = std::make_shared<DownloadQueueRunner>(
         DownloadQueueRunner::Deps{std::make_shared<FixtureQueueSettings>(settings), gate, host, admissions, store,
                                   launcher, slots, nullptr, nullptr, nullptr, timers, {}});
-    RetryRunner retries{RetryRunner::Deps{queue, admissions, store, launcher, slots, nullptr, [this] { return settings; },
+    std::shared_ptr<PendingRecoveries> pending = std::make_shared<PendingRecoveries>(timers);
+    RetryRunner retries{RetryRunner::Deps{queue, admissions, pending, store, launcher, slots, nullptr, [this] { return settings; },
                                           timers, clock, nullptr, {}},
                         vault, links, *host};
     QSet<qint64> waiting;

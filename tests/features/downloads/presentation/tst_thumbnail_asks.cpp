@@ -111,6 +111,36 @@ private Q_SLOTS:
         }
     }
 
+    // Rows of the vault's inbox are never asked for, whether their folder
+    // comes in a run of rows or between rows of other folders.
+    void vaultRowsAreNotAskedForWhereverTheirFolderStands() {
+        QTemporaryDir dir;
+        QTemporaryDir other;
+        NotifierFixture f;
+        f.settings.autoStartDownloads = false;
+        f.vault = std::make_shared<FakeVault>();
+        const auto inVault = [](qint64 id) {
+            DownloadEntity row = makeRow(id, DownloadStatus::completed);
+            row.savePath = QStringLiteral("/home/u/.local/share/korvel/vault/inbox/d1");
+            return row;
+        };
+        f.store->rows = {rowIn(dir, 1, DownloadStatus::completed),   inVault(2), inVault(3),
+                         rowIn(dir, 4, DownloadStatus::completed),   rowIn(dir, 5, DownloadStatus::completed),
+                         rowIn(other, 6, DownloadStatus::completed), inVault(7),
+                         rowIn(dir, 8, DownloadStatus::completed)};
+        f.create();
+        f.advance(0ms);
+        // The start-up check hands every row to the thumbnail queue's own
+        // test; a list in which every row's thumbnail link moved is asked
+        // for by the list alone.
+        takeAsked(*f.effects);
+        for (DownloadEntity& row : f.store->rows)
+            row.thumbnail = QStringLiteral("http://127.0.0.1:9/%1.jpg").arg(row.id);
+        f.store->emitRows();
+        f.settle();
+        QCOMPARE(takeAsked(*f.effects), QStringLiteral("1 4 5 6 8"));
+    }
+
     // A media file missing at the last scan is asked for with every later
     // list, so its thumbnail is made once the file is back.
     void aMissingFileIsAskedForAgainWithLaterLists() {

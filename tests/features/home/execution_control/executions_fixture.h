@@ -2,12 +2,12 @@
 
 #include "../../download_list/snack_bar_feedback.h"
 #include "../../downloads/presentation/notifier_fixture.h"
-#include "../../playlists/execution_tables_fixture.h"
+#include "../../executions/playlist_store/execution_tables_fixture.h"
 #include "core/ui/app_snack_bar.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/executions/domain/pending_hero_choices.h"
-#include "features/source_execution/data/source_execution_repository.h"
+#include "features/executions/data/source_store/source_execution_repository.h"
 #include "support/english_translations.h"
 
 #include <QObject>

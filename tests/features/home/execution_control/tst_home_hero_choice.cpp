@@ -1,4 +1,4 @@
-#include "../../playlists/execution_tables_fixture.h"
+#include "../../executions/playlist_store/execution_tables_fixture.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"

@@ -1,7 +1,7 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "features/home/presentation/execution_cancel_dialog.h"
-#include "features/playlists/data/playlist_execution_repository.h"
+#include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "support/english_translations.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

@@ -12,7 +12,7 @@
 #include "features/download_model/domain/entities/listed_download.h"
 #include "features/download_runtime/domain/runtime/download_history_export_service.h"
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
-#include "features/downloads/presentation/stored_download_rows.h"
+#include "features/download_runtime/data/download_store/queue_store_rows.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/home/domain/filter_drawer_rows.h"

@@ -4,8 +4,9 @@
 #include "core/theme/theme.h"
 #include "core/ui/app_snack_bar.h"
 #include "features/download_list/presentation/download_list_item_model.h"
-#include "features/playlists/data/playlist_execution_repository.h"
-#include "features/playlists/data/playlist_execution_sessions.h"
+#include "features/executions/data/playlist_store/playlist_execution_item_pages.h"
+#include "features/executions/data/playlist_store/playlist_execution_repository.h"
+#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 #include "features/playlists/presentation/playlist_execution_detail_dialog.h"
 #include "features/playlists/presentation/playlist_execution_item_rows_model.h"
 #include "support/database_job.h"
@@ -136,7 +137,7 @@ class PlaylistExecutionDetailDialogTest : public QObject {
     {
         Model::Deps d{.feedback = feedbackOn(m_snackBar.get())};
         d.sessions = m_sessions;
-        d.repository = m_repo;
+        d.itemRemoval = m_repo;
         const std::shared_ptr<AppDatabase> db = m_db;
         d.page = [db](const PlaylistExecutionPageRequest& request) {
             return std::make_shared<PlaylistExecutionItemsPage>(db, request);

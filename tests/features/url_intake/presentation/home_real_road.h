@@ -39,6 +39,27 @@ private:
     static Result<QString> refused() { return Result<QString>::failure(AppException::download(u"no launcher"_s)); }
 };
 
+// Nothing here cancels or removes a row; a command that came anyway is refused.
+class NoCommands final : public DownloadCommandPort {
+public:
+    QCoro::Task<Result<std::monostate>> pause(qint64) override { co_return refused<std::monostate>(); }
+    QCoro::Task<Result<std::monostate>> resume(qint64) override { co_return refused<std::monostate>(); }
+    QCoro::Task<Result<std::monostate>> cancel(qint64) override { co_return refused<std::monostate>(); }
+    QCoro::Task<Result<std::monostate>> deleteDownload(qint64, bool, bool) override {
+        co_return refused<std::monostate>();
+    }
+    QCoro::Task<Result<std::monostate>> stopAndSave(qint64) override { co_return refused<std::monostate>(); }
+    QCoro::Task<Result<std::monostate>> stopStalledForRestart(qint64) override { co_return refused<std::monostate>(); }
+    QCoro::Task<Result<int>> deleteFailedDownloads(bool, QSet<qint64>) override { co_return refused<int>(); }
+    QCoro::Task<Result<int>> deleteCompletedDownloads(bool) override { co_return refused<int>(); }
+    QCoro::Task<DownloadBatchOutcome> moveFiles(QList<qint64>, QString) override { co_return {}; }
+    QCoro::Task<DownloadBatchOutcome> renameFiles(QList<qint64>, QString) override { co_return {}; }
+    void clearWatchProgress(qint64) override {}
+
+private:
+    template <class T> static Result<T> refused() { return Result<T>::failure(AppException::download(u"no commands"_s)); }
+};
+
 inline ActivePresetState defaultPreset() {
     ActivePresetState state;
     state.activePreset = defaultBuiltinPreset();
@@ -95,6 +116,7 @@ struct HomeRoad {
         DownloadsNotifierDeps deps;
         deps.store = std::make_shared<RepositoryQueueStore>(run.store);
         deps.launcher = std::make_shared<NoLauncher>();
+        deps.commands = std::make_shared<NoCommands>();
         deps.effects = std::make_shared<DownloadTransitionEffects>();
         deps.slotAdmission = run.services.slotAdmission;
         deps.progressRegistry = run.registry;

@@ -74,6 +74,7 @@ struct FakeRoad {
         DownloadsNotifierDeps deps;
         deps.store = fixture.store;
         deps.launcher = fixture.launcher;
+        deps.commands = fixture.commands;
         deps.effects = fixture.effects;
         deps.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(fixture.store, [](qint64) { return false; });
         deps.progressRegistry = fixture.progress;

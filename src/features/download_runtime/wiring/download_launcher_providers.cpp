@@ -1,0 +1,79 @@
+#include "features/download_runtime/wiring/download_launcher_providers.h"
+
+#include "core/providers/provider_container.h"
+#include "features/download_runtime/data/orchestration_control/download_control_ports.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
+#include "features/download_runtime/wiring/download_runtime_log.h"
+#include "features/download_runtime/wiring/required_linked_part.h"
+#include "features/settings/domain/settings_store.h"
+#include "features/settings/domain/stored_proxy_snapshot.h"
+#include "features/settings/wiring/settings_store_providers.h"
+
+namespace korvel {
+
+namespace {
+
+// The settings and the active preset the store holds at each read.
+class StoredPlanChoices final : public DownloadPlanChoices {
+public:
+    explicit StoredPlanChoices(std::shared_ptr<const SettingsStore> store)
+        : m_store(std::move(store)) {}
+    SettingsState settings() const override { return m_store->settings(); }
+    std::optional<FormatPresetExtended> activePreset() const override {
+        return m_store->activePreset().currentConfig;
+    }
+
+private:
+    std::shared_ptr<const SettingsStore> m_store;
+};
+
+class GalleryRoutePlanCheck final : public GalleryPlanCheck {
+public:
+    explicit GalleryRoutePlanCheck(std::shared_ptr<const GalleryDownloadControl> gallery)
+        : m_gallery(std::move(gallery)) {}
+    bool isReadable(const DownloadEntity& row) const override { return m_gallery && m_gallery->hasReadablePlan(row); }
+
+private:
+    std::shared_ptr<const GalleryDownloadControl> m_gallery;
+};
+
+class DownloadsPlanLog final : public DownloadPlanLog {
+public:
+    void debug(const QString& line) const override { logDownloads(LogLevel::debug, line); }
+};
+
+} // namespace
+
+const Provider<DownloadLaunchRoutes>
+    downloadLaunchRoutesProvider(QStringLiteral("downloadLaunchRoutesProvider"), [](ProviderRef& ref) {
+        return requiredLinkedPart<DownloadLaunchRoutes>(ref, "download launch routes");
+    });
+
+const Provider<DownloadPlanCookies>
+    downloadPlanCookiesProvider(QStringLiteral("downloadPlanCookiesProvider"), [](ProviderRef& ref) {
+        return requiredLinkedPart<DownloadPlanCookies>(ref, "download plan cookies");
+    });
+
+DownloadStartPlanBuilder::Sources downloadPlanSources(ProviderContainer& container,
+                                                      std::shared_ptr<const GalleryDownloadControl> gallery) {
+    const std::shared_ptr<const SettingsStore> store = container.readShared(settingsStoreProvider);
+    DownloadStartPlanBuilder::Sources sources;
+    sources.choices = std::make_shared<StoredPlanChoices>(store);
+    sources.cookies = container.readShared(downloadPlanCookiesProvider);
+    sources.nextProxy = storedProxySnapshot(store);
+    sources.galleryPlans = std::make_shared<GalleryRoutePlanCheck>(std::move(gallery));
+    sources.log = std::make_shared<DownloadsPlanLog>();
+    return sources;
+}
+
+// A queued or retried row runs again on the linked routes with the plan
+// built from it and the settings at its start.
+const Provider<DownloadLauncher>
+    downloadLauncherProvider(QStringLiteral("downloadLauncherProvider"),
+                             [](ProviderRef& ref) -> std::shared_ptr<DownloadLauncher> {
+        const DownloadLaunchRoutes& routes = ref.watch(downloadLaunchRoutesProvider);
+        return std::make_shared<RepositoryDownloadLauncher>(
+            routes, DownloadStartPlanBuilder(downloadPlanSources(ref.container(), routes.gallery)));
+    });
+
+} // namespace korvel
