@@ -269,9 +269,82 @@ private Q_SLOTS:
         const bool changedInSight = changed == 993;
         const int changedRow = m_model->indexOfIdentity(QStringLiteral("download_%1").arg(changed));
         const bool told = std::any_of(changes.cbegin(), changes.cend(), [&](const QList<QVariant>& signal) {
-            return signal.at(0).toModelIndex().row() == changedRow;
+            return signal.at(0).toModelIndex().row() <= changedRow && changedRow <= signal.at(1).toModelIndex().row();
         });
         QCOMPARE(told, changedInSight);
+    }
+
+    // Rows in sight that a key replaces with finished downloads stay, each
+    // the row of the one replacing it and told so: a view keeps their items.
+    // A row kept stays its own, and a running download's row goes or comes
+    // rather than replacing one. Every row answers as a fresh list's.
+    void rowsInSightAKeyReplacesStay_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("sight");
+        QTest::addColumn<qint64>("running"); // a download that runs, if any
+        QTest::addColumn<int>("staying");    // of the 11 rows in sight
+        // A view at its top keeps no row in place: every row in sight is
+        // replaced, kept ones by the rows that come before them.
+        QTest::newRow("narrowing at the top") << "3" << "37" << 0 << qint64(0) << 11;
+        QTest::newRow("widening at the top") << "37" << "3" << 0 << qint64(0) << 11;
+        QTest::newRow("another key at the top") << "3" << "4" << 0 << qint64(0) << 11;
+        // Further down the rows kept in sight stay where they are, and the
+        // rows between them take those that come between them.
+        QTest::newRow("another key further down") << "3" << "4" << 300 << qint64(0) << 10;
+        // A running row neither replaces another nor is replaced.
+        QTest::newRow("a running row goes") << "3" << "4" << 0 << qint64(9983) << 10;
+        QTest::newRow("a running row comes") << "3" << "4" << 0 << qint64(9948) << 11;
+    }
+    void rowsInSightAKeyReplacesStay()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, sight);
+        QFETCH(qint64, running);
+        QFETCH(int, staying);
+        const auto matching = [running](const QString& key) {
+            QList<DownloadEntity> rows;
+            for (qint64 id = 10000; id > 0; --id) {
+                if (QString::number(id).contains(key))
+                    rows << download(id, id == running ? DownloadStatus::downloading : DownloadStatus::completed);
+            }
+            return inputOf(rows);
+        };
+        const QString runningIdentity = QStringLiteral("download_%1").arg(running);
+        m_model->setInput(matching(from), {}, {});
+        m_model->setRowsInSight(sight, sight + 10);
+        QList<QPersistentModelIndex> held;
+        QStringList heldIdentities;
+        for (int row = sight; row <= sight + 10; ++row) {
+            held << QPersistentModelIndex(m_model->index(row));
+            heldIdentities << m_model->identityAt(row);
+            m_model->data(held.last(), DownloadListItemModel::RowRole);
+        }
+        QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
+        m_model->setInput(matching(to), {}, {});
+        QCOMPARE(resets.count(), 0);
+        compareWithFresh(*m_model, matching(to), m_registry);
+        const auto told = [&changes](int row) {
+            return std::any_of(changes.cbegin(), changes.cend(), [row](const QList<QVariant>& signal) {
+                return signal.at(0).toModelIndex().row() <= row && row <= signal.at(1).toModelIndex().row();
+            });
+        };
+        int stayed = 0;
+        for (int i = 0; i < held.size(); ++i) {
+            if (!held[i].isValid())
+                continue;
+            ++stayed;
+            const QString now = m_model->identityAt(held[i].row());
+            if (now == heldIdentities[i])
+                continue;
+            QCOMPARE(m_model->indexOfIdentity(heldIdentities[i]), -1);
+            QVERIFY(told(held[i].row()));
+            QVERIFY(now != runningIdentity && heldIdentities[i] != runningIdentity);
+        }
+        QCOMPARE(stayed, staying);
     }
 
     // Rows a view read, or did not, before keys moved them: at their new

@@ -619,6 +619,104 @@ private Q_SLOTS:
         shoot(QStringLiteral("search-keeps-top-row"));
     }
 
+    // A search key over a long list hands rows in sight that it replaces
+    // to the downloads replacing them: every row in sight shows its own
+    // download whole and picked as the host's selection says, some in items
+    // that showed another before; a view scrolled down keeps its top row in
+    // place, the very item that showed it.
+    void aSearchShowsNewRowsInTheItemsItReplaces_data()
+    {
+        QTest::addColumn<qint64>("topId");
+        QTest::newRow("at the top") << qint64(400);
+        QTest::newRow("scrolled down") << qint64(250);
+    }
+    void aSearchShowsNewRowsInTheItemsItReplaces()
+    {
+        QFETCH(qint64, topId);
+        QList<DownloadEntity> all;
+        for (qint64 id = 400; id > 0; --id)
+            all << download(id, DownloadStatus::completed, QStringLiteral("Clip %1.mp4").arg(id));
+        const auto picked = std::make_shared<PickedIds>();
+        auto previous = std::exchange(
+            m_controller, std::make_unique<DownloadListController>(fakeListDeps(m_model, m_target, picked)));
+        const auto cleanup = qScopeGuard([&] {
+            m_view.reset();
+            m_controller = std::move(previous);
+        });
+        DownloadListAssemblyInput input;
+        const auto matching = [&](auto keep) {
+            QList<DownloadEntity> kept;
+            for (const DownloadEntity& d : all) {
+                if (d.id == topId || keep(d.id))
+                    kept << d;
+            }
+            return kept;
+        };
+        QQuickItem* scroller = showRows(input, matching([](qint64 id) { return id % 2 == 1; }));
+        QVERIFY(scroller);
+        QList<qint64> picks;
+        for (qint64 id = topId - 1; id > topId - 16; --id) {
+            if (id % 4 < 2)
+                picks << id;
+        }
+        picked->set(picks);
+        const int topRow = m_model->indexOfIdentity(QStringLiteral("download_%1").arg(topId));
+        QVERIFY(QMetaObject::invokeMethod(scroller, "positionViewAtIndex", Q_ARG(int, topRow), Q_ARG(int, 0)));
+        const QString anchorName = QStringLiteral("download_row_surface_%1").arg(topId);
+        QQuickItem* anchor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((anchor = findItem(m_view->contentItem(), anchorName)) && anchor->isVisible(), 5000);
+        const qreal before = anchor->mapToScene({0, 0}).y();
+        const QQuickItem* shown = anchor;
+        QHash<QQuickItem*, QString> showed;
+        for (QQuickItem* row : rows())
+            showed.insert(row, row->objectName());
+
+        input.downloads = matching([](qint64 id) { return id % 3 == 0; });
+        m_model->setInput(input, {}, {});
+        QTRY_VERIFY_WITH_TIMEOUT((anchor = findItem(m_view->contentItem(), anchorName)) && anchor->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(anchor->mapToScene({0, 0}).y() - before) < 0.5, 5000);
+        QCOMPARE(anchor, shown);
+        const qreal viewTop = scroller->mapToScene({0, 0}).y();
+        const qreal viewBottom = viewTop + scroller->height();
+        const auto rowsInSight = [&] {
+            QList<QQuickItem*> out;
+            for (QQuickItem* row : rows()) {
+                // The row's slot in the list, unless it waits in the pool.
+                const QQuickItem* slot = row->parentItem() ? row->parentItem()->parentItem() : nullptr;
+                const qreal y = row->mapToScene({0, 0}).y();
+                if (slot && !slot->property("pooled").toBool() && row->isVisible() && y + row->height() > viewTop &&
+                    y < viewBottom)
+                    out << row;
+            }
+            return out;
+        };
+        const auto idOf = [](QQuickItem* row) { return row->property("downloadId").toLongLong(); };
+        // Once the view laid the rows out, it shows only listed downloads.
+        const auto allListed = [&] {
+            const QList<QQuickItem*> shownRows = rowsInSight();
+            return std::all_of(shownRows.cbegin(), shownRows.cend(), [&](QQuickItem* row) {
+                return m_model->indexOfIdentity(QStringLiteral("download_%1").arg(idOf(row))) >= 0;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allListed(), 5000);
+        int inSight = 0;
+        int handedOver = 0;
+        for (QQuickItem* row : rowsInSight()) {
+            ++inSight;
+            const qint64 id = idOf(row);
+            QCOMPARE(row->objectName(), QStringLiteral("download_row_surface_%1").arg(id));
+            const int at = m_model->indexOfIdentity(QStringLiteral("download_%1").arg(id));
+            QVERIFY2(at >= 0, qPrintable(row->objectName()));
+            QCOMPARE(row->property("title").toString(),
+                     m_model->data(m_model->index(at), DownloadListItemModel::TitleRole).toString());
+            QCOMPARE(row->property("selected").toBool(), picks.contains(id));
+            handedOver += showed.contains(row) && showed.value(row) != row->objectName();
+        }
+        QVERIFY(inSight >= 8);
+        QVERIFY(handedOver > 0);
+        shoot(QStringLiteral("search-replaces-in-place-") + QString::number(topId));
+    }
+
     // The list hands a row scrolled out to another download: while that
     // download's thumbnail loads, the row shows nothing of the last one's
     // picture. A shown row whose thumbnail changes address keeps its

@@ -381,16 +381,25 @@ Rectangle {
                 borderColor: row.outlineColor
             }
 
-            DownloadStallLine {
+            // Made only while a stall has something to say: most rows never
+            // show one. It reaches the row by id, which the linter cannot
+            // follow into a component (as in the list's delegate).
+            // qmllint disable unqualified
+            Loader {
+                active: row.entry.stallText.length > 0
+                visible: active
                 Layout.fillWidth: true
-                downloadId: row.downloadId
-                text: row.entry.stallText
-                offersRestart: row.entry.stallOffersRestart
-                startInset: row.thumbnailWidth + 16
-                bottomInset: 0
-                onRestartPressed: row.stallRestartPressed()
-                onKeepWaitingPressed: row.stallKeepWaitingPressed()
+                sourceComponent: DownloadStallLine {
+                    downloadId: row.downloadId
+                    text: row.entry.stallText
+                    offersRestart: row.entry.stallOffersRestart
+                    startInset: row.thumbnailWidth + 16
+                    bottomInset: 0
+                    onRestartPressed: row.stallRestartPressed()
+                    onKeepWaitingPressed: row.stallKeepWaitingPressed()
+                }
             }
+            // qmllint enable unqualified
         }
     }
 

@@ -7,6 +7,7 @@
 #include "core/utils/list_change_runs.h"
 #include "features/download_list/domain/grid_card_values.h"
 #include "features/download_list/presentation/card_values.h"
+#include "features/download_list/presentation/rows_replaced_in_sight.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/download_list/domain/list_order.h"
@@ -755,10 +756,30 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     const int end = std::clamp(m_lastInSight + 1 + kBeyondSight, first, before);
     QList<Row*> rows(items.size(), nullptr);
     std::vector<int> shownAt(size_t(items.size()), -1);
-    std::vector<int> placesInSight; // the new places of the rows kept there, in order
+    // Rows in sight that a new one replaces stay as that one's row: the
+    // view keeps their items and only reads them again.
+    const QList<int> stays = rowsReplacedInSight(m_items, items, keptOrder, first, end, m_firstInSight == 0);
+    std::vector<int> placesInSight; // the new places of the rows staying there, in order
+    std::vector<int> replaced; // the places of the rows replacing them
+    // The kept rows that leave their places in sight to others: where the
+    // row taking each place will be, and where the kept row will be.
+    std::vector<std::pair<int, int>> left;
     for (int r = 0; r < before; ++r) {
-        if (keptOrder[r] < 0)
+        if (keptOrder[r] >= 0 && stays[r] != keptOrder[r]) {
+            // A kept row that leaves its place in sight comes at its new
+            // one as a row from out of sight does.
+            shownAt[size_t(keptOrder[r])] = r;
+            rows[keptOrder[r]] = m_rows[r];
+            left.emplace_back(stays[r], keptOrder[r]);
+        }
+        if (stays[r] < 0)
             continue;
+        if (stays[r] != keptOrder[r]) {
+            m_rows[r] = nullptr;
+            placesInSight.push_back(stays[r]);
+            replaced.push_back(stays[r]);
+            continue;
+        }
         shownAt[size_t(keptOrder[r])] = r;
         // The others go over to their new places as they leave.
         if (r >= first && r < end) {
@@ -770,12 +791,12 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     // last, the rows before them.
     removeRows(end, before - 1, keptOrder, rows);
     for (int r = end - 1; r >= first;) {
-        if (keptOrder[r] >= 0) {
+        if (stays[r] >= 0) {
             --r;
             continue;
         }
         int from = r;
-        while (from > first && keptOrder[from - 1] < 0)
+        while (from > first && stays[from - 1] < 0)
             --from;
         removeRows(from, r, keptOrder, rows);
         r = from - 1;
@@ -785,9 +806,9 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
     QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
     QList<QString> shownIdentities = std::exchange(m_identities, std::move(identities));
     // Kept rows take their new items: one out of sight is made again once
-    // read; one in sight that draws differently is told as changed once
-    // every row is in place.
-    std::vector<int> changedInSight;
+    // read; one in sight that draws differently is told as changed, with
+    // those replaced, once every row is in place.
+    std::vector<int> changedInSight = replaced;
     for (int i = 0; i < m_items.size(); ++i) {
         Row* row = rows[i];
         if (!row || (!redraw && m_items.at(i) == shown.at(shownAt[size_t(i)])))
@@ -810,9 +831,27 @@ void DownloadListItemModel::applyAroundSight(QList<DownloadListItem> items, QLis
         next = place + 1;
     }
     insertRows(next, int(rows.size()) - 1, rows);
+    // A row kept from out of sight that replaced one in sight brings its row.
+    for (const int place : replaced)
+        m_rows[place] = rows[place];
     settle(std::move(placement));
-    for (const int i : changedInSight)
-        Q_EMIT dataChanged(index(i), index(i));
+    // Those that held a kept row's index follow the row, not its old place.
+    QModelIndexList leftAt;
+    QModelIndexList movedTo;
+    for (const auto& [at, to] : left) {
+        leftAt << index(at);
+        movedTo << index(to);
+    }
+    changePersistentIndexList(leftAt, movedTo);
+    std::sort(changedInSight.begin(), changedInSight.end());
+    changedInSight.erase(std::unique(changedInSight.begin(), changedInSight.end()), changedInSight.end());
+    for (auto from = changedInSight.cbegin(); from != changedInSight.cend();) {
+        auto to = from;
+        while (std::next(to) != changedInSight.cend() && *std::next(to) == *to + 1)
+            ++to;
+        Q_EMIT dataChanged(index(*from), index(*to));
+        from = std::next(to);
+    }
     letGo(std::move(shown), std::move(shownIdentities));
     if (before != m_rows.size())
         Q_EMIT countChanged();

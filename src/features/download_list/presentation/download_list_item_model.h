@@ -244,8 +244,9 @@ private:
     std::shared_ptr<DownloadProgressRegistry> m_progress;
     int m_progressListener = 0;
     // The rows in sight, as the view last told them; rows this far beyond
-    // either end may hold items the view keeps ready.
-    static constexpr int kBeyondSight = 64;
+    // either end may hold items the view keeps ready (a list's or a grid's
+    // cache of 320 px).
+    static constexpr int kBeyondSight = 12;
     int m_firstInSight = 0;
     int m_lastInSight = 0;
     Brand m_brand;
