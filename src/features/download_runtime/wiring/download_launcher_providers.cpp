@@ -1,9 +1,12 @@
 #include "features/download_runtime/wiring/download_launcher_providers.h"
 
 #include "core/providers/provider_container.h"
+#include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
+#include "features/download_runtime/wiring/download_control_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/download_runtime/wiring/download_runtime_log.h"
+#include "features/download_runtime/wiring/gallery_route_providers.h"
 #include "features/download_runtime/wiring/required_linked_part.h"
 #include "features/settings/domain/settings_store.h"
 #include "features/settings/domain/stored_proxy_snapshot.h"
@@ -46,7 +49,10 @@ public:
 
 const Provider<DownloadLaunchRoutes>
     downloadLaunchRoutesProvider(QStringLiteral("downloadLaunchRoutesProvider"), [](ProviderRef& ref) {
-        return requiredLinkedPart<DownloadLaunchRoutes>(ref, "download launch routes");
+        DownloadLaunchRoutes routes;
+        routes.control = ref.watchShared(downloadControlOperationsProvider);
+        routes.gallery = ref.watchShared(galleryRouteBindingProvider)->route;
+        return std::make_shared<DownloadLaunchRoutes>(std::move(routes));
     });
 
 const Provider<DownloadPlanCookies>

@@ -16,7 +16,7 @@ class ProviderContainer;
 // (downloadLauncherProvider) and built here.
 
 // Where the launcher runs rows: the control operations and the gallery route
-// of the process's engines; linked in beside the control operations.
+// of the process's engines.
 using DownloadLaunchRoutes = RepositoryDownloadLauncher::Routes;
 extern const Provider<DownloadLaunchRoutes> downloadLaunchRoutesProvider;
 

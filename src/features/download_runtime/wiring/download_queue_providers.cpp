@@ -16,31 +16,32 @@
 #include "features/download_runtime/wiring/download_runtime_log.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/download_runtime/wiring/required_linked_part.h"
-#include "features/settings/presentation/settings_providers.h"
+#include "features/settings/domain/settings_store.h"
+#include "features/settings/wiring/settings_store_providers.h"
 
 namespace korvel {
 
 namespace {
 
-// The user's settings as they are at each read; without the settings
-// notifier, their defaults.
+// The user's settings as the settings store holds them at each read; once
+// the store is gone, their defaults.
 class CurrentQueueSettings final : public DownloadQueueSettings {
 public:
-    explicit CurrentQueueSettings(std::weak_ptr<SettingsNotifier> settings)
-        : m_settings(std::move(settings)) {}
+    explicit CurrentQueueSettings(std::weak_ptr<const SettingsStore> store)
+        : m_store(std::move(store)) {}
     bool autoStartDownloads() const override { return current().autoStartDownloads; }
     int maxConcurrentDownloads() const override { return current().maxConcurrentDownloads; }
 
 private:
     SettingsState current() const {
-        const auto notifier = m_settings.lock();
-        return notifier ? notifier->state() : SettingsState{};
+        const auto store = m_store.lock();
+        return store ? store->settings() : SettingsState{};
     }
-    std::weak_ptr<SettingsNotifier> m_settings;
+    std::weak_ptr<const SettingsStore> m_store;
 };
 
 std::shared_ptr<const DownloadQueueSettings> queueSettingsOf(ProviderRef& ref) {
-    return std::make_shared<CurrentQueueSettings>(ref.readShared(settingsProvider));
+    return std::make_shared<CurrentQueueSettings>(ref.readShared(settingsStoreProvider));
 }
 
 } // namespace
@@ -59,11 +60,11 @@ const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionServiceProvide
 
 const Provider<DownloadDispatchGuard>
     downloadDispatchGuardProvider(QStringLiteral("downloadDispatchGuardProvider"), [](ProviderRef& ref) {
-        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+        const std::weak_ptr<const SettingsStore> settings = ref.readShared(settingsStoreProvider);
         return std::make_shared<DownloadDispatchGuard>(
             [settings] {
-                const auto notifier = settings.lock();
-                return notifier && notifier->state().wifiOnlyMode;
+                const auto store = settings.lock();
+                return store && store->settings().wifiOnlyMode;
             },
             []() -> QCoro::Task<bool> { co_return true; });
     });

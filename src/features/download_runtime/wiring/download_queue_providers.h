@@ -24,9 +24,10 @@ extern const Provider<DownloadQueueStore> downloadQueueStoreProvider;
 extern const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionServiceProvider;
 // The Wi-Fi-only rule of the user's settings.
 extern const Provider<DownloadDispatchGuard> downloadDispatchGuardProvider;
-// Starts queued and retried rows on their engines, over the routes and the
-// plan cookies the downloads' providers link in (built with the launcher's
-// providers); a process without them has no launcher.
+// Starts queued and retried rows on their engines, over the control
+// operations and the plan cookies the downloads' providers link in (built
+// with the launcher's providers); a process without those cookies has no
+// launcher.
 extern const Provider<DownloadLauncher> downloadLauncherProvider;
 // Whether a row the app itself starts may start now (a row saved into a
 // locked vault waits); its part is linked in beside the downloads notifier.

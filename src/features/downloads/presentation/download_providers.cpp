@@ -10,45 +10,30 @@
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 
 #include "core/config/brand_config.h"
-#include "core/errors/app_exception.h"
 #include "core/providers/app/app_providers.h"
-#include "core/providers/current_value.h"
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
-#include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
-#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "features/extraction/wiring/extraction_use_case_provider.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
-#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_providers.h"
 
-#include "bridge/engine_lib.h"
 #include "core/logging/app_logger.h"
-#include "core/network/proxy_url.h"
-#include "features/download_runtime/data/direct_download/download_native_datasource.h"
-#include "features/media_output/domain/media_output_progress.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/data/orchestration/ytdlp_engine_bindings.h"
-#include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration/workspace_startup_checkpoints.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
-#include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
-#include "features/download_model/domain/services/download_referer_holder.h"
-#include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/download_runtime/wiring/download_launcher_providers.h"
-#include "features/downloads/presentation/gallery_route_providers.h"
+#include "features/download_runtime/wiring/gallery_route_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 
 #include "core/database/database_provider.h"
@@ -57,7 +42,9 @@
 #include "core/network/error_reporter_service.h"
 #include "core/services/backend/backend_service.h"
 #include "core/utils/async/detach.h"
+#include "features/download_runtime/wiring/download_output_checks.h"
 #include "features/media_output/data/engine_step_stats.h"
+#include "features/media_output/data/media_output_providers.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "core/l10n/app_localizations.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
@@ -70,52 +57,9 @@
 #include "features/downloads/presentation/rating_trigger.h"
 #include "features/downloads/presentation/sorting_rules_notifier.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRandomGenerator>
-
 namespace korvel {
 
 namespace {
-
-// A refused or failed report only stays unreported.
-QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, DownloadErrorReport report) {
-    co_await backend->submitDownloadError(std::move(report));
-}
-
-// What every yt-dlp run of the process shares.
-YtDlpRetryServices retryServicesFor(ProviderRef& ref, const std::shared_ptr<DownloadRepositoryImpl>& repository,
-                                    const std::shared_ptr<YtDlpDataSource>& source,
-                                    const std::shared_ptr<FileIntegrityService>& integrity) {
-    YtDlpRetryServices services;
-    services.store = repository;
-    YtDlpRunServices& run = services.run;
-    run.repository = repository;
-    run.engine = std::make_shared<YtDlpDataSourceRunEngine>(source);
-    run.fileIntegrity = integrity;
-    bindRunServices(ref, run);
-    const std::weak_ptr<MediaOutputProgress> progress = ref.readShared(mediaOutputProgressProvider);
-    run.mediaOutputProgress = [progress](qint64 id) -> std::optional<MediaOutputProgressEntry> {
-        const auto reports = progress.lock();
-        return reports ? reports->of(id) : std::nullopt;
-    };
-    return services;
-}
-
-// Output checks with the engine's ffmpeg and the user's proxy.
-std::shared_ptr<FileIntegrityService> integrityServiceOver(ProviderRef& ref, const std::shared_ptr<YtDlpDataSource>& source) {
-    const std::weak_ptr<YtDlpDataSource> weakSource = source;
-    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-    return std::make_shared<FileIntegrityService>(
-        [weakSource]() -> std::optional<QString> {
-            const auto engine = weakSource.lock();
-            return engine ? engine->ffmpegPath() : std::nullopt;
-        },
-        [settings]() -> std::optional<QString> {
-            const auto notifier = settings.lock();
-            return notifier ? notifier->state().proxyUrl : std::nullopt;
-        });
-}
 
 // The user's commands through their status gates and the control
 // operations; moves and renames work over the database.
@@ -185,53 +129,6 @@ private:
 
 } // namespace
 
-QString downloadText(const QString& key, const QMap<QString, QString>& arguments) {
-    l10n::NamedArgs named;
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        named.append({it.key(), it.value()});
-    return AppLocalizations::tr(key, {}, named);
-}
-
-const Provider<bool> qualityFallbackEnabledProvider(QStringLiteral("qualityFallbackEnabledProvider"), [](ProviderRef& ref) {
-    std::shared_ptr<PreferenceStore> store;
-    try {
-        store = ref.watchShared(sharedPreferencesProvider);
-    } catch (const std::logic_error&) {
-        // Never set up: the switch keeps its default.
-    }
-    const std::optional<bool> stored = store ? store->getBool(Settings::qualityFallbackEnabled.key) : std::nullopt;
-    return std::make_shared<bool>(stored.value_or(Settings::qualityFallbackEnabled.absent));
-});
-
-void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
-    run.isQualityFallbackEnabled = [fallback = CurrentValue(ref.container(), qualityFallbackEnabledProvider)] {
-        return *fallback();
-    };
-    run.clock = ref.readShared(clockProvider);
-    run.timers = ref.readShared(timerSourceProvider);
-    run.progressWrites = ref.readShared(downloadProgressWriteThrottleProvider);
-    run.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
-    run.log = logDownloads;
-    run.tr = [](const QString& key) { return downloadText(key); };
-    // The consent switches are bound at start-up; without them failures go unreported.
-    try {
-        const std::shared_ptr<BackendService> backend = ref.readShared(backendServiceProvider);
-        run.reportError = [backend](const DownloadEntity& download, DownloadErrorCode code, const QString& message,
-                                    const QString& phase, const QVariantMap& metadata) {
-            DownloadErrorReport report;
-            report.errorCode = toString(code);
-            report.errorMessage = message;
-            report.errorPhase = phase;
-            report.metadata =
-                QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(metadata)).toJson(QJsonDocument::Compact));
-            report.platform = download.platform;
-            detach(submitDownloadError(backend, std::move(report)), nullptr);
-        };
-    } catch (const std::exception& e) {
-        logDownloads(LogLevel::warning, QStringLiteral("Download failure reports are off: ") + QString::fromUtf8(e.what()));
-    }
-}
-
 const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotificationsProvider(
     QStringLiteral("downloadSystemNotificationsProvider"), [](ProviderRef& ref) {
         return std::shared_ptr<DownloadSystemNotifications>(std::make_shared<DesktopDownloadNotifications>(
@@ -245,7 +142,7 @@ const Provider<DownloadStartupSteps> downloadStartupStepsProvider(
         deps.repository = ref.watchShared(downloadRepositoryProvider);
         const auto source = ref.watchShared(ytdlpDataSourceProvider);
         deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(source);
-        deps.youtube = std::make_shared<WorkspaceStartupCheckpoints>(integrityServiceOver(ref, source));
+        deps.youtube = std::make_shared<WorkspaceStartupCheckpoints>(downloadOutputChecksOver(ref, source));
         deps.gallery = ref.watchShared(galleryRouteBindingProvider)->route;
         // No browser request is kept for a one-shot post, so none can be sent again.
         deps.hasReplayablePost = [](qint64, QString) -> QCoro::Task<bool> { co_return false; };
@@ -336,65 +233,6 @@ const Provider<RatingTriggerNotifier>
     ratingTriggerProvider(QStringLiteral("ratingTriggerProvider"),
                           [](ProviderRef&) { return std::make_shared<RatingTriggerNotifier>(); });
 
-const Provider<DownloadControlOperations> downloadControlOperationsProvider(
-    QStringLiteral("downloadControlOperationsProvider"), [](ProviderRef& ref) {
-        const auto repository = ref.watchShared(downloadRepositoryProvider);
-        const auto source = ref.watchShared(ytdlpDataSourceProvider);
-        const auto integrity = integrityServiceOver(ref, source);
-        const auto services = retryServicesFor(ref, repository, source, integrity);
-
-        NativeDirectDownloadDeps nativeDeps;
-        nativeDeps.repository = repository;
-        nativeDeps.native = std::make_shared<DownloadNativeDataSource>(
-            []() -> bridge::EngineLibApi& { return bridge::engineApi(); });
-        nativeDeps.timers = services.run.timers;
-        nativeDeps.progressWrites = services.run.progressWrites;
-        nativeDeps.integrity = integrity;
-        std::shared_ptr<NativeDaemonOwnershipService> daemon;
-        if (ref.watch(daemonDirectEngineEnabledProvider))
-            daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
-        nativeDeps.daemon = daemon;
-
-        DownloadControlDeps deps;
-        deps.repository = repository;
-        deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(source);
-        deps.ytdlpRetry = std::make_shared<YtDlpRetryRunner>(services);
-        const DownloadVaultRules& vaultRules = ref.watch(downloadVaultRulesProvider);
-        deps.vaultAdmission = vaultRules.admission;
-        deps.releaseVaultCapacity = vaultRules.releaseAfterFinalStop;
-        deps.fileIntegrity = integrity;
-        deps.native = std::make_shared<NativeDirectDownloadRoute>(std::move(nativeDeps));
-        deps.daemon = daemon;
-        deps.timers = services.run.timers;
-        deps.random = ref.read(downloadRandomProvider);
-        deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
-        deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();
-        const auto gallery = ref.watchShared(galleryRouteBindingProvider);
-        deps.gallery = gallery->route;
-        auto operations = std::make_shared<DownloadControlOperations>(std::move(deps));
-        *gallery->control = operations;
-        return operations;
-    });
-
-namespace {
-
-// Where the queue's launcher runs rows: the control operations and the
-// gallery route. Beside the control operations, so that every process with
-// the downloads' providers links it.
-class LaunchRoutesPart final : public LinkedPart<DownloadLaunchRoutes> {
-public:
-    std::shared_ptr<DownloadLaunchRoutes> build(ProviderRef& ref) const override {
-        DownloadLaunchRoutes routes;
-        routes.control = ref.watchShared(downloadControlOperationsProvider);
-        routes.gallery = ref.watchShared(galleryRouteBindingProvider)->route;
-        return std::make_shared<DownloadLaunchRoutes>(std::move(routes));
-    }
-};
-
-const LaunchRoutesPart launchRoutesPart;
-
-} // namespace
-
 const Provider<DownloadCommandPort> downloadCommandPortProvider(
     QStringLiteral("downloadCommandPortProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadCommandPort> {
         return std::make_shared<UseCaseDownloadCommands>(ref.watchShared(downloadRepositoryProvider),
@@ -438,23 +276,6 @@ const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider(
                          QStringLiteral("Download thumbnails are off: ") + QString::fromUtf8(e.what()));
         }
         return telemetry;
-    });
-
-const Provider<std::function<int(int)>>
-    downloadRandomProvider(QStringLiteral("downloadRandomProvider"), [](ProviderRef&) {
-        return std::function<int(int)>(
-            [](int bound) { return int(QRandomGenerator::global()->bounded(std::max(bound, 1))); });
-    });
-
-const Provider<DownloadProgressRegistry>
-    downloadProgressRegistryProvider(QStringLiteral("downloadProgressRegistryProvider"), [](ProviderRef&) {
-        return std::make_shared<DownloadProgressRegistry>();
-    });
-
-const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider(
-    QStringLiteral("downloadProgressWriteThrottleProvider"), [](ProviderRef& ref) {
-        return std::make_shared<ProgressWriteThrottle>(ref.readShared(clockProvider),
-                                                       ref.readShared(timerSourceProvider));
     });
 
 const Provider<FilterPersistenceService> filterPersistenceServiceProvider(

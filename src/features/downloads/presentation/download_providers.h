@@ -3,21 +3,21 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider.h"
-// The queue's providers and the downloads' log live with the download runtime.
+// The queue's providers, the control operations, what every run shares and
+// the downloads' log live with the download runtime.
+#include "features/download_runtime/wiring/download_control_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
+#include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/download_runtime/wiring/download_runtime_log.h"
 
 #include <QCoroTask>
-#include <QMap>
 #include <QString>
 
 #include <functional>
 
 namespace korvel {
 
-class DownloadControlOperations;
 class ProviderRef;
-struct YtDlpRunServices;
 class ConnectivityService;
 class DownloadCommandPort;
 class DownloadNetworkProbe;
@@ -26,8 +26,6 @@ class RatingTriggerNotifier;
 class SortingRuleRepository;
 class SortingRulesNotifier;
 struct DownloadNotificationMessage;
-class DownloadProgressRegistry;
-class ProgressWriteThrottle;
 class DownloadTransitionEffects;
 class DownloadsNotifier;
 class ExtractionNotifier;
@@ -36,9 +34,6 @@ class FilterPersistenceService;
 class FilteredDownloads;
 class VaultRoutingGate;
 
-// Pause, resume, cancel, delete and retry of existing rows on the engines of
-// the process: the yt-dlp engine and the native direct downloads.
-extern const Provider<DownloadControlOperations> downloadControlOperationsProvider;
 // The use cases behind pause, resume, cancel and delete and the repository's
 // bulk writes; stop-and-save is refused with a readable error.
 extern const Provider<DownloadCommandPort> downloadCommandPortProvider;
@@ -77,27 +72,12 @@ extern const Provider<SortingRuleRepository> sortingRuleRepositoryProvider;
 extern const Provider<SortingRulesNotifier> sortingRulesProvider;
 extern const Provider<RatingTriggerNotifier> ratingTriggerProvider;
 
-// A whole number below the bound, for back-off jitter.
-extern const Provider<std::function<int(int)>> downloadRandomProvider;
-
-extern const Provider<DownloadProgressRegistry> downloadProgressRegistryProvider;
-// The one pace of every writer of a download's progress columns.
-extern const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider;
 // Lives as long as the container; settings changes never rebuild it. It and
 // the views over it are defined in downloads_wiring, above the vault port.
 extern const Provider<DownloadsNotifier> downloadsNotifierProvider;
-// A translation key with its named arguments, as the download runs word their errors.
-QString downloadText(const QString& key, const QMap<QString, QString>& arguments = {});
-// What every yt-dlp run shares besides its engine: the process's clock,
-// timers and progress registry, the log, the translations and the failure
-// report to the maker's backend (left out while the backend is not bound).
-void bindRunServices(ProviderRef& ref, YtDlpRunServices& run);
 // The one interactive extraction of the process; a rebuilt extraction use
 // case rebuilds it, idle.
 extern const Provider<ExtractionNotifier> extractionProvider;
-
-// The quality fallback switch as stored now; whoever writes it invalidates this.
-extern const Provider<bool> qualityFallbackEnabledProvider;
 
 extern const Provider<FilterPersistenceService> filterPersistenceServiceProvider;
 extern const Provider<FilterNotifier> filterProvider;

@@ -17,7 +17,7 @@
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/downloads/presentation/gallery_route_providers.h"
+#include "features/download_runtime/wiring/gallery_route_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/download_runtime/data/orchestration/gallery_start_route.h"
 #include "features/download_runtime/data/orchestration/subtitle_start_route.h"

@@ -98,19 +98,6 @@ private Q_SLOTS:
         fixture.store()->setSettings(settings);
         QCOMPARE(proxyOfNextStart(), std::optional<QString>(QStringLiteral("http://127.0.0.1:8080")));
     }
-
-    // Without the engines' routes linked in, no launcher is made that would
-    // leave queued rows waiting for nothing.
-    void aLauncherNeedsTheLinkedRoutes() {
-        LauncherSettings fixture;
-        QString message;
-        try {
-            fixture.container.read(downloadLauncherProvider);
-        } catch (const std::logic_error& e) {
-            message = QString::fromUtf8(e.what());
-        }
-        QVERIFY2(message.contains(QStringLiteral("download launch routes")), qPrintable(message));
-    }
 };
 
 KORVEL_TEST_CLASS(DownloadLauncherProvidersTest);

@@ -1,0 +1,92 @@
+#include "features/download_runtime/wiring/download_run_service_providers.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
+#include "core/providers/provider_container.h"
+#include "core/services/backend/backend_service.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/detach.h"
+#include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/wiring/download_runtime_log.h"
+#include "features/settings/domain/settings_catalog.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+namespace korvel {
+
+QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, DownloadErrorReport report) {
+    co_await backend->submitDownloadError(std::move(report));
+}
+
+QString downloadText(const QString& key, const QMap<QString, QString>& arguments) {
+    l10n::NamedArgs named;
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+        named.append({it.key(), it.value()});
+    return AppLocalizations::tr(key, {}, named);
+}
+
+const Provider<bool> qualityFallbackEnabledProvider(QStringLiteral("qualityFallbackEnabledProvider"), [](ProviderRef& ref) {
+    std::shared_ptr<PreferenceStore> store;
+    try {
+        store = ref.watchShared(sharedPreferencesProvider);
+    } catch (const std::logic_error&) {
+        // Never set up: the switch keeps its default.
+    }
+    const std::optional<bool> stored = store ? store->getBool(Settings::qualityFallbackEnabled.key) : std::nullopt;
+    return std::make_shared<bool>(stored.value_or(Settings::qualityFallbackEnabled.absent));
+});
+
+void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
+    run.isQualityFallbackEnabled = [fallback = CurrentValue(ref.container(), qualityFallbackEnabledProvider)] {
+        return *fallback();
+    };
+    run.clock = ref.readShared(clockProvider);
+    run.timers = ref.readShared(timerSourceProvider);
+    run.progressWrites = ref.readShared(downloadProgressWriteThrottleProvider);
+    run.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
+    run.log = logDownloads;
+    run.tr = [](const QString& key) { return downloadText(key); };
+    // The consent switches are bound at start-up; without them failures go unreported.
+    try {
+        const std::shared_ptr<BackendService> backend = ref.readShared(backendServiceProvider);
+        run.reportError = [backend](const DownloadEntity& download, DownloadErrorCode code, const QString& message,
+                                    const QString& phase, const QVariantMap& metadata) {
+            DownloadErrorReport report;
+            report.errorCode = toString(code);
+            report.errorMessage = message;
+            report.errorPhase = phase;
+            report.metadata =
+                QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(metadata)).toJson(QJsonDocument::Compact));
+            report.platform = download.platform;
+            detach(submitDownloadError(backend, std::move(report)), nullptr);
+        };
+    } catch (const std::exception& e) {
+        logDownloads(LogLevel::warning, QStringLiteral("Download failure reports are off: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+const Provider<std::function<int(int)>>
+    downloadRandomProvider(QStringLiteral("downloadRandomProvider"), [](ProviderRef&) {
+        return std::function<int(int)>(
+            [](int bound) { return int(QRandomGenerator::global()->bounded(std::max(bound, 1))); });
+    });
+
+const Provider<DownloadProgressRegistry>
+    downloadProgressRegistryProvider(QStringLiteral("downloadProgressRegistryProvider"), [](ProviderRef&) {
+        return std::make_shared<DownloadProgressRegistry>();
+    });
+
+const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider(
+    QStringLiteral("downloadProgressWriteThrottleProvider"), [](ProviderRef& ref) {
+        return std::make_shared<ProgressWriteThrottle>(ref.readShared(clockProvider),
+                                                       ref.readShared(timerSourceProvider));
+    });
+
+} // namespace korvel

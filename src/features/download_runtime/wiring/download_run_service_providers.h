@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class BackendService;
+class DownloadProgressRegistry;
+class ProgressWriteThrottle;
+class ProviderRef;
+struct DownloadErrorReport;
+struct YtDlpRunServices;
+
+// A whole number below the bound, for back-off jitter.
+extern const Provider<std::function<int(int)>> downloadRandomProvider;
+
+extern const Provider<DownloadProgressRegistry> downloadProgressRegistryProvider;
+// The one pace of every writer of a download's progress columns.
+extern const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider;
+
+// The quality fallback switch as stored now; whoever writes it invalidates this.
+extern const Provider<bool> qualityFallbackEnabledProvider;
+
+// A translation key with its named arguments, as the download runs word their errors.
+QString downloadText(const QString& key, const QMap<QString, QString>& arguments = {});
+
+// Sends a failed download's report to the maker's backend; a refused or
+// failed report only stays unreported.
+QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, DownloadErrorReport report);
+
+// What every yt-dlp run shares besides its engine: the process's clock,
+// timers and progress registry, the log, the translations and the failure
+// report to the maker's backend (left out while the backend is not bound).
+void bindRunServices(ProviderRef& ref, YtDlpRunServices& run);
+
+} // namespace korvel
