@@ -282,9 +282,14 @@ bool readVideoEntry(const QByteArray& bytes, const Box& entry, MediaOutputStream
     const std::optional<quint64> height = fields.take(2);
     if (!width || !height || !*width || !*height || !fields.skip(50))
         return false;
-    // Protection or a second configuration ffprobe would weigh.
-    if (childOf(bytes, entry, "sinf", 78) || childOf(bytes, entry, "st3d", 78) ||
-        childOf(bytes, entry, "sv3d", 78))
+    // Protection, or a stereo or spherical layout ffprobe would report.
+    Boxes children(bytes, fields.at(), entry.end);
+    Box child;
+    while (children.next(child)) {
+        if (child.type == "sinf" || child.type == "st3d" || child.type == "sv3d")
+            return false;
+    }
+    if (children.broken())
         return false;
     stream.codecName = *codec;
     stream.width = qint64(*width);
