@@ -5,9 +5,9 @@
 #include "features/media_output/data/engine_step_stats.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
 #include "features/media_output/data/media_output_checkpoint.h"
-#include "features/media_output/domain/media_output_progress.h"
 #include "features/media_output/data/media_output_service.h"
 #include "features/media_output/data/media_probe_cache.h"
+#include "features/media_output/domain/media_output_progress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,36 +100,53 @@ void BM_ValidateUnseenJournalOf256Revisions(benchmark::State& state) {
     }
 }
 
-// Separate video and audio of about KORVEL_BENCH_REMUX_MB megabytes (1024 by default).
+// Separate video and audio of about KORVEL_BENCH_REMUX_MB megabytes (1024 by
+// default): Matroska video and audio, or MP4 video and M4A audio with their
+// headers first, as downloads bring them.
 struct RemuxSources {
     QTemporaryDir folder;
     QString video;
     QString audio;
+    QString container;
 };
 
-RemuxSources& remuxSources() {
-    static RemuxSources sources;
+// mpeg4, or h264 in MP4, at a fixed bit rate make the size predictable and encode fast.
+QStringList videoEncoding(bool mp4, qint64 bitrate) {
+    QStringList encoding = mp4 ? QStringList{QStringLiteral("-c:v"),      QStringLiteral("libx264"),
+                                             QStringLiteral("-preset"),   QStringLiteral("ultrafast"),
+                                             QStringLiteral("-movflags"), QStringLiteral("+faststart")}
+                               : QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg4")};
+    for (const QString& option : {QStringLiteral("-b:v"), QStringLiteral("-minrate"),
+                                  QStringLiteral("-maxrate"), QStringLiteral("-bufsize")})
+        encoding << option << QString::number(bitrate);
+    return encoding;
+}
+
+RemuxSources& remuxSources(bool mp4) {
+    static RemuxSources matroska;
+    static RemuxSources isoMedia;
+    RemuxSources& sources = mp4 ? isoMedia : matroska;
     if (!sources.video.isEmpty())
         return sources;
     const int megabytes = qEnvironmentVariableIntValue("KORVEL_BENCH_REMUX_MB") > 0
                               ? qEnvironmentVariableIntValue("KORVEL_BENCH_REMUX_MB")
                               : 1024;
-    // mpeg4 at a fixed bit rate makes the size predictable and encodes fast.
     const int seconds = 60;
     const qint64 bitrate = qint64(megabytes) * 8 * 1024 * 1024 / seconds;
-    sources.video = QDir(sources.folder.path()).filePath(QStringLiteral("video.mkv"));
-    sources.audio = QDir(sources.folder.path()).filePath(QStringLiteral("audio.mka"));
-    runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"),
-               QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-               QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds),
-               QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-b:v"),
-               QString::number(bitrate), QStringLiteral("-minrate"), QString::number(bitrate),
-               QStringLiteral("-maxrate"), QString::number(bitrate), QStringLiteral("-bufsize"),
-               QString::number(bitrate), sources.video});
+    sources.container = mp4 ? QStringLiteral("mp4") : QStringLiteral("mkv");
+    sources.video =
+        QDir(sources.folder.path()).filePath(mp4 ? QStringLiteral("video.mp4") : QStringLiteral("video.mkv"));
+    sources.audio =
+        QDir(sources.folder.path()).filePath(mp4 ? QStringLiteral("audio.m4a") : QStringLiteral("audio.mka"));
+    runFfmpeg(QStringList{QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"),
+                          QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                          QStringLiteral("-i"),
+                          QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds)} +
+              videoEncoding(mp4, bitrate) + QStringList{sources.video});
     runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"),
                QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                QStringLiteral("sine=duration=%1").arg(seconds), QStringLiteral("-c:a"), QStringLiteral("aac"),
-               sources.audio});
+               QStringLiteral("-movflags"), QStringLiteral("+faststart"), sources.audio});
     return sources;
 }
 
@@ -187,7 +204,8 @@ Cost bareRemux(const RemuxSources& sources) {
     QTemporaryDir out;
     ::sync();
     return measured([&] {
-        runFfmpeg(bareRemuxArguments(sources, QDir(out.path()).filePath(QStringLiteral("video.mkv"))));
+        runFfmpeg(bareRemuxArguments(
+            sources, QDir(out.path()).filePath(QStringLiteral("video.") + sources.container)));
     });
 }
 
@@ -197,8 +215,8 @@ Cost bareRemux(const RemuxSources& sources) {
 // probes.
 Cost serviceRemux(const RemuxSources& sources, bool handedOver) {
     QTemporaryDir work;
-    const QString video = QDir(work.path()).filePath(QStringLiteral("video.mkv"));
-    const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.mka"));
+    const QString video = QDir(work.path()).filePath(QFileInfo(sources.video).fileName());
+    const QString audio = QDir(work.path()).filePath(QFileInfo(sources.audio).fileName());
     QFile::link(sources.video, video);
     QFile::link(sources.audio, audio);
     const auto clock = std::make_shared<SystemClock>();
@@ -209,7 +227,7 @@ Cost serviceRemux(const RemuxSources& sources, bool handedOver) {
     const auto service = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"),
                                                     QStringLiteral("/usr/bin/ffprobe"), environment);
     MediaOutputProcessRequest request;
-    request.container = QStringLiteral("mkv");
+    request.container = sources.container;
     request.expectAudio = true;
     const QStringList inputs{video, audio};
     if (handedOver) {
@@ -236,9 +254,10 @@ double median(std::vector<double> values) {
 // iteration: pairs taken side by side cancel most of what a loaded machine
 // adds. "own_cpu_s" is the CPU time of this process alone during the
 // service's run.
-// Argument 1: the sources come probed from the download engine.
+// First argument 1: the sources come probed from the download engine.
+// Second argument 1: MP4 video and M4A audio into MP4, else Matroska into Matroska.
 void BM_ServiceRemuxAgainstBareFfmpeg(benchmark::State& state) {
-    const RemuxSources& sources = remuxSources();
+    const RemuxSources& sources = remuxSources(state.range(1) == 1);
     const bool handedOver = state.range(0) == 1;
     std::vector<Cost> bare;
     std::vector<Cost> service;
@@ -278,8 +297,9 @@ BENCHMARK(BM_ValidateUnseenJournalOf256Revisions)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ServiceRemuxAgainstBareFfmpeg)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(8);

@@ -1,6 +1,7 @@
 #include "features/media_output/data/matroska_stream_reader.h"
 
-#include <QFile>
+#include "features/media_output/data/media_header_reader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -337,10 +338,7 @@ std::optional<QList<MediaOutputStream>> tracksOf(const QByteArray& bytes, const 
 } // namespace
 
 std::optional<MediaOutputSource> MatroskaStreamReader::read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parse(path, file.read(kHeaderBytes));
+    return parse(path, mediaHeaderStart(path));
 }
 
 std::optional<MediaOutputSource> MatroskaStreamReader::parse(const QString& path, const QByteArray& header) {

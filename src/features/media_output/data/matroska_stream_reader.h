@@ -17,10 +17,6 @@ namespace korvel {
 // reader.
 class MatroskaStreamReader final {
 public:
-    // How much of a file's start is read: the tracks come before the first
-    // cluster, and a header longer than this is left to ffprobe.
-    static constexpr qsizetype kHeaderBytes = 256 * 1024;
-
     // Reads the start of the file at `path`.
     static std::optional<MediaOutputSource> read(const QString& path);
     // Reads `header`, the start of the file at `path`.

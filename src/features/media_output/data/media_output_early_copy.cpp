@@ -5,7 +5,7 @@
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "features/media_output/data/linked_cancellation.h"
-#include "features/media_output/data/matroska_stream_reader.h"
+#include "features/media_output/data/media_header_reader.h"
 #include "features/media_output/data/media_output_run.h"
 #include "features/media_output/data/work_folders.h"
 
@@ -26,7 +26,7 @@ bool mayCopyEarly(const MediaOutputProcessRequest& request, const MediaOutputSer
 std::optional<QList<MediaOutputSource>> readHeaders(const QStringList& inputs) {
     QList<MediaOutputSource> sources;
     for (const QString& input : inputs) {
-        std::optional<MediaOutputSource> source = MatroskaStreamReader::read(input);
+        std::optional<MediaOutputSource> source = readMediaHeader(input);
         if (!source)
             return std::nullopt;
         sources << *source;

@@ -1,5 +1,7 @@
 #include "features/media_output/data/matroska_stream_reader.h"
+#include "features/media_output/data/media_header_reader.h"
 #include "media_clips.h"
+#include "stream_facts.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -10,35 +12,6 @@
 
 using namespace korvel;
 using namespace korvel::test;
-
-namespace {
-
-// What decides a stream copy, as ffprobe reports it and as the reader does.
-QStringList copyFacts(const QList<MediaOutputStream>& streams) {
-    QStringList facts;
-    for (const MediaOutputStream& s : streams) {
-        const QStringList dispositions =
-            s.dispositions ? QStringList(s.dispositions->begin(), s.dispositions->end()) : QStringList();
-        facts << QStringLiteral("%1 %2 %3 %4x%5 lang=%6 title=%7 [%8]")
-                     .arg(s.index)
-                     .arg(s.codecType, s.codecName)
-                     .arg(s.width.value_or(0))
-                     .arg(s.height.value_or(0))
-                     .arg(s.language.value_or(QStringLiteral("-")), s.title.value_or(QStringLiteral("-")),
-                          dispositions.join(QLatin1Char('+')));
-    }
-    return facts;
-}
-
-QList<MediaOutputStream> probedStreams(const QString& path) {
-    return MediaOutputSource::fromFfprobeJson(path, Json::parse(probeJson(path).toStdString())).streams;
-}
-
-QStringList audioOf(const QString& codec) {
-    return testAudio() + QStringList{QStringLiteral("-c:a"), codec};
-}
-
-} // namespace
 
 class TestMatroskaStreamReader : public QObject {
     Q_OBJECT
@@ -91,7 +64,7 @@ private Q_SLOTS:
         {
             QFile file(webm);
             QVERIFY(file.open(QIODevice::ReadOnly));
-            header = file.read(MatroskaStreamReader::kHeaderBytes);
+            header = file.read(kMediaHeaderBytes);
         }
         QVERIFY(MatroskaStreamReader::parse(webm, header));
         // The tracks cut short, bytes that are no element, a document of another type.

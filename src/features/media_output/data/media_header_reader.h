@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/media_output/domain/media_probe.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace korvel {
+
+// How much of a media file's start the header readers see: a stream list
+// that does not fit in it is left to ffprobe.
+inline constexpr qsizetype kMediaHeaderBytes = 256 * 1024;
+
+// The first kMediaHeaderBytes of the file at `path`; empty when it cannot be read.
+QByteArray mediaHeaderStart(const QString& path);
+
+// The stream list of the file at `path`, read by the header reader of the
+// container its start names; none for a file no reader fully understands.
+std::optional<MediaOutputSource> readMediaHeader(const QString& path);
+
+} // namespace korvel

@@ -1,0 +1,465 @@
+#include "features/media_output/data/mp4_stream_reader.h"
+
+#include "features/media_output/data/media_header_reader.h"
+
+#include <QList>
+#include <array>
+
+namespace korvel {
+namespace {
+
+struct Box {
+    QByteArray type;
+    qsizetype data = 0;
+    qsizetype end = 0;
+};
+
+// The boxes of bytes [begin, end), one at a time.
+class Boxes {
+public:
+    Boxes(const QByteArray& bytes, qsizetype begin, qsizetype end)
+        : m_bytes(bytes)
+        , m_at(begin)
+        , m_end(std::min(end, bytes.size())) {}
+
+    // False at the end, or at a box that is no box or runs past the bytes at
+    // hand: `broken` tells.
+    bool next(Box& box) {
+        if (m_at >= m_end)
+            return false;
+        if (m_end - m_at < 8)
+            return fail();
+        quint64 size = be(m_at, 4);
+        qsizetype header = 8;
+        if (size == 1) {
+            if (m_end - m_at < 16)
+                return fail();
+            size = be(m_at + 8, 8);
+            header = 16;
+        }
+        if (size < quint64(header) || size > quint64(m_end - m_at))
+            return fail();
+        box = {m_bytes.mid(m_at + 4, 4), m_at + header, m_at + qsizetype(size)};
+        m_at = box.end;
+        return true;
+    }
+
+    bool broken() const { return m_broken; }
+
+private:
+    bool fail() {
+        m_broken = true;
+        return false;
+    }
+
+    quint64 be(qsizetype at, int length) const {
+        quint64 value = 0;
+        for (int i = 0; i < length; ++i)
+            value = (value << 8) | quint8(m_bytes[at + i]);
+        return value;
+    }
+
+    const QByteArray& m_bytes;
+    qsizetype m_at;
+    qsizetype m_end;
+    bool m_broken = false;
+};
+
+// Big-endian fields of one box's payload; reading past its end fails.
+class Fields {
+public:
+    Fields(const QByteArray& bytes, const Box& box)
+        : m_bytes(bytes)
+        , m_at(box.data)
+        , m_end(box.end) {}
+
+    std::optional<quint64> take(int length) {
+        if (m_end - m_at < length)
+            return std::nullopt;
+        quint64 value = 0;
+        for (int i = 0; i < length; ++i)
+            value = (value << 8) | quint8(m_bytes[m_at + i]);
+        m_at += length;
+        return value;
+    }
+
+    bool skip(qsizetype length) {
+        if (m_end - m_at < length)
+            return false;
+        m_at += length;
+        return true;
+    }
+
+    qsizetype at() const { return m_at; }
+    qsizetype left() const { return m_end - m_at; }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_at;
+    qsizetype m_end;
+};
+
+// The only child of `parent` of the given type, read from `offset` into its payload.
+std::optional<Box> childOf(const QByteArray& bytes, const Box& parent, const QByteArray& type,
+                           qsizetype offset = 0) {
+    Boxes children(bytes, parent.data + offset, parent.end);
+    Box child;
+    std::optional<Box> found;
+    while (children.next(child)) {
+        if (child.type == type) {
+            if (found)
+                return std::nullopt;
+            found = child;
+        }
+    }
+    if (children.broken())
+        return std::nullopt;
+    return found;
+}
+
+// A descriptor of an elementary stream descriptor: its tag and payload.
+struct Descriptor {
+    quint64 tag = 0;
+    qsizetype data = 0;
+    qsizetype end = 0;
+};
+
+std::optional<Descriptor> descriptorAt(Fields& fields) {
+    const std::optional<quint64> tag = fields.take(1);
+    quint64 length = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<quint64> byte = fields.take(1);
+        if (!byte)
+            return std::nullopt;
+        length = (length << 7) | (*byte & 0x7F);
+        if (!(*byte & 0x80))
+            break;
+        if (i == 3)
+            return std::nullopt;
+    }
+    if (!tag || quint64(fields.left()) < length)
+        return std::nullopt;
+    return Descriptor{*tag, fields.at(), fields.at() + qsizetype(length)};
+}
+
+constexpr std::array<qint64, 13> kAacRates{96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                           22050, 16000, 12000, 11025, 8000,  7350};
+
+// Low-complexity AAC from its decoder configuration, with no or an explicitly
+// absent SBR extension: any other profile ffprobe reports as it decodes.
+bool readAacConfig(const QByteArray& config, MediaOutputStream& stream) {
+    if (config.size() != 2 && config.size() != 5)
+        return false;
+    const quint64 bits = (quint64(quint8(config[0])) << 8) | quint8(config[1]);
+    const quint64 objectType = bits >> 11;
+    const quint64 rateIndex = (bits >> 7) & 0xF;
+    const quint64 channelConfig = (bits >> 3) & 0xF;
+    if (objectType != 2 || rateIndex >= kAacRates.size() || channelConfig < 1 || channelConfig > 6 ||
+        (bits & 0x7))
+        return false;
+    // The sync extension: 0x2b7, SBR's object type and a zero SBR flag.
+    if (config.size() == 5 && config.mid(2) != QByteArray::fromHex("56e500"))
+        return false;
+    stream.codecName = QStringLiteral("aac");
+    stream.sampleRate = kAacRates[rateIndex];
+    stream.channels = qint64(channelConfig);
+    return true;
+}
+
+// The codec of an MPEG-4 audio entry, from its elementary stream descriptor.
+bool readEsds(const QByteArray& bytes, const Box& esds, MediaOutputStream& stream) {
+    Fields fields(bytes, esds);
+    if (fields.take(4) != 0)
+        return false;
+    const std::optional<Descriptor> es = descriptorAt(fields);
+    if (!es || es->tag != 3)
+        return false;
+    Fields inner(bytes, Box{{}, es->data, es->end});
+    const std::optional<quint64> esFlags = inner.take(2) ? inner.take(1) : std::nullopt;
+    if (!esFlags || (*esFlags & 0xE0))
+        return false;
+    const std::optional<Descriptor> decoder = descriptorAt(inner);
+    if (!decoder || decoder->tag != 4)
+        return false;
+    Fields config(bytes, Box{{}, decoder->data, decoder->end});
+    const std::optional<quint64> objectType = config.take(1);
+    if (!objectType || !config.skip(12))
+        return false;
+    // MPEG audio (mp3) is left to ffprobe: its entries' channel counts are not its frames'.
+    const std::optional<Descriptor> specific = descriptorAt(config);
+    if (*objectType != 0x40 || !specific || specific->tag != 5)
+        return false;
+    return readAacConfig(bytes.mid(specific->data, specific->end - specific->data), stream);
+}
+
+constexpr std::array<qint64, 8> kAc3Channels{2, 1, 2, 3, 3, 4, 4, 5};
+constexpr std::array<qint64, 3> kAc3Rates{48000, 44100, 32000};
+
+// Channels and rate of an AC-3 entry, or of an E-AC-3 one of a single substream.
+bool readAc3(const QByteArray& bytes, const Box& entry, bool enhanced, MediaOutputStream& stream) {
+    const std::optional<Box> box = childOf(bytes, entry, enhanced ? "dec3" : "dac3", 28);
+    if (!box)
+        return false;
+    Fields fields(bytes, *box);
+    if (enhanced) {
+        const std::optional<quint64> head = fields.take(2);
+        if (!head || (*head & 0x7))
+            return false;
+    }
+    const std::optional<quint64> bits = fields.take(3);
+    if (!bits)
+        return false;
+    const quint64 fscod = *bits >> 22;
+    const quint64 acmod = enhanced ? (*bits >> 9) & 0x7 : (*bits >> 11) & 0x7;
+    const quint64 lfe = enhanced ? (*bits >> 8) & 0x1 : (*bits >> 10) & 0x1;
+    if (fscod >= kAc3Rates.size() || (enhanced && ((*bits >> 1) & 0xF)))
+        return false;
+    stream.codecName = enhanced ? QStringLiteral("eac3") : QStringLiteral("ac3");
+    stream.sampleRate = kAc3Rates[fscod];
+    stream.channels = kAc3Channels[acmod] + qint64(lfe);
+    return true;
+}
+
+// The codec, channels and rate of an audio sample entry.
+bool readAudioEntry(const QByteArray& bytes, const Box& entry, MediaOutputStream& stream) {
+    Fields fields(bytes, entry);
+    // Version 0 only: QuickTime's later sound entries carry more fields.
+    // Channels and rate are the configuration's: the entry's may differ.
+    if (!fields.skip(8) || fields.take(2) != 0)
+        return false;
+    if (entry.type == "mp4a") {
+        const std::optional<Box> esds = childOf(bytes, entry, "esds", 28);
+        return esds && readEsds(bytes, *esds, stream);
+    }
+    if (entry.type == "Opus") {
+        const std::optional<Box> dops = childOf(bytes, entry, "dOps", 28);
+        if (!dops || dops->end - dops->data < 11 || bytes[dops->data] != 0)
+            return false;
+        stream.codecName = QStringLiteral("opus");
+        stream.channels = quint8(bytes[dops->data + 1]);
+        stream.sampleRate = 48000;
+        return true;
+    }
+    if (entry.type == "fLaC") {
+        const std::optional<Box> dfla = childOf(bytes, entry, "dfLa", 28);
+        if (!dfla)
+            return false;
+        Fields info(bytes, *dfla);
+        // A full box, then the stream info block: its sample rate and channels follow 10 bytes of sizes.
+        if (info.take(4) != 0 || (info.take(4).value_or(0) & 0x7FFFFFFF) != 34 || !info.skip(10))
+            return false;
+        const std::optional<quint64> packed = info.take(3);
+        if (!packed || (*packed >> 4) == 0)
+            return false;
+        stream.codecName = QStringLiteral("flac");
+        stream.sampleRate = qint64(*packed >> 4);
+        stream.channels = qint64(((*packed >> 1) & 0x7) + 1);
+        return true;
+    }
+    if (entry.type == "ac-3" || entry.type == "ec-3")
+        return readAc3(bytes, entry, entry.type == "ec-3", stream);
+    return false;
+}
+
+std::optional<QString> videoCodecOf(const QByteArray& type) {
+    if (type == "avc1" || type == "avc3")
+        return QStringLiteral("h264");
+    if (type == "hvc1" || type == "hev1")
+        return QStringLiteral("hevc");
+    if (type == "av01")
+        return QStringLiteral("av1");
+    if (type == "vp09")
+        return QStringLiteral("vp9");
+    return std::nullopt;
+}
+
+bool readVideoEntry(const QByteArray& bytes, const Box& entry, MediaOutputStream& stream) {
+    const std::optional<QString> codec = videoCodecOf(entry.type);
+    Fields fields(bytes, entry);
+    if (!codec || !fields.skip(24))
+        return false;
+    const std::optional<quint64> width = fields.take(2);
+    const std::optional<quint64> height = fields.take(2);
+    if (!width || !height || !*width || !*height || !fields.skip(50))
+        return false;
+    // Protection, or a stereo or spherical layout ffprobe would report.
+    Boxes children(bytes, fields.at(), entry.end);
+    Box child;
+    while (children.next(child)) {
+        if (child.type == "sinf" || child.type == "st3d" || child.type == "sv3d")
+            return false;
+    }
+    if (children.broken())
+        return false;
+    stream.codecName = *codec;
+    stream.width = qint64(*width);
+    stream.height = qint64(*height);
+    return true;
+}
+
+// The one sample description of a track.
+bool readSampleDescription(const QByteArray& bytes, const Box& stbl, bool video, MediaOutputStream& stream) {
+    const std::optional<Box> stsd = childOf(bytes, stbl, "stsd");
+    if (!stsd)
+        return false;
+    Fields fields(bytes, *stsd);
+    if (fields.take(4) != 0 || fields.take(4) != 1)
+        return false;
+    Boxes entries(bytes, fields.at(), stsd->end);
+    Box entry;
+    if (!entries.next(entry))
+        return false;
+    return video ? readVideoEntry(bytes, entry, stream) : readAudioEntry(bytes, entry, stream);
+}
+
+// ISO 639-2 from the packed letters of a media header; Macintosh codes are left to ffprobe.
+std::optional<QString> languageOf(quint64 packed) {
+    if (packed < 0x400 || packed == 0x7FFF)
+        return std::nullopt;
+    QString language;
+    for (int shift = 10; shift >= 0; shift -= 5)
+        language += QChar(char(((packed >> shift) & 0x1F) + 0x60));
+    return language;
+}
+
+bool readMedia(const QByteArray& bytes, const Box& mdia, MediaOutputStream& stream) {
+    const std::optional<Box> mdhd = childOf(bytes, mdia, "mdhd");
+    const std::optional<Box> hdlr = childOf(bytes, mdia, "hdlr");
+    const std::optional<Box> minf = childOf(bytes, mdia, "minf");
+    if (!mdhd || !hdlr || !minf)
+        return false;
+    Fields header(bytes, *mdhd);
+    const std::optional<quint64> version = header.take(1);
+    if (!version || *version > 1 || !header.skip(3 + (*version ? 28 : 16)))
+        return false;
+    const std::optional<quint64> packed = header.take(2);
+    const std::optional<QString> language = packed ? languageOf(*packed) : std::nullopt;
+    Fields handler(bytes, *hdlr);
+    if (!handler.skip(8) || !language)
+        return false;
+    const std::optional<quint64> kind = handler.take(4);
+    const bool video = kind == 0x76696465; // vide
+    if (!video && kind != 0x736F756E)      // soun
+        return false;
+    const std::optional<Box> stbl = childOf(bytes, *minf, "stbl");
+    if (!stbl || !readSampleDescription(bytes, *stbl, video, stream))
+        return false;
+    stream.codecType = video ? QStringLiteral("video") : QStringLiteral("audio");
+    stream.language = *language;
+    return true;
+}
+
+// Enabled tracks are the default ones; a turned or scaled picture is left to ffprobe.
+bool readTrackHeader(const QByteArray& bytes, const Box& tkhd, MediaOutputStream& stream) {
+    Fields fields(bytes, tkhd);
+    const std::optional<quint64> version = fields.take(1);
+    const std::optional<quint64> flags = fields.take(3);
+    if (!version || *version > 1 || !flags || !fields.skip((*version ? 32 : 20) + 16))
+        return false;
+    static const QByteArray identity =
+        QByteArray::fromHex("000100000000000000000000000000000001000000000000000000000000000040000000");
+    if (fields.left() < identity.size() || bytes.mid(fields.at(), identity.size()) != identity)
+        return false;
+    stream.dispositions = std::set<QString>{};
+    if (*flags & 1)
+        stream.dispositions->insert(QStringLiteral("default"));
+    return true;
+}
+
+// Track metadata of names alone: ffprobe takes no title from them.
+bool namesOnly(const QByteArray& bytes, const Box& udta) {
+    Boxes children(bytes, udta.data, udta.end);
+    Box child;
+    while (children.next(child)) {
+        if (child.type != "name")
+            return false;
+    }
+    return !children.broken();
+}
+
+std::optional<MediaOutputStream> streamOfTrak(const QByteArray& bytes, const Box& trak, int index) {
+    MediaOutputStream stream;
+    stream.index = index;
+    bool header = false;
+    bool media = false;
+    Boxes children(bytes, trak.data, trak.end);
+    Box child;
+    while (children.next(child)) {
+        if (child.type == "tkhd" && !header)
+            header = readTrackHeader(bytes, child, stream);
+        else if (child.type == "mdia" && !media)
+            media = readMedia(bytes, child, stream);
+        else if (child.type != "edts" && !(child.type == "udta" && namesOnly(bytes, child)))
+            // References, roles and anything else may make ffprobe list more.
+            return std::nullopt;
+    }
+    if (children.broken() || !header || !media)
+        return std::nullopt;
+    return stream;
+}
+
+// File metadata is read only for what it adds to the stream list: cover art
+// and chapters are left to ffprobe.
+bool addsStreamsOrChapters(const QByteArray& bytes, const Box& udta) {
+    const QByteArray payload = bytes.mid(udta.data, udta.end - udta.data);
+    return payload.contains("covr") || payload.contains("chpl");
+}
+
+std::optional<QList<MediaOutputStream>> streamsOfMoov(const QByteArray& bytes, const Box& moov) {
+    QList<MediaOutputStream> streams;
+    Boxes children(bytes, moov.data, moov.end);
+    Box child;
+    while (children.next(child)) {
+        if (child.type == "trak") {
+            std::optional<MediaOutputStream> stream = streamOfTrak(bytes, child, int(streams.size()));
+            if (!stream)
+                return std::nullopt;
+            streams << *stream;
+        } else if (child.type == "udta") {
+            if (addsStreamsOrChapters(bytes, child))
+                return std::nullopt;
+        } else if (child.type != "mvhd" && child.type != "iods" && child.type != "free" &&
+                   child.type != "skip") {
+            // Fragments (mvex), a compressed header and the like.
+            return std::nullopt;
+        }
+    }
+    if (children.broken() || streams.isEmpty())
+        return std::nullopt;
+    return streams;
+}
+
+} // namespace
+
+std::optional<MediaOutputSource> Mp4StreamReader::read(const QString& path) {
+    return parse(path, mediaHeaderStart(path));
+}
+
+std::optional<MediaOutputSource> Mp4StreamReader::parse(const QString& path, const QByteArray& header) {
+    Boxes top(header, 0, header.size());
+    Box ftyp;
+    if (!top.next(ftyp) || ftyp.type != "ftyp" || ftyp.end - ftyp.data < 8)
+        return std::nullopt;
+    const QString brand = QString::fromLatin1(header.mid(ftyp.data, 4)).trimmed();
+    if (brand.isEmpty() || brand == QStringLiteral("qt"))
+        return std::nullopt;
+    Box box;
+    while (top.next(box)) {
+        if (box.type == "moov") {
+            std::optional<QList<MediaOutputStream>> streams = streamsOfMoov(header, box);
+            if (!streams)
+                return std::nullopt;
+            MediaOutputSource source;
+            source.path = path;
+            source.formatName = QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2");
+            source.majorBrand = brand;
+            source.streams = *streams;
+            return source;
+        }
+        if (box.type != "free" && box.type != "skip" && box.type != "wide" && box.type != "mdat")
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace korvel
