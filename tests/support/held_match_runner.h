@@ -13,11 +13,11 @@ namespace korvel::test {
 struct HeldMatchRunner final : DownloadMatchRunner {
     struct Held {
         DownloadMatch match;
-        QPromise<DownloadRecords> promise;
+        QPromise<DownloadMatchResult> promise;
     };
     std::deque<Held> held;
 
-    QFuture<DownloadRecords> run(DownloadMatch match) override {
+    QFuture<DownloadMatchResult> run(DownloadMatch match) override {
         Held& next = held.emplace_back(Held{std::move(match), {}});
         next.promise.start();
         return next.promise.future();

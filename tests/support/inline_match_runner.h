@@ -9,7 +9,7 @@ namespace korvel::test {
 // Matches each search key at once on the caller's thread: the list's rows
 // are final when the key returns.
 struct InlineMatchRunner final : DownloadMatchRunner {
-    QFuture<DownloadRecords> run(DownloadMatch match) override { return QtFuture::makeReadyFuture(match()); }
+    QFuture<DownloadMatchResult> run(DownloadMatch match) override { return QtFuture::makeReadyFuture(match()); }
 };
 
 } // namespace korvel::test

@@ -4,7 +4,18 @@
 
 namespace korvel {
 
-QFuture<DownloadRecords> PooledDownloadMatchRunner::run(DownloadMatch match) {
+DownloadMatchResult DownloadMatch::operator()() const {
+    DownloadMatchResult result{filterDownloads(rows, filter, context), {}};
+    if (countedGroups) {
+        const QSet<qint64>& members = context.userPlaylistMemberIds;
+        result.counts = DownloadListCounts{downloadCounts(rows, *countedGroups),
+                                           statusCountsForTab(rows, filter, members),
+                                           platformsForTab(rows, filter.selectedTab, members)};
+    }
+    return result;
+}
+
+QFuture<DownloadMatchResult> PooledDownloadMatchRunner::run(DownloadMatch match) {
     return QtConcurrent::run(std::move(match));
 }
 

@@ -22,7 +22,10 @@ FilteredDownloads::FilteredDownloads(std::shared_ptr<DownloadsNotifier> download
     connect(m_downloads.get(), &StateNotifierBase::stateChanged, this,
             &FilteredDownloads::onDownloadsChanged);
     connect(m_filter.get(), &StateNotifierBase::stateChanged, this, &FilteredDownloads::onFilterChanged);
-    refresh();
+    // The list is complete once made.
+    takeList();
+    const DownloadMatch first = currentMatch();
+    show(first(), first.rows);
 }
 
 FilteredDownloads::~FilteredDownloads() { m_running.waitForFinished(); }
@@ -53,7 +56,7 @@ bool FilteredDownloads::supersedeRunningMatch() {
 }
 
 DownloadMatch FilteredDownloads::currentMatch() {
-    DownloadMatch match{m_rows, m_filter->state(), {}};
+    DownloadMatch match{m_rows, m_filter->state(), {}, {}};
     DownloadFilterContext& context = match.context;
     context.userPlaylistMemberIds = m_members;
     context.watchFraction = m_sources.watchFraction;
@@ -69,6 +72,8 @@ DownloadMatch FilteredDownloads::currentMatch() {
         }
         context.tr = [labels](const QString& key) { return labels.value(key, key); };
     }
+    if (m_countPending)
+        match.countedGroups = m_sources.playlistGroups ? m_sources.playlistGroups() : PlaylistGroupSources{};
     return match;
 }
 
@@ -78,82 +83,82 @@ void FilteredDownloads::startMatch() {
     const DownloadRecords from = match.rows;
     // How far rows were watched is the main thread's to read.
     if (match.filter.watchFilter != WatchFilter::all) {
-        showRows(match(), from);
+        show(match(), from);
         return;
     }
     const quint64 generation = m_generation;
     m_running = m_matches->run(std::move(match));
     if (m_running.isFinished()) {
-        showRows(m_running.result(), from);
+        show(m_running.result(), from);
         return;
     }
-    m_running.then(this, [this, generation, from](const DownloadRecords& rows) {
+    m_running.then(this, [this, generation, from](const DownloadMatchResult& result) {
         if (generation == m_generation)
-            showRows(rows, from);
+            show(result, from);
         else if (m_matchAgain && m_running.isFinished())
             startMatch();
     });
 }
 
-void FilteredDownloads::filterRows() {
-    if (supersedeRunningMatch())
-        return;
-    DownloadMatch match = currentMatch();
-    showRows(match(), match.rows);
+void FilteredDownloads::show(const DownloadMatchResult& result, const DownloadRecords& from) {
+    // Rows and counts change together, before either is announced, so that
+    // no reader of one sees the other of an older list.
+    bool counted = false;
+    if (result.counts) {
+        m_countPending = false;
+        m_countedRows = from;
+        // A row that finishes leaves the tabs' counts as they were but moves
+        // between two status counts, which the filter chips show.
+        counted = *result.counts != m_counts;
+        if (counted)
+            m_counts = *result.counts;
+    }
+    m_shownFrom = from;
+    m_model->setRows(result.rows);
+    Q_EMIT rowsFiltered();
+    if (counted)
+        Q_EMIT countsChanged();
 }
 
-void FilteredDownloads::showRows(const DownloadRecords& rows, const DownloadRecords& from) {
-    m_shownFrom = from;
-    m_model->setRows(rows);
-    Q_EMIT rowsFiltered();
+void FilteredDownloads::takeList() {
+    m_rows = m_downloads->state().downloads;
+    m_members = m_sources.userPlaylistMemberIds ? m_sources.userPlaylistMemberIds() : QSet<qint64>{};
+    m_countedTab = m_filter->state().selectedTab;
+    m_countedPlatform = m_filter->state().selectedPlatform;
+    m_countPending = true;
 }
 
 void FilteredDownloads::refresh() {
-    m_rows = m_downloads->state().downloads;
-    m_members = m_sources.userPlaylistMemberIds ? m_sources.userPlaylistMemberIds() : QSet<qint64>{};
-    const QSet<qint64>& members = m_members;
-    filterRows();
-    m_countedTab = m_filter->state().selectedTab;
-    m_countedPlatform = m_filter->state().selectedPlatform;
-    const QMap<FilterTab, int> counts = downloadCounts(
-        m_rows, m_sources.playlistGroups ? m_sources.playlistGroups() : PlaylistGroupSources{});
-    // A row that finishes leaves the tabs' counts as they were but moves
-    // between two status counts, which the filter chips show.
-    const QMap<DownloadStatus, int> statuses = statusCountsForTab(m_rows, m_filter->state(), members);
-    TabPlatforms platforms = platformsForTab(m_rows, m_filter->state().selectedTab, members);
-    if (counts != m_counts || statuses != m_statusCounts || platforms != m_platforms) {
-        m_counts = counts;
-        m_statusCounts = statuses;
-        m_platforms = std::move(platforms);
-        Q_EMIT countsChanged();
-    }
+    takeList();
+    if (!supersedeRunningMatch())
+        startMatch();
 }
 
 QVariantMap FilteredDownloads::tabCounts() const {
     QVariantMap map;
-    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+    for (auto it = m_counts.tabs.cbegin(); it != m_counts.tabs.cend(); ++it)
         map.insert(toString(it.key()), it.value());
     return map;
 }
 
 QList<int> FilteredDownloads::availableTabs() const {
     QList<int> tabs;
-    for (const FilterTab tab : korvel::availableTabs(m_rows, m_counts))
+    for (const FilterTab tab : korvel::availableTabs(m_countedRows, m_counts.tabs))
         tabs << int(tab);
     return tabs;
 }
 
-QMap<VideoPlatform, int> FilteredDownloads::platformCounts() const { return m_platforms.counts; }
+QMap<VideoPlatform, int> FilteredDownloads::platformCounts() const { return m_counts.platforms.counts; }
 
-QMap<DownloadStatus, int> FilteredDownloads::statusCounts() const { return m_statusCounts; }
+QMap<DownloadStatus, int> FilteredDownloads::statusCounts() const { return m_counts.statuses; }
 
 QList<VideoPlatform> FilteredDownloads::platformsByCount() const {
     QList<std::pair<QString, VideoPlatform>> named;
-    for (auto it = m_platforms.counts.cbegin(); it != m_platforms.counts.cend(); ++it)
+    for (auto it = m_counts.platforms.counts.cbegin(); it != m_counts.platforms.counts.cend(); ++it)
         named.append({m_sources.tr ? VideoPlatformX::displayName(it.key(), m_sources.tr) : name(it.key()), it.key()});
     std::sort(named.begin(), named.end(), [this](const auto& a, const auto& b) {
-        const int countA = m_platforms.counts.value(a.second);
-        const int countB = m_platforms.counts.value(b.second);
+        const int countA = m_counts.platforms.counts.value(a.second);
+        const int countB = m_counts.platforms.counts.value(b.second);
         return countA != countB ? countA > countB : a.first < b.first;
     });
     QList<VideoPlatform> platforms;

@@ -29,11 +29,13 @@ struct FilteredDownloadsSources {
 // The downloads list as the views show it: the rows of the notifier through
 // the current filter, with the counts of the tabs. It recomputes when the
 // rows or the filter change, not on other changes of the downloads state.
-// A search key is matched by the runner, one match at a time, and the
-// model takes the result on the main thread. A key typed or a row changed
-// while a match runs makes its result stale: once it ends, the latest
-// rows are matched under the latest filter. Other changes are matched at
-// once on the main thread while no match runs.
+// Each match runs on the runner, one at a time, and the model takes the
+// result on the main thread; a new list is counted by the same match, so
+// the counts shown are always those of the list the rows came from. A key
+// typed or a row changed while a match runs makes its result stale: once
+// it ends, the latest rows are matched (and counted, if a new list came)
+// under the latest filter. Only the list first taken, and a filter on how
+// far rows were watched, are matched at once on the main thread.
 class FilteredDownloads final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -59,7 +61,7 @@ public:
     // display name.
     QList<VideoPlatform> platformsByCount() const;
     // The current tab's platforms in the order the downloads first name them.
-    const QList<VideoPlatform>& platformsInOrder() const { return m_platforms.order; }
+    const QList<VideoPlatform>& platformsInOrder() const { return m_counts.platforms.order; }
     // Recomputes after a change of what the sources read (memberships).
     Q_INVOKABLE void refresh();
 
@@ -71,36 +73,38 @@ Q_SIGNALS:
 private:
     void onDownloadsChanged();
     void onFilterChanged();
-    // The model's rows: the last downloads through the current filter, at
-    // once on the main thread unless a match runs.
-    void filterRows();
+    // Takes the notifier's list and the playlist members to be matched and
+    // counted.
+    void takeList();
     // Makes the running match's result stale; true when a match runs, whose
     // end then matches the current filter again.
     bool supersedeRunningMatch();
-    // The match of the current filter; its search cache is the match's
-    // alone until the match ends.
+    // The match of the current filter, counting too while the list taken
+    // is not counted yet; its search cache is the match's alone until the
+    // match ends.
     DownloadMatch currentMatch();
     // Hands the current filter's match to the runner.
     void startMatch();
-    void showRows(const DownloadRecords& rows, const DownloadRecords& from);
+    // The model's rows, then the counts if the match counted.
+    void show(const DownloadMatchResult& result, const DownloadRecords& from);
 
     std::shared_ptr<DownloadsNotifier> m_downloads;
     std::shared_ptr<FilterNotifier> m_filter;
     FilteredDownloadsSources m_sources;
     std::unique_ptr<DownloadListModel> m_model;
     DownloadRecords m_rows; // the list last taken, shared with the notifier's state
-    QMap<FilterTab, int> m_counts;
-    // The counts last announced, counted once a refresh, so that a change
-    // of any of them is announced.
-    QMap<DownloadStatus, int> m_statusCounts;
-    TabPlatforms m_platforms;
+    bool m_countPending = false; // the list taken is not counted yet
+    // The counts last announced and the list they are of; a change of any
+    // of them is announced.
+    DownloadListCounts m_counts;
+    DownloadRecords m_countedRows;
     // What the counts were made for: the playlist members, tab and platform.
     QSet<qint64> m_members;
     FilterTab m_countedTab = FilterTab::all;
     std::optional<VideoPlatform> m_countedPlatform;
     DownloadSearchCache m_searchCache; // folded texts, reused across keystrokes
     std::shared_ptr<DownloadMatchRunner> m_matches;
-    QFuture<DownloadRecords> m_running; // the match running, if any
+    QFuture<DownloadMatchResult> m_running; // the match running, if any
     quint64 m_generation = 0;           // bumped by every filtering; a match of an older one is stale
     bool m_matchAgain = false;          // the rows or the filter changed while a match ran
     DownloadRecords m_shownFrom;        // the downloads the model's rows came from

@@ -39,7 +39,12 @@ HomeListFeed::HomeListFeed(Sources sources, QObject* parent)
     // Progress ticks reach the list model through its own registry; the
     // filtered rows are read once they are final, not at each row they change.
     connect(m_sources.filtered.get(), &FilteredDownloads::rowsFiltered, this, &HomeListFeed::refresh);
-    connect(m_sources.downloads.get(), &StateNotifierBase::stateChanged, this, &HomeListFeed::refresh);
+    // A new list reaches the feed once its rows are filtered: until then the
+    // filtered rows are of the list before.
+    connect(m_sources.downloads.get(), &StateNotifierBase::stateChanged, this, [this] {
+        if (m_sources.filtered->filteredFrom().isSharedWith(m_sources.downloads->state().downloads))
+            refresh();
+    });
     if (m_sources.deletion)
         connect(m_sources.deletion.get(), &DownloadDeletionService::pendingIdsChanged, this, &HomeListFeed::refresh);
     if (m_sources.extraction)

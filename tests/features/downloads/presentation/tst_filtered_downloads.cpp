@@ -238,6 +238,58 @@ private Q_SLOTS:
         QCOMPARE(list.model()->rows().at(list.model()->indexOfId(2)).title, QStringLiteral("kite runner"));
         QVERIFY(list.filteredFrom().isSharedWith(f.notifier->state().downloads));
     }
+
+    // A new list is matched and counted away from the main thread: until
+    // its match ends the list shows the rows and counts it had; a list that
+    // comes meanwhile is matched once it ends, and only the latest list's
+    // rows and counts are shown, announced rows first. Whenever either is
+    // announced, the counts are those of the rows the model shows.
+    void aNewListsRowsAndCountsComeTogether() {
+        NotifierFixture f({titled(1, QStringLiteral("a")), titled(2, QStringLiteral("b")),
+                           titled(3, QStringLiteral("c"))});
+        f.create();
+        auto runner = std::make_shared<HeldMatchRunner>();
+        Filtered filtered(f, {}, runner);
+        FilteredDownloads& list = filtered.list;
+        const QString all = toString(FilterTab::all);
+        QStringList announced;
+        const auto consistent = [&](const QString& what) {
+            int statuses = 0;
+            for (const int count : list.statusCounts())
+                statuses += count;
+            announced << QStringLiteral("%1 %2/%3/%4")
+                             .arg(what)
+                             .arg(list.model()->count())
+                             .arg(list.tabCounts().value(all).toInt())
+                             .arg(statuses);
+        };
+        connect(&list, &FilteredDownloads::rowsFiltered, this, [&] { consistent(QStringLiteral("rows")); });
+        connect(&list, &FilteredDownloads::countsChanged, this, [&] { consistent(QStringLiteral("counts")); });
+        QCOMPARE(list.tabCounts().value(all).toInt(), 3);
+        for (const qint64 id : {4, 5}) {
+            f.store->rows.append(titled(id, QStringLiteral("new")));
+            f.store->emitRows();
+            QTRY_COMPARE(f.notifier->state().downloads.size(), qsizetype(id));
+            QCOMPARE(runner->held.size(), size_t(1));
+            QCOMPARE(list.model()->count(), 3);
+            QCOMPARE(list.tabCounts().value(all).toInt(), 3);
+        }
+        QVERIFY(runner->held.front().match.countedGroups.has_value());
+        runner->finishOldest();
+        QTRY_COMPARE(runner->held.size(), size_t(1));
+        QCOMPARE(runner->held.front().match.rows.size(), qsizetype(5));
+        QVERIFY(runner->held.front().match.countedGroups.has_value());
+        QVERIFY(announced.isEmpty());
+        runner->finishOldest();
+        QTRY_COMPARE(announced, (QStringList{"rows 5/5/5", "counts 5/5/5"}));
+        QVERIFY(list.filteredFrom().isSharedWith(f.notifier->state().downloads));
+        // A key's match reads the list as counted: it counts nothing again.
+        filtered.filter->updateSearchQuery(QStringLiteral("new"));
+        QCOMPARE(runner->held.size(), size_t(1));
+        QVERIFY(!runner->held.front().match.countedGroups.has_value());
+        runner->finishOldest();
+        QTRY_COMPARE(announced.last(), QStringLiteral("rows 2/5/5"));
+    }
 };
 
 KORVEL_TEST_CLASS(FilteredDownloadsTest);

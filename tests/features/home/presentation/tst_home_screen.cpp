@@ -251,13 +251,21 @@ private Q_SLOTS:
                                                       {"cancelled", DownloadStatus::cancelled}};
         auto runner = std::make_shared<HeldMatchRunner>();
         ManagerFixture f(10, Brand::korvel, runner);
+        // A new list's rows come once its match ends, as a key's do; a
+        // match made stale hands over to the latest one.
+        const auto finishHeld = [&] {
+            while (!runner->held.empty()) {
+                runner->finishOldest();
+                QCoreApplication::processEvents();
+            }
+        };
+        finishHeld();
         f.selection->set(selected);
         for (const QString& step : steps) {
             if (step.startsWith(QLatin1Char('?'))) {
                 QSignalSpy shown(f.filtered.get(), &FilteredDownloads::rowsFiltered);
                 f.filter->updateSearchQuery(step.mid(1));
-                if (!runner->held.empty())
-                    runner->finishOldest();
+                finishHeld();
                 QTRY_VERIFY(!shown.isEmpty());
             } else if (step.startsWith(QLatin1Char('+'))) {
                 f.manager->toggleSelected(step.mid(1).toLongLong());
@@ -265,6 +273,7 @@ private Q_SLOTS:
                 const QStringList change = step.split(QLatin1Char('='));
                 f.downloads.store->setStatus(change[0].toLongLong(), statuses.value(change[1]));
                 f.downloads.settle();
+                finishHeld();
             }
             const DownloadsState& state = f.notifier->state();
             const DownloadRecords listed = f.filtered->model()->rows();
