@@ -3,6 +3,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/data/download_store/repository_queue_store.h"
 #include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
 #include "features/download_runtime/data/orchestration_control/download_start_now.h"
@@ -58,15 +59,27 @@ const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionServiceProvide
                                                               [](qint64) { return false; });
     });
 
+namespace {
+// Whether the connection is one Wi-Fi-only mode allows; with the probe gone
+// (the app closing) a dispatch waits.
+QCoro::Task<bool> askOnWifi(std::weak_ptr<DownloadNetworkProbe> probe) {
+    const auto network = probe.lock();
+    if (!network)
+        co_return false;
+    co_return co_await network->isWifi();
+}
+} // namespace
+
 const Provider<DownloadDispatchGuard>
     downloadDispatchGuardProvider(QStringLiteral("downloadDispatchGuardProvider"), [](ProviderRef& ref) {
         const std::weak_ptr<const SettingsStore> settings = ref.readShared(settingsStoreProvider);
+        const std::weak_ptr<DownloadNetworkProbe> network = ref.readShared(downloadNetworkProbeProvider);
         return std::make_shared<DownloadDispatchGuard>(
             [settings] {
                 const auto store = settings.lock();
                 return store && store->settings().wifiOnlyMode;
             },
-            []() -> QCoro::Task<bool> { co_return true; });
+            [network] { return askOnWifi(network); });
     });
 
 const Provider<DispatchGate>
