@@ -14,7 +14,7 @@
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/wiring/download_launcher_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"

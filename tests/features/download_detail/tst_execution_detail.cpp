@@ -9,7 +9,7 @@
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/execution_detail_model.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 #include "features/executions/data/playlist_store/playlist_execution_streams.h"

@@ -18,7 +18,7 @@
 #include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "features/download_runtime/wiring/stored_download_rows_provider.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 #include "features/executions/data/playlist_store/playlist_execution_streams.h"
 #include "features/downloads/presentation/download_providers.h"

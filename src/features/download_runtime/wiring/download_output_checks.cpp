@@ -2,7 +2,7 @@
 
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/settings/domain/settings_store.h"
+#include "features/download_runtime/wiring/stored_run_settings.h"
 #include "features/settings/wiring/settings_store_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 
@@ -17,13 +17,8 @@ std::function<std::optional<QString>()> engineFfmpegPath(std::weak_ptr<const YtD
 
 std::shared_ptr<FileIntegrityService> downloadOutputChecksOver(ProviderRef& ref,
                                                                const std::shared_ptr<YtDlpDataSource>& source) {
-    const std::weak_ptr<const SettingsStore> settings = ref.readShared(settingsStoreProvider);
-    return std::make_shared<FileIntegrityService>(
-        engineFfmpegPath(source),
-        [settings]() -> std::optional<QString> {
-            const auto store = settings.lock();
-            return store ? store->settings().proxyUrl : std::nullopt;
-        });
+    return std::make_shared<FileIntegrityService>(engineFfmpegPath(source),
+                                                  storedProxyAddress(ref.readShared(settingsStoreProvider)));
 }
 
 } // namespace korvel

@@ -24,7 +24,8 @@
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
-#include "features/settings/presentation/settings_providers.h"
+#include "features/settings/domain/settings_store.h"
+#include "features/settings/wiring/settings_store_providers.h"
 
 #include "core/logging/app_logger.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
@@ -167,7 +168,7 @@ public:
 // toasts while the settings keep notifications on.
 class AppDownloadNoticeOutlets final : public DownloadNoticeOutlets {
 public:
-    AppDownloadNoticeOutlets(std::weak_ptr<NotificationCenterService> centre, std::weak_ptr<SettingsNotifier> settings,
+    AppDownloadNoticeOutlets(std::weak_ptr<NotificationCenterService> centre, std::weak_ptr<const SettingsStore> settings,
                              std::shared_ptr<DownloadSystemNotifications> desktop)
         : m_centre(std::move(centre))
         , m_settings(std::move(settings))
@@ -177,8 +178,8 @@ public:
             service->add(AppNotificationType::qualityFallbackApplied, title, body);
     }
     bool desktopAllowed() const override {
-        const auto notifier = m_settings.lock();
-        return m_desktop && notifier && notifier->state().notificationsEnabled;
+        const auto store = m_settings.lock();
+        return m_desktop && store && store->settings().notificationsEnabled;
     }
     QCoro::Task<> showOnDesktop(QString title, QString body) override {
         DownloadNotificationMessage message;
@@ -191,7 +192,7 @@ public:
 
 private:
     std::weak_ptr<NotificationCenterService> m_centre;
-    std::weak_ptr<SettingsNotifier> m_settings;
+    std::weak_ptr<const SettingsStore> m_settings;
     std::shared_ptr<DownloadSystemNotifications> m_desktop;
 };
 
@@ -208,7 +209,7 @@ public:
             logDownloads(LogLevel::debug,
                          QStringLiteral("NotificationCenterService not available: ") + QString::fromUtf8(e.what()));
         }
-        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+        const std::weak_ptr<const SettingsStore> settings = ref.readShared(settingsStoreProvider);
         auto outlets =
             std::make_shared<AppDownloadNoticeOutlets>(centre, settings, ref.read(downloadSystemNotificationsProvider));
         return std::make_shared<SubtitlesSkippedNotice>(std::make_shared<CurrentDownloadTexts>(), std::move(outlets));

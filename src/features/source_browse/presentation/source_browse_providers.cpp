@@ -8,7 +8,7 @@
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/extraction/wiring/gallery_dl_providers.h"
 #include "features/extraction/wiring/tiktok_providers.h"
 #include "features/following/presentation/following_providers.h"

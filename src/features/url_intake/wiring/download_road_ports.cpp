@@ -21,7 +21,7 @@
 #include "features/download_runtime/wiring/download_removal_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/downloads/presentation/download_use_case_providers.h"
+#include "features/download_runtime/wiring/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/extraction/wiring/gallery_dl_providers.h"
 #include "features/extraction/wiring/tiktok_providers.h"

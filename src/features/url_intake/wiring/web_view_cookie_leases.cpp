@@ -1,6 +1,6 @@
 #include "features/url_intake/wiring/web_view_cookie_leases.h"
 
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 
 namespace korvel {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/current_value.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/url_intake/domain/cookie_leases.h"
 
 #include <memory>

@@ -11,7 +11,7 @@
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/download_runtime/data/download_store/repository_queue_store.h"
 #include "features/settings/domain/builtin_presets.h"

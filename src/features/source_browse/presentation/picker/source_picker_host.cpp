@@ -6,7 +6,7 @@
 #include "core/utils/format/formatters.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/mixed_batch_questions.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/command_bar/presentation/preset_edit_service.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/current_value.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/source_browse/presentation/picker/source_picker_model.h"
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 

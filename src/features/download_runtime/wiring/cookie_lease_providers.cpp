@@ -1,4 +1,4 @@
-#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/auth/cookie_snapshot_errors.h"
@@ -14,7 +14,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "features/download_runtime/domain/runtime/download_start_plan_ports.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/download_runtime/domain/runtime/download_launcher.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "features/downloads/presentation/download_use_case_providers.h"
+#include "features/download_runtime/wiring/download_use_case_providers.h"
 
 #include "core/binaries/tool_providers.h"
 #include "core/providers/app/app_providers.h"
@@ -16,44 +16,34 @@
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/downloads/presentation/download_providers.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
+#include "features/download_runtime/wiring/download_run_service_providers.h"
+#include "features/download_runtime/wiring/stored_run_settings.h"
 #include "features/download_runtime/wiring/gallery_route_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/download_runtime/data/orchestration/gallery_start_route.h"
 #include "features/download_runtime/data/orchestration/subtitle_start_route.h"
-#include "features/settings/presentation/settings_notifier.h"
-#include "features/settings/presentation/settings_providers.h"
-
+#include "features/settings/wiring/settings_store_providers.h"
 
 namespace korvel {
 
 const Provider<StartDownloadUseCase>
     startDownloadUseCaseProvider(QStringLiteral("startDownloadUseCaseProvider"), [](ProviderRef& ref) {
-        const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+        const std::weak_ptr<const SettingsStore> settings = ref.readShared(settingsStoreProvider);
         StartDownloadUseCase::Dependencies deps;
         YtDlpRunServices& run = deps.run;
         run.repository = ref.watchShared(downloadRepositoryProvider);
         run.engine = std::make_shared<YtDlpDataSourceRunEngine>(ref.watchShared(ytdlpDataSourceProvider));
         run.fileIntegrity = std::make_shared<FileIntegrityService>(
-            learnedFfmpegPath(toolRegistryOver(ref.watchShared(binaryManagerProvider))),
-            [settings]() -> std::optional<QString> {
-                const auto notifier = settings.lock();
-                return notifier ? notifier->state().proxyUrl : std::nullopt;
-            });
+            learnedFfmpegPath(toolRegistryOver(ref.watchShared(binaryManagerProvider))), storedProxyAddress(settings));
         bindRunServices(ref, run);
         run.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
-        run.slotLimit = [settings] {
-            const auto notifier = settings.lock();
-            return std::clamp(notifier ? notifier->state().maxConcurrentDownloads : 3, 1, 10);
-        };
+        run.slotLimit = storedSlotLimit(settings);
         run.refererHolder = ref.readShared(downloadRefererHolderProvider);
         deps.freeBytesAt = &DiskSpaceService::freeBytesAt;
         deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();
         deps.texts = &downloadText;
-        deps.customPostprocessorArgs = [settings] {
-            const auto notifier = settings.lock();
-            return notifier ? notifier->state().customPostprocessorArgs : QString();
-        };
+        deps.customPostprocessorArgs = storedPostprocessorArgs(settings);
         deps.workAdmissionGate = ref.readShared(processWorkAdmissionGateProvider);
         const auto gallery =
             std::make_shared<GalleryStartRoute>(run, ref.watchShared(galleryRouteBindingProvider)->route);
