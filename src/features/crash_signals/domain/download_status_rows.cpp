@@ -23,7 +23,9 @@ bool DownloadStatusWatch::follow(const ListedDownloads& listed)
     const DownloadRecords read = std::exchange(m_read, listed.downloads);
     const bool nextRevision = listed.revision && m_revision && *listed.revision == *m_revision + 1;
     m_revision = listed.revision;
-    if (nextRevision) {
+    // A list that names most of its downloads, the first one above all, is
+    // read whole: looking each of them up costs more than reading them.
+    if (nextRevision && listed.changedIds.size() * 2 < listed.downloads.size()) {
         if (const std::optional<bool> changed = followChanges(listed, read))
             return *changed;
     }
