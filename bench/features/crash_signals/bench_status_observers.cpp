@@ -37,7 +37,7 @@ QList<DownloadEntity> downloadsOf(int count)
 void progressTicksOf5000Downloads(benchmark::State& state)
 {
     QList<DownloadEntity> downloads = downloadsOf(5'000);
-    DownloadStatusWatch watch([&downloads]() -> const QList<DownloadEntity>& { return downloads; });
+    DownloadStatusWatch watch([&downloads] { return DownloadRecords(downloads); });
     const auto clock = std::make_shared<SystemClock>();
     StartupInterruptionTracker tracker(clock->now(), clock, {});
     QObject::connect(&watch, &DownloadStatusWatch::changed, &watch, [&] { tracker.observe(watch.rows()); });

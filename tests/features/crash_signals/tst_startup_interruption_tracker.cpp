@@ -36,7 +36,51 @@ struct Tracked {
     }
 };
 
+DownloadEntity listed(qint64 id, DownloadStatus status, int second = 0, const QString& error = {})
+{
+    DownloadEntity download;
+    download.id = id;
+    download.status = status;
+    download.createdAt = kStart;
+    download.updatedAt = kStart + std::chrono::seconds(second);
+    if (!error.isEmpty())
+        download.errorMessage = error;
+    return download;
+}
+
+// `next` one revision on from `before`: it names the downloads whose record
+// is not one of `before`.
+ListedDownloads revisionAfter(const DownloadRecords& before, const DownloadRecords& next)
+{
+    QSet<qint64> changed;
+    for (const DownloadRecord& record : next.records()) {
+        if (!before.records().contains(record))
+            changed.insert(record->id);
+    }
+    return ListedDownloads(next, 8, changed);
+}
+
+DownloadRecords with(DownloadRecords downloads, qsizetype at, const DownloadEntity& download)
+{
+    downloads.replace(at, download);
+    return downloads;
+}
+
+DownloadRecords reordered(const DownloadRecords& downloads, const QList<qsizetype>& order)
+{
+    DownloadRecords moved;
+    for (const qsizetype at : order)
+        moved.append(downloads.record(at));
+    return moved;
+}
+
+const DownloadRecords listedBefore{listed(1, DownloadStatus::completed), listed(2, DownloadStatus::failed, 0, u"boom"_s),
+                                   listed(3, DownloadStatus::downloading), listed(4, DownloadStatus::queued),
+                                   listed(5, DownloadStatus::failed, 0, u"HTTP Error 403"_s)};
+
 } // namespace
+
+Q_DECLARE_METATYPE(korvel::DownloadRecords)
 
 class StartupInterruptionTrackerTest : public QObject {
     Q_OBJECT
@@ -119,7 +163,7 @@ private Q_SLOTS:
             downloads[i].id = i + 1;
             downloads[i].status = DownloadStatus::downloading;
         }
-        DownloadStatusWatch watch([&downloads]() -> const QList<DownloadEntity>& { return downloads; });
+        DownloadStatusWatch watch([&downloads] { return DownloadRecords(downloads); });
         QSignalSpy changes(&watch, &DownloadStatusWatch::changed);
         for (int tick = 0; tick < 50; ++tick) {
             downloads[tick % 3].downloadedBytes = tick * 1000;
@@ -191,6 +235,61 @@ private Q_SLOTS:
         QCOMPARE(watch.rows(), DownloadStatusWatch([&downloads] { return downloads; }).rows());
         watch.refresh();
         QCOMPARE(changes.count(), announced ? 1 : 0);
+    }
+
+    // A list one revision on, read only where it names a change, gives the
+    // rows and the signal a whole read of it gives.
+    void watchReadsARevisionAsAWholeRead_data()
+    {
+        QTest::addColumn<DownloadRecords>("next");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("progress tick") << with(listedBefore, 2, listed(3, DownloadStatus::downloading)) << false;
+        QTest::newRow("status") << with(listedBefore, 3, listed(4, DownloadStatus::downloading)) << true;
+        QTest::newRow("a row completes") << with(listedBefore, 2, listed(3, DownloadStatus::completed, 9)) << true;
+        QTest::newRow("error text of a failed row")
+            << with(listedBefore, 1, listed(2, DownloadStatus::failed, 0, u"HTTP Error 429"_s)) << false;
+        QTest::newRow("failed row failed again later")
+            << with(listedBefore, 1, listed(2, DownloadStatus::failed, 9, u"boom"_s)) << true;
+        DownloadRecords added = listedBefore;
+        added.insert(0, std::make_shared<const DownloadEntity>(listed(6, DownloadStatus::failed, 9, u"boom"_s)));
+        QTest::newRow("new failed row first") << added << true;
+        DownloadRecords appended = listedBefore;
+        appended.append(std::make_shared<const DownloadEntity>(listed(6, DownloadStatus::failed, 9, u"boom"_s)));
+        QTest::newRow("new failed row last") << appended << true;
+        DownloadRecords removed = listedBefore;
+        removed.remove(1);
+        QTest::newRow("row removed") << removed << true;
+        DownloadRecords removedLast = listedBefore;
+        removedLast.remove(4);
+        QTest::newRow("last row removed") << removedLast << true;
+        DownloadRecords traded = listedBefore;
+        traded.remove(1);
+        traded.insert(3, std::make_shared<const DownloadEntity>(listed(7, DownloadStatus::pending)));
+        QTest::newRow("one row leaves, another comes") << traded << true;
+        QTest::newRow("a changed row moves first")
+            << with(reordered(listedBefore, {3, 0, 1, 2, 4}), 0, listed(4, DownloadStatus::failed, 9)) << true;
+        QTest::newRow("kept rows trade places") << reordered(listedBefore, {0, 2, 1, 3, 4}) << true;
+        QTest::newRow("every row leaves") << DownloadRecords() << true;
+    }
+
+    void watchReadsARevisionAsAWholeRead()
+    {
+        QFETCH(DownloadRecords, next);
+        QFETCH(bool, announced);
+        ListedDownloads current(listedBefore, 7, {});
+        DownloadStatusWatch watch([&current] { return current; });
+        QSignalSpy changes(&watch, &DownloadStatusWatch::changed);
+        current = revisionAfter(listedBefore, next);
+        watch.refresh();
+        QCOMPARE(watch.rows(), DownloadStatusWatch([&next] { return next; }).rows());
+        QCOMPARE(changes.count(), announced ? 1 : 0);
+
+        DownloadRecords whole = listedBefore;
+        DownloadStatusWatch wholeWatch([&whole] { return whole; });
+        QSignalSpy wholeChanges(&wholeWatch, &DownloadStatusWatch::changed);
+        whole = next;
+        wholeWatch.refresh();
+        QCOMPARE(wholeChanges.count(), changes.count());
     }
 };
 

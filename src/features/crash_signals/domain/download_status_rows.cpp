@@ -18,9 +18,22 @@ DownloadStatusWatch::DownloadStatusWatch(Source source, QObject* parent)
     follow(m_source());
 }
 
-bool DownloadStatusWatch::follow(const DownloadRecords& downloads)
+bool DownloadStatusWatch::follow(const ListedDownloads& listed)
 {
-    const DownloadRecords read = std::exchange(m_read, downloads);
+    const DownloadRecords read = std::exchange(m_read, listed.downloads);
+    const bool nextRevision = listed.revision && m_revision && *listed.revision == *m_revision + 1;
+    m_revision = listed.revision;
+    // A list that names most of its downloads, the first one above all, is
+    // read whole: looking each of them up costs more than reading them.
+    if (nextRevision && listed.changedIds.size() * 2 < listed.downloads.size()) {
+        if (const std::optional<bool> changed = followChanges(listed, read))
+            return *changed;
+    }
+    return followInPlace(listed.downloads, read);
+}
+
+bool DownloadStatusWatch::followInPlace(const DownloadRecords& downloads, const DownloadRecords& read)
+{
     if (downloads.size() != m_rows.size()) {
         QList<DownloadStatusRow> rows;
         rows.reserve(downloads.size());
@@ -44,12 +57,50 @@ bool DownloadStatusWatch::follow(const DownloadRecords& downloads)
     return changed;
 }
 
+std::optional<bool> DownloadStatusWatch::followChanges(const ListedDownloads& listed, const DownloadRecords& read)
+{
+    const DownloadRecords& downloads = listed.downloads;
+    QList<DownloadStatusRow> rows;
+    rows.reserve(downloads.size());
+    bool changed = false;
+    // Where the walk stands in the list read last time.
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < downloads.size(); ++i) {
+        const DownloadRecord& record = downloads.record(i);
+        if (at < read.size() && record == read.record(at)) {
+            rows.append(m_rows.at(at++));
+            continue;
+        }
+        const DownloadEntity& download = *record;
+        if (!listed.changedIds.contains(download.id)) {
+            // A record kept from the last list further on: those before it
+            // there left, unless the kept records changed their order.
+            while (at < read.size() && read.record(at) != record)
+                ++at;
+            if (at == read.size())
+                return std::nullopt;
+            changed = true;
+            rows.append(m_rows.at(at++));
+            continue;
+        }
+        DownloadStatusRow row = DownloadStatusRow::of(download);
+        if (at < read.size() && m_rows.at(at).id == download.id)
+            changed = changed || !(row == m_rows.at(at++));
+        else
+            changed = true;
+        rows.append(std::move(row));
+    }
+    changed = changed || at < read.size();
+    m_rows = std::move(rows);
+    return changed;
+}
+
 void DownloadStatusWatch::refresh()
 {
-    const DownloadRecords downloads = m_source();
-    if (downloads.isSharedWith(m_read))
+    const ListedDownloads listed = m_source();
+    if (listed.downloads.isSharedWith(m_read))
         return;
-    if (follow(downloads))
+    if (follow(listed))
         Q_EMIT changed();
 }
 

@@ -7,7 +7,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <functional>
+#include <optional>
 
 namespace korvel {
 
@@ -26,20 +28,34 @@ struct DownloadStatusRow {
     bool operator==(const DownloadStatusRow&) const = default;
 };
 
+// A list of downloads as the watch reads it. A list of a known revision names
+// the downloads added or changed since the revision before; every other
+// download keeps the very record it had in that list.
+struct ListedDownloads {
+    ListedDownloads(DownloadRecords downloads) : downloads(std::move(downloads)) {}
+    ListedDownloads(DownloadRecords downloads, quint64 revision, QSet<qint64> changedIds)
+        : downloads(std::move(downloads)), revision(revision), changedIds(std::move(changedIds)) {}
+
+    DownloadRecords downloads;
+    std::optional<quint64> revision;
+    QSet<qint64> changedIds;
+};
+
 // Follows a list of downloads and tells its listeners only when the status
 // rows changed, so observers recompute on a status change and never on a
 // progress tick. The list last read is kept: a list handed back as it is
-// costs nothing, and a record shared with it is not looked at again.
+// costs nothing, a record shared with it is not looked at again, and a list
+// one revision on is read only where it names a change.
 class DownloadStatusWatch final : public QObject {
     Q_OBJECT
 public:
     // The list as it stands; shared, not copied.
-    using Source = std::function<DownloadRecords()>;
+    using Source = std::function<ListedDownloads()>;
 
     explicit DownloadStatusWatch(Source source, QObject* parent = nullptr);
 
     const QList<DownloadStatusRow>& rows() const { return m_rows; }
-    DownloadRecords downloads() const { return m_source(); }
+    DownloadRecords downloads() const { return m_source().downloads; }
     // Re-reads the source; `changed` follows when the rows differ.
     void refresh();
 
@@ -47,11 +63,18 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Brings the rows to `downloads`; whether any of them changed.
-    bool follow(const DownloadRecords& downloads);
+    // Brings the rows to `listed`; whether any of them changed.
+    bool follow(const ListedDownloads& listed);
+    // Reads every record not in its place in the list read last time.
+    bool followInPlace(const DownloadRecords& downloads, const DownloadRecords& read);
+    // Walks the list read last time beside `listed`, one revision on, reading
+    // only the records it names as changed; none when the kept records
+    // changed their order, which only a whole read follows.
+    std::optional<bool> followChanges(const ListedDownloads& listed, const DownloadRecords& read);
 
     Source m_source;
     DownloadRecords m_read;
+    std::optional<quint64> m_revision;
     QList<DownloadStatusRow> m_rows;
 };
 

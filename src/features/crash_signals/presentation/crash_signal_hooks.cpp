@@ -63,7 +63,12 @@ void attachCrashSignalHooks(ProviderContainer& container, QObject* view, Session
                             std::shared_ptr<const Clock> clock)
 {
     const auto downloads = container.readShared(downloadsNotifierProvider);
-    auto* watch = new DownloadStatusWatch([downloads] { return downloads->state().downloads; }, view);
+    auto* watch = new DownloadStatusWatch(
+        [downloads] {
+            const DownloadsState& state = downloads->state();
+            return ListedDownloads(state.downloads, state.downloadsRevision, state.changedDownloadIds);
+        },
+        view);
     QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);
 
     const auto surface = container.readShared(playbackSurfaceSessionProvider);

@@ -240,7 +240,10 @@ const Provider<IncidentRows> incidentRowsProvider(QStringLiteral("incidentRowsPr
     const std::weak_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
     auto* watch = new DownloadStatusWatch([downloads] {
         const auto source = downloads.lock();
-        return source ? source->state().downloads : DownloadRecords();
+        if (!source)
+            return ListedDownloads(DownloadRecords());
+        const DownloadsState& state = source->state();
+        return ListedDownloads(state.downloads, state.downloadsRevision, state.changedDownloadIds);
     });
     if (const auto source = downloads.lock())
         QObject::connect(source.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);
