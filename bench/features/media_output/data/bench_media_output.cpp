@@ -111,10 +111,13 @@ struct RemuxSources {
 };
 
 // mpeg4, or h264 in MP4, at a fixed bit rate make the size predictable and encode fast.
+// x264 keeps to the rate only as a constant-rate stream (filler included):
+// otherwise the test picture comes out at about a quarter of the size asked.
 QStringList videoEncoding(bool mp4, qint64 bitrate) {
-    QStringList encoding = mp4 ? QStringList{QStringLiteral("-c:v"),      QStringLiteral("libx264"),
-                                             QStringLiteral("-preset"),   QStringLiteral("ultrafast"),
-                                             QStringLiteral("-movflags"), QStringLiteral("+faststart")}
+    QStringList encoding = mp4 ? QStringList{QStringLiteral("-c:v"),         QStringLiteral("libx264"),
+                                             QStringLiteral("-preset"),      QStringLiteral("ultrafast"),
+                                             QStringLiteral("-x264-params"), QStringLiteral("nal-hrd=cbr"),
+                                             QStringLiteral("-movflags"),    QStringLiteral("+faststart")}
                                : QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg4")};
     for (const QString& option : {QStringLiteral("-b:v"), QStringLiteral("-minrate"),
                                   QStringLiteral("-maxrate"), QStringLiteral("-bufsize")})
