@@ -22,7 +22,8 @@ enum class ExtractionFailureSeverity { userInduced, platformBroken };
 // outcome to the circuit breaker and each failure to telemetry.
 class ExtractVideoInfoUseCase final : public std::enable_shared_from_this<ExtractVideoInfoUseCase> {
 public:
-    // The ports are required: create throws naming the one left unset.
+    // Every port held by pointer is required: create throws naming the one
+    // left unset.
     struct Dependencies {
         std::shared_ptr<ports::YtDlpDataSource> ytdlp;
         std::shared_ptr<GalleryDlExtractor> galleryDl;
