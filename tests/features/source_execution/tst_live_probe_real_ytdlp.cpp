@@ -3,6 +3,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/extraction/domain/usecases/real_ytdlp_support.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_required_parts.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -54,6 +55,7 @@ private Q_SLOTS:
         deps.clock = std::make_shared<SystemClock>();
         deps.tempFolder = m_dir.filePath(QStringLiteral("tmp"));
         QVERIFY(QDir().mkpath(deps.tempFolder));
+        test::bindRequiredParts(deps);
         m_engine = std::make_shared<YtDlpDataSource>(std::move(deps));
         const std::shared_ptr<YtDlpDataSource> engine = m_engine;
         m_probe = std::make_unique<YtDlpLiveMetadataProbe>([engine](QString url, int timeoutSecs) {

@@ -1,4 +1,5 @@
 #include "../../ytdlp/data/extraction_cache/extraction_cache_fixtures.h"
+#include "../domain/usecases/extraction_fakes.h"
 #include "core/providers/provider_container.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/extraction/domain/usecases/extraction_service.h"
@@ -27,7 +28,7 @@ struct Rig {
     std::weak_ptr<ExtractVideoInfoUseCase> built;
     ProviderContainer container{{extractionCacheProvider.overrideWithShared(cache),
                                  extractVideoInfoUseCaseProvider.overrideWith([this](ProviderRef&) {
-                                     auto useCase = ExtractVideoInfoUseCase::create({});
+                                     auto useCase = ExtractVideoInfoUseCase::create(test::scriptedDependencies());
                                      built = useCase;
                                      return useCase;
                                  })}};

@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/json_variant.h"
 #include "core/utils/process/process_cancellation.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/extraction/domain/extraction/gallery_video_info_builder.h"
 #include "features/extraction/domain/usecases/first_settled.h"
@@ -102,6 +103,17 @@ void stop(const std::shared_ptr<ProcessCancellation>& cancellation)
         cancellation->cancel();
 }
 
+ExtractVideoInfoUseCase::Dependencies withRequiredPorts(ExtractVideoInfoUseCase::Dependencies deps)
+{
+    const char* owner = "ExtractVideoInfoUseCase";
+    deps.ytdlp = requiredPort(std::move(deps.ytdlp), owner, "YtDlpDataSource");
+    deps.galleryDl = requiredPort(std::move(deps.galleryDl), owner, "GalleryDlExtractor");
+    deps.circuitBreaker = requiredPort(std::move(deps.circuitBreaker), owner, "CircuitBreakerService");
+    deps.policies = requiredPort(std::move(deps.policies), owner, "ExtractionRuntimePolicies");
+    deps.timers = requiredPort(std::move(deps.timers), owner, "TimerSource");
+    return deps;
+}
+
 } // namespace
 
 std::shared_ptr<ExtractVideoInfoUseCase> ExtractVideoInfoUseCase::create(Dependencies dependencies)
@@ -110,11 +122,9 @@ std::shared_ptr<ExtractVideoInfoUseCase> ExtractVideoInfoUseCase::create(Depende
 }
 
 ExtractVideoInfoUseCase::ExtractVideoInfoUseCase(Dependencies dependencies)
-    : m_deps(std::move(dependencies))
+    : m_deps(withRequiredPorts(std::move(dependencies)))
     , m_builder(m_deps.tr, [policies = m_deps.policies](const QString& url) { return policies->isHlsManifest(url); })
 {
-    if (!m_deps.timers)
-        m_deps.timers = std::make_shared<QtTimerSource>();
 }
 
 QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::call(ExtractionRequest request)

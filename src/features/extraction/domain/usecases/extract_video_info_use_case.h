@@ -22,10 +22,13 @@ enum class ExtractionFailureSeverity { userInduced, platformBroken };
 // outcome to the circuit breaker and each failure to telemetry.
 class ExtractVideoInfoUseCase final : public std::enable_shared_from_this<ExtractVideoInfoUseCase> {
 public:
+    // Every port held by pointer is required: create throws naming the one
+    // left unset.
     struct Dependencies {
         std::shared_ptr<ports::YtDlpDataSource> ytdlp;
         std::shared_ptr<GalleryDlExtractor> galleryDl;
         std::shared_ptr<ports::CircuitBreakerService> circuitBreaker = std::make_shared<ports::OpenCircuitBreaker>();
+        // Empty: failures go unreported to the backend.
         ports::ExtractionFailureReporter failureReporter;
         std::shared_ptr<ports::ExtractionRuntimePolicies> policies = std::make_shared<ports::NoRuntimePolicies>();
         // Empty: article pages go straight to the extractors.

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
 #include "core/utils/files/worker.h"
 #include "core/utils/url/url_normalizer.h"
 
@@ -88,6 +89,17 @@ std::optional<CacheEntry> ExtractionCache::getEntry(const QString& url)
         return std::nullopt;
     *entry = entry->copyWithAccess(now);
     return *entry;
+}
+
+std::optional<VideoInfo> ExtractionCache::fresh(const QString& url)
+{
+    const std::optional<CacheEntry> entry = getEntry(url);
+    return entry ? std::optional(entry->videoInfo) : std::nullopt;
+}
+
+void ExtractionCache::remember(QString url, VideoInfo info)
+{
+    detach(set(std::move(url), std::move(info)), nullptr);
 }
 
 QList<CacheEntry> ExtractionCache::getHistory() const

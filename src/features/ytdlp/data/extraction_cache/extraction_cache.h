@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/providers/async_value.h"
+#include "features/ytdlp/domain/recent_extractions.h"
 #include "features/ytdlp/data/extraction_cache/cache_entry.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache_store.h"
 
@@ -14,7 +15,7 @@ namespace korvel {
 
 // The results of recent extractions, one per page URL: served for an hour,
 // at most 100 kept, and the store behind the extraction history.
-class ExtractionCache final : public std::enable_shared_from_this<ExtractionCache> {
+class ExtractionCache final : public RecentExtractions, public std::enable_shared_from_this<ExtractionCache> {
 public:
     static constexpr int kMaxEntries = 100;
 
@@ -24,6 +25,10 @@ public:
     // The unexpired entry of the URL, its access time refreshed; none before initialisation.
     std::optional<CacheEntry> getEntry(const QString& url);
     QCoro::Task<bool> set(QString url, VideoInfo videoInfo);
+    // The unexpired result of the URL, as getEntry finds it.
+    std::optional<VideoInfo> fresh(const QString& url) override;
+    // Kept through set, in the background.
+    void remember(QString url, VideoInfo info) override;
     // Newest stored first, expired entries included.
     QList<CacheEntry> getHistory() const;
     QCoro::Task<bool> rememberClipboardUrl(QString url, VideoInfo placeholder);

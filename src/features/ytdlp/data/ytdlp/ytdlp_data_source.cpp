@@ -15,6 +15,7 @@
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/ytdlp/data/native_youtube/native_youtube_data_source.h"
 #include "features/ytdlp/data/recovery/youtube_download_identity.h"
@@ -40,6 +41,14 @@
 namespace korvel {
 
 namespace {
+
+YtDlpDataSource::Dependencies withRequiredParts(YtDlpDataSource::Dependencies deps) {
+    const char* owner = "YtDlpDataSource";
+    deps.circuitBreaker = requiredPort(std::move(deps.circuitBreaker), owner, "CircuitBreakerService");
+    deps.recoveryRecords = requiredPort(std::move(deps.recoveryRecords), owner, "YtDlpRecoveryRecords");
+    deps.httpRecovery = requiredPort(std::move(deps.httpRecovery), owner, "YouTubeHttpRecovery");
+    return deps;
+}
 
 constexpr int kKeptErrorLines = 20;
 constexpr int kErrorLineChars = 4096;
@@ -248,18 +257,11 @@ struct YtDlpDataSource::Outcome {
 
 YtDlpDataSource::YtDlpDataSource(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(dependencies))
+    , m_deps(withRequiredParts(std::move(dependencies)))
     , m_workspaces(m_deps.tempFolder, brandName(m_deps.brand), m_deps.clock, m_deps.timers)
     , m_runner(std::make_unique<bridge::ContainedProcessRunner>(
           bridge::BridgeContainedProcessGateway(m_deps.engine), m_deps.timers,
-          m_deps.outputPollInterval.value_or(bridge::ContainedProcessRunner::kPollInterval))) {
-    if (!m_deps.recoveryRecords) {
-        m_deps.recoveryRecords = std::make_shared<YtDlpRecoveryRecords>();
-    }
-    if (!m_deps.httpRecovery) {
-        m_deps.httpRecovery = std::make_shared<YouTubeHttpRecovery>();
-    }
-}
+          m_deps.outputPollInterval.value_or(bridge::ContainedProcessRunner::kPollInterval))) {}
 
 YtDlpDataSource::~YtDlpDataSource() {
     // The application is shutting down: every tree ends, and each run reports the interruption.
@@ -315,7 +317,7 @@ QCoro::Task<bool> YtDlpDataSource::ensureFFmpegOrRepair() {
 
 QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtractOptions options) {
     const Lifetime life(this);
-    if (m_deps.circuitBreaker && !m_deps.circuitBreaker->isRequestAllowed(PlatformDetector::circuitKey(url))) {
+    if (!m_deps.circuitBreaker->isRequestAllowed(PlatformDetector::circuitKey(url))) {
         throw YtDlpException(YtDlpErrorType::circuitBreakerOpen,
                              QStringLiteral("Requests to this site are paused after repeated failures"));
     }

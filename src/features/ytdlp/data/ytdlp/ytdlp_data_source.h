@@ -55,7 +55,8 @@ public:
         MediaOutputEnvironment mediaOutput;
         // Admits the output steps; none makes them at once.
         std::shared_ptr<ProcessWorkAdmissionGate> admissionGate;
-        // Asked before every extraction; none allows every site.
+        // Asked before every extraction. Required, as are the recovery records
+        // and the map of running HTTP recoveries.
         std::shared_ptr<CircuitBreakerService> circuitBreaker;
         std::shared_ptr<YtDlpRecoveryRecords> recoveryRecords;
         // The Netscape cookie text for a URL (the in-app browser's snapshot),
@@ -82,6 +83,7 @@ public:
         std::optional<Microseconds> outputPollInterval;
     };
 
+    // Throws naming a required collaborator left unset.
     explicit YtDlpDataSource(Dependencies dependencies, QObject* parent = nullptr);
     ~YtDlpDataSource() override;
 

@@ -4,6 +4,7 @@
 #include "core/utils/process/process_errors.h"
 #include "features/extraction/domain/extraction/extraction_ports.h"
 #include "features/extraction/domain/extraction/gallery_dl_extractor.h"
+#include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "support/manual_clock.h"
 
 #include <QStringList>
@@ -110,5 +111,15 @@ public:
     void releaseProbe(const QString& key) override { events.append("release:" + key); }
     QStringList events;
 };
+
+// Every port of the use case bound, to scripted extractors on manual timers.
+inline ExtractVideoInfoUseCase::Dependencies scriptedDependencies() {
+    const auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+    ExtractVideoInfoUseCase::Dependencies deps;
+    deps.ytdlp = std::make_shared<FakeYtDlp>(timers);
+    deps.galleryDl = std::make_shared<FakeGalleryDl>(timers);
+    deps.timers = timers;
+    return deps;
+}
 
 } // namespace korvel::test

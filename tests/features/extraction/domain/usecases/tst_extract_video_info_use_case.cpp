@@ -1,6 +1,7 @@
 #include "extraction_fakes.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,32 @@ class ExtractVideoInfoUseCaseTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A use case with a port left unset fails where it is built, naming the port.
+    void namesTheMissingPort_data()
+    {
+        using Unset = void (*)(ExtractVideoInfoUseCase::Dependencies&);
+        QTest::addColumn<Unset>("unset");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("yt-dlp") << Unset([](auto& d) { d.ytdlp.reset(); }) << QStringLiteral("YtDlpDataSource");
+        QTest::newRow("gallery-dl") << Unset([](auto& d) { d.galleryDl.reset(); })
+                                    << QStringLiteral("GalleryDlExtractor");
+        QTest::newRow("breaker") << Unset([](auto& d) { d.circuitBreaker.reset(); })
+                                 << QStringLiteral("CircuitBreakerService");
+        QTest::newRow("policies") << Unset([](auto& d) { d.policies.reset(); })
+                                  << QStringLiteral("ExtractionRuntimePolicies");
+        QTest::newRow("timers") << Unset([](auto& d) { d.timers.reset(); }) << QStringLiteral("TimerSource");
+    }
+    void namesTheMissingPort()
+    {
+        using Unset = void (*)(ExtractVideoInfoUseCase::Dependencies&);
+        QFETCH(Unset, unset);
+        QFETCH(QString, port);
+        ExtractVideoInfoUseCase::Dependencies deps = test::scriptedDependencies();
+        unset(deps);
+        const QString message = test::missingPortMessage([&deps] { ExtractVideoInfoUseCase::create(deps); });
+        QVERIFY2(test::namesMissingPort(message, port), qPrintable(message));
+    }
+
     void identicalRequestsShareOneExtraction()
     {
         Rig rig;

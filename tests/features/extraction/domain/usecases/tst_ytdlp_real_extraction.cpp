@@ -6,6 +6,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/extraction/data/ytdlp_extraction/ytdlp_extraction_source.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_required_parts.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -67,10 +68,12 @@ private Q_SLOTS:
         YtDlpDataSource::Dependencies engineDeps;
         engineDeps.tools = std::make_shared<InstalledTools>();
         engineDeps.engine = []() -> bridge::EngineLibApi& { return test::realEngine(); };
-        engineDeps.timers = std::make_shared<QtTimerSource>();
+        const auto timers = std::make_shared<QtTimerSource>();
+        engineDeps.timers = timers;
         engineDeps.clock = std::make_shared<SystemClock>();
         engineDeps.tempFolder = m_dir.filePath("tmp");
         QVERIFY(QDir().mkpath(engineDeps.tempFolder));
+        test::bindRequiredParts(engineDeps);
         m_engine = std::make_shared<YtDlpDataSource>(std::move(engineDeps));
         m_ytdlp = std::make_shared<CountingYtDlp>(std::make_shared<YtDlpExtractionSource>(m_engine));
         auto gallery = std::make_shared<test::FakeGalleryDl>(nullptr);
@@ -78,6 +81,7 @@ private Q_SLOTS:
         ExtractVideoInfoUseCase::Dependencies deps;
         deps.ytdlp = m_ytdlp;
         deps.galleryDl = gallery;
+        deps.timers = timers;
         m_useCase = ExtractVideoInfoUseCase::create(deps);
     }
 

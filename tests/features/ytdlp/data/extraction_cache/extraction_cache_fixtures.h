@@ -6,10 +6,14 @@
 
 namespace korvel::test {
 
-// The cache's file in memory; its writes can be refused.
+// The cache's file in memory, read as often as asked; its writes can be refused.
 class MemoryExtractionCacheStore final : public ExtractionCacheStore {
 public:
-    QCoro::Task<std::optional<QString>> read() override { co_return text; }
+    QCoro::Task<std::optional<QString>> read() override {
+        // A copy: GCC 12 moves a member named in co_return out of the object.
+        const std::optional<QString> stored = text;
+        co_return stored;
+    }
     QCoro::Task<bool> write(QString value) override {
         if (refuse)
             co_return false;

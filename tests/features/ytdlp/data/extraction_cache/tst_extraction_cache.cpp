@@ -72,6 +72,25 @@ private Q_SLOTS:
         QCOMPARE(rig.cache->getHistory().size(), 1);
     }
 
+    // As the store of recent extractions: what is remembered is written in
+    // the background and served fresh for its hour, for its URL only.
+    void remembersAsTheStoreOfRecentExtractions()
+    {
+        Rig rig;
+        waitTask(rig.cache->initialize());
+        RecentExtractions& recent = *rig.cache;
+        QVERIFY(!recent.fresh(url(1)));
+
+        recent.remember(url(1), info("One"));
+
+        QTRY_VERIFY(recent.fresh(url(1)).has_value());
+        QCOMPARE(*recent.fresh(url(1)), info("One"));
+        QVERIFY(!recent.fresh(url(2)));
+        QCOMPARE(rig.reopened()->getHistory().size(), 1);
+        rig.clock->advance(3601s);
+        QVERIFY(!recent.fresh(url(1)));
+    }
+
     void equivalentUrlsShareAnEntry()
     {
         Rig rig;

@@ -6,6 +6,7 @@
 #include "core/platform/monotonic_clock.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_latch.h"
 #include "support/test_registry.h"
@@ -387,6 +388,26 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ProcessCancelledException, waitTask(fx.source->extractInfo(url("/clip.mp4"), options)));
         const auto policy = waitTask(fx.source->resolveYouTubeAttemptPolicy());
         QCOMPARE(policy.ytdlpRelease, QStringLiteral("2023.03.04"));
+    }
+
+    // An engine built without its circuit breaker or a recovery map fails
+    // there, naming what is missing.
+    void namesTheMissingPart_data() {
+        QTest::addColumn<YtDlpFixture::Configure>("unset");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("breaker") << YtDlpFixture::Configure([](auto& deps) { deps.circuitBreaker.reset(); })
+                                 << QStringLiteral("CircuitBreakerService");
+        QTest::newRow("recovery records") << YtDlpFixture::Configure([](auto& deps) { deps.recoveryRecords.reset(); })
+                                          << QStringLiteral("YtDlpRecoveryRecords");
+        QTest::newRow("HTTP recoveries") << YtDlpFixture::Configure([](auto& deps) { deps.httpRecovery.reset(); })
+                                         << QStringLiteral("YouTubeHttpRecovery");
+    }
+    void namesTheMissingPart() {
+        QFETCH(YtDlpFixture::Configure, unset);
+        QFETCH(QString, part);
+        const QString message =
+            missingPortMessage([&unset] { YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {}, unset); });
+        QVERIFY2(namesMissingPort(message, part), qPrintable(message));
     }
 
     // A site whose circuit is open is not asked at all.

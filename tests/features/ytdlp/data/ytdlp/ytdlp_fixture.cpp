@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/ytdlp/data/native_youtube/native_youtube_data_source.h"
 #include "real_engine.h"
+#include "ytdlp_required_parts.h"
 #include "support/task_wait.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieTe
     deps.tempFolder = tempFolder;
     deps.cookieTextForUrl = std::move(cookieText);
     deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(deps.engine);
+    bindRequiredParts(deps);
     if (configure) {
         configure(deps);
     }

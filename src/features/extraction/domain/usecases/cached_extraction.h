@@ -7,13 +7,14 @@
 namespace korvel {
 
 class ExtractVideoInfoUseCase;
-class ExtractionCache;
+class RecentExtractions;
 
 // Extraction through the one use case, with the results kept in the store
 // of recent extractions.
 class CachedExtraction final : public ExtractionService {
 public:
-    CachedExtraction(std::shared_ptr<ExtractVideoInfoUseCase> extractor, std::shared_ptr<ExtractionCache> cache);
+    // Both are required.
+    CachedExtraction(std::shared_ptr<ExtractVideoInfoUseCase> extractor, std::shared_ptr<RecentExtractions> recent);
 
     QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) override;
     std::optional<VideoInfo> cached(const QString& url) const override;
@@ -21,7 +22,7 @@ public:
 
 private:
     std::shared_ptr<ExtractVideoInfoUseCase> m_extractor;
-    std::shared_ptr<ExtractionCache> m_cache;
+    std::shared_ptr<RecentExtractions> m_recent;
 };
 
 } // namespace korvel
