@@ -1,4 +1,4 @@
-#include "features/executions/domain/source_preparation_coordinator.h"
+#include "features/executions/data/source_preparation_coordinator.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

@@ -10,7 +10,7 @@
 #include "features/executions/data/playlist_execution_coordinator.h"
 #include "features/source_browse/domain/source_browse_submission.h"
 #include "features/source_execution/domain/source_execution_acceptance.h"
-#include "features/executions/domain/source_preparation_step_outcome.h"
+#include "features/executions/data/source_preparation_step_outcome.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -9,7 +9,7 @@
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/executions/domain/execution_item_rules.h"
-#include "features/executions/domain/pending_hero_choices.h"
+#include "features/executions/data/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"

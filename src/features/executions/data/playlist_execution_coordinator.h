@@ -4,7 +4,7 @@
 #include "features/executions/data/playlist_item_downloads.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_materialization_result.h"
-#include "features/executions/domain/source_preparation_step_outcome.h"
+#include "features/executions/data/source_preparation_step_outcome.h"
 
 #include <QCoroTask>
 #include <memory>

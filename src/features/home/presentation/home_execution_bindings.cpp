@@ -6,7 +6,7 @@
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
-#include "features/executions/domain/pending_hero_choices.h"
+#include "features/executions/data/pending_hero_choices.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"

@@ -68,7 +68,7 @@
 #include "features/home/presentation/execution_cancel_dialog.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
-#include "features/executions/domain/pending_hero_choices.h"
+#include "features/executions/data/pending_hero_choices.h"
 #include "features/home/presentation/home_execution_bindings.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"

@@ -5,7 +5,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/executions/domain/pending_hero_choices.h"
+#include "features/executions/data/pending_hero_choices.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "core/utils/files/file_utils.h"
 #include "features/library/data/library_destination_resolver.h"

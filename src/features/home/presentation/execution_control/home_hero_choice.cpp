@@ -5,7 +5,7 @@
 #include "core/utils/process/latch.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/entities/video_info.h"
-#include "features/executions/domain/pending_hero_choices.h"
+#include "features/executions/data/pending_hero_choices.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 
 namespace korvel {

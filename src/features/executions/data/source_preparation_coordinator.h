@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/executions/domain/source_preparation_step_outcome.h"
+#include "features/executions/data/source_preparation_step_outcome.h"
 
 #include <QCoroTask>
 #include <QSet>

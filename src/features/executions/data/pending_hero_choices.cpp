@@ -1,4 +1,4 @@
-#include "features/executions/domain/pending_hero_choices.h"
+#include "features/executions/data/pending_hero_choices.h"
 
 namespace korvel {
 

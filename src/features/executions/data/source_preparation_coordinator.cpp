@@ -1,4 +1,4 @@
-#include "features/executions/domain/source_preparation_coordinator.h"
+#include "features/executions/data/source_preparation_coordinator.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
