@@ -57,6 +57,7 @@ class GalleryDownloadRouteTest : public QObject {
             controlDeps.native = native;
             controlDeps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
             controlDeps.gallery = route;
+            controlDeps.ytdlpRetry = std::make_shared<IdleRetryRuns>();
             galleryControl = std::make_shared<DownloadControlOperations>(controlDeps);
             *operations = galleryControl;
         }
