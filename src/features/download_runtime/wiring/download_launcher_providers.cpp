@@ -3,49 +3,17 @@
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
+#include "features/download_runtime/data/run_sources/downloads_plan_log.h"
+#include "features/download_runtime/data/run_sources/gallery_route_plan_check.h"
+#include "features/download_runtime/data/run_sources/stored_plan_choices.h"
 #include "features/download_runtime/wiring/download_control_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
-#include "features/download_runtime/wiring/download_runtime_log.h"
 #include "features/download_runtime/wiring/gallery_route_providers.h"
 #include "features/download_runtime/wiring/required_linked_part.h"
-#include "features/settings/domain/settings_store.h"
 #include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/wiring/settings_store_providers.h"
 
 namespace korvel {
-
-namespace {
-
-// The settings and the active preset the store holds at each read.
-class StoredPlanChoices final : public DownloadPlanChoices {
-public:
-    explicit StoredPlanChoices(std::shared_ptr<const SettingsStore> store)
-        : m_store(std::move(store)) {}
-    SettingsState settings() const override { return m_store->settings(); }
-    std::optional<FormatPresetExtended> activePreset() const override {
-        return m_store->activePreset().currentConfig;
-    }
-
-private:
-    std::shared_ptr<const SettingsStore> m_store;
-};
-
-class GalleryRoutePlanCheck final : public GalleryPlanCheck {
-public:
-    explicit GalleryRoutePlanCheck(std::shared_ptr<const GalleryDownloadControl> gallery)
-        : m_gallery(std::move(gallery)) {}
-    bool isReadable(const DownloadEntity& row) const override { return m_gallery && m_gallery->hasReadablePlan(row); }
-
-private:
-    std::shared_ptr<const GalleryDownloadControl> m_gallery;
-};
-
-class DownloadsPlanLog final : public DownloadPlanLog {
-public:
-    void debug(const QString& line) const override { logDownloads(LogLevel::debug, line); }
-};
-
-} // namespace
 
 const Provider<DownloadLaunchRoutes>
     downloadLaunchRoutesProvider(QStringLiteral("downloadLaunchRoutesProvider"), [](ProviderRef& ref) {

@@ -8,13 +8,14 @@
 #include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
 #include "features/download_runtime/data/orchestration_control/download_start_now.h"
 #include "features/download_runtime/data/orchestration_control/runner_download_queue.h"
+#include "features/download_runtime/data/run_sources/download_runtime_log.h"
+#include "features/download_runtime/data/run_sources/stored_queue_settings.h"
 #include "features/download_runtime/domain/runtime/dispatch_gate.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
-#include "features/download_runtime/wiring/download_runtime_log.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/download_runtime/wiring/required_linked_part.h"
 #include "features/settings/domain/settings_store.h"
@@ -24,25 +25,8 @@ namespace korvel {
 
 namespace {
 
-// The user's settings as the settings store holds them at each read; once
-// the store is gone, their defaults.
-class CurrentQueueSettings final : public DownloadQueueSettings {
-public:
-    explicit CurrentQueueSettings(std::weak_ptr<const SettingsStore> store)
-        : m_store(std::move(store)) {}
-    bool autoStartDownloads() const override { return current().autoStartDownloads; }
-    int maxConcurrentDownloads() const override { return current().maxConcurrentDownloads; }
-
-private:
-    SettingsState current() const {
-        const auto store = m_store.lock();
-        return store ? store->settings() : SettingsState{};
-    }
-    std::weak_ptr<const SettingsStore> m_store;
-};
-
 std::shared_ptr<const DownloadQueueSettings> queueSettingsOf(ProviderRef& ref) {
-    return std::make_shared<CurrentQueueSettings>(ref.readShared(settingsStoreProvider));
+    return std::make_shared<StoredQueueSettings>(ref.readShared(settingsStoreProvider));
 }
 
 } // namespace

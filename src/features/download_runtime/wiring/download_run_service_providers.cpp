@@ -12,7 +12,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/progress_write_throttle.h"
-#include "features/download_runtime/wiring/download_runtime_log.h"
+#include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/settings/domain/settings_catalog.h"
 
 #include <QJsonDocument>

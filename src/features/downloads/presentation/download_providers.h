@@ -8,7 +8,7 @@
 #include "features/download_runtime/wiring/download_control_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
-#include "features/download_runtime/wiring/download_runtime_log.h"
+#include "features/download_runtime/data/run_sources/download_runtime_log.h"
 
 #include <QCoroTask>
 #include <QString>

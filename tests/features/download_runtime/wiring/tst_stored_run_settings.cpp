@@ -1,7 +1,7 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
-#include "features/download_runtime/wiring/stored_run_settings.h"
+#include "features/download_runtime/data/run_sources/stored_run_settings.h"
 #include "features/settings/domain/settings_store.h"
 #include "features/settings/wiring/settings_store_providers.h"
 #include "support/test_registry.h"
@@ -21,12 +21,10 @@ private Q_SLOTS:
         MemoryStore preferences = makeMemoryStore();
         ProviderContainer container{{sharedPreferencesProvider.overrideWithShared(preferences.store)}};
         const std::shared_ptr<SettingsStore> store = container.readShared(settingsStoreProvider);
-        const auto proxy = storedProxyAddress(store);
-        const auto slots = storedSlotLimit(store);
-        const auto arguments = storedPostprocessorArgs(store);
-        QCOMPARE(proxy(), std::optional<QString>());
-        QCOMPARE(slots(), 3);
-        QCOMPARE(arguments(), QString());
+        const StoredRunSettings stored(store);
+        QCOMPARE(stored.proxyAddress(), std::optional<QString>());
+        QCOMPARE(stored.slotLimit(), 3);
+        QCOMPARE(stored.postprocessorArguments(), QString());
 
         SettingsState settings = store->settings();
         settings.proxyUrl = QStringLiteral("http://127.0.0.1:8080");
@@ -34,26 +32,26 @@ private Q_SLOTS:
         settings.maxConcurrentDownloads = 7;
         settings.customPostprocessorArgs = QStringLiteral("-metadata comment=kept");
         store->setSettings(settings);
-        QCOMPARE(proxy(), std::optional<QString>(QStringLiteral("http://127.0.0.1:8080")));
-        QCOMPARE(slots(), 7);
-        QCOMPARE(arguments(), QStringLiteral("-metadata comment=kept"));
+        QCOMPARE(stored.proxyAddress(), std::optional<QString>(QStringLiteral("http://127.0.0.1:8080")));
+        QCOMPARE(stored.slotLimit(), 7);
+        QCOMPARE(stored.postprocessorArguments(), QStringLiteral("-metadata comment=kept"));
 
         settings.maxConcurrentDownloads = 40;
         store->setSettings(settings);
-        QCOMPARE(slots(), 10);
+        QCOMPARE(stored.slotLimit(), 10);
         settings.maxConcurrentDownloads = 0;
         store->setSettings(settings);
-        QCOMPARE(slots(), 1);
+        QCOMPARE(stored.slotLimit(), 1);
     }
 
     // Once the store is gone the reads give the defaults.
     void aGoneStoreGivesTheDefaults() {
         auto store = std::make_shared<SettingsStore>();
-        const auto slots = storedSlotLimit(store);
-        const auto proxy = storedProxyAddress(store);
+        const StoredRunSettings stored(store);
         store.reset();
-        QCOMPARE(slots(), 3);
-        QCOMPARE(proxy(), std::optional<QString>());
+        QCOMPARE(stored.slotLimit(), 3);
+        QCOMPARE(stored.proxyAddress(), std::optional<QString>());
+        QCOMPARE(stored.postprocessorArguments(), QString());
     }
 };
 

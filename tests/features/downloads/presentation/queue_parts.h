@@ -10,7 +10,7 @@
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/domain/runtime/pending_recoveries.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
-#include "features/download_runtime/wiring/runner_queued_starts.h"
+#include "features/download_runtime/data/orchestration_control/runner_queued_starts.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include <memory>

@@ -131,7 +131,7 @@ void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
                             : 1;
     for (auto _ : state) {
         EndToEnd e;
-        e.run.services.slotLimit = [] { return 10; };
+        e.run.settings->slots = 10;
         const auto useCase = e.run.useCase();
         // As the app runs it: freed heap pages go back to the system every minute.
         FreedMemoryRelease release(std::make_shared<QtTimerSource>(), std::chrono::minutes(1));
@@ -185,7 +185,7 @@ void BM_EventLoopUnderTenDownloads(benchmark::State& state) {
     serveTenSeconds(server, makeClip(media.path()));
     for (auto _ : state) {
         EndToEnd e;
-        e.run.services.slotLimit = [] { return 10; };
+        e.run.settings->slots = 10;
         const auto useCase = e.run.useCase();
         LatencyProbe probe;
         probe.start();

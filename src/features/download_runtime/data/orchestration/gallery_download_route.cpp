@@ -4,10 +4,13 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/latch.h"
+#include "core/utils/required_port.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_runtime/data/orchestration_control/gallery_failure_message.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
+#include "features/download_runtime/domain/runtime/download_row_deletion.h"
+#include "features/download_runtime/domain/runtime/ffmpeg_location.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 
 #include <QFileInfo>
@@ -90,7 +93,12 @@ GalleryDownloadPlan narrowedToItems(const GalleryDownloadPlan& plan, QList<int> 
 }
 
 GalleryDownloadRoute::GalleryDownloadRoute(Deps deps)
-    : m_deps(std::move(deps)) {}
+    : m_deps(std::move(deps)) {
+    requiredPort(m_deps.repository, "GalleryDownloadRoute", "repository");
+    requiredPort(m_deps.engine, "GalleryDownloadRoute", "gallery engine");
+    requiredPort(m_deps.ffmpeg, "GalleryDownloadRoute", "ffmpeg location");
+    requiredPort(m_deps.rows, "GalleryDownloadRoute", "row deletion");
+}
 
 void GalleryDownloadRoute::write(LogLevel level, const QString& line) const {
     if (m_deps.log)
@@ -285,8 +293,7 @@ QCoro::Task<> GalleryDownloadRoute::runAndSettle(DownloadEntity row, GalleryDown
         request.speedLimitBytes = plan.speedLimitBytes;
         request.cookiesFile = cookiesFile;
         request.cookiesFromBrowser = cookiesFromBrowser;
-        if (m_deps.ffmpegPath)
-            request.ffmpegPath = m_deps.ffmpegPath();
+        request.ffmpegPath = m_deps.ffmpeg->ffmpegPath();
         auto downloading = m_deps.engine->downloadWithProgress(std::move(request), sinkFor(run));
         const GalleryDlTerminalEvent terminal = co_await std::move(downloading);
         if (const auto* complete = std::get_if<GalleryDlDownloadComplete>(&terminal))
@@ -487,9 +494,7 @@ QCoro::Task<> GalleryDownloadRoute::settleSeveral(DownloadEntity row, std::share
     const bool completed = co_await std::move(completing);
     if (!completed)
         co_return;
-    if (!m_deps.deleteRow)
-        co_return;
-    auto deleting = m_deps.deleteRow(id);
+    auto deleting = m_deps.rows->deleteRow(id);
     const Result<Unit> deleted = co_await std::move(deleting);
     if (deleted.isFailure()) {
         auto failing = fail(id, run->previous, QStringLiteral("Could not replace the gallery download record"));
@@ -521,12 +526,10 @@ QCoro::Task<bool> GalleryDownloadRoute::recordChild(DownloadEntity row, QString 
     if (completed.isSuccess())
         co_return true;
     write(LogLevel::error, QStringLiteral("[gallery-dl] Could not complete record for output %1.").arg(item));
-    if (m_deps.deleteRow) {
-        auto deleting = m_deps.deleteRow(childId);
-        const Result<Unit> deleted = co_await std::move(deleting);
-        if (deleted.isFailure())
-            write(LogLevel::warning, QStringLiteral("[gallery-dl] Could not hide unfinished collection row #%1").arg(childId));
-    }
+    auto deleting = m_deps.rows->deleteRow(childId);
+    const Result<Unit> deleted = co_await std::move(deleting);
+    if (deleted.isFailure())
+        write(LogLevel::warning, QStringLiteral("[gallery-dl] Could not hide unfinished collection row #%1").arg(childId));
     co_return false;
 }
 

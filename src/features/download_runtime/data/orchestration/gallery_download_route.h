@@ -14,6 +14,8 @@
 namespace korvel {
 
 class DownloadRepositoryImpl;
+class DownloadRowDeletion;
+class FfmpegLocation;
 class FileIntegrityService;
 class Latch;
 struct DownloadEntity;
@@ -34,15 +36,18 @@ public:
         std::function<void(const QString& url, const QString& groupId, qint64 index, const QString& title)> stampBatch;
         std::function<void(const QString& url, const QString& groupId)> clearBatch;
         // The ffmpeg the yt-dlp engine resolved, for audio extraction.
-        std::function<std::optional<QString>()> ffmpegPath;
-        // Deletes a row without its file (the control operations' delete).
-        std::function<QCoro::Task<Result<std::monostate>>(qint64 id)> deleteRow;
+        std::shared_ptr<const FfmpegLocation> ffmpeg;
+        // Deletes a row without its file (the control operations' delete):
+        // a collection's parent row once its children stand for it.
+        std::shared_ptr<DownloadRowDeletion> rows;
         RuntimeLog log;
         TextLookup tr;
     };
 
     static const QString kNoSavedData;
 
+    // The repository, the engine, the ffmpeg location and the row deletion
+    // are required: a missing one throws std::invalid_argument naming it.
     explicit GalleryDownloadRoute(Deps deps);
 
     QCoro::Task<> cancelRun(DownloadEntity row) override;

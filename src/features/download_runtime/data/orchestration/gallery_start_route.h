@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/download_runtime/data/orchestration/download_start_route.h"
 #include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
 
 #include <QCoroTask>
@@ -11,11 +12,11 @@ class GalleryDownloadControl;
 
 // The gallery-dl route of the start use case: it writes the row with its
 // gallery plan, admits it and starts it on the gallery route.
-class GalleryStartRoute final {
+class GalleryStartRoute final : public DownloadStartRoute {
 public:
     GalleryStartRoute(YtDlpRunServices services, std::shared_ptr<GalleryDownloadControl> gallery);
 
-    QCoro::Task<Result<DownloadEntity>> call(StartDownloadRequest request, CookieBrowserChoice cookies);
+    QCoro::Task<Result<DownloadEntity>> call(StartDownloadRequest request, CookieBrowserChoice cookies) override;
 
     // "MP3 320kbps": the normalised format upper-cased, with the bitrate when it is at least 1.
     static QString audioQualityLabel(const QString& format, std::optional<int> bitrateKbps);

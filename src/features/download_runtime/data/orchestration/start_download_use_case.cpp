@@ -2,10 +2,13 @@
 
 #include "core/errors/result.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/validators.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
+#include "features/download_runtime/domain/runtime/dispatch_policies.h"
+#include "features/download_runtime/domain/runtime/run_settings.h"
 #include "features/ytdlp/domain/ytdlp_format_planning.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
 
@@ -24,7 +27,12 @@ const QString kFfmpegUnavailable = QStringLiteral("Media tools (FFmpeg) unavaila
 StartDownloadUseCase::StartDownloadUseCase(Dependencies dependencies)
     : m_deps(std::move(dependencies))
     , m_preflight(m_deps.freeBytesAt, m_deps.temporaryFolder, m_deps.texts, m_deps.run.log)
-    , m_launch(m_deps.run) {}
+    , m_launch(m_deps.run) {
+    requiredPort(m_deps.workAdmissionGate, "StartDownloadUseCase", "work admission gate");
+    requiredPort(m_deps.dispatchGuard, "StartDownloadUseCase", "dispatch guard");
+    requiredPort(m_deps.subtitleRoute, "StartDownloadUseCase", "subtitle route");
+    requiredPort(m_deps.galleryRoute, "StartDownloadUseCase", "gallery route");
+}
 
 CookieBrowserChoice
 StartDownloadUseCase::cookieBrowserFor(const StartDownloadRequest& request,
@@ -47,18 +55,13 @@ StartDownloadUseCase::cookieBrowserFor(const StartDownloadRequest& request,
 
 QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::start(StartDownloadRequest request) {
     auto self = shared_from_this();
-    AdmissionLease lease;
-    if (m_deps.workAdmissionGate) {
-        lease = m_deps.workAdmissionGate->tryAcquireWork();
-        if (!lease) {
-            co_return refused(AppExceptionX::heldForUpdate(m_deps.run.tr));
-        }
+    AdmissionLease lease = m_deps.workAdmissionGate->tryAcquireWork();
+    if (!lease) {
+        co_return refused(AppExceptionX::heldForUpdate(m_deps.run.tr));
     }
     const bool vault = request.isVaultDownload();
     const Caught<Result<DownloadEntity>> routed = co_await caught(checkAndRoute(std::move(request)));
-    if (lease) {
-        lease->release();
-    }
+    lease->release();
     if (routed.isSuccess()) {
         co_return routed.dataOrThrow();
     }
@@ -74,14 +77,12 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::start(StartDownloadReq
 
 QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::checkAndRoute(StartDownloadRequest request) {
     if (request.browserIntentId) {
-        request.customPostprocessorArgs =
-            m_deps.customPostprocessorArgs ? m_deps.customPostprocessorArgs() : QString();
+        // A browser handoff carries the user's own trusted local setting,
+        // never a value of its own.
+        request.customPostprocessorArgs = m_deps.run.settings->postprocessorArguments();
     }
     const CookieBrowserChoice cookies = cookieBrowserFor(request, m_deps.extractionCookieBrowser);
-    bool dispatchAllowed = true;
-    if (m_deps.allowsDispatch) {
-        dispatchAllowed = co_await m_deps.allowsDispatch();
-    }
+    const bool dispatchAllowed = co_await m_deps.dispatchGuard->allowsDispatch();
     if (!dispatchAllowed) {
         co_return refused(
             AppException::network(QStringLiteral("Wi-Fi-only mode requires a Wi-Fi connection."),
@@ -130,11 +131,7 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::checkAndRoute(StartDow
                                    std::nullopt, "vault_gallery_download_unsupported"));
     }
     if (locator.startsWith(QStringLiteral("ytdlp:subtitle:"))) {
-        if (!m_deps.subtitleRoute) {
-            co_return refused(
-                AppException::download(QStringLiteral("Subtitle-only downloads are not available")));
-        }
-        co_return co_await m_deps.subtitleRoute(std::move(request), cookies);
+        co_return co_await m_deps.subtitleRoute->call(std::move(request), cookies);
     }
     if (!gallery) {
         if (locator.startsWith(QStringLiteral("ytdlp:"))) {
@@ -147,10 +144,7 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::checkAndRoute(StartDow
                                                   "re-extract the video to get updated quality "
                                                   "options.")));
     }
-    if (!m_deps.galleryRoute) {
-        co_return refused(AppException::download(QStringLiteral("Gallery downloads are not available")));
-    }
-    co_return co_await m_deps.galleryRoute(std::move(request), cookies);
+    co_return co_await m_deps.galleryRoute->call(std::move(request), cookies);
 }
 
 QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::startYtdlp(StartDownloadRequest request,

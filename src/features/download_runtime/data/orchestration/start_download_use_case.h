@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/download_runtime/data/orchestration/download_start_route.h"
 #include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
 #include "features/download_runtime/domain/orchestration/disk_space_preflight.h"
 #include "features/download_runtime/domain/orchestration/download_starter.h"
@@ -10,6 +11,7 @@
 
 namespace korvel {
 
+class DownloadDispatchGuard;
 class ProcessWorkAdmissionGate;
 
 // The single entry through which every new download is created. It checks
@@ -19,30 +21,28 @@ class ProcessWorkAdmissionGate;
 class StartDownloadUseCase final : public DownloadStarter,
                                    public std::enable_shared_from_this<StartDownloadUseCase> {
 public:
-    // A route other than yt-dlp's own (subtitle-only, gallery-dl).
-    using Route = std::function<QCoro::Task<Result<DownloadEntity>>(StartDownloadRequest request,
-                                                                    CookieBrowserChoice cookies)>;
-
     struct Dependencies {
         YtDlpRunServices run;
         FreeSpaceProbe freeBytesAt;
         // The user's private temporary folder, whose volume holds the workspaces.
         QString temporaryFolder;
         ParameterizedText texts;
-        // The user's own post-processor arguments: a browser handoff carries
-        // this trusted local setting, never a value of its own.
-        std::function<QString()> customPostprocessorArgs;
-        // Optional.
+        // Whether the app takes on new work now (not while an update installs).
         std::shared_ptr<ProcessWorkAdmissionGate> workAdmissionGate;
-        std::function<QCoro::Task<bool>()> allowsDispatch;
+        // The Wi-Fi-only rule of the user's settings.
+        std::shared_ptr<const DownloadDispatchGuard> dispatchGuard;
+        std::shared_ptr<DownloadStartRoute> subtitleRoute;
+        std::shared_ptr<DownloadStartRoute> galleryRoute;
+        // Optional.
         // The browser whose cookies served the extraction of a URL, while fresh.
         std::function<std::optional<QString>(const QString& url)> extractionCookieBrowser;
         // Whether the device keeps VP9 up to UHD (the universal playback profile).
         std::function<QCoro::Task<bool>()> preferKeptVp9;
-        Route subtitleRoute;
-        Route galleryRoute;
     };
 
+    // The run's settings, the work admission gate, the dispatch guard and
+    // both routes are required: a missing one throws std::invalid_argument
+    // naming it.
     explicit StartDownloadUseCase(Dependencies dependencies);
 
     QCoro::Task<Result<DownloadEntity>> start(StartDownloadRequest request) override;

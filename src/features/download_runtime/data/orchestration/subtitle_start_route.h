@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/download_runtime/data/orchestration/download_start_route.h"
 #include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
 
 #include <QCoroTask>
@@ -10,11 +11,11 @@ namespace korvel {
 // video, fetched by yt-dlp without the media. It names a free file in the
 // save folder, writes the row with its subtitle plan, admits it and runs the
 // engine in the background.
-class SubtitleStartRoute final {
+class SubtitleStartRoute final : public DownloadStartRoute {
 public:
     explicit SubtitleStartRoute(YtDlpRunServices services);
 
-    QCoro::Task<Result<DownloadEntity>> call(StartDownloadRequest request, CookieBrowserChoice cookies);
+    QCoro::Task<Result<DownloadEntity>> call(StartDownloadRequest request, CookieBrowserChoice cookies) override;
 
     // The language of a "ytdlp:subtitle:<language>" or
     // "ytdlp:subtitle:auto:<language>" locator; none when it is missing or unsafe.

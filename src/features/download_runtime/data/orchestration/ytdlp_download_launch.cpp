@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
@@ -11,6 +12,7 @@
 #include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/domain/runtime/run_settings.h"
 #include "features/download_model/domain/services/container_planner.h"
 
 #include <QUuid>
@@ -40,7 +42,9 @@ DownloadEntity withStatus(DownloadEntity row, DownloadStatus status) {
 } // namespace
 
 YtDlpDownloadLaunch::YtDlpDownloadLaunch(YtDlpRunServices services)
-    : m_services(std::move(services)) {}
+    : m_services(std::move(services)) {
+    requiredPort(m_services.settings, "YtDlpDownloadLaunch", "run settings");
+}
 
 void YtDlpDownloadLaunch::adjustForPlatform(YtdlpFormatPlan& plan, VideoPlatform platform, bool isAudio) {
     if (platform != VideoPlatform::reddit || isAudio) {
@@ -152,7 +156,7 @@ QCoro::Task<Result<DownloadEntity>> admitNewRow(YtDlpRunServices services, Downl
     }
     if (services.slotAdmission && !oneShot) {
         auto admission = services.slotAdmission;
-        const int limit = services.slotLimit ? services.slotLimit() : 10;
+        const int limit = services.settings->slotLimit();
         co_return co_await admission->prepare(std::move(row), limit);
     }
     const auto written =

@@ -18,6 +18,7 @@ namespace korvel {
 class DownloadProgressRegistry;
 class DownloadRefererHolder;
 class ProgressWriteThrottle;
+class RunSettings;
 class DownloadRepository;
 class DownloadSlotAdmissionService;
 class FileIntegrityService;
@@ -44,8 +45,11 @@ struct YtDlpRunServices {
     DownloadErrorReporter reportError;
     std::shared_ptr<DownloadProgressRegistry> progressRegistry;
     std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
-    std::function<int()> slotLimit;
     std::shared_ptr<DownloadRefererHolder> refererHolder;
+    // The user's settings at each start: the slot limit a new row is
+    // admitted under, the post-processor arguments of a browser handoff.
+    // Every launch requires it.
+    std::shared_ptr<const RunSettings> settings;
     // The source execution's live-start record and the requeue of a live
     // stream whose start was deferred.
     std::function<QCoro::Task<bool>(qint64 downloadId)> markLiveDownloadStarted;

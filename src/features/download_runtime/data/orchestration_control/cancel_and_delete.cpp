@@ -116,7 +116,7 @@ QCoro::Task<> DownloadControlOperations::cancelAdmitted(qint64 id)
             co_await data.updateTempDirPath(id, std::nullopt);
         }
     }
-    if (before.downloadMethod == DownloadMethod::galleryDl && m_deps.gallery
+    if (before.downloadMethod == DownloadMethod::galleryDl
         && (running || m_deps.repository->inFlight().runningGalleryDownloads.contains(id)))
         co_await m_deps.gallery->cancelRun(before);
     co_await m_deps.repository->deleteBrowserSecrets(before.browserIntentId, id, before.url);
@@ -167,8 +167,6 @@ QCoro::Task<> DownloadControlOperations::deleteAdmitted(qint64 id, bool deleteFi
 QCoro::Task<bool> DownloadControlOperations::prepareVaultBoundDelete(qint64 id)
 {
     auto self = shared_from_this();
-    if (!m_deps.vaultAdmission)
-        co_return false;
     auto binding = m_deps.vaultAdmission->hasDirectBinding(id);
     if (!co_await std::move(binding))
         co_return false;

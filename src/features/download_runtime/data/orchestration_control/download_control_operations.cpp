@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/platform/timer_source.h"
+#include "core/utils/required_port.h"
 #include "core/services/disk_space/disk_space_service.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
@@ -23,6 +24,13 @@ AppException daemonUnavailableError()
 DownloadControlOperations::DownloadControlOperations(DownloadControlDeps deps)
     : m_deps(std::move(deps))
 {
+    const char* owner = "DownloadControlOperations";
+    requiredPort(m_deps.repository, owner, "repository");
+    requiredPort(m_deps.ytdlp, owner, "yt-dlp control");
+    requiredPort(m_deps.vaultAdmission, owner, "vault admission");
+    requiredPort(m_deps.gallery, owner, "gallery route");
+    requiredPort(m_deps.native, owner, "direct download route");
+    requiredPort(m_deps.ytdlpRetry, owner, "yt-dlp retry side");
     if (!m_deps.timers)
         m_deps.timers = std::make_shared<QtTimerSource>();
     if (!m_deps.random)
@@ -50,8 +58,6 @@ QCoro::Task<bool> DownloadControlOperations::isDaemonOwned(qint64 id)
 QCoro::Task<> DownloadControlOperations::stopNativeTask(DownloadEntity row)
 {
     auto self = shared_from_this();
-    if (!m_deps.native)
-        co_return;
     const QString taskId = m_deps.native->taskIdFor(row);
     const Caught<void> cancelled = co_await caught(m_deps.native->cancelDownload(taskId));
     if (cancelled.isFailure() && !isMissingNativeDownload(cancelled.exceptionOrNull()))

@@ -27,7 +27,6 @@ struct DownloadControlDeps {
     std::shared_ptr<DownloadRepositoryImpl> repository;
     std::shared_ptr<YtDlpDownloadControl> ytdlp;
     std::shared_ptr<VaultDirectDownloadAdmission> vaultAdmission;
-    // Optional: rows of a missing engine are settled on the row alone.
     std::shared_ptr<GalleryDownloadControl> gallery;
     std::shared_ptr<NativeDirectDownloads> native;
     // Absent while the daemon is switched off.
@@ -39,7 +38,7 @@ struct DownloadControlDeps {
     // Checks a saved live recording; none takes it as it is.
     std::shared_ptr<FileIntegrityService> fileIntegrity;
 
-    // Retries. The yt-dlp side is required for yt-dlp rows; the timers
+    // Retries. The yt-dlp side is required; the timers
     // (Qt's), the random source (the system's), the disk-space question (the
     // disk-space service) and the temporary folder (the system's) fall back
     // when empty.
@@ -71,6 +70,9 @@ struct RetryOptions {
 // (or the other way round) sees no change and backs off.
 class DownloadControlOperations final : public std::enable_shared_from_this<DownloadControlOperations> {
 public:
+    // The repository, the engines' routes (yt-dlp, gallery-dl, direct), the
+    // vault admission and the yt-dlp retry side are required: a missing one
+    // throws std::invalid_argument naming it.
     explicit DownloadControlOperations(DownloadControlDeps deps);
 
     QCoro::Task<Result<Unit>> cancelDownload(qint64 id);

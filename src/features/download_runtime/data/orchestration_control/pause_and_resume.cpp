@@ -47,14 +47,10 @@ QCoro::Task<> DownloadControlOperations::pauseAdmitted(qint64 id)
         co_return;
     }
     if (row.downloadMethod == DownloadMethod::galleryDl) {
-        if (!m_deps.gallery)
-            throw AppException::download(QStringLiteral("The gallery-dl route is unavailable."));
         co_await m_deps.gallery->pause(id);
         co_return;
     }
     if (row.downloadMethod == DownloadMethod::direct) {
-        if (!m_deps.native)
-            throw AppException::download(QStringLiteral("The direct download engine is unavailable."));
         co_await m_deps.native->pauseDownload(m_deps.native->taskIdFor(row));
     } else if (row.downloadMethod == DownloadMethod::ytdlp) {
         if (!co_await m_deps.ytdlp->pauseNativeYouTubeByDownloadId(id) && !co_await m_deps.ytdlp->pauseByDownloadId(id))
@@ -108,7 +104,7 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::resumeAdmitted(qint64 id)
         co_return daemonResult.isFailure() ? Result<Unit>::failure(daemonResult.exceptionOrNull()) : Result<Unit>::success(Unit{});
 
     const bool native = row.downloadMethod == DownloadMethod::direct || directPost;
-    if (!native || !m_deps.native) {
+    if (!native) {
         std::function<QCoro::Task<>()> resumeOrRequeue = [self, row]() -> QCoro::Task<> {
             bool resumedInPlace = false;
             if (row.downloadMethod == DownloadMethod::ytdlp && row.status == DownloadStatus::paused)

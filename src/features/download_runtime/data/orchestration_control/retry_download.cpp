@@ -131,13 +131,11 @@ QCoro::Task<> DownloadControlOperations::retryAdmitted(qint64 id, bool applyRetr
     const QString& method = row.downloadMethod;
     const bool ytdlp = method == DownloadMethod::ytdlp;
     if (isYtdlpMethod(method)) {
-        if (!m_deps.ytdlpRetry)
-            throw refusal(QStringLiteral("The yt-dlp engine is unavailable."));
         if (!m_deps.ytdlpRetry->prepareRetryAfterCancellation(id))
             throw refusal(
                 QStringLiteral("The previous download attempt is still stopping. Try again shortly."));
     } else if (method == DownloadMethod::galleryDl &&
-               (!m_deps.gallery || !m_deps.gallery->hasReadablePlan(row))) {
+               !m_deps.gallery->hasReadablePlan(row)) {
         const QString message = galleryFailureMessage(
             row.errorMessage,
             QStringLiteral("This older gallery download has no saved retry data. Start it again "
@@ -275,8 +273,6 @@ QCoro::Task<> DownloadControlOperations::routeRetry(DownloadEntity row, std::opt
         co_return;
     }
     if (!isYtdlpMethod(row.downloadMethod)) {
-        if (!m_deps.native)
-            throw refusal(QStringLiteral("The direct download engine is unavailable."));
         co_await m_deps.native->startDownload(id);
         co_return;
     }

@@ -1,4 +1,7 @@
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
+#include "core/utils/required_port.h"
+#include "features/download_runtime/domain/runtime/ffmpeg_location.h"
+#include "features/download_runtime/domain/runtime/run_settings.h"
 
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/process_errors.h"
@@ -159,11 +162,11 @@ QString lowerExtension(const QString& path)
 
 } // namespace
 
-FileIntegrityService::FileIntegrityService(std::function<std::optional<QString>()> ffmpegPath,
-                                           std::function<std::optional<QString>()> proxyUrl, RuntimeLog log,
+FileIntegrityService::FileIntegrityService(std::shared_ptr<const FfmpegLocation> ffmpeg,
+                                           std::shared_ptr<const RunSettings> settings, RuntimeLog log,
                                            ProbeRunner runner)
-    : m_ffmpegPath(std::move(ffmpegPath))
-    , m_proxyUrl(std::move(proxyUrl))
+    : m_ffmpeg(requiredPort(std::move(ffmpeg), "FileIntegrityService", "ffmpeg location"))
+    , m_settings(requiredPort(std::move(settings), "FileIntegrityService", "run settings"))
     , m_log(std::move(log))
     , m_runner(runner ? std::move(runner) : ProbeRunner(runLocalProbe))
 {
@@ -177,7 +180,7 @@ void FileIntegrityService::log(LogLevel level, const QString& line) const
 
 std::optional<QString> FileIntegrityService::ffprobePath() const
 {
-    const auto ffmpeg = m_ffmpegPath ? m_ffmpegPath() : std::nullopt;
+    const auto ffmpeg = m_ffmpeg->ffmpegPath();
     if (!ffmpeg || ffmpeg->isEmpty())
         return std::nullopt;
     static const QRegularExpression toolName(QStringLiteral("ffmpeg(\\.exe)?$"));
@@ -217,7 +220,7 @@ QCoro::Task<FileIntegrityResult> FileIntegrityService::verifyMediaContainer(QStr
                                                                             bool requireVideoStream)
 {
     const auto self = shared_from_this();
-    if (!(m_ffmpegPath ? m_ffmpegPath() : std::nullopt)) {
+    if (!m_ffmpeg->ffmpegPath()) {
         log(LogLevel::debug, QStringLiteral("[FileIntegrity] FFmpeg not available — skipping container check"));
         co_return FileIntegrityResult::valid();
     }
@@ -379,7 +382,7 @@ QCoro::Task<std::optional<bool>> FileIntegrityService::probeRemoteAudioPresence(
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("fatal")};
     // The probe reaches the source the way the app does: through its proxy.
     // ffprobe speaks only HTTP proxies; a source behind any other kind stays unchecked.
-    if (const auto proxy = m_proxyUrl ? m_proxyUrl() : std::nullopt; proxy && !proxy->isEmpty()) {
+    if (const auto proxy = m_settings->proxyAddress(); proxy && !proxy->isEmpty()) {
         if (!proxy->startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
             log(LogLevel::debug, QStringLiteral("[FileIntegrity] Source audio probe unavailable: proxy not supported by ffprobe"));
             co_return std::nullopt;

@@ -6,10 +6,14 @@
 #include <QCoroTask>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
+
+class FfmpegLocation;
+class RunSettings;
 
 struct FileIntegrityResult {
     bool isValid = true;
@@ -49,11 +53,11 @@ public:
         std::function<QCoro::Task<ProbeOutput>(QString executable, QStringList arguments, std::chrono::milliseconds)>;
     static constexpr std::chrono::seconds probeTimeout{10};
 
-    // `ffmpegPath` gives the installed ffmpeg or none; `proxyUrl` the proxy the
-    // app's own traffic uses, or none for a direct connection.
-    FileIntegrityService(std::function<std::optional<QString>()> ffmpegPath,
-                         std::function<std::optional<QString>()> proxyUrl, RuntimeLog log = {},
-                         ProbeRunner runner = {});
+    // `ffmpeg` gives the installed ffmpeg, beside which ffprobe is looked
+    // for; `settings` the proxy a remote probe goes through. Both are
+    // required: a missing one throws std::invalid_argument naming it.
+    FileIntegrityService(std::shared_ptr<const FfmpegLocation> ffmpeg, std::shared_ptr<const RunSettings> settings,
+                         RuntimeLog log = {}, ProbeRunner runner = {});
 
     QCoro::Task<FileIntegrityResult> verifyFile(QString path, bool requireAudio, bool requireVideoStream = true);
     QCoro::Task<FileIntegrityResult> verifyFileAgainstSource(QString path, bool requireAudio, QString sourceUrl);
@@ -70,8 +74,8 @@ private:
                                                 bool requireAudio, bool requireVideoStream) const;
     void log(LogLevel level, const QString& line) const;
 
-    std::function<std::optional<QString>()> m_ffmpegPath;
-    std::function<std::optional<QString>()> m_proxyUrl;
+    std::shared_ptr<const FfmpegLocation> m_ffmpeg;
+    std::shared_ptr<const RunSettings> m_settings;
     RuntimeLog m_log;
     ProbeRunner m_runner;
 };

@@ -4,7 +4,7 @@
 #include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/download_runtime/data/download_store/download_store_collaborators.h"
 #include "features/download_runtime/data/download_store/download_store_steps.h"
-#include "features/download_runtime/domain/runtime/file_integrity_service.h"
+#include "../../run_port_fakes.h"
 #include "repository_test_support.h"
 #include "support/manual_clock.h"
 #include "support/memory_secrets.h"
@@ -474,7 +474,7 @@ private Q_SLOTS:
     void galleryCompletionChecksTheFileFirst() {
         RepositoryFixture f;
         f.deps.fileIntegrityService =
-            std::make_shared<FileIntegrityService>([] { return std::nullopt; }, [] { return std::nullopt; });
+            integrityChecks(std::nullopt);
         DownloadInsert extra;
         extra.downloadMethod = QStringLiteral("gallerydl");
         const qint64 id = f.insert(DownloadStatus::downloading, extra);

@@ -1,8 +1,11 @@
+#include "../../run_port_fakes.h"
 #include "control_fixture.h"
+#include "features/download_runtime/data/orchestration_control/control_row_deletion.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/download_runtime/data/orchestration/gallery_start_route.h"
 #include "support/local_http_server.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QStandardPaths>
@@ -28,14 +31,6 @@ public:
     QCoro::Task<> cancelDownloadForPlan(QString, std::optional<QString>, QString) override { co_return; }
 };
 
-QCoro::Task<Result<std::monostate>> deleteThrough(std::weak_ptr<DownloadControlOperations> control, qint64 id) {
-    const auto operations = control.lock();
-    if (!operations)
-        co_return Result<std::monostate>::failure(AppException::download(QStringLiteral("Downloads are shutting down.")));
-    auto deleting = operations->deleteDownload(id, false);
-    co_return co_await std::move(deleting);
-}
-
 } // namespace
 
 class GalleryDownloadRouteTest : public QObject {
@@ -53,7 +48,8 @@ class GalleryDownloadRouteTest : public QObject {
             deps.engine = std::move(engine);
             // The control operations own the route: the route reaches them weakly, as in the app.
             auto operations = std::make_shared<std::weak_ptr<DownloadControlOperations>>();
-            deps.deleteRow = [operations](qint64 id) { return deleteThrough(*operations, id); };
+            deps.ffmpeg = std::make_shared<FixedFfmpegLocation>(QStringLiteral("/opt/tools/ffmpeg"));
+            deps.rows = std::make_shared<ControlRowDeletion>(operations);
             route = std::make_shared<GalleryDownloadRoute>(deps);
             DownloadControlDeps controlDeps;
             controlDeps.repository = repository;
@@ -61,6 +57,7 @@ class GalleryDownloadRouteTest : public QObject {
             controlDeps.native = native;
             controlDeps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
             controlDeps.gallery = route;
+            controlDeps.ytdlpRetry = std::make_shared<IdleRetryRuns>();
             galleryControl = std::make_shared<DownloadControlOperations>(controlDeps);
             *operations = galleryControl;
         }
@@ -79,6 +76,7 @@ class GalleryDownloadRouteTest : public QObject {
         DownloadEntity startThroughRoute(StartDownloadRequest r) {
             YtDlpRunServices services;
             services.repository = repository;
+            services.settings = fixedRunSettings();
             GalleryStartRoute start(services, route);
             const Result<DownloadEntity> created = waitTask(start.call(std::move(r), CookieBrowserChoice{}));
             if (created.isFailure())
@@ -127,6 +125,31 @@ class GalleryDownloadRouteTest : public QObject {
     }
 
 private Q_SLOTS:
+    // The route cannot be built with a collaborator left out.
+    void aMissingPortFailsAtConstruction_data() {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"repository", "gallery engine", "ffmpeg location", "row deletion"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+    void aMissingPortFailsAtConstruction() {
+        QFETCH(QString, port);
+        ControlFixture f;
+        GalleryDownloadRoute::Deps deps;
+        deps.repository = f.repository;
+        deps.engine = std::make_shared<ScriptedEngine>();
+        deps.ffmpeg = std::make_shared<FixedFfmpegLocation>();
+        deps.rows = std::make_shared<ControlRowDeletion>(std::make_shared<std::weak_ptr<DownloadControlOperations>>());
+        if (port == QStringLiteral("repository"))
+            deps.repository.reset();
+        else if (port == QStringLiteral("gallery engine"))
+            deps.engine.reset();
+        else if (port == QStringLiteral("ffmpeg location"))
+            deps.ffmpeg.reset();
+        else
+            deps.rows.reset();
+        QVERIFY(namesMissingPort(missingPortMessage([&] { GalleryDownloadRoute route(deps); }), port));
+    }
+
     void initTestCase() {
         m_server.server().Get("/pic.jpg", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(2048, 'j'), "image/jpeg");
@@ -210,6 +233,8 @@ echo "$2/a.jpg"; echo "$2/b.jpg")"));
         waitTask(fx.route->start(fx.row(queued), std::nullopt, std::nullopt, QStringLiteral("http://caller:1")));
         QTRY_COMPARE_WITH_TIMEOUT(engine->requests.size(), 1, 10000);
         QVERIFY(!engine->requests[0].proxyUrl);
+        // The engine is handed the ffmpeg the location names at the start.
+        QCOMPARE(engine->requests[0].ffmpegPath, std::optional<QString>(QStringLiteral("/opt/tools/ffmpeg")));
         QCOMPARE(engine->requests[0].outputFilename, QStringLiteral("d%1_x").arg(queued));
         QTRY_COMPARE_WITH_TIMEOUT(fx.row(queued).errorMessage, std::optional<QString>(QStringLiteral("unknown:scripted")), 10000);
     }

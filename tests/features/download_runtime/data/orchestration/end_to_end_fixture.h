@@ -5,6 +5,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_engine_bindings.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
+#include "../../idle_engine_routes.h"
 #include "run_fixture.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
@@ -52,6 +53,8 @@ inline std::shared_ptr<DownloadControlOperations> controlOperations(const RunFix
     deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(std::move(source));
     deps.ytdlpRetry = std::make_shared<YtDlpRetryRunner>(YtDlpRetryServices{run.services, run.store});
     deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+    deps.native = std::make_shared<IdleNativeDownloads>();
+    deps.gallery = std::make_shared<IdleGalleryControl>();
     deps.log = run.services.log;
     return std::make_shared<DownloadControlOperations>(deps);
 }

@@ -5,16 +5,30 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
-#include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "support/task_wait.h"
 
 #include <QDir>
 
 namespace korvel::test {
+
+namespace {
+
+// A route the start under test never takes.
+class UntakenStartRoute final : public DownloadStartRoute {
+public:
+    QCoro::Task<Result<DownloadEntity>> call(StartDownloadRequest, CookieBrowserChoice) override {
+        co_return Result<DownloadEntity>::failure(AppException::download(QStringLiteral("route not under test")));
+    }
+};
+
+QCoro::Task<bool> answer(std::shared_ptr<const bool> value) { co_return *value; }
+
+} // namespace
 
 RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_ptr<const Clock> clock,
                        std::shared_ptr<TimerSource> timers, std::shared_ptr<AppDatabase> existing)
@@ -40,16 +54,14 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
 
     services.repository = repository;
     services.engine = engine;
-    services.fileIntegrity = std::make_shared<FileIntegrityService>(
-        [] { return std::optional<QString>(QStringLiteral("/usr/bin/ffmpeg")); },
-        [] { return std::optional<QString>(); }, log);
+    services.fileIntegrity = integrityChecks(QStringLiteral("/usr/bin/ffmpeg"), std::nullopt, log);
     services.clock = std::move(clock);
     services.timers = std::move(timers);
     services.progressWrites = std::make_shared<ProgressWriteThrottle>(services.clock, services.timers);
     services.progressRegistry = registry;
     services.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(
         repository, [](qint64) { return false; }, log);
-    services.slotLimit = [] { return 3; };
+    services.settings = settings;
     services.refererHolder = std::make_shared<DownloadRefererHolder>();
     services.reportError = [codes = reportedCodes, metadata = reportedMetadata](
                                const DownloadEntity&, DownloadErrorCode code, const QString&, const QString&,
@@ -70,6 +82,10 @@ StartDownloadUseCase::Dependencies RunFixture::dependencies() const {
     deps.temporaryFolder = dir.path();
     deps.texts = [](const QString& key, const QMap<QString, QString>&) { return key; };
     deps.workAdmissionGate = gate;
+    deps.dispatchGuard = std::make_shared<DownloadDispatchGuard>([mode = wifiOnlyMode] { return *mode; },
+                                                                 [wifi = onWifi] { return answer(wifi); });
+    deps.subtitleRoute = std::make_shared<UntakenStartRoute>();
+    deps.galleryRoute = std::make_shared<UntakenStartRoute>();
     return deps;
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "../../run_port_fakes.h"
 #include "recording_repository.h"
 
 #include <QStringList>
@@ -30,6 +31,11 @@ struct RunFixture {
     std::shared_ptr<DownloadProgressRegistry> registry;
     std::shared_ptr<ProcessWorkAdmissionGate> gate;
     std::shared_ptr<YtDlpRunEngine> engine;
+    // The user's settings a start reads: three slots, no arguments, no proxy,
+    // Wi-Fi-only mode off, on Wi-Fi.
+    std::shared_ptr<FixedRunSettings> settings = fixedRunSettings(3);
+    std::shared_ptr<bool> wifiOnlyMode = std::make_shared<bool>(false);
+    std::shared_ptr<bool> onWifi = std::make_shared<bool>(true);
     // Runs may outlive a test's fixture, so what they write to is shared.
     std::shared_ptr<QStringList> logLines = std::make_shared<QStringList>();
     // What the failure reports received: the code names and the metadata.

@@ -6,6 +6,7 @@
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
 #include "run_fixture.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -203,9 +204,8 @@ private Q_SLOTS:
         auto request = clipRequest(QStringLiteral("https://example.com/clip.mp4"), s.run.saveFolder);
         request.browserIntentId = QStringLiteral("intent_0123456789abcdef01234567");
         request.customPostprocessorArgs = QStringLiteral("-exec rm");
-        auto deps = s.run.dependencies();
-        deps.customPostprocessorArgs = [] { return QStringLiteral("-metadata comment=mine"); };
-        const auto row = s.settled(s.start(request, deps).id);
+        s.run.settings->arguments = QStringLiteral("-metadata comment=mine");
+        const auto row = s.settled(s.start(request, s.run.dependencies()).id);
         QCOMPARE(s.engine->requests.first().options.customPostprocessorArgs,
                  std::optional<QString>(QStringLiteral("-metadata comment=mine")));
         const auto plan = RetryDownloadPlan::tryFromJsonString(s.run.row(row.id).executionPlanJson);
@@ -227,18 +227,74 @@ private Q_SLOTS:
         Scripted s;
         auto install = s.run.gate->tryAcquireInstall();
         QVERIFY(install);
-        auto deps = s.run.dependencies();
-        bool askedDispatch = false;
-        deps.allowsDispatch = [&askedDispatch]() -> QCoro::Task<bool> {
-            askedDispatch = true;
-            co_return true;
-        };
-        deps.run = s.run.services;
-        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->start(
+        // Off Wi-Fi in Wi-Fi-only mode too: the gate answers before the guard.
+        *s.run.wifiOnlyMode = true;
+        *s.run.onWifi = false;
+        const auto started = waitTask(s.run.useCase()->start(
             clipRequest(QStringLiteral("https://example.com/clip.mp4"), s.run.saveFolder)));
         QVERIFY(AppExceptionX::isHeldForUpdate(started.exceptionOrNull()));
-        QVERIFY(!askedDispatch);
         QVERIFY(waitTask(s.run.store->getAllDownloads()).dataOrThrow().isEmpty());
+    }
+
+    // In Wi-Fi-only mode a new start off Wi-Fi is refused before any row is
+    // written; on Wi-Fi, or with the mode off, it runs.
+    void wifiOnlyModeRefusesAStartOffWifi_data() {
+        QTest::addColumn<bool>("wifiOnly");
+        QTest::addColumn<bool>("onWifi");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("mode on, off Wi-Fi") << true << false << true;
+        QTest::newRow("mode on, on Wi-Fi") << true << true << false;
+        QTest::newRow("mode off, off Wi-Fi") << false << false << false;
+    }
+    void wifiOnlyModeRefusesAStartOffWifi() {
+        QFETCH(bool, wifiOnly);
+        QFETCH(bool, onWifi);
+        QFETCH(bool, refused);
+        Scripted s;
+        s.engine->scripts << completesWith(s.writeOutput(QStringLiteral("Title [720p].mp4")));
+        *s.run.wifiOnlyMode = wifiOnly;
+        *s.run.onWifi = onWifi;
+        const auto started = waitTask(s.run.useCase()->start(
+            clipRequest(QStringLiteral("https://example.com/clip.mp4"), s.run.saveFolder)));
+        QCOMPARE(started.isFailure(), refused);
+        if (!refused) {
+            KORVEL_COMPARE_ENUM(s.settled(started.dataOrThrow().id).status, DownloadStatus::completed);
+            return;
+        }
+        try {
+            std::rethrow_exception(started.exceptionOrNull());
+        } catch (const AppException& e) {
+            QCOMPARE(e.message(), QStringLiteral("Wi-Fi-only mode requires a Wi-Fi connection."));
+            QCOMPARE(QString::fromStdString(e.data().get<std::string>()), QStringLiteral("wifi_only_required"));
+        }
+        QVERIFY(waitTask(s.run.store->getAllDownloads()).dataOrThrow().isEmpty());
+        QVERIFY(s.engine->requests.isEmpty());
+    }
+
+    // The start cannot be built with a collaborator left out.
+    void aMissingPortFailsAtConstruction_data() {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("run settings") << QStringLiteral("run settings");
+        QTest::newRow("work admission gate") << QStringLiteral("work admission gate");
+        QTest::newRow("dispatch guard") << QStringLiteral("dispatch guard");
+        QTest::newRow("subtitle route") << QStringLiteral("subtitle route");
+        QTest::newRow("gallery route") << QStringLiteral("gallery route");
+    }
+    void aMissingPortFailsAtConstruction() {
+        QFETCH(QString, port);
+        Scripted s;
+        auto deps = s.run.dependencies();
+        if (port == QStringLiteral("run settings"))
+            deps.run.settings.reset();
+        else if (port == QStringLiteral("work admission gate"))
+            deps.workAdmissionGate.reset();
+        else if (port == QStringLiteral("dispatch guard"))
+            deps.dispatchGuard.reset();
+        else if (port == QStringLiteral("subtitle route"))
+            deps.subtitleRoute.reset();
+        else
+            deps.galleryRoute.reset();
+        QVERIFY(namesMissingPort(missingPortMessage([&] { StartDownloadUseCase use(deps); }), port));
     }
 
     // A YouTube failure before any byte arrived switches the auth mode once,

@@ -22,6 +22,8 @@ std::shared_ptr<DownloadControlOperations> controlOver(EndToEnd& e, std::shared_
     deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(e.source);
     deps.ytdlpRetry = std::make_shared<YtDlpRetryRunner>(YtDlpRetryServices{e.run.services, e.run.store});
     deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+    deps.native = std::make_shared<IdleNativeDownloads>();
+    deps.gallery = std::make_shared<IdleGalleryControl>();
     deps.log = e.run.services.log;
     return std::make_shared<DownloadControlOperations>(deps);
 }

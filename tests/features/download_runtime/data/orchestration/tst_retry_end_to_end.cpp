@@ -109,7 +109,7 @@ private Q_SLOTS:
     // launcher the container binds, and its file arrives complete.
     void theNotifierStartsAQueuedDownloadWhenTheSlotFrees() {
         EndToEnd e;
-        e.run.services.slotLimit = [] { return 1; };
+        e.run.settings->slots = 1;
         auto preferences = makeMemoryStore({{QStringLiteral("settings_max_concurrent_downloads"), whole(1)}});
         ProviderContainer container({
             sharedPreferencesProvider.overrideWithShared(preferences.store),

@@ -30,9 +30,7 @@ private:
         std::shared_ptr<SubtitleStartRoute> route = std::make_shared<SubtitleStartRoute>(run.services);
         Result<DownloadEntity> start(StartDownloadRequest request) {
             auto deps = run.dependencies();
-            deps.subtitleRoute = [r = route](StartDownloadRequest req, CookieBrowserChoice cookies) {
-                return r->call(std::move(req), std::move(cookies));
-            };
+            deps.subtitleRoute = route;
             return waitTask(std::make_shared<StartDownloadUseCase>(std::move(deps))->start(std::move(request)));
         }
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../idle_engine_routes.h"
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "core/platform/timer_source.h"
@@ -176,6 +177,8 @@ struct ControlFixture {
         controlDeps.ytdlp = ytdlp;
         controlDeps.native = native;
         controlDeps.vaultAdmission = deps.vaultAdmission;
+        controlDeps.gallery = std::make_shared<IdleGalleryControl>();
+        controlDeps.ytdlpRetry = std::make_shared<IdleRetryRuns>();
         controlDeps.log = deps.log;
         control = std::make_shared<DownloadControlOperations>(controlDeps);
     }

@@ -289,6 +289,8 @@ private Q_SLOTS:
         deps.ytdlp = r.f.ytdlp;
         deps.native = r.route;
         deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        deps.gallery = std::make_shared<IdleGalleryControl>();
+        deps.ytdlpRetry = std::make_shared<IdleRetryRuns>();
         deps.daemon = r.daemon;
         const auto control = std::make_shared<DownloadControlOperations>(deps);
         const qint64 id = r.add(m_server.baseUrl() + "/held.bin");

@@ -1,10 +1,10 @@
 #include "../../../downloads/domain/enum_compare.h"
+#include "../../run_port_fakes.h"
 #include "bridge/engine_lib_api.h"
 #include "control_fixture.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
 #include "features/download_runtime/domain/runtime/progress_write_throttle.h"
-#include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "features/download_runtime/data/orchestration_control/startup_recovery.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
@@ -212,8 +212,7 @@ private Q_SLOTS:
     // fails its check; delete-with-file then removes exactly the published file.
     void aTruncatedMp4FailsItsCheckAndDeleteRemovesOnlyThatFile()
     {
-        Route r(std::make_shared<FileIntegrityService>([] { return std::optional<QString>(QStringLiteral("/usr/bin/ffmpeg")); },
-                                                       [] { return std::optional<QString>(); }));
+        Route r(integrityChecks(QStringLiteral("/usr/bin/ffmpeg")));
         const QString own = r.f.writeSaved(QStringLiteral("clip.mp4"), "the user's own clip");
         const qint64 id = r.add(m_server.baseUrl() + QStringLiteral("/truncated.mp4"), QStringLiteral("clip.mp4"));
         QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());

@@ -1,6 +1,7 @@
 #include "../../../downloads/domain/enum_compare.h"
 #include "control_fixture.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -12,6 +13,40 @@ class PauseAndResumeTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The user's commands cannot be built with an engine's route or another
+    // collaborator left out.
+    void aMissingPortFailsAtConstruction_data() {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"repository", "yt-dlp control", "vault admission", "gallery route",
+                                 "direct download route", "yt-dlp retry side"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+    void aMissingPortFailsAtConstruction() {
+        QFETCH(QString, port);
+        ControlFixture f;
+        DownloadControlDeps deps;
+        deps.repository = f.repository;
+        deps.ytdlp = f.ytdlp;
+        deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        deps.gallery = std::make_shared<IdleGalleryControl>();
+        deps.native = f.native;
+        deps.ytdlpRetry = std::make_shared<IdleRetryRuns>();
+        QVERIFY(missingPortMessage([&] { DownloadControlOperations built(deps); }).isEmpty());
+        if (port == QStringLiteral("repository"))
+            deps.repository.reset();
+        else if (port == QStringLiteral("yt-dlp control"))
+            deps.ytdlp.reset();
+        else if (port == QStringLiteral("vault admission"))
+            deps.vaultAdmission.reset();
+        else if (port == QStringLiteral("gallery route"))
+            deps.gallery.reset();
+        else if (port == QStringLiteral("direct download route"))
+            deps.native.reset();
+        else
+            deps.ytdlpRetry.reset();
+        QVERIFY(namesMissingPort(missingPortMessage([&] { DownloadControlOperations built(deps); }), port));
+    }
+
     void pauseSuspendsYtDlpAndCommitsThePause()
     {
         ControlFixture f;

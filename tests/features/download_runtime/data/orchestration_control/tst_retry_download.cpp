@@ -54,6 +54,7 @@ struct RetryFixture : ControlFixture {
         deps.ytdlp = ytdlp;
         deps.native = native;
         deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        deps.gallery = std::make_shared<IdleGalleryControl>();
         deps.log = [this](LogLevel, const QString& line) { lines << line; };
         deps.ytdlpRetry = runs;
         deps.timers = timers;
@@ -79,6 +80,8 @@ struct RetryFixture : ControlFixture {
         deps.repository = repository;
         deps.ytdlp = ytdlp;
         deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+        deps.native = native;
+        deps.gallery = std::make_shared<IdleGalleryControl>();
         deps.ytdlpRetry = runs;
         deps.refererHolder = std::move(holder);
         control = std::make_shared<DownloadControlOperations>(deps);

@@ -1,5 +1,6 @@
+#include "../../run_port_fakes.h"
 #include "core/utils/process/process_errors.h"
-#include "features/download_runtime/domain/runtime/file_integrity_service.h"
+#include "support/missing_port.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -11,12 +12,21 @@
 #include <httplib.h>
 
 using namespace korvel;
-using korvel::test::waitTask;
+using namespace korvel::test;
 namespace V = FileIntegrityVerdicts;
 
 Q_DECLARE_METATYPE(FileIntegrityResult)
 
 namespace {
+
+// Fails the test at the first look for ffmpeg.
+class UnaskedFfmpegLocation final : public FfmpegLocation {
+public:
+    std::optional<QString> ffmpegPath() const override {
+        qFatal("no tool may be looked for");
+        return std::nullopt;
+    }
+};
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -48,15 +58,14 @@ QString makeClip(const QTemporaryDir& dir, const QString& name, double seconds, 
 
 std::shared_ptr<FileIntegrityService> realService(std::optional<QString> proxy = {})
 {
-    return std::make_shared<FileIntegrityService>([] { return std::optional<QString>("/usr/bin/ffmpeg"); },
-                                                  [proxy] { return proxy; });
+    return integrityChecks(QStringLiteral("/usr/bin/ffmpeg"), proxy);
 }
 
 // A service whose probe answers with the given exit code and output.
 std::shared_ptr<FileIntegrityService> cannedService(int exitCode, QString output, QStringList* log = nullptr)
 {
-    return std::make_shared<FileIntegrityService>(
-        [] { return std::optional<QString>("/usr/bin/ffmpeg"); }, [] { return std::optional<QString>(); },
+    return integrityChecks(
+        QStringLiteral("/usr/bin/ffmpeg"), std::nullopt,
         [log](LogLevel, const QString& line) {
             if (log)
                 *log << line;
@@ -137,18 +146,28 @@ private Q_SLOTS:
     void missingAndEmptyComeFirst()
     {
         QTemporaryDir dir;
-        const auto service = std::make_shared<FileIntegrityService>([]() -> std::optional<QString> {
-            qFatal("no tool may be looked for");
-            return std::nullopt;
-        }, nullptr);
+        const auto service = std::make_shared<FileIntegrityService>(std::make_shared<UnaskedFfmpegLocation>(),
+                                                                    std::make_shared<FixedRunSettings>());
         QCOMPARE(waitTask(service->verifyFile(dir.filePath("gone.mp4"), true)), V::missing());
         QCOMPARE(waitTask(service->verifyFile(writeFile(dir, "e.mp4", {}), true)), V::empty());
+    }
+
+    // The checks cannot be built without where ffmpeg is or the settings
+    // their remote probe reads the proxy from.
+    void aMissingPortFailsAtConstruction()
+    {
+        const auto ffmpeg = std::make_shared<FixedFfmpegLocation>();
+        const auto settings = std::make_shared<FixedRunSettings>();
+        QVERIFY(namesMissingPort(missingPortMessage([&] { FileIntegrityService(nullptr, settings); }),
+                                 QStringLiteral("ffmpeg location")));
+        QVERIFY(namesMissingPort(missingPortMessage([&] { FileIntegrityService(ffmpeg, nullptr); }),
+                                 QStringLiteral("run settings")));
     }
 
     void withoutFfmpegOnlyHeadersAreChecked()
     {
         QTemporaryDir dir;
-        const auto service = std::make_shared<FileIntegrityService>([] { return std::optional<QString>(); }, nullptr);
+        const auto service = integrityChecks(std::nullopt);
         QCOMPARE(waitTask(service->verifyFile(writeFile(dir, "v.mp4", "junk"), true)), FileIntegrityResult::valid());
         QCOMPARE(waitTask(service->verifyFile(writeFile(dir, "a.mp3", QByteArray("\xFF\xFB\x90\x00", 4)), true)),
                  FileIntegrityResult::valid());
@@ -159,8 +178,8 @@ private Q_SLOTS:
     void probeTimeoutFailsOpen()
     {
         QTemporaryDir dir;
-        const auto service = std::make_shared<FileIntegrityService>(
-            [] { return std::optional<QString>("/usr/bin/ffmpeg"); }, nullptr, RuntimeLog(),
+        const auto service = integrityChecks(
+            QStringLiteral("/usr/bin/ffmpeg"), std::nullopt, RuntimeLog(),
             [](QString, QStringList, std::chrono::milliseconds limit) -> QCoro::Task<FileIntegrityService::ProbeOutput> {
                 throw ProcessTimeoutException(limit);
                 co_return {};

@@ -1,4 +1,4 @@
-#include "features/download_runtime/wiring/download_runtime_log.h"
+#include "features/download_runtime/data/run_sources/download_runtime_log.h"
 
 namespace korvel {
 

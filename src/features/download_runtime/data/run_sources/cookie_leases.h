@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/auth/cookie_lease_file.h"
+#include "core/platform/clock.h"
+#include "core/providers/async_value.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+template <class T, class Arg> class CurrentFamilyValue;
+
+// The web view's cookies for a download URL as Netscape text, or none;
+// throws CookieSnapshotTimedOut when the copy does not finish in time.
+using CookieSnapshotForUrl = std::function<QCoro::Task<std::optional<QString>>(QString url)>;
+
+// A lease of the cookies `snapshot` gives for the URL, written into `folder`
+// after the stale leases there are swept: none without cookies or when the
+// file cannot be written; only a snapshot time-out reaches the reader.
+QCoro::Task<CookieLease> leaseCookiesFor(CookieSnapshotForUrl snapshot, QString folder,
+                                         std::shared_ptr<const Clock> clock, QString url);
+
+// A fresh lease for the URL over a family of leases. The family entry is
+// built anew and dropped again at once, so the file lives exactly as long as
+// the caller holds it.
+using CookieLeaseEntries = CurrentFamilyValue<AsyncValue<CookieLease>, QString>;
+QCoro::Task<CookieLease> takeCookieLease(CookieLeaseEntries leases, QString url);
+
+// Deletes the lease files a crashed run left behind: plain files named as
+// leases whose last change is more than a day before `now`. Never fails.
+void sweepStaleCookieLeases(const QString& folder, Instant now);
+
+} // namespace korvel
