@@ -41,6 +41,7 @@
 #include "features/conversion/wiring/conversion_shell_port.h"
 #include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/presentation/list_detail_download_actions.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/panel_player_binding.h"
@@ -414,7 +415,8 @@ DownloadDetailHost* RootView::createDetailHost(ProviderContainer& container)
 {
     const std::shared_ptr<FrameScheduler> frames = shellFrameScheduler(*m_shell);
     DownloadDetailHost* host = createDownloadDetailHost(
-        container, m_home->downloadCommands(), m_home->downloadDeletion(), frames,
+        container, std::make_shared<ListDetailDownloadActions>(m_home->downloadCommands(), m_home->downloadDeletion()),
+        frames,
         std::make_shared<HomeSiteLogin>(container.readShared(homeScreenPrompterProvider)), m_gate);
     host->setPlayers(panelPlayerDeps(container, *m_playback->floatingVideo(),
                                      LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)),

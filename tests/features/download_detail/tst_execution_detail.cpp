@@ -70,11 +70,6 @@ public:
     QString write(const QDateTime& at) const override { return at.toString(Qt::ISODate); }
 };
 
-std::shared_ptr<AsyncValue<QList<PlatformCookie>>> keptSiteCookies(QList<PlatformCookie> cookies) {
-    return std::make_shared<AsyncValue<QList<PlatformCookie>>>(
-        [](QList<PlatformCookie> list) -> QCoro::Task<QList<PlatformCookie>> { co_return list; }(std::move(cookies)));
-}
-
 // One stored execution shown as a single item, its downloads, the panel
 // showing it and frames the test ends by hand.
 struct ExecutionPanel {
@@ -430,12 +425,11 @@ private Q_SLOTS:
         ExecutionPanel f;
         f.insert(u"e1"_qs, state, error.isEmpty() ? std::nullopt : std::optional(error));
         QTRY_VERIFY(f.sessions()->loaded() && !f.sessions()->sessions().isEmpty());
-        DownloadDetailModel::Deps downloadDeps;
-        downloadDeps.downloads = f.deps().downloads;
+        DownloadDetailModel::Deps downloadDeps =
+            fakeDetailDeps(f.deps().downloads, f.downloads.progress, f.downloads.clock, f.downloads.timers);
+        downloadDeps.failureViews = std::make_shared<KeptSignInsOnly>(f.cookies);
         downloadDeps.frames = f.frames;
         downloadDeps.signIn = f.signIn;
-        downloadDeps.panel = std::make_shared<FakeDetailPanel>();
-        downloadDeps.stored = std::make_shared<FakeStoredRows>();
         QObject owner;
         auto* host = new DownloadDetailHost(downloadDeps, &owner);
         host->setExecutions(f.deps());

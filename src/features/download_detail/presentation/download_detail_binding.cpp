@@ -111,14 +111,12 @@ std::shared_ptr<SignInCookies> signInCookies(ProviderContainer& container) {
     return std::make_shared<LeasedSignInCookies>(CookieLeaseEntries(container, cookiesFileForUrlProvider));
 }
 
-DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
-                                             std::shared_ptr<DownloadDeletionService> deletion,
+DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DetailDownloadActions> actions,
                                              std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,
                                              QObject* parent) {
     DownloadDetailModel::Deps deps;
     deps.downloads = container.readShared(downloadsNotifierProvider);
-    deps.commands = std::move(commands);
-    deps.deletion = std::move(deletion);
+    deps.actions = std::move(actions);
     deps.failureViews = failureViews(container);
     deps.frames = std::move(frames);
     deps.signIn = std::make_shared<SourceLoginRetry>(std::move(login), signInCookies(container));

@@ -7,7 +7,7 @@ namespace korvel {
 
 DownloadDetailHost::DownloadDetailHost(DownloadDetailModel::Deps deps, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps)) {}
+    , m_deps(DownloadDetailModel::required(std::move(deps))) {}
 
 DownloadEntity DownloadDetailHost::row(qint64 downloadId) const {
     DownloadEntity row;
@@ -39,8 +39,7 @@ ExecutionDetailModel* DownloadDetailHost::openExecution(QObject* view) {
     }
     ExecutionDetailModel::Deps deps = *m_executions;
     // Read anew for each view: a sign-in drops the list and the provider makes another.
-    if (m_deps.failureViews)
-        deps.cookies = m_deps.failureViews->platformCookies();
+    deps.cookies = m_deps.failureViews->platformCookies();
     return new ExecutionDetailModel(std::move(deps), std::move(session), shown->executionActions, view ? view : this);
 }
 
