@@ -64,6 +64,7 @@ public:
     enum class View { Skeleton, Player, Error, OtherOwner, Unsupported, Image, ImageMissing };
     Q_ENUM(View)
 
+    // Every part is required: a missing one fails the construction, naming it.
     struct Deps {
         std::shared_ptr<PanelPlayerSource> players;
         std::shared_ptr<PlayerManager> registry;
