@@ -384,14 +384,11 @@ void RootView::createShell(ProviderContainer& container)
 DownloadDetailHost* RootView::createDetailHost(ProviderContainer& container)
 {
     const std::shared_ptr<FrameScheduler> frames = shellFrameScheduler(*m_shell);
-    DownloadDetailHost* host = createDownloadDetailHost(
+    return createDownloadDetailHost(
         container, std::make_shared<ListDetailDownloadActions>(m_home->downloadCommands(), m_home->downloadDeletion()),
-        frames,
-        std::make_shared<HomeSiteLogin>(container.readShared(homeScreenPrompterProvider)), m_gate);
-    host->setPlayers(panelPlayerDeps(container, *m_playback->floatingVideo(),
-                                     LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)),
-                                     frames));
-    return host;
+        panelPlayerDeps(container, *m_playback->floatingVideo(),
+                        LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)), frames),
+        frames, std::make_shared<HomeSiteLogin>(container.readShared(homeScreenPrompterProvider)), m_gate);
 }
 
 // The floating video, the full player and the picture-in-picture window.

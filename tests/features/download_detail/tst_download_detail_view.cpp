@@ -1,5 +1,6 @@
 #include "../incidents/incident_container.h"
 #include "detail_fakes.h"
+#include "panel_fixture.h"
 #include "core/l10n/app_localizations.h"
 #include "features/download_model/domain/entities/listed_download.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
@@ -381,9 +382,10 @@ Rectangle {
         auto downloads = app.container->readShared(downloadsNotifierProvider);
         QTRY_COMPARE(downloads->state().downloads.size(), 2);
         auto panel = app.container->readShared(rightPanelProvider);
+        PanelFixture players;
         QObject owner;
         DownloadDetailHost* host = createDownloadDetailHost(*app.container, std::make_shared<RecordedDetailActions>(),
-                                                             std::make_shared<ImmediateFrames>(),
+                                                             players.deps(), std::make_shared<ImmediateFrames>(),
                                                              std::make_shared<FakeSiteLogin>(), &owner);
         const QByteArray scene = rightPanelScene(R"(
         downloadDetail: Component {

@@ -5,6 +5,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "detail_fakes.h"
+#include "panel_fixture.h"
 #include "features/download_detail/domain/execution_status_card.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
@@ -430,9 +431,10 @@ private Q_SLOTS:
         downloadDeps.failureViews = std::make_shared<KeptSignInsOnly>(f.cookies);
         downloadDeps.frames = f.frames;
         downloadDeps.signIn = f.signIn;
+        PanelFixture players;
         QObject owner;
-        auto* host = new DownloadDetailHost(downloadDeps, &owner);
-        host->setExecutions(f.deps());
+        auto* host = new DownloadDetailHost(downloadDeps, f.deps(), players.deps(), fakeTabsDeps(players.queue, f.panel),
+                                            &owner);
         const QByteArray scene = rightPanelScene(R"(
         executionDetail: Component {
             ExecutionDetailView {

@@ -112,7 +112,7 @@ std::shared_ptr<SignInCookies> signInCookies(ProviderContainer& container) {
 }
 
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DetailDownloadActions> actions,
-                                             std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,
+                                             PanelPlayerModel::Deps players, std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,
                                              QObject* parent) {
     DownloadDetailModel::Deps deps;
     deps.downloads = container.readShared(downloadsNotifierProvider);
@@ -137,12 +137,10 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     executions.frames = deps.frames;
     executions.signIn = deps.signIn;
     executions.networkSettings = deps.networkSettings;
-    auto* host = new DownloadDetailHost(std::move(deps), parent);
-    host->setExecutions(std::move(executions));
-    host->setTabs({container.readShared(playbackQueueProvider), container.readShared(rightPanelProvider),
-                   container.readShared(currentAudioTrackProvider), container.readShared(currentSubtitleTrackProvider),
-                   mpvPanelTrackSource(), stored});
-    return host;
+    PanelTabsModel::Deps tabs{container.readShared(playbackQueueProvider), container.readShared(rightPanelProvider),
+                              container.readShared(currentAudioTrackProvider), container.readShared(currentSubtitleTrackProvider),
+                              mpvPanelTrackSource(), stored};
+    return new DownloadDetailHost(std::move(deps), std::move(executions), std::move(players), std::move(tabs), parent);
 }
 
 } // namespace korvel

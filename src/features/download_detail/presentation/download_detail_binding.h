@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_detail/presentation/panel_player_model.h"
+
 #include <memory>
 
 class QObject;
@@ -20,10 +22,10 @@ std::shared_ptr<FailureViews> failureViews(ProviderContainer& container);
 std::shared_ptr<SignInCookies> signInCookies(ProviderContainer& container);
 
 // The host of the right panel's download views, whose cards act through
-// `actions`; the views close the panel through it, open the network settings
+// `actions` and whose embedded player plays through `players`; the views close the panel through it, open the network settings
 // and sign in to a site through `login`.
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DetailDownloadActions> actions,
-                                             std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,
+                                             PanelPlayerModel::Deps players, std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,
                                              QObject* parent);
 
 } // namespace korvel

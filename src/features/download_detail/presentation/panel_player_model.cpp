@@ -59,7 +59,9 @@ QString failureText(const std::exception_ptr& error)
     }
 }
 
-PanelPlayerModel::Deps checkedPlayerParts(PanelPlayerModel::Deps deps)
+} // namespace
+
+PanelPlayerModel::Deps PanelPlayerModel::required(Deps deps)
 {
     constexpr const char* owner = "PanelPlayerModel";
     requiredPort(deps.players, owner, "players");
@@ -78,11 +80,9 @@ PanelPlayerModel::Deps checkedPlayerParts(PanelPlayerModel::Deps deps)
     return deps;
 }
 
-} // namespace
-
 PanelPlayerModel::PanelPlayerModel(Deps deps, DownloadEntity download, Start start, QObject* parent)
     : QObject(parent)
-    , m_deps(checkedPlayerParts(std::move(deps)))
+    , m_deps(required(std::move(deps)))
     , m_download(std::move(download))
     , m_path(DownloadFiles::containedPath(m_download))
     , m_panelVisible(start.panelVisible)

@@ -90,6 +90,9 @@ public:
     static constexpr std::chrono::milliseconds retryDelay{180};
     static constexpr std::chrono::seconds progressInterval{5};
 
+    // The parts as given, once each is there; throws naming the first missing one.
+    static Deps required(Deps deps);
+
     PanelPlayerModel(Deps deps, DownloadEntity download, Start start, QObject* parent = nullptr);
     ~PanelPlayerModel() override;
 
