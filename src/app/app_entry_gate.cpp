@@ -6,6 +6,7 @@
 #include "core/services/startup/startup_profiler.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -15,18 +16,29 @@ namespace korvel {
 namespace {
 constexpr auto kDevicePlaybackWarmDelay = std::chrono::seconds(20);
 constexpr auto kHideTimeout = std::chrono::milliseconds(500);
+
+// The warm-up's errors are not the person's concern.
+QCoro::Task<> ignoringErrors(QCoro::Task<> work)
+{
+    try {
+        co_await std::move(work);
+    } catch (...) {
+    }
+}
 } // namespace
 
-AppEntryGate::AppEntryGate(std::optional<QString> bridgeFailure, EntryGateServices services,
-                           StartupProfiler& profiler, TimerSource& timers, QObject* parent)
+AppEntryGate::AppEntryGate(std::optional<QString> bridgeFailure, EntryGatePorts ports, StartupProfiler& profiler,
+                           TimerSource& timers, QObject* parent)
     : QObject(parent)
     , m_bridgeFailure(std::move(bridgeFailure))
-    , m_services(std::move(services))
+    , m_tools(requiredPort(std::move(ports.tools), "AppEntryGate", "EntryGateTools"))
+    , m_reports(requiredPort(std::move(ports.reports), "AppEntryGate", "EntryGateReports"))
+    , m_window(requiredPort(std::move(ports.window), "AppEntryGate", "EntryGateWindow"))
     , m_profiler(profiler)
     , m_timers(timers)
 {
-    if (m_bridgeFailure && m_services.captureError)
-        m_services.captureError(*m_bridgeFailure, QStringLiteral("native_bridge_init"));
+    if (m_bridgeFailure)
+        m_reports->captureError(*m_bridgeFailure, QStringLiteral("native_bridge_init"));
 }
 
 void AppEntryGate::setToolSetup(BinarySetupNotifier* setup)
@@ -73,10 +85,9 @@ QCoro::Task<> AppEntryGate::checkBinaries()
     const Lifetime life(this);
     bool allPresent = false;
     std::optional<QString> failure;
+    const std::shared_ptr<EntryGateTools> tools = m_tools;
     try {
-        if (!m_services.allToolsPresent)
-            throw std::runtime_error("no tool manager is available");
-        allPresent = co_await m_services.allToolsPresent();
+        allPresent = co_await tools->allToolsPresent();
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -110,23 +121,18 @@ void AppEntryGate::triggerAutoUpdateIfEnabled()
 {
     if (!m_toolVersionsReported) {
         m_toolVersionsReported = true;
-        if (m_services.reportInstalledToolVersions)
-            m_services.reportInstalledToolVersions();
+        detach(m_tools->reportInstalledVersions(), this);
     }
-    if (m_services.launchUpdateWatch)
-        m_services.launchUpdateWatch();
+    detach(m_tools->launchUpdateWatch(), this);
 }
 
 void AppEntryGate::warmDevicePlayback()
 {
     const Lifetime life(this);
     m_warmTimer = m_timers.singleShot(kDevicePlaybackWarmDelay, [this, life] {
-        if (!life || !m_services.refreshDevicePlayback)
+        if (!life)
             return;
-        try {
-            m_services.refreshDevicePlayback();
-        } catch (...) {
-        }
+        detach(ignoringErrors(m_tools->refreshDevicePlayback()), this);
     });
 }
 
@@ -149,55 +155,48 @@ bool AppEntryGate::onWindowClose()
 
 QCoro::Task<> AppEntryGate::quitDuringSetup()
 {
-    auto services = m_services;
-    if (services.hideWindow) {
-        // Hiding may hang; the process ends regardless after the wait.
-        try {
-            auto hidden = std::make_shared<bool>(false);
-            auto hide = [](std::function<QCoro::Task<>()> hideWindow, std::shared_ptr<bool> done) -> QCoro::Task<> {
-                try {
-                    co_await hideWindow();
-                } catch (...) {
-                }
-                *done = true;
-            };
-            detach(hide(services.hideWindow, hidden), this);
-            if (!*hidden)
-                co_await m_timers.delay(kHideTimeout);
-        } catch (...) {
-        }
+    const std::shared_ptr<EntryGateReports> reports = m_reports;
+    const std::shared_ptr<EntryGateWindow> window = m_window;
+    // Hiding may hang; the process ends regardless after the wait.
+    try {
+        auto hidden = std::make_shared<bool>(false);
+        auto hide = [](std::shared_ptr<EntryGateWindow> target, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            try {
+                co_await target->hideWindow();
+            } catch (...) {
+            }
+            *done = true;
+        };
+        detach(hide(window, hidden), this);
+        if (!*hidden)
+            co_await m_timers.delay(kHideTimeout);
+    } catch (...) {
     }
-    if (services.closeSetupTelemetry) {
-        try {
-            co_await services.closeSetupTelemetry();
-        } catch (...) {
-        }
+    try {
+        co_await reports->closeSetupTelemetry();
+    } catch (...) {
     }
-    endProcess(services, QStringLiteral("setup"));
+    endProcess(*reports, *window, QStringLiteral("setup"));
 }
 
 void AppEntryGate::openDownloadPage()
 {
-    if (m_services.openExternalUrl)
-        m_services.openExternalUrl(QUrl(BrandConfig::current().websiteUrl()));
+    m_window->openExternalUrl(QUrl(BrandConfig::current().websiteUrl()));
 }
 
 void AppEntryGate::quitFromBridgeFailure()
 {
-    endProcess(m_services, QStringLiteral("bridge"));
+    endProcess(*m_reports, *m_window, QStringLiteral("bridge"));
 }
 
-void AppEntryGate::endProcess(const EntryGateServices& services, const QString& reason)
+void AppEntryGate::endProcess(EntryGateReports& reports, EntryGateWindow& window, const QString& reason)
 {
     appLogger().warning(QStringLiteral("Exit: the entry screen ends the app (") + reason + QLatin1Char(')'));
-    if (services.stampSessionEnded) {
-        try {
-            services.stampSessionEnded(reason);
-        } catch (...) {
-        }
+    try {
+        reports.stampSessionEnded(reason);
+    } catch (...) {
     }
-    if (services.hardExit)
-        services.hardExit();
+    window.hardExit();
 }
 
 void AppEntryGate::reportFirstScreen()
@@ -211,8 +210,7 @@ void AppEntryGate::reportFirstScreen()
     QTimer::singleShot(0, this, [this, name] {
         try {
             m_profiler.mark(QStringLiteral("first_screen"));
-            if (m_services.trackFirstScreen)
-                m_services.trackFirstScreen(name, m_profiler.totalMsOf(QStringLiteral("first_screen")).value_or(0));
+            m_reports->trackFirstScreen(name, m_profiler.totalMsOf(QStringLiteral("first_screen")).value_or(0));
         } catch (...) {
         }
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_entry_gate_ports.h"
 #include "core/platform/timer_source.h"
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
 
@@ -8,38 +9,12 @@
 #include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
 
 class StartupProfiler;
-
-// What the entry gate asks of the services around it. Each is set by the
-// subsystem that owns it; an unset one is skipped.
-struct EntryGateServices {
-    // Awaits the tool manager's start and answers whether every tool is present.
-    std::function<QCoro::Task<bool>()> allToolsPresent;
-    // The one-time report of installed tool versions, then the update watch launch.
-    std::function<void()> reportInstalledToolVersions;
-    std::function<void()> launchUpdateWatch;
-    // Refreshes the device playback capability probe.
-    std::function<void()> refreshDevicePlayback;
-    // Sends the setup telemetry's "closed" report.
-    std::function<QCoro::Task<>()> closeSetupTelemetry;
-    // Marks the running session as ended with a reason.
-    std::function<void(const QString&)> stampSessionEnded;
-    // Sends the "first_screen" analytics event with the screen and its milliseconds since start.
-    std::function<void(const QString&, qint64)> trackFirstScreen;
-    // Reports the bridge failure to the error reporter under a context text.
-    std::function<void(const QString& error, const QString& context)> captureError;
-    // Hides the main window; ends the process.
-    std::function<QCoro::Task<>()> hideWindow;
-    std::function<void()> hardExit;
-    // Opens an address in the user's browser.
-    std::function<void(const QUrl&)> openExternalUrl;
-};
 
 // Decides what the main window shows: the bridge-failure screen, the
 // start-up splash while tools are checked, the tool setup screen, or the shell.
@@ -56,7 +31,7 @@ public:
     enum class Screen { Splash, BridgeFailure, ToolSetup, Shell };
     Q_ENUM(Screen)
 
-    AppEntryGate(std::optional<QString> bridgeFailure, EntryGateServices services, StartupProfiler& profiler,
+    AppEntryGate(std::optional<QString> bridgeFailure, EntryGatePorts ports, StartupProfiler& profiler,
                  TimerSource& timers, QObject* parent = nullptr);
 
     Screen screen() const;
@@ -92,10 +67,12 @@ private:
     QCoro::Task<> quitDuringSetup();
     static QString screenName(Screen screen);
     // Records why the session ended, then ends the process at once.
-    static void endProcess(const EntryGateServices& services, const QString& reason);
+    static void endProcess(EntryGateReports& reports, EntryGateWindow& window, const QString& reason);
 
     std::optional<QString> m_bridgeFailure;
-    EntryGateServices m_services;
+    std::shared_ptr<EntryGateTools> m_tools;
+    std::shared_ptr<EntryGateReports> m_reports;
+    std::shared_ptr<EntryGateWindow> m_window;
     StartupProfiler& m_profiler;
     TimerSource& m_timers;
     std::unique_ptr<TimerSource::Handle> m_warmTimer;

@@ -4,6 +4,7 @@
 #include "app/app_link_intake.h"
 #include "app/app_startup_service.h"
 #include "app/app_update_offer.h"
+#include "app/root_entry_gate_ports.h"
 #include "app/database_recovery_prompt.h"
 #include "app/desktop_integration.h"
 #include "app/start_steps.h"
@@ -21,7 +22,6 @@
 #include "core/network/tool_proxy.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/platform/desktop/uri_scheme_registration.h"
-#include "core/platform/hard_exit.h"
 #include "core/platform/session_end_signals.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
@@ -35,12 +35,12 @@
 #include "core/services/startup/startup_service.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/main_window_host.h"
-#include "core/update/ytdlp_update_watch_provider.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/stale_temp_sweeper.h"
 #include "features/conversion/wiring/conversion_shell_port.h"
 #include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/presentation/list_detail_download_actions.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/panel_player_binding.h"
@@ -133,9 +133,6 @@ SupportReport installationReport(const SettingsState& settings)
     return report;
 }
 
-// Ends the process at once, skipping every other clean-up.
-[[noreturn]] void hardExitProcess() { hardExit(0); }
-
 // A player with the given hardware decode switch.
 std::shared_ptr<MpvPlayer> newPlayer(bool hardwareDecode)
 {
@@ -202,7 +199,6 @@ struct RootView::LaterReads {
         : host(container, mainWindowHostProvider)
         , tools(container, binaryManagerProvider)
         , setupTelemetry(container, binarySetupTelemetryProvider)
-        , updateWatch(container, ytdlpUpdateWatchProvider)
         , settings(container, settingsProvider)
         , extractionHistory(container, extractionHistoryProvider)
         , clipboardRadar(container, clipboardRadarProvider)
@@ -216,7 +212,6 @@ struct RootView::LaterReads {
     CurrentValue<MainWindowHost> host;
     CurrentValue<BinaryManager> tools;
     CurrentValue<BinarySetupTelemetry> setupTelemetry;
-    CurrentValue<YtdlpUpdateWatch> updateWatch;
     CurrentValue<SettingsNotifier> settings;
     CurrentValue<ExtractionHistoryNotifier> extractionHistory;
     CurrentValue<ClipboardRadarNotifier> clipboardRadar;
@@ -257,15 +252,6 @@ RootView::~RootView()
     m_engine.reset();
 }
 
-QCoro::Task<bool> RootView::allToolsPresent()
-{
-    const std::shared_ptr<BinaryManager> tools = m_later->tools();
-    BinaryManager& manager = *tools;
-    co_await manager.initialize();
-    const bool present = co_await manager.allBinariesAvailable();
-    co_return present;
-}
-
 void RootView::showToolSetup()
 {
     if (m_toolSetup)
@@ -303,28 +289,13 @@ AppSnackBar* RootView::snackBar() const { return m_later ? m_later->host()->snac
 void RootView::load(ProviderContainer& container)
 {
     m_later = std::make_unique<LaterReads>(container);
-    EntryGateServices services;
-    services.allToolsPresent = [this] { return allToolsPresent(); };
-    services.hardExit = hardExitProcess;
-    services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
-    services.hideWindow = [this]() -> QCoro::Task<> {
-        if (QQuickWindow* root = window())
-            root->hide();
-        co_return;
-    };
-    services.reportInstalledToolVersions = [this] {
-        detach(m_later->updateWatch()->reportVersions(), m_gate);
-    };
-    services.launchUpdateWatch = [this] { detach(m_later->updateWatch()->launch(), m_gate); };
-    services.openExternalUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    services.closeSetupTelemetry = [this] { return m_later->setupTelemetry()->closed(); };
-    m_gate = new AppEntryGate(m_bridgeFailure, std::move(services), *m_profiler, *m_options.timers);
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_gate = new AppEntryGate(m_bridgeFailure, rootEntryGatePorts(container, m_engine.get()), *m_profiler,
+                              *m_options.timers, m_engine.get());
     // The feature modules are compiled into the executable's resources.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     MainWindowHost& host = container.read(mainWindowHostProvider);
     host.attach(m_engine.get(), nullptr);
-    m_gate->setParent(m_engine.get());
     QObject::connect(m_gate, &AppEntryGate::screenChanged, m_gate, [this] {
         if (m_gate->screen() == AppEntryGate::Screen::ToolSetup)
             showToolSetup();
@@ -413,13 +384,11 @@ void RootView::createShell(ProviderContainer& container)
 DownloadDetailHost* RootView::createDetailHost(ProviderContainer& container)
 {
     const std::shared_ptr<FrameScheduler> frames = shellFrameScheduler(*m_shell);
-    DownloadDetailHost* host = createDownloadDetailHost(
-        container, m_home->downloadCommands(), m_home->downloadDeletion(), frames,
-        std::make_shared<HomeSiteLogin>(container.readShared(homeScreenPrompterProvider)), m_gate);
-    host->setPlayers(panelPlayerDeps(container, *m_playback->floatingVideo(),
-                                     LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)),
-                                     frames));
-    return host;
+    return createDownloadDetailHost(
+        container, std::make_shared<ListDetailDownloadActions>(m_home->downloadCommands(), m_home->downloadDeletion()),
+        panelPlayerDeps(container, *m_playback->floatingVideo(),
+                        LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)), frames),
+        frames, std::make_shared<HomeSiteLogin>(container.readShared(homeScreenPrompterProvider)), m_gate);
 }
 
 // The floating video, the full player and the picture-in-picture window.

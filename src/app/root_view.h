@@ -95,7 +95,6 @@ private:
     // The start-up service's background work; its end is marked in the profiler.
     QCoro::Task<> runStartupService();
     QCoro::Task<> maintainVault();
-    QCoro::Task<bool> allToolsPresent();
     void showToolSetup();
 
     const ProcessEntryOptions& m_options;

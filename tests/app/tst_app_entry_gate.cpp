@@ -28,30 +28,74 @@ struct Recorder {
     // still ends before the test does.
     std::shared_ptr<Latch> hideAnswer = std::make_shared<Latch>();
     int hidesWaiting = 0;
+    // The session stamp fails, as with no running session.
+    bool stampFails = false;
 };
 
-EntryGateServices services(Recorder& r, std::optional<bool> toolsPresent, bool hideHangs = false)
-{
-    EntryGateServices s;
-    if (toolsPresent)
-        s.allToolsPresent = [present = *toolsPresent]() -> QCoro::Task<bool> { co_return present; };
-    s.reportInstalledToolVersions = [&r] { ++r.versionReports; };
-    s.launchUpdateWatch = [&r] { ++r.updateLaunches; };
-    s.refreshDevicePlayback = [&r] { ++r.playbackRefreshes; };
-    s.stampSessionEnded = [&r](const QString& reason) { r.sessionEnds << reason; };
-    s.trackFirstScreen = [&r](const QString& screen, qint64) { r.firstScreens << screen; };
-    s.captureError = [&r](const QString& error, const QString& context) { r.captured << context + ":" + error; };
-    s.hideWindow = [&r, hideHangs]() -> QCoro::Task<> {
-        if (!hideHangs)
+// Every role of the gate at once, recording into `r`; without `toolsPresent`
+// the tool check fails.
+class RecordedGatePorts final : public EntryGateTools, public EntryGateReports, public EntryGateWindow {
+public:
+    RecordedGatePorts(Recorder& r, std::optional<bool> toolsPresent, bool hideHangs)
+        : m_r(r)
+        , m_toolsPresent(toolsPresent)
+        , m_hideHangs(hideHangs)
+    {
+    }
+
+    QCoro::Task<bool> allToolsPresent() override
+    {
+        if (!m_toolsPresent)
+            throw std::runtime_error("no tool manager is available");
+        co_return *m_toolsPresent;
+    }
+    QCoro::Task<> reportInstalledVersions() override
+    {
+        ++m_r.versionReports;
+        co_return;
+    }
+    QCoro::Task<> launchUpdateWatch() override
+    {
+        ++m_r.updateLaunches;
+        co_return;
+    }
+    QCoro::Task<> refreshDevicePlayback() override
+    {
+        ++m_r.playbackRefreshes;
+        co_return;
+    }
+    QCoro::Task<> closeSetupTelemetry() override { co_return; }
+    void stampSessionEnded(const QString& reason) override
+    {
+        if (m_r.stampFails)
+            throw std::runtime_error("no running session");
+        m_r.sessionEnds << reason;
+    }
+    void trackFirstScreen(const QString& screen, qint64) override { m_r.firstScreens << screen; }
+    void captureError(const QString& error, const QString& context) override { m_r.captured << context + ":" + error; }
+    QCoro::Task<> hideWindow() override
+    {
+        if (!m_hideHangs)
             co_return;
+        Recorder& r = m_r;
         const std::shared_ptr<Latch> answer = r.hideAnswer;
         ++r.hidesWaiting;
         co_await answer->wait();
         --r.hidesWaiting;
-    };
-    s.hardExit = [&r] { ++r.exits; };
-    s.openExternalUrl = [&r](const QUrl& url) { r.opened << url; };
-    return s;
+    }
+    void hardExit() override { ++m_r.exits; }
+    void openExternalUrl(const QUrl& url) override { m_r.opened << url; }
+
+private:
+    Recorder& m_r;
+    std::optional<bool> m_toolsPresent;
+    bool m_hideHangs;
+};
+
+EntryGatePorts services(Recorder& r, std::optional<bool> toolsPresent, bool hideHangs = false)
+{
+    const auto ports = std::make_shared<RecordedGatePorts>(r, toolsPresent, hideHangs);
+    return {ports, ports, ports};
 }
 
 } // namespace
@@ -81,6 +125,20 @@ private Q_SLOTS:
         gate.reportFirstScreen();
         gate.reportFirstScreen();
         QTRY_COMPARE(r.firstScreens, QStringList{"home"});
+    }
+
+    // A gate left without one of its roles fails where it is built, naming the role.
+    void aMissingRoleFailsTheConstruction()
+    {
+        Recorder r;
+        EntryGatePorts ports = services(r, true);
+        ports.window.reset();
+        try {
+            AppEntryGate gate(std::nullopt, std::move(ports), m_profiler, m_timers);
+            QFAIL("built without its window");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY(QString::fromUtf8(error.what()).contains(u"EntryGateWindow"));
+        }
     }
 
     void missingToolsShowSetupUntilComplete()
@@ -135,9 +193,8 @@ private Q_SLOTS:
         QCOMPARE(r.exits, 1);
 
         // Without a session to stamp the process still ends.
-        EntryGateServices bare = services(r, false);
-        bare.stampSessionEnded = [](const QString&) { throw std::runtime_error("no running session"); };
-        AppEntryGate unstamped(QStringLiteral("library missing"), std::move(bare), m_profiler, m_timers);
+        r.stampFails = true;
+        AppEntryGate unstamped(QStringLiteral("library missing"), services(r, false), m_profiler, m_timers);
         unstamped.quitFromBridgeFailure();
         QCOMPARE(r.exits, 2);
     }

@@ -1,3 +1,4 @@
+#include "app/root_entry_gate_ports.h"
 #include "app/startup_sequence.h"
 #include "app_fixture.h"
 #include "core/network/backend_providers.h"
@@ -145,6 +146,12 @@ private Q_SLOTS:
             const AnalyticsService& analytics = c.read(analyticsServiceProvider);
             const int before = analytics.queuedCount();
             c.read(ytdlpDataSourceProvider).emitYouTubeAttemptOutcome(YouTubeAttemptOutcome{});
+            return analytics.queuedCount() == before + 1;
+        });
+        QTest::newRow("entry gate's first screen event") << PortCheck([](ProviderContainer& c) {
+            const AnalyticsService& analytics = c.read(analyticsServiceProvider);
+            const int before = analytics.queuedCount();
+            rootEntryGatePorts(c, nullptr).reports->trackFirstScreen(u"home"_s, 5);
             return analytics.queuedCount() == before + 1;
         });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });

@@ -37,13 +37,9 @@ struct DetailOverTable {
     DetailOverTable() {
         downloads.create();
         downloads.settle();
-        DownloadDetailModel::Deps deps;
-        deps.downloads = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
-        deps.liveProgress = downloads.progress;
-        deps.frames = std::make_shared<ImmediateFrames>();
-        deps.signIn = std::make_shared<SourceLoginRetry>(std::make_shared<FakeSiteLogin>(),
-                                                         std::make_shared<FakeSignInCookies>());
-        deps.panel = std::make_shared<FakeDetailPanel>();
+        const DownloadDetailModel::Deps deps =
+            fakeDetailDeps(std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {}),
+                           downloads.progress, downloads.clock, downloads.timers);
         model = std::make_unique<DownloadDetailModel>(deps, downloads.notifier->state().downloads.first());
         QObject::connect(model.get(), &DetailCardModel::changed, [this] { ++cardUpdates; });
     }

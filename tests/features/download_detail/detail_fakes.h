@@ -1,11 +1,16 @@
 #pragma once
 
+#include "features/download_detail/presentation/detail_download_actions.h"
+#include "features/download_detail/presentation/download_detail_model.h"
+#include "features/download_detail/presentation/failure_views.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/network_settings_opener.h"
 #include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/site_login.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "features/download_runtime/domain/runtime/stored_download_rows.h"
+#include "features/media_output/domain/media_output_progress.h"
+#include "support/manual_clock.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -81,6 +86,58 @@ public:
     void openNetworkSettings() override { ++opened; }
 };
 
+// The card's actions by name and download id, in the order pressed; a
+// retry answers `retryAccepted`, a removal starts at once.
+class RecordedDetailActions final : public DetailDownloadActions {
+public:
+    QList<QPair<QString, qint64>> calls;
+    bool retryAccepted = true;
+
+    QCoro::Task<> cancel(View, qint64 id) override { co_return record(QStringLiteral("cancel"), id); }
+    QCoro::Task<> pause(View, qint64 id) override { co_return record(QStringLiteral("pause"), id); }
+    QCoro::Task<> resume(View, qint64 id) override { co_return record(QStringLiteral("resume"), id); }
+    QCoro::Task<bool> retry(View, qint64 id, RetrySource, std::optional<QString>) override {
+        record(QStringLiteral("retry"), id);
+        co_return retryAccepted;
+    }
+    QCoro::Task<> recoverMissingFile(View, DownloadEntity download) override {
+        co_return record(QStringLiteral("recover"), download.id);
+    }
+    QCoro::Task<> openInBrowser(View, DownloadEntity download) override {
+        co_return record(QStringLiteral("browser"), download.id);
+    }
+    QCoro::Task<> remove(View, DownloadEntity download, std::function<void()> onDeleteStarted) override {
+        record(QStringLiteral("remove"), download.id);
+        onDeleteStarted();
+        co_return;
+    }
+
+private:
+    void record(const QString& name, qint64 id) { calls.append({name, id}); }
+};
+
+// The web view's kept sign-ins, already read.
+inline std::shared_ptr<AsyncValue<QList<PlatformCookie>>> keptSiteCookies(QList<PlatformCookie> cookies) {
+    return std::make_shared<AsyncValue<QList<PlatformCookie>>>(
+        [](QList<PlatformCookie> list) -> QCoro::Task<QList<PlatformCookie>> { co_return list; }(std::move(cookies)));
+}
+
+// Failure views that answer only the kept sign-ins: a failed card stands alone.
+class KeptSignInsOnly final : public FailureViews {
+public:
+    explicit KeptSignInsOnly(std::shared_ptr<AsyncValue<QList<PlatformCookie>>> cookies) : m_cookies(std::move(cookies)) {}
+    std::shared_ptr<AsyncValue<QList<PlatformCookie>>> platformCookies() override { return m_cookies; }
+    std::shared_ptr<StateCell<bool>> signInSuppressed(qint64) override { return std::make_shared<StateCell<bool>>(); }
+    FailureAdviceModel* createAdvice(const DownloadEntity&, QObject*) override { throw std::logic_error("no advice"); }
+    SupportFailureSectionModel* createSupportSection(const DownloadEntity&, QObject*) override {
+        throw std::logic_error("no support section");
+    }
+    std::shared_ptr<FailureAdviceNotifier> advice() override { throw std::logic_error("no advice"); }
+
+private:
+    std::shared_ptr<AsyncValue<QList<PlatformCookie>>> m_cookies;
+};
+
 // A panel showing download `shown`, counting its closes.
 class FakeDetailPanel final : public ShownDetailPanel {
 public:
@@ -89,6 +146,28 @@ public:
     qint64 shownDownloadId() const override { return shown; }
     void closePanel() override { ++closes; }
 };
+
+// A detail view's parts over the downloads and their live counts on the
+// test's time, each other part a fake; a test replaces those it watches.
+inline DownloadDetailModel::Deps fakeDetailDeps(std::shared_ptr<DownloadsNotifier> downloads,
+                                                std::shared_ptr<DownloadProgressRegistry> liveProgress,
+                                                std::shared_ptr<ManualClock> clock,
+                                                std::shared_ptr<ManualTimerSource> timers) {
+    DownloadDetailModel::Deps deps;
+    deps.downloads = std::move(downloads);
+    deps.actions = std::make_shared<RecordedDetailActions>();
+    deps.liveProgress = std::move(liveProgress);
+    deps.encodes = std::make_shared<MediaOutputProgress>(clock);
+    deps.clock = std::move(clock);
+    deps.timers = std::move(timers);
+    deps.failureViews = std::make_shared<KeptSignInsOnly>(keptSiteCookies({}));
+    deps.panel = std::make_shared<FakeDetailPanel>();
+    deps.networkSettings = std::make_shared<CountedNetworkSettings>();
+    deps.frames = std::make_shared<ImmediateFrames>();
+    deps.signIn = std::make_shared<SourceLoginRetry>(std::make_shared<FakeSiteLogin>(), std::make_shared<FakeSignInCookies>());
+    deps.stored = std::make_shared<FakeStoredRows>();
+    return deps;
+}
 
 // A right panel over `notifier` and a detail host `host`, mirrored for a
 // right-to-left language; `detail` sets the panel's detail view.

@@ -4,6 +4,8 @@
 #include "detail_fakes.h"
 #include "features/download_detail/presentation/panel_player_model.h"
 #include "features/download_detail/presentation/panel_player_source.h"
+#include "features/download_detail/presentation/panel_tabs_model.h"
+#include "features/download_detail/presentation/panel_track_source.h"
 #include "features/playback_state/host_player.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/player_manager.h"
@@ -19,6 +21,30 @@
 namespace korvel::test {
 
 using namespace std::chrono_literals;
+
+// Tracks as the test sets them, with a stream it fires by hand.
+class FakeTrackSource final : public PanelTrackSource {
+public:
+    PanelTracks shown;
+    mutable QObject stream;
+
+    PanelTracks tracks(PipPlayer&) const override { return shown; }
+    QMetaObject::Connection watch(PipPlayer&, QObject* context, std::function<void()> changed) const override
+    {
+        return QObject::connect(&stream, &QObject::objectNameChanged, context, std::move(changed));
+    }
+    void publish() { stream.setObjectName(stream.objectName() + QStringLiteral("+")); }
+};
+
+// The tabs' parts over `queue` and `panel`, with no track chosen, the tracks
+// of `tracks` and rows read whole from `stored`.
+inline PanelTabsModel::Deps fakeTabsDeps(std::shared_ptr<PlaybackQueueNotifier> queue,
+                                         std::shared_ptr<RightPanelNotifier> panel,
+                                         std::shared_ptr<const PanelTrackSource> tracks = std::make_shared<FakeTrackSource>(),
+                                         std::shared_ptr<StoredDownloadRows> stored = std::make_shared<FakeStoredRows>()) {
+    return {std::move(queue), std::move(panel), std::make_shared<StateCell<PipTrack>>(PipTrack{QStringLiteral("no")}),
+            std::make_shared<StateCell<PipTrack>>(PipTrack{QStringLiteral("no")}), std::move(tracks), std::move(stored)};
+}
 
 // A player that plays nothing: it keeps what it is told, and its opens can
 // hang (on the test's timers) or fail.

@@ -1,5 +1,6 @@
 #include "../incidents/incident_container.h"
 #include "detail_fakes.h"
+#include "panel_fixture.h"
 #include "core/l10n/app_localizations.h"
 #include "features/download_model/domain/entities/listed_download.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
@@ -33,18 +34,17 @@ namespace {
 struct DetailPanelCalls {
     std::shared_ptr<FakeDetailPanel> panel = std::make_shared<FakeDetailPanel>();
     std::shared_ptr<CountedNetworkSettings> networkSettings = std::make_shared<CountedNetworkSettings>();
+    std::shared_ptr<RecordedDetailActions> actions = std::make_shared<RecordedDetailActions>();
 };
 
 DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCalls& calls) {
-    DownloadDetailModel::Deps deps;
-    deps.downloads = app.container->readShared(downloadsNotifierProvider);
-    deps.liveProgress = app.container->readShared(downloadProgressRegistryProvider);
+    DownloadDetailModel::Deps deps =
+        fakeDetailDeps(app.container->readShared(downloadsNotifierProvider),
+                       app.container->readShared(downloadProgressRegistryProvider), app.clock, app.timers);
+    deps.actions = calls.actions;
     deps.failureViews = failureViews(*app.container);
-    deps.frames = std::make_shared<ImmediateFrames>();
-    deps.signIn = std::make_shared<SourceLoginRetry>(std::make_shared<FakeSiteLogin>(), std::make_shared<FakeSignInCookies>());
     deps.panel = calls.panel;
     deps.networkSettings = calls.networkSettings;
-    deps.stored = std::make_shared<FakeStoredRows>();
     return deps;
 }
 
@@ -286,6 +286,59 @@ private Q_SLOTS:
         QCOMPARE(calls.panel->closes, 1);
     }
 
+    // Each button of a card acts on the card's download; a removal closes
+    // the panel once it goes ahead.
+    void aCardsButtonActsOnItsDownload_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("closes");
+        const int downloading = int(DownloadStatus::downloading);
+        const int cancelled = int(DownloadStatus::cancelled);
+        QTest::newRow("pause") << downloading << QString() << u"Pause"_qs << u"pause"_qs << 0;
+        QTest::newRow("cancel") << downloading << QString() << u"Cancel"_qs << u"cancel"_qs << 0;
+        QTest::newRow("download again") << cancelled << QString() << u"Download again"_qs << u"retry"_qs << 0;
+        QTest::newRow("delete") << cancelled << QString() << u"Delete"_qs << u"remove"_qs << 1;
+        QTest::newRow("retry") << int(DownloadStatus::failed) << u"networkTimeout:too slow"_qs << u"Retry"_qs
+                               << u"retry"_qs << 0;
+    }
+    void aCardsButtonActsOnItsDownload() {
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QFETCH(QString, label);
+        QFETCH(QString, call);
+        QFETCH(int, closes);
+        DownloadEntity row = makeRow(4, DownloadStatus(status));
+        if (!error.isEmpty())
+            row.errorMessage = error;
+        EnglishTranslations english;
+        IncidentContainer app({row});
+        auto downloads = app.container->readShared(downloadsNotifierProvider);
+        QTRY_COMPARE(downloads->state().downloads.size(), 1);
+        DetailPanelCalls calls;
+        DownloadDetailModel model(detailViewDeps(app, calls), downloads->state().downloads.first());
+        const int button = detailActionIndex(model, label);
+        QVERIFY(button >= 0);
+        model.trigger(button, &model);
+        QTRY_COMPARE(calls.actions->calls, (QList<QPair<QString, qint64>>{{call, 4}}));
+        QCOMPARE(calls.panel->closes, closes);
+    }
+
+    // A detail view left without one of its parts fails where it is built, naming the part.
+    void aMissingPartFailsTheConstruction() {
+        IncidentContainer app;
+        DetailPanelCalls calls;
+        DownloadDetailModel::Deps deps = detailViewDeps(app, calls);
+        deps.actions.reset();
+        try {
+            DownloadDetailModel model(deps, makeRow(1, DownloadStatus::queued));
+            QFAIL("built without its download actions");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY(QString::fromUtf8(error.what()).contains(u"download actions"_qs));
+        }
+    }
+
     // The failed body as a user sees it, with the incident that explains the
     // failure under the card.
     void showsTheFailureViewsUnderTheFailedCard() {
@@ -329,8 +382,10 @@ Rectangle {
         auto downloads = app.container->readShared(downloadsNotifierProvider);
         QTRY_COMPARE(downloads->state().downloads.size(), 2);
         auto panel = app.container->readShared(rightPanelProvider);
+        PanelFixture players;
         QObject owner;
-        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, std::make_shared<ImmediateFrames>(),
+        DownloadDetailHost* host = createDownloadDetailHost(*app.container, std::make_shared<RecordedDetailActions>(),
+                                                             players.deps(), std::make_shared<ImmediateFrames>(),
                                                              std::make_shared<FakeSiteLogin>(), &owner);
         const QByteArray scene = rightPanelScene(R"(
         downloadDetail: Component {

@@ -5,6 +5,7 @@
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "detail_fakes.h"
+#include "panel_fixture.h"
 #include "features/download_detail/domain/execution_status_card.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
@@ -69,11 +70,6 @@ class IsoDateTimes final : public DateTimeWriter {
 public:
     QString write(const QDateTime& at) const override { return at.toString(Qt::ISODate); }
 };
-
-std::shared_ptr<AsyncValue<QList<PlatformCookie>>> keptSiteCookies(QList<PlatformCookie> cookies) {
-    return std::make_shared<AsyncValue<QList<PlatformCookie>>>(
-        [](QList<PlatformCookie> list) -> QCoro::Task<QList<PlatformCookie>> { co_return list; }(std::move(cookies)));
-}
 
 // One stored execution shown as a single item, its downloads, the panel
 // showing it and frames the test ends by hand.
@@ -430,15 +426,15 @@ private Q_SLOTS:
         ExecutionPanel f;
         f.insert(u"e1"_qs, state, error.isEmpty() ? std::nullopt : std::optional(error));
         QTRY_VERIFY(f.sessions()->loaded() && !f.sessions()->sessions().isEmpty());
-        DownloadDetailModel::Deps downloadDeps;
-        downloadDeps.downloads = f.deps().downloads;
+        DownloadDetailModel::Deps downloadDeps =
+            fakeDetailDeps(f.deps().downloads, f.downloads.progress, f.downloads.clock, f.downloads.timers);
+        downloadDeps.failureViews = std::make_shared<KeptSignInsOnly>(f.cookies);
         downloadDeps.frames = f.frames;
         downloadDeps.signIn = f.signIn;
-        downloadDeps.panel = std::make_shared<FakeDetailPanel>();
-        downloadDeps.stored = std::make_shared<FakeStoredRows>();
+        PanelFixture players;
         QObject owner;
-        auto* host = new DownloadDetailHost(downloadDeps, &owner);
-        host->setExecutions(f.deps());
+        auto* host = new DownloadDetailHost(downloadDeps, f.deps(), players.deps(), fakeTabsDeps(players.queue, f.panel),
+                                            &owner);
         const QByteArray scene = rightPanelScene(R"(
         executionDetail: Component {
             ExecutionDetailView {

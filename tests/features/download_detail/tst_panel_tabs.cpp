@@ -23,20 +23,6 @@ using namespace korvel::test;
 
 namespace {
 
-// Tracks as the test sets them, with a stream it fires by hand.
-class FakeTrackSource final : public PanelTrackSource {
-public:
-    PanelTracks shown;
-    mutable QObject stream;
-
-    PanelTracks tracks(PipPlayer&) const override { return shown; }
-    QMetaObject::Connection watch(PipPlayer&, QObject* context, std::function<void()> changed) const override
-    {
-        return QObject::connect(&stream, &QObject::objectNameChanged, context, std::move(changed));
-    }
-    void publish() { stream.setObjectName(stream.objectName() + u"+"_qs); }
-};
-
 const QString threeChapters =
     uR"([{"title":"Intro","startTime":0,"endTime":12.3456},{"title":"Middle","startTime":12.3456,"endTime":40},{"title":"End","startTime":40,"endTime":60}])"_qs;
 

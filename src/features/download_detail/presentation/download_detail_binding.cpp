@@ -111,14 +111,12 @@ std::shared_ptr<SignInCookies> signInCookies(ProviderContainer& container) {
     return std::make_shared<LeasedSignInCookies>(CookieLeaseEntries(container, cookiesFileForUrlProvider));
 }
 
-DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
-                                             std::shared_ptr<DownloadDeletionService> deletion,
-                                             std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,
+DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DetailDownloadActions> actions,
+                                             PanelPlayerModel::Deps players, std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,
                                              QObject* parent) {
     DownloadDetailModel::Deps deps;
     deps.downloads = container.readShared(downloadsNotifierProvider);
-    deps.commands = std::move(commands);
-    deps.deletion = std::move(deletion);
+    deps.actions = std::move(actions);
     deps.failureViews = failureViews(container);
     deps.frames = std::move(frames);
     deps.signIn = std::make_shared<SourceLoginRetry>(std::move(login), signInCookies(container));
@@ -139,12 +137,10 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     executions.frames = deps.frames;
     executions.signIn = deps.signIn;
     executions.networkSettings = deps.networkSettings;
-    auto* host = new DownloadDetailHost(std::move(deps), parent);
-    host->setExecutions(std::move(executions));
-    host->setTabs({container.readShared(playbackQueueProvider), container.readShared(rightPanelProvider),
-                   container.readShared(currentAudioTrackProvider), container.readShared(currentSubtitleTrackProvider),
-                   mpvPanelTrackSource(), stored});
-    return host;
+    PanelTabsModel::Deps tabs{container.readShared(playbackQueueProvider), container.readShared(rightPanelProvider),
+                              container.readShared(currentAudioTrackProvider), container.readShared(currentSubtitleTrackProvider),
+                              mpvPanelTrackSource(), stored};
+    return new DownloadDetailHost(std::move(deps), std::move(executions), std::move(players), std::move(tabs), parent);
 }
 
 } // namespace korvel

@@ -1,13 +1,21 @@
 #include "features/download_detail/presentation/download_detail_host.h"
 
+#include "core/utils/required_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 
 namespace korvel {
 
-DownloadDetailHost::DownloadDetailHost(DownloadDetailModel::Deps deps, QObject* parent)
+DownloadDetailHost::DownloadDetailHost(DownloadDetailModel::Deps deps, ExecutionDetailModel::Deps executions,
+                                       PanelPlayerModel::Deps players, PanelTabsModel::Deps tabs, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps)) {}
+    , m_deps(DownloadDetailModel::required(std::move(deps)))
+    , m_executions(std::move(executions))
+    , m_players(PanelPlayerModel::required(std::move(players)))
+    , m_tabs(PanelTabsModel::required(std::move(tabs))) {
+    requiredPort(m_executions.panel, "DownloadDetailHost", "executions' panel");
+    requiredPort(m_executions.sessions, "DownloadDetailHost", "stored executions");
+}
 
 DownloadEntity DownloadDetailHost::row(qint64 downloadId) const {
     DownloadEntity row;
@@ -24,33 +32,27 @@ DownloadDetailModel* DownloadDetailHost::open(qint64 downloadId, QObject* view) 
 }
 
 ExecutionDetailModel* DownloadDetailHost::openExecution(QObject* view) {
-    if (!m_executions)
-        return nullptr;
-    const std::shared_ptr<const RightPanelState> shown = m_executions->panel->state();
+    const std::shared_ptr<const RightPanelState> shown = m_executions.panel->state();
     if (!shown->execution || !shown->executionActions)
         return nullptr;
     // The stored session when the list has it, else what the panel knows.
     PlaylistExecutionSession session;
     session.id = shown->execution->id;
     session.title = shown->execution->title;
-    for (const PlaylistExecutionSession& stored : m_executions->sessions->sessions()) {
+    for (const PlaylistExecutionSession& stored : m_executions.sessions->sessions()) {
         if (stored.id == session.id)
             session = stored;
     }
-    ExecutionDetailModel::Deps deps = *m_executions;
+    ExecutionDetailModel::Deps deps = m_executions;
     // Read anew for each view: a sign-in drops the list and the provider makes another.
-    if (m_deps.failureViews)
-        deps.cookies = m_deps.failureViews->platformCookies();
+    deps.cookies = m_deps.failureViews->platformCookies();
     return new ExecutionDetailModel(std::move(deps), std::move(session), shown->executionActions, view ? view : this);
 }
 
 PanelPlayerModel* DownloadDetailHost::openPlayer(qint64 downloadId, bool panelVisible, bool autoPlay, QObject* view) {
-    if (!m_players)
-        return nullptr;
     const DownloadEntity download = row(downloadId);
-    auto* player = new PanelPlayerModel(*m_players, download, {panelVisible, autoPlay}, view ? view : this);
-    if (m_tabs)
-        player->setTabs(new PanelTabsModel(*m_tabs, download, *player, player));
+    auto* player = new PanelPlayerModel(m_players, download, {panelVisible, autoPlay}, view ? view : this);
+    player->setTabs(new PanelTabsModel(m_tabs, download, *player, player));
     return player;
 }
 

@@ -5,8 +5,6 @@
 #include "features/download_detail/presentation/panel_player_model.h"
 #include "features/download_detail/presentation/panel_tabs_model.h"
 
-#include <optional>
-
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,27 +16,25 @@ class DownloadDetailHost final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the application with the list's commands")
 public:
-    explicit DownloadDetailHost(DownloadDetailModel::Deps deps, QObject* parent = nullptr);
+    // The executions' parts take the kept sign-ins from the failure views at each open.
+    DownloadDetailHost(DownloadDetailModel::Deps deps, ExecutionDetailModel::Deps executions,
+                       PanelPlayerModel::Deps players, PanelTabsModel::Deps tabs, QObject* parent = nullptr);
 
     // A model that lives as long as the view it is opened for.
     Q_INVOKABLE korvel::DownloadDetailModel* open(qint64 downloadId, QObject* view);
     // The view of the execution the panel shows with its commands, living as
     // long as its view; null without one.
     Q_INVOKABLE korvel::ExecutionDetailModel* openExecution(QObject* view);
-    // The embedded player of a finished download, living as long as its view;
-    // null until the players are given.
+    // The embedded player of a finished download with its tabs, living as long as its view.
     Q_INVOKABLE korvel::PanelPlayerModel* openPlayer(qint64 downloadId, bool panelVisible, bool autoPlay, QObject* view);
-    void setPlayers(PanelPlayerModel::Deps players) { m_players = std::move(players); }
-    void setTabs(PanelTabsModel::Deps tabs) { m_tabs = std::move(tabs); }
-    void setExecutions(ExecutionDetailModel::Deps executions) { m_executions = std::move(executions); }
 
 private:
     DownloadEntity row(qint64 downloadId) const;
 
     DownloadDetailModel::Deps m_deps;
-    std::optional<PanelPlayerModel::Deps> m_players;
-    std::optional<PanelTabsModel::Deps> m_tabs;
-    std::optional<ExecutionDetailModel::Deps> m_executions;
+    ExecutionDetailModel::Deps m_executions;
+    PanelPlayerModel::Deps m_players;
+    PanelTabsModel::Deps m_tabs;
 };
 
 } // namespace korvel

@@ -4,6 +4,8 @@
 #include "core/logging/app_logger.h"
 #include "core/network/state_cell.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
+#include "features/download_detail/presentation/detail_download_actions.h"
 #include "features/download_detail/domain/detail_processing.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/shown_detail_panel.h"
@@ -15,8 +17,6 @@
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/presentation/processing_ticker.h"
 #include "features/media_output/domain/media_output_progress.h"
-#include "features/download_list/presentation/download_commands.h"
-#include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -24,15 +24,13 @@
 #include "features/incidents/presentation/failure_advice_model.h"
 #include "features/incidents/presentation/support_failure_section_model.h"
 
-#include <stdexcept>
-
 namespace korvel {
 
 namespace {
 
 // A retry from the failure card, remembered with its advice so that a
 // refused retry forgets the card's record again.
-QCoro::Task<> retryDetailFromCard(std::shared_ptr<DownloadCommands> commands,
+QCoro::Task<> retryDetailFromCard(std::shared_ptr<DetailDownloadActions> actions,
                                   std::shared_ptr<FailureAdviceNotifier> advice, QPointer<QObject> view,
                                   DownloadEntity row, std::optional<QString> adviceId) {
     const std::optional<DownloadErrorCode> code = DownloadErrorCodeX::fromStoredMessage(row.errorMessage);
@@ -40,44 +38,49 @@ QCoro::Task<> retryDetailFromCard(std::shared_ptr<DownloadCommands> commands,
     const QString key = buildDownloadTelemetryKey(row.createdAt, row.id);
     if (tracked)
         advice->cardRetried(row.id, *adviceId, key, toString(*code));
-    const bool accepted = co_await commands->retry(view, row.id, RetrySource::card, adviceId);
+    const bool accepted = co_await actions->retry(view, row.id, RetrySource::card, adviceId);
     if (!accepted && tracked)
         advice->cardRetryRefused(row.id);
 }
 
 } // namespace
 
+DownloadDetailModel::Deps DownloadDetailModel::required(Deps deps) {
+    constexpr const char* owner = "DownloadDetailModel";
+    requiredPort(deps.downloads, owner, "downloads");
+    requiredPort(deps.actions, owner, "download actions");
+    requiredPort(deps.liveProgress, owner, "live progress");
+    requiredPort(deps.encodes, owner, "encode progress");
+    requiredPort(deps.clock, owner, "clock");
+    requiredPort(deps.timers, owner, "timers");
+    requiredPort(deps.failureViews, owner, "failure views");
+    requiredPort(deps.panel, owner, "panel");
+    requiredPort(deps.networkSettings, owner, "network settings");
+    requiredPort(deps.frames, owner, "end of frame");
+    requiredPort(deps.signIn, owner, "site sign-in");
+    requiredPort(deps.stored, owner, "stored rows");
+    return deps;
+}
+
 DownloadDetailModel::DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent)
     : DetailCardModel(parent)
-    , m_deps(std::move(deps))
+    , m_deps(required(std::move(deps)))
     , m_row(std::move(download)) {
-    if (!m_deps.frames || !m_deps.signIn || !m_deps.panel || !m_deps.stored)
-        throw std::invalid_argument(
-            "DownloadDetailModel needs the end of frame, the site sign-in, its panel and the stored rows");
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::refresh);
-    if (m_deps.liveProgress)
-        m_progressListener = m_deps.liveProgress->addListener([this] { onLiveProgress(); });
-    if (m_deps.timers) {
-        m_ticker = new ProcessingTicker(m_deps.timers, this);
-        connect(m_ticker, &ProcessingTicker::tick, this, &DownloadDetailModel::rebuildCard);
-    }
-    if (m_deps.encodes) {
-        connect(m_deps.encodes.get(), &MediaOutputProgress::reportsChanged, this, [this] {
-            if (m_body == DetailBody::processing)
-                rebuildCard();
-        });
-    }
+    m_progressListener = m_deps.liveProgress->addListener([this] { onLiveProgress(); });
+    m_ticker = new ProcessingTicker(m_deps.timers, this);
+    connect(m_ticker, &ProcessingTicker::tick, this, &DownloadDetailModel::rebuildCard);
+    connect(m_deps.encodes.get(), &MediaOutputProgress::reportsChanged, this, [this] {
+        if (m_body == DetailBody::processing)
+            rebuildCard();
+    });
     refresh();
 }
 
-DownloadDetailModel::~DownloadDetailModel() {
-    if (m_deps.liveProgress)
-        m_deps.liveProgress->removeListener(m_progressListener);
-}
+DownloadDetailModel::~DownloadDetailModel() { m_deps.liveProgress->removeListener(m_progressListener); }
 
 bool DownloadDetailModel::overlayLiveProgress() {
-    const std::optional<DownloadProgressSnapshot> live =
-        m_deps.liveProgress ? m_deps.liveProgress->snapshotFor(m_row.id) : std::nullopt;
+    const std::optional<DownloadProgressSnapshot> live = m_deps.liveProgress->snapshotFor(m_row.id);
     if (!live || (live->downloadedBytes == m_row.downloadedBytes && live->totalBytes == m_row.totalBytes &&
                   live->speed == m_row.speed))
         return false;
@@ -147,11 +150,10 @@ FailedCardFacts DownloadDetailModel::failedFacts() const {
 void DownloadDetailModel::rebuildCard() {
     if (m_body == DetailBody::failed) {
         m_card = failedCardFor(m_row, failedFacts());
-    } else if (m_body == DetailBody::processing && m_deps.clock) {
+    } else if (m_body == DetailBody::processing) {
         const ProcessingState state{m_deps.downloads->state().waitingForSlotIds.contains(m_row.id),
                                     m_deps.downloads->postProcessStartedAt(m_row.id), m_row.id};
-        const std::optional<MediaOutputProgressEntry> encode =
-            m_deps.encodes ? m_deps.encodes->of(m_row.id) : std::nullopt;
+        const std::optional<MediaOutputProgressEntry> encode = m_deps.encodes->of(m_row.id);
         const ProcessingCardLine line = processingCardLine(state, m_deps.clock->now(), encode);
         m_card = statusCardFor(m_body, m_row, line.subtitle, line.fraction);
         if (m_ticker)
@@ -176,7 +178,7 @@ void DownloadDetailModel::followFailure() {
     delete m_support;
     m_signInSuppressed.reset();
     m_cookies.reset();
-    if (key && m_deps.failureViews) {
+    if (key) {
         try {
             if (DownloadRecoveryPresentation::recoveryFor(m_row).offersSignIn) {
                 m_cookies = m_deps.failureViews->platformCookies();
@@ -225,8 +227,7 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
         return;
     const DetailAction action = m_card.actions[index].action;
     if (action == DetailAction::networkSettings) {
-        if (m_deps.networkSettings)
-            m_deps.networkSettings->openNetworkSettings();
+        m_deps.networkSettings->openNetworkSettings();
         return;
     }
     if (action == DetailAction::showMeHow) {
@@ -235,37 +236,35 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
         return;
     }
     if (action == DetailAction::remove || action == DetailAction::removeFromList) {
-        if (m_deps.deletion)
-            detach(m_deps.deletion->deleteOne(QPointer<QObject>(view), m_row, {}, [panel = m_deps.panel] { panel->closePanel(); }), this);
+        detach(m_deps.actions->remove(QPointer<QObject>(view), m_row, [panel = m_deps.panel] { panel->closePanel(); }),
+               this);
         return;
     }
     if (action == DetailAction::signIn) {
         detach(signInAndRetry(QPointer<QObject>(view)), this);
         return;
     }
-    if (!m_deps.commands)
-        return;
     const QPointer<QObject> caller(view);
-    DownloadCommands& commands = *m_deps.commands;
+    DetailDownloadActions& actions = *m_deps.actions;
     const qint64 id = m_row.id;
     switch (action) {
-    case DetailAction::cancel: detach(commands.cancel(caller, id), this); break;
-    case DetailAction::pause: detach(commands.pause(caller, id), this); break;
-    case DetailAction::resume: detach(commands.resume(caller, id), this); break;
-    case DetailAction::redownload: detach(commands.retry(caller, id, RetrySource::card), this); break;
+    case DetailAction::cancel: detach(actions.cancel(caller, id), this); break;
+    case DetailAction::pause: detach(actions.pause(caller, id), this); break;
+    case DetailAction::resume: detach(actions.resume(caller, id), this); break;
+    case DetailAction::redownload: detach(actions.retry(caller, id, RetrySource::card), this); break;
     case DetailAction::recapture:
-    case DetailAction::recoverFile: detach(commands.recoverMissingFile(caller, m_row), this); break;
-    case DetailAction::openBrowser: detach(commands.openInBrowser(caller, m_row, false), this); break;
+    case DetailAction::recoverFile: detach(actions.recoverMissingFile(caller, m_row), this); break;
+    case DetailAction::openBrowser: detach(actions.openInBrowser(caller, m_row), this); break;
     case DetailAction::retry: {
         std::shared_ptr<FailureAdviceNotifier> advice;
-        if (m_deps.failureViews && m_advice) {
+        if (m_advice) {
             try {
                 advice = m_deps.failureViews->advice();
             } catch (...) {
                 appLogger().debug(QStringLiteral("Card retry untracked: ") + errorText(std::current_exception()));
             }
         }
-        detach(retryDetailFromCard(m_deps.commands, advice, caller, m_row, failedFacts().adviceId), this);
+        detach(retryDetailFromCard(m_deps.actions, advice, caller, m_row, failedFacts().adviceId), this);
         break;
     }
     case DetailAction::signIn:
@@ -280,11 +279,11 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
 
 QCoro::Task<> DownloadDetailModel::signInAndRetry(QPointer<QObject> view) {
     const Lifetime life(this);
-    const std::shared_ptr<DownloadCommands> commands = m_deps.commands;
+    const std::shared_ptr<DetailDownloadActions> actions = m_deps.actions;
     const qint64 id = m_row.id;
-    SourceLoginRetry::Retry retry = [commands, view, id]() -> QCoro::Task<> {
-        if (commands && view)
-            co_await commands->retry(view, id, RetrySource::card);
+    SourceLoginRetry::Retry retry = [actions, view, id]() -> QCoro::Task<> {
+        if (view)
+            co_await actions->retry(view, id, RetrySource::card);
     };
     const std::optional<QString> failure = co_await m_deps.signIn->run(
         view, QStringLiteral("download:") + QString::number(id), m_row.browserUrl(), std::move(retry));

@@ -14,8 +14,7 @@
 
 namespace korvel {
 
-class DownloadCommands;
-class DownloadDeletionService;
+class DetailDownloadActions;
 class DownloadProgressRegistry;
 class MediaOutputProgress;
 class ProcessingTicker;
@@ -54,17 +53,18 @@ public:
     enum class Body { Queued, Downloading, Processing, Paused, WaitingForNetwork, Failed, Cancelled, MissingFile, Player };
     Q_ENUM(Body)
 
+    // Every part is required: a missing one fails the construction, naming it.
     struct Deps {
         std::shared_ptr<DownloadsNotifier> downloads;
-        std::shared_ptr<DownloadCommands> commands;
-        std::shared_ptr<DownloadDeletionService> deletion;
+        // What the card's buttons do to the download.
+        std::shared_ptr<DetailDownloadActions> actions;
         // The live byte counts, newer than the stored row's.
         std::shared_ptr<DownloadProgressRegistry> liveProgress;
         // The processing card's encode progress, and the time it counts from.
         std::shared_ptr<MediaOutputProgress> encodes;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<TimerSource> timers;
-        // The failure views and the sign-in answer of a failed row; none shows the card alone.
+        // The failure views and the sign-in answer of a failed row.
         std::shared_ptr<FailureViews> failureViews;
         // Closed once the download it shows is deleted.
         std::shared_ptr<ShownDetailPanel> panel;
@@ -75,6 +75,9 @@ public:
         // The row read whole.
         std::shared_ptr<StoredDownloadRows> stored;
     };
+
+    // The parts as given, once each is there; throws naming the first missing one.
+    static Deps required(Deps deps);
 
     DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent = nullptr);
     ~DownloadDetailModel() override;

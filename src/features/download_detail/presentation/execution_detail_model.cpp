@@ -5,6 +5,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/format/formatters.h"
+#include "core/utils/required_port.h"
 #include "core/l10n/app_localizations.h"
 #include "core/errors/result.h"
 #include "core/utils/url/platform_detector.h"
@@ -13,8 +14,6 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 #include "features/executions/data/playlist_store/playlist_execution_streams.h"
-
-#include <stdexcept>
 
 namespace korvel {
 
@@ -26,23 +25,31 @@ public:
     QString write(const QDateTime& at) const override { return Formatters(QLocale(), {}, nullptr).formatDateTime(at); }
 };
 
+ExecutionDetailModel::Deps checkedExecutionParts(ExecutionDetailModel::Deps deps) {
+    constexpr const char* owner = "ExecutionDetailModel";
+    requiredPort(deps.sessions, owner, "stored executions");
+    requiredPort(deps.summaries, owner, "execution summaries");
+    requiredPort(deps.downloads, owner, "downloads");
+    requiredPort(deps.panel, owner, "panel");
+    requiredPort(deps.frames, owner, "end of frame");
+    requiredPort(deps.signIn, owner, "site sign-in");
+    requiredPort(deps.cookies, owner, "kept sign-ins");
+    requiredPort(deps.networkSettings, owner, "network settings");
+    return deps;
+}
+
 } // namespace
 
 ExecutionDetailModel::ExecutionDetailModel(Deps deps, PlaylistExecutionSession session,
                                            std::shared_ptr<const RightPanelExecutionActions> actions, QObject* parent)
     : DetailCardModel(parent)
-    , m_deps(std::move(deps))
+    , m_deps(checkedExecutionParts(std::move(deps)))
     , m_session(std::move(session))
-    , m_actions(std::move(actions)) {
-    if (!m_deps.sessions || !m_deps.summaries || !m_deps.downloads || !m_deps.panel || !m_deps.frames ||
-        !m_deps.signIn || !m_actions)
-        throw std::invalid_argument("ExecutionDetailModel needs the stored executions, the downloads, the panel, "
-                                    "the end of frame, the sign-in and the execution's commands");
+    , m_actions(requiredPort(std::move(actions), "ExecutionDetailModel", "execution's commands")) {
     connect(m_deps.sessions.get(), &PlaylistExecutionSessions::changed, this, &ExecutionDetailModel::refresh);
     connect(m_deps.summaries.get(), &PlaylistExecutionStreamSignal::changed, this, &ExecutionDetailModel::refresh);
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &ExecutionDetailModel::refresh);
-    if (m_deps.cookies)
-        connect(&m_deps.cookies->settled(), &FlightSignal::done, this, &ExecutionDetailModel::refresh);
+    connect(&m_deps.cookies->settled(), &FlightSignal::done, this, &ExecutionDetailModel::refresh);
     refresh();
 }
 
@@ -85,7 +92,7 @@ void ExecutionDetailModel::refresh() {
 }
 
 bool ExecutionDetailModel::cookieExpired(const SourceExecutionItemView& view) const {
-    if (!executionCardOffersSignInCard(view) || !m_deps.cookies || !m_deps.cookies->value())
+    if (!executionCardOffersSignInCard(view) || !m_deps.cookies->value())
         return false;
     const QString platform = name(PlatformDetector::detectPlatform(view.sourceUrl())).toLower();
     const QList<PlatformCookie>& cookies = *m_deps.cookies->value();
@@ -173,8 +180,7 @@ void ExecutionDetailModel::trigger(int index, QObject*) {
         detach(runReporting([this] { return signInAndRetry(); }), this);
         break;
     case DetailAction::networkSettings:
-        if (m_deps.networkSettings)
-            m_deps.networkSettings->openNetworkSettings();
+        m_deps.networkSettings->openNetworkSettings();
         break;
     default: break;
     }

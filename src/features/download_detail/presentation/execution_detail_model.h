@@ -40,6 +40,7 @@ public:
     enum class Body { None, Pending, Cancelled, Failed };
     Q_ENUM(Body)
 
+    // Every part is required: a missing one fails the construction, naming it.
     struct Deps {
         std::shared_ptr<PlaylistExecutionSessions> sessions;
         std::shared_ptr<PlaylistExecutionStream<QMap<QString, PlaylistExecutionHistorySummary>>> summaries;

@@ -6,6 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
 #include "features/download_detail/domain/panel_time.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/panel_player_source.h"
@@ -23,7 +24,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace korvel {
 
@@ -61,16 +61,33 @@ QString failureText(const std::exception_ptr& error)
 
 } // namespace
 
+PanelPlayerModel::Deps PanelPlayerModel::required(Deps deps)
+{
+    constexpr const char* owner = "PanelPlayerModel";
+    requiredPort(deps.players, owner, "players");
+    requiredPort(deps.registry, owner, "player registry");
+    requiredPort(deps.session, owner, "surface session");
+    requiredPort(deps.prefs, owner, "player preferences");
+    requiredPort(deps.progress, owner, "watch progress");
+    requiredPort(deps.queue, owner, "play queue");
+    requiredPort(deps.timers, owner, "timers");
+    requiredPort(deps.frames, owner, "end of frame");
+    requiredPort(deps.next, owner, "next download");
+    requiredPort(deps.miniPlayerPresence, owner, "mini player presence");
+    requiredPort(deps.miniPlayerOpener, owner, "mini player");
+    requiredPort(deps.fullPlayer, owner, "full player");
+    requiredPort(deps.desktop, owner, "desktop");
+    return deps;
+}
+
 PanelPlayerModel::PanelPlayerModel(Deps deps, DownloadEntity download, Start start, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps))
+    , m_deps(required(std::move(deps)))
     , m_download(std::move(download))
     , m_path(DownloadFiles::containedPath(m_download))
     , m_panelVisible(start.panelVisible)
     , m_autoPlay(start.autoPlay)
 {
-    if (!m_deps.players || !m_deps.frames || !m_deps.fullPlayer || !m_deps.desktop)
-        throw std::invalid_argument("PanelPlayerModel needs its players, the end of frame, the full player and the desktop");
     m_isVideo = FileUtils::isVideoFile(m_download.filename);
     m_isAudio = !m_isVideo && FileUtils::isAudioFile(m_download.filename);
     m_isImage = FileUtils::isImageFile(m_download.filename);
@@ -294,8 +311,6 @@ QCoro::Task<> PanelPlayerModel::initializePlayer(bool autoplay, std::optional<qi
 
 std::optional<qint64> PanelPlayerModel::savedResumePosition() const
 {
-    if (!m_deps.progress)
-        return std::nullopt;
     const std::optional<WatchProgress> saved = m_deps.progress->getProgress(m_download.id);
     if (!saved || saved->positionMs <= 500 || saved->fraction() >= 0.9)
         return std::nullopt;
@@ -422,14 +437,14 @@ void PanelPlayerModel::setDurationShown(qint64 durationMs)
 
 void PanelPlayerModel::savePosition()
 {
-    if (m_deps.progress && m_durationMs >= 1)
+    if (m_durationMs >= 1)
         m_deps.progress->savePosition(m_download.id, m_positionMs, m_durationMs);
 }
 
 void PanelPlayerModel::dropPlayer(bool dispose)
 {
     const std::shared_ptr<PipPlayer> player = std::exchange(m_player, nullptr);
-    if (player && m_deps.registry)
+    if (player)
         m_deps.registry->unregisterPlayer(playerId(), dispose, player.get());
 }
 
@@ -551,9 +566,8 @@ QCoro::Task<> PanelPlayerModel::onCompleted()
     if (m_handlingCompletion)
         co_return;
     m_handlingCompletion = true;
-    if (m_deps.progress)
-        m_deps.progress->onPlaybackEnd(m_download.id);
-    const PlaybackQueueState& queue = m_deps.queue ? m_deps.queue->state() : PlaybackQueueState{};
+    m_deps.progress->onPlaybackEnd(m_download.id);
+    const PlaybackQueueState& queue = m_deps.queue->state();
     int index = -1;
     for (int i = 0; i < queue.items.size(); ++i) {
         if (queue.items[i].id == m_download.id) {
@@ -568,8 +582,7 @@ QCoro::Task<> PanelPlayerModel::onCompleted()
         if (next && live()) {
             if (next->id != m_download.id) {
                 safe([](PipPlayer& target) { return target.pause(); });
-                if (m_deps.next)
-                    m_deps.next->showNext(*next);
+                m_deps.next->showNext(*next);
                 co_return;
             }
             safe([](PipPlayer& target) -> QCoro::Task<> {
@@ -693,8 +706,7 @@ bool PanelPlayerModel::handleKey(int key, bool autoRepeat)
 void PanelPlayerModel::moveToMiniPlayer()
 {
     const QString key = QString::number(m_download.id);
-    const bool miniPlayerOpen = m_deps.miniPlayerPresence && m_deps.miniPlayerPresence->miniPlayerOpen();
-    if (!m_isVideo || !m_player || !ownsSurface() || miniPlayerOpen || !m_deps.miniPlayerOpener)
+    if (!m_isVideo || !m_player || !ownsSurface() || m_deps.miniPlayerPresence->miniPlayerOpen())
         return;
     const std::shared_ptr<PipPlayer> player = m_player;
     syncSnapshot();

@@ -64,6 +64,7 @@ public:
     enum class View { Skeleton, Player, Error, OtherOwner, Unsupported, Image, ImageMissing };
     Q_ENUM(View)
 
+    // Every part is required: a missing one fails the construction, naming it.
     struct Deps {
         std::shared_ptr<PanelPlayerSource> players;
         std::shared_ptr<PlayerManager> registry;
@@ -88,6 +89,9 @@ public:
     // Stage limits and the pause before the one automatic retry.
     static constexpr std::chrono::milliseconds retryDelay{180};
     static constexpr std::chrono::seconds progressInterval{5};
+
+    // The parts as given, once each is there; throws naming the first missing one.
+    static Deps required(Deps deps);
 
     PanelPlayerModel(Deps deps, DownloadEntity download, Start start, QObject* parent = nullptr);
     ~PanelPlayerModel() override;

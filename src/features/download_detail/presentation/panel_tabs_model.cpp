@@ -4,6 +4,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/worker.h"
+#include "core/utils/required_port.h"
 #include "features/download_runtime/domain/runtime/stored_download_rows.h"
 #include "features/download_model/domain/entities/listed_download.h"
 #include "features/download_detail/presentation/panel_chapter_list.h"
@@ -14,7 +15,6 @@
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 
-#include <stdexcept>
 
 namespace korvel {
 
@@ -38,16 +38,25 @@ QCoro::Task<> switchTrack(QPointer<PanelTabsModel> tabs, std::shared_ptr<PipPlay
 
 } // namespace
 
+PanelTabsModel::Deps PanelTabsModel::required(Deps deps) {
+    constexpr const char* owner = "PanelTabsModel";
+    requiredPort(deps.queue, owner, "play queue");
+    requiredPort(deps.panel, owner, "panel");
+    requiredPort(deps.audioTrack, owner, "audio track");
+    requiredPort(deps.subtitleTrack, owner, "subtitle track");
+    requiredPort(deps.trackSource, owner, "track source");
+    requiredPort(deps.stored, owner, "stored rows");
+    return deps;
+}
+
 PanelTabsModel::PanelTabsModel(Deps deps, DownloadEntity download, PanelPlayerModel& player, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps))
+    , m_deps(required(std::move(deps)))
     , m_download(std::move(download))
     , m_player(&player)
     , m_queue(new PanelQueueList(m_download.id, this))
     , m_chapters(new PanelChapterList(m_download.chapters(), this))
     , m_tracks(new PanelTrackList(this)) {
-    if (!m_deps.stored)
-        throw std::invalid_argument("PanelTabsModel needs the stored rows");
     m_currentTab = int(pickDefaultPanelTab(m_download.hasChapters(), queueCount()));
     m_queue->setItems(m_deps.queue->items());
     connect(m_deps.queue.get(), &PlaybackQueueNotifier::changed, this, &PanelTabsModel::onQueueChanged);

@@ -44,6 +44,7 @@ public:
     enum class TracksView { NotReady, Empty, List };
     Q_ENUM(TracksView)
 
+    // Every part is required: a missing one fails the construction, naming it.
     struct Deps {
         std::shared_ptr<PlaybackQueueNotifier> queue;
         std::shared_ptr<RightPanelNotifier> panel;
@@ -53,6 +54,9 @@ public:
         std::shared_ptr<const PanelTrackSource> trackSource;
         std::shared_ptr<StoredDownloadRows> stored;
     };
+
+    // The parts as given, once each is there; throws naming the first missing one.
+    static Deps required(Deps deps);
 
     PanelTabsModel(Deps deps, DownloadEntity download, PanelPlayerModel& player, QObject* parent = nullptr);
     ~PanelTabsModel() override;
