@@ -105,7 +105,6 @@
 #include "features/url_intake/wiring/url_intake_providers.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QStandardPaths>
 #include <QGuiApplication>
 
@@ -492,7 +491,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
                     m_batchActions->run(action, ids, m_view);
             });
     m_banners = std::make_unique<HomeBanners>(
-        container, HomeBanners::Services{m_services.selfUpdate, [](const QUrl& url) { return QDesktopServices::openUrl(url); }});
+        container, HomeBanners::Services{m_services.selfUpdate});
     m_repairs = std::make_unique<HomeFailedDownloadRepairs>(m_downloads, failedDownloadRepairServices(container));
     m_historyExporter = std::make_unique<DownloadHistoryCsvExporter>(
         m_downloads, container.readShared(storedDownloadRowsProvider), container.readShared(clockProvider),
