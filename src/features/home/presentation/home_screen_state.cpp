@@ -690,11 +690,7 @@ QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, Pl
     dialog.list = std::make_shared<DownloadListController>(members);
     dialog.model = members.model;
     dialog.rightPanel = m_stores->rightPanel();
-    dialog.now = [clock = m_stores->clock()] { return clock->now(); };
-    dialog.play = [this, life](const PlaylistLibraryItem& group, QPointer<QObject> from) {
-        if (life)
-            m_playlists->playItem(group, from);
-    };
+    dialog.clock = m_stores->clock();
     auto showing = showPlaylistGroupDialog(std::move(view), std::move(item), std::move(dialog), viewMode());
     co_await std::move(showing);
     if (life && m_view)

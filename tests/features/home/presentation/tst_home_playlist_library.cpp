@@ -349,8 +349,7 @@ private Q_SLOTS:
             deps.list = std::make_shared<DownloadListController>(
                 fakeListDeps(deps.model, std::make_shared<FakeCommandTarget>()));
             deps.rightPanel = panel;
-            deps.now = [clock] { return clock->now(); };
-            deps.play = [&f](const PlaylistLibraryItem& item, QPointer<QObject> from) { f.library->playItem(item, from); };
+            deps.clock = clock;
             return deps;
         };
         const QString name = QStringLiteral("download-group-dialog-") + group.key();
