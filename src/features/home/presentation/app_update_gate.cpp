@@ -2,6 +2,8 @@
 
 #include "core/ui/mandatory_update_gate.h"
 #include "core/ui/update_dialog_model.h"
+#include "core/utils/required_port.h"
+#include "features/home/presentation/usage_events.h"
 
 #include <QTimer>
 
@@ -11,6 +13,7 @@ AppUpdateGate::AppUpdateGate(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_dialog(std::make_unique<UpdateDialogBinding>(m_services.dialog)) {
+    requiredPort(m_services.events, "AppUpdateGate", "usage events");
     UpdateDialogModel* dialog = m_dialog->model();
     connect(dialog, &UpdateDialogModel::actionReported, this, [this](const QString& action) {
         if (m_blocking)
@@ -56,10 +59,8 @@ void AppUpdateGate::reportShown() {
 }
 
 void AppUpdateGate::track(const QString& name, const QVariantMap& properties) const {
-    if (!m_services.track)
-        return;
     try {
-        m_services.track(name, properties);
+        m_services.events->track(name, properties);
     } catch (...) {
     }
 }

@@ -5,13 +5,13 @@
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
 
 class UpdateDialogModel;
+class UsageEvents;
 
 // The mandatory update gate over the live offer and the self-update: it
 // blocks the window while the offer is mandatory, drives the required
@@ -28,8 +28,8 @@ public:
         UpdateDialogBinding::Services dialog;
         // The start-up read the installed version; without it nothing blocks.
         bool installedVersionKnown = false;
-        // Usage events; what it throws never reaches the gate.
-        std::function<void(const QString& name, const QVariantMap& properties)> track;
+        // Required; what it throws never reaches the gate.
+        std::shared_ptr<UsageEvents> events;
     };
 
     explicit AppUpdateGate(Services services, QObject* parent = nullptr);

@@ -3,8 +3,6 @@
 #include "core/config/app_constants.h"
 #include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"
-#include "core/l10n/app_localizations.h"
-#include "core/l10n/translation_service.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/pii_scrubber.h"
 #include "core/navigation/update_dialog_requests.h"
@@ -12,7 +10,6 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
-#include "core/services/app_update/update_install_ack_service.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/diagnostics/crash_submission.h"
@@ -24,7 +21,10 @@
 #include "features/crash_signals/presentation/session_end_banner_model.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/home/presentation/announcement_banner_model.h"
+#include "features/home/presentation/analytics_usage_events.h"
+#include "features/home/presentation/app_update_desktop.h"
 #include "features/home/presentation/app_update_gate.h"
+#include "features/home/presentation/preferences_update_install_record.h"
 #include "features/home/presentation/self_update_link.h"
 #include "features/home/presentation/update_banner_model.h"
 
@@ -80,15 +80,8 @@ HomeBanners::HomeBanners(ProviderContainer& container, Services services, QObjec
     update.offer = container.readShared(appUpdateProvider);
     if (services.selfUpdate)
         update.updates = SelfUpdateLink::over(std::move(services.selfUpdate));
-    update.track = [analytics](const QString& name, const QVariantMap& properties) {
-        if (const auto service = analytics.lock())
-            service->track(name, properties);
-    };
-    update.openExternal = std::move(services.openExternal);
-    update.languageCode = [] {
-        const auto translations = AppLocalizations::service();
-        return translations ? translations->currentLanguage() : QString();
-    };
+    update.events = std::make_shared<AnalyticsUsageEvents>(analytics);
+    update.desktop = std::make_shared<AppUpdateDesktop>();
     update.timers = container.readShared(timerSourceProvider);
     update.crashSignals = controller;
     update.dialogRequests = container.readShared(updateDialogRequestsProvider);
@@ -97,16 +90,11 @@ HomeBanners::HomeBanners(ProviderContainer& container, Services services, QObjec
     update.website = QUrl(BrandConfig::current().websiteUrl());
 
     AppUpdateGate::Services gate;
-    gate.dialog = {update.offer, update.updates, update.runningVersion, update.website, update.openExternal,
-                   update.languageCode};
-    std::weak_ptr<PreferenceStore> preferences = readOrNone(container, sharedPreferencesProvider);
-    gate.dialog.notAppliedFor = [preferences, running = update.runningVersion](const QString& version) {
-        const auto store = preferences.lock();
-        const auto record = store ? UpdateInstallAckService::readNotApplied(store, running) : std::nullopt;
-        return record && record->matchesOffer(version);
-    };
+    gate.dialog = {update.offer, update.updates, update.runningVersion, update.website, update.desktop,
+                   std::make_shared<PreferencesUpdateInstallRecord>(
+                       readOrNone(container, sharedPreferencesProvider), update.runningVersion)};
     gate.installedVersionKnown = AppConstants::installedVersionKnown();
-    gate.track = update.track;
+    gate.events = update.events;
     m_gate = std::make_unique<AppUpdateGate>(std::move(gate));
     m_update = std::make_unique<UpdateBannerModel>(std::move(update));
 

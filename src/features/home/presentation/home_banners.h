@@ -6,9 +6,7 @@
 #include "features/home/presentation/update_banner_model.h"
 
 #include <QObject>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -33,8 +31,6 @@ public:
     struct Services {
         // The application's self-update; none leaves the banner without steps.
         std::shared_ptr<AutoUpdateNotifier> selfUpdate;
-        // Opens an address in the desktop's browser; false when it could not.
-        std::function<bool(const QUrl&)> openExternal;
     };
 
     HomeBanners(ProviderContainer& container, Services services, QObject* parent = nullptr);

@@ -8,8 +8,9 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
-#include "features/home/presentation/execution_control/home_execution_control.h"
-#include "features/home/presentation/home_execution_opener.h"
+#include "features/home/presentation/home_execution_detail_commands.h"
+#include "features/home/presentation/home_execution_detail_downloads.h"
+#include "features/home/presentation/home_execution_page_source.h"
 #include "features/executions/data/playlist_store/playlist_execution_item_pages.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/executions/data/playlist_store/playlist_execution_sessions.h"
@@ -40,34 +41,16 @@ DownloadListController::Deps executionCardList(const HomeExecutionDialogSources&
     return cards;
 }
 
-DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources, const QString& executionId,
+DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources,
                                       std::shared_ptr<BatchSelectionNotifier> selection,
                                       std::shared_ptr<QPointer<DetailModel>> shown)
 {
     DetailModel::Deps deps{.feedback = sources.feedback};
     deps.sessions = sources.stores.sessions();
     deps.itemRemoval = sources.stores.repository();
-    deps.page = [pages = sources.stores.pages](const PlaylistExecutionPageRequest& request) {
-        return pages(request)();
-    };
-    // Only the dialog watches its pages: one it leaves is dropped.
-    deps.releasePage = [pages = sources.stores.pages](const PlaylistExecutionPageRequest& request) {
-        const CurrentValue<PlaylistExecutionItemsPage> page = pages(request);
-        if (page.built())
-            page.invalidate();
-    };
-    const std::weak_ptr<DownloadsNotifier> downloads = sources.downloads;
-    deps.downloads = [downloads] {
-        const auto notifier = downloads.lock();
-        return notifier ? notifier->state().downloads : DownloadRecords();
-    };
-    const std::shared_ptr<DownloadDeletionService> deletion = sources.deletion;
-    deps.pendingDeletionIds = [deletion] { return deletion->pendingIds(); };
+    deps.pages = std::make_shared<HomeExecutionPageSource>(sources.stores.pages);
+    deps.downloads = std::make_shared<HomeExecutionDetailDownloads>(sources.downloads, sources.deletion);
     deps.selection = DownloadListSelection::over(selection);
-    deps.deleteDownloads = [deletion](QPointer<QObject> view, QList<DownloadEntity> rows,
-                                      std::function<QCoro::Task<>(QSet<qint64>)> accepted, std::function<void()> undone) {
-        return deletion->deleteMany(std::move(view), std::move(rows), std::move(accepted), std::move(undone));
-    };
     DownloadListController::Deps cards = executionCardList(sources, selection);
     cards.openTikTokPost = [shown](const GroupedItem& post) {
         if (*shown)
@@ -91,30 +74,7 @@ DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources,
     deps.post = std::make_shared<TikTokPostDetailModel>(post);
     deps.formatDateTime = &executionDialogDateTime;
 
-    // The fresh execution is looked up at each command; retrying its state
-    // goes through the menu's retry.
-    const std::weak_ptr<HomeExecutionOpener> opener = sources.opener;
-    const auto act = [opener, executionId](PlaylistExecutionAction action) {
-        const auto live = opener.lock();
-        return live ? live->runAction(executionId, action) : []() -> QCoro::Task<> { co_return; }();
-    };
-    deps.callbacks.onAction = [act](QPointer<QObject>, PlaylistExecutionAction action) { return act(action); };
-    deps.callbacks.onRetry = [act](QPointer<QObject>) { return act(PlaylistExecutionAction::retryFailed); };
-    if (const std::weak_ptr<HomeExecutionControl> control = sources.control; !control.expired()) {
-        const auto none = []() -> QCoro::Task<> { co_return; };
-        deps.callbacks.onRetry = [control, executionId, none](QPointer<QObject>) {
-            const auto live = control.lock();
-            return live ? live->retryPlaylistExecutionForCurrentState(executionId) : none();
-        };
-        deps.callbacks.onRetryItem = [control, executionId, none](QPointer<QObject>, QString videoId) {
-            const auto live = control.lock();
-            return live ? live->retryPlaylistExecutionItem(executionId, std::move(videoId)) : none();
-        };
-        deps.callbacks.onChangeDestination = [control, executionId, none](QPointer<QObject>) {
-            const auto live = control.lock();
-            return live ? live->changePlaylistExecutionDestination(executionId) : none();
-        };
-    }
+    deps.commands = std::make_shared<HomeExecutionDetailCommands>(sources.opener, sources.control);
     return deps;
 }
 
@@ -139,7 +99,7 @@ QCoro::Task<> runHomeExecutionDialog(QPointer<QObject> view, QString executionId
     auto selection = std::make_shared<BatchSelectionNotifier>();
     auto shown = std::make_shared<QPointer<DetailModel>>();
     DialogModelPtr<DetailModel> model(
-        new DetailModel(executionId, executionDialogDeps(sources, executionId, selection, shown)));
+        new DetailModel(executionId, executionDialogDeps(sources, selection, shown)));
     *shown = model.get();
     QObject::connect(sources.downloads.get(), &StateNotifierBase::stateChanged, model.get(), &DetailModel::refresh);
     QObject::connect(sources.deletion.get(), &DownloadDeletionService::pendingIdsChanged, model.get(),

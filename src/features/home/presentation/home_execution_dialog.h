@@ -43,7 +43,7 @@ struct HomeExecutionDialogSources {
     // A card that opens its download there leaves the dialog.
     std::shared_ptr<RightPanelNotifier> rightPanel;
     DownloadFeedback feedback;
-    // Retries and the new destination; none leaves them unavailable.
+    // Retries and the new destination.
     std::shared_ptr<HomeExecutionControl> control;
 };
 

@@ -1,6 +1,8 @@
 #include "features/home/presentation/home_failed_download_repairs.h"
 
+#include "core/utils/required_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/home/presentation/failed_download_repair_actions.h"
 #include "features/home/domain/failed_download_repair.h"
 
 #include <QTimer>
@@ -21,10 +23,11 @@ ChangedDownloadRows changedDownloadRows(const DownloadRecords& previous, const D
 }
 
 HomeFailedDownloadRepairs::HomeFailedDownloadRepairs(std::shared_ptr<DownloadsNotifier> downloads,
-                                                     Services services, QObject* parent)
+                                                     std::shared_ptr<FailedDownloadRepairActions> actions,
+                                                     QObject* parent)
     : QObject(parent)
-    , m_downloads(std::move(downloads))
-    , m_services(std::move(services)) {
+    , m_downloads(requiredPort(std::move(downloads), "HomeFailedDownloadRepairs", "downloads state"))
+    , m_actions(requiredPort(std::move(actions), "HomeFailedDownloadRepairs", "repair actions")) {
     connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this,
             &HomeFailedDownloadRepairs::onDownloadsChanged);
     onDownloadsChanged();
@@ -48,33 +51,28 @@ void HomeFailedDownloadRepairs::onDownloadsChanged() {
             const auto notifier = downloads.lock();
             return notifier && notifier->hasPendingAutomaticFailureRecovery(id);
         },
-        m_services.retriedAfterSignIn);
+        [actions = m_actions](qint64 id) { return actions->retriedAfterSignIn(id); });
     m_previous = next;
     for (const FailedDownloadRepair& repair : repairs) {
-        if (repair.checkBlockedExtractor && m_services.extractorBlocked)
-            m_services.extractorBlocked();
+        if (repair.checkBlockedExtractor)
+            m_actions->checkBlockedExtractor();
         if (repair.action == FailedDownloadRepair::Action::none)
             continue;
         QTimer::singleShot(0, this, [this, repair] {
             using Action = FailedDownloadRepair::Action;
             switch (repair.action) {
             case Action::updateExtractor:
-                if (m_services.extractorOutdated)
-                    m_services.extractorOutdated();
-                if (m_services.showHint)
-                    m_services.showHint(repair.kind, false);
+                m_actions->updateExtractor();
+                m_actions->showHint(repair.kind, false);
                 break;
             case Action::signIn:
-                if (m_services.signIn)
-                    m_services.signIn(repair.url, repair.id, repair.freshSession);
+                m_actions->signIn(repair.url, repair.id, repair.freshSession);
                 break;
             case Action::repairJsRuntime:
-                if (m_services.repairJsRuntime)
-                    m_services.repairJsRuntime();
+                m_actions->repairJsRuntime();
                 [[fallthrough]];
             case Action::showHint:
-                if (m_services.showHint)
-                    m_services.showHint(repair.kind, true);
+                m_actions->showHint(repair.kind, true);
                 break;
             case Action::none:
                 break;

@@ -5,12 +5,12 @@
 
 #include <QList>
 #include <QObject>
-#include <functional>
 #include <memory>
 
 namespace korvel {
 
 class DownloadsNotifier;
+class FailedDownloadRepairActions;
 
 // The rows of `previous` and `next` that can tell a fresh failure apart:
 // both whole unless they are of one length, else only the places where
@@ -30,26 +30,15 @@ ChangedDownloadRows changedDownloadRows(const DownloadRecords& previous, const D
 class HomeFailedDownloadRepairs final : public QObject {
     Q_OBJECT
 public:
-    struct Services {
-        // Checks for a newer yt-dlp unless an update failed recently.
-        std::function<void()> extractorBlocked;
-        // Updates yt-dlp.
-        std::function<void()> extractorOutdated;
-        std::function<void(const QString& url, qint64 id, bool freshSession)> signIn;
-        std::function<bool(qint64 id)> retriedAfterSignIn;
-        std::function<void()> repairJsRuntime;
-        // Shows the failure's hint for 6 s, as an error or as information.
-        std::function<void(DownloadErrorCode kind, bool error)> showHint;
-    };
-
-    HomeFailedDownloadRepairs(std::shared_ptr<DownloadsNotifier> downloads, Services services,
-                              QObject* parent = nullptr);
+    // Both are required.
+    HomeFailedDownloadRepairs(std::shared_ptr<DownloadsNotifier> downloads,
+                              std::shared_ptr<FailedDownloadRepairActions> actions, QObject* parent = nullptr);
 
 private:
     void onDownloadsChanged();
 
     std::shared_ptr<DownloadsNotifier> m_downloads;
-    Services m_services;
+    std::shared_ptr<FailedDownloadRepairActions> m_actions;
     DownloadRecords m_previous;
     bool m_seen = false;
 };

@@ -62,6 +62,7 @@
 #include "features/home/presentation/home_batch_actions.h"
 #include "features/home/presentation/home_banners.h"
 #include "features/home/presentation/home_delete_dialogs.h"
+#include "features/home/presentation/home_failed_download_repair_actions.h"
 #include "features/home/presentation/home_failed_download_repairs.h"
 #include "features/home/presentation/home_following_intake.h"
 #include "core/database/database_provider.h"
@@ -105,7 +106,6 @@
 #include "features/url_intake/wiring/url_intake_providers.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QStandardPaths>
 #include <QGuiApplication>
 
@@ -492,8 +492,11 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
                     m_batchActions->run(action, ids, m_view);
             });
     m_banners = std::make_unique<HomeBanners>(
-        container, HomeBanners::Services{m_services.selfUpdate, [](const QUrl& url) { return QDesktopServices::openUrl(url); }});
-    m_repairs = std::make_unique<HomeFailedDownloadRepairs>(m_downloads, failedDownloadRepairServices(container));
+        container, HomeBanners::Services{m_services.selfUpdate});
+    m_repairs = std::make_unique<HomeFailedDownloadRepairs>(
+        m_downloads, std::make_shared<HomeFailedDownloadRepairActions>(
+                         CurrentValue(container, ytdlpUpdateWatchProvider), CurrentValue(container, binaryManagerProvider),
+                         m_controller, m_prompter->snackBarHost()));
     m_historyExporter = std::make_unique<DownloadHistoryCsvExporter>(
         m_downloads, container.readShared(storedDownloadRowsProvider), container.readShared(clockProvider),
         brandName(BrandConfig::current().brand()),
@@ -565,48 +568,6 @@ void HomeScreenState::downloadClipboardHistoryItems(const QList<VideoInfo>& entr
 HomeScreenState::~HomeScreenState()
 {
     m_executionControl->control->dispose();
-}
-
-namespace {
-
-QCoro::Task<> checkExtractor(std::shared_ptr<YtdlpUpdateWatch> watch, bool outdated)
-{
-    auto checking = outdated ? watch->outdated() : watch->blocked();
-    co_await std::move(checking);
-}
-
-QCoro::Task<> repairJsRuntime(std::shared_ptr<BinaryManager> tools)
-{
-    auto repairing = tools->triggerRepair(BinaryType::deno);
-    co_await std::move(repairing);
-}
-
-} // namespace
-
-HomeFailedDownloadRepairs::Services HomeScreenState::failedDownloadRepairServices(ProviderContainer& container)
-{
-    HomeFailedDownloadRepairs::Services repairs;
-    const CurrentValue watch(container, ytdlpUpdateWatchProvider);
-    repairs.extractorBlocked = [this, watch] { detach(checkExtractor(watch(), false), this); };
-    repairs.extractorOutdated = [this, watch] { detach(checkExtractor(watch(), true), this); };
-    std::weak_ptr<HomeDownloadController> controller = m_controller;
-    repairs.signIn = [this, controller](const QString& url, qint64 id, bool freshSession) {
-        if (const auto intake = controller.lock())
-            detach(intake->handleAutoLogin(url, id, freshSession), this);
-    };
-    repairs.retriedAfterSignIn = [controller](qint64 id) {
-        const auto intake = controller.lock();
-        return intake && intake->wasRetriedAfterLogin(id);
-    };
-    repairs.repairJsRuntime = [this, tools = CurrentValue(container, binaryManagerProvider)] {
-        detach(repairJsRuntime(tools()), this);
-    };
-    repairs.showHint = [snackBars = m_prompter->snackBarHost()](DownloadErrorCode kind, bool error) {
-        if (AppSnackBar* bar = snackBars->snackBar())
-            bar->show(error ? AppSnackBar::Error : AppSnackBar::Info,
-                      AppLocalizations::tr(DownloadErrorCodeX::hintKey(kind)), {}, {}, std::chrono::seconds(6));
-    };
-    return repairs;
 }
 
 namespace {
@@ -729,11 +690,7 @@ QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, Pl
     dialog.list = std::make_shared<DownloadListController>(members);
     dialog.model = members.model;
     dialog.rightPanel = m_stores->rightPanel();
-    dialog.now = [clock = m_stores->clock()] { return clock->now(); };
-    dialog.play = [this, life](const PlaylistLibraryItem& group, QPointer<QObject> from) {
-        if (life)
-            m_playlists->playItem(group, from);
-    };
+    dialog.clock = m_stores->clock();
     auto showing = showPlaylistGroupDialog(std::move(view), std::move(item), std::move(dialog), viewMode());
     co_await std::move(showing);
     if (life && m_view)

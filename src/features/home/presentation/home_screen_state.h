@@ -206,7 +206,6 @@ private:
     struct Stores;
 
     void wireHeader();
-    HomeFailedDownloadRepairs::Services failedDownloadRepairServices(ProviderContainer& container);
     void wirePosts(ProviderContainer& container, const DownloadListController::Deps& list,
                    const DownloadFeedback& feedback);
     void wirePlaylists(ProviderContainer& container, const DownloadListController::Deps& list,

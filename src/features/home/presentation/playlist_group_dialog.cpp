@@ -1,5 +1,6 @@
 #include "features/home/presentation/playlist_group_dialog.h"
 
+#include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/home/domain/playlist_library_rules.h"
 #include "features/home/presentation/home_playlist_library.h"
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <algorithm>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -18,19 +20,28 @@ namespace {
 // user's own key or pointer; a panel change of its own leaves the dialog.
 constexpr auto kGroupDialogActivationWindow = std::chrono::seconds(1);
 
+PlaylistGroupDialogModel::Deps checkedGroupDialogDeps(PlaylistGroupDialogModel::Deps deps)
+{
+    if (!deps.library)
+        throw std::invalid_argument("PlaylistGroupDialogModel: the playlist library is required");
+    requiredPort(deps.list, "PlaylistGroupDialogModel", "member list");
+    requiredPort(deps.model, "PlaylistGroupDialogModel", "member model");
+    requiredPort(deps.rightPanel, "PlaylistGroupDialogModel", "right panel");
+    requiredPort(deps.clock, "PlaylistGroupDialogModel", "clock");
+    return deps;
+}
+
 } // namespace
 
 PlaylistGroupDialogModel::PlaylistGroupDialogModel(PlaylistLibraryItem item, Deps deps)
     : m_passed(std::move(item))
-    , m_deps(std::move(deps))
+    , m_deps(checkedGroupDialogDeps(std::move(deps)))
 {
-    if (m_deps.library)
-        connect(m_deps.library.data(), &HomePlaylistLibrary::itemsChanged, this, &PlaylistGroupDialogModel::follow);
-    if (m_deps.rightPanel)
-        connect(m_deps.rightPanel.get(), &RightPanelNotifier::changed, this,
-                [this](const std::shared_ptr<const RightPanelState>&, const std::shared_ptr<const RightPanelState>& next) {
-                    onPanelChanged(next);
-                });
+    connect(m_deps.library.data(), &HomePlaylistLibrary::itemsChanged, this, &PlaylistGroupDialogModel::follow);
+    connect(m_deps.rightPanel.get(), &RightPanelNotifier::changed, this,
+            [this](const std::shared_ptr<const RightPanelState>&, const std::shared_ptr<const RightPanelState>& next) {
+                onPanelChanged(next);
+            });
     QCoreApplication::instance()->installEventFilter(this);
     connect(this, &DialogModel::finished, this,
             [this] { QCoreApplication::instance()->removeEventFilter(this); });
@@ -83,14 +94,13 @@ bool PlaylistGroupDialogModel::playable() const
 
 void PlaylistGroupDialogModel::play(QObject* view)
 {
-    if (m_deps.play && playable())
-        m_deps.play(m_shown, view);
+    if (m_deps.library && playable())
+        m_deps.library->playItem(m_shown, view);
 }
 
 void PlaylistGroupDialogModel::noteActivation()
 {
-    if (m_deps.now)
-        m_lastActivation = m_deps.now();
+    m_lastActivation = m_deps.clock->now();
 }
 
 bool PlaylistGroupDialogModel::eventFilter(QObject* watched, QEvent* event)
@@ -102,12 +112,12 @@ bool PlaylistGroupDialogModel::eventFilter(QObject* watched, QEvent* event)
 
 void PlaylistGroupDialogModel::onPanelChanged(const std::shared_ptr<const RightPanelState>& next)
 {
-    if (!next || next->mode != RightPanelMode::detail || !next->download || !m_lastActivation || !m_deps.now)
+    if (!next || next->mode != RightPanelMode::detail || !next->download || !m_lastActivation)
         return;
     const qint64 id = next->download->id;
     const bool member = std::any_of(m_members.cbegin(), m_members.cend(),
                                     [id](const DownloadEntity& download) { return download.id == id; });
-    if (member && m_deps.now() - *m_lastActivation < kGroupDialogActivationWindow)
+    if (member && m_deps.clock->now() - *m_lastActivation < kGroupDialogActivationWindow)
         closeAfterFrame();
 }
 

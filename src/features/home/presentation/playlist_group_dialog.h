@@ -8,7 +8,6 @@
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,14 +36,15 @@ class PlaylistGroupDialogModel final : public korvel::DialogModel {
 
 public:
     using View = QPointer<QObject>;
+    // Every part is required. The library plays the group; it may go
+    // before the dialog, which then keeps what it showed last.
     struct Deps {
         QPointer<HomePlaylistLibrary> library;
         // The members' own list, apart from the manager's.
         std::shared_ptr<DownloadListController> list;
         std::shared_ptr<DownloadListItemModel> model;
         std::shared_ptr<RightPanelNotifier> rightPanel;
-        std::function<Instant()> now;
-        std::function<void(const PlaylistLibraryItem&, View)> play;
+        std::shared_ptr<Clock> clock;
     };
 
     PlaylistGroupDialogModel(PlaylistLibraryItem item, Deps deps);

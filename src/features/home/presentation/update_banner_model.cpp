@@ -8,7 +8,10 @@
 #include "core/ui/update_dialog_model.h"
 #include "features/crash_signals/presentation/update_fix_block_model.h"
 #include "features/home/presentation/self_update_link.h"
+#include "core/utils/required_port.h"
+#include "features/home/presentation/update_desktop.h"
 #include "features/home/presentation/update_dialog_binding.h"
+#include "features/home/presentation/usage_events.h"
 
 #include <QPointer>
 #include <cmath>
@@ -28,17 +31,20 @@ UpdateBannerModel::UpdateBannerModel(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
+    requiredPort(m_services.offer, "UpdateBannerModel", "update offer");
+    requiredPort(m_services.events, "UpdateBannerModel", "usage events");
+    requiredPort(m_services.desktop, "UpdateBannerModel", "desktop");
+    requiredPort(m_services.timers, "UpdateBannerModel", "timer source");
+    requiredPort(m_services.dialogRequests, "UpdateBannerModel", "dialog requests");
     m_dialog = std::make_unique<UpdateDialogBinding>(UpdateDialogBinding::Services{
-        m_services.offer, m_services.updates, m_services.runningVersion, m_services.website, m_services.openExternal,
-        m_services.languageCode});
+        m_services.offer, m_services.updates, m_services.runningVersion, m_services.website, m_services.desktop});
     connect(m_services.offer.get(), &StateNotifierBase::stateChanged, this, &UpdateBannerModel::sync);
     if (m_services.updates)
         connect(m_services.updates.get(), &SelfUpdateLink::stateChanged, this, &UpdateBannerModel::sync);
-    if (m_services.dialogRequests)
-        connect(m_services.dialogRequests.get(), &UpdateDialogRequests::requested, this, [this] {
-            if (m_dialog->available())
-                Q_EMIT dialogRequested();
-        });
+    connect(m_services.dialogRequests.get(), &UpdateDialogRequests::requested, this, [this] {
+        if (m_dialog->available())
+            Q_EMIT dialogRequested();
+    });
     // The texts are read from the translations on every look: a new language only has to be announced.
     if (const auto translations = AppLocalizations::service())
         connect(translations.get(), &l10n::TranslationService::languageChanged, this, &UpdateBannerModel::changed);
@@ -135,7 +141,7 @@ QString UpdateBannerModel::subtitle() const
     if (const QString retained = retainedInstallFailureMessage(); !retained.isEmpty())
         return retained;
     if (current.status == UpdateStatus::idle && offer()) {
-        const QString language = m_services.languageCode ? m_services.languageCode() : QString();
+        const QString language = m_services.desktop->languageCode();
         return offer()->localizedNotesFor(language).value_or(QString());
     }
     return {};
@@ -287,10 +293,6 @@ void UpdateBannerModel::sync()
 
 void UpdateBannerModel::afterFrame(std::function<void()> work)
 {
-    if (!m_services.timers) {
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-        return;
-    }
     // The handles cancel their callbacks when the banner goes first.
     m_deferred.push_back(m_services.timers->singleShot(Microseconds(0), std::move(work)));
 }
@@ -310,8 +312,7 @@ void UpdateBannerModel::startDownload(const QString& source)
 void UpdateBannerModel::openWebsite()
 {
     try {
-        if (m_services.openExternal)
-            m_services.openExternal(m_services.website);
+        m_services.desktop->openExternal(m_services.website);
     } catch (...) {
     }
 }
@@ -319,8 +320,7 @@ void UpdateBannerModel::openWebsite()
 void UpdateBannerModel::track(const QString& name, const QVariantMap& properties)
 {
     try {
-        if (m_services.track)
-            m_services.track(name, properties);
+        m_services.events->track(name, properties);
     } catch (...) {
     }
 }

@@ -19,7 +19,9 @@
 namespace korvel {
 
 class CrashSignalsController;
+class UpdateDesktop;
 class UpdateDialogRequests;
+class UsageEvents;
 class SelfUpdateLink;
 struct UpdateState;
 
@@ -62,17 +64,16 @@ public:
     struct Services {
         std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> offer;
         std::shared_ptr<SelfUpdateLink> updates;
-        // Usage events; what it throws never reaches the banner.
-        std::function<void(const QString& name, const QVariantMap& properties)> track;
-        // Opens an address in the desktop's browser; false when it could not.
-        std::function<bool(const QUrl&)> openExternal;
-        std::function<QString()> languageCode;
-        // "After the frame": work the banner defers past the current change.
+        // Required; what it throws never reaches the banner.
+        std::shared_ptr<UsageEvents> events;
+        // Required.
+        std::shared_ptr<UpdateDesktop> desktop;
+        // "After the frame": work the banner defers past the current change. Required.
         std::shared_ptr<TimerSource> timers;
         // The crash receipts that name fixes; none leaves out the fix block.
         std::shared_ptr<CrashSignalsController> crashSignals;
         // Requests for the dialog from outside the screen; it opens while
-        // an offer is available.
+        // an offer is available. Required.
         std::shared_ptr<UpdateDialogRequests> dialogRequests;
         QString runningVersion;
         Brand brand = Brand::korvel;

@@ -1,7 +1,10 @@
 #include "features/home/presentation/update_dialog_binding.h"
 
 #include "core/ui/update_dialog_model.h"
+#include "core/utils/required_port.h"
 #include "features/home/presentation/self_update_link.h"
+#include "features/home/presentation/update_desktop.h"
+#include "features/home/presentation/update_install_record.h"
 
 namespace korvel {
 namespace {
@@ -34,6 +37,8 @@ UpdateDialogBinding::UpdateDialogBinding(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_model(std::make_unique<UpdateDialogModel>())
 {
+    requiredPort(m_services.offer, "UpdateDialogBinding", "update offer");
+    requiredPort(m_services.desktop, "UpdateDialogBinding", "desktop");
     UpdateDialogModel* model = m_model.get();
     std::weak_ptr<SelfUpdateLink> updates = m_services.updates;
     connect(model, &UpdateDialogModel::downloadRequested, this,
@@ -53,7 +58,7 @@ UpdateDialogBinding::UpdateDialogBinding(Services services, QObject* parent)
     connect(model, &UpdateDialogModel::websiteRequested, this, [this] {
         bool opened = false;
         try {
-            opened = m_services.openExternal && m_services.openExternal(m_services.website);
+            opened = m_services.desktop->openExternal(m_services.website);
         } catch (...) {
         }
         m_model->websiteOpenFinished(opened);
@@ -75,7 +80,7 @@ void UpdateDialogBinding::sync()
 {
     const std::optional<UpdateCheckResponse>& offer = m_services.offer->state();
     const UpdateState state = m_services.updates ? m_services.updates->state() : UpdateState();
-    const QString language = m_services.languageCode ? m_services.languageCode() : QString();
+    const QString language = m_services.desktop->languageCode();
     UpdateDialogModel& model = *m_model;
     model.setProperty("currentVersion", m_services.runningVersion);
     if (offer) {
@@ -86,7 +91,7 @@ void UpdateDialogBinding::sync()
         model.setProperty("fileSize", offer->fileSize.value_or(-1));
         model.setProperty("mandatory", offer->isMandatory);
         const QString version = offer->latestVersion.value_or(QString());
-        model.setProperty("notApplied", m_services.notAppliedFor && m_services.notAppliedFor(version));
+        model.setProperty("notApplied", m_services.installRecord && m_services.installRecord->notAppliedFor(version));
     }
     model.setProperty("progress", state.progress);
     model.setProperty("stateVersion", state.version.value_or(QString()));

@@ -7,13 +7,14 @@
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
 
 class SelfUpdateLink;
+class UpdateDesktop;
+class UpdateInstallRecord;
 
 // The update dialog over the live offer and the self-update: the model
 // follows both, and its requests go to the self-update and the browser.
@@ -30,12 +31,10 @@ public:
         std::shared_ptr<SelfUpdateLink> updates;
         QString runningVersion;
         QUrl website;
-        // Opens an address in the desktop's browser; false when it could not.
-        std::function<bool(const QUrl&)> openExternal;
-        std::function<QString()> languageCode;
-        // Whether an install of this version was handed off and did not
-        // take; none reads as never.
-        std::function<bool(const QString& version)> notAppliedFor;
+        // Required.
+        std::shared_ptr<UpdateDesktop> desktop;
+        // The last install's record; none reads as never handed off.
+        std::shared_ptr<const UpdateInstallRecord> installRecord;
     };
 
     explicit UpdateDialogBinding(Services services, QObject* parent = nullptr);

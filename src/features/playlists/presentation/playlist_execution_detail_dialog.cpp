@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "features/download_list/domain/download_list_assembly.h"
 #include "features/download_list/presentation/card_maps.h"
 #include "features/download_list/presentation/download_list_controller.h"
@@ -14,6 +15,8 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace korvel {
 
@@ -36,32 +39,48 @@ QString trimmedText(const std::optional<QString>& text)
     return text.value_or(QString()).trimmed();
 }
 
+constexpr const char* kDetailDialogOwner = "PlaylistExecutionDetailDialogModel";
+
+PlaylistExecutionDetailDialogModel::Deps checked(PlaylistExecutionDetailDialogModel::Deps deps)
+{
+    requiredPort(deps.sessions, kDetailDialogOwner, "session list");
+    requiredPort(deps.itemRemoval, kDetailDialogOwner, "item removal");
+    requiredPort(deps.pages, kDetailDialogOwner, "page source");
+    requiredPort(deps.downloads, kDetailDialogOwner, "downloads");
+    requiredPort(deps.selection.picked, kDetailDialogOwner, "selection");
+    requiredPort(deps.cardList, kDetailDialogOwner, "card list");
+    requiredPort(deps.cardModel, kDetailDialogOwner, "card model");
+    requiredPort(deps.post, kDetailDialogOwner, "post view");
+    requiredPort(deps.commands, kDetailDialogOwner, "commands");
+    if (!deps.formatDateTime)
+        throw std::invalid_argument(std::string(kDetailDialogOwner) + ": the date formatter is required");
+    return deps;
+}
+
 } // namespace
 
 PlaylistExecutionDetailDialogModel::PlaylistExecutionDetailDialogModel(QString executionId, Deps deps)
     : m_executionId(std::move(executionId))
-    , m_deps(std::move(deps))
+    , m_deps(checked(std::move(deps)))
     , m_rows(std::make_unique<PlaylistExecutionItemRowsModel>(m_deps.cardModel.get()))
     , m_pageSize(Rules::kDefaultPageSize)
 {
     connect(m_deps.sessions.get(), &PlaylistExecutionSessionList::changed, this,
             &PlaylistExecutionDetailDialogModel::onSessionsChanged);
-    if (m_deps.selection.picked)
-        connect(m_deps.selection.picked.get(), &StateNotifierBase::stateChanged, this,
-                &PlaylistExecutionDetailDialogModel::rebuild);
-    if (m_deps.post)
-        connect(m_deps.post.get(), &TikTokPostDetailModel::changed, this, [this] {
-            if (m_openPostId && !m_deps.post->isOpen())
-                closePost();
-        });
+    connect(m_deps.selection.picked.get(), &StateNotifierBase::stateChanged, this,
+            &PlaylistExecutionDetailDialogModel::rebuild);
+    connect(m_deps.post.get(), &TikTokPostDetailModel::changed, this, [this] {
+        if (m_openPostId && !m_deps.post->isOpen())
+            closePost();
+    });
     m_sessionsKnown = !m_deps.sessions->sessions().isEmpty();
     onSessionsChanged();
 }
 
 PlaylistExecutionDetailDialogModel::~PlaylistExecutionDetailDialogModel()
 {
-    if (m_pageWatch && m_deps.releasePage)
-        m_deps.releasePage(m_pageWatch->request());
+    if (m_pageWatch)
+        m_deps.pages->release(m_pageWatch->request());
 }
 
 void PlaylistExecutionDetailDialogModel::onSessionsChanged()
@@ -98,9 +117,9 @@ void PlaylistExecutionDetailDialogModel::watchPage()
     if (m_pageWatch && m_pageWatch->request() == request)
         return;
     disconnect(m_pageConnection);
-    if (m_pageWatch && m_deps.releasePage)
-        m_deps.releasePage(m_pageWatch->request());
-    m_pageWatch = m_deps.page(request);
+    if (m_pageWatch)
+        m_deps.pages->release(m_pageWatch->request());
+    m_pageWatch = m_deps.pages->watch(request);
     m_pageConnection = connect(m_pageWatch.get(), &PlaylistExecutionPageView::changed, this,
                                &PlaylistExecutionDetailDialogModel::rebuild);
 }
@@ -113,7 +132,7 @@ void PlaylistExecutionDetailDialogModel::refresh()
 QList<DownloadEntity> PlaylistExecutionDetailDialogModel::visibleDownloadsOf(
     const PlaylistExecutionItem& item, const QHash<qint64, DownloadEntity>& byId) const
 {
-    const QSet<qint64> pending = m_deps.pendingDeletionIds ? m_deps.pendingDeletionIds() : QSet<qint64>{};
+    const QSet<qint64> pending = m_deps.downloads->pendingDeletionIds();
     QList<DownloadEntity> out;
     for (const qint64 id : Rules::downloadIdsFor(item))
         if (const auto found = byId.constFind(id); found != byId.cend() && !pending.contains(id))
@@ -204,13 +223,13 @@ void PlaylistExecutionDetailDialogModel::rebuild()
         m_itemsMessage.clear();
     }
 
-    const DownloadRecords all = m_deps.downloads ? m_deps.downloads() : DownloadRecords();
+    const DownloadRecords all = m_deps.downloads->rows();
     QHash<qint64, DownloadEntity> byId;
     for (const DownloadEntity& download : all)
         byId.insert(download.id, download);
     followCardDeletions(byId);
 
-    if (m_openPostId && m_deps.post) {
+    if (m_openPostId) {
         GroupedItem post;
         post.kind = GroupedItemKind::tiktokPost;
         post.groupId = *m_openPostId;
@@ -266,7 +285,7 @@ void PlaylistExecutionDetailDialogModel::rebuild()
             } else {
                 const Rules::ItemLabel label = Rules::itemLabel(item);
                 row.statusText = detailText(label.key);
-                if (label.scheduledStartAt && m_deps.formatDateTime)
+                if (label.scheduledStartAt)
                     row.statusText += QStringLiteral("  ·  ") + m_deps.formatDateTime(*label.scheduledStartAt);
             }
             row.selectable = Rules::isPlaceholderDeletable(item) && !m_pendingDeletionKeys.contains(item.videoId);
@@ -301,12 +320,10 @@ void PlaylistExecutionDetailDialogModel::rebuild()
     });
     m_selectAllState = selectedCount == 0 ? 0 : selectedCount == m_pageItems.size() ? 2 : 1;
 
-    if (m_deps.cardModel) {
-        DownloadListAssemblyInput input;
-        input.downloads = cardDownloads;
-        input.items = cardItems;
-        m_deps.cardModel->setInput(input, {}, {});
-    }
+    DownloadListAssemblyInput input;
+    input.downloads = cardDownloads;
+    input.items = cardItems;
+    m_deps.cardModel->setInput(input, {}, {});
     m_rows->setRows(std::move(rows));
 
     QList<DownloadEntity> executionDownloads;
@@ -397,8 +414,6 @@ QList<CardMenuItem> PlaylistExecutionDetailDialogModel::pageSizeMenu() const
 
 void PlaylistExecutionDetailDialogModel::publishSelection(const QSet<qint64>& ids, bool add)
 {
-    if (!m_deps.selection.picked)
-        return;
     const QList<qint64>& current = m_deps.selection.ids();
     QSet<qint64> next(current.cbegin(), current.cend());
     if (add)
@@ -445,7 +460,7 @@ void PlaylistExecutionDetailDialogModel::clearSelection()
 {
     const bool hadItems = !m_selectedItemKeys.isEmpty();
     m_selectedItemKeys.clear();
-    if (m_deps.selection.picked && !m_deps.selection.ids().isEmpty())
+    if (!m_deps.selection.ids().isEmpty())
         m_deps.selection.replaceWith({});
     if (hadItems)
         rebuild();
@@ -493,7 +508,7 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
     if (m_busy || !m_execution)
         co_return;
     const Lifetime life(this);
-    const DownloadRecords all = m_deps.downloads ? m_deps.downloads() : DownloadRecords();
+    const DownloadRecords all = m_deps.downloads->rows();
     QHash<qint64, DownloadEntity> byId;
     for (const DownloadEntity& download : all)
         byId.insert(download.id, download);
@@ -590,14 +605,14 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
         feedback.show(view, AppSnackBar::Error, *failure);
         co_return;
     }
-    if (downloads->isEmpty() || !m_deps.deleteDownloads) {
+    if (downloads->isEmpty()) {
         auto committing = commit({});
         co_await std::move(committing);
         if (life)
             m_busy = false;
         co_return;
     }
-    auto flow = m_deps.deleteDownloads(view, *downloads, commit, unmark);
+    auto flow = m_deps.downloads->deleteDownloads(view, *downloads, commit, unmark);
     const bool deleted = co_await std::move(flow);
     if (!life)
         co_return;
@@ -620,50 +635,31 @@ QList<CardMenuItem> PlaylistExecutionDetailDialogModel::actionsMenu() const
     return CardMaps::menu(GroupGridMenus::executionMenu(*m_execution, facts));
 }
 
-void PlaylistExecutionDetailDialogModel::notAvailable(const View& view) const
+void PlaylistExecutionDetailDialogModel::runAction(const QString& name, QObject*)
 {
-    m_deps.feedback.show(view, AppSnackBar::Info, detailText(QStringLiteral("browser.launcher.unavailable")));
+    if (const std::optional<PlaylistExecutionAction> action = playlistExecutionActionFromString(name))
+        detach(m_deps.commands->runAction(m_executionId, *action), this);
 }
 
-void PlaylistExecutionDetailDialogModel::runAction(const QString& name, QObject* view)
+void PlaylistExecutionDetailDialogModel::retry(QObject*)
 {
-    const std::optional<PlaylistExecutionAction> action = playlistExecutionActionFromString(name);
-    if (!action)
-        return;
-    if (!m_deps.callbacks.onAction)
-        return notAvailable(View(view));
-    detach(m_deps.callbacks.onAction(View(view), *action), this);
+    if (m_offersRetry)
+        detach(m_deps.commands->retry(m_executionId), this);
 }
 
-void PlaylistExecutionDetailDialogModel::retry(QObject* view)
+void PlaylistExecutionDetailDialogModel::retryItem(const QString& key, QObject*)
 {
-    if (!m_offersRetry)
-        return;
-    if (!m_deps.callbacks.onRetry)
-        return notAvailable(View(view));
-    detach(m_deps.callbacks.onRetry(View(view)), this);
+    detach(m_deps.commands->retryItem(m_executionId, key), this);
 }
 
-void PlaylistExecutionDetailDialogModel::retryItem(const QString& key, QObject* view)
+void PlaylistExecutionDetailDialogModel::changeDestination(QObject*)
 {
-    if (!m_deps.callbacks.onRetryItem)
-        return notAvailable(View(view));
-    detach(m_deps.callbacks.onRetryItem(View(view), key), this);
-}
-
-void PlaylistExecutionDetailDialogModel::changeDestination(QObject* view)
-{
-    if (!bannerOffersChangeDestination())
-        return;
-    if (!m_deps.callbacks.onChangeDestination)
-        return notAvailable(View(view));
-    detach(m_deps.callbacks.onChangeDestination(View(view)), this);
+    if (bannerOffersChangeDestination())
+        detach(m_deps.commands->changeDestination(m_executionId), this);
 }
 
 void PlaylistExecutionDetailDialogModel::openPost(const QString& postId)
 {
-    if (!m_deps.post)
-        return;
     clearSelection();
     m_openPostId = postId;
     rebuild();
@@ -675,7 +671,7 @@ void PlaylistExecutionDetailDialogModel::closePost()
         return;
     m_openPostId.reset();
     clearSelection();
-    if (m_deps.post && m_deps.post->isOpen())
+    if (m_deps.post->isOpen())
         m_deps.post->close();
     rebuild();
 }

@@ -9,11 +9,13 @@
 #include "features/playlists/domain/playlist_execution_item_removal.h"
 #include "features/playlists/domain/playlist_execution_page_view.h"
 #include "features/playlists/domain/playlist_execution_session_list.h"
+#include "features/playlists/presentation/playlist_execution_detail_commands.h"
+#include "features/playlists/presentation/playlist_execution_detail_downloads.h"
+#include "features/playlists/presentation/playlist_execution_page_source.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,41 +71,24 @@ public:
     using View = QPointer<QObject>;
     enum class ItemsState { loading, error, failure, items };
 
-    // What the opener carries out for the dialog. A callback left empty
-    // answers that the command is not available here.
-    struct Callbacks {
-        std::function<QCoro::Task<>(View, PlaylistExecutionAction)> onAction;
-        std::function<QCoro::Task<>(View, QString videoId)> onRetryItem;
-        std::function<QCoro::Task<>(View)> onRetry;
-        std::function<QCoro::Task<>(View)> onChangeDestination;
-    };
+    // Every part is required: the model refuses to be built without one.
     struct Deps {
         std::shared_ptr<PlaylistExecutionSessionList> sessions;
         std::shared_ptr<PlaylistExecutionItemRemoval> itemRemoval;
-        // The live page of a request; the dialog holds it while it shows it.
-        std::function<std::shared_ptr<PlaylistExecutionPageView>(const PlaylistExecutionPageRequest&)> page;
-        // Told when the dialog lets go of a page.
-        std::function<void(const PlaylistExecutionPageRequest&)> releasePage;
-        // The downloads state's rows; call refresh() when they change.
-        std::function<DownloadRecords()> downloads;
-        // Downloads whose removal is staged; call refresh() when they change.
-        std::function<QSet<qint64>()> pendingDeletionIds;
+        std::shared_ptr<PlaylistExecutionPageSource> pages;
+        // Call refresh() when its rows or staged deletions change.
+        std::shared_ptr<PlaylistExecutionDetailDownloads> downloads;
         // The dialog's own download selection, apart from the home screen's.
         DownloadListSelection selection;
-        // The downloads list's deletion flow: false when nothing was deleted
-        // (the user declined); `accepted` gets the ids it deleted.
-        std::function<QCoro::Task<bool>(View, QList<DownloadEntity>, std::function<QCoro::Task<>(QSet<qint64>)> accepted,
-                                        std::function<void()> undone)>
-            deleteDownloads;
         // The cards of the items' downloads, and their list.
         std::shared_ptr<DownloadListController> cardList;
         std::shared_ptr<DownloadListItemModel> cardModel;
-        // The post view that replaces the body; none opens no post.
+        // The post view that replaces the body.
         std::shared_ptr<TikTokPostDetailModel> post;
         DownloadFeedback feedback;
         // Local date and time of a scheduled start.
-        std::function<QString(Instant)> formatDateTime;
-        Callbacks callbacks;
+        QString (*formatDateTime)(Instant) = nullptr;
+        std::shared_ptr<PlaylistExecutionDetailCommands> commands;
     };
 
     PlaylistExecutionDetailDialogModel(QString executionId, Deps deps);
@@ -181,7 +166,6 @@ private:
     void publishSelection(const QSet<qint64>& ids, bool add);
     void removeAcceptedOutputs(const QString& key, const QSet<qint64>& deleted);
     void followCardDeletions(const QHash<qint64, DownloadEntity>& byId);
-    void notAvailable(const View& view) const;
     bool isItemSelected(const PlaylistExecutionItem& item) const;
     bool hasDeletableSelection(const PlaylistExecutionItem& item, const QSet<qint64>& deletable,
                                const QHash<qint64, DownloadEntity>& known) const;

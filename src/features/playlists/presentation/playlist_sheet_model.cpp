@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "core/utils/async/lifetime.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/playlists/domain/playlist_preset_choices.h"
@@ -49,6 +50,8 @@ PlaylistSheetModel::PlaylistSheetModel(QString initialUrl, bool deferPlaylistPri
     , m_defer(deferPlaylistPrimaryAnalysis)
     , m_urlText(m_initialUrl)
 {
+    requiredPort(m_deps.notifier, "PlaylistSheetModel", "playlist listing");
+    requiredPort(m_deps.choices, "PlaylistSheetModel", "sheet choices");
     if (m_deps.openSheets)
         m_openLease = m_deps.openSheets->open();
     m_presets.defaultPreset = m_deps.defaultPreset;
@@ -58,8 +61,7 @@ PlaylistSheetModel::PlaylistSheetModel(QString initialUrl, bool deferPlaylistPri
 PlaylistSheetModel::~PlaylistSheetModel()
 {
     m_openLease.reset();
-    if (m_deps.notifier)
-        m_deps.notifier->invalidatePendingRequests();
+    m_deps.notifier->invalidatePendingRequests();
 }
 
 const YouTubePlaylistState& PlaylistSheetModel::listing() const
@@ -232,7 +234,7 @@ QString PlaylistSheetModel::folderPath() const
     const QString own = m_presets.defaultPreset.saveLocation.value_or(QString());
     if (!own.trimmed().isEmpty())
         return own;
-    return m_deps.downloadPath ? m_deps.downloadPath() : QString();
+    return m_deps.choices->downloadPath();
 }
 
 QString PlaylistSheetModel::folderLabel() const
@@ -581,10 +583,8 @@ void PlaylistSheetModel::chooseFolder()
 
 QCoro::Task<> PlaylistSheetModel::chooseFolderTask()
 {
-    if (!m_deps.pickFolder)
-        co_return;
     const Lifetime life(this);
-    auto picking = m_deps.pickFolder(folderPath());
+    auto picking = m_deps.choices->pickFolder(folderPath());
     const std::optional<QString> chosen = co_await std::move(picking);
     if (!life || isFinished() || !chosen || chosen->trimmed().isEmpty())
         co_return;
@@ -599,10 +599,8 @@ void PlaylistSheetModel::showAdvancedOptions(QObject* view)
 
 QCoro::Task<> PlaylistSheetModel::showAdvancedOptionsTask(View view)
 {
-    if (!m_deps.advancedDefaults)
-        co_return;
     const Lifetime life(this);
-    auto showing = m_deps.advancedDefaults(view, m_presets.defaultPreset);
+    auto showing = m_deps.choices->advancedDefaults(view, m_presets.defaultPreset);
     const std::optional<FormatPresetExtended> chosen = co_await std::move(showing);
     if (!life || isFinished() || !chosen)
         co_return;
@@ -615,7 +613,8 @@ PlaylistSheetModel::PresetPick PlaylistSheetModel::presetPicker() const
 {
     if (m_deps.pickPreset)
         return m_deps.pickPreset;
-    return [pickFolder = m_deps.pickFolder](View view, QString downloadPath, FormatPresetExtended preset) {
+    const auto pickFolder = [choices = m_deps.choices](QString start) { return choices->pickFolder(std::move(start)); };
+    return [pickFolder](View view, QString downloadPath, FormatPresetExtended preset) {
         return showPlaylistPresetSelector(std::move(view), std::move(downloadPath), std::move(preset), pickFolder);
     };
 }
@@ -629,7 +628,7 @@ QCoro::Task<> PlaylistSheetModel::chooseDefaultPresetTask(View view)
 {
     const Lifetime life(this);
     const PresetPick pick = presetPicker();
-    auto picking = pick(view, m_deps.downloadPath ? m_deps.downloadPath() : QString(), m_presets.defaultPreset);
+    auto picking = pick(view, m_deps.choices->downloadPath(), m_presets.defaultPreset);
     const std::optional<FormatPresetExtended> chosen = co_await std::move(picking);
     if (!life || isFinished() || !chosen)
         co_return;
@@ -653,7 +652,7 @@ QCoro::Task<> PlaylistSheetModel::chooseVideoPresetTask(QString videoId, View vi
         co_return;
     const Lifetime life(this);
     const PresetPick pick = presetPicker();
-    auto picking = pick(view, m_deps.downloadPath ? m_deps.downloadPath() : QString(), m_presets.choiceFor(*video));
+    auto picking = pick(view, m_deps.choices->downloadPath(), m_presets.choiceFor(*video));
     const std::optional<FormatPresetExtended> chosen = co_await std::move(picking);
     if (!life || isFinished() || !chosen)
         co_return;

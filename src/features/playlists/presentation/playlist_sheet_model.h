@@ -3,6 +3,7 @@
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/playlists/domain/playlist_sheet_rules.h"
+#include "features/playlists/presentation/playlist_sheet_choices.h"
 #include "features/playlists/presentation/playlist_sheet_values.h"
 
 #include <QPointer>
@@ -67,15 +68,10 @@ public:
         std::shared_ptr<PlaylistSheetOpenCount> openSheets;
         // The active preset's configuration as the sheet opens.
         FormatPresetExtended defaultPreset;
-        // The settings' download folder.
-        std::function<QString()> downloadPath;
+        // The download folder and the folder and defaults dialogs. Required.
+        std::shared_ptr<PlaylistSheetChoices> choices;
         // Takes an execution; true when it was accepted.
         std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> onSubmit;
-        // The folder picker at a start folder; none or blank when cancelled.
-        std::function<QCoro::Task<std::optional<QString>>(QString start)> pickFolder;
-        // The advanced download defaults over a preset; none when cancelled.
-        std::function<QCoro::Task<std::optional<FormatPresetExtended>>(View view, FormatPresetExtended preset)>
-            advancedDefaults;
         // The preset picker; the sheet's own dialog when empty.
         PresetPick pickPreset;
         // YouTube's sign-in; true once signed in. No sign-in when empty.

@@ -4,10 +4,9 @@
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
-#include "features/command_bar/presentation/advanced_defaults_model.h"
-#include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/youtube_watch_url.h"
+#include "features/playlists/presentation/app_playlist_sheet_choices.h"
 #include "features/playlists/presentation/playlist_sheet_model.h"
 #include "features/playlists/presentation/playlist_sheet_text.h"
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
@@ -179,22 +178,14 @@ QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(Yo
                                                                               YouTubePlaylistSheetHost host)
 {
     const std::shared_ptr<ActivePresetController> presets = sources.presets();
-    const std::shared_ptr<SettingsNotifier> settings = sources.settings();
-    const PresetEditService::SaveFolderChooser chooser = PresetEditService::folderChooser(sources.files());
-    const auto pickFolder = [chooser, view](std::optional<QString> start) { return chooser(std::move(start), view); };
 
     PlaylistSheetModel::Deps deps;
     deps.notifier = sources.listing();
     // The home flow counts the sheet while it shows.
     deps.defaultPreset = presets->state().currentConfig;
-    deps.downloadPath = [path = sources.downloadPath] { return *path(); };
+    deps.choices = std::make_shared<AppPlaylistSheetChoices>(presets, sources.settings(), sources.files(),
+                                                             sources.downloadPath, view);
     deps.onSubmit = std::move(host.accept);
-    deps.pickFolder = [pickFolder](QString start) { return pickFolder(std::optional<QString>(std::move(start))); };
-    deps.advancedDefaults = [presets, settings, pickFolder](PlaylistSheetModel::View dialogView,
-                                                            FormatPresetExtended preset) {
-        return AdvancedDefaultsModel::show(std::move(dialogView), presets, settings, true, pickFolder,
-                                           std::move(preset));
-    };
     deps.signIn = std::move(host.signIn);
     deps.tr = &playlistSheetText;
     DialogModelPtr<PlaylistSheetModel> model(

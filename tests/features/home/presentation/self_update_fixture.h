@@ -3,9 +3,13 @@
 #include "core/network/backend_dtos.h"
 #include "core/services/app_update/update_state.h"
 #include "features/home/presentation/self_update_link.h"
+#include "features/home/presentation/update_desktop.h"
+#include "features/home/presentation/usage_events.h"
 
 #include <QList>
+#include <QUrl>
 #include <QVariantMap>
+#include <stdexcept>
 
 namespace korvel::test {
 
@@ -58,6 +62,31 @@ inline UpdateState stateOf(UpdateStatus status, std::optional<UpdateFailureKind>
 struct Tracked {
     QString name;
     QVariantMap properties;
+};
+
+// The analytics the update's screens report to, recorded; it can be down.
+class RecordedEvents final : public UsageEvents {
+public:
+    QList<Tracked> tracked;
+    bool throws = false;
+
+    void track(const QString& name, const QVariantMap& properties) override {
+        if (throws)
+            throw std::runtime_error("analytics is down");
+        tracked << Tracked{name, properties};
+    }
+};
+
+// A browser that notes the addresses it is asked to open, in English.
+class RecordedDesktop final : public UpdateDesktop {
+public:
+    QList<QUrl> opened;
+
+    bool openExternal(const QUrl& url) override {
+        opened << url;
+        return true;
+    }
+    QString languageCode() const override { return QStringLiteral("en"); }
 };
 
 } // namespace korvel::test

@@ -1,6 +1,7 @@
 #include "core/services/app_update/update_state.h"
 #include "core/ui/update_dialog_model.h"
 #include "features/home/presentation/app_update_gate.h"
+#include "features/home/presentation/update_install_record.h"
 #include "self_update_fixture.h"
 #include "support/test_registry.h"
 
@@ -18,15 +19,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+class ListedInstallRecord final : public UpdateInstallRecord {
+public:
+    explicit ListedInstallRecord(const QStringList& versions)
+        : m_versions(versions) {}
+    bool notAppliedFor(const QString& version) const override { return m_versions.contains(version); }
+
+private:
+    const QStringList& m_versions;
+};
+
 // A gate over a fake self-update, with the analytics it reports recorded
 // and the versions whose install did not take.
 struct GateFixture {
     std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> offer =
         std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
     std::shared_ptr<FakeSelfUpdate> updates = std::make_shared<FakeSelfUpdate>();
-    QList<Tracked> tracked;
+    std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
+    QList<Tracked>& tracked = events->tracked;
     QStringList notApplied;
-    bool analyticsThrows = false;
+    bool& analyticsThrows = events->throws;
     std::unique_ptr<AppUpdateGate> gate;
 
     explicit GateFixture(std::optional<UpdateCheckResponse> initial = {}, bool installedVersionKnown = true) {
@@ -36,17 +48,10 @@ struct GateFixture {
         services.dialog.updates = updates;
         services.dialog.runningVersion = u"2.4.0"_s;
         services.dialog.website = QUrl(u"https://korvel.app"_s);
-        services.dialog.openExternal = [](const QUrl&) { return true; };
-        services.dialog.languageCode = [] { return u"en"_s; };
-        services.dialog.notAppliedFor = [this](const QString& version) {
-            return notApplied.contains(version);
-        };
+        services.dialog.desktop = std::make_shared<RecordedDesktop>();
+        services.dialog.installRecord = std::make_shared<ListedInstallRecord>(notApplied);
         services.installedVersionKnown = installedVersionKnown;
-        services.track = [this](const QString& name, const QVariantMap& properties) {
-            if (analyticsThrows)
-                throw std::runtime_error("analytics is down");
-            tracked << Tracked{name, properties};
-        };
+        services.events = events;
         gate = std::make_unique<AppUpdateGate>(std::move(services));
     }
 

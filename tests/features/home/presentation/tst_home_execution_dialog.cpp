@@ -79,6 +79,34 @@ struct ManagerParts {
     }
 };
 
+// The execution control over the database, noting each execution it runs
+// and leaving new folders under a temporary library root.
+struct ControlParts {
+    QTemporaryDir root;
+    QStringList runs;
+    std::shared_ptr<HomeExecutionControl> control;
+
+    ControlParts(const std::shared_ptr<AppDatabase>& db, std::shared_ptr<PlaylistExecutionRepository> repository,
+                 std::shared_ptr<DownloadsNotifier> notifier, QPointer<QObject>& shown)
+    {
+        auto library = std::make_shared<HomeLibraryServices>();
+        library->libraryRoot = [this] { return root.path(); };
+        library->repository = std::make_shared<LibraryRepositoryImpl>(db);
+        library->resolver = std::make_shared<LibraryDestinationResolver>(library->repository);
+        HomeExecutionControl::Deps controlDeps{.feedback = feedbackOn()};
+        controlDeps.executions = std::move(repository);
+        controlDeps.sources = std::make_shared<SourceExecutionRepository>(db);
+        controlDeps.downloads = std::move(notifier);
+        controlDeps.heroChoices = std::make_shared<PendingHeroChoices>();
+        controlDeps.runPlaylistExecution = [this](const QString& id) { runs << id; };
+        controlDeps.shownView = [&shown] { return shown; };
+        controlDeps.library = library;
+        controlDeps.chooseLibraryDestination = [](QPointer<QObject>, std::optional<QString>)
+            -> QCoro::Task<std::optional<LibraryDestinationChoice>> { co_return LibraryDestinationChoice{}; };
+        control = std::make_shared<HomeExecutionControl>(controlDeps);
+    }
+};
+
 } // namespace
 
 // The home screen's execution dialog over the application's own providers
@@ -129,9 +157,10 @@ private Q_SLOTS:
         manager.opener->open(QStringLiteral("e1"));
         QCOMPARE(opened, QStringList{QStringLiteral("e1")});
 
+        const ControlParts control(db, repository, notifier, shown);
         const auto panel = std::make_shared<RightPanelNotifier>();
         HomeExecutionDialogSources sources{HomeExecutionDialogStores::of(container), manager.list, notifier,
-                                           manager.deletion, manager.opener, panel, feedbackOn()};
+                                           manager.deletion, manager.opener, panel, feedbackOn(), control.control};
         const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {
             auto showing = runHomeExecutionDialog(std::move(at), QStringLiteral("e1"), std::move(with));
             co_await std::move(showing);
@@ -195,27 +224,11 @@ private Q_SLOTS:
         QPointer<QObject> shown(view->rootObject());
         const ManagerParts manager(downloads.timers, sessions, notifier, shown);
 
-        QTemporaryDir root;
-        auto library = std::make_shared<HomeLibraryServices>();
-        library->libraryRoot = [&root] { return root.path(); };
-        library->repository = std::make_shared<LibraryRepositoryImpl>(db);
-        library->resolver = std::make_shared<LibraryDestinationResolver>(library->repository);
-        QStringList runs;
-        HomeExecutionControl::Deps controlDeps{.feedback = feedbackOn()};
-        controlDeps.executions = repository;
-        controlDeps.sources = std::make_shared<SourceExecutionRepository>(db);
-        controlDeps.downloads = notifier;
-        controlDeps.heroChoices = std::make_shared<PendingHeroChoices>();
-        controlDeps.runPlaylistExecution = [&runs](const QString& id) { runs << id; };
-        controlDeps.shownView = [&shown] { return shown; };
-        controlDeps.library = library;
-        controlDeps.chooseLibraryDestination = [](QPointer<QObject>, std::optional<QString>)
-            -> QCoro::Task<std::optional<LibraryDestinationChoice>> { co_return LibraryDestinationChoice{}; };
-        const auto control = std::make_shared<HomeExecutionControl>(controlDeps);
+        ControlParts control(db, repository, notifier, shown);
 
         HomeExecutionDialogSources sources{HomeExecutionDialogStores::of(container), manager.list, notifier,
                                            manager.deletion, manager.opener, std::make_shared<RightPanelNotifier>(),
-                                           feedbackOn(), control};
+                                           feedbackOn(), control.control};
         bool closed = false;
         const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {
             auto showing = runHomeExecutionDialog(std::move(at), QStringLiteral("e1"), std::move(with));
@@ -228,7 +241,7 @@ private Q_SLOTS:
         QTRY_VERIFY((retry = findItem(view->contentItem(), QStringLiteral("playlist-execution-item-retry-v1"))));
         QTRY_VERIFY(retry->isVisible());
         click(retry);
-        QTRY_COMPARE(runs, QStringList{QStringLiteral("e1")});
+        QTRY_COMPARE(control.runs, QStringList{QStringLiteral("e1")});
         QCOMPARE(runScalar(*db, QStringLiteral("SELECT state FROM playlist_execution_items WHERE video_id = 'v1'")).toText(),
                  QStringLiteral("skeleton"));
 
@@ -242,13 +255,13 @@ private Q_SLOTS:
         QTRY_VERIFY((change = findItem(view->contentItem(), QStringLiteral("playlist-execution-change-destination")))
                     && change->isVisible());
         click(change);
-        QTRY_COMPARE(runs.size(), 2);
+        QTRY_COMPARE(control.runs.size(), 2);
         const auto sessionColumn = [&db](const QString& column) {
             return runScalar(*db, QStringLiteral("SELECT %1 FROM playlist_execution_sessions WHERE id = 'e1'").arg(column))
                 .toText();
         };
         QCOMPARE(sessionColumn(QStringLiteral("organization_state")), QStringLiteral("pending"));
-        QCOMPARE(sessionColumn(QStringLiteral("destination_path")), root.path());
+        QCOMPARE(sessionColumn(QStringLiteral("destination_path")), control.root.path());
 
         QVERIFY(waitTask(sessions->remove(QStringLiteral("e1"))));
         QTRY_VERIFY(closed);

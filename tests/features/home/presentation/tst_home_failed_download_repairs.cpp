@@ -1,6 +1,7 @@
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/domain/failed_download_repair.h"
+#include "features/home/presentation/failed_download_repair_actions.h"
 #include "features/home/presentation/home_failed_download_repairs.h"
 #include "support/test_registry.h"
 
@@ -28,6 +29,23 @@ DownloadRecords replacingRecord(DownloadRecords rows, qsizetype at, DownloadEnti
     return rows;
 }
 
+// Notes each repair asked for; no download was retried after a sign-in.
+class RecordedRepairs final : public FailedDownloadRepairActions {
+public:
+    QStringList calls;
+
+    void checkBlockedExtractor() override { calls << QStringLiteral("blocked"); }
+    void updateExtractor() override { calls << QStringLiteral("outdated"); }
+    void signIn(const QString& url, qint64 id, bool) override {
+        calls << QStringLiteral("sign in %1 %2").arg(id).arg(url);
+    }
+    bool retriedAfterSignIn(qint64) const override { return false; }
+    void repairJsRuntime() override { calls << QStringLiteral("deno"); }
+    void showHint(DownloadErrorCode kind, bool error) override {
+        calls << QStringLiteral("hint %1 %2").arg(toString(kind), error ? "error" : "info");
+    }
+};
+
 QList<FailedDownloadRepair> repairsBetween(const DownloadRecords& previous, const DownloadRecords& next) {
     return failedDownloadRepairs(previous, next, {}, {});
 }
@@ -52,20 +70,10 @@ private Q_SLOTS:
         f.create();
         f.settle();
 
-        QStringList calls;
-        HomeFailedDownloadRepairs::Services services;
-        services.extractorBlocked = [&] { calls << QStringLiteral("blocked"); };
-        services.extractorOutdated = [&] { calls << QStringLiteral("outdated"); };
-        services.signIn = [&](const QString& url, qint64 id, bool) {
-            calls << QStringLiteral("sign in %1 %2").arg(id).arg(url);
-        };
-        services.retriedAfterSignIn = [](qint64) { return false; };
-        services.repairJsRuntime = [&] { calls << QStringLiteral("deno"); };
-        services.showHint = [&](DownloadErrorCode kind, bool error) {
-            calls << QStringLiteral("hint %1 %2").arg(toString(kind), error ? "error" : "info");
-        };
+        const auto recorded = std::make_shared<RecordedRepairs>();
+        QStringList& calls = recorded->calls;
         const std::shared_ptr<DownloadsNotifier> notifier(f.notifier.get(), [](DownloadsNotifier*) {});
-        HomeFailedDownloadRepairs repairs(notifier, services);
+        HomeFailedDownloadRepairs repairs(notifier, recorded);
         f.settle();
         QVERIFY(calls.isEmpty());
 
@@ -139,20 +147,30 @@ private Q_SLOTS:
         NotifierFixture f({makeRow(1, DownloadStatus::downloading, kYouTube), makeRow(2, DownloadStatus::completed, kYouTube)});
         f.create();
         f.settle();
-        int hints = 0;
-        HomeFailedDownloadRepairs::Services services;
-        services.showHint = [&](DownloadErrorCode, bool) { ++hints; };
+        const auto recorded = std::make_shared<RecordedRepairs>();
         const std::shared_ptr<DownloadsNotifier> notifier(f.notifier.get(), [](DownloadsNotifier*) {});
-        HomeFailedDownloadRepairs repairs(notifier, services);
+        HomeFailedDownloadRepairs repairs(notifier, recorded);
         const DownloadRecords before = f.notifier->state().downloads;
         f.notifier->revalidateFile(2, QStringLiteral("/nonexistent"), QStringLiteral("gone.mp4"));
         f.settle();
         QVERIFY(f.notifier->state().isFileMissing(2));
         QVERIFY(f.notifier->state().downloads.isSharedWith(before));
-        QCOMPARE(hints, 0);
+        QVERIFY(recorded->calls.isEmpty());
         f.store->setStatus(1, DownloadStatus::failed, stored(DownloadErrorCode::accessDenied));
         f.settle();
-        QCOMPARE(hints, 1);
+        QCOMPARE(recorded->calls.filter(QStringLiteral("hint ")).size(), 1);
+    }
+
+    void theRepairsRefuseToBeBuiltWithoutTheirActions() {
+        NotifierFixture f;
+        f.create();
+        const std::shared_ptr<DownloadsNotifier> notifier(f.notifier.get(), [](DownloadsNotifier*) {});
+        try {
+            HomeFailedDownloadRepairs repairs(notifier, nullptr);
+            QFAIL("the repairs were built without their actions");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("repair actions")), error.what());
+        }
     }
 };
 

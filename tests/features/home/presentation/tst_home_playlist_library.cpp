@@ -349,8 +349,7 @@ private Q_SLOTS:
             deps.list = std::make_shared<DownloadListController>(
                 fakeListDeps(deps.model, std::make_shared<FakeCommandTarget>()));
             deps.rightPanel = panel;
-            deps.now = [clock] { return clock->now(); };
-            deps.play = [&f](const PlaylistLibraryItem& item, QPointer<QObject> from) { f.library->playItem(item, from); };
+            deps.clock = clock;
             return deps;
         };
         const QString name = QStringLiteral("download-group-dialog-") + group.key();
@@ -384,7 +383,29 @@ private Q_SLOTS:
 
     // Under a watch filter a group keeps its members by how much of each was
     // played, and follows new resume points.
-    void watchFilterReadsTheResumePoints()
+    void theGroupDialogRefusesToBeBuiltWithoutItsParts()
+    {
+        LibraryFixture f;
+        PlaylistGroupDialogModel::Deps deps;
+        deps.library = f.library.get();
+        deps.model = std::make_shared<DownloadListItemModel>(f.downloads.progress, Brand::korvel);
+        deps.list = std::make_shared<DownloadListController>(fakeListDeps(deps.model, std::make_shared<FakeCommandTarget>()));
+        deps.rightPanel = std::make_shared<RightPanelNotifier>();
+        const auto refused = [](PlaylistGroupDialogModel::Deps without) {
+            try {
+                PlaylistGroupDialogModel dialog(PlaylistLibraryItem{}, std::move(without));
+            } catch (const std::invalid_argument& error) {
+                return QString::fromUtf8(error.what());
+            }
+            return QString();
+        };
+        QVERIFY(refused(deps).contains(QStringLiteral("clock")));
+        deps.clock = std::make_shared<ManualClock>();
+        deps.library = nullptr;
+        QVERIFY(refused(deps).contains(QStringLiteral("playlist library")));
+    }
+
+        void watchFilterReadsTheResumePoints()
     {
         LibraryFixture f;
         f.playlist(QStringLiteral("Mix"), {1, 2, 3});

@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_files.h"
 #include "core/l10n/translation_service.h"
+#include "core/navigation/update_dialog_requests.h"
 #include "core/network/backend_dtos.h"
 #include "core/services/backend/telemetry_consent.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
@@ -109,7 +110,9 @@ struct BannersFixture {
         UpdateBannerModel::Services services;
         services.offer = offer;
         services.updates = updates;
-        services.languageCode = [] { return QStringLiteral("en"); };
+        services.events = std::make_shared<RecordedEvents>();
+        services.desktop = std::make_shared<RecordedDesktop>();
+        services.dialogRequests = std::make_shared<UpdateDialogRequests>();
         services.timers = std::make_shared<ManualTimerSource>(clock);
         services.crashSignals = crashes;
         services.runningVersion = QStringLiteral("2.4.0");

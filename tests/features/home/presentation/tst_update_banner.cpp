@@ -29,9 +29,11 @@ struct BannerFixture {
         std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
     std::shared_ptr<FakeSelfUpdate> updates = std::make_shared<FakeSelfUpdate>();
     std::shared_ptr<UpdateDialogRequests> dialogRequests = std::make_shared<UpdateDialogRequests>();
-    QList<Tracked> tracked;
-    QList<QUrl> opened;
-    bool analyticsThrows = false;
+    std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
+    std::shared_ptr<RecordedDesktop> desktop = std::make_shared<RecordedDesktop>();
+    QList<Tracked>& tracked = events->tracked;
+    QList<QUrl>& opened = desktop->opened;
+    bool& analyticsThrows = events->throws;
     std::unique_ptr<UpdateBannerModel> banner;
 
     explicit BannerFixture(std::optional<UpdateCheckResponse> initial = {}, UpdateState state = {},
@@ -42,16 +44,8 @@ struct BannerFixture {
         UpdateBannerModel::Services services;
         services.offer = offer;
         services.updates = updates;
-        services.track = [this](const QString& name, const QVariantMap& properties) {
-            if (analyticsThrows)
-                throw std::runtime_error("analytics is down");
-            tracked << Tracked{name, properties};
-        };
-        services.openExternal = [this](const QUrl& url) {
-            opened << url;
-            return true;
-        };
-        services.languageCode = [] { return u"en"_s; };
+        services.events = events;
+        services.desktop = desktop;
         services.timers = timers;
         services.dialogRequests = dialogRequests;
         services.runningVersion = u"2.4.0"_s;
@@ -348,6 +342,45 @@ private Q_SLOTS:
         QSignalSpy dialog(f.banner.get(), &UpdateBannerModel::dialogRequested);
         f.dialogRequests->request();
         QCOMPARE(dialog.size(), opened);
+    }
+
+    // The self-update and the crash signals may be missing; every other
+    // part is refused where the banner is built, naming it.
+    void aMissingPartIsRefusedWhereTheBannerIsBuilt_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("usage events") << u"usage events"_s;
+        QTest::newRow("desktop") << u"desktop"_s;
+        QTest::newRow("timer source") << u"timer source"_s;
+        QTest::newRow("dialog requests") << u"dialog requests"_s;
+        QTest::newRow("update offer") << u"update offer"_s;
+    }
+    void aMissingPartIsRefusedWhereTheBannerIsBuilt()
+    {
+        QFETCH(QString, part);
+        const auto clock = std::make_shared<ManualClock>();
+        UpdateBannerModel::Services services;
+        services.offer = std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
+        services.events = std::make_shared<RecordedEvents>();
+        services.desktop = std::make_shared<RecordedDesktop>();
+        services.timers = std::make_shared<ManualTimerSource>(clock);
+        services.dialogRequests = std::make_shared<UpdateDialogRequests>();
+        if (part == u"usage events"_s)
+            services.events.reset();
+        else if (part == u"desktop"_s)
+            services.desktop.reset();
+        else if (part == u"timer source"_s)
+            services.timers.reset();
+        else if (part == u"dialog requests"_s)
+            services.dialogRequests.reset();
+        else
+            services.offer.reset();
+        try {
+            UpdateBannerModel banner(std::move(services));
+            QFAIL("the banner was built without a part");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(part), error.what());
+        }
     }
 
     void actionsReachTheSelfUpdate()

@@ -4,6 +4,7 @@
 #include "core/theme/theme.h"
 #include "core/ui/app_snack_bar.h"
 #include "features/download_list/presentation/download_list_item_model.h"
+#include "features/download_list/presentation/tiktok_post_detail_model.h"
 #include "features/executions/data/playlist_store/playlist_execution_item_pages.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/executions/data/playlist_store/playlist_execution_sessions.h"
@@ -43,12 +44,63 @@ QCoro::Task<> noDetailCommand()
     co_return;
 }
 
+QString scheduledAt(Instant at)
+{
+    return QStringLiteral("at %1").arg(std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count());
+}
+
+// Notes each command the dialog gives, with its execution.
+class RecordedCommands final : public PlaylistExecutionDetailCommands {
+public:
+    explicit RecordedCommands(QStringList& calls)
+        : m_calls(calls)
+    {
+    }
+    QCoro::Task<> runAction(QString id, PlaylistExecutionAction action) override
+    {
+        return note(id + QLatin1Char(' ') + toString(action));
+    }
+    QCoro::Task<> retry(QString id) override { return note(id + QStringLiteral(" retry")); }
+    QCoro::Task<> retryItem(QString id, QString videoId) override
+    {
+        return note(id + QStringLiteral(" item ") + videoId);
+    }
+    QCoro::Task<> changeDestination(QString id) override { return note(id + QStringLiteral(" destination")); }
+
+private:
+    QCoro::Task<> note(const QString& call)
+    {
+        m_calls << call;
+        return noDetailCommand();
+    }
+    QStringList& m_calls;
+};
+
+// Fresh pages of the real database, noting those let go of.
+class DatabasePages final : public PlaylistExecutionPageSource {
+public:
+    explicit DatabasePages(std::shared_ptr<AppDatabase> db)
+        : m_db(std::move(db))
+    {
+    }
+    std::shared_ptr<PlaylistExecutionPageView> watch(const PlaylistExecutionPageRequest& request) override
+    {
+        return std::make_shared<PlaylistExecutionItemsPage>(m_db, request);
+    }
+    void release(const PlaylistExecutionPageRequest& request) override { released << request; }
+
+    QList<PlaylistExecutionPageRequest> released;
+
+private:
+    std::shared_ptr<AppDatabase> m_db;
+};
+
 } // namespace
 
 // The execution detail dialog over a real database file: the execution, its
 // items and the downloads rows live in SQLite; the downloads state mirrors
 // the rows; the deletion flow deletes rows for real unless told to decline.
-class PlaylistExecutionDetailDialogTest : public QObject {
+class PlaylistExecutionDetailDialogTest : public QObject, public PlaylistExecutionDetailDownloads {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -67,6 +119,7 @@ class PlaylistExecutionDetailDialogTest : public QObject {
     bool m_commitUnderWayAtClose = false;
     QList<QList<qint64>> m_flowCalls;
     QStringList m_commands;
+    std::shared_ptr<DatabasePages> m_pages;
     std::unique_ptr<Model, DeleteLater> m_model;
 
     void sql(const QString& statement, const SqlArgs& args = {}) { runSql(*m_db, statement, args); }
@@ -133,31 +186,30 @@ class PlaylistExecutionDetailDialogTest : public QObject {
         QTRY_VERIFY(!m_sessions->sessions().isEmpty());
     }
 
-    Model::Deps deps(Model::Callbacks callbacks = {})
+    Model::Deps deps()
     {
         Model::Deps d{.feedback = feedbackOn(m_snackBar.get())};
         d.sessions = m_sessions;
         d.itemRemoval = m_repo;
-        const std::shared_ptr<AppDatabase> db = m_db;
-        d.page = [db](const PlaylistExecutionPageRequest& request) {
-            return std::make_shared<PlaylistExecutionItemsPage>(db, request);
-        };
-        d.downloads = [this] { return m_state; };
-        d.pendingDeletionIds = [] { return QSet<qint64>{}; };
+        d.pages = m_pages;
+        d.downloads = std::shared_ptr<PlaylistExecutionDetailDownloads>(std::shared_ptr<void>(), this);
         d.selection = DownloadListSelection::over(m_picked);
-        d.deleteDownloads = [this](QPointer<QObject>, QList<DownloadEntity> downloads,
-                                   std::function<QCoro::Task<>(QSet<qint64>)> accepted,
-                                   std::function<void()>) { return runFlow(std::move(downloads), std::move(accepted)); };
         auto cards = std::make_shared<DownloadListItemModel>();
         d.cardModel = cards;
         d.cardList = std::make_shared<DownloadListController>(fakeListDeps(cards, std::make_shared<FakeCommandTarget>(), m_picked));
-        d.formatDateTime = [](Instant at) {
-            return QStringLiteral("at %1").arg(std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count());
-        };
-        d.callbacks = std::move(callbacks);
+        auto postCards = std::make_shared<DownloadListItemModel>();
+        TikTokPostDetailModel::Deps post{.feedback = feedbackOn(m_snackBar.get())};
+        post.model = postCards;
+        post.list = std::make_shared<DownloadListController>(fakeListDeps(postCards, std::make_shared<FakeCommandTarget>()));
+        d.post = std::make_shared<TikTokPostDetailModel>(post);
+        d.formatDateTime = &scheduledAt;
+        d.commands = std::make_shared<RecordedCommands>(m_commands);
         return d;
     }
-    QCoro::Task<bool> runFlow(QList<DownloadEntity> downloads, std::function<QCoro::Task<>(QSet<qint64>)> accepted)
+    DownloadRecords rows() const override { return m_state; }
+    QSet<qint64> pendingDeletionIds() const override { return {}; }
+    QCoro::Task<bool> deleteDownloads(View, QList<DownloadEntity> downloads, Accepted accepted,
+                                      std::function<void()>) override
     {
         QList<qint64> ids;
         for (const DownloadEntity& d : downloads)
@@ -186,9 +238,9 @@ class PlaylistExecutionDetailDialogTest : public QObject {
         co_await std::move(committing);
         co_return true;
     }
-    Model& open(Model::Callbacks callbacks = {})
+    Model& open()
     {
-        m_model.reset(new Model(QStringLiteral("e1"), deps(std::move(callbacks))));
+        m_model.reset(new Model(QStringLiteral("e1"), deps()));
         return *m_model;
     }
     QStringList rowKinds() const
@@ -215,6 +267,7 @@ private Q_SLOTS:
         m_repo = std::make_shared<PlaylistExecutionRepository>(m_db);
         m_sessions = std::make_shared<PlaylistExecutionSessions>(m_db);
         m_picked = std::make_shared<PickedIds>();
+        m_pages = std::make_shared<DatabasePages>(m_db);
         auto clock = std::make_shared<ManualClock>();
         m_snackBar = std::make_shared<AppSnackBar>(clock, std::make_shared<ManualTimerSource>(clock));
         m_state.clear();
@@ -435,38 +488,69 @@ private Q_SLOTS:
         QVERIFY(!model.found());
     }
 
-    void commandsGoToTheOpenerOrSayTheyAreUnavailable()
+    void commandsGoToTheOpenerForTheirExecution()
     {
         execution({QStringLiteral("failed")}, QStringLiteral("failed"));
         sql(QStringLiteral("UPDATE playlist_execution_sessions SET create_folder = 1"));
         settleSessions();
-        Model& bare = open();
-        QTRY_COMPARE(bare.items()->count(), 1);
-        QVERIFY(bare.offersRetry());
-        bare.retryItem(QStringLiteral("v0"), &m_view);
-        QCOMPARE(m_snackBar->current().message, QStringLiteral("Not available right now"));
-
-        Model::Callbacks callbacks;
-        callbacks.onRetryItem = [this](QPointer<QObject>, QString key) {
-            m_commands << QStringLiteral("item ") + key;
-            return noDetailCommand();
-        };
-        callbacks.onRetry = [this](QPointer<QObject>) {
-            m_commands << QStringLiteral("retry");
-            return noDetailCommand();
-        };
-        callbacks.onAction = [this](QPointer<QObject>, PlaylistExecutionAction action) {
-            m_commands << toString(action);
-            return noDetailCommand();
-        };
-        Model& model = open(callbacks);
+        Model& model = open();
         QTRY_COMPARE(model.items()->count(), 1);
+        QVERIFY(model.offersRetry());
         model.retryItem(QStringLiteral("v0"), &m_view);
         model.retry(&m_view);
+        model.changeDestination(&m_view);
         model.runAction(QStringLiteral("removeRecord"), &m_view);
         model.runAction(QStringLiteral("noSuchAction"), &m_view);
-        QCOMPARE(m_commands, (QStringList{"item v0", "retry", "removeRecord"}));
+        QCOMPARE(m_commands, (QStringList{"e1 item v0", "e1 retry", "e1 destination", "e1 removeRecord"}));
         QVERIFY(!model.actionsMenu().isEmpty());
+    }
+
+    void theDialogLetsGoOfTheLastPageItLeaves()
+    {
+        execution({QStringLiteral("queued")});
+        settleSessions();
+        open();
+        QTRY_COMPARE(m_model->items()->count(), 1);
+        m_model->setPageSize(50);
+        QCOMPARE(m_pages->released.size(), 1);
+        QCOMPARE(m_pages->released.first().limit, qint64(20));
+        m_model.reset();
+        QTRY_COMPARE(m_pages->released.size(), 2);
+        QCOMPARE(m_pages->released.last().limit, qint64(50));
+    }
+
+    void aMissingPartIsRefusedWhereTheDialogIsBuilt_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("page source") << QStringLiteral("page source");
+        QTest::newRow("downloads") << QStringLiteral("downloads");
+        QTest::newRow("selection") << QStringLiteral("selection");
+        QTest::newRow("post view") << QStringLiteral("post view");
+        QTest::newRow("date formatter") << QStringLiteral("date formatter");
+        QTest::newRow("commands") << QStringLiteral("commands");
+    }
+    void aMissingPartIsRefusedWhereTheDialogIsBuilt()
+    {
+        QFETCH(QString, part);
+        Model::Deps d = deps();
+        if (part == QLatin1String("page source"))
+            d.pages.reset();
+        else if (part == QLatin1String("downloads"))
+            d.downloads.reset();
+        else if (part == QLatin1String("selection"))
+            d.selection = {};
+        else if (part == QLatin1String("post view"))
+            d.post.reset();
+        else if (part == QLatin1String("date formatter"))
+            d.formatDateTime = nullptr;
+        else
+            d.commands.reset();
+        try {
+            Model model(QStringLiteral("e1"), std::move(d));
+            QFAIL("the dialog was built without a part");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(part), error.what());
+        }
     }
 
     void theDialogLooksRight_data()

@@ -1,6 +1,7 @@
 #include "features/playlists/presentation/playlist_preset_selector_model.h"
 #include "features/playlists/presentation/playlist_sheet_model.h"
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
+#include "sheet_choices_fake.h"
 #include "support/test_registry.h"
 #include "youtube_listing_fake.h"
 
@@ -50,12 +51,8 @@ class PlaylistSheetModelTest : public QObject {
         deps.openSheets = m_openSheets;
         deps.defaultPreset.containerFormat = QStringLiteral("mkv");
         deps.defaultPreset.maxResolution = 1080;
-        deps.downloadPath = [] { return QStringLiteral("/home/ada/Downloads"); };
+        deps.choices = std::make_shared<SheetChoicesFake>(QStringLiteral("/home/ada/Downloads"), m_folderAnswer, m_pickAnswer);
         deps.onSubmit = [this](PlaylistExecutionSubmission submission) { return receive(std::move(submission)); };
-        deps.pickFolder = [this](QString) -> QCoro::Task<std::optional<QString>> { co_return m_folderAnswer; };
-        deps.advancedDefaults = [this](PlaylistSheetModel::View, FormatPresetExtended) -> QCoro::Task<std::optional<FormatPresetExtended>> {
-            co_return m_pickAnswer;
-        };
         deps.pickPreset = [this](PlaylistSheetModel::View, QString, FormatPresetExtended preset)
             -> QCoro::Task<std::optional<FormatPresetExtended>> {
             m_picked.append(preset);
@@ -100,6 +97,25 @@ private Q_SLOTS:
         m_picked.clear();
         m_signIns = 0;
         m_signInAnswer.reset();
+    }
+
+    void theSheetRefusesToOpenWithoutItsListingOrChoices()
+    {
+        const auto refusal = [](PlaylistSheetModel::Deps deps) {
+            try {
+                PlaylistSheetModel sheet(QStringLiteral("https://www.youtube.com/playlist?list=PL1"), false,
+                                         std::move(deps));
+            } catch (const std::invalid_argument& error) {
+                return QString::fromUtf8(error.what());
+            }
+            return QString();
+        };
+        PlaylistSheetModel::Deps deps;
+        deps.choices = std::make_shared<SheetChoicesFake>(QString(), m_folderAnswer, m_pickAnswer);
+        QVERIFY(refusal(deps).contains(QStringLiteral("playlist listing")));
+        deps.notifier = m_notifier;
+        deps.choices.reset();
+        QVERIFY(refusal(deps).contains(QStringLiteral("sheet choices")));
     }
 
     void aSignInWallOffersSignInAndListsAgain_data()

@@ -5,6 +5,7 @@
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
+#include "sheet_choices_fake.h"
 #include "support/test_registry.h"
 #include "youtube_listing_fake.h"
 
@@ -25,6 +26,8 @@ class PlaylistSheetViewTest : public QObject {
     std::unique_ptr<YouTubeListingFake> m_youtube;
     std::shared_ptr<YouTubePlaylistNotifier> m_notifier;
     QList<PlaylistExecutionSubmission> m_submissions;
+    const std::optional<QString> m_noFolder;
+    const std::optional<FormatPresetExtended> m_noDefaults;
 
     std::unique_ptr<QQuickView> window(bool dark)
     {
@@ -42,7 +45,7 @@ class PlaylistSheetViewTest : public QObject {
         PlaylistSheetModel::Deps deps;
         deps.notifier = m_notifier;
         deps.defaultPreset.maxResolution = 1080;
-        deps.downloadPath = [] { return QStringLiteral("/home/ada/Videos"); };
+        deps.choices = std::make_shared<SheetChoicesFake>(QStringLiteral("/home/ada/Videos"), m_noFolder, m_noDefaults);
         deps.onSubmit = [this](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
             m_submissions.append(submission);
             co_return false;
