@@ -4,6 +4,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_publication.h"
+#include "core/utils/required_port.h"
 #include "features/download_runtime/domain/runtime/sorting_rule_service.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
@@ -27,7 +28,9 @@ constexpr qint64 ratingThreshold = 10;
 CompletionEffects::CompletionEffects(Deps deps, DownloadNotificationCoordinator& notifications, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_notifications(notifications) {}
+    , m_notifications(notifications) {
+    requiredPort(m_deps.ratingPrompt, "CompletionEffects", "rating prompt");
+}
 
 void CompletionEffects::stop() {
     m_running.end();
@@ -114,8 +117,7 @@ void CompletionEffects::countTowardRating() {
     if (count < ratingThreshold)
         return;
     detach(preferences->setBool(ratingShownKey, true), this);
-    if (m_deps.onRatingTriggered)
-        m_deps.onRatingTriggered();
+    m_deps.ratingPrompt->offer();
 }
 
 } // namespace korvel

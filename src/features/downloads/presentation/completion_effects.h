@@ -30,7 +30,8 @@ public:
         std::shared_ptr<DownloadQueueStore> store;
         // No preferences count nothing toward the prompt.
         std::shared_ptr<PreferenceStore> preferences;
-        std::function<void()> onRatingTriggered;
+        // Required: the prompt offered once enough downloads completed.
+        std::shared_ptr<RatingPrompt> ratingPrompt;
         RuntimeLog log;
     };
 

@@ -21,8 +21,7 @@
 namespace korvel {
 
 void DownloadsNotifier::track(const QString& name, const QVariantMap& properties) const {
-    if (m_deps.track)
-        m_deps.track(name, properties);
+    m_deps.events->track(name, properties);
 }
 
 QCoro::Task<bool> DownloadsNotifier::pauseDownload(qint64 id) {
@@ -88,8 +87,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     Result<bool> result = Result<bool>::success(true);
     if (!daemonOwned && queued) {
         // The queue starts the row; this only checks the gate would let it.
-        const AdmissionLease lease = m_deps.gate ? m_deps.gate->tryAcquireWork(id) : nullptr;
-        if (m_deps.gate && !lease)
+        if (!m_deps.gate->tryAcquireWork(id))
             co_return false;
     } else if (daemonOwned) {
         const Result<std::monostate> resumed = co_await commands->resume(id);
@@ -300,8 +298,7 @@ QCoro::Task<DownloadsNotifier::BulkDeletion> DownloadsNotifier::bulkDelete(QList
         ++outcome.succeeded;
         outcome.acceptedIds.insert(id);
         commands->clearWatchProgress(id);
-        if (m_deps.effects)
-            m_deps.effects->thumbnailOrphaned(id, thumbnails.value(id));
+        m_deps.effects->thumbnailOrphaned(id, thumbnails.value(id));
     }
     logLine(LogLevel::info, QStringLiteral("Bulk delete: ") + QString::number(outcome.succeeded) +
                                 QStringLiteral(" ok, ") + QString::number(outcome.failed) + QStringLiteral(" failed"));
@@ -421,8 +418,7 @@ QCoro::Task<std::optional<int>> DownloadsNotifier::deleteCompletedDownloads(bool
     if (!life)
         co_return std::nullopt;
     for (const DownloadEntity& row : removed) {
-        if (m_deps.effects)
-            m_deps.effects->thumbnailOrphaned(row.id, row.localThumbnailPath.value_or(QString()));
+        m_deps.effects->thumbnailOrphaned(row.id, row.localThumbnailPath.value_or(QString()));
         commands->clearWatchProgress(row.id);
     }
     logLine(LogLevel::info, QStringLiteral("Deleted ") + QString::number(*deleted.dataOrNull()) +

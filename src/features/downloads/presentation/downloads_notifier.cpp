@@ -53,6 +53,11 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
           static_cast<DownloadItemCommands::Host&>(*this)))
     , m_startNow(requiredPort(m_deps.startNow, "DownloadsNotifier", "start-now")) {
     requiredPort(m_deps.list, "DownloadsNotifier", "published list");
+    requiredPort(m_deps.effects, "DownloadsNotifier", "transition effects");
+    requiredPort(m_deps.progressRegistry, "DownloadsNotifier", "progress registry");
+    requiredPort(m_deps.gate, "DownloadsNotifier", "work admission gate");
+    requiredPort(m_deps.startupRecovery, "DownloadsNotifier", "start-up recovery");
+    requiredPort(m_deps.events, "DownloadsNotifier", "download events");
     m_waitingConnection = connect(m_queue.get(), &DownloadQueueRunner::waitingForSlotChanged, this,
                                   &DownloadsNotifier::waitingForSlotChanged);
     m_listErrorConnection =
@@ -62,17 +67,15 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings().notificationsEnabled; };
     m_notificationCoordinator = std::make_unique<DownloadNotificationCoordinator>(std::move(notifications), m_deps.timers);
     m_completionEffects = std::make_unique<CompletionEffects>(
-        CompletionEffects::Deps{m_deps.sortingRules, m_deps.store, m_deps.preferences, m_deps.onRatingTriggered, m_deps.log},
+        CompletionEffects::Deps{m_deps.sortingRules, m_deps.store, m_deps.preferences, m_deps.ratingPrompt, m_deps.log},
         *m_notificationCoordinator);
     connect(m_completionEffects.get(), &CompletionEffects::failed, this,
             [this](const UserText& text) { publish(DownloadsState::Change::showing(text)); });
-    if (m_deps.gate) {
-        m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
-                                   &DownloadsNotifier::onWorkAdmissionChanged);
-    }
+    m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
+                               &DownloadsNotifier::onWorkAdmissionChanged);
     m_stallTracking = std::make_unique<StallTracking>(
         StallTracking::Deps{m_deps.stallWatchdog, m_deps.progressRegistry, m_deps.mediaOutputProgress, m_deps.gate,
-                            m_deps.youTubeRecoveryIds, m_deps.trackDiagnostic},
+                            m_deps.youTubeRecoveryIds, m_deps.events},
         m_state);
     connect(m_vaultRouting.get(), &VaultRouting::unlockChanged, this, [this] {
         m_queue->runPass();
@@ -161,8 +164,7 @@ void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
     DownloadRecords next = read;
     // Shared first, so the registry passes over the rows that did not change.
     const std::vector<qsizetype> renewed = shareUnchangedRecords(previous, next);
-    if (m_deps.progressRegistry)
-        m_deps.progressRegistry->syncPersisted(next);
+    m_deps.progressRegistry->syncPersisted(next);
 
     // Flagged rows are completed rows of the list before. One whose record
     // changed is looked at again at once when it is still completed (moved,

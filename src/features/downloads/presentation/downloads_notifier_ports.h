@@ -15,6 +15,7 @@
 #include <QCoroTask>
 #include <QSet>
 #include <QStringList>
+#include <QVariantMap>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -73,6 +74,30 @@ struct DownloadLinkSources {
     std::function<QCoro::Task<DownloadCookies>(QString url)> cookies;
     // The companion browser's session intents never get a link refresh.
     std::function<bool(const QString& browserIntentId)> isBrowserSessionIntentId;
+};
+
+// Usage events of the downloads and, under their own consent, their
+// diagnostics events (the stall reports).
+class DownloadEvents {
+public:
+    virtual ~DownloadEvents() = default;
+    virtual void track(const QString& name, const QVariantMap& properties) = 0;
+    virtual void trackDiagnostic(const QString& name, const QVariantMap& properties) = 0;
+};
+
+// The recovery of the rows the previous run left active, which the notifier
+// waits for before it trusts the table; the number of rows recovered.
+class DownloadStartupRecoveryStep {
+public:
+    virtual ~DownloadStartupRecoveryStep() = default;
+    virtual QCoro::Task<Result<qint64>> recoverDownloadsOnStartup() = 0;
+};
+
+// The one-time rating prompt, offered once enough downloads completed.
+class RatingPrompt {
+public:
+    virtual ~RatingPrompt() = default;
+    virtual void offer() = 0;
 };
 
 // Who asked for the next start of a row, for the "download_start" event.

@@ -2,6 +2,7 @@
 
 #include "core/network/platform_network_monitor.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 
 #include <algorithm>
 
@@ -27,19 +28,17 @@ NetworkWaits::NetworkWaits(Deps deps, Host& host, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_host(host) {
-    if (const auto& connectivity = m_deps.connectivity) {
-        connect(connectivity.get(), &ConnectivityService::connectivityChanged, this,
-                &NetworkWaits::onConnectivityChanged);
-        connect(connectivity.get(), &ConnectivityService::connectivityError, this, [this](const QString& error) {
-            logLine(LogLevel::warning, QStringLiteral("Connectivity monitor failed; auto-retry is degraded: ") + error);
-        });
-    }
+    ConnectivityService& connectivity = *requiredPort(m_deps.connectivity, "NetworkWaits", "connectivity");
+    requiredPort(m_deps.network, "NetworkWaits", "network probe");
+    connect(&connectivity, &ConnectivityService::connectivityChanged, this, &NetworkWaits::onConnectivityChanged);
+    connect(&connectivity, &ConnectivityService::connectivityError, this, [this](const QString& error) {
+        logLine(LogLevel::warning, QStringLiteral("Connectivity monitor failed; auto-retry is degraded: ") + error);
+    });
 }
 
 void NetworkWaits::stop() {
     m_running.end();
-    if (m_deps.connectivity)
-        disconnect(m_deps.connectivity.get(), nullptr, this, nullptr);
+    disconnect(m_deps.connectivity.get(), nullptr, this, nullptr);
     m_regainedTimer.reset();
     m_recheckTimer.reset();
     m_recheckKickTimer.reset();
@@ -107,7 +106,7 @@ QCoro::Task<> NetworkWaits::recheck() {
         if (isWaiting(row))
             waiting.append(row);
     }
-    if (waiting.isEmpty() || !m_deps.network)
+    if (waiting.isEmpty())
         co_return;
     const std::shared_ptr<DownloadNetworkProbe> network = m_deps.network;
     if (m_deps.settings().wifiOnlyMode) {

@@ -37,6 +37,7 @@ RetryRunner::RetryRunner(Deps deps, VaultRouting& vault, LinkRefresher& links, H
     , m_links(links)
     , m_host(host) {
     requiredPort(m_deps.admissions, "RetryRunner", "retry admissions");
+    requiredPort(m_deps.breaker, "RetryRunner", "circuit breaker");
 }
 
 // The timers waiting in the container's record call back into this object.
@@ -93,8 +94,6 @@ void RetryRunner::scheduleAutomaticRetry(const DownloadEntity& row,
 }
 
 std::optional<std::chrono::seconds> RetryRunner::automaticRetryBreakerHold(const DownloadEntity& row) {
-    if (!m_deps.breaker)
-        return std::nullopt;
     const QString key = PlatformDetector::circuitKey(row.url);
     const CircuitBreakerState circuit = m_deps.breaker->getState(key);
     const Instant now = m_deps.clock->now();

@@ -58,6 +58,7 @@ public:
         std::shared_ptr<DownloadQueueStore> store;
         std::shared_ptr<DownloadLauncher> launcher;
         std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
+        // Required: holds a retry while its site's circuit is open.
         std::shared_ptr<CircuitBreakerService> breaker;
         std::function<SettingsState()> settings;
         std::shared_ptr<TimerSource> timers;

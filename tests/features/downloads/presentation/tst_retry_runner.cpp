@@ -46,8 +46,7 @@ private:
 };
 
 // The retry runner over the fake table with the queue it starts through, on
-// virtual time,
-// without a vault, a breaker or a Wi-Fi rule.
+// virtual time, without a vault or a Wi-Fi rule; no circuit opens.
 struct RunnersRig {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
@@ -65,8 +64,10 @@ struct RunnersRig {
         DownloadQueueRunner::Deps{std::make_shared<FixtureQueueSettings>(settings), gate, host, admissions, store,
                                   launcher, slots, nullptr, nullptr, nullptr, timers, {}});
     std::shared_ptr<PendingRecoveries> pending = std::make_shared<PendingRecoveries>(timers);
-    RetryRunner retries{RetryRunner::Deps{queue, admissions, pending, store, launcher, slots, nullptr, [this] { return settings; },
-                                          timers, clock, nullptr, {}},
+    std::shared_ptr<CircuitBreakerService> breaker =
+        std::make_shared<CircuitBreakerService>(std::make_shared<ManualMonotonicClock>(clock));
+    RetryRunner retries{RetryRunner::Deps{queue, admissions, pending, store, launcher, slots, breaker,
+                                          [this] { return settings; }, timers, clock, nullptr, {}},
                         vault, links, *host};
 
     explicit RunnersRig(QList<DownloadEntity> rows) { store->rows = std::move(rows); }

@@ -19,6 +19,7 @@
 #include "fake_cookie_leases.h"
 #include "fake_intake_ports.h"
 #include "queue_parts.h"
+#include "quiet_notifier_outlets.h"
 #include "recording_prompter.h"
 #include "run_fixture.h"
 #include "ytdlp_fixture.h"
@@ -126,6 +127,7 @@ struct HomeRoad {
         deps.clock = std::make_shared<SystemClock>();
         deps.random = [](int) { return 0; };
         deps.settings = [this] { return settings; };
+        bindQuietNotifierOutlets(deps, deps.clock);
         queue = bindQueueParts(deps, settings,
                                std::make_shared<DownloadDispatchGuard>([] { return false; },
                                                                        []() -> QCoro::Task<bool> { co_return true; }));
