@@ -1,5 +1,6 @@
 #include "features/downloads/presentation/completion_effects.h"
 
+#include "features/downloads/presentation/required_log.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
@@ -30,6 +31,7 @@ CompletionEffects::CompletionEffects(Deps deps, DownloadNotificationCoordinator&
     , m_deps(std::move(deps))
     , m_notifications(notifications) {
     requiredPort(m_deps.ratingPrompt, "CompletionEffects", "rating prompt");
+    requireLog(m_deps.log, "CompletionEffects");
 }
 
 void CompletionEffects::stop() {
@@ -37,8 +39,7 @@ void CompletionEffects::stop() {
 }
 
 void CompletionEffects::logLine(LogLevel level, const QString& line) const {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_deps.log(level, line);
 }
 
 QCoro::Task<> CompletionEffects::complete(DownloadEntity row, bool notificationsOn) {

@@ -8,7 +8,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <functional>
 #include <memory>
 
 namespace korvel {

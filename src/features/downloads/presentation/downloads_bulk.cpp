@@ -147,8 +147,7 @@ QCoro::Task<bool> DownloadsNotifier::stopAndSaveDownload(qint64 id) {
 
 QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
     const Lifetime life(this);
-    if (m_deps.stallWatchdog)
-        m_deps.stallWatchdog->endWindow(id);
+    m_deps.stallWatchdog->endWindow(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> stopped = co_await commands->stopStalledForRestart(id);
     if (!life)

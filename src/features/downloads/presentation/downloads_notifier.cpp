@@ -1,5 +1,6 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 
+#include "features/downloads/presentation/required_log.h"
 #include "core/errors/app_exception.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
@@ -22,6 +23,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The notifier's parts all write to its log, so it is checked before any is built.
+DownloadsNotifierDeps requireDownloadsLog(DownloadsNotifierDeps deps) {
+    requireLog(deps.log, "DownloadsNotifier");
+    return deps;
+}
+
 // `flags` without `ids`, still shared when it held none of them.
 QSet<qint64> withoutFlags(const QSet<qint64>& flags, const QList<qint64>& ids) {
     QSet<qint64> kept = flags;
@@ -36,7 +43,7 @@ QSet<qint64> withoutFlags(const QSet<qint64>& flags, const QList<qint64>& ids) {
 
 DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent)
     : StateNotifierBase(parent)
-    , m_deps(std::move(deps))
+    , m_deps(requireDownloadsLog(std::move(deps)))
     , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.vaultGate, m_deps.log))
     , m_queue(requiredPort(m_deps.queue, "DownloadsNotifier", "download queue"))
     , m_removals(requiredPort(m_deps.removals, "DownloadsNotifier", "removals"))
@@ -125,8 +132,7 @@ void DownloadsNotifier::dispose() {
 }
 
 void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_deps.log(level, line);
 }
 
 void DownloadsNotifier::publish(DownloadsState::Change change) {

@@ -98,8 +98,7 @@ struct DownloadsNotifierDeps {
     // Usage and diagnostics events (analytics).
     std::shared_ptr<DownloadEvents> events;
     // Stall detection of running downloads, fed from the encode reports and
-    // the ids whose YouTube download recovers from a refused request; none
-    // leaves stalls unwatched.
+    // the ids whose YouTube download recovers from a refused request.
     std::shared_ptr<DownloadStallWatchdog> stallWatchdog;
     std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
     // The encrypted vault; none means no download is saved into one.

@@ -201,8 +201,7 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
         if (t.reachedTerminal())
             m_retries->forgetSource(row.id);
         if (t.reachedTerminal() && t.after == DownloadStatus::cancelled) {
-            if (m_deps.stallWatchdog)
-                m_deps.stallWatchdog->forget(row.id);
+            m_deps.stallWatchdog->forget(row.id);
             const DownloadRunTimes times = takeRunTimes(row.id);
             effects.downloadCancelled(row, times, *t.before);
             if (m_vaultRouting->goesToVault(row))
@@ -210,8 +209,7 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
         }
         if (t.entered(DownloadStatus::completed)) {
             DownloadRunTimes times = takeRunTimes(row.id);
-            if (m_deps.stallWatchdog)
-                times.maxStallMs = m_deps.stallWatchdog->takeMaxStallMs(row.id);
+            times.maxStallMs = m_deps.stallWatchdog->takeMaxStallMs(row.id);
             effects.downloadCompleted(row, times);
             // A vault download is only taken into the vault: it is not sorted,
             // announced or counted for the rating prompt.

@@ -1,5 +1,6 @@
 #include "features/downloads/presentation/network_waits.h"
 
+#include "features/downloads/presentation/required_log.h"
 #include "core/network/platform_network_monitor.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
@@ -30,6 +31,7 @@ NetworkWaits::NetworkWaits(Deps deps, Host& host, QObject* parent)
     , m_host(host) {
     ConnectivityService& connectivity = *requiredPort(m_deps.connectivity, "NetworkWaits", "connectivity");
     requiredPort(m_deps.network, "NetworkWaits", "network probe");
+    requireLog(m_deps.log, "NetworkWaits");
     connect(&connectivity, &ConnectivityService::connectivityChanged, this, &NetworkWaits::onConnectivityChanged);
     connect(&connectivity, &ConnectivityService::connectivityError, this, [this](const QString& error) {
         logLine(LogLevel::warning, QStringLiteral("Connectivity monitor failed; auto-retry is degraded: ") + error);
@@ -45,8 +47,7 @@ void NetworkWaits::stop() {
 }
 
 void NetworkWaits::logLine(LogLevel level, const QString& line) const {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_deps.log(level, line);
 }
 
 void NetworkWaits::onConnectivityChanged(const QList<ConnectionKind>& connections) {

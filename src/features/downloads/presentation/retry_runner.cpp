@@ -1,5 +1,6 @@
 #include "features/downloads/presentation/retry_runner.h"
 
+#include "features/downloads/presentation/required_log.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
@@ -38,6 +39,7 @@ RetryRunner::RetryRunner(Deps deps, VaultRouting& vault, LinkRefresher& links, H
     , m_host(host) {
     requiredPort(m_deps.admissions, "RetryRunner", "retry admissions");
     requiredPort(m_deps.breaker, "RetryRunner", "circuit breaker");
+    requireLog(m_deps.log, "RetryRunner");
 }
 
 // The timers waiting in the container's record call back into this object.
@@ -67,8 +69,7 @@ void RetryRunner::forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById
 }
 
 void RetryRunner::logLine(LogLevel level, const QString& line) const {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_deps.log(level, line);
 }
 
 bool RetryRunner::scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const {

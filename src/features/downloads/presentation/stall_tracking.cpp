@@ -29,13 +29,11 @@ StallTracking::StallTracking(Deps deps, const DownloadsState& state, QObject* pa
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_state(state) {
+    DownloadStallWatchdog* watchdog = requiredPort(m_deps.watchdog, "StallTracking", "stall watchdog").get();
     requiredPort(m_deps.progressRegistry, "StallTracking", "progress registry");
     requiredPort(m_deps.mediaOutputProgress, "StallTracking", "encode progress");
     requiredPort(m_deps.gate, "StallTracking", "work admission gate");
     requiredPort(m_deps.events, "StallTracking", "download events");
-    DownloadStallWatchdog* watchdog = m_deps.watchdog.get();
-    if (!watchdog)
-        return;
     watchdog->attach(
         [this](const StallReport& stall) { report(QStringLiteral("download_recovered"), stall); },
         [this](const StallReport& stall) { report(QStringLiteral("download_stalled"), stall); },
@@ -46,8 +44,6 @@ StallTracking::StallTracking(Deps deps, const DownloadsState& state, QObject* pa
 }
 
 void StallTracking::stop() {
-    if (!m_deps.watchdog)
-        return;
     m_deps.progressRegistry->removeListener(m_progressListener);
     disconnect(m_deps.mediaOutputProgress.get(), nullptr, this, nullptr);
     m_deps.watchdog->detach();
@@ -55,8 +51,6 @@ void StallTracking::stop() {
 
 void StallTracking::sync(const DownloadRecords& next) {
     DownloadStallWatchdog* watchdog = m_deps.watchdog.get();
-    if (!watchdog)
-        return;
     // Only the ids the watchdog knows can be forgotten or ended, so the
     // table is scanned once without indexing it.
     const std::set<qint64> tracked = watchdog->trackedIds();

@@ -27,10 +27,9 @@ class StallTracking final : public QObject {
 
 public:
     struct Deps {
-        // None leaves stalls unwatched.
+        // Required: the watchdog, the live progress, the encode reports, the
+        // work gate and where the stalls are reported.
         std::shared_ptr<DownloadStallWatchdog> watchdog;
-        // Required: the live progress, the encode reports, the work gate and
-        // where the stalls are reported.
         std::shared_ptr<DownloadProgressRegistry> progressRegistry;
         std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
         std::shared_ptr<ProcessWorkAdmissionGate> gate;

@@ -354,7 +354,7 @@ NotifierFixture::NotifierFixture(QList<DownloadEntity> rows) {
     store->rows = std::move(rows);
 }
 
-void NotifierFixture::create() {
+DownloadsNotifierDeps NotifierFixture::notifierDeps() {
     DownloadsNotifierDeps deps;
     deps.store = store;
     deps.launcher = launcher;
@@ -388,7 +388,11 @@ void NotifierFixture::create() {
     queue = bindQueueParts(deps, settings,
                            std::make_shared<DownloadDispatchGuard>([this] { return settings.wifiOnlyMode; },
                                                                    [this]() -> QCoro::Task<bool> { co_return onWifi; }));
-    notifier = std::make_unique<DownloadsNotifier>(std::move(deps));
+    return deps;
+}
+
+void NotifierFixture::create() {
+    notifier = std::make_unique<DownloadsNotifier>(notifierDeps());
     settle();
 }
 

@@ -239,8 +239,8 @@ struct NotifierFixture {
     bool onWifi = true;
     QStringList logLines;
     int nextRandom = 0;
-    // Stall detection is left out unless a test sets a watchdog before create().
-    std::shared_ptr<DownloadStallWatchdog> stallWatchdog;
+    // A test may set its own stall detection before create().
+    std::shared_ptr<DownloadStallWatchdog> stallWatchdog = std::make_shared<DownloadStallWatchdog>(timers, clock);
     std::shared_ptr<MediaOutputProgress> mediaOutputProgress = std::make_shared<MediaOutputProgress>(clock);
     // No vault unless a test sets one before create().
     std::shared_ptr<FakeVault> vault;
@@ -249,6 +249,8 @@ struct NotifierFixture {
     QueueParts queue;
 
     explicit NotifierFixture(QList<DownloadEntity> rows = {});
+    // The notifier's parts over the fakes, with the queue bound into `queue`.
+    DownloadsNotifierDeps notifierDeps();
     void create();
     // Disposes the notifier, then ends the queue, as the container does.
     void dispose();

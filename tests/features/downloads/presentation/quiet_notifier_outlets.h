@@ -2,6 +2,7 @@
 
 #include "core/network/connectivity_service.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
+#include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/media_output/domain/media_output_progress.h"
 
@@ -32,15 +33,18 @@ public:
     QCoro::Task<bool> hasLink() override { co_return true; }
 };
 
-// The notifier's outlets a test does not look at, bound into `deps`: events
-// and rating prompts go nowhere, start-up recovery finds nothing, no encode
-// reports come and the Wi-Fi network is up.
-inline void bindQuietNotifierOutlets(DownloadsNotifierDeps& deps, std::shared_ptr<const Clock> clock) {
+// The notifier's outlets a test does not look at, bound into `deps` on its
+// timers and clock: events, log lines and rating prompts go nowhere, start-up
+// recovery finds nothing, no encode reports come, the Wi-Fi network is up and
+// a stall watchdog watches the rows.
+inline void bindQuietNotifierOutlets(DownloadsNotifierDeps& deps) {
     const auto outlets = std::make_shared<QuietOutlets>();
     deps.events = outlets;
     deps.ratingPrompt = outlets;
     deps.startupRecovery = std::make_shared<NoStartupRecovery>();
-    deps.mediaOutputProgress = std::make_shared<MediaOutputProgress>(std::move(clock));
+    deps.mediaOutputProgress = std::make_shared<MediaOutputProgress>(deps.clock);
+    deps.stallWatchdog = std::make_shared<DownloadStallWatchdog>(deps.timers, deps.clock);
+    deps.log = [](LogLevel, const QString&) {};
     const auto network = std::make_shared<SteadyWifi>();
     deps.connectivity = network;
     deps.network = network;

@@ -127,7 +127,7 @@ struct HomeRoad {
         deps.clock = std::make_shared<SystemClock>();
         deps.random = [](int) { return 0; };
         deps.settings = [this] { return settings; };
-        bindQuietNotifierOutlets(deps, deps.clock);
+        bindQuietNotifierOutlets(deps);
         queue = bindQueueParts(deps, settings,
                                std::make_shared<DownloadDispatchGuard>([] { return false; },
                                                                        []() -> QCoro::Task<bool> { co_return true; }));

@@ -84,7 +84,7 @@ struct FakeRoad {
         deps.clock = fixture.clock;
         deps.random = [](int) { return 0; };
         deps.settings = [this] { return fixture.settings; };
-        bindQuietNotifierOutlets(deps, fixture.clock);
+        bindQuietNotifierOutlets(deps);
         queue = bindQueueParts(deps, fixture.settings,
                                std::make_shared<DownloadDispatchGuard>([] { return false; },
                                                                        []() -> QCoro::Task<bool> { co_return true; }));
