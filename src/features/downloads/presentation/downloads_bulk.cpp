@@ -114,7 +114,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
         co_return false;
     logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" resume accepted"));
     track(QStringLiteral("download_resume"), {});
-    if (!daemonOwned && !m_deps.settings().autoStartDownloads) {
+    if (!daemonOwned && !m_deps.settings->settings().autoStartDownloads) {
         co_await m_startNow->start(id, true);
         if (!life)
             co_return false;

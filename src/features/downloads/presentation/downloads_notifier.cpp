@@ -60,6 +60,7 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
           static_cast<DownloadItemCommands::Host&>(*this)))
     , m_startNow(requiredPort(m_deps.startNow, "DownloadsNotifier", "start-now")) {
     requiredPort(m_deps.list, "DownloadsNotifier", "published list");
+    requiredPort(m_deps.settings, "DownloadsNotifier", "settings");
     requiredPort(m_deps.effects, "DownloadsNotifier", "transition effects");
     requiredPort(m_deps.progressRegistry, "DownloadsNotifier", "progress registry");
     requiredPort(m_deps.gate, "DownloadsNotifier", "work admission gate");
@@ -71,7 +72,7 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
         connect(m_deps.list.get(), &PublishedDownloadList::errorShown, this, &DownloadsNotifier::showError);
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
-    notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings().notificationsEnabled; };
+    notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings->settings().notificationsEnabled; };
     m_notificationCoordinator = std::make_unique<DownloadNotificationCoordinator>(std::move(notifications), m_deps.timers);
     m_completionEffects = std::make_unique<CompletionEffects>(
         CompletionEffects::Deps{m_deps.sortingRules, m_deps.store, m_deps.preferences, m_deps.ratingPrompt, m_deps.log},

@@ -109,7 +109,7 @@ struct DownloadsNotifierDeps {
     std::shared_ptr<const Clock> clock;
     // A whole number from 0 up to, not including, the bound.
     std::function<int(int bound)> random;
-    std::function<SettingsState()> settings;
+    std::shared_ptr<const DownloadsSettings> settings;
     RuntimeLog log;
 };
 

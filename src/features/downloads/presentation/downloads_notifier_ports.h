@@ -11,6 +11,7 @@
 #include "features/download_runtime/domain/runtime/download_queue_store.h"
 #include "features/download_runtime/domain/runtime/download_removal_ports.h"
 #include "features/extraction/domain/usecases/extraction_request.h"
+#include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -74,6 +75,13 @@ struct DownloadLinkSources {
     std::function<QCoro::Task<DownloadCookies>(QString url)> cookies;
     // The companion browser's session intents never get a link refresh.
     std::function<bool(const QString& browserIntentId)> isBrowserSessionIntentId;
+};
+
+// The settings as they stand when read.
+class DownloadsSettings {
+public:
+    virtual ~DownloadsSettings() = default;
+    virtual SettingsState settings() const = 0;
 };
 
 // Usage events of the downloads and, under their own consent, their

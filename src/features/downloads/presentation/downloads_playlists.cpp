@@ -131,7 +131,7 @@ DownloadsNotifier::recordExtractionFailure(QString url, QString errorText, std::
         fresh.url = url;
         fresh.sourceUrl = url;
         fresh.filename = base + QStringLiteral(".url");
-        fresh.savePath = m_deps.settings().downloadPath;
+        fresh.savePath = m_deps.settings->settings().downloadPath;
         fresh.platform = name(PlatformDetector::detectPlatform(url));
         fresh.downloadMethod = DownloadMethod::ytdlp;
         fresh.title = title.value_or(base);

@@ -99,7 +99,7 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
     if (isDisposed())
         return;
     m_notificationCoordinator->updateSnapshot(next);
-    const bool notificationsOn = m_deps.settings().notificationsEnabled;
+    const bool notificationsOn = m_deps.settings->settings().notificationsEnabled;
     DownloadTransitionEffects& effects = *m_deps.effects;
     const Instant now = m_deps.clock->now();
 

@@ -31,6 +31,7 @@ NetworkWaits::NetworkWaits(Deps deps, Host& host, QObject* parent)
     , m_host(host) {
     ConnectivityService& connectivity = *requiredPort(m_deps.connectivity, "NetworkWaits", "connectivity");
     requiredPort(m_deps.network, "NetworkWaits", "network probe");
+    requiredPort(m_deps.settings, "NetworkWaits", "settings");
     requireLog(m_deps.log, "NetworkWaits");
     connect(&connectivity, &ConnectivityService::connectivityChanged, this, &NetworkWaits::onConnectivityChanged);
     connect(&connectivity, &ConnectivityService::connectivityError, this, [this](const QString& error) {
@@ -58,7 +59,7 @@ void NetworkWaits::onConnectivityChanged(const QList<ConnectionKind>& connection
                                     [](ConnectionKind kind) { return kind != ConnectionKind::none; });
     if (!online)
         return;
-    if (m_deps.settings().wifiOnlyMode && !PlatformNetworkMonitor::allowsWifiOnly(connections))
+    if (m_deps.settings->settings().wifiOnlyMode && !PlatformNetworkMonitor::allowsWifiOnly(connections))
         return;
     m_regainedTimer = m_deps.timers->singleShot(networkRegainedDelay, [this] {
         if (!m_running.ended())
@@ -110,7 +111,7 @@ QCoro::Task<> NetworkWaits::recheck() {
     if (waiting.isEmpty())
         co_return;
     const std::shared_ptr<DownloadNetworkProbe> network = m_deps.network;
-    if (m_deps.settings().wifiOnlyMode) {
+    if (m_deps.settings->settings().wifiOnlyMode) {
         const bool wifi = co_await network->isWifi();
         if (!life || !wifi)
             co_return;

@@ -43,7 +43,8 @@ public:
         // periodic recheck.
         std::shared_ptr<ConnectivityService> connectivity;
         std::shared_ptr<DownloadNetworkProbe> network;
-        std::function<SettingsState()> settings;
+        // Required: the settings at each wait.
+        std::shared_ptr<const DownloadsSettings> settings;
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<const Clock> clock;
         RuntimeLog log;

@@ -39,6 +39,7 @@ RetryRunner::RetryRunner(Deps deps, VaultRouting& vault, LinkRefresher& links, H
     , m_host(host) {
     requiredPort(m_deps.admissions, "RetryRunner", "retry admissions");
     requiredPort(m_deps.breaker, "RetryRunner", "circuit breaker");
+    requiredPort(m_deps.settings, "RetryRunner", "settings");
     requireLog(m_deps.log, "RetryRunner");
 }
 
@@ -73,7 +74,7 @@ void RetryRunner::logLine(LogLevel level, const QString& line) const {
 }
 
 bool RetryRunner::scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const {
-    if (!m_deps.settings().autoRetryEnabled || row.isOneShotBrowserPost() ||
+    if (!m_deps.settings->settings().autoRetryEnabled || row.isOneShotBrowserPost() ||
         row.retryCount >= RetrySchedulerService::maxRetries)
         return false;
     const bool strict = isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform);
@@ -423,7 +424,7 @@ QCoro::Task<Result<bool>> RetryRunner::admitRecovery(DownloadEntity row, Replay 
         co_return co_await run();
     };
     const auto limit = [life, this]() {
-        return !life ? 1 : effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads);
+        return !life ? 1 : effectiveMaxConcurrent(m_deps.settings->settings().maxConcurrentDownloads);
     };
     const Result<bool> result =
         co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, m_host.downloads(), admitted);

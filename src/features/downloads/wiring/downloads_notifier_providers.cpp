@@ -94,6 +94,20 @@ private:
     std::weak_ptr<RatingTriggerNotifier> m_trigger;
 };
 
+// The settings screen's settings while it lives; the defaults after.
+class NotifierSettings final : public DownloadsSettings {
+public:
+    explicit NotifierSettings(std::weak_ptr<SettingsNotifier> settings)
+        : m_settings(std::move(settings)) {}
+    SettingsState settings() const override {
+        const auto notifier = m_settings.lock();
+        return notifier ? notifier->state() : SettingsState{};
+    }
+
+private:
+    std::weak_ptr<SettingsNotifier> m_settings;
+};
+
 // In-app entries through the notification centre; toasts through the bound
 // desktop notifications, if any.
 DownloadNotificationOperations notificationOperations(ProviderRef& ref) {
@@ -194,10 +208,7 @@ const Provider<DownloadsNotifier>
         deps.notifications = notificationOperations(ref);
         deps.vault = ref.read(downloadVaultProvider);
         bindStallSources(ref, deps);
-        deps.settings = [weakSettings] {
-            const auto notifier = weakSettings.lock();
-            return notifier ? notifier->state() : SettingsState{};
-        };
+        deps.settings = std::make_shared<NotifierSettings>(weakSettings);
         auto notifier = std::make_shared<DownloadsNotifier>(std::move(deps));
         DownloadsNotifier* raw = notifier.get();
         auto previous = std::make_shared<SettingsState>(settings->state());

@@ -367,7 +367,7 @@ DownloadsNotifierDeps NotifierFixture::notifierDeps() {
     deps.timers = timers;
     deps.clock = clock;
     deps.random = [this](int) { return nextRandom; };
-    deps.settings = [this] { return settings; };
+    deps.settings = std::make_shared<FixtureQueueSettings>(settings);
     deps.log = [this](LogLevel, const QString& line) { logLines << line; };
     deps.connectivity = connectivity;
     deps.network = probe;

@@ -33,6 +33,7 @@ struct RequiredPart {
 };
 
 const RequiredPart requiredParts[] = {
+    {"settings", [](DownloadsNotifierDeps& d) { d.settings.reset(); }},
     {"transition effects", [](DownloadsNotifierDeps& d) { d.effects.reset(); }},
     {"progress registry", [](DownloadsNotifierDeps& d) { d.progressRegistry.reset(); }},
     {"work admission gate", [](DownloadsNotifierDeps& d) { d.gate.reset(); }},

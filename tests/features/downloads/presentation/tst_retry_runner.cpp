@@ -67,7 +67,7 @@ struct RunnersRig {
     std::shared_ptr<CircuitBreakerService> breaker =
         std::make_shared<CircuitBreakerService>(std::make_shared<ManualMonotonicClock>(clock));
     RetryRunner retries{RetryRunner::Deps{queue, admissions, pending, store, launcher, slots, breaker,
-                                          [this] { return settings; }, timers, clock, nullptr,
+                                          std::make_shared<FixtureQueueSettings>(settings), timers, clock, nullptr,
                                           [](LogLevel, const QString&) {}},
                         vault, links, *host};
 

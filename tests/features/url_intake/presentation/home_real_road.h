@@ -126,7 +126,7 @@ struct HomeRoad {
         deps.timers = timers;
         deps.clock = std::make_shared<SystemClock>();
         deps.random = [](int) { return 0; };
-        deps.settings = [this] { return settings; };
+        deps.settings = std::make_shared<FixtureQueueSettings>(settings);
         bindQuietNotifierOutlets(deps);
         queue = bindQueueParts(deps, settings,
                                std::make_shared<DownloadDispatchGuard>([] { return false; },
