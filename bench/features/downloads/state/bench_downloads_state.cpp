@@ -92,6 +92,12 @@ private:
     }
 };
 
+// The default settings.
+class DefaultSettings final : public DownloadsSettings {
+public:
+    SettingsState settings() const override { return {}; }
+};
+
 // One structural emission of 10,000 rows in which one row changed status:
 // the equality check, the transition handling and the publication.
 void BM_EmissionWithOneChangedStatus(benchmark::State& state) {
@@ -102,7 +108,7 @@ void BM_EmissionWithOneChangedStatus(benchmark::State& state) {
     deps.timers = std::make_shared<test::ManualTimerSource>(clock);
     deps.clock = clock;
     deps.progressRegistry = std::make_shared<DownloadProgressRegistry>();
-    deps.settings = [] { return SettingsState{}; };
+    deps.settings = std::make_shared<DefaultSettings>();
     DownloadsNotifier notifier(std::move(deps));
     const QList<DownloadEntity> first = table();
     QList<DownloadEntity> second = first;

@@ -1,9 +1,11 @@
 #include "features/downloads/presentation/completion_effects.h"
 
+#include "features/downloads/presentation/required_log.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_publication.h"
+#include "core/utils/required_port.h"
 #include "features/download_runtime/domain/runtime/sorting_rule_service.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
@@ -27,15 +29,17 @@ constexpr qint64 ratingThreshold = 10;
 CompletionEffects::CompletionEffects(Deps deps, DownloadNotificationCoordinator& notifications, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_notifications(notifications) {}
+    , m_notifications(notifications) {
+    requiredPort(m_deps.ratingPrompt, "CompletionEffects", "rating prompt");
+    requireLog(m_deps.log, "CompletionEffects");
+}
 
 void CompletionEffects::stop() {
     m_running.end();
 }
 
 void CompletionEffects::logLine(LogLevel level, const QString& line) const {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_deps.log(level, line);
 }
 
 QCoro::Task<> CompletionEffects::complete(DownloadEntity row, bool notificationsOn) {
@@ -114,8 +118,7 @@ void CompletionEffects::countTowardRating() {
     if (count < ratingThreshold)
         return;
     detach(preferences->setBool(ratingShownKey, true), this);
-    if (m_deps.onRatingTriggered)
-        m_deps.onRatingTriggered();
+    m_deps.ratingPrompt->offer();
 }
 
 } // namespace korvel

@@ -8,7 +8,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -30,7 +29,8 @@ public:
         std::shared_ptr<DownloadQueueStore> store;
         // No preferences count nothing toward the prompt.
         std::shared_ptr<PreferenceStore> preferences;
-        std::function<void()> onRatingTriggered;
+        // Required: the prompt offered once enough downloads completed.
+        std::shared_ptr<RatingPrompt> ratingPrompt;
         RuntimeLog log;
     };
 

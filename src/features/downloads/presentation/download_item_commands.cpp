@@ -1,5 +1,6 @@
 #include "features/downloads/presentation/download_item_commands.h"
 
+#include "features/downloads/presentation/required_log.h"
 #include "core/utils/required_port.h"
 #include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
 #include "features/downloads/domain/state/note_text.h"
@@ -12,15 +13,16 @@ DownloadItemCommands::DownloadItemCommands(Deps deps, RetryRunner& retries, Host
     , m_deps(std::move(deps))
     , m_queue(*requiredPort(m_deps.queue, "DownloadItemCommands", "queue"))
     , m_retries(retries)
-    , m_host(host) {}
+    , m_host(host) {
+    requireLog(m_deps.log, "DownloadItemCommands");
+}
 
 void DownloadItemCommands::stop() {
     m_running.end();
 }
 
 void DownloadItemCommands::logLine(LogLevel level, const QString& line) const {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_deps.log(level, line);
 }
 
 bool DownloadItemCommands::withdrawWaitingResume(qint64 id) {

@@ -6,6 +6,7 @@
 #include "core/ui/main_window_host.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/download_thumbnail_providers.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 
@@ -137,8 +138,23 @@ const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotif
             ref.readShared(navigationProvider), ref.readShared(downloadDetailRequestsProvider)));
     });
 
-const Provider<DownloadStartupSteps> downloadStartupStepsProvider(
-    QStringLiteral("downloadStartupStepsProvider"), [](ProviderRef& ref) {
+namespace {
+
+// The repository's recovery of the rows the previous run left active.
+class RepositoryStartupRecovery final : public DownloadStartupRecoveryStep {
+public:
+    explicit RepositoryStartupRecovery(std::shared_ptr<DownloadStartupRecovery> recovery)
+        : m_recovery(std::move(recovery)) {}
+    QCoro::Task<Result<qint64>> recoverDownloadsOnStartup() override { return m_recovery->recoverDownloadsOnStartup(); }
+
+private:
+    std::shared_ptr<DownloadStartupRecovery> m_recovery;
+};
+
+} // namespace
+
+const Provider<DownloadStartupRecoveryStep> downloadStartupRecoveryProvider(
+    QStringLiteral("downloadStartupRecoveryProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadStartupRecoveryStep> {
         StartupRecoveryDeps deps;
         deps.repository = ref.watchShared(downloadRepositoryProvider);
         const auto source = ref.watchShared(ytdlpDataSourceProvider);
@@ -148,10 +164,7 @@ const Provider<DownloadStartupSteps> downloadStartupStepsProvider(
         // No browser request is kept for a one-shot post, so none can be sent again.
         deps.hasReplayablePost = [](qint64, QString) -> QCoro::Task<bool> { co_return false; };
         deps.log = logDownloads;
-        const auto recovery = std::make_shared<DownloadStartupRecovery>(std::move(deps));
-        DownloadStartupSteps steps;
-        steps.recoverDownloadsOnStartup = [recovery] { return recovery->recoverDownloadsOnStartup(); };
-        return std::make_shared<DownloadStartupSteps>(std::move(steps));
+        return std::make_shared<RepositoryStartupRecovery>(std::make_shared<DownloadStartupRecovery>(std::move(deps)));
     });
 
 namespace {

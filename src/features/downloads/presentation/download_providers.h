@@ -21,6 +21,7 @@ class ProviderRef;
 class ConnectivityService;
 class DownloadCommandPort;
 class DownloadNetworkProbe;
+class DownloadStartupRecoveryStep;
 class DownloadVaultPort;
 class RatingTriggerNotifier;
 class SortingRuleRepository;
@@ -58,15 +59,9 @@ extern const Provider<std::shared_ptr<DownloadVaultPort>> downloadVaultProvider;
 // dispatch gate (both defined beside the downloads notifier).
 extern const Provider<VaultRoutingGate> vaultRoutingGateProvider;
 
-// Start-up steps the notifier waits for before it trusts the table: the
-// managed tools check, the persisted engine switches and the recovery of
-// interrupted rows. Unset steps are skipped; the recovery is bound here.
-struct DownloadStartupSteps {
-    std::function<QCoro::Task<>()> componentCheck;
-    std::function<QCoro::Task<>()> loadEngineSwitches;
-    std::function<QCoro::Task<Result<qint64>>()> recoverDownloadsOnStartup;
-};
-extern const Provider<DownloadStartupSteps> downloadStartupStepsProvider;
+// The recovery of interrupted rows the notifier waits for before it trusts
+// the table.
+extern const Provider<DownloadStartupRecoveryStep> downloadStartupRecoveryProvider;
 
 extern const Provider<SortingRuleRepository> sortingRuleRepositoryProvider;
 extern const Provider<SortingRulesNotifier> sortingRulesProvider;

@@ -21,8 +21,7 @@
 namespace korvel {
 
 void DownloadsNotifier::track(const QString& name, const QVariantMap& properties) const {
-    if (m_deps.track)
-        m_deps.track(name, properties);
+    m_deps.events->track(name, properties);
 }
 
 QCoro::Task<bool> DownloadsNotifier::pauseDownload(qint64 id) {
@@ -88,8 +87,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     Result<bool> result = Result<bool>::success(true);
     if (!daemonOwned && queued) {
         // The queue starts the row; this only checks the gate would let it.
-        const AdmissionLease lease = m_deps.gate ? m_deps.gate->tryAcquireWork(id) : nullptr;
-        if (m_deps.gate && !lease)
+        if (!m_deps.gate->tryAcquireWork(id))
             co_return false;
     } else if (daemonOwned) {
         const Result<std::monostate> resumed = co_await commands->resume(id);
@@ -116,7 +114,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
         co_return false;
     logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" resume accepted"));
     track(QStringLiteral("download_resume"), {});
-    if (!daemonOwned && !m_deps.settings().autoStartDownloads) {
+    if (!daemonOwned && !m_deps.settings->settings().autoStartDownloads) {
         co_await m_startNow->start(id, true);
         if (!life)
             co_return false;
@@ -149,8 +147,7 @@ QCoro::Task<bool> DownloadsNotifier::stopAndSaveDownload(qint64 id) {
 
 QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
     const Lifetime life(this);
-    if (m_deps.stallWatchdog)
-        m_deps.stallWatchdog->endWindow(id);
+    m_deps.stallWatchdog->endWindow(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> stopped = co_await commands->stopStalledForRestart(id);
     if (!life)
@@ -300,8 +297,7 @@ QCoro::Task<DownloadsNotifier::BulkDeletion> DownloadsNotifier::bulkDelete(QList
         ++outcome.succeeded;
         outcome.acceptedIds.insert(id);
         commands->clearWatchProgress(id);
-        if (m_deps.effects)
-            m_deps.effects->thumbnailOrphaned(id, thumbnails.value(id));
+        m_deps.effects->thumbnailOrphaned(id, thumbnails.value(id));
     }
     logLine(LogLevel::info, QStringLiteral("Bulk delete: ") + QString::number(outcome.succeeded) +
                                 QStringLiteral(" ok, ") + QString::number(outcome.failed) + QStringLiteral(" failed"));
@@ -421,8 +417,7 @@ QCoro::Task<std::optional<int>> DownloadsNotifier::deleteCompletedDownloads(bool
     if (!life)
         co_return std::nullopt;
     for (const DownloadEntity& row : removed) {
-        if (m_deps.effects)
-            m_deps.effects->thumbnailOrphaned(row.id, row.localThumbnailPath.value_or(QString()));
+        m_deps.effects->thumbnailOrphaned(row.id, row.localThumbnailPath.value_or(QString()));
         commands->clearWatchProgress(row.id);
     }
     logLine(LogLevel::info, QStringLiteral("Deleted ") + QString::number(*deleted.dataOrNull()) +

@@ -1,5 +1,6 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 
+#include "features/downloads/presentation/required_log.h"
 #include "core/errors/app_exception.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
@@ -22,6 +23,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The notifier's parts all write to its log, so it is checked before any is built.
+DownloadsNotifierDeps requireDownloadsLog(DownloadsNotifierDeps deps) {
+    requireLog(deps.log, "DownloadsNotifier");
+    return deps;
+}
+
 // `flags` without `ids`, still shared when it held none of them.
 QSet<qint64> withoutFlags(const QSet<qint64>& flags, const QList<qint64>& ids) {
     QSet<qint64> kept = flags;
@@ -36,7 +43,7 @@ QSet<qint64> withoutFlags(const QSet<qint64>& flags, const QList<qint64>& ids) {
 
 DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent)
     : StateNotifierBase(parent)
-    , m_deps(std::move(deps))
+    , m_deps(requireDownloadsLog(std::move(deps)))
     , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.vaultGate, m_deps.log))
     , m_queue(requiredPort(m_deps.queue, "DownloadsNotifier", "download queue"))
     , m_removals(requiredPort(m_deps.removals, "DownloadsNotifier", "removals"))
@@ -53,26 +60,30 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
           static_cast<DownloadItemCommands::Host&>(*this)))
     , m_startNow(requiredPort(m_deps.startNow, "DownloadsNotifier", "start-now")) {
     requiredPort(m_deps.list, "DownloadsNotifier", "published list");
+    requiredPort(m_deps.settings, "DownloadsNotifier", "settings");
+    requiredPort(m_deps.effects, "DownloadsNotifier", "transition effects");
+    requiredPort(m_deps.progressRegistry, "DownloadsNotifier", "progress registry");
+    requiredPort(m_deps.gate, "DownloadsNotifier", "work admission gate");
+    requiredPort(m_deps.startupRecovery, "DownloadsNotifier", "start-up recovery");
+    requiredPort(m_deps.events, "DownloadsNotifier", "download events");
     m_waitingConnection = connect(m_queue.get(), &DownloadQueueRunner::waitingForSlotChanged, this,
                                   &DownloadsNotifier::waitingForSlotChanged);
     m_listErrorConnection =
         connect(m_deps.list.get(), &PublishedDownloadList::errorShown, this, &DownloadsNotifier::showError);
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
-    notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings().notificationsEnabled; };
+    notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings->settings().notificationsEnabled; };
     m_notificationCoordinator = std::make_unique<DownloadNotificationCoordinator>(std::move(notifications), m_deps.timers);
     m_completionEffects = std::make_unique<CompletionEffects>(
-        CompletionEffects::Deps{m_deps.sortingRules, m_deps.store, m_deps.preferences, m_deps.onRatingTriggered, m_deps.log},
+        CompletionEffects::Deps{m_deps.sortingRules, m_deps.store, m_deps.preferences, m_deps.ratingPrompt, m_deps.log},
         *m_notificationCoordinator);
     connect(m_completionEffects.get(), &CompletionEffects::failed, this,
             [this](const UserText& text) { publish(DownloadsState::Change::showing(text)); });
-    if (m_deps.gate) {
-        m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
-                                   &DownloadsNotifier::onWorkAdmissionChanged);
-    }
+    m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
+                               &DownloadsNotifier::onWorkAdmissionChanged);
     m_stallTracking = std::make_unique<StallTracking>(
         StallTracking::Deps{m_deps.stallWatchdog, m_deps.progressRegistry, m_deps.mediaOutputProgress, m_deps.gate,
-                            m_deps.youTubeRecoveryIds, m_deps.trackDiagnostic},
+                            m_deps.youTubeRecoveryIds, m_deps.events},
         m_state);
     connect(m_vaultRouting.get(), &VaultRouting::unlockChanged, this, [this] {
         m_queue->runPass();
@@ -122,8 +133,7 @@ void DownloadsNotifier::dispose() {
 }
 
 void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_deps.log(level, line);
 }
 
 void DownloadsNotifier::publish(DownloadsState::Change change) {
@@ -161,8 +171,7 @@ void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
     DownloadRecords next = read;
     // Shared first, so the registry passes over the rows that did not change.
     const std::vector<qsizetype> renewed = shareUnchangedRecords(previous, next);
-    if (m_deps.progressRegistry)
-        m_deps.progressRegistry->syncPersisted(next);
+    m_deps.progressRegistry->syncPersisted(next);
 
     // Flagged rows are completed rows of the list before. One whose record
     // changed is looked at again at once when it is still completed (moved,

@@ -79,44 +79,37 @@ struct DownloadsNotifierDeps {
     std::shared_ptr<DownloadProgressRegistry> progressRegistry;
     std::shared_ptr<ProcessWorkAdmissionGate> gate;
     std::shared_ptr<CircuitBreakerService> breaker;
-    // Connectivity events; none leaves waiting rows to the periodic recheck.
+    // Connectivity events and the network's answers for waiting rows.
     std::shared_ptr<ConnectivityService> connectivity;
     std::shared_ptr<DownloadNetworkProbe> network;
-    // Start-up: the managed tools check and the persisted engine switches,
-    // each logging its own failure; then the repository's recovery of the
-    // rows the previous run left active (the number recovered).
-    std::function<QCoro::Task<>()> componentCheck;
-    std::function<QCoro::Task<>()> loadEngineSwitches;
-    std::function<QCoro::Task<Result<qint64>>()> recoverDownloadsOnStartup;
+    // Start-up: the repository's recovery of the rows the previous run left
+    // active.
+    std::shared_ptr<DownloadStartupRecoveryStep> startupRecovery;
     // In-app and desktop delivery of download notifications; the notifier
     // adds the recovery test and the notifications setting.
     DownloadNotificationOperations notifications;
     // Completion actions: the user's sorting rules, and the rating prompt's
-    // counter in the preferences with the trigger it sets.
+    // counter in the preferences with the prompt it offers.
     std::shared_ptr<SortingRulesNotifier> sortingRules;
     std::shared_ptr<PreferenceStore> preferences;
-    std::function<void()> onRatingTriggered;
+    std::shared_ptr<RatingPrompt> ratingPrompt;
     // Fresh links for expired ones.
     DownloadLinkSources linkSources;
-    // The support screen's record of a failure (the row, its code, the phase).
-    std::function<void(const DownloadEntity&, DownloadErrorCode, const QString& phase)> recordFailureFacts;
-    // Usage events (analytics).
-    std::function<void(const QString& name, const QVariantMap& properties)> track;
+    // Usage and diagnostics events (analytics).
+    std::shared_ptr<DownloadEvents> events;
     // Stall detection of running downloads, fed from the encode reports and
-    // the ids whose YouTube download recovers from a refused request; none
-    // leaves stalls unwatched.
+    // the ids whose YouTube download recovers from a refused request.
     std::shared_ptr<DownloadStallWatchdog> stallWatchdog;
     std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
     // The encrypted vault; none means no download is saved into one.
     std::shared_ptr<DownloadVaultPort> vault;
+    // None where no yt-dlp engine was built: then no YouTube download runs.
     std::function<QSet<qint64>()> youTubeRecoveryIds;
-    // Diagnostics events (the stall reports), under their own consent.
-    std::function<void(const QString& name, const QVariantMap& properties)> trackDiagnostic;
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<const Clock> clock;
     // A whole number from 0 up to, not including, the bound.
     std::function<int(int bound)> random;
-    std::function<SettingsState()> settings;
+    std::shared_ptr<const DownloadsSettings> settings;
     RuntimeLog log;
 };
 
@@ -312,7 +305,6 @@ private:
     void handleFailure(const DownloadEntity& row, const DownloadRunTimes& times, bool notificationsOn);
     void announce(const DownloadEntity& row);
     bool changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change);
-    void recordExtractionFacts(const DownloadEntity& row, DownloadErrorCode code);
     DownloadRunTimes takeRunTimes(qint64 id);
     // `frequency`: the platforms of the rows before the batch that added `row`.
     void applySmartQueuePriority(const DownloadEntity& row, const std::map<QString, int>& frequency);

@@ -11,10 +11,12 @@
 #include "features/download_runtime/domain/runtime/download_queue_store.h"
 #include "features/download_runtime/domain/runtime/download_removal_ports.h"
 #include "features/extraction/domain/usecases/extraction_request.h"
+#include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>
 #include <QSet>
 #include <QStringList>
+#include <QVariantMap>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -73,6 +75,37 @@ struct DownloadLinkSources {
     std::function<QCoro::Task<DownloadCookies>(QString url)> cookies;
     // The companion browser's session intents never get a link refresh.
     std::function<bool(const QString& browserIntentId)> isBrowserSessionIntentId;
+};
+
+// The settings as they stand when read.
+class DownloadsSettings {
+public:
+    virtual ~DownloadsSettings() = default;
+    virtual SettingsState settings() const = 0;
+};
+
+// Usage events of the downloads and, under their own consent, their
+// diagnostics events (the stall reports).
+class DownloadEvents {
+public:
+    virtual ~DownloadEvents() = default;
+    virtual void track(const QString& name, const QVariantMap& properties) = 0;
+    virtual void trackDiagnostic(const QString& name, const QVariantMap& properties) = 0;
+};
+
+// The recovery of the rows the previous run left active, which the notifier
+// waits for before it trusts the table; the number of rows recovered.
+class DownloadStartupRecoveryStep {
+public:
+    virtual ~DownloadStartupRecoveryStep() = default;
+    virtual QCoro::Task<Result<qint64>> recoverDownloadsOnStartup() = 0;
+};
+
+// The one-time rating prompt, offered once enough downloads completed.
+class RatingPrompt {
+public:
+    virtual ~RatingPrompt() = default;
+    virtual void offer() = 0;
 };
 
 // Who asked for the next start of a row, for the "download_start" event.

@@ -131,7 +131,7 @@ DownloadsNotifier::recordExtractionFailure(QString url, QString errorText, std::
         fresh.url = url;
         fresh.sourceUrl = url;
         fresh.filename = base + QStringLiteral(".url");
-        fresh.savePath = m_deps.settings().downloadPath;
+        fresh.savePath = m_deps.settings->settings().downloadPath;
         fresh.platform = name(PlatformDetector::detectPlatform(url));
         fresh.downloadMethod = DownloadMethod::ytdlp;
         fresh.title = title.value_or(base);
@@ -147,7 +147,6 @@ DownloadsNotifier::recordExtractionFailure(QString url, QString errorText, std::
                                          QStringLiteral(": ") + LogError(created.exceptionOrNull()).text());
             co_return std::nullopt;
         }
-        recordExtractionFacts(*created.dataOrNull(), code);
         co_return *created.dataOrNull();
     }
     DownloadEntity row = *existing;
@@ -159,13 +158,7 @@ DownloadsNotifier::recordExtractionFailure(QString url, QString errorText, std::
     row.thumbnail = thumbnailUrl ? thumbnailUrl : row.thumbnail;
     row.uploader = uploader ? uploader : row.uploader;
     row.errorMessage = stored;
-    recordExtractionFacts(row, code);
     co_return row;
-}
-
-void DownloadsNotifier::recordExtractionFacts(const DownloadEntity& row, DownloadErrorCode code) {
-    if (m_deps.recordFailureFacts)
-        m_deps.recordFailureFacts(row, code, QStringLiteral("extraction"));
 }
 
 QCoro::Task<> DownloadsNotifier::enrichFailedExtractionMetadata(QString url, std::optional<QString> title,

@@ -121,7 +121,7 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
     if (!life || !allowed)
         co_return;
 
-    const SettingsState settings = m_deps.settings();
+    const SettingsState settings = m_deps.settings->settings();
     const QTime clockTime = localTime(now).time();
     const int limitKbps = QuietHoursService::getEffectiveLimitKbps(
         settings.quietHoursEnabled, settings.quietHoursStart, settings.quietHoursEnd, clockTime,
@@ -164,7 +164,7 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
         // Like every start, a scheduled one waits for a free slot.
         m_queue->clearQueuedStartError(id);
         const bool started = co_await m_queue->startQueued(
-            row, std::nullopt, false, effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads),
+            row, std::nullopt, false, effectiveMaxConcurrent(m_deps.settings->settings().maxConcurrentDownloads),
             share >= 1 ? std::optional<qint64>(share) : std::nullopt);
         if (!life)
             co_return;

@@ -70,40 +70,17 @@ QCoro::Task<> DownloadsNotifier::validateOnStartup(DownloadRecords rows) {
         markStartupRecovered();
         co_return;
     }
-    if (m_deps.componentCheck) {
-        co_await m_deps.componentCheck();
-        if (!life)
-            co_return;
-        if (isDisposed()) {
-            markStartupRecovered();
-            co_return;
-        }
-    }
-    if (m_deps.track) {
-        for (const QVariantMap& body : buildStartupInterruptions(rows))
-            m_deps.track(QStringLiteral("download_interrupted"), body);
-    }
-    if (m_deps.loadEngineSwitches) {
-        co_await m_deps.loadEngineSwitches();
-        if (!life)
-            co_return;
-        if (isDisposed()) {
-            markStartupRecovered();
-            co_return;
-        }
-    }
-    std::optional<Result<qint64>> recovered;
-    if (m_deps.recoverDownloadsOnStartup) {
-        recovered = co_await m_deps.recoverDownloadsOnStartup();
-        if (!life)
-            co_return;
-    }
+    for (const QVariantMap& body : buildStartupInterruptions(rows))
+        m_deps.events->track(QStringLiteral("download_interrupted"), body);
+    const Result<qint64> recovered = co_await m_deps.startupRecovery->recoverDownloadsOnStartup();
+    if (!life)
+        co_return;
     markStartupRecovered();
-    if (recovered && recovered->isFailure()) {
+    if (recovered.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Failed to recover downloads on startup: ") +
-                                     LogError(recovered->exceptionOrNull()).text());
-    } else if (recovered && *recovered->dataOrNull() > 0 && !isDisposed()) {
-        logLine(LogLevel::warning, QStringLiteral("♻️ Recovered ") + QString::number(*recovered->dataOrNull()) +
+                                     LogError(recovered.exceptionOrNull()).text());
+    } else if (*recovered.dataOrNull() > 0 && !isDisposed()) {
+        logLine(LogLevel::warning, QStringLiteral("♻️ Recovered ") + QString::number(*recovered.dataOrNull()) +
                                        QStringLiteral(" interrupted downloads on startup"));
         m_queue->kick(500ms);
     }
@@ -115,8 +92,7 @@ QCoro::Task<> DownloadsNotifier::validateOnStartup(DownloadRecords rows) {
         if (!isDisposed())
             detach(validateFileExistence(rows, Microseconds::zero()), this);
     });
-    if (m_deps.effects)
-        m_deps.effects->thumbnailsWanted(rows);
+    m_deps.effects->thumbnailsWanted(rows);
 }
 
 void DownloadsNotifier::triggerFileValidation() {

@@ -76,9 +76,6 @@ private:
 } // namespace
 
 void DownloadsNotifier::askThumbnailsOfFoundFiles(const QSet<qint64>& flagged, const QSet<qint64>& stillFlagged) {
-    DownloadTransitionEffects* effects = m_deps.effects.get();
-    if (!effects)
-        return;
     QSet<qint64> found = flagged - stillFlagged;
     const DownloadRecords& rows = state().downloads;
     DownloadRecords wanted;
@@ -89,7 +86,7 @@ void DownloadsNotifier::askThumbnailsOfFoundFiles(const QSet<qint64>& flagged, c
             wanted.append(rows.record(i));
     }
     if (!wanted.isEmpty())
-        effects->thumbnailsWanted(wanted);
+        m_deps.effects->thumbnailsWanted(wanted);
 }
 
 DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
@@ -102,8 +99,8 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
     if (isDisposed())
         return;
     m_notificationCoordinator->updateSnapshot(next);
-    const bool notificationsOn = m_deps.settings().notificationsEnabled;
-    DownloadTransitionEffects* effects = m_deps.effects.get();
+    const bool notificationsOn = m_deps.settings->settings().notificationsEnabled;
+    DownloadTransitionEffects& effects = *m_deps.effects;
     const Instant now = m_deps.clock->now();
 
     // Only the small per-id books need a lookup by id; a table without any
@@ -123,8 +120,8 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
     m_stallTracking->sync(next);
 
     for (const DownloadEntity& gone : diff.removed) {
-        if (effects && (gone.status == DownloadStatus::completed || recordsThumbnail(gone)))
-            effects->thumbnailOrphaned(gone.id, gone.localThumbnailPath.value_or(QString()));
+        if (gone.status == DownloadStatus::completed || recordsThumbnail(gone))
+            effects.thumbnailOrphaned(gone.id, gone.localThumbnailPath.value_or(QString()));
     }
 
     // Rows that keep their status still matter for thumbnails, first bytes
@@ -160,7 +157,7 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
         const DownloadEntity& row = next[i];
         const bool vaultRow = goesToVault(row);
         vaultRowListed = vaultRowListed || vaultRow;
-        if (effects && !vaultRow && wantsThumbnail(i, row))
+        if (!vaultRow && wantsThumbnail(i, row))
             wantThumbnails.append(next.record(i));
         if (row.status == DownloadStatus::downloading && (row.totalBytes > 0 || row.downloadedBytes > 0) &&
             m_downloadStartedAt.contains(row.id) && !m_firstBytesAt.contains(row.id))
@@ -168,8 +165,8 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
     }
     if (vaultRowListed)
         m_vaultRouting->keepAwake();
-    if (effects && !wantThumbnails.isEmpty())
-        effects->thumbnailsWanted(wantThumbnails);
+    if (!wantThumbnails.isEmpty())
+        effects.thumbnailsWanted(wantThumbnails);
 
     // The platforms of the rows before the batch, counted once for all the
     // rows it adds: a long history is walked once, not once a new row.
@@ -182,8 +179,8 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
             if (!frequency)
                 frequency = SmartQueueService::computePlatformFrequency(previous);
             applySmartQueuePriority(row, *frequency);
-            if (effects && m_storedListRead)
-                effects->downloadAdded(row);
+            if (m_storedListRead)
+                effects.downloadAdded(row);
             continue;
         }
         if (t.entered(DownloadStatus::downloading)) {
@@ -192,8 +189,7 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
             if (row.totalBytes > 0 || row.downloadedBytes > 0)
                 m_firstBytesAt.insert(row.id, now);
             const std::optional<RetryNote> note = m_retries->takeSource(row.id);
-            if (effects)
-                effects->downloadStarted(row, note);
+            effects.downloadStarted(row, note);
         }
         if (t.enteredPostProcessing()) {
             if (!m_postProcessFirstStartedAt.contains(row.id))
@@ -205,20 +201,16 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
         if (t.reachedTerminal())
             m_retries->forgetSource(row.id);
         if (t.reachedTerminal() && t.after == DownloadStatus::cancelled) {
-            if (m_deps.stallWatchdog)
-                m_deps.stallWatchdog->forget(row.id);
+            m_deps.stallWatchdog->forget(row.id);
             const DownloadRunTimes times = takeRunTimes(row.id);
-            if (effects)
-                effects->downloadCancelled(row, times, *t.before);
+            effects.downloadCancelled(row, times, *t.before);
             if (m_vaultRouting->goesToVault(row))
                 detach(m_vaultRouting->releaseFinalFailed(row.id), this);
         }
         if (t.entered(DownloadStatus::completed)) {
             DownloadRunTimes times = takeRunTimes(row.id);
-            if (m_deps.stallWatchdog)
-                times.maxStallMs = m_deps.stallWatchdog->takeMaxStallMs(row.id);
-            if (effects)
-                effects->downloadCompleted(row, times);
+            times.maxStallMs = m_deps.stallWatchdog->takeMaxStallMs(row.id);
+            effects.downloadCompleted(row, times);
             // A vault download is only taken into the vault: it is not sorted,
             // announced or counted for the rating prompt.
             if (m_vaultRouting->goesToVault(row)) {
@@ -258,8 +250,7 @@ void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadR
     const bool scheduledRetry = !isDisposed() && m_retries->scheduledRetryApplies(row, code);
     const bool recovering = refreshLink || recipeFallback || scheduledRetry;
     const bool vaultRow = m_vaultRouting->goesToVault(row);
-    if (m_deps.effects)
-        m_deps.effects->downloadFailed(row, times, recovering);
+    m_deps.effects->downloadFailed(row, times, recovering);
     if (notificationsOn && !recovering && !vaultRow)
         announce(row);
     if (!recovering || isDisposed()) {
@@ -283,10 +274,7 @@ void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadR
     }
     std::optional<Microseconds> minimum;
     if (code == DownloadErrorCode::circuitBreakerOpen) {
-        const int remaining =
-            m_deps.breaker
-                ? m_deps.breaker->getRemainingCooldownSeconds(PlatformDetector::circuitKey(row.url))
-                : 0;
+        const int remaining = m_deps.breaker->getRemainingCooldownSeconds(PlatformDetector::circuitKey(row.url));
         minimum = std::chrono::seconds(std::max(remaining + 2, 5));
     }
     m_retries->scheduleAutomaticRetry(row, minimum);

@@ -1,7 +1,9 @@
 #include "features/downloads/presentation/network_waits.h"
 
+#include "features/downloads/presentation/required_log.h"
 #include "core/network/platform_network_monitor.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 
 #include <algorithm>
 
@@ -27,27 +29,26 @@ NetworkWaits::NetworkWaits(Deps deps, Host& host, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_host(host) {
-    if (const auto& connectivity = m_deps.connectivity) {
-        connect(connectivity.get(), &ConnectivityService::connectivityChanged, this,
-                &NetworkWaits::onConnectivityChanged);
-        connect(connectivity.get(), &ConnectivityService::connectivityError, this, [this](const QString& error) {
-            logLine(LogLevel::warning, QStringLiteral("Connectivity monitor failed; auto-retry is degraded: ") + error);
-        });
-    }
+    ConnectivityService& connectivity = *requiredPort(m_deps.connectivity, "NetworkWaits", "connectivity");
+    requiredPort(m_deps.network, "NetworkWaits", "network probe");
+    requiredPort(m_deps.settings, "NetworkWaits", "settings");
+    requireLog(m_deps.log, "NetworkWaits");
+    connect(&connectivity, &ConnectivityService::connectivityChanged, this, &NetworkWaits::onConnectivityChanged);
+    connect(&connectivity, &ConnectivityService::connectivityError, this, [this](const QString& error) {
+        logLine(LogLevel::warning, QStringLiteral("Connectivity monitor failed; auto-retry is degraded: ") + error);
+    });
 }
 
 void NetworkWaits::stop() {
     m_running.end();
-    if (m_deps.connectivity)
-        disconnect(m_deps.connectivity.get(), nullptr, this, nullptr);
+    disconnect(m_deps.connectivity.get(), nullptr, this, nullptr);
     m_regainedTimer.reset();
     m_recheckTimer.reset();
     m_recheckKickTimer.reset();
 }
 
 void NetworkWaits::logLine(LogLevel level, const QString& line) const {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_deps.log(level, line);
 }
 
 void NetworkWaits::onConnectivityChanged(const QList<ConnectionKind>& connections) {
@@ -58,7 +59,7 @@ void NetworkWaits::onConnectivityChanged(const QList<ConnectionKind>& connection
                                     [](ConnectionKind kind) { return kind != ConnectionKind::none; });
     if (!online)
         return;
-    if (m_deps.settings().wifiOnlyMode && !PlatformNetworkMonitor::allowsWifiOnly(connections))
+    if (m_deps.settings->settings().wifiOnlyMode && !PlatformNetworkMonitor::allowsWifiOnly(connections))
         return;
     m_regainedTimer = m_deps.timers->singleShot(networkRegainedDelay, [this] {
         if (!m_running.ended())
@@ -107,10 +108,10 @@ QCoro::Task<> NetworkWaits::recheck() {
         if (isWaiting(row))
             waiting.append(row);
     }
-    if (waiting.isEmpty() || !m_deps.network)
+    if (waiting.isEmpty())
         co_return;
     const std::shared_ptr<DownloadNetworkProbe> network = m_deps.network;
-    if (m_deps.settings().wifiOnlyMode) {
+    if (m_deps.settings->settings().wifiOnlyMode) {
         const bool wifi = co_await network->isWifi();
         if (!life || !wifi)
             co_return;

@@ -39,11 +39,12 @@ public:
     };
 
     struct Deps {
-        // None leaves waiting rows to the periodic recheck.
+        // Required: connectivity events, and the network's answers for the
+        // periodic recheck.
         std::shared_ptr<ConnectivityService> connectivity;
-        // None: the recheck finds nothing to do.
         std::shared_ptr<DownloadNetworkProbe> network;
-        std::function<SettingsState()> settings;
+        // Required: the settings at each wait.
+        std::shared_ptr<const DownloadsSettings> settings;
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<const Clock> clock;
         RuntimeLog log;
@@ -51,7 +52,8 @@ public:
 
     static bool isWaiting(const DownloadEntity& row);
 
-    // The host outlives this object.
+    // The host outlives this object. Throws std::invalid_argument naming a
+    // missing required part.
     NetworkWaits(Deps deps, Host& host, QObject* parent = nullptr);
 
     // Follows the table: the recheck runs while some row waits, and the

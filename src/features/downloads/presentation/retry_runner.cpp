@@ -1,5 +1,6 @@
 #include "features/downloads/presentation/retry_runner.h"
 
+#include "features/downloads/presentation/required_log.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
@@ -37,6 +38,9 @@ RetryRunner::RetryRunner(Deps deps, VaultRouting& vault, LinkRefresher& links, H
     , m_links(links)
     , m_host(host) {
     requiredPort(m_deps.admissions, "RetryRunner", "retry admissions");
+    requiredPort(m_deps.breaker, "RetryRunner", "circuit breaker");
+    requiredPort(m_deps.settings, "RetryRunner", "settings");
+    requireLog(m_deps.log, "RetryRunner");
 }
 
 // The timers waiting in the container's record call back into this object.
@@ -66,12 +70,11 @@ void RetryRunner::forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById
 }
 
 void RetryRunner::logLine(LogLevel level, const QString& line) const {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_deps.log(level, line);
 }
 
 bool RetryRunner::scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const {
-    if (!m_deps.settings().autoRetryEnabled || row.isOneShotBrowserPost() ||
+    if (!m_deps.settings->settings().autoRetryEnabled || row.isOneShotBrowserPost() ||
         row.retryCount >= RetrySchedulerService::maxRetries)
         return false;
     const bool strict = isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform);
@@ -93,8 +96,6 @@ void RetryRunner::scheduleAutomaticRetry(const DownloadEntity& row,
 }
 
 std::optional<std::chrono::seconds> RetryRunner::automaticRetryBreakerHold(const DownloadEntity& row) {
-    if (!m_deps.breaker)
-        return std::nullopt;
     const QString key = PlatformDetector::circuitKey(row.url);
     const CircuitBreakerState circuit = m_deps.breaker->getState(key);
     const Instant now = m_deps.clock->now();
@@ -423,7 +424,7 @@ QCoro::Task<Result<bool>> RetryRunner::admitRecovery(DownloadEntity row, Replay 
         co_return co_await run();
     };
     const auto limit = [life, this]() {
-        return !life ? 1 : effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads);
+        return !life ? 1 : effectiveMaxConcurrent(m_deps.settings->settings().maxConcurrentDownloads);
     };
     const Result<bool> result =
         co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, m_host.downloads(), admitted);

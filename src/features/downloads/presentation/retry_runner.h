@@ -58,8 +58,10 @@ public:
         std::shared_ptr<DownloadQueueStore> store;
         std::shared_ptr<DownloadLauncher> launcher;
         std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
+        // Required: holds a retry while its site's circuit is open.
         std::shared_ptr<CircuitBreakerService> breaker;
-        std::function<SettingsState()> settings;
+        // Required: the settings at each retry.
+        std::shared_ptr<const DownloadsSettings> settings;
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<const Clock> clock;
         // A whole number from 0 up to, not including, the bound.

@@ -1,12 +1,14 @@
 #include "features/downloads/presentation/stall_tracking.h"
 
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/required_port.h"
 #include "features/media_output/domain/media_output_progress.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/downloads/presentation/download_telemetry.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
 
 namespace korvel {
 
@@ -27,34 +29,28 @@ StallTracking::StallTracking(Deps deps, const DownloadsState& state, QObject* pa
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_state(state) {
-    DownloadStallWatchdog* watchdog = m_deps.watchdog.get();
-    if (!watchdog)
-        return;
+    DownloadStallWatchdog* watchdog = requiredPort(m_deps.watchdog, "StallTracking", "stall watchdog").get();
+    requiredPort(m_deps.progressRegistry, "StallTracking", "progress registry");
+    requiredPort(m_deps.mediaOutputProgress, "StallTracking", "encode progress");
+    requiredPort(m_deps.gate, "StallTracking", "work admission gate");
+    requiredPort(m_deps.events, "StallTracking", "download events");
     watchdog->attach(
         [this](const StallReport& stall) { report(QStringLiteral("download_recovered"), stall); },
         [this](const StallReport& stall) { report(QStringLiteral("download_stalled"), stall); },
         [this] { return samples(); });
-    if (m_deps.progressRegistry)
-        m_progressListener = m_deps.progressRegistry->addListener([watchdog] { watchdog->recheckVisible(); });
-    if (m_deps.mediaOutputProgress)
-        connect(m_deps.mediaOutputProgress.get(), &MediaOutputProgress::reportsChanged, this,
-                [watchdog] { watchdog->recheckVisible(); });
+    m_progressListener = m_deps.progressRegistry->addListener([watchdog] { watchdog->recheckVisible(); });
+    connect(m_deps.mediaOutputProgress.get(), &MediaOutputProgress::reportsChanged, this,
+            [watchdog] { watchdog->recheckVisible(); });
 }
 
 void StallTracking::stop() {
-    if (!m_deps.watchdog)
-        return;
-    if (m_deps.progressRegistry)
-        m_deps.progressRegistry->removeListener(m_progressListener);
-    if (m_deps.mediaOutputProgress)
-        disconnect(m_deps.mediaOutputProgress.get(), nullptr, this, nullptr);
+    m_deps.progressRegistry->removeListener(m_progressListener);
+    disconnect(m_deps.mediaOutputProgress.get(), nullptr, this, nullptr);
     m_deps.watchdog->detach();
 }
 
 void StallTracking::sync(const DownloadRecords& next) {
     DownloadStallWatchdog* watchdog = m_deps.watchdog.get();
-    if (!watchdog)
-        return;
     // Only the ids the watchdog knows can be forgotten or ended, so the
     // table is scanned once without indexing it.
     const std::set<qint64> tracked = watchdog->trackedIds();
@@ -76,24 +72,20 @@ void StallTracking::sync(const DownloadRecords& next) {
 
 std::vector<StallSample> StallTracking::samples() const {
     StallSampleSources sources;
-    if (const std::shared_ptr<MediaOutputProgress> encode = m_deps.mediaOutputProgress) {
-        sources.encodeProgress = [encode](qint64 id) -> std::optional<EncodeProgress> {
-            const auto entry = encode->of(id);
-            if (!entry)
-                return std::nullopt;
-            return EncodeProgress{entry->at, entry->fraction};
-        };
-    }
-    if (const std::shared_ptr<DownloadProgressRegistry> registry = m_deps.progressRegistry)
-        sources.liveSnapshot = [registry](qint64 id) { return registry->snapshotFor(id); };
+    sources.encodeProgress = [encode = m_deps.mediaOutputProgress](qint64 id) -> std::optional<EncodeProgress> {
+        const auto entry = encode->of(id);
+        if (!entry)
+            return std::nullopt;
+        return EncodeProgress{entry->at, entry->fraction};
+    };
+    sources.liveSnapshot = [registry = m_deps.progressRegistry](qint64 id) { return registry->snapshotFor(id); };
     sources.isLivePlan = &isLivePlan;
     sources.jobKey = [](const DownloadEntity& row) {
         return buildDownloadTelemetryKey(row.createdAt, row.id);
     };
     if (m_deps.youTubeRecoveryIds)
         sources.youTubeRecoveryIds = toSet(m_deps.youTubeRecoveryIds());
-    if (m_deps.gate)
-        sources.awaitingOutputPermitIds = toSet(m_deps.gate->waitingOutputDownloadIds());
+    sources.awaitingOutputPermitIds = toSet(m_deps.gate->waitingOutputDownloadIds());
     sources.awaitingSlotIds = toSet(m_state.waitingForSlotIds);
     return stallSamplesFor(m_state.downloads, sources);
 }
@@ -104,8 +96,7 @@ void StallTracking::report(const QString& eventName, const StallReport& report) 
                            {QStringLiteral("stalled_ms"), report.stallDurationMs}};
     if (eventName == QLatin1String("download_stalled") && report.qualityGroup)
         properties.insert(QStringLiteral("quality_bucket"), *report.qualityGroup);
-    if (m_deps.trackDiagnostic)
-        m_deps.trackDiagnostic(eventName, properties);
+    m_deps.events->trackDiagnostic(eventName, properties);
 }
 
 } // namespace korvel

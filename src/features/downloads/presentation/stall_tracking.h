@@ -7,13 +7,13 @@
 
 #include <QObject>
 #include <QSet>
-#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace korvel {
 
+class DownloadEvents;
 class DownloadProgressRegistry;
 class DownloadStallWatchdog;
 class MediaOutputProgress;
@@ -27,18 +27,21 @@ class StallTracking final : public QObject {
 
 public:
     struct Deps {
-        // None leaves stalls unwatched.
+        // Required: the watchdog, the live progress, the encode reports, the
+        // work gate and where the stalls are reported.
         std::shared_ptr<DownloadStallWatchdog> watchdog;
         std::shared_ptr<DownloadProgressRegistry> progressRegistry;
         std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
         std::shared_ptr<ProcessWorkAdmissionGate> gate;
-        // The ids whose YouTube download recovers from a refused request.
+        // The ids whose YouTube download recovers from a refused request;
+        // none where no yt-dlp engine runs.
         std::function<QSet<qint64>()> youTubeRecoveryIds;
-        std::function<void(const QString& name, const QVariantMap& properties)> trackDiagnostic;
+        std::shared_ptr<DownloadEvents> events;
     };
 
     // `state` is the published downloads state, read at each sample; it
-    // outlives this object.
+    // outlives this object. Throws std::invalid_argument naming a missing
+    // required part.
     StallTracking(Deps deps, const DownloadsState& state, QObject* parent = nullptr);
 
     void sync(const DownloadRecords& next);

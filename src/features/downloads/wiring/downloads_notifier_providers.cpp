@@ -50,6 +50,64 @@ void bindStallSources(ProviderRef& ref, DownloadsNotifierDeps& deps) {
     };
 }
 
+// The downloads' events through the analytics service, each under its
+// consent; dropped when the process has none or it is gone.
+class AnalyticsDownloadEvents final : public DownloadEvents {
+public:
+    explicit AnalyticsDownloadEvents(std::weak_ptr<AnalyticsService> analytics)
+        : m_analytics(std::move(analytics)) {}
+    void track(const QString& name, const QVariantMap& properties) override {
+        if (const auto service = m_analytics.lock())
+            service->track(name, properties);
+    }
+    void trackDiagnostic(const QString& name, const QVariantMap& properties) override {
+        if (const auto service = m_analytics.lock())
+            service->track(name, properties, AnalyticsService::Category::diagnostics);
+    }
+
+private:
+    std::weak_ptr<AnalyticsService> m_analytics;
+};
+
+std::shared_ptr<DownloadEvents> downloadEvents(ProviderRef& ref) {
+    std::weak_ptr<AnalyticsService> analytics;
+    try {
+        analytics = ref.readShared(analyticsServiceProvider);
+    } catch (const std::exception& e) {
+        logDownloads(LogLevel::warning,
+                     QStringLiteral("Download events are off: analytics unavailable: ") + QString::fromUtf8(e.what()));
+    }
+    return std::make_shared<AnalyticsDownloadEvents>(std::move(analytics));
+}
+
+// The home screen's rating prompt, while its notifier lives.
+class TriggerRatingPrompt final : public RatingPrompt {
+public:
+    explicit TriggerRatingPrompt(std::weak_ptr<RatingTriggerNotifier> trigger)
+        : m_trigger(std::move(trigger)) {}
+    void offer() override {
+        if (const auto trigger = m_trigger.lock())
+            trigger->trigger();
+    }
+
+private:
+    std::weak_ptr<RatingTriggerNotifier> m_trigger;
+};
+
+// The settings screen's settings while it lives; the defaults after.
+class NotifierSettings final : public DownloadsSettings {
+public:
+    explicit NotifierSettings(std::weak_ptr<SettingsNotifier> settings)
+        : m_settings(std::move(settings)) {}
+    SettingsState settings() const override {
+        const auto notifier = m_settings.lock();
+        return notifier ? notifier->state() : SettingsState{};
+    }
+
+private:
+    std::weak_ptr<SettingsNotifier> m_settings;
+};
+
 // In-app entries through the notification centre; toasts through the bound
 // desktop notifications, if any.
 DownloadNotificationOperations notificationOperations(ProviderRef& ref) {
@@ -141,39 +199,16 @@ const Provider<DownloadsNotifier>
         deps.random = ref.read(downloadRandomProvider);
         deps.connectivity = ref.readShared(downloadConnectivityProvider);
         deps.network = ref.readShared(downloadNetworkProbeProvider);
-        const DownloadStartupSteps startup = ref.read(downloadStartupStepsProvider);
-        deps.componentCheck = startup.componentCheck;
-        deps.loadEngineSwitches = startup.loadEngineSwitches;
-        deps.recoverDownloadsOnStartup = startup.recoverDownloadsOnStartup;
+        deps.startupRecovery = ref.readShared(downloadStartupRecoveryProvider);
         deps.sortingRules = ref.readShared(sortingRulesProvider);
         deps.preferences = ref.readShared(sharedPreferencesProvider);
-        const std::weak_ptr<RatingTriggerNotifier> rating = ref.readShared(ratingTriggerProvider);
-        deps.onRatingTriggered = [rating] {
-            if (const auto trigger = rating.lock())
-                trigger->trigger();
-        };
+        deps.ratingPrompt = std::make_shared<TriggerRatingPrompt>(ref.readShared(ratingTriggerProvider));
         deps.log = logDownloads;
-        try {
-            const std::weak_ptr<AnalyticsService> analytics = ref.readShared(analyticsServiceProvider);
-            deps.track = [analytics](const QString& name, const QVariantMap& properties) {
-                if (const auto service = analytics.lock())
-                    service->track(name, properties);
-            };
-            deps.trackDiagnostic = [analytics](const QString& name, const QVariantMap& properties) {
-                if (const auto service = analytics.lock())
-                    service->track(name, properties, AnalyticsService::Category::diagnostics);
-            };
-        } catch (const std::exception& e) {
-            logDownloads(LogLevel::warning,
-                         QStringLiteral("Download events are off: analytics unavailable: ") + QString::fromUtf8(e.what()));
-        }
+        deps.events = downloadEvents(ref);
         deps.notifications = notificationOperations(ref);
         deps.vault = ref.read(downloadVaultProvider);
         bindStallSources(ref, deps);
-        deps.settings = [weakSettings] {
-            const auto notifier = weakSettings.lock();
-            return notifier ? notifier->state() : SettingsState{};
-        };
+        deps.settings = std::make_shared<NotifierSettings>(weakSettings);
         auto notifier = std::make_shared<DownloadsNotifier>(std::move(deps));
         DownloadsNotifier* raw = notifier.get();
         auto previous = std::make_shared<SettingsState>(settings->state());

@@ -24,7 +24,8 @@
 #include "features/following/presentation/subscription_poll_service.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/presentation/settings_proxy_snapshot.h"
+#include "features/settings/domain/stored_proxy_snapshot.h"
+#include "features/settings/wiring/settings_store_providers.h"
 
 #include <QCoreApplication>
 
@@ -244,7 +245,7 @@ const Provider<AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>> chann
     u"channelSubscriptionRepositoryProvider"_s, [](ProviderRef& ref) {
         ChannelSubscriptionRepositoryImpl::Collaborators collaborators;
         collaborators.localDataSource = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
-        collaborators.proxyUrlResolver = settingsProxySnapshot(ref.readShared(settingsProvider));
+        collaborators.proxyUrlResolver = storedProxySnapshot(ref.readShared(settingsStoreProvider));
         collaborators.clock = ref.watchShared(clockProvider);
         collaborators.timers = ref.watchShared(timerSourceProvider);
         const auto gallery = ref.watchShared(galleryDlDataSourceProvider);

@@ -13,7 +13,8 @@
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/presentation/settings_proxy_snapshot.h"
+#include "features/settings/domain/stored_proxy_snapshot.h"
+#include "features/settings/wiring/settings_store_providers.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/url_intake/wiring/web_view_cookie_leases.h"
@@ -159,7 +160,7 @@ const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider(
             RepositoryValue(*container, youtubePlaylistRepositoryProvider),
             std::make_shared<WebViewCookieLeases>(*container, browsers),
             ref.readShared(ytdlpDataSourceProvider), ref.readShared(clipboardPreviewCoordinatorProvider),
-            browsers, settingsProxySnapshot(ref.readShared(settingsProvider)));
+            browsers, storedProxySnapshot(ref.readShared(settingsStoreProvider)));
         return std::make_shared<YouTubePlaylistNotifier>(std::move(source));
     });
 

@@ -28,7 +28,7 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/presentation/settings_proxy_snapshot.h"
+#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/capture_dispatch.h"
@@ -170,7 +170,7 @@ QCoro::Task<> AppScaffoldState::runCaptureDownloadRequest(CaptureDownloadRequest
 QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRequest request)
 {
     const Lifetime life(this);
-    const ProxyRouteSnapshot route = captureProxyRoute(*settingsProxySnapshot(m_stores->settings()));
+    const ProxyRouteSnapshot route = captureProxyRoute(*storedProxySnapshot(m_stores->settingsStore()));
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
         m_stores->captureCoordinator();
     const CaptureHomeRoute home = [this, life](CaptureDownloadRequest routed,

@@ -13,6 +13,7 @@
 #include "features/playback_state/hardware_decode.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/wiring/settings_store_providers.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
 
 namespace korvel {
@@ -20,6 +21,7 @@ namespace korvel {
 AppScaffoldState::Stores::Stores(ProviderContainer& container)
     : settings(container, settingsProvider)
     , settingsSection(container, settingsInitialSectionProvider)
+    , settingsStore(container, settingsStoreProvider)
     , hardwareDecode(container, hardwareDecodeEnabledProvider)
     , searchEngine(container, selectedSearchEngineProvider)
     , adBlock(container, adBlockEnabledProvider)

@@ -29,6 +29,7 @@ class ProcessWorkAdmissionGate;
 class SearchEngineNotifier;
 class SettingsNotifier;
 class SettingsSectionRequest;
+class SettingsStore;
 class SourceExecutionNotificationDeliveryService;
 class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
@@ -41,6 +42,8 @@ struct AppScaffoldState::Stores {
     // The settings screen's pages.
     CurrentValue<SettingsNotifier> settings;
     CurrentValue<SettingsSectionRequest> settingsSection;
+    // The settings as stored, read below the screens by what runs next.
+    CurrentValue<SettingsStore> settingsStore;
     CurrentValue<HardwareDecodeNotifier> hardwareDecode;
     CurrentValue<SearchEngineNotifier> searchEngine;
     CurrentValue<BrowserSwitchNotifier> adBlock;

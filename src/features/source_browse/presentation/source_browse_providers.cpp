@@ -15,7 +15,8 @@
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/presentation/settings_proxy_snapshot.h"
+#include "features/settings/domain/stored_proxy_snapshot.h"
+#include "features/settings/wiring/settings_store_providers.h"
 #include "features/source_browse/data/source_browse_adapter_set.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/youtube_search/presentation/youtube_search_providers.h"
@@ -175,7 +176,7 @@ const Provider<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>>
             deps.gallery = ref.watchShared(galleryDlDataSourceProvider);
             deps.tiktok = ref.watchShared(tiktokCatalogDataSourceProvider);
             deps.browsers = ref.readShared(browserCookieImportServiceProvider);
-            deps.proxyUrl = settingsProxySnapshot(ref.readShared(settingsProvider));
+            deps.proxyUrl = storedProxySnapshot(ref.readShared(settingsStoreProvider));
             return AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>(
                 buildSourceProbeFactory(std::move(playlists), std::move(channels), std::move(searches),
                                         std::move(deps)));

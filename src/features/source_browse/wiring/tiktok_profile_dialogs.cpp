@@ -11,8 +11,9 @@
 #include "core/ui/main_window_host.h"
 #include "features/extraction/wiring/tiktok_providers.h"
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
+#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/presentation/settings_proxy_snapshot.h"
+#include "features/settings/wiring/settings_store_providers.h"
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/save_folder_picker.h"
@@ -33,7 +34,7 @@ TikTokProfileDialogPorts applicationPorts(const TikTokDialogSources& sources, bo
 {
     TikTokProfileDialogPorts ports;
     const std::shared_ptr<TikTokCatalogDataSource> catalogs = sources.catalogs();
-    const ProxyRouteSnapshot route = captureProxyRoute(*settingsProxySnapshot(sources.settings()));
+    const ProxyRouteSnapshot route = captureProxyRoute(*storedProxySnapshot(sources.settingsStore()));
     ports.loadPost = [catalogs, route](QString url) { return catalogs->extractCatalog(std::move(url), route.proxyUrl); };
     const std::shared_ptr<AppFilePicker> files = sources.files();
     ports.pickFolder = [files](QString start) {
@@ -81,7 +82,7 @@ showTikTokDialog(TikTokDialogSources sources, QPointer<QObject> view, std::optio
 TikTokDialogSources::TikTokDialogSources(ProviderContainer& container)
     : profile(container, tiktokDownloadProfileProvider)
     , catalogs(container, tiktokCatalogDataSourceProvider)
-    , settings(container, settingsProvider)
+    , settingsStore(container, settingsStoreProvider)
     , files(container, appFilePickerProvider)
     , downloadPath(container, downloadPathProvider)
     , window(container, mainWindowHostProvider)

@@ -12,19 +12,19 @@ namespace korvel {
 
 class AppFilePicker;
 class MainWindowHost;
-class SettingsNotifier;
+class SettingsStore;
 class TikTokCatalogDataSource;
 class TikTokDownloadProfileNotifier;
 
 // What the TikTok dialogs read, each when a dialog opens: the stored
-// profile, the catalog tool, the settings, the folder picker, the download
+// profile, the catalog tool, the stored settings, the folder picker, the download
 // folder, the window and the media library.
 struct TikTokDialogSources {
     explicit TikTokDialogSources(ProviderContainer& container);
 
     CurrentValue<TikTokDownloadProfileNotifier> profile;
     CurrentValue<TikTokCatalogDataSource> catalogs;
-    CurrentValue<SettingsNotifier> settings;
+    CurrentValue<SettingsStore> settingsStore;
     CurrentValue<AppFilePicker> files;
     CurrentValue<QString> downloadPath;
     CurrentValue<MainWindowHost> window;

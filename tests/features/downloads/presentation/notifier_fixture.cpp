@@ -309,11 +309,52 @@ QCoro::Task<DownloadVaultPort::Reacquisition> FakeVault::reacquireDirectDownload
     co_return answer;
 }
 
+namespace {
+
+// Start-up recovery as the fixture scripts it: the number of rows it
+// reports, or the failure it gives.
+class ScriptedStartupRecovery final : public DownloadStartupRecoveryStep {
+public:
+    explicit ScriptedStartupRecovery(NotifierFixture& fixture)
+        : m_fixture(fixture) {}
+    QCoro::Task<Result<qint64>> recoverDownloadsOnStartup() override {
+        ++m_fixture.recoveries;
+        if (m_fixture.recoveryFailure)
+            co_return Result<qint64>::failure(m_fixture.recoveryFailure);
+        co_return Result<qint64>::success(m_fixture.recoveredRows);
+    }
+
+private:
+    NotifierFixture& m_fixture;
+};
+
+// The events in the fixture's lists, and its rating prompt's callback.
+class FixtureOutlets final : public DownloadEvents, public RatingPrompt {
+public:
+    explicit FixtureOutlets(NotifierFixture& fixture)
+        : m_fixture(fixture) {}
+    void track(const QString& name, const QVariantMap& properties) override {
+        m_fixture.tracked.append({name, properties});
+    }
+    void trackDiagnostic(const QString& name, const QVariantMap& properties) override {
+        m_fixture.diagnostics.append({name, properties});
+    }
+    void offer() override {
+        if (m_fixture.onRatingTriggered)
+            m_fixture.onRatingTriggered();
+    }
+
+private:
+    NotifierFixture& m_fixture;
+};
+
+} // namespace
+
 NotifierFixture::NotifierFixture(QList<DownloadEntity> rows) {
     store->rows = std::move(rows);
 }
 
-void NotifierFixture::create() {
+DownloadsNotifierDeps NotifierFixture::notifierDeps() {
     DownloadsNotifierDeps deps;
     deps.store = store;
     deps.launcher = launcher;
@@ -326,16 +367,11 @@ void NotifierFixture::create() {
     deps.timers = timers;
     deps.clock = clock;
     deps.random = [this](int) { return nextRandom; };
-    deps.settings = [this] { return settings; };
+    deps.settings = std::make_shared<FixtureQueueSettings>(settings);
     deps.log = [this](LogLevel, const QString& line) { logLines << line; };
     deps.connectivity = connectivity;
     deps.network = probe;
-    deps.recoverDownloadsOnStartup = [this]() -> QCoro::Task<Result<qint64>> {
-        ++recoveries;
-        if (recoveryFailure)
-            co_return Result<qint64>::failure(recoveryFailure);
-        co_return Result<qint64>::success(recoveredRows);
-    };
+    deps.startupRecovery = std::make_shared<ScriptedStartupRecovery>(*this);
     deps.notifications.deliverInApp = [this](DownloadNotificationMessage message) -> QCoro::Task<> {
         announced << message;
         co_return;
@@ -343,21 +379,20 @@ void NotifierFixture::create() {
     deps.sortingRules = sortingRules;
     deps.linkSources = linkSources;
     deps.preferences = preferences;
-    deps.onRatingTriggered = [this] {
-        if (onRatingTriggered)
-            onRatingTriggered();
-    };
-    deps.track = [this](const QString& name, const QVariantMap& properties) { tracked.append({name, properties}); };
-    deps.trackDiagnostic = [this](const QString& name, const QVariantMap& properties) {
-        diagnostics.append({name, properties});
-    };
+    const auto outlets = std::make_shared<FixtureOutlets>(*this);
+    deps.ratingPrompt = outlets;
+    deps.events = outlets;
     deps.stallWatchdog = stallWatchdog;
     deps.mediaOutputProgress = mediaOutputProgress;
     deps.vault = vault;
     queue = bindQueueParts(deps, settings,
                            std::make_shared<DownloadDispatchGuard>([this] { return settings.wifiOnlyMode; },
                                                                    [this]() -> QCoro::Task<bool> { co_return onWifi; }));
-    notifier = std::make_unique<DownloadsNotifier>(std::move(deps));
+    return deps;
+}
+
+void NotifierFixture::create() {
+    notifier = std::make_unique<DownloadsNotifier>(notifierDeps());
     settle();
 }
 
@@ -396,8 +431,7 @@ std::vector<ProviderOverride> fakeDownloadStackOverrides(std::shared_ptr<Prefere
         downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
         downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
         // Start-up recovery would open the real database beside the fake table.
-        downloadStartupStepsProvider.overrideWithValue(DownloadStartupSteps{
-            {}, {}, []() -> QCoro::Task<Result<qint64>> { co_return Result<qint64>::success(0); }}),
+        downloadStartupRecoveryProvider.overrideWithShared(std::make_shared<NoStartupRecovery>()),
         noDownloadVault(),
     };
 }

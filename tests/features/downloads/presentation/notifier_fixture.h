@@ -10,6 +10,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "core/providers/provider.h"
 #include "queue_parts.h"
+#include "quiet_notifier_outlets.h"
 #include "support/manual_clock.h"
 
 #include <QCoreApplication>
@@ -238,9 +239,9 @@ struct NotifierFixture {
     bool onWifi = true;
     QStringList logLines;
     int nextRandom = 0;
-    // Stall detection is left out unless a test sets these before create().
-    std::shared_ptr<DownloadStallWatchdog> stallWatchdog;
-    std::shared_ptr<MediaOutputProgress> mediaOutputProgress;
+    // A test may set its own stall detection before create().
+    std::shared_ptr<DownloadStallWatchdog> stallWatchdog = std::make_shared<DownloadStallWatchdog>(timers, clock);
+    std::shared_ptr<MediaOutputProgress> mediaOutputProgress = std::make_shared<MediaOutputProgress>(clock);
     // No vault unless a test sets one before create().
     std::shared_ptr<FakeVault> vault;
     std::unique_ptr<DownloadsNotifier> notifier;
@@ -248,6 +249,8 @@ struct NotifierFixture {
     QueueParts queue;
 
     explicit NotifierFixture(QList<DownloadEntity> rows = {});
+    // The notifier's parts over the fakes, with the queue bound into `queue`.
+    DownloadsNotifierDeps notifierDeps();
     void create();
     // Disposes the notifier, then ends the queue, as the container does.
     void dispose();

@@ -17,11 +17,13 @@
 
 namespace korvel::test {
 
-// The queue's settings, read from a settings value at every step.
-class FixtureQueueSettings final : public DownloadQueueSettings {
+// The queue's and the downloads list's settings, read from a settings value
+// at every step.
+class FixtureQueueSettings final : public DownloadQueueSettings, public DownloadsSettings {
 public:
     explicit FixtureQueueSettings(const SettingsState& settings)
         : m_settings(settings) {}
+    SettingsState settings() const override { return m_settings; }
     bool autoStartDownloads() const override { return m_settings.autoStartDownloads; }
     int maxConcurrentDownloads() const override { return m_settings.maxConcurrentDownloads; }
 

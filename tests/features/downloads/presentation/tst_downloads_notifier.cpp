@@ -26,12 +26,57 @@ int countStatus(const FakeQueueStore& store, DownloadStatus status) {
                              [status](const DownloadEntity& row) { return row.status == status; }));
 }
 
+// A part the notifier cannot run without, and how a test leaves it unbound.
+struct RequiredPart {
+    const char* named;
+    void (*unbind)(DownloadsNotifierDeps&);
+};
+
+const RequiredPart requiredParts[] = {
+    {"settings", [](DownloadsNotifierDeps& d) { d.settings.reset(); }},
+    {"transition effects", [](DownloadsNotifierDeps& d) { d.effects.reset(); }},
+    {"progress registry", [](DownloadsNotifierDeps& d) { d.progressRegistry.reset(); }},
+    {"work admission gate", [](DownloadsNotifierDeps& d) { d.gate.reset(); }},
+    {"start-up recovery", [](DownloadsNotifierDeps& d) { d.startupRecovery.reset(); }},
+    {"download events", [](DownloadsNotifierDeps& d) { d.events.reset(); }},
+    {"rating prompt", [](DownloadsNotifierDeps& d) { d.ratingPrompt.reset(); }},
+    {"circuit breaker", [](DownloadsNotifierDeps& d) { d.breaker.reset(); }},
+    {"connectivity", [](DownloadsNotifierDeps& d) { d.connectivity.reset(); }},
+    {"network probe", [](DownloadsNotifierDeps& d) { d.network.reset(); }},
+    {"stall watchdog", [](DownloadsNotifierDeps& d) { d.stallWatchdog.reset(); }},
+    {"encode progress", [](DownloadsNotifierDeps& d) { d.mediaOutputProgress.reset(); }},
+    {"log", [](DownloadsNotifierDeps& d) { d.log = nullptr; }},
+};
+
 } // namespace
 
 class DownloadsNotifierTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each required part left unbound stops the notifier where it is built,
+    // naming the part, rather than leaving its work undone later.
+    void anUnboundPartFailsTheConstruction_data() {
+        QTest::addColumn<int>("part");
+        for (int i = 0; i < int(std::size(requiredParts)); ++i)
+            QTest::newRow(requiredParts[i].named) << i;
+    }
+    void anUnboundPartFailsTheConstruction() {
+        QFETCH(int, part);
+        NotifierFixture f;
+        DownloadsNotifierDeps deps = f.notifierDeps();
+        requiredParts[part].unbind(deps);
+        QString message;
+        try {
+            DownloadsNotifier notifier(std::move(deps));
+        } catch (const std::invalid_argument& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(message.endsWith(QStringLiteral("the %1 is required").arg(QLatin1String(requiredParts[part].named))),
+                 qPrintable(message));
+        f.queue.stop();
+    }
+
     void progressOnlyEmissionsPublishNothing() {
         NotifierFixture f({makeRow(1, DownloadStatus::downloading)});
         f.create();

@@ -6,12 +6,14 @@
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/settings/domain/settings_catalog.h"
+#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_section.h"
 #include "features/settings/presentation/speed_limit_resolver.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"
+#include "features/settings/wiring/settings_store_providers.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 
@@ -207,6 +209,24 @@ private Q_SLOTS:
         QCOMPARE(themeDropped, 1);
         QVERIFY(container.read(themeModeProvider) == ThemeMode::dark);
         QCOMPARE(container.read(downloadPathProvider), dir.path());
+    }
+
+    // What reads the proxy below the screens (a following check, a search, a
+    // capture) holds the store the notifier writes through: a proxy changed
+    // in the settings, also by a notifier rebuilt since, is the next one used.
+    void theStoredProxyFollowsTheSettingsScreen() {
+        QTemporaryDir dir;
+        auto m = makeMemoryStore();
+        ProviderContainer container = containerOver(m, dir.path());
+        SettingsNotifier& settings = loadedSettings(container);
+        const std::shared_ptr<ProxySource> proxy = storedProxySnapshot(container.readShared(settingsStoreProvider));
+        QCOMPARE(proxy->current(), std::nullopt);
+        QVERIFY(QCoro::waitFor(settings.set(K::proxyUrl, QStringLiteral("http://127.0.0.1:3128"))));
+        QCOMPARE(proxy->current(), std::optional(QStringLiteral("http://127.0.0.1:3128")));
+        container.invalidate(settingsLocalDatasourceProvider);
+        SettingsNotifier& rebuilt = loadedSettings(container);
+        QVERIFY(QCoro::waitFor(rebuilt.set(K::proxyUrl, QStringLiteral("socks5://127.0.0.1:1080"))));
+        QCOMPARE(proxy->current(), std::optional(QStringLiteral("socks5://127.0.0.1:1080")));
     }
 
     void notifierHeldPastInvalidationKeepsItsServices() {

@@ -19,6 +19,7 @@
 #include "fake_cookie_leases.h"
 #include "fake_intake_ports.h"
 #include "queue_parts.h"
+#include "quiet_notifier_outlets.h"
 #include "recording_prompter.h"
 #include "run_fixture.h"
 #include "ytdlp_fixture.h"
@@ -125,7 +126,8 @@ struct HomeRoad {
         deps.timers = timers;
         deps.clock = std::make_shared<SystemClock>();
         deps.random = [](int) { return 0; };
-        deps.settings = [this] { return settings; };
+        deps.settings = std::make_shared<FixtureQueueSettings>(settings);
+        bindQuietNotifierOutlets(deps);
         queue = bindQueueParts(deps, settings,
                                std::make_shared<DownloadDispatchGuard>([] { return false; },
                                                                        []() -> QCoro::Task<bool> { co_return true; }));

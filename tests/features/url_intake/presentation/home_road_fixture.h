@@ -83,7 +83,8 @@ struct FakeRoad {
         deps.timers = fixture.timers;
         deps.clock = fixture.clock;
         deps.random = [](int) { return 0; };
-        deps.settings = [this] { return fixture.settings; };
+        deps.settings = std::make_shared<FixtureQueueSettings>(fixture.settings);
+        bindQuietNotifierOutlets(deps);
         queue = bindQueueParts(deps, fixture.settings,
                                std::make_shared<DownloadDispatchGuard>([] { return false; },
                                                                        []() -> QCoro::Task<bool> { co_return true; }));

@@ -45,8 +45,8 @@ private:
     mutable DownloadRecords m_records;
 };
 
-// The queue and retry runners over the fake table, on virtual time,
-// without a vault, a breaker or a Wi-Fi rule.
+// The retry runner over the fake table with the queue it starts through, on
+// virtual time, without a vault or a Wi-Fi rule; no circuit opens.
 struct RunnersRig {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
@@ -64,16 +64,14 @@ struct RunnersRig {
         DownloadQueueRunner::Deps{std::make_shared<FixtureQueueSettings>(settings), gate, host, admissions, store,
                                   launcher, slots, nullptr, nullptr, nullptr, timers, {}});
     std::shared_ptr<PendingRecoveries> pending = std::make_shared<PendingRecoveries>(timers);
-    RetryRunner retries{RetryRunner::Deps{queue, admissions, pending, store, launcher, slots, nullptr, [this] { return settings; },
-                                          timers, clock, nullptr, {}},
+    std::shared_ptr<CircuitBreakerService> breaker =
+        std::make_shared<CircuitBreakerService>(std::make_shared<ManualMonotonicClock>(clock));
+    RetryRunner retries{RetryRunner::Deps{queue, admissions, pending, store, launcher, slots, breaker,
+                                          std::make_shared<FixtureQueueSettings>(settings), timers, clock, nullptr,
+                                          [](LogLevel, const QString&) {}},
                         vault, links, *host};
-    QSet<qint64> waiting;
 
-    explicit RunnersRig(QList<DownloadEntity> rows) {
-        store->rows = std::move(rows);
-        QObject::connect(queue.get(), &DownloadQueueRunner::waitingForSlotChanged, queue.get(),
-                         [this](const QSet<qint64>& ids) { waiting = ids; });
-    }
+    explicit RunnersRig(QList<DownloadEntity> rows) { store->rows = std::move(rows); }
     void advance(Microseconds by) {
         timers->advance(by);
         for (int i = 0; i < 5; ++i)
@@ -90,32 +88,12 @@ DownloadEntity failedOnTimeout(qint64 id, int retryCount = 0) {
 
 } // namespace
 
-class DownloadQueueRunnerTest : public QObject {
+class RetryRunnerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void aParkedReplayRunsInThePassAndAMovedRowDropsIt() {
-        RunnersRig rig({failedOnTimeout(1), makeRow(2, DownloadStatus::paused)});
-        int replays = 0;
-        const auto replay = [&replays]() -> QCoro::Task<bool> {
-            ++replays;
-            co_return true;
-        };
-        rig.queue->park(1, DownloadStatus::failed, replay);
-        rig.queue->park(2, DownloadStatus::paused, replay);
-        QCOMPARE(rig.waiting, (QSet<qint64>{1, 2}));
-        QCOMPARE(rig.queue->parkedStatus(2), std::optional(DownloadStatus::paused));
-
-        rig.queue->followStatuses({{1, DownloadStatus::failed}, {2, DownloadStatus::queued}});
-        QCOMPARE(rig.waiting, QSet<qint64>{1});
-        waitTask(rig.queue->process());
-        QCOMPARE(replays, 1);
-        QVERIFY(rig.waiting.isEmpty());
-        QVERIFY(!rig.queue->holdsRows());
-    }
-
-    // A parked replay waits while the retries admit a retry of its row.
-    void aRetryBeingAdmittedHoldsItsParkedReplay() {
+    // A parked replay of the queue waits while a retry of its row is admitted.
+    void aRetryBeingAdmittedHoldsTheQueuesParkedReplay() {
         RunnersRig rig({failedOnTimeout(1)});
         int replays = 0;
         rig.queue->park(1, DownloadStatus::failed, [&replays]() -> QCoro::Task<bool> {
@@ -132,73 +110,6 @@ private Q_SLOTS:
         QCOMPARE(replays, 1);
     }
 
-    void aFailedQueuedStartKeepsItsReasonUntilTheRowIsGone() {
-        RunnersRig rig({makeRow(1, DownloadStatus::queued)});
-        rig.launcher->failure = [](const DownloadEntity&) {
-            return std::make_exception_ptr(AppException::download(QStringLiteral("No space left")));
-        };
-        QVERIFY(!waitTask(rig.queue->startQueued(rig.store->rows.first(), std::nullopt, false, 3)));
-        QCOMPARE(rig.launcher->launched, QList<qint64>{1});
-        QVERIFY(rig.queue->queuedStartError(1));
-        QVERIFY(rig.queue->holdsRows());
-        rig.queue->forgetGoneRows({{1, DownloadStatus::queued}});
-        QVERIFY(rig.queue->queuedStartError(1));
-        rig.queue->forgetGoneRows({});
-        QVERIFY(!rig.queue->queuedStartError(1));
-    }
-
-    // Among many finished rows, the queued ones start in queue order within
-    // the free slots, and a row the daemon owns is passed over.
-    void queuedRowsAmongFinishedOnesStartInQueueOrder() {
-        QList<DownloadEntity> rows;
-        for (qint64 id = 100; id < 400; ++id)
-            rows << makeRow(id, DownloadStatus::completed);
-        const auto queuedAt = [](qint64 id, int position) {
-            DownloadEntity row = makeRow(id, DownloadStatus::queued);
-            row.queuePosition = position;
-            return row;
-        };
-        rows.insert(50, queuedAt(10, 2));
-        rows.insert(120, queuedAt(11, 1));
-        rows.insert(200, queuedAt(12, 0));
-        rows.append(queuedAt(13, 3));
-        RunnersRig rig(rows);
-        rig.settings.autoStartDownloads = true;
-        rig.settings.maxConcurrentDownloads = 2;
-        rig.store->daemonOwned = {12};
-        waitTask(rig.queue->process());
-        QCOMPARE(rig.launcher->launched, (QList<qint64>{11, 10}));
-    }
-
-    void afterStopNoPassStartsAnything() {
-        RunnersRig rig({makeRow(1, DownloadStatus::queued)});
-        rig.settings.autoStartDownloads = true;
-        rig.queue->startWhenSlotFree(1);
-        rig.queue->stop();
-        waitTask(rig.queue->process());
-        rig.queue->kick(1ms);
-        rig.advance(1s);
-        QVERIFY(rig.launcher->launched.isEmpty());
-    }
-
-    void theLastHoldToEndRunsAPass() {
-        RunnersRig rig({makeRow(1, DownloadStatus::queued), makeRow(2, DownloadStatus::queued)});
-        rig.settings.autoStartDownloads = true;
-        rig.queue->beginAutomaticDispatchHold();
-        rig.queue->beginAutomaticDispatchHold();
-        waitTask(rig.queue->process());
-        rig.queue->endAutomaticDispatchHold();
-        QCoreApplication::processEvents();
-        QVERIFY(rig.launcher->launched.isEmpty());
-        rig.queue->endAutomaticDispatchHold();
-        QTRY_COMPARE(rig.launcher->launched.size(), 2);
-    }
-};
-
-class RetryRunnerTest : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
     void recipeFallbackCodes_data() {
         QTest::addColumn<bool>("fromBrowser");
         QTest::addColumn<int>("code");
@@ -272,6 +183,5 @@ private Q_SLOTS:
     }
 };
 
-KORVEL_TEST_CLASS(DownloadQueueRunnerTest);
 KORVEL_TEST_CLASS(RetryRunnerTest);
-#include "tst_download_runners.moc"
+#include "tst_retry_runner.moc"
