@@ -7,6 +7,7 @@
 #include "features/media_output/data/linked_cancellation.h"
 #include "features/media_output/data/media_header_reader.h"
 #include "features/media_output/data/media_output_run.h"
+#include "features/media_output/data/packaging_metadata.h"
 #include "features/media_output/data/work_folders.h"
 
 #include <QCoroFuture>
@@ -61,7 +62,7 @@ QCoro::Task<> MediaOutputService::startEarlyCopy(const QStringList& inputs,
     checkCancellation();
     auto early = std::make_unique<EarlyCopy>();
     early->outputPath = packagedOutputPath(*run.scratch, inputs.first(), plan->container);
-    early->arguments = plan->arguments(early->outputPath, std::nullopt, false);
+    early->arguments = copyArguments(*plan, copyCarriesMetadata(*plan, request), early->outputPath);
     early->stop = linkedCancellation(m_cancelSignal);
     ProcessTimeoutRunOptions options;
     options.cancellation = early->stop;

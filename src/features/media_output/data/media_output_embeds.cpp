@@ -61,6 +61,17 @@ bool skipsUnusableAsset(const std::exception_ptr& error) {
 
 } // namespace
 
+std::optional<QString> MediaOutputService::unverifiedReason(const std::exception_ptr& error) {
+    const QString prefix = QStringLiteral("the packaged output did not verify: ");
+    if (const std::optional<StateError> state = errorAs<StateError>(error))
+        return prefix + state->message();
+    if (const std::optional<FormatError> format = errorAs<FormatError>(error))
+        return prefix + format->message();
+    if (const std::optional<JsonFieldTypeError> field = errorAs<JsonFieldTypeError>(error))
+        return prefix + field->message();
+    return std::nullopt;
+}
+
 QCoro::Task<QString> MediaOutputService::assetFolder(Run& run) {
     if (run.assetFolder)
         co_return copied(*run.assetFolder);
@@ -231,15 +242,12 @@ QCoro::Task<QString> MediaOutputService::embed(MediaOutputPlan packagingPlan, Me
         if (!packagingPlan.isEmbeddingOnlyFailure(result.stderrText))
             reason = error.message();
     } else {
-        try {
-            const MediaOutputSource embedded = co_await probe(embeddedPath);
-            co_await verifyOutput(plan, embedded);
-        } catch (const StateError& error) {
-            reason = QStringLiteral("the packaged output did not verify: ") + error.message();
-        } catch (const FormatError& error) {
-            reason = QStringLiteral("the packaged output did not verify: ") + error.message();
-        } catch (const JsonFieldTypeError& error) {
-            reason = QStringLiteral("the packaged output did not verify: ") + error.message();
+        auto verifying = probeAndVerify(plan, embeddedPath, nullptr);
+        const Caught<MediaOutputSource> verified = co_await caught(std::move(verifying));
+        if (verified.isFailure()) {
+            reason = unverifiedReason(verified.exceptionOrNull());
+            if (!reason)
+                std::rethrow_exception(verified.exceptionOrNull());
         }
     }
     if (!failed && !reason) {

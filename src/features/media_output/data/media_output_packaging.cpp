@@ -143,7 +143,7 @@ std::unique_ptr<PendingProbe> MediaOutputService::startOutputProbe() {
 QCoro::Task<MediaOutputSource>
 MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
                                   std::shared_ptr<MediaOutputVerification> verification, QStringList inputs,
-                                  std::unique_ptr<EarlyCopy> early) {
+                                  std::unique_ptr<EarlyCopy> early, bool withMetadata) {
     auto self = shared_from_this();
     const std::optional<qint64> id = downloadId();
     struct ClearProgress {
@@ -172,7 +172,8 @@ MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
         }
         QElapsedTimer attempt;
         attempt.start();
-        const QStringList arguments = plan.arguments(outputPath, encoder, false);
+        const QStringList arguments = withMetadata ? plan.argumentsWithMetadata(outputPath)
+                                                   : plan.arguments(outputPath, encoder, false);
         std::unique_ptr<PendingProbe> pending;
         std::optional<ProcessResult> copied;
         if (early)
@@ -189,6 +190,7 @@ MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
         const auto& [result, stalled] = outcome;
         checkCancellation();
         std::optional<StateError> rejected;
+        std::optional<QString> metadataDropped;
         if (stalled && encoder) {
             rejected = StateError(*encoder + QStringLiteral(" made no progress for ") +
                                   QString::number(kStallTimeout.count()) + QStringLiteral(" s"));
@@ -197,13 +199,20 @@ MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
         } else if (result.exitCode != 0) {
             const StateError error =
                 ToolRunFailure::of(QStringLiteral("Media output processing failed"), result);
-            if (!encoder || ToolRunFailure::isDiskFull(error))
+            if (ToolRunFailure::isDiskFull(error))
                 throw error;
-            if (m_environment.h264Encoder)
-                m_environment.h264Encoder->recordFailure(*encoder);
-            rejected = error;
+            if (withMetadata) {
+                metadataDropped =
+                    ToolRunFailure::of(QStringLiteral("Media packaging failed"), result).message();
+            } else {
+                if (!encoder)
+                    throw error;
+                if (m_environment.h264Encoder)
+                    m_environment.h264Encoder->recordFailure(*encoder);
+                rejected = error;
+            }
         }
-        if (!rejected) {
+        if (!rejected && !metadataDropped) {
             verification->verifying();
             auto checking = probeAndVerify(plan, outputPath, std::move(pending));
             Caught<MediaOutputSource> checked = co_await caught(std::move(checking));
@@ -215,18 +224,30 @@ MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
                 }
                 co_return std::move(checked).dataOrThrow();
             }
-            // A rejected output of a hardware encoder falls back to software;
-            // anything else ends the packaging.
+            // Metadata whose output does not verify is dropped and the copy
+            // made again; a rejected output of a hardware encoder falls back
+            // to software; anything else ends the packaging.
             const std::optional<StateError> error = errorAs<StateError>(checked.exceptionOrNull());
-            if (!error || !encoder || ToolRunFailure::isDiskFull(*error))
+            if (error && ToolRunFailure::isDiskFull(*error))
                 std::rethrow_exception(checked.exceptionOrNull());
-            if (m_environment.h264Encoder)
-                m_environment.h264Encoder->recordFailure(*encoder);
-            rejected = error;
+            if (withMetadata)
+                metadataDropped = unverifiedReason(checked.exceptionOrNull());
+            if (!metadataDropped) {
+                if (!error || !encoder)
+                    std::rethrow_exception(checked.exceptionOrNull());
+                if (m_environment.h264Encoder)
+                    m_environment.h264Encoder->recordFailure(*encoder);
+                rejected = error;
+            }
         }
-        warn(QStringLiteral("[MediaOutput] ") + *encoder +
-                            QStringLiteral(" output rejected: ") + rejected->message());
         QFile::remove(outputPath);
+        if (metadataDropped) {
+            warn(QStringLiteral("Optional embeds dropped: ") + *metadataDropped);
+            withMetadata = false;
+            continue;
+        }
+        warn(QStringLiteral("[MediaOutput] ") + *encoder + QStringLiteral(" output rejected: ") +
+             rejected->message());
         fallback = true;
         encoder.reset();
     }

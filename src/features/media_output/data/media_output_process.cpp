@@ -10,6 +10,7 @@
 #include "core/utils/process/process_cancellation.h"
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/media_output/data/media_output_run.h"
+#include "features/media_output/data/packaging_metadata.h"
 #include "features/media_output/data/work_folders.h"
 
 #include <QCoreApplication>
@@ -153,8 +154,8 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     const MediaOutputPlan plan = *planned;
     // An early copy the probed plan would not run stops before anything waits on a permit.
     if (run.early && run.early->arguments !=
-                         plan.arguments(packagedOutputPath(*run.scratch, inputs.first(), plan.container),
-                                        std::nullopt, false)) {
+                         copyArguments(plan, copyCarriesMetadata(plan, request),
+                                       packagedOutputPath(*run.scratch, inputs.first(), plan.container))) {
         std::unique_ptr<PendingProbe> unused;
         co_await settleEarlyCopy(std::move(run.early), {}, unused);
     }
@@ -194,15 +195,18 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
         co_await makeScratch(run, inputs.first());
     const QString outputPath = packagedOutputPath(*run.scratch, inputs.first(), plan.container);
 
-    const MediaOutputSource packaged =
-        co_await packageOutput(plan, outputPath, request.verification, inputs, std::move(run.early));
+    // Metadata alone rides the packaging copy; other optional content is
+    // added by a second run, so that it can never fail the download.
+    const bool carriesMetadata = carriesMetadataInPackaging(plan, packagingPlan);
+    const MediaOutputSource packaged = co_await packageOutput(plan, outputPath, request.verification, inputs,
+                                                              std::move(run.early), carriesMetadata);
     run.outputRecorded = m_options.checkpoint && request.onVerifiedOutput;
     if (request.onVerifiedOutput)
         co_await request.onVerifiedOutput(outputPath, plan);
     checkCancellation();
 
     QString result = outputPath;
-    if (packagingPlan.hasOptionalContent())
+    if (packagingPlan.hasOptionalContent() && !carriesMetadata)
         result = co_await embed(packagingPlan, plan, packaged, outputPath, *run.scratch, request, run);
     for (const QString& cover : std::as_const(run.extractedCovers))
         QFile::remove(cover);

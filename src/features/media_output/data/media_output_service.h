@@ -250,9 +250,13 @@ private:
     // Packaging.
     QCoro::Task<std::pair<ProcessResult, bool>> runOutput(QStringList arguments, MediaOutputPlan plan,
                                                           std::optional<QString> encoder);
+    // With `withMetadata` (a stream copy) the run carries the optional
+    // metadata; when it fails or its output does not verify, the metadata is
+    // dropped with a warning and the copy runs again without it.
     QCoro::Task<MediaOutputSource> packageOutput(MediaOutputPlan plan, QString outputPath,
                                                  std::shared_ptr<MediaOutputVerification> verification,
-                                                 QStringList inputs, std::unique_ptr<EarlyCopy> early);
+                                                 QStringList inputs, std::unique_ptr<EarlyCopy> early,
+                                                 bool withMetadata);
     std::unique_ptr<PendingProbe> startOutputProbe();
     void recordPlan(const MediaOutputPlan& plan);
 
@@ -261,6 +265,9 @@ private:
     QCoro::Task<std::optional<MediaOutputSource>>
     stageAsset(QString path, MediaAssetRole role, const MediaOutputProcessRequest& request, Run& run);
     QCoro::Task<QString> assetFolder(Run& run);
+    // The warning of optional embeds dropped because their output did not
+    // verify; none for errors that end the run.
+    static std::optional<QString> unverifiedReason(const std::exception_ptr& error);
     QCoro::Task<QString> embed(MediaOutputPlan packagingPlan, MediaOutputPlan plan,
                                MediaOutputSource packaged, QString outputPath, QString scratch,
                                const MediaOutputProcessRequest& request, Run& run);

@@ -30,6 +30,20 @@ QString muxerOf(const QString& container)
 }
 
 QString levelText(int level, int divisor) { return QString::number(double(level) / divisor, 'f', 1); }
+
+// The title and language of output stream `out`.
+QStringList streamMetadata(qsizetype out, const MediaOutputStream& s, const QString& container)
+{
+    QStringList args;
+    if (s.title) {
+        args << k("-metadata:s:", out) << QStringLiteral("title=") + *s.title;
+        if (isMovFamily(container))
+            args << k("-metadata:s:", out) << QStringLiteral("handler_name=") + *s.title;
+    }
+    if (s.language)
+        args << k("-metadata:s:", out) << QStringLiteral("language=") + *s.language;
+    return args;
+}
 } // namespace
 
 QStringList MediaOutputPlan::arguments(const QString& outputPath, const std::optional<QString>& h264Encoder,
@@ -129,13 +143,8 @@ QStringList MediaOutputPlan::arguments(const QString& outputPath, const std::opt
             QStringList names(s.dispositions->begin(), s.dispositions->end());
             args << k("-disposition:", out) << (names.isEmpty() ? QStringLiteral("0") : names.join(QLatin1Char('+')));
         }
-        if (includeOptional && s.title) {
-            args << k("-metadata:s:", out) << QStringLiteral("title=") + *s.title;
-            if (isMovFamily(container))
-                args << k("-metadata:s:", out) << QStringLiteral("handler_name=") + *s.title;
-        }
-        if (includeOptional && s.language)
-            args << k("-metadata:s:", out) << QStringLiteral("language=") + *s.language;
+        if (includeOptional)
+            args << streamMetadata(out, s, container);
     }
     for (qsizetype j = 0; j < attached.size(); ++j) {
         const qsizetype n = selected.size() + j;
@@ -204,6 +213,21 @@ std::optional<qint64> MediaOutputPlan::gpuMaxBitrate(const MediaOutputMapping& m
     return std::max<qint64>(1000000, std::llround(double(*rate) * 2.5));
 }
 
+QStringList MediaOutputPlan::argumentsWithMetadata(const QString& outputPath) const
+{
+    QStringList args = arguments(outputPath, std::nullopt, false);
+    // The tags come from the first input, as in the embedding run; the
+    // streams keep only the titles and languages set here.
+    args[args.indexOf(QStringLiteral("-map_metadata")) + 1] = QStringLiteral("0");
+    const QList<MediaOutputMapping> media = mediaMappings();
+    QStringList metadata;
+    for (qsizetype out = 0; out < media.size(); ++out)
+        metadata << streamMetadata(out, media[out].stream, container);
+    for (const QString& item : std::as_const(metadata))
+        args.insert(args.size() - 1, item);
+    return args;
+}
+
 QStringList MediaOutputPlan::embeddingArguments(const MediaOutputSource& packaged, const QString& outputPath,
                                                 const std::optional<QString>& chapterFile,
                                                 const QMap<int, QString>& pictureFiles) const
@@ -249,14 +273,7 @@ QStringList MediaOutputPlan::embeddingArguments(const MediaOutputSource& package
         if (found < 0)
             throw StateError(QStringLiteral("Base media mapping changed"));
         used[found] = true;
-        const MediaOutputStream& s = mappings[found].stream;
-        if (s.title) {
-            extra << k("-metadata:s:", out) << QStringLiteral("title=") + *s.title;
-            if (isMovFamily(container))
-                extra << k("-metadata:s:", out) << QStringLiteral("handler_name=") + *s.title;
-        }
-        if (s.language)
-            extra << k("-metadata:s:", out) << QStringLiteral("language=") + *s.language;
+        extra << streamMetadata(out, mappings[found].stream, container);
     }
     for (auto it = tags.begin(); it != tags.end(); ++it)
         extra << QStringLiteral("-metadata") << it.key() + QLatin1Char('=') + it.value();

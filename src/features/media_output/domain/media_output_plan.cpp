@@ -417,6 +417,16 @@ bool MediaOutputPlan::hasOptionalContent() const
     return false;
 }
 
+bool MediaOutputPlan::hasOnlyMetadataOptionalContent() const
+{
+    if (!hasOptionalContent() || !tags.isEmpty() || !chapters.isEmpty())
+        return false;
+    const auto optionalStream = [](const MediaOutputMapping& m) { return m.stream.isOptionalContent(); };
+    const auto withChapters = [](const MediaOutputSource& input) { return input.chapterCount >= 1; };
+    return std::none_of(mappings.begin(), mappings.end(), optionalStream)
+        && std::none_of(inputs.begin(), inputs.end(), withChapters);
+}
+
 std::optional<double> MediaOutputPlan::durationSeconds() const
 {
     std::optional<double> longest;

@@ -70,6 +70,9 @@ struct MediaOutputPlan {
     bool encodesH264() const;
     std::optional<QList<MediaOutputMapping>> matroskaPictures() const;
     bool hasOptionalContent() const;
+    // Optional content of stream titles and languages and the inputs' tags
+    // alone: no optional stream, no chapters, no tags of the plan's own.
+    bool hasOnlyMetadataOptionalContent() const;
     std::optional<double> durationSeconds() const;
 
     MediaOutputPlan withRemuxRequired() const;
@@ -85,6 +88,9 @@ struct MediaOutputPlan {
     QStringList arguments(const QString& outputPath, const std::optional<QString>& h264Encoder = std::nullopt,
                           bool includeOptional = true, const QMap<int, QString>& pictureFiles = {},
                           const MediaPlanSwitches& switches = {}) const;
+    // `arguments` of the media streams that also carry the first input's tags
+    // and the streams' titles and languages, as `embeddingArguments` adds them.
+    QStringList argumentsWithMetadata(const QString& outputPath) const;
     QStringList embeddingArguments(const MediaOutputSource& packaged, const QString& outputPath,
                                    const std::optional<QString>& chapterFile,
                                    const QMap<int, QString>& pictureFiles = {}) const;

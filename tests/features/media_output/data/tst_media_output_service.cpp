@@ -65,13 +65,14 @@ QStringList notedProbes(const QString& calls) {
     return names;
 }
 
-// An ffmpeg that notes each run's arguments, one run to a line, separated by tabs.
-QString notingFfmpeg(const QString& folder, const QString& runs) {
+// An ffmpeg that notes each run's arguments, one run to a line, separated by
+// tabs, runs `before` and then the real one.
+QString notingFfmpeg(const QString& folder, const QString& runs, const QString& before = {}) {
     return writeScript(folder, QStringLiteral("ffmpeg"),
                        QStringLiteral("first=1; for a; do if [ $first = 0 ]; then printf '\\t' >> '%1'; fi; "
-                                      "first=0; printf '%s' \"$a\" >> '%1'; done; echo >> '%1'\n"
-                                      "exec /usr/bin/ffmpeg \"$@\"")
-                           .arg(runs));
+                                      "first=0; printf '%s' \"$a\" >> '%1'; done; echo >> '%1'\n")
+                               .arg(runs) +
+                           before + QStringLiteral("exec /usr/bin/ffmpeg \"$@\""));
 }
 
 QList<QStringList> notedRuns(const QString& runs) {
@@ -79,6 +80,37 @@ QList<QStringList> notedRuns(const QString& runs) {
     for (const QString& line : QString::fromUtf8(readFile(runs)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         noted << line.split(QLatin1Char('\t'));
     return noted;
+}
+
+// What a file's probe tells of its streams and tags, or of its streams' timing.
+Json describedMedia(const QString& path, const std::vector<std::string>& streamKeys) {
+    const Json json = probed(path);
+    Json described = Json::object();
+    described["tags"] = json["format"].value("tags", Json::object());
+    described["chapters"] = json.value("chapters", Json::array());
+    described["streams"] = Json::array();
+    for (const Json& stream : json["streams"]) {
+        Json kept = Json::object();
+        for (const std::string& key : streamKeys)
+            kept[key] = stream.value(key, Json());
+        // Matroska's muxer writes each stream's length as a tag of its own.
+        if (kept["tags"].is_object())
+            kept["tags"].erase("DURATION");
+        described["streams"].push_back(kept);
+    }
+    return described;
+}
+
+Json metadataOf(const QString& path) {
+    return describedMedia(path, {"codec_type", "codec_name", "disposition", "tags"});
+}
+
+Json timingOf(const QString& path) {
+    return describedMedia(path, {"start_pts", "duration_ts", "nb_frames"})["streams"];
+}
+
+QString streamTag(const Json& json, int stream, const char* key) {
+    return QString::fromStdString(json["streams"][stream]["tags"].value(key, std::string()));
 }
 
 MediaOutputProcessRequest mp4Request() {
@@ -555,12 +587,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("audioName");
         QTest::addColumn<QString>("container");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("withMetadata");
         QTest::newRow("webm into mkv")
             << QStringLiteral("video.webm") << QStringLiteral("audio.webm") << QStringLiteral("mkv")
-            << QStringList{QStringLiteral("vp9"), QStringLiteral("opus")};
+            << QStringList{QStringLiteral("vp9"), QStringLiteral("opus")} << false;
+        // Every MP4 track tells its language, if only "und".
         QTest::newRow("mp4 and m4a into mp4")
             << QStringLiteral("video.mp4") << QStringLiteral("audio.m4a") << QStringLiteral("mp4")
-            << QStringList{QStringLiteral("h264"), QStringLiteral("aac")};
+            << QStringList{QStringLiteral("h264"), QStringLiteral("aac")} << true;
     }
 
     void aCopyStartedOnTheHeadersRunsWithTheProbedArguments() {
@@ -568,6 +602,7 @@ private Q_SLOTS:
         QFETCH(QString, audioName);
         QFETCH(QString, container);
         QFETCH(QStringList, expected);
+        QFETCH(bool, withMetadata);
         QTemporaryDir work;
         const QString video = QDir(work.path()).filePath(videoName);
         const QString audio = QDir(work.path()).filePath(audioName);
@@ -591,12 +626,9 @@ private Q_SLOTS:
         request.onPlan = [&plan](const MediaOutputPlan& p) { plan = p; };
         const QString output = waitTask(service->process({video, audio}, request));
         QVERIFY(plan);
-        // The copy reads the sources first; a later step may add what the sources tell about themselves.
-        QList<QStringList> copies = notedRuns(runs);
-        copies.removeIf([&video](const QStringList& run) {
-            return run.value(run.indexOf(QStringLiteral("-i")) + 1) != video;
-        });
-        QCOMPARE(copies, (QList<QStringList>{plan->arguments(copies.value(0).last(), std::nullopt, false)}));
+        QCOMPARE(notedRuns(runs),
+                 (QList<QStringList>{withMetadata ? plan->argumentsWithMetadata(output)
+                                                  : plan->arguments(output, std::nullopt, false)}));
         QCOMPARE(codecs(probed(output)), expected);
     }
 
@@ -626,6 +658,143 @@ private Q_SLOTS:
         QCOMPARE(QDir(QFileInfo(output).absolutePath()).entryList(QDir::Files),
                  QStringList{QFileInfo(output).fileName()});
         QCOMPARE(scratchFolders(work.path()).size(), 1);
+    }
+
+    // Titles, languages and the inputs' tags are copied with the streams in
+    // one run, to a file that tells what the packaging and embedding runs
+    // made of the same sources.
+    void metadataAloneIsCopiedInOneRun_data() {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("video");
+        QTest::addColumn<QStringList>("audio");
+        QTest::addColumn<QString>("videoLanguage");
+        QTest::addColumn<QString>("audioTitle");
+        const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                               QStringLiteral("ultrafast")};
+        const QStringList aac{QStringLiteral("-c:a"), QStringLiteral("aac")};
+        QTest::newRow("mp4 and m4a of undetermined language")
+            << QStringLiteral("mp4") << h264 << aac << QStringLiteral("und") << QString();
+        QTest::newRow("mp4 and m4a with languages and tags")
+            << QStringLiteral("mp4")
+            << h264 + QStringList{QStringLiteral("-metadata:s:v:0"), QStringLiteral("language=fra"),
+                                  QStringLiteral("-metadata"),       QStringLiteral("title=Film"),
+                                  QStringLiteral("-metadata"),       QStringLiteral("comment=Kept")}
+            << aac + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
+                                 QStringLiteral("-metadata"), QStringLiteral("album=Other")}
+            << QStringLiteral("fra") << QString();
+        QTest::newRow("mkv with titles and languages")
+            << QStringLiteral("mkv") << QStringList{QStringLiteral("-c:v"),
+                                                    QStringLiteral("mpeg4"),
+                                                    QStringLiteral("-metadata:s:v:0"),
+                                                    QStringLiteral("language=fra"),
+                                                    QStringLiteral("-metadata:s:v:0"),
+                                                    QStringLiteral("title=Main")}
+            << QStringList{QStringLiteral("-c:a"), QStringLiteral("libopus"),
+                           QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Stereo")}
+            << QStringLiteral("fra") << QStringLiteral("Stereo");
+    }
+
+    void metadataAloneIsCopiedInOneRun() {
+        QFETCH(QString, container);
+        QFETCH(QStringList, video);
+        QFETCH(QStringList, audio);
+        QFETCH(QString, videoLanguage);
+        QFETCH(QString, audioTitle);
+        QTemporaryDir work;
+        const bool mp4 = container == QStringLiteral("mp4");
+        const QString videoPath =
+            makeClip(work.path(), mp4 ? QStringLiteral("video.mp4") : QStringLiteral("video.mkv"),
+                     testVideo() + video);
+        const QString audioPath =
+            makeClip(work.path(), mp4 ? QStringLiteral("audio.m4a") : QStringLiteral("audio.mka"),
+                     testAudio() + audio);
+        const QString runs = QDir(work.path()).filePath(QStringLiteral("runs"));
+        MediaOutputProcessRequest request = mp4Request();
+        request.container = container;
+        std::optional<MediaOutputPlan> plan;
+        request.onPlan = [&plan](const MediaOutputPlan& p) { plan = p; };
+        int verified = 0;
+        request.onVerifiedOutput = [&verified](QString, MediaOutputPlan) -> QCoro::Task<> {
+            ++verified;
+            co_return;
+        };
+        const MediaOutputWorld world;
+        const QString output = waitTask(
+            world.service(notingFfmpeg(work.path(), runs))->process({videoPath, audioPath}, request));
+        QVERIFY(plan && plan->hasOnlyMetadataOptionalContent());
+        QCOMPARE(notedRuns(runs), (QList<QStringList>{plan->argumentsWithMetadata(output)}));
+        QCOMPARE(verified, 1);
+        QVERIFY(world.warnings->isEmpty());
+
+        // The two runs over the same sources.
+        QTemporaryDir reference;
+        const QString packaged = QDir(reference.path()).filePath(QStringLiteral("packaged.") + container);
+        runTool(QStringLiteral("/usr/bin/ffmpeg"), plan->arguments(packaged, std::nullopt, false));
+        const MediaOutputSource packagedProbe = waitTask(world.service()->probe(packaged));
+        const QString embedded = QDir(reference.path()).filePath(QStringLiteral("embedded.") + container);
+        runTool(QStringLiteral("/usr/bin/ffmpeg"),
+                plan->embeddingArguments(packagedProbe, embedded, std::nullopt));
+
+        const Json delivered = metadataOf(output);
+        QCOMPARE(QString::fromStdString(delivered.dump()),
+                 QString::fromStdString(metadataOf(embedded).dump()));
+        // The streams are the packaging run's: a second Matroska remux may shift their start.
+        QCOMPARE(QString::fromStdString(timingOf(output).dump()),
+                 QString::fromStdString(timingOf(packaged).dump()));
+        if (mp4)
+            QCOMPARE(readFile(output), readFile(embedded));
+        QCOMPARE(streamTag(delivered, 0, "language"), videoLanguage);
+        QCOMPARE(streamTag(delivered, 1, "title"), audioTitle);
+    }
+
+    // Metadata whose run fails, or whose output does not verify, is dropped:
+    // the copy runs again without it and the file is delivered.
+    void metadataThatFailsItsRunIsDropped_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("the run fails")
+            << QStringLiteral("echo 'muxer gave up' >&2; exit 1")
+            << QStringLiteral("Optional embeds dropped: Media packaging failed (exit 1): muxer gave up");
+        QTest::newRow("the output does not verify")
+            << QStringLiteral("for a; do last=\"$a\"; done; exec /usr/bin/ffmpeg -nostdin -y -loglevel error "
+                              "-f lavfi -i testsrc2=size=64x64:duration=1 -f mp4 \"$last\"")
+            << QStringLiteral(
+                   "Optional embeds dropped: the packaged output did not verify: Output lost or added "
+                   "streams");
+    }
+
+    void metadataThatFailsItsRunIsDropped() {
+        QFETCH(QString, failure);
+        QFETCH(QString, warning);
+        QTemporaryDir work;
+        const QString video = makeClip(
+            work.path(), QStringLiteral("video.mp4"),
+            testVideo() + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                      QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                      QStringLiteral("-metadata:s:v:0"), QStringLiteral("language=fra"),
+                                      QStringLiteral("-metadata"), QStringLiteral("title=Film")});
+        const QString audio =
+            makeClip(work.path(), QStringLiteral("audio.m4a"),
+                     testAudio() + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")});
+        const QString runs = QDir(work.path()).filePath(QStringLiteral("runs"));
+        const QString ffmpeg = notingFfmpeg(
+            work.path(), runs,
+            QStringLiteral("for a; do if [ \"$a\" = language=fra ]; then %1; fi; done\n").arg(failure));
+        MediaOutputProcessRequest request = mp4Request();
+        std::optional<MediaOutputPlan> plan;
+        request.onPlan = [&plan](const MediaOutputPlan& p) { plan = p; };
+        const MediaOutputWorld world;
+        const QString output = waitTask(world.service(ffmpeg)->process({video, audio}, request));
+        QVERIFY(plan);
+        QCOMPARE(notedRuns(runs), (QList<QStringList>{plan->argumentsWithMetadata(output),
+                                                      plan->arguments(output, std::nullopt, false)}));
+        QCOMPARE(*world.warnings, QStringList{warning});
+        const Json delivered = metadataOf(output);
+        QCOMPARE(codecs(delivered), (QStringList{QStringLiteral("h264"), QStringLiteral("aac")}));
+        QCOMPARE(streamTag(delivered, 0, "language"), QStringLiteral("und"));
+        QVERIFY(!delivered["tags"].contains("title"));
+        QCOMPARE(QDir(QFileInfo(output).absolutePath()).entryList(QDir::Files),
+                 QStringList{QFileInfo(output).fileName()});
     }
 
     void frozenSelectionMustStillMatch() {

@@ -341,6 +341,68 @@ private Q_SLOTS:
         QVERIFY(plan.isEmbeddingOnlyFailure(QStringLiteral("Unknown encoder 'mov_text'")));
     }
 
+    // Stream titles and languages and the inputs' tags are all a stream copy
+    // can carry in its first run; anything else waits for the embedding run.
+    void metadataAloneIsOptionalContentOfTheFirstRun_data()
+    {
+        QTest::addColumn<QString>("optional");
+        QTest::addColumn<bool>("metadataOnly");
+        QTest::newRow("nothing") << QStringLiteral("nothing") << false;
+        QTest::newRow("stream languages") << QStringLiteral("language") << true;
+        QTest::newRow("a stream title") << QStringLiteral("title") << true;
+        QTest::newRow("input tags") << QStringLiteral("tags") << true;
+        QTest::newRow("input chapters") << QStringLiteral("chapters") << false;
+        QTest::newRow("a subtitle stream") << QStringLiteral("subtitle") << false;
+        QTest::newRow("tags of the request") << QStringLiteral("request tags") << false;
+        QTest::newRow("chapters of the request") << QStringLiteral("request chapters") << false;
+    }
+
+    void metadataAloneIsOptionalContentOfTheFirstRun()
+    {
+        QFETCH(QString, optional);
+        QFETCH(bool, metadataOnly);
+        auto src = mp4(QStringLiteral("/w/in.mp4"));
+        for (MediaOutputStream& s : src.streams)
+            s.language.reset();
+        if (optional == QStringLiteral("language") || optional.startsWith(QStringLiteral("request")))
+            src.streams[0].language = QStringLiteral("und");
+        if (optional == QStringLiteral("title"))
+            src.streams[1].title = QStringLiteral("Stereo");
+        if (optional == QStringLiteral("tags"))
+            src.tags.insert(QStringLiteral("title"), QStringLiteral("Film"));
+        if (optional == QStringLiteral("chapters"))
+            src.chapterCount = 1;
+        if (optional == QStringLiteral("subtitle"))
+            src.streams << stream(2, "subtitle", "mov_text");
+        auto plan = MediaOutputPlan::build({src}, QStringLiteral("mp4"), true, plain());
+        if (optional == QStringLiteral("request tags"))
+            plan = plan.withPackagingInputs({}, {{QStringLiteral("artist"), QStringLiteral("A")}}, {});
+        if (optional == QStringLiteral("request chapters"))
+            plan = plan.withPackagingInputs({}, {}, {{0.0, 1.0, QStringLiteral("Intro")}});
+        QCOMPARE(plan.hasOnlyMetadataOptionalContent(), metadataOnly);
+    }
+
+    // The first run with metadata differs from the plain one only in keeping
+    // the first input's tags and setting what the embedding run would set.
+    void argumentsWithMetadata()
+    {
+        auto src = mp4(QStringLiteral("/w/in.mp4"));
+        src.streams[0].language = QStringLiteral("fra");
+        src.streams[1].title = QStringLiteral("Stereo");
+        src.streams[1].language.reset();
+        const auto plan = MediaOutputPlan::build({src}, QStringLiteral("mp4"), true, plain());
+        const QString out = QStringLiteral("/w/out.mp4");
+        QStringList expected = plan.arguments(out, std::nullopt, false);
+        QCOMPARE(expected.mid(expected.indexOf(QStringLiteral("-map_metadata")), 2),
+                 (QStringList{QStringLiteral("-map_metadata"), QStringLiteral("-1")}));
+        expected[expected.indexOf(QStringLiteral("-map_metadata")) + 1] = QStringLiteral("0");
+        expected.removeLast();
+        expected << QStringLiteral("-metadata:s:0") << QStringLiteral("language=fra") << QStringLiteral("-metadata:s:1")
+                 << QStringLiteral("title=Stereo") << QStringLiteral("-metadata:s:1")
+                 << QStringLiteral("handler_name=Stereo") << out;
+        QCOMPARE(plan.argumentsWithMetadata(out), expected);
+    }
+
     void embeddingArguments()
     {
         auto src = mp4(QStringLiteral("/w/in.mp4"));
