@@ -153,23 +153,30 @@ RemuxSources& remuxSources(bool mp4) {
     return sources;
 }
 
+// The copy the service runs for these sources, without its probes and checks:
+// an MP4 output gets its index moved to the front, as every MP4 the service
+// writes does.
 QStringList bareRemuxArguments(const RemuxSources& sources, const QString& output) {
-    return {QStringLiteral("-nostdin"),
-            QStringLiteral("-n"),
-            QStringLiteral("-hide_banner"),
-            QStringLiteral("-loglevel"),
-            QStringLiteral("error"),
-            QStringLiteral("-i"),
-            sources.video,
-            QStringLiteral("-i"),
-            sources.audio,
-            QStringLiteral("-map"),
-            QStringLiteral("0:0"),
-            QStringLiteral("-map"),
-            QStringLiteral("1:0"),
-            QStringLiteral("-c"),
-            QStringLiteral("copy"),
-            output};
+    const QStringList indexFirst =
+        sources.container == QStringLiteral("mp4")
+            ? QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart")}
+            : QStringList{};
+    return QStringList{QStringLiteral("-nostdin"),
+                       QStringLiteral("-n"),
+                       QStringLiteral("-hide_banner"),
+                       QStringLiteral("-loglevel"),
+                       QStringLiteral("error"),
+                       QStringLiteral("-i"),
+                       sources.video,
+                       QStringLiteral("-i"),
+                       sources.audio,
+                       QStringLiteral("-map"),
+                       QStringLiteral("0:0"),
+                       QStringLiteral("-map"),
+                       QStringLiteral("1:0"),
+                       QStringLiteral("-c"),
+                       QStringLiteral("copy")} +
+           indexFirst + QStringList{output};
 }
 
 // Wall and CPU seconds of one timed step. The CPU time is this process's
