@@ -31,6 +31,11 @@ kept task      A task held in a variable and awaited as it stands
                so that every await consumes its task the same way: the
                awaited frame is gone when the await ends, not at the end of
                the enclosing scope.
+member return  A co_return of a member as it stands (co_return m_value;,
+               this->m_value or *m_value). QCoro's promise takes a non-const
+               lvalue by forwarding reference and moves from it, so the
+               member is left empty for its next reader. Write
+               co_return copied(m_value) (core/utils/async/copied.h).
 
 Prints one line per finding and exits 1 when there is any.
 """
@@ -328,6 +333,16 @@ def kept_tasks(path, code, tasks):
                    f"variable; write co_await std::move({m.group(1)})")
 
 
+MEMBER_RETURN = re.compile(r"\bco_return\s+(\*?\s*(?:this->)?m_\w+)\s*;")
+
+
+def member_returns(path, code):
+    """co_return of a member lvalue, which the promise moves from."""
+    for m in MEMBER_RETURN.finditer(code):
+        yield (f"{path}:{line_of(code, m.start())}: member return: co_return {m.group(1)} moves from the member; "
+               f"write co_return copied({m.group(1)})")
+
+
 def findings_in(folders):
     sources = []
     for folder in folders:
@@ -345,6 +360,7 @@ def findings_in(folders):
         findings.extend(copying_lambdas(path, code))
         findings.extend(temporary_callables(path, code))
         findings.extend(kept_tasks(path, code, tasks))
+        findings.extend(member_returns(path, code))
     return findings
 
 

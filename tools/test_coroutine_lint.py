@@ -17,6 +17,19 @@ FOUND = {
     "lambda": "QCoro::Task<> f(QString t) {\n    co_await run([t]() -> QCoro::Task<> { use(t); co_return; });\n}",
     "kept task": "QCoro::Task<> f() {\n    auto task = count();\n    co_await task;\n}",
     "temporary callable": "QCoro::Task<> f() {\n    co_await [this]() -> QCoro::Task<> { co_await go(); }();\n}",
+    "member return": "QCoro::Task<QString> Thing::f() {\n    co_await start();\n    co_return m_text;\n}",
+}
+
+MEMBER_RETURNS = {
+    "through this": "co_return this->m_service;",
+    "through a pointer": "co_return *m_cache;",
+}
+
+RETURNS_LET_BE = {
+    "a copy": "co_return copied(m_text);",
+    "a member's call": "co_return m_text.trimmed();",
+    "a local": "co_return text;",
+    "a test of a member": "co_return m_ready && m_open;",
 }
 
 TEMPORARY = {
@@ -72,6 +85,15 @@ class CoroutineLint(unittest.TestCase):
 
     def test_a_callable_that_outlives_its_await_is_let_be(self):
         for name, statement in LET_BE.items():
+            with self.subTest(name):
+                self.assertEqual(lint_text(in_coroutine(statement)), [])
+
+    def test_a_returned_member_is_found_and_a_copy_is_let_be(self):
+        for name, statement in MEMBER_RETURNS.items():
+            with self.subTest(name):
+                found = [f for f in lint_text(in_coroutine(statement)) if ": member return:" in f]
+                self.assertEqual(len(found), 1, found)
+        for name, statement in RETURNS_LET_BE.items():
             with self.subTest(name):
                 self.assertEqual(lint_text(in_coroutine(statement)), [])
 

@@ -278,7 +278,11 @@ private Q_SLOTS:
     void recentSearchesKeepTheNewestFirst() {
         auto store = std::make_shared<MemoryListStore>();
         auto service = std::make_shared<RecentSearchesService>(store);
-        RecentSearchesNotifier notifier([service] { return readyService(service); });
+        int asked = 0;
+        RecentSearchesNotifier notifier([service, &asked] {
+            ++asked;
+            return readyService(service);
+        });
         QVERIFY(notifier.state().isLoading);
 
         test::waitTask(notifier.load());
@@ -299,6 +303,8 @@ private Q_SLOTS:
         QVERIFY(!notifier.state().terms.contains(u"term 16"_s));
         test::waitTask(notifier.clearAll());
         QCOMPARE(notifier.state(), (RecentSearchesState{false, {}, std::nullopt}));
+        // The service found first is kept for every later change.
+        QCOMPARE(asked, 1);
     }
 
     void recentSearchFailuresShowTheirError_data() {

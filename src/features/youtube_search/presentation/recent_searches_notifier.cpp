@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
+#include "core/utils/async/copied.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/format/recent_searches_service.h"
 
@@ -32,7 +33,7 @@ QCoro::Task<std::shared_ptr<RecentSearchesService>> RecentSearchesNotifier::serv
             m_service = found;
         co_return found;
     }
-    co_return m_service;
+    co_return copied(m_service);
 }
 
 void RecentSearchesNotifier::publishError(const std::exception_ptr& error) {
