@@ -17,6 +17,7 @@
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/link_refresh_providers.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/following/presentation/following_desktop.h"
 #include "features/following/presentation/following_providers.h"
@@ -114,6 +115,10 @@ private Q_SLOTS:
             const DownloadLaunchRoutes& routes = c.read(downloadLaunchRoutesProvider);
             return std::dynamic_pointer_cast<RepositoryDownloadLauncher>(c.readShared(downloadLauncherProvider)) &&
                    routes.control && routes.gallery && c.readShared(downloadPlanCookiesProvider);
+        });
+        QTest::newRow("fresh links for expired ones") << PortCheck([](ProviderContainer& c) {
+            const DownloadLinkSources& sources = c.read(downloadLinkSourcesProvider);
+            return sources.resolveTikTok && sources.extract;
         });
         QTest::newRow("library root questions") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<QmlLibraryRootPrompter>(c.readShared(libraryRootPrompterProvider)));
