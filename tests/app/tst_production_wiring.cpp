@@ -1,5 +1,6 @@
 #include "app/startup_sequence.h"
 #include "app_fixture.h"
+#include "core/errors/app_exception.h"
 #include "core/network/backend_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
@@ -14,6 +15,8 @@
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/wiring/download_launcher_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -119,6 +122,14 @@ private Q_SLOTS:
         QTest::newRow("fresh links for expired ones") << PortCheck([](ProviderContainer& c) {
             const DownloadLinkSources& sources = c.read(downloadLinkSourcesProvider);
             return sources.resolveTikTok && sources.extract;
+        });
+        QTest::newRow("repository starts held while an update is required") << PortCheck([](ProviderContainer& c) {
+            ProcessWorkAdmissionGate& gate = c.read(processWorkAdmissionGateProvider);
+            gate.setUpdateRequired(true);
+            const Result<Unit> held = QCoro::waitFor(c.read(downloadRepositoryProvider).runWithWorkAdmission(
+                []() -> QCoro::Task<Result<Unit>> { co_return Result<Unit>::success(Unit{}); }));
+            gate.setUpdateRequired(false);
+            return held.isFailure() && AppExceptionX::isHeldForUpdate(held.exceptionOrNull());
         });
         QTest::newRow("library root questions") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<QmlLibraryRootPrompter>(c.readShared(libraryRootPrompterProvider)));
