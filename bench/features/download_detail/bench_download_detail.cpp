@@ -44,6 +44,7 @@ struct DetailOverTable {
         deps.signIn = std::make_shared<SourceLoginRetry>(std::make_shared<FakeSiteLogin>(),
                                                          std::make_shared<FakeSignInCookies>());
         deps.panel = std::make_shared<FakeDetailPanel>();
+        deps.stored = std::make_shared<FakeStoredRows>();
         model = std::make_unique<DownloadDetailModel>(deps, downloads.notifier->state().downloads.first());
         QObject::connect(model.get(), &DetailCardModel::changed, [this] { ++cardUpdates; });
     }
