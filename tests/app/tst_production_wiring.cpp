@@ -1,6 +1,7 @@
 #include "app/root_entry_gate_ports.h"
 #include "app/startup_sequence.h"
 #include "app_fixture.h"
+#include "core/errors/app_exception.h"
 #include "core/network/backend_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
@@ -15,9 +16,12 @@
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/wiring/download_launcher_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/link_refresh_providers.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/following/presentation/following_desktop.h"
 #include "features/following/presentation/following_providers.h"
@@ -115,6 +119,18 @@ private Q_SLOTS:
             const DownloadLaunchRoutes& routes = c.read(downloadLaunchRoutesProvider);
             return std::dynamic_pointer_cast<RepositoryDownloadLauncher>(c.readShared(downloadLauncherProvider)) &&
                    routes.control && routes.gallery && c.readShared(downloadPlanCookiesProvider);
+        });
+        QTest::newRow("fresh links for expired ones") << PortCheck([](ProviderContainer& c) {
+            const DownloadLinkSources& sources = c.read(downloadLinkSourcesProvider);
+            return sources.resolveTikTok && sources.extract;
+        });
+        QTest::newRow("repository starts held while an update is required") << PortCheck([](ProviderContainer& c) {
+            ProcessWorkAdmissionGate& gate = c.read(processWorkAdmissionGateProvider);
+            gate.setUpdateRequired(true);
+            const Result<Unit> held = QCoro::waitFor(c.read(downloadRepositoryProvider).runWithWorkAdmission(
+                []() -> QCoro::Task<Result<Unit>> { co_return Result<Unit>::success(Unit{}); }));
+            gate.setUpdateRequired(false);
+            return held.isFailure() && AppExceptionX::isHeldForUpdate(held.exceptionOrNull());
         });
         QTest::newRow("library root questions") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<QmlLibraryRootPrompter>(c.readShared(libraryRootPrompterProvider)));

@@ -1,8 +1,7 @@
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/state/status_transitions.h"
 #include "features/downloads/presentation/download_list_model.h"
-#include "features/downloads/presentation/downloads_notifier.h"
-#include "support/manual_clock.h"
+#include "notifier_fixture.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -33,83 +32,12 @@ QList<DownloadEntity> table() {
     return rows;
 }
 
-// Only the watch is used: the emission path never reaches the queue, whose
-// kick timer is never advanced here.
-class TableOnlyStore final : public DownloadQueueStore {
-public:
-    std::function<void(const DownloadRecords&)> listener;
-    WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
-                                  std::function<void(std::exception_ptr)>) override {
-        listener = std::move(onDownloads);
-        return std::make_shared<int>(0);
-    }
-    QCoro::Task<Result<QList<DownloadEntity>>> getAllDownloads() override {
-        co_return unused<QList<DownloadEntity>>();
-    }
-    QCoro::Task<Result<std::monostate>> updateDownloadStatus(qint64, DownloadStatus,
-                                                             std::optional<QString>) override {
-        co_return unused<std::monostate>();
-    }
-    QCoro::Task<Result<DownloadEntity>> getDownloadById(qint64) override {
-        co_return unused<DownloadEntity>();
-    }
-    QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() override {
-        co_return unused<QSet<qint64>>();
-    }
-    QCoro::Task<Result<QSet<qint64>>> getDownloadIdsHeldByPausedExecutions() override {
-        co_return unused<QSet<qint64>>();
-    }
-    QCoro::Task<Result<std::monostate>> failDownload(qint64, QString) override {
-        co_return unused<std::monostate>();
-    }
-
-    QCoro::Task<Result<bool>> isDaemonOwned(qint64) override { co_return unused<bool>(); }
-    QCoro::Task<Result<std::monostate>> updatePriority(qint64, int) override {
-        co_return unused<std::monostate>();
-    }
-    QCoro::Task<Result<std::monostate>> saveUserNote(qint64, QString) override {
-        co_return unused<std::monostate>();
-    }
-    QCoro::Task<Result<std::monostate>> updateLocation(qint64, QString, QString) override {
-        co_return unused<std::monostate>();
-    }
-    QCoro::Task<Result<std::monostate>> updateScheduledAt(qint64, std::optional<Instant>) override {
-        co_return unused<std::monostate>();
-    }
-    QCoro::Task<Result<std::monostate>> updateRecurrenceRuleJson(qint64, std::optional<QString>) override {
-        co_return unused<std::monostate>();
-    }
-    QCoro::Task<Result<DownloadEntity>> createDownload(NewDownload) override { co_return unused<DownloadEntity>(); }
-    QCoro::Task<Result<std::monostate>> updateUrl(qint64, QString) override { co_return unused<std::monostate>(); }
-    QCoro::Task<Result<std::monostate>> updateDownloadMetadata(qint64, std::optional<QString>, std::optional<QString>,
-                                                              std::optional<QString>) override {
-        co_return unused<std::monostate>();
-    }
-
-private:
-    template <class T> static Result<T> unused() {
-        return Result<T>::failure(std::runtime_error("not in this benchmark"));
-    }
-};
-
-// The default settings.
-class DefaultSettings final : public DownloadsSettings {
-public:
-    SettingsState settings() const override { return {}; }
-};
-
 // One structural emission of 10,000 rows in which one row changed status:
 // the equality check, the transition handling and the publication.
 void BM_EmissionWithOneChangedStatus(benchmark::State& state) {
-    auto clock = std::make_shared<test::ManualClock>();
-    auto store = std::make_shared<TableOnlyStore>();
-    DownloadsNotifierDeps deps;
-    deps.store = store;
-    deps.timers = std::make_shared<test::ManualTimerSource>(clock);
-    deps.clock = clock;
-    deps.progressRegistry = std::make_shared<DownloadProgressRegistry>();
-    deps.settings = std::make_shared<DefaultSettings>();
-    DownloadsNotifier notifier(std::move(deps));
+    test::NotifierFixture fixture;
+    fixture.create();
+    const auto& store = fixture.store;
     const QList<DownloadEntity> first = table();
     QList<DownloadEntity> second = first;
     second[tableSize / 2].status = DownloadStatus::failed;
@@ -120,6 +48,7 @@ void BM_EmissionWithOneChangedStatus(benchmark::State& state) {
         store->listener(flip ? second : first);
     }
     state.counters["rows"] = tableSize;
+    fixture.dispose();
 }
 BENCHMARK(BM_EmissionWithOneChangedStatus)->Unit(benchmark::kMillisecond);
 

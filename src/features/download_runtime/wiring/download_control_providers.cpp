@@ -3,6 +3,7 @@
 #include "bridge/engine_lib.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/network/user_agent_service.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/data/direct_download/download_native_datasource.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -17,8 +18,6 @@
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/download_runtime/wiring/gallery_route_providers.h"
-#include "features/media_output/data/media_output_providers.h"
-#include "features/media_output/domain/media_output_progress.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
@@ -37,11 +36,6 @@ YtDlpRetryServices retryServicesFor(ProviderRef& ref, const std::shared_ptr<Down
     run.engine = std::make_shared<YtDlpDataSourceRunEngine>(source);
     run.fileIntegrity = integrity;
     bindRunServices(ref, run);
-    const std::weak_ptr<MediaOutputProgress> progress = ref.readShared(mediaOutputProgressProvider);
-    run.mediaOutputProgress = [progress](qint64 id) -> std::optional<MediaOutputProgressEntry> {
-        const auto reports = progress.lock();
-        return reports ? reports->of(id) : std::nullopt;
-    };
     return services;
 }
 
@@ -61,6 +55,10 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         nativeDeps.timers = services.run.timers;
         nativeDeps.progressWrites = services.run.progressWrites;
         nativeDeps.integrity = integrity;
+        // Every native direct start passes a desktop browser's identity.
+        nativeDeps.userAgent = [agents = std::make_shared<UserAgentService>()] {
+            return std::optional<QString>(agents->getRandomUserAgent());
+        };
         std::shared_ptr<NativeDaemonOwnershipService> daemon;
         if (ref.watch(daemonDirectEngineEnabledProvider))
             daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);

@@ -2,12 +2,14 @@
 
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "features/download_runtime/wiring/download_run_service_providers.h"
 
 namespace korvel {
 
@@ -22,6 +24,9 @@ const Provider<DownloadRepositoryImpl>
         deps.directRequestVault = ref.watch(browserDirectRequestVaultProvider);
         deps.sessionCookieVault = ref.watch(browserSessionCookieVaultProvider);
         deps.vaultAdmission = ref.watch(downloadVaultRulesProvider).admission;
+        // Starts and resumes are held while an update installs or the app quits.
+        deps.workAdmissionGate = ref.readShared(processWorkAdmissionGateProvider);
+        deps.tr = [](const QString& key) { return downloadText(key); };
         if (ref.watch(daemonDirectEngineEnabledProvider)) {
             const auto daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
             detach(daemon->startProjection(), nullptr);

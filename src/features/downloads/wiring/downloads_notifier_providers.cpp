@@ -12,6 +12,7 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/link_refresh_providers.h"
 #include "features/downloads/presentation/pending_extraction_history_providers.h"
 #include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
 #include "features/downloads/presentation/filter_notifier.h"
@@ -202,6 +203,7 @@ const Provider<DownloadsNotifier>
         deps.startupRecovery = ref.readShared(downloadStartupRecoveryProvider);
         deps.sortingRules = ref.readShared(sortingRulesProvider);
         deps.preferences = ref.readShared(sharedPreferencesProvider);
+        deps.linkSources = ref.read(downloadLinkSourcesProvider);
         deps.ratingPrompt = std::make_shared<TriggerRatingPrompt>(ref.readShared(ratingTriggerProvider));
         deps.log = logDownloads;
         deps.events = downloadEvents(ref);
