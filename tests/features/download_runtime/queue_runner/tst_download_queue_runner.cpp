@@ -38,14 +38,7 @@ private:
 // The queue over the fake table, on virtual time, without a vault, a
 // breaker or a Wi-Fi rule; `waiting` follows the rows it reports waiting
 // for a slot.
-struct QueueRig {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
-    std::shared_ptr<FakeQueueStore> store = std::make_shared<FakeQueueStore>();
-    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>(store);
-    std::shared_ptr<DownloadSlotAdmissionService> slots =
-        std::make_shared<DownloadSlotAdmissionService>(store, [](qint64) { return false; });
-    SettingsState settings;
+struct QueueRig : QueueTable {
     std::shared_ptr<RetryAdmissions> admissions = std::make_shared<RetryAdmissions>();
     std::shared_ptr<VaultRoutingGate> gate = std::make_shared<VaultRoutingGate>(nullptr, RuntimeLog{});
     std::shared_ptr<DownloadQueueRunner> queue = std::make_shared<DownloadQueueRunner>(DownloadQueueRunner::Deps{
@@ -53,15 +46,10 @@ struct QueueRig {
         store, launcher, slots, nullptr, nullptr, nullptr, timers, {}});
     QSet<qint64> waiting;
 
-    explicit QueueRig(QList<DownloadEntity> rows) {
-        store->rows = std::move(rows);
+    explicit QueueRig(QList<DownloadEntity> rows)
+        : QueueTable(std::move(rows)) {
         QObject::connect(queue.get(), &DownloadQueueRunner::waitingForSlotChanged, queue.get(),
                          [this](const QSet<qint64>& ids) { waiting = ids; });
-    }
-    void advance(Microseconds by) {
-        timers->advance(by);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
     }
 };
 

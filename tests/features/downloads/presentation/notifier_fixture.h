@@ -75,6 +75,26 @@ private:
     std::shared_ptr<FakeQueueStore> m_store;
 };
 
+// The fake table and launcher on virtual time, with a slot admission that
+// never holds a row back and the settings a queue over them reads.
+struct QueueTable {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
+    std::shared_ptr<FakeQueueStore> store = std::make_shared<FakeQueueStore>();
+    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>(store);
+    std::shared_ptr<DownloadSlotAdmissionService> slots =
+        std::make_shared<DownloadSlotAdmissionService>(store, [](qint64) { return false; });
+    SettingsState settings;
+
+    explicit QueueTable(QList<DownloadEntity> rows) { store->rows = std::move(rows); }
+    // Moves virtual time on and lets what it woke run.
+    void advance(Microseconds by) {
+        timers->advance(by);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
 // The command use cases over the fake table.
 class FakeCommands final : public DownloadCommandPort {
 public:

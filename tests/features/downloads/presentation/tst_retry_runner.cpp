@@ -47,14 +47,7 @@ private:
 
 // The retry runner over the fake table with the queue it starts through, on
 // virtual time, without a vault or a Wi-Fi rule; no circuit opens.
-struct RunnersRig {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
-    std::shared_ptr<FakeQueueStore> store = std::make_shared<FakeQueueStore>();
-    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>(store);
-    std::shared_ptr<DownloadSlotAdmissionService> slots =
-        std::make_shared<DownloadSlotAdmissionService>(store, [](qint64) { return false; });
-    SettingsState settings;
+struct RunnersRig : QueueTable {
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>(store);
     std::shared_ptr<RetryAdmissions> admissions = std::make_shared<RetryAdmissions>();
     std::shared_ptr<VaultRoutingGate> gate = std::make_shared<VaultRoutingGate>(nullptr, RuntimeLog{});
@@ -71,12 +64,8 @@ struct RunnersRig {
                                           [](LogLevel, const QString&) {}},
                         vault, links, *host};
 
-    explicit RunnersRig(QList<DownloadEntity> rows) { store->rows = std::move(rows); }
-    void advance(Microseconds by) {
-        timers->advance(by);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
+    explicit RunnersRig(QList<DownloadEntity> rows)
+        : QueueTable(std::move(rows)) {}
 };
 
 DownloadEntity failedOnTimeout(qint64 id, int retryCount = 0) {
