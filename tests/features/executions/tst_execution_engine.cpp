@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -396,15 +397,17 @@ private Q_SLOTS:
         QVERIFY(road.preparationErrors.isEmpty());
     }
 
-    // Coordinators that could not be made (the tools were not ready yet) are
-    // made again by the next run instead of failing every run after.
-    void aFailedStartOfTheCoordinatorsIsTriedAgain() {
+    // A listing that could not start (the tools were not ready yet) leaves
+    // the execution to be listed, and the next run lists it.
+    void aListingWhoseToolsWereNotReadyIsTriedAgain() {
         ExecutionRoad road([](ExecutionRoad& road, ExecutionEngine::Ports&) { road.enumeratorFailures = 1; });
         unmatched(road, {u"aaaaaaaaaaa"_s});
         waitTask(road.repo->accept(ExecutionEngine::playlistExecutionCommand(
             submission({u"aaaaaaaaaaa"_s}), u"e1"_s, std::nullopt, std::nullopt)));
 
-        QVERIFY(failureOf(road.runner->runPlaylistExecution(u"e1"_s)));
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        QCOMPARE(road.preparationErrors, QStringList{u"e1"_s});
+        QCOMPARE(road.session(u"state"_s, u"e1"_s), u"enumerating"_s);
         QCOMPARE(road.road->run.gate->workLeaseCount(), 0);
         waitTask(road.runner->runPlaylistExecution(u"e1"_s));
         QCOMPARE(road.enumerations, 2);
@@ -465,10 +468,15 @@ private Q_SLOTS:
     }
 
     // A header start whose preset matches no format waits for the user's
-    // choice of format, and the engine tells it once.
+    // choice of format, and the engine tells it once. It has nothing to list,
+    // so the playlist listing (failing here as if its tools were missing) is
+    // never asked for.
     void aHeaderStartWithoutAMatchAwaitsTheChoice() {
         SourceSide side;
-        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
+            side.bind(road, ports);
+            road.enumeratorFailures = std::numeric_limits<int>::max();
+        });
         unmatched(road, {u"h"_s});
         QSignalSpy awaited(road.runner.get(), &ExecutionEngine::heroChoiceAwaited);
 
@@ -478,6 +486,8 @@ private Q_SLOTS:
         QCOMPARE(awaited.first().first().toString(), id);
         QCOMPARE(road.session(u"state"_s, id), u"awaitingChoice"_s);
         QVERIFY(road.runner->pendingHeroChoices()->find(id));
+        QCOMPARE(road.enumerations, 0);
+        QVERIFY(road.preparationErrors.isEmpty());
     }
 
     // A mixed batch's Start: every planned execution is stored in one go

@@ -3,6 +3,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/executions/data/playlist_execution_coordinator.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
+#include "features/playlists/data/youtube_playlist_providers.h"
 #include "support/test_registry.h"
 
 #include <QRegularExpression>
@@ -18,6 +19,21 @@ using Step = SourcePreparationStepOutcome;
 Q_DECLARE_METATYPE(SourcePreparationStepOutcome)
 
 namespace {
+
+// A listing whose every whole playlist fails to fetch with the given text.
+struct FailingListings final : PlaylistExecutionListings {
+    explicit FailingListings(QString text) : m_text(std::move(text)) {}
+    QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override
+    {
+        co_return std::make_shared<const PlaylistExecutionEnumerator>(
+            [text = m_text](QString, int, int) -> QCoro::Task<Result<PlaylistListing>> {
+                co_return Result<PlaylistListing>::failure(PlainException(text));
+            });
+    }
+
+private:
+    QString m_text;
+};
 
 // The downloads side as a coordinator test drives it: every call is
 // recorded, answers are scripted.
@@ -98,10 +114,7 @@ class PlaylistExecutionCoordinatorTest : public QObject {
         PlaylistExecutionCoordinator::Deps deps;
         deps.repository = f.repo;
         deps.workGate = m_gate;
-        deps.enumerator = std::make_shared<PlaylistExecutionEnumerator>(
-            [](QString, int, int) -> QCoro::Task<Result<PlaylistListing>> {
-                co_return Result<PlaylistListing>::failure(PlainException(QStringLiteral("Playlist fetch failed: 410")));
-            });
+        deps.listings = std::make_shared<FailingListings>(QStringLiteral("Playlist fetch failed: 410"));
         deps.downloads = m_side;
         return std::make_shared<PlaylistExecutionCoordinator>(std::move(deps));
     }
@@ -239,10 +252,7 @@ private Q_SLOTS:
     {
         PlaylistExecutionCoordinator::Deps deps;
         deps.repository = f.repo;
-        deps.enumerator = std::make_shared<PlaylistExecutionEnumerator>(
-            [](QString, int, int) -> QCoro::Task<Result<PlaylistListing>> {
-                co_return Result<PlaylistListing>::failure(PlainException(QStringLiteral("unused")));
-            });
+        deps.listings = std::make_shared<FailingListings>(QStringLiteral("unused"));
         try {
             PlaylistExecutionCoordinator coordinator(std::move(deps));
             QFAIL("built without its downloads side");

@@ -10,7 +10,6 @@
 #include "features/executions/data/execution_item_downloads.h"
 #include "features/executions/data/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
-#include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/playlist_execution_command.h"
@@ -178,12 +177,11 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
     auto admitting = admitsAcceptance(submission.createFolder);
     if (!co_await std::move(admitting) || !life)
         co_return false;
-    const QList<SourceSelectedEntry> accepted = dedupedSourceSelection(submission.selection);
     const bool heroSingle = !clearInputOnAccept && submission.result.kind == SourceKind::singleMedia;
     const QString executionId =
         heroSingle ? QStringLiteral("hero-") + newExecutionUuid() : newExecutionUuid();
-    auto accepting = acceptSourceSelection(submission, accepted, executionId);
-    const Caught<std::optional<bool>> outcome = co_await caught(std::move(accepting));
+    auto accepting = acceptSourceSelection(submission, executionId);
+    const Caught<std::optional<AcceptedSelection>> outcome = co_await caught(std::move(accepting));
     if (outcome.isFailure()) {
         appLogger().error(QStringLiteral("[Source picker] Acceptance failed"), LogError(outcome.exceptionOrNull()));
         if (!life)
@@ -194,14 +192,14 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
     }
     if (!life)
         co_return outcome.dataOrThrow().has_value();
+    const AcceptedSelection accepted = *outcome.dataOrThrow();
     if (mounted())
-        Q_EMIT selectionAccepted(int(accepted.size()), clearInputOnAccept, *outcome.dataOrThrow());
+        Q_EMIT selectionAccepted(accepted.itemCount, clearInputOnAccept, accepted.asksForLaunchAtLogin);
     co_return true;
 }
 
-QCoro::Task<std::optional<bool>>
-ExecutionEngine::acceptSourceSelection(SourceBrowseDownloadSubmission submission,
-                                       QList<SourceSelectedEntry> accepted, QString executionId) {
+QCoro::Task<std::optional<ExecutionEngine::AcceptedSelection>>
+ExecutionEngine::acceptSourceSelection(SourceBrowseDownloadSubmission submission, QString executionId) {
     const Lifetime life(this);
     auto organizing = sourceOrganizationRequest(submission);
     const SourceExecutionOrganizationRequest organization = co_await std::move(organizing);
@@ -211,17 +209,19 @@ ExecutionEngine::acceptSourceSelection(SourceBrowseDownloadSubmission submission
     input.defaultPresetJson = submission.downloadOptionsJson();
     input.executionId = executionId;
     input.organization = organization;
-    input.selection = accepted;
+    input.selection = submission.selection;
     input.source = submission.result;
     input.submissionId = newExecutionUuid();
     const SourceExecutionAcceptance acceptance = SourceExecutionAcceptanceFactory::build(input);
     auto storing = acceptDurableSourceExecution(acceptance);
     co_await std::move(storing);
+    AcceptedSelection accepted;
+    accepted.itemCount = int(acceptance.items.size());
     if (!life || acceptance.requestedAction != SourceExecutionRequestedAction::watchLive)
-        co_return false;
+        co_return accepted;
     auto refreshing = m_ports.launchAtLogin->enabled();
-    const bool launchesAtLogin = co_await std::move(refreshing);
-    co_return !launchesAtLogin;
+    accepted.asksForLaunchAtLogin = !co_await std::move(refreshing);
+    co_return accepted;
 }
 
 QCoro::Task<SourceExecutionAcceptanceResult>
@@ -416,16 +416,11 @@ ExecutionEngine::playlistExecutionCoordinator() {
 
 QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
 ExecutionEngine::buildPlaylistExecutionCoordinator() {
-    const Lifetime life(this);
-    auto enumerating = m_ports.listings->enumerator();
-    const std::shared_ptr<const PlaylistExecutionEnumerator> enumerator = co_await std::move(enumerating);
-    if (!life)
-        throw std::logic_error("The execution engine went away");
     const Ports& ports = m_ports;
     PlaylistExecutionCoordinator::Deps coordinator;
     coordinator.repository = ports.repository;
     coordinator.workGate = ports.gate;
-    coordinator.enumerator = enumerator;
+    coordinator.listings = ports.listings;
     coordinator.downloads =
         std::make_shared<ExecutionItemDownloads>(ports.submitter, ports.downloads,
                                                  m_materializer, ports.organization);

@@ -22,7 +22,6 @@ namespace korvel {
 
 class DownloadSubmitter;
 class PendingHeroChoices;
-class PlaylistExecutionEnumerator;
 class PlaylistExecutionListings;
 class PlaylistExecutionRepository;
 class ProcessWorkAdmissionGate;
@@ -135,11 +134,17 @@ private:
     // Stores the playlist execution under its library place and tells it was
     // accepted; false when the engine went meanwhile.
     QCoro::Task<bool> storePlaylistExecution(PlaylistExecutionSubmission submission, QString executionId);
+    // What a stored selection became: how many items it holds once repeats
+    // are dropped, and whether watching live needs the app to be launched at
+    // login first.
+    struct AcceptedSelection {
+        int itemCount = 0;
+        bool asksForLaunchAtLogin = false;
+    };
     // Stores the selection as a durable source execution. None when the engine
-    // went before it was stored; else whether watching live needs the app to
-    // be launched at login first.
-    QCoro::Task<std::optional<bool>> acceptSourceSelection(SourceBrowseDownloadSubmission submission,
-                                                           QList<SourceSelectedEntry> accepted, QString executionId);
+    // went before it was stored.
+    QCoro::Task<std::optional<AcceptedSelection>> acceptSourceSelection(SourceBrowseDownloadSubmission submission,
+                                                                        QString executionId);
     // Runs each step the coordinator hands out, each on its own.
     void runSteps(const QStringList& executionIds);
     QCoro::Task<> runStep(QString executionId);

@@ -6,6 +6,7 @@
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
+#include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/playlists/domain/youtube_watch_url.h"
 
@@ -90,7 +91,7 @@ PlaylistExecutionCoordinator::Deps PlaylistExecutionCoordinator::checked(Deps de
 {
     constexpr const char* owner = "PlaylistExecutionCoordinator";
     deps.repository = requiredPort(std::move(deps.repository), owner, "repository");
-    deps.enumerator = requiredPort(std::move(deps.enumerator), owner, "enumerator");
+    deps.listings = requiredPort(std::move(deps.listings), owner, "listings");
     deps.downloads = requiredPort(std::move(deps.downloads), owner, "downloads side");
     return deps;
 }
@@ -128,10 +129,12 @@ QCoro::Task<SourcePreparationStepOutcome> PlaylistExecutionCoordinator::prepareO
         co_return Step::blocked;
 
     if (session->state == PlaylistExecutionState::enumerating) {
+        auto obtaining = m_deps.listings->enumerator();
+        const std::shared_ptr<const PlaylistExecutionEnumerator> enumerator = co_await std::move(obtaining);
         std::optional<QString> failure;
         bool stored = false;
         try {
-            auto listing = m_deps.enumerator->enumerate(*session);
+            auto listing = enumerator->enumerate(*session);
             const PlaylistEnumerationResult enumerated = co_await std::move(listing);
             auto writing = repository->materializeItems(executionId, enumerated.seeds, enumerated.warningCount);
             stored = co_await std::move(writing);

@@ -11,7 +11,7 @@
 
 namespace korvel {
 
-class PlaylistExecutionEnumerator;
+class PlaylistExecutionListings;
 class PlaylistExecutionRepository;
 class ProcessWorkAdmissionGate;
 
@@ -29,14 +29,16 @@ public:
     struct Deps {
         std::shared_ptr<PlaylistExecutionRepository> repository;
         std::shared_ptr<ProcessWorkAdmissionGate> workGate;
-        std::shared_ptr<const PlaylistExecutionEnumerator> enumerator;
+        // Asked only when an execution still has its items to list.
+        std::shared_ptr<PlaylistExecutionListings> listings;
         std::shared_ptr<PlaylistItemDownloads> downloads;
     };
 
     explicit PlaylistExecutionCoordinator(Deps deps);
 
     // One preparation step. Item failures are stored on the item and a
-    // failed enumeration on the session; a database error escapes. An item
+    // failed enumeration on the session; a database error, or a listing whose
+    // tools are not ready, escapes and leaves the session as it was. An item
     // that now waits for the user's choice ends the step as awaitingChoice.
     QCoro::Task<SourcePreparationStepOutcome> prepareOne(QString executionId);
 
