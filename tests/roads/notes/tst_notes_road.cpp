@@ -136,6 +136,13 @@ private Q_SLOTS:
         ROAD_STEP(startFromUrlField(url));
         QVERIFY2(waitForStatus(url, {QStringLiteral("queued")}, roadBound(60000)), qPrintable(describe(rows())));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        // The dialog's offer moves on at every fifth minute: the road opens it
+        // clear of one, so that the offer worked out below is the one it made.
+        const auto clearOfAFifthMinute = [] {
+            const QTime time = QTime::currentTime();
+            return time.minute() % 5 != 4 || time.second() < 30;
+        };
+        QVERIFY(QTest::qWaitFor(clearOfAFifthMinute, roadBound(40000)));
         QVERIFY2(clickAndSettle(rowMenuButton), "the row's menu button opened nothing");
         saveShot(QStringLiteral("schedule-menu"));
         QVERIFY2(clickAndSettle(scheduleEntry), "the schedule entry opened nothing");
