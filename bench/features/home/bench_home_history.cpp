@@ -41,8 +41,6 @@ struct History {
             co_return co_await on->run(std::move(job));
         }(db, fill));
     }
-    ~History() { QCoro::waitFor(db->close()); }
-
     DownloadHistoryPage page(const DownloadHistoryQuery& query, bool count)
     {
         return test::waitTask(repository->loadPage(query, count));
