@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <array>
+#include <csignal>
+
 // Wherever a program links Qt Widgets, QTest's key and mouse helpers take the
 // application for a QApplication; such a program runs in one.
 #ifdef QT_WIDGETS_LIB
@@ -15,6 +18,42 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #endif
+
+namespace {
+
+// Qt Test puts its crash handler on the fatal signals for each run of a
+// class and, once the run ends, leaves it there whenever the signal had its
+// default action before. The next class's run then saves that handler as the
+// one to hand a signal on to, so a crash or an escaped exception in any class
+// but the first re-enters the same handler without end: the program never
+// exits and floods its output. Each run gets back the actions it found.
+class SignalActionsKept final {
+public:
+    SignalActionsKept()
+    {
+        for (int signal = 1; signal < NSIG; ++signal)
+            ::sigaction(signal, nullptr, &m_actions[static_cast<std::size_t>(signal)]);
+    }
+    ~SignalActionsKept()
+    {
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (signal != SIGKILL && signal != SIGSTOP)
+                ::sigaction(signal, &m_actions[static_cast<std::size_t>(signal)], nullptr);
+    }
+    SignalActionsKept(const SignalActionsKept&) = delete;
+    SignalActionsKept& operator=(const SignalActionsKept&) = delete;
+
+private:
+    std::array<struct sigaction, NSIG> m_actions{};
+};
+
+int run(QObject* test, int argc, char** argv)
+{
+    const SignalActionsKept kept;
+    return QTest::qExec(test, argc, argv);
+}
+
+} // namespace
 
 // Runs every registered test class; the exit code counts the classes that failed.
 int main(int argc, char** argv)
@@ -30,11 +69,11 @@ int main(int argc, char** argv)
     for (const auto& factory : korvel::test::registeredTests()) {
         auto test = factory();
         if (only.isEmpty()) {
-            if (QTest::qExec(test.get(), argc, argv) != 0)
+            if (run(test.get(), argc, argv) != 0)
                 ++failed;
         } else if (only.section(QStringLiteral("::"), 0, 0) == QLatin1String(test->metaObject()->className())) {
             char* single[] = {argv[0], const_cast<char*>(function.constData()), nullptr};
-            if (QTest::qExec(test.get(), 2, single) != 0)
+            if (run(test.get(), 2, single) != 0)
                 ++failed;
         }
     }
