@@ -323,6 +323,18 @@ private Q_SLOTS:
         QCOMPARE(accepted.size(), 1);
     }
 
+    // A refused submission began, and nothing more: the field keeps its text.
+    void aRefusedHeroSubmissionOnlyBegins() {
+        const auto executions = std::make_shared<RecordingExecutionAcceptor>();
+        executions->acceptsSources = false;
+        FakeRoad road([&](FakeIntakePorts& services) { services.executions = executions; });
+        const QString url = u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s;
+        road.startFromHeader(url);
+        QCOMPARE(executions->sources.size(), 1);
+        QCOMPARE(road.reported, QList<HomeStartEvent>{HomeStartEvent::foregroundBegun});
+        QCOMPARE(road.controller->urlText(), url);
+    }
+
     // Without an execution service, the header's automatic start of
     // single media takes the ordinary road: extraction, then the start.
     void withoutExecutionsTheHeaderStartDownloads() {
