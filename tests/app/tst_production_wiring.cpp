@@ -26,7 +26,6 @@
 #include "features/following/presentation/following_desktop.h"
 #include "features/following/presentation/following_providers.h"
 #include "features/home/presentation/home_screen_prompter.h"
-#include "features/home/wiring/home_history_handoff.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
@@ -104,9 +103,6 @@ private Q_SLOTS:
         });
         QTest::newRow("home flows' prompter") << PortCheck([](ProviderContainer& c) {
             return c.readShared(homeDownloadPrompterProvider) == c.readShared(homeScreenPrompterProvider);
-        });
-        QTest::newRow("home history hand-off") << PortCheck([](ProviderContainer& c) {
-            return bool(std::dynamic_pointer_cast<HomeHistoryHandoff>(c.readShared(downloadHistoryHandoffProvider)));
         });
         QTest::newRow("internet reachability") << PortCheck([](ProviderContainer& c) {
             return bool(c.read(downloadInternetReachabilityProvider).isInternetReachable);

@@ -60,8 +60,6 @@ public:
                                bool success) override;
     void dismissToast() override;
     void requestUrlAttention() override { Q_EMIT urlAttentionRequested(); }
-    // Brings the home screen's history into view.
-    void revealDownloadHistory() { Q_EMIT downloadHistoryRevealRequested(); }
     void openBatchImport(const QString& initialText) override { Q_EMIT batchImportRequested(initialText); }
     QCoro::Task<std::optional<QString>> readClipboardText() override { return m_clipboard(); }
     // False without an opener (a window without the sign-in dialog).
@@ -108,7 +106,6 @@ public:
 
 Q_SIGNALS:
     void urlAttentionRequested();
-    void downloadHistoryRevealRequested();
     void batchImportRequested(const QString& initialText);
 
 private:

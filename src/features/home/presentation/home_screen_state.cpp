@@ -57,6 +57,7 @@
 #include "features/home/domain/home_clipboard_rules.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/data/download_history_repository.h"
+#include "features/home/presentation/download_history_handoff.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/home_batch_actions.h"
@@ -279,6 +280,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     sources.brand = brand;
     sources.activePlaylistContext = container.readShared(activePlaylistContextProvider);
     m_manager = std::make_unique<HomeManagerModel>(sources);
+    m_historyHandoff = std::make_unique<DownloadHistoryHandoffService>(*m_controller, *m_manager, sources.filter,
+                                                                       sources.historyController, brand);
 
     m_fieldServices = std::make_unique<HomeHeaderFieldServices>(
         std::make_shared<HomeSearchSuggestionsNotifier>(
@@ -754,8 +757,6 @@ void HomeScreenState::wireHeader()
     {
         connect(prompter, &HomeScreenPrompter::urlAttentionRequested, this,
                 &HomeScreenState::requestUrlInputAttention);
-        connect(prompter, &HomeScreenPrompter::downloadHistoryRevealRequested, this,
-                &HomeScreenState::revealDownloadHistoryForRequest);
         connect(prompter, &HomeScreenPrompter::batchImportRequested, this, &HomeScreenState::showBatchImport);
     }
 }
@@ -826,8 +827,6 @@ void HomeScreenState::resetDownloadManagerNavigation()
     m_stores->selection()->clear();
     m_manager->showHistoryView();
 }
-
-void HomeScreenState::revealDownloadHistoryForRequest() { m_manager->showHistoryView(); }
 
 void HomeScreenState::requestUrlInputAttention()
 {

@@ -40,6 +40,7 @@ class AutoUpdateNotifier;
 class PlayerScreens;
 class ClipboardRadarNotifier;
 class DesktopFiles;
+class DownloadHistoryHandoffService;
 class DownloadsNotifier;
 class ExtractionHistoryNotifier;
 class FilterNotifier;
@@ -180,7 +181,6 @@ public:
     Q_INVOKABLE void resumeAllDownloads() override;
 
     // What the intake flows call.
-    void revealDownloadHistoryForRequest();
     void requestUrlInputAttention();
 
     // Awaitable forms for tests.
@@ -240,6 +240,7 @@ private:
     std::shared_ptr<PresetEditService> m_edits;
     std::unique_ptr<HomeHeaderFieldServices> m_fieldServices;
     std::unique_ptr<HomeManagerModel> m_manager;
+    std::unique_ptr<DownloadHistoryHandoffService> m_historyHandoff;
     std::unique_ptr<CommandBarHeaderModel> m_header;
     std::unique_ptr<AutomationRowModel> m_automation;
     std::unique_ptr<HomeHeaderLibraryBinding> m_headerLibrary;

@@ -2,7 +2,6 @@
 
 #include "core/auth/native_cookie_extractor.h"
 #include "core/auth/site_domains.h"
-#include "core/config/brand_config.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
 #include "core/providers/linked_part.h"
@@ -12,11 +11,7 @@
 #include "core/services/web_view/web_view_providers.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/main_window_host.h"
-#include "features/downloads/presentation/download_providers.h"
-#include "features/home/presentation/download_history_handoff.h"
-#include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/home_screen_prompter.h"
-#include "features/home/wiring/home_history_handoff.h"
 #include "features/home/wiring/quick_download_sheet_opener.h"
 #include "features/playlists/presentation/youtube_playlist_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
@@ -99,23 +94,9 @@ public:
     }
 };
 
-// The home flows hand their starts to the home screen's history: the prompter
-// brings it into view, the hand-off service clears what would hide the new row.
-class ScreenHistoryPart final : public LinkedPart<HistoryHandoff> {
-public:
-    std::shared_ptr<HistoryHandoff> build(ProviderRef& ref) const override {
-        auto history = std::make_shared<DownloadHistoryHandoffService>(
-            ref.readShared(filterProvider),
-            [controller = CurrentValue(ref.container(), downloadHistoryControllerProvider)] { return controller(); },
-            BrandConfig::current().brand());
-        return std::make_shared<HomeHistoryHandoff>(ref.readShared(homeScreenPrompterProvider), std::move(history));
-    }
-};
-
 // Here, beside the prompter the main window reads, so that every process
-// showing the home screen links them.
+// showing the home screen links it.
 const ScreenPrompterPart screenPrompterPart;
-const ScreenHistoryPart screenHistoryPart;
 
 } // namespace
 

@@ -18,11 +18,11 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> roa
                     [this](const QString& key) { m_field.showError(key); })
     , m_capture(m_road, m_intake.capturePopup)
     , m_decision(m_road, m_prompter, m_capture, m_startChecks, Lifetime(m_disposal))
-    , m_failures(m_road, m_intake.extraction, m_intake.handoff, Lifetime(m_disposal))
-    , m_dispatch(m_road, m_prompter, m_intake.sourceProbes, m_intake.playlistSheets, m_intake.handoff, m_field,
+    , m_failures(m_road, m_intake.extraction, m_starts, Lifetime(m_disposal))
+    , m_dispatch(m_road, m_prompter, m_intake.sourceProbes, m_intake.playlistSheets, m_starts, m_field,
                  m_classifier, Lifetime(m_disposal),
                  [this](StartDownloadOptions options) { return m_single.start(std::move(options)); })
-    , m_single(m_road, m_prompter, m_intake.extraction, m_intake.handoff, m_field, m_classifier, m_startChecks,
+    , m_single(m_road, m_prompter, m_intake.extraction, m_starts, m_field, m_classifier, m_startChecks,
                m_decision, m_failures, m_dispatch, Lifetime(m_disposal))
     , m_header(m_road, m_prompter, m_field, m_classifier, m_startChecks, m_dispatch, m_single,
                Lifetime(m_disposal))
@@ -37,6 +37,7 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> roa
     connect(&m_header, &HomeHeaderStart::busyChanged, this, &HomeDownloadController::busyChanged);
     connect(&m_single, &HomeSingleUrlRoad::admissionCompleted, this,
             &HomeDownloadController::downloadAdmissionCompleted);
+    connect(&m_starts, &HomeStartReports::reported, this, &HomeDownloadController::startReported);
     connect(m_intake.extraction.get(), &StateNotifierBase::stateChanged, this, [this] {
         Q_EMIT busyChanged();
         m_single.onExtractionStateChanged();
@@ -61,7 +62,6 @@ HomeIntakePorts HomeDownloadController::checked(HomeIntakePorts ports) {
     ports.urlFieldError = requiredPort(std::move(ports.urlFieldError), owner, "UrlFieldErrorNotifier");
     ports.sourceProbes = requiredPort(std::move(ports.sourceProbes), owner, "SourceProbes");
     ports.capturePopup = requiredPort(std::move(ports.capturePopup), owner, "CapturePopupReports");
-    ports.handoff = requiredPort(std::move(ports.handoff), owner, "HistoryHandoff");
     ports.playlistSheets = requiredPort(std::move(ports.playlistSheets), owner, "PlaylistSheetOpenCount");
     return ports;
 }

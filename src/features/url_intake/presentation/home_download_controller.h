@@ -6,7 +6,6 @@
 #include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/data/download_road.h"
 #include "features/url_intake/domain/capture_popup_reports.h"
-#include "features/url_intake/domain/history_handoff.h"
 #include "features/url_intake/domain/source_probes.h"
 #include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_capture_decision.h"
@@ -19,6 +18,7 @@
 #include "features/url_intake/presentation/home_single_url_road.h"
 #include "features/url_intake/presentation/home_source_dispatch.h"
 #include "features/url_intake/presentation/home_start_checks.h"
+#include "features/url_intake/presentation/home_start_reports.h"
 #include "features/url_intake/presentation/home_url_field.h"
 
 #include <QObject>
@@ -41,7 +41,6 @@ struct HomeIntakePorts {
     std::shared_ptr<UrlFieldErrorNotifier> urlFieldError;
     std::shared_ptr<SourceProbes> sourceProbes;
     std::shared_ptr<CapturePopupReports> capturePopup;
-    std::shared_ptr<HistoryHandoff> handoff;
     // Counts the playlist sheet while it shows.
     std::shared_ptr<PlaylistSheetOpenCount> playlistSheets;
 };
@@ -170,6 +169,8 @@ Q_SIGNALS:
     void urlFieldErrorChanged();
     // A request handed in from outside finished its admission.
     void downloadAdmissionCompleted(const QString& url, bool started);
+    // A start of these flows did what the download list shows, as it happened.
+    void startReported(HomeStartEvent event);
 
 private:
     static HomeIntakePorts checked(HomeIntakePorts ports);
@@ -181,6 +182,7 @@ private:
     // Ends at dispose; every part follows it through a Lifetime.
     LifetimeScope m_disposal;
 
+    HomeStartReports m_starts;
     HomeUrlField m_field;
     HomeStartChecks m_startChecks;
     HomeCaptureDecision m_capture;

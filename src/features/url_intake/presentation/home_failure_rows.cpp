@@ -48,22 +48,13 @@ std::optional<QString> uploaderOf(const VideoInfo& info) {
     return info.author ? std::optional<QString>(info.author->username) : std::nullopt;
 }
 
-QCoro::Task<> synchronizeHandoff(std::shared_ptr<HistoryHandoff> handoff, std::shared_ptr<IntakeReports> reports,
-                                 QString failure) {
-    auto syncing = caught(handoff->synchronize());
-    const std::exception_ptr error = (co_await std::move(syncing)).exceptionOrNull();
-    if (error) {
-        reports->log(LogLevel::warning, failure + errorText(error));
-    }
-}
-
 HomeFailureRows::HomeFailureRows(std::shared_ptr<DownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
-                                 std::shared_ptr<HistoryHandoff> handoff, Lifetime flow, QObject* parent)
+                                 HomeStartReports& starts, Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(m_road->ports())
     , m_extraction(std::move(extraction))
-    , m_handoff(std::move(handoff))
+    , m_starts(starts)
     , m_flow(std::move(flow)) {}
 
 void HomeFailureRows::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
@@ -134,8 +125,7 @@ QCoro::Task<std::optional<DownloadEntity>> HomeFailureRows::record(QString reque
         co_return row;
     }
     if (row) {
-        auto syncing = synchronizeHandoff(m_handoff, m_ports.reports, u"History refresh for a failure row failed: "_s);
-        co_await std::move(syncing);
+        m_starts.report(HomeStartEvent::failureRecorded);
     } else {
         log(LogLevel::warning, u"Failed to record the extraction failure of "_s + requestUrl);
     }

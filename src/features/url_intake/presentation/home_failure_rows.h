@@ -2,7 +2,7 @@
 
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/url_intake/data/download_road.h"
-#include "features/url_intake/domain/history_handoff.h"
+#include "features/url_intake/presentation/home_start_reports.h"
 
 #include <QObject>
 #include <QSet>
@@ -14,11 +14,6 @@ namespace korvel {
 // The uploader a row shows for extracted media: its own, else its author's name.
 std::optional<QString> uploaderOf(const VideoInfo& info);
 
-// Brings the download history up to date for a start handed off to it; a
-// failure is logged after `failure`, never passed on.
-QCoro::Task<> synchronizeHandoff(std::shared_ptr<HistoryHandoff> handoff, std::shared_ptr<IntakeReports> reports,
-                                 QString failure);
-
 // The failed rows a link leaves when its extraction fails: written with what
 // the clipboard preview or the cache knew of the link, handed to the
 // extraction state when it was its request, and filled in later from a
@@ -27,7 +22,7 @@ class HomeFailureRows final : public QObject {
 public:
     // `flow` ends once the home flows are disposed.
     HomeFailureRows(std::shared_ptr<DownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
-                    std::shared_ptr<HistoryHandoff> handoff, Lifetime flow, QObject* parent = nullptr);
+                    HomeStartReports& starts, Lifetime flow, QObject* parent = nullptr);
 
     // Writes the failed row of `requestUrl`; none when the store refused it.
     QCoro::Task<std::optional<DownloadEntity>> record(QString requestUrl, QString errorText);
@@ -44,7 +39,7 @@ private:
     std::shared_ptr<DownloadRoad> m_road;
     DownloadRoadPorts m_ports;
     std::shared_ptr<ExtractionNotifier> m_extraction;
-    std::shared_ptr<HistoryHandoff> m_handoff;
+    HomeStartReports& m_starts;
     Lifetime m_flow;
     QSet<qint64> m_backfilledIds;
 };

@@ -75,17 +75,17 @@ QString analyticsPlatformLabel(const QString& url) {
 } // namespace
 
 HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                                     std::shared_ptr<ExtractionNotifier> extraction,
-                                     std::shared_ptr<HistoryHandoff> handoff, HomeUrlField& field,
-                                     const UrlClassifierService& classifier, HomeStartChecks& checks,
-                                     HomeDownloadDecision& decision, HomeFailureRows& failures,
-                                     HomeSourceDispatch& dispatch, Lifetime flow, QObject* parent)
+                                     std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
+                                     HomeUrlField& field, const UrlClassifierService& classifier,
+                                     HomeStartChecks& checks, HomeDownloadDecision& decision,
+                                     HomeFailureRows& failures, HomeSourceDispatch& dispatch, Lifetime flow,
+                                     QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(m_road->ports())
     , m_prompter(std::move(prompter))
     , m_extraction(std::move(extraction))
-    , m_handoff(std::move(handoff))
+    , m_starts(starts)
     , m_field(field)
     , m_classifier(classifier)
     , m_checks(checks)
@@ -164,7 +164,7 @@ QCoro::Task<> HomeSingleUrlRoad::runExtractionPath(QString url, StartDownloadOpt
         co_return;
     }
     if (!background) {
-        m_handoff->reveal();
+        m_starts.report(HomeStartEvent::foregroundBegun);
     }
     if (!preview) {
         detach(enrichProvisionalMetadata(url), this);
@@ -247,12 +247,7 @@ QCoro::Task<bool> HomeSingleUrlRoad::decideCachedResult(QString url, VideoInfo i
         co_return started;
     }
     if (started) {
-        auto syncing =
-            synchronizeHandoff(m_handoff, m_ports.reports, u"History refresh for a cached start failed: "_s);
-        co_await std::move(syncing);
-        if (!life) {
-            co_return started;
-        }
+        m_starts.report(HomeStartEvent::cachedStarted);
     }
     reportDecision(url, started);
     Q_EMIT admissionCompleted(url, started);
@@ -413,12 +408,7 @@ QCoro::Task<> HomeSingleUrlRoad::showPendingResultDialog(VideoInfo info, ProxyRo
     }
     m_resultDialogActive = false;
     if (started) {
-        auto syncing =
-            synchronizeHandoff(m_handoff, m_ports.reports, u"History refresh for a started result failed: "_s);
-        co_await std::move(syncing);
-        if (!life) {
-            co_return;
-        }
+        m_starts.report(HomeStartEvent::resultStarted);
     }
     reportDecision(requestKey, started);
     if (m_queuedResult && m_flow) {

@@ -2,12 +2,12 @@
 
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/url_intake/data/download_road.h"
-#include "features/url_intake/domain/history_handoff.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/home_download_decision.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_failure_rows.h"
 #include "features/url_intake/presentation/home_source_dispatch.h"
+#include "features/url_intake/presentation/home_start_reports.h"
 #include "features/url_intake/presentation/home_start_checks.h"
 #include "features/url_intake/presentation/home_url_field.h"
 #include "features/url_intake/presentation/start_download_options.h"
@@ -41,7 +41,7 @@ class HomeSingleUrlRoad final : public QObject {
 public:
     // `flow` ends once the home flows are disposed.
     HomeSingleUrlRoad(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                      std::shared_ptr<ExtractionNotifier> extraction, std::shared_ptr<HistoryHandoff> handoff,
+                      std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
                       HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
                       HomeDownloadDecision& decision, HomeFailureRows& failures, HomeSourceDispatch& dispatch,
                       Lifetime flow, QObject* parent = nullptr);
@@ -96,7 +96,7 @@ private:
     DownloadRoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     std::shared_ptr<ExtractionNotifier> m_extraction;
-    std::shared_ptr<HistoryHandoff> m_handoff;
+    HomeStartReports& m_starts;
     HomeUrlField& m_field;
     const UrlClassifierService& m_classifier;
     HomeStartChecks& m_checks;

@@ -31,7 +31,7 @@ HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<DownloadRoad> road,
                                        std::shared_ptr<HomeDownloadPrompter> prompter,
                                        std::shared_ptr<SourceProbes> probes,
                                        std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
-                                       std::shared_ptr<HistoryHandoff> handoff, HomeUrlField& field,
+                                       HomeStartReports& starts, HomeUrlField& field,
                                        const UrlClassifierService& classifier, Lifetime flow,
                                        StartField startField, QObject* parent)
     : QObject(parent)
@@ -40,7 +40,7 @@ HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<DownloadRoad> road,
     , m_prompter(std::move(prompter))
     , m_probes(std::move(probes))
     , m_playlistSheets(std::move(playlistSheets))
-    , m_handoff(std::move(handoff))
+    , m_starts(starts)
     , m_field(field)
     , m_classifier(classifier)
     , m_flow(std::move(flow))
@@ -92,7 +92,7 @@ QCoro::Task<bool> HomeSourceDispatch::dispatch(SmartInputType kind, QString inpu
 
 QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString submitted) {
     const Lifetime life(this);
-    m_handoff->reveal();
+    m_starts.report(HomeStartEvent::foregroundBegun);
     const std::shared_ptr<ExecutionAcceptor> acceptor = m_executions.lock();
     if (!acceptor) {
         co_return;
@@ -105,8 +105,7 @@ QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmi
     if (UrlNormalizer::same(m_field.text(), Validators::normalizeDownloadableInput(submitted.trimmed()))) {
         m_field.setText(QString());
     }
-    auto syncing = synchronizeHandoff(m_handoff, m_ports.reports, u"Hero history refresh failed: "_s);
-    co_await std::move(syncing);
+    m_starts.report(HomeStartEvent::submissionAccepted);
 }
 
 HomeDownloadPrompter::PlaylistAccept HomeSourceDispatch::playlistAcceptor() const {

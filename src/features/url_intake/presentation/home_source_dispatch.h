@@ -2,10 +2,10 @@
 
 #include "features/source_browse/domain/source_probe_outcome.h"
 #include "features/url_intake/data/download_road.h"
-#include "features/url_intake/domain/history_handoff.h"
 #include "features/url_intake/domain/source_probes.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/home_start_reports.h"
 #include "features/url_intake/presentation/home_url_field.h"
 #include "features/url_intake/presentation/start_download_options.h"
 
@@ -31,7 +31,7 @@ public:
     // `flow` ends once the home flows are disposed.
     HomeSourceDispatch(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                        std::shared_ptr<SourceProbes> probes, std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
-                       std::shared_ptr<HistoryHandoff> handoff, HomeUrlField& field,
+                       HomeStartReports& starts, HomeUrlField& field,
                        const UrlClassifierService& classifier, Lifetime flow, StartField startField,
                        QObject* parent = nullptr);
 
@@ -44,8 +44,8 @@ public:
     // goes on to extraction as one medium.
     QCoro::Task<bool> dispatch(SmartInputType kind, QString input, StartDownloadOptions options, bool background);
 
-    // Accepts a hero submission of the text: the history first, then the
-    // field cleared when it still holds the text.
+    // Accepts a hero submission of the text: reported as begun first, then
+    // once accepted the field cleared when it still holds the text.
     QCoro::Task<> acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString submitted);
 
     // The browse adapters the source pickers probe with; none until they are
@@ -72,7 +72,7 @@ private:
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     std::shared_ptr<SourceProbes> m_probes;
     std::shared_ptr<PlaylistSheetOpenCount> m_playlistSheets;
-    std::shared_ptr<HistoryHandoff> m_handoff;
+    HomeStartReports& m_starts;
     HomeUrlField& m_field;
     const UrlClassifierService& m_classifier;
     Lifetime m_flow;

@@ -257,7 +257,6 @@ HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref) {
     ports.sourceProbes = std::make_shared<ContainerSourceProbes>(
         CurrentValue(ref.container(), sourceProbeCoordinatorFactoryProvider));
     ports.capturePopup = std::make_shared<CoordinatorOwnedCapturePopup>();
-    ports.handoff = ref.readShared(downloadHistoryHandoffProvider);
     ports.playlistSheets = ref.readShared(playlistSheetOpenCountProvider);
     return ports;
 }

@@ -10,7 +10,6 @@
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/data/download_road.h"
-#include "features/url_intake/domain/history_handoff.h"
 #include "features/url_intake/wiring/download_road_ports.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
@@ -21,15 +20,8 @@ namespace korvel {
 
 namespace {
 
-// Without the home screen linked in: every dialog answered as dismissed,
-// no history to show or bring up to date.
+// Without the home screen linked in: every dialog answered as dismissed.
 class DismissingPrompter final : public HomeDownloadPrompter, public InertPort {};
-
-class NoHistoryHandoff final : public HistoryHandoff, public InertPort {
-public:
-    void reveal() override {}
-    QCoro::Task<void> synchronize() override { co_return; }
-};
 
 } // namespace
 
@@ -72,13 +64,6 @@ const Provider<HomeDownloadController>
         HomeDownloadController* raw = controller.get();
         ref.onDispose([raw] { raw->dispose(); });
         return controller;
-    });
-
-const Provider<HistoryHandoff> downloadHistoryHandoffProvider(
-    QStringLiteral("downloadHistoryHandoffProvider"), [](ProviderRef& ref) -> std::shared_ptr<HistoryHandoff> {
-        if (const auto* history = LinkedPart<HistoryHandoff>::linked())
-            return history->build(ref);
-        return std::make_shared<NoHistoryHandoff>();
     });
 
 const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider(QStringLiteral("urlFieldErrorProvider"),

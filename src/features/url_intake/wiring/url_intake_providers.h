@@ -13,7 +13,6 @@ class ClipboardRadarNotifier;
 class ClipboardTextReader;
 class DownloadRoad;
 class HomeDownloadController;
-class HistoryHandoff;
 class HomeDownloadPrompter;
 class TikTokDownloadProfileNotifier;
 class TikTokDownloadProfileRepository;
@@ -27,10 +26,6 @@ extern const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider;
 extern const Provider<DownloadRoad> downloadRoadProvider;
 // The home screen's download flows; lives as long as the container.
 extern const Provider<HomeDownloadController> homeDownloadControllerProvider;
-// The download history the home flows hand their starts to: the home
-// screen's, linked in by home's wiring; without it there is nothing to show
-// or bring up to date.
-extern const Provider<HistoryHandoff> downloadHistoryHandoffProvider;
 // The message under the URL field.
 extern const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider;
 

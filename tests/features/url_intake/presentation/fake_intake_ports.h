@@ -60,8 +60,6 @@ struct FakeIntakePorts {
         std::function<void(QString operationId)> registerPopupStartFailure;
         std::function<void(QString url)> allowDownloadRetry;
     } capturePopup;
-    std::function<QCoro::Task<void>()> synchronizeHistoryForHandoff;
-    std::function<void()> revealHistory;
 
     std::shared_ptr<ExtractionNotifier> extraction;
     std::shared_ptr<DownloadsNotifier> downloads;
@@ -339,25 +337,6 @@ private:
     }
 };
 
-struct Handoff final : HistoryHandoff {
-    Bound f;
-    explicit Handoff(Bound bound) : f(std::move(bound)) {}
-    void reveal() override {
-        if (f->revealHistory)
-            f->revealHistory();
-    }
-    QCoro::Task<void> synchronize() override { return syncWith(f->synchronizeHistoryForHandoff); }
-
-private:
-    template <typename Sync>
-    static QCoro::Task<void> syncWith(Sync sync) {
-        if (sync) {
-            auto syncing = sync();
-            co_await std::move(syncing);
-        }
-    }
-};
-
 } // namespace fake_intake
 
 inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStarter> starter,
@@ -394,7 +373,6 @@ inline HomeIntakePorts FakeIntakePorts::homePorts() const {
     ports.urlFieldError = urlFieldError ? urlFieldError : std::make_shared<UrlFieldErrorNotifier>();
     ports.sourceProbes = std::make_shared<fake_intake::Probes>(bound);
     ports.capturePopup = std::make_shared<fake_intake::Popup>(bound);
-    ports.handoff = std::make_shared<fake_intake::Handoff>(bound);
     ports.playlistSheets = playlistSheets ? playlistSheets : std::make_shared<PlaylistSheetOpenCount>();
     return ports;
 }

@@ -56,6 +56,8 @@ struct FakeRoad {
     QHash<QString, VideoInfo> media;
     QList<QPair<QString, Instant>> extractions;
     QList<StartDownloadRequest> starts;
+    // What the controller reported of its starts, in order.
+    QList<HomeStartEvent> reported;
     ActivePresetState preset;
     // The web view's cookies: each read leases them into a new file here.
     std::optional<QString> cookies;
@@ -112,12 +114,25 @@ struct FakeRoad {
             co_return lease;
         };
         controller = services.controller(starter, cookieLeases, prompter);
+        QObject::connect(controller.get(), &HomeDownloadController::startReported, controller.get(),
+                         [this](HomeStartEvent event) { reported.append(event); });
     }
 
     // Puts the URL into the field and runs the header's start until it is idle.
     void startFromHeader(const QString& url) {
         controller->setUrlText(url);
         waitTask(controller->startDownloadFromHeader());
+        QTRY_VERIFY(!controller->isBusy());
+    }
+    // The header's start of the URL, or a background request of it, until the flows are idle.
+    void requestStart(const QString& url, bool background) {
+        if (!background) {
+            startFromHeader(url);
+            return;
+        }
+        StartDownloadOptions options;
+        options.backgroundRequestUrl = url;
+        waitTask(controller->startDownload(options));
         QTRY_VERIFY(!controller->isBusy());
     }
 

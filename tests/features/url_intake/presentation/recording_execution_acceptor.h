@@ -6,9 +6,11 @@
 
 namespace korvel::test {
 
-// Stores nothing: accepts every execution it is handed and records it.
+// Stores nothing: records every execution it is handed and accepts the
+// source ones while `acceptsSources` holds.
 class RecordingExecutionAcceptor final : public ExecutionAcceptor {
 public:
+    bool acceptsSources = true;
     QList<SourceBrowseDownloadSubmission> sources;
     QList<bool> clearsInput;
     QList<PlaylistExecutionSubmission> playlists;
@@ -21,7 +23,7 @@ public:
                                                   bool clearInputOnAccept) override {
         sources.append(std::move(submission));
         clearsInput.append(clearInputOnAccept);
-        co_return true;
+        co_return acceptsSources;
     }
 };
 

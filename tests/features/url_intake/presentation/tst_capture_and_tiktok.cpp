@@ -296,16 +296,7 @@ private Q_SLOTS:
     void headerHandsSingleMediaToAnExecution() {
         const auto executions = std::make_shared<RecordingExecutionAcceptor>();
         const QList<SourceBrowseDownloadSubmission>& accepted = executions->sources;
-        bool synced = false;
-        int revealed = 0;
-        FakeRoad road([&](FakeIntakePorts& services) {
-            services.executions = executions;
-            services.revealHistory = [&revealed] { ++revealed; };
-            services.synchronizeHistoryForHandoff = [&synced]() -> QCoro::Task<void> {
-                synced = true;
-                co_return;
-            };
-        });
+        FakeRoad road([&](FakeIntakePorts& services) { services.executions = executions; });
         road.controller->setUrlText(u"https://youtu.be/dQw4w9WgXcQ?t=3"_s);
         waitTask(road.controller->startDownloadFromHeader());
         QCOMPARE(accepted.size(), 1);
@@ -319,8 +310,8 @@ private Q_SLOTS:
         // The header empties its own field, and only while it still holds the started text.
         QCOMPARE(executions->clearsInput, QList<bool>{false});
         QVERIFY(road.controller->urlText().isEmpty());
-        QVERIFY(synced);
-        QCOMPARE(revealed, 1);
+        QCOMPARE(road.reported,
+                 (QList<HomeStartEvent>{HomeStartEvent::foregroundBegun, HomeStartEvent::submissionAccepted}));
         QVERIFY(road.extractions.isEmpty());
 
         // Manual mode and lists of links keep their own roads.
@@ -330,6 +321,18 @@ private Q_SLOTS:
         waitTask(road.controller->startDownloadFromHeader());
         QTRY_COMPARE(road.extractions.size(), 1);
         QCOMPARE(accepted.size(), 1);
+    }
+
+    // A refused submission began, and nothing more: the field keeps its text.
+    void aRefusedHeroSubmissionOnlyBegins() {
+        const auto executions = std::make_shared<RecordingExecutionAcceptor>();
+        executions->acceptsSources = false;
+        FakeRoad road([&](FakeIntakePorts& services) { services.executions = executions; });
+        const QString url = u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s;
+        road.startFromHeader(url);
+        QCOMPARE(executions->sources.size(), 1);
+        QCOMPARE(road.reported, QList<HomeStartEvent>{HomeStartEvent::foregroundBegun});
+        QCOMPARE(road.controller->urlText(), url);
     }
 
     // Without an execution service, the header's automatic start of

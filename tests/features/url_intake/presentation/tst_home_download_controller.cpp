@@ -54,7 +54,6 @@ QMap<QString, std::function<void(Parts&)>> requiredParts() {
         {u"UrlFieldErrorNotifier"_s, [](Parts& p) { p.home.urlFieldError.reset(); }},
         {u"SourceProbes"_s, [](Parts& p) { p.home.sourceProbes.reset(); }},
         {u"CapturePopupReports"_s, [](Parts& p) { p.home.capturePopup.reset(); }},
-        {u"HistoryHandoff"_s, [](Parts& p) { p.home.handoff.reset(); }},
         {u"PlaylistSheetOpenCount"_s, [](Parts& p) { p.home.playlistSheets.reset(); }},
     };
 }
@@ -567,31 +566,33 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(file));
     }
 
-    void aHandedOffRowIsShownInTheHistory_data() {
+    void everyStartReportsWhatTheListShows_data() {
+        using Event = HomeStartEvent;
         QTest::addColumn<QString>("road");
-        QTest::addColumn<int>("synchronized");
-        QTest::newRow("extracted and started") << u"extracted"_s << 1;
-        QTest::newRow("cached and started") << u"cached"_s << 1;
-        QTest::newRow("failed with a row") << u"failed"_s << 1;
-        QTest::newRow("sheet dismissed") << u"dismissed"_s << 0;
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<QList<HomeStartEvent>>("reported");
+        QTest::newRow("extracted and started") << u"extracted"_s << false
+                                               << QList<Event>{Event::foregroundBegun, Event::resultStarted};
+        QTest::newRow("cached and started") << u"cached"_s << false
+                                            << QList<Event>{Event::foregroundBegun, Event::cachedStarted};
+        QTest::newRow("failed with a row") << u"failed"_s << false
+                                           << QList<Event>{Event::foregroundBegun, Event::failureRecorded};
+        QTest::newRow("sheet dismissed") << u"dismissed"_s << false << QList<Event>{Event::foregroundBegun};
+        QTest::newRow("started in the background") << u"extracted"_s << true << QList<Event>{Event::resultStarted};
+        QTest::newRow("cached in the background") << u"cached"_s << true << QList<Event>{Event::cachedStarted};
+        QTest::newRow("refused scheme") << u"refused"_s << false << QList<Event>{};
     }
 
-    // Every request brings the history into view as it begins; a start or
-    // a failure row handed to it brings it up to date once; a request that
-    // started nothing leaves it alone.
-    void aHandedOffRowIsShownInTheHistory() {
+    // A foreground request reports that it began before anything else; a
+    // start or a failure row reports itself once it is there; a request
+    // that started nothing, or never began, reports nothing more.
+    void everyStartReportsWhatTheListShows() {
         QFETCH(QString, road);
-        QFETCH(int, synchronized);
-        const QString url = u"https://example.com/clip.mp4"_s;
+        QFETCH(bool, background);
+        QFETCH(QList<HomeStartEvent>, reported);
+        const QString url = road == u"refused"_s ? u"javascript:alert(1)"_s : u"https://example.com/clip.mp4"_s;
         const VideoInfo info = media(url, {quality(u"720p"_s), quality(u"1080p"_s)});
-        int synced = 0;
-        int revealed = 0;
         FakeRoad f([&](FakeIntakePorts& services) {
-            services.revealHistory = [&revealed] { ++revealed; };
-            services.synchronizeHistoryForHandoff = [&synced]() -> QCoro::Task<void> {
-                ++synced;
-                co_return;
-            };
             if (road == u"cached"_s)
                 services.cachedExtraction = [info](QString) { return std::optional<VideoInfo>(info); };
         });
@@ -605,12 +606,11 @@ private Q_SLOTS:
                 config.selectedQualities = {chosen.availableQualities.first()};
                 return std::optional(config);
             };
-        f.controller->setUrlText(url);
-        waitTask(f.controller->startDownloadFromHeader());
-        QTRY_VERIFY(!f.controller->isBusy());
-        QTRY_COMPARE(synced, synchronized);
-        QCOMPARE(revealed, 1);
-        QCOMPARE(f.starts.size(), road == u"failed"_s || road == u"dismissed"_s ? 0 : 1);
+        f.requestStart(url, background);
+        QTRY_COMPARE(f.reported.size(), reported.size());
+        QCOMPARE(f.reported, reported);
+        const bool started = road == u"extracted"_s || road == u"cached"_s;
+        QCOMPARE(f.starts.size(), started ? 1 : 0);
     }
 
     void buildsConfigFromPresets() {
