@@ -34,10 +34,21 @@ QList<DownloadEntity> downloadsOf(int count)
     return downloads;
 }
 
+// The list each tick publishes, as the watch reads it.
+class PublishedTicks final : public ListedDownloadsSource {
+public:
+    explicit PublishedTicks(const QList<DownloadEntity>& downloads)
+        : m_downloads(downloads) {}
+    ListedDownloads listed() const override { return DownloadRecords(m_downloads); }
+
+private:
+    const QList<DownloadEntity>& m_downloads;
+};
+
 void progressTicksOf5000Downloads(benchmark::State& state)
 {
     QList<DownloadEntity> downloads = downloadsOf(5'000);
-    DownloadStatusWatch watch([&downloads] { return DownloadRecords(downloads); });
+    DownloadStatusWatch watch(std::make_shared<PublishedTicks>(downloads));
     const auto clock = std::make_shared<SystemClock>();
     StartupInterruptionTracker tracker(clock->now(), clock, {});
     QObject::connect(&watch, &DownloadStatusWatch::changed, &watch, [&] { tracker.observe(watch.rows()); });

@@ -1,7 +1,9 @@
 #include "features/crash_signals/domain/download_status_rows.h"
 #include "features/crash_signals/domain/startup_interruption_tracker.h"
 #include "features/download_model/domain/entities/download_entity.h"
+#include "support/listed_in_place.h"
 #include "support/manual_clock.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -154,6 +156,12 @@ private Q_SLOTS:
         QCOMPARE(t.fresh, 1);
     }
 
+    void watchWithoutAListFailsWhereItIsBuilt()
+    {
+        const QString message = missingPortMessage([] { DownloadStatusWatch watch(nullptr); });
+        QVERIFY2(namesMissingPort(message, u"list of downloads"_s), qPrintable(message));
+    }
+
     // Progress ticks change nothing the observers read: only a change of
     // status reaches them.
     void watchSignalsStatusChangesOnly()
@@ -163,7 +171,7 @@ private Q_SLOTS:
             downloads[i].id = i + 1;
             downloads[i].status = DownloadStatus::downloading;
         }
-        DownloadStatusWatch watch([&downloads] { return DownloadRecords(downloads); });
+        DownloadStatusWatch watch(listedInPlace(downloads));
         QSignalSpy changes(&watch, &DownloadStatusWatch::changed);
         for (int tick = 0; tick < 50; ++tick) {
             downloads[tick % 3].downloadedBytes = tick * 1000;
@@ -208,7 +216,7 @@ private Q_SLOTS:
             rows[i].updatedAt = kStart;
         }
         DownloadRecords downloads(rows);
-        DownloadStatusWatch watch([&downloads] { return downloads; });
+        DownloadStatusWatch watch(listedInPlace(downloads));
         QSignalSpy changes(&watch, &DownloadStatusWatch::changed);
         DownloadEntity edited = downloads[2];
         if (change == u"progress") {
@@ -232,7 +240,7 @@ private Q_SLOTS:
         }
         watch.refresh();
         QCOMPARE(changes.count(), announced ? 1 : 0);
-        QCOMPARE(watch.rows(), DownloadStatusWatch([&downloads] { return downloads; }).rows());
+        QCOMPARE(watch.rows(), DownloadStatusWatch(listedInPlace(downloads)).rows());
         watch.refresh();
         QCOMPARE(changes.count(), announced ? 1 : 0);
     }
@@ -277,15 +285,15 @@ private Q_SLOTS:
         QFETCH(DownloadRecords, next);
         QFETCH(bool, announced);
         ListedDownloads current(listedBefore, 7, {});
-        DownloadStatusWatch watch([&current] { return current; });
+        DownloadStatusWatch watch(listedInPlace(current));
         QSignalSpy changes(&watch, &DownloadStatusWatch::changed);
         current = revisionAfter(listedBefore, next);
         watch.refresh();
-        QCOMPARE(watch.rows(), DownloadStatusWatch([&next] { return next; }).rows());
+        QCOMPARE(watch.rows(), DownloadStatusWatch(listedInPlace(next)).rows());
         QCOMPARE(changes.count(), announced ? 1 : 0);
 
         DownloadRecords whole = listedBefore;
-        DownloadStatusWatch wholeWatch([&whole] { return whole; });
+        DownloadStatusWatch wholeWatch(listedInPlace(whole));
         QSignalSpy wholeChanges(&wholeWatch, &DownloadStatusWatch::changed);
         whole = next;
         wholeWatch.refresh();

@@ -1,12 +1,14 @@
 #include "features/crash_signals/domain/download_status_rows.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/incidents/data/incident_rows.h"
+#include "support/listed_in_place.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace korvel;
+using namespace korvel::test;
 
 namespace {
 
@@ -70,7 +72,7 @@ private Q_SLOTS:
     {
         QFETCH(DownloadRecords, next);
         DownloadRecords current = listedBefore;
-        DownloadStatusWatch watch([&] { return current; });
+        DownloadStatusWatch watch(listedInPlace(current));
         IncidentRows rows(&watch);
         const QList<FailedRow> failedBefore = rows.failed();
         const QList<FinishedRow> finishedBefore = rows.finished();
@@ -78,7 +80,7 @@ private Q_SLOTS:
 
         current = next;
         watch.refresh();
-        DownloadStatusWatch freshWatch([&] { return next; });
+        DownloadStatusWatch freshWatch(listedInPlace(next));
         const IncidentRows fresh(&freshWatch);
         QVERIFY(rows.failed() == fresh.failed());
         QVERIFY(rows.finished() == fresh.finished());

@@ -1,5 +1,6 @@
 #include "features/crash_signals/domain/download_status_rows.h"
 
+#include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/download_entity.h"
 
 namespace korvel {
@@ -11,11 +12,11 @@ DownloadStatusRow DownloadStatusRow::of(const DownloadEntity& download)
             settled ? std::optional<Instant>(download.updatedAt) : std::nullopt};
 }
 
-DownloadStatusWatch::DownloadStatusWatch(Source source, QObject* parent)
+DownloadStatusWatch::DownloadStatusWatch(std::shared_ptr<const ListedDownloadsSource> source, QObject* parent)
     : QObject(parent)
-    , m_source(std::move(source))
+    , m_source(requiredPort(std::move(source), "DownloadStatusWatch", "list of downloads"))
 {
-    follow(m_source());
+    follow(m_source->listed());
 }
 
 bool DownloadStatusWatch::follow(const ListedDownloads& listed)
@@ -97,7 +98,7 @@ std::optional<bool> DownloadStatusWatch::followChanges(const ListedDownloads& li
 
 void DownloadStatusWatch::refresh()
 {
-    const ListedDownloads listed = m_source();
+    const ListedDownloads listed = m_source->listed();
     if (listed.downloads.isSharedWith(m_read))
         return;
     if (follow(listed))

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -41,6 +41,14 @@ struct ListedDownloads {
     QSet<qint64> changedIds;
 };
 
+// Where the watch reads the list of downloads.
+class ListedDownloadsSource {
+public:
+    virtual ~ListedDownloadsSource() = default;
+    // The list as it stands; shared, not copied.
+    virtual ListedDownloads listed() const = 0;
+};
+
 // Follows a list of downloads and tells its listeners only when the status
 // rows changed, so observers recompute on a status change and never on a
 // progress tick. The list last read is kept: a list handed back as it is
@@ -49,13 +57,11 @@ struct ListedDownloads {
 class DownloadStatusWatch final : public QObject {
     Q_OBJECT
 public:
-    // The list as it stands; shared, not copied.
-    using Source = std::function<ListedDownloads()>;
-
-    explicit DownloadStatusWatch(Source source, QObject* parent = nullptr);
+    explicit DownloadStatusWatch(std::shared_ptr<const ListedDownloadsSource> source,
+                                 QObject* parent = nullptr);
 
     const QList<DownloadStatusRow>& rows() const { return m_rows; }
-    DownloadRecords downloads() const { return m_source().downloads; }
+    DownloadRecords downloads() const { return m_source->listed().downloads; }
     // Re-reads the source; `changed` follows when the rows differ.
     void refresh();
 
@@ -72,7 +78,7 @@ private:
     // changed their order, which only a whole read follows.
     std::optional<bool> followChanges(const ListedDownloads& listed, const DownloadRecords& read);
 
-    Source m_source;
+    std::shared_ptr<const ListedDownloadsSource> m_source;
     DownloadRecords m_read;
     std::optional<quint64> m_revision;
     QList<DownloadStatusRow> m_rows;

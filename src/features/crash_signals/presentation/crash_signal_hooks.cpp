@@ -4,12 +4,13 @@
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
-#include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "core/services/session/session_marker.h"
-#include "features/crash_signals/domain/session_activity_rules.h"
-#include "features/crash_signals/domain/startup_interruption_tracker.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
+#include "features/crash_signals/domain/session_activity_rules.h"
+#include "features/crash_signals/domain/startup_interruption_tracker.h"
+#include "features/crash_signals/wiring/crash_signals_providers.h"
+#include "features/crash_signals/wiring/notifier_listed_downloads.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
@@ -63,12 +64,7 @@ void attachCrashSignalHooks(ProviderContainer& container, QObject* view, Session
                             std::shared_ptr<const Clock> clock)
 {
     const auto downloads = container.readShared(downloadsNotifierProvider);
-    auto* watch = new DownloadStatusWatch(
-        [downloads] {
-            const DownloadsState& state = downloads->state();
-            return ListedDownloads(state.downloads, state.downloadsRevision, state.changedDownloadIds);
-        },
-        view);
+    auto* watch = new DownloadStatusWatch(std::make_shared<NotifierListedDownloads>(downloads), view);
     QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);
 
     const auto surface = container.readShared(playbackSurfaceSessionProvider);

@@ -1,11 +1,13 @@
 #include "features/downloads/presentation/download_notification_coordinator.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "features/download_runtime/domain/runtime/disk_full_hint.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
-#include "features/download_model/domain/entities/status_families.h"
-
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/notice_texts.h"
 
 namespace korvel {
 
@@ -44,11 +46,18 @@ QString DownloadNotificationMessage::fingerprint() const {
     return toString(type) + QLatin1Char('|') + title + QLatin1Char('|') + body;
 }
 
-DownloadNotificationCoordinator::DownloadNotificationCoordinator(DownloadNotificationOperations operations,
-                                                                 std::shared_ptr<TimerSource> timers, QObject* parent)
+DownloadNotificationCoordinator::DownloadNotificationCoordinator(DownloadNotificationPorts ports,
+                                                                 std::shared_ptr<TimerSource> timers,
+                                                                 QObject* parent)
     : QObject(parent)
-    , m_ops(std::move(operations))
-    , m_timers(std::move(timers)) {}
+    , m_texts(requiredPort(std::move(ports.texts), "DownloadNotificationCoordinator", "notification texts"))
+    , m_inApp(requiredPort(std::move(ports.inApp), "DownloadNotificationCoordinator", "in-app notifications"))
+    , m_desktop(
+          requiredPort(std::move(ports.desktop), "DownloadNotificationCoordinator", "desktop notifications"))
+    , m_conditions(requiredPort(std::move(ports.conditions), "DownloadNotificationCoordinator",
+                                "notification conditions"))
+    , m_sourceExecutions(std::move(ports.sourceExecutions))
+    , m_timers(requiredPort(std::move(timers), "DownloadNotificationCoordinator", "timer source")) {}
 
 DownloadNotificationCoordinator::~DownloadNotificationCoordinator() {
     dispose();
@@ -66,11 +75,19 @@ std::optional<QString> DownloadNotificationCoordinator::logicalGroupKey(const Do
 }
 
 bool DownloadNotificationCoordinator::enabled() const {
-    return !m_scope.ended() && m_ops.notificationsEnabled && m_ops.notificationsEnabled();
+    return !m_scope.ended() && m_conditions->notificationsEnabled();
+}
+
+QCoro::Task<bool> DownloadNotificationCoordinator::announcedBySourceExecution(qint64 id) const {
+    const std::shared_ptr<SourceExecutionAnnouncements> sourceExecutions = m_sourceExecutions;
+    if (!sourceExecutions)
+        co_return false;
+    auto asking = sourceExecutions->announcesItself(id);
+    co_return co_await std::move(asking);
 }
 
 QString DownloadNotificationCoordinator::text(const QString& key, const QMap<QString, QString>& arguments) const {
-    return m_ops.tr ? m_ops.tr(key, arguments) : key;
+    return m_texts->text(key, arguments);
 }
 
 QCoro::Task<> DownloadNotificationCoordinator::handleTerminal(DownloadEntity row) {
@@ -133,8 +150,7 @@ QCoro::Task<> DownloadNotificationCoordinator::deliverGroup(QString key) {
         co_return;
     // An unfinished or recovering member announces the group itself later.
     for (const DownloadEntity& row : members) {
-        if (!DownloadStatusFamily::isTerminal(row.status) ||
-            (m_ops.hasPendingRecovery && m_ops.hasPendingRecovery(row.id)))
+        if (!DownloadStatusFamily::isTerminal(row.status) || m_conditions->hasPendingRecovery(row.id))
             co_return;
     }
     if (members.size() == 1) {
@@ -142,11 +158,9 @@ QCoro::Task<> DownloadNotificationCoordinator::deliverGroup(QString key) {
         co_return;
     }
     const Lifetime life(m_scope);
-    if (m_ops.isGroupedSourceExecution) {
-        const bool owned = co_await m_ops.isGroupedSourceExecution(members.first().id);
-        if (!life || owned)
-            co_return;
-    }
+    const bool owned = co_await announcedBySourceExecution(members.first().id);
+    if (!life || owned)
+        co_return;
     co_await deliver(groupMessage(key, members));
 }
 
@@ -195,12 +209,8 @@ DownloadNotificationMessage DownloadNotificationCoordinator::groupMessage(const 
 
 QCoro::Task<> DownloadNotificationCoordinator::deliverSingle(DownloadEntity row) {
     const Lifetime life(m_scope);
-    if (m_ops.isGroupedSourceExecution) {
-        const bool owned = co_await m_ops.isGroupedSourceExecution(row.id);
-        if (owned)
-            co_return;
-    }
-    if (!life)
+    const bool owned = co_await announcedBySourceExecution(row.id);
+    if (!life || owned)
         co_return;
     co_await deliver(singleMessage(row));
 }
@@ -248,28 +258,28 @@ QCoro::Task<> DownloadNotificationCoordinator::deliver(DownloadNotificationMessa
     m_fingerprints.insert(message.id, fingerprint);
 
     const Lifetime life(m_scope);
-    if (m_ops.deliverInApp) {
-        co_await m_ops.deliverInApp(message);
-        if (!life)
-            co_return;
-    }
+    const std::shared_ptr<DownloadInAppNotifications> inApp = m_inApp;
+    const std::shared_ptr<DownloadSystemNotifications> desktop = m_desktop;
+    auto adding = inApp->add(message);
+    co_await std::move(adding);
+    if (!life)
+        co_return;
     bool focused = false;
-    if (m_ops.isWindowFocused) {
-        try {
-            focused = co_await m_ops.isWindowFocused();
-        } catch (...) {
-            focused = false;
-        }
-        if (!life)
-            co_return;
+    try {
+        auto asking = desktop->isWindowFocused();
+        focused = co_await std::move(asking);
+    } catch (...) {
+        focused = false;
     }
+    if (!life)
+        co_return;
     if (focused) {
-        if (m_ops.dismissSystem)
-            co_await m_ops.dismissSystem(message.id);
+        auto dismissing = desktop->dismiss(message.id);
+        co_await std::move(dismissing);
         co_return;
     }
-    if (m_ops.deliverSystem)
-        co_await m_ops.deliverSystem(message);
+    auto showing = desktop->show(std::move(message));
+    co_await std::move(showing);
 }
 
 void DownloadNotificationCoordinator::dispose() {

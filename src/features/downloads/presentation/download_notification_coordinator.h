@@ -11,11 +11,13 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
+
+class DownloadSystemNotifications;
+class NoticeTexts;
 
 // One announcement of a finished download or group. A later message with the
 // same id replaces the earlier in-app entry and toast.
@@ -32,17 +34,39 @@ struct DownloadNotificationMessage {
     bool operator==(const DownloadNotificationMessage&) const = default;
 };
 
+// Where an announcement goes inside the app: the notification centre.
+class DownloadInAppNotifications {
+public:
+    virtual ~DownloadInAppNotifications() = default;
+    virtual QCoro::Task<> add(DownloadNotificationMessage message) = 0;
+};
+
+// What the downloads answer at each announcement: whether the user keeps
+// notifications on, and whether a download still waits for its automatic
+// retry or recovery.
+class DownloadNotificationConditions {
+public:
+    virtual ~DownloadNotificationConditions() = default;
+    virtual bool notificationsEnabled() const = 0;
+    virtual bool hasPendingRecovery(qint64 id) const = 0;
+};
+
+// Whether a download belongs to a source execution that announces it itself.
+class SourceExecutionAnnouncements {
+public:
+    virtual ~SourceExecutionAnnouncements() = default;
+    virtual QCoro::Task<bool> announcesItself(qint64 id) = 0;
+};
+
 // What the coordinator needs of the rest of the system.
-struct DownloadNotificationOperations {
-    // The download belongs to a source execution that announces it itself.
-    std::function<QCoro::Task<bool>(qint64 id)> isGroupedSourceExecution;
-    std::function<bool(qint64 id)> hasPendingRecovery;
-    std::function<bool()> notificationsEnabled;
-    std::function<QCoro::Task<bool>()> isWindowFocused;
-    std::function<QCoro::Task<>(DownloadNotificationMessage)> deliverSystem;
-    std::function<QCoro::Task<>(DownloadNotificationMessage)> deliverInApp;
-    std::function<QCoro::Task<>(QString id)> dismissSystem;
-    NamedTextLookup tr;
+struct DownloadNotificationPorts {
+    std::shared_ptr<const NoticeTexts> texts;
+    std::shared_ptr<DownloadInAppNotifications> inApp;
+    // The desktop's toasts, and whether the main window has the focus.
+    std::shared_ptr<DownloadSystemNotifications> desktop;
+    std::shared_ptr<const DownloadNotificationConditions> conditions;
+    // Optional: production binds none yet, so it announces source executions' downloads too.
+    std::shared_ptr<SourceExecutionAnnouncements> sourceExecutions;
 };
 
 // Tells the user once per finished download, or once per group of downloads
@@ -56,7 +80,7 @@ public:
     static constexpr std::chrono::seconds groupDelay{3};
     static constexpr int fingerprintCapacity = 256;
 
-    DownloadNotificationCoordinator(DownloadNotificationOperations operations, std::shared_ptr<TimerSource> timers,
+    DownloadNotificationCoordinator(DownloadNotificationPorts ports, std::shared_ptr<TimerSource> timers,
                                     QObject* parent = nullptr);
     ~DownloadNotificationCoordinator() override;
 
@@ -78,9 +102,15 @@ private:
     DownloadNotificationMessage groupMessage(const QString& key, const DownloadRecords& members) const;
     DownloadNotificationMessage singleMessage(const DownloadEntity& row) const;
     bool enabled() const;
+    // Whether a source execution announces the download itself.
+    QCoro::Task<bool> announcedBySourceExecution(qint64 id) const;
     QString text(const QString& key, const QMap<QString, QString>& arguments = {}) const;
 
-    DownloadNotificationOperations m_ops;
+    std::shared_ptr<const NoticeTexts> m_texts;
+    std::shared_ptr<DownloadInAppNotifications> m_inApp;
+    std::shared_ptr<DownloadSystemNotifications> m_desktop;
+    std::shared_ptr<const DownloadNotificationConditions> m_conditions;
+    std::shared_ptr<SourceExecutionAnnouncements> m_sourceExecutions;
     std::shared_ptr<TimerSource> m_timers;
     DownloadRecords m_snapshot;
     QHash<QString, std::shared_ptr<TimerSource::Handle>> m_groupTimers;

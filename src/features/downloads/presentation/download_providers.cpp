@@ -5,9 +5,10 @@
 #include "core/services/providers/backend_client_providers.h"
 #include "core/ui/main_window_host.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
+#include "features/downloads/presentation/current_download_texts.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/download_thumbnail_providers.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 
 #include "core/config/brand_config.h"
@@ -168,14 +169,6 @@ const Provider<DownloadStartupRecoveryStep> downloadStartupRecoveryProvider(
     });
 
 namespace {
-
-// The downloads' words in the language current at each notice.
-class CurrentDownloadTexts final : public NoticeTexts {
-public:
-    QString text(const QString& key, const QMap<QString, QString>& arguments) const override {
-        return downloadText(key, arguments);
-    }
-};
 
 // The notification centre when this process has one, and the desktop's
 // toasts while the settings keep notifications on.

@@ -39,6 +39,27 @@ QSet<qint64> withoutFlags(const QSet<qint64>& flags, const QList<qint64>& ids) {
     return kept;
 }
 
+// The notifier's own answers to its announcements: nothing is announced once
+// it is disposed or while the user keeps notifications off.
+class NotifierNotificationConditions final : public DownloadNotificationConditions {
+public:
+    NotifierNotificationConditions(const DownloadsNotifier& notifier,
+                                   std::shared_ptr<const DownloadsSettings> settings)
+        : m_notifier(notifier)
+        , m_settings(std::move(settings)) {}
+    bool notificationsEnabled() const override {
+        return !m_notifier.isDisposed() && m_settings->settings().notificationsEnabled;
+    }
+    bool hasPendingRecovery(qint64 id) const override {
+        return m_notifier.hasPendingAutomaticFailureRecovery(id);
+    }
+
+private:
+    // The notifier owns the coordinator that asks.
+    const DownloadsNotifier& m_notifier;
+    std::shared_ptr<const DownloadsSettings> m_settings;
+};
+
 } // namespace
 
 DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent)
@@ -70,9 +91,8 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
                                   &DownloadsNotifier::waitingForSlotChanged);
     m_listErrorConnection =
         connect(m_deps.list.get(), &PublishedDownloadList::errorShown, this, &DownloadsNotifier::showError);
-    DownloadNotificationOperations notifications = m_deps.notifications;
-    notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
-    notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings->settings().notificationsEnabled; };
+    DownloadNotificationPorts notifications = m_deps.notifications;
+    notifications.conditions = std::make_shared<NotifierNotificationConditions>(*this, m_deps.settings);
     m_notificationCoordinator = std::make_unique<DownloadNotificationCoordinator>(std::move(notifications), m_deps.timers);
     m_completionEffects = std::make_unique<CompletionEffects>(
         CompletionEffects::Deps{m_deps.sortingRules, m_deps.store, m_deps.preferences, m_deps.ratingPrompt, m_deps.log},

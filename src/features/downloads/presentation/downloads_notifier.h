@@ -85,9 +85,10 @@ struct DownloadsNotifierDeps {
     // Start-up: the repository's recovery of the rows the previous run left
     // active.
     std::shared_ptr<DownloadStartupRecoveryStep> startupRecovery;
-    // In-app and desktop delivery of download notifications; the notifier
-    // adds the recovery test and the notifications setting.
-    DownloadNotificationOperations notifications;
+    // The texts and the in-app and desktop delivery of download
+    // notifications; the notifier adds their conditions, its recovery test
+    // and the notifications setting.
+    DownloadNotificationPorts notifications;
     // Completion actions: the user's sorting rules, and the rating prompt's
     // counter in the preferences with the prompt it offers.
     std::shared_ptr<SortingRulesNotifier> sortingRules;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/downloads/presentation/notice_texts.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
 #include <QCoroTask>
@@ -9,13 +10,6 @@
 #include <memory>
 
 namespace korvel {
-
-// The notice's words in the language in use; a missing key reads as itself.
-class NoticeTexts {
-public:
-    virtual ~NoticeTexts() = default;
-    virtual QString text(const QString& key, const QMap<QString, QString>& arguments = {}) const = 0;
-};
 
 // The display name of a subtitle language code: the translated name for the
 // fifteen languages the app names itself ("English (en-US)" for a regional

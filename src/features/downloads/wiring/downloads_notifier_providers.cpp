@@ -7,23 +7,24 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/files/serial_worker.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
+#include "features/download_runtime/data/download_store/vault_routing_gate.h"
 #include "features/download_runtime/wiring/download_removal_providers.h"
+#include "features/downloads/presentation/current_download_texts.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/downloads/presentation/link_refresh_providers.h"
-#include "features/downloads/presentation/pending_extraction_history_providers.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
+#include "features/downloads/presentation/link_refresh_providers.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
-#include "features/download_runtime/data/download_store/vault_routing_gate.h"
+#include "features/downloads/presentation/pending_extraction_history_providers.h"
 #include "features/downloads/presentation/rating_trigger.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
@@ -109,32 +110,36 @@ private:
     std::weak_ptr<SettingsNotifier> m_settings;
 };
 
-// In-app entries through the notification centre; toasts through the bound
-// desktop notifications, if any.
-DownloadNotificationOperations notificationOperations(ProviderRef& ref) {
-    DownloadNotificationOperations ops;
-    ops.tr = &downloadText;
-    std::shared_ptr<NotificationCenterService> centre;
+// In-app entries through the notification centre while this process has
+// one; none are kept without it.
+class CentreDownloadNotifications final : public DownloadInAppNotifications {
+public:
+    explicit CentreDownloadNotifications(std::weak_ptr<NotificationCenterService> centre)
+        : m_centre(std::move(centre)) {}
+    QCoro::Task<> add(DownloadNotificationMessage message) override {
+        if (const auto service = m_centre.lock())
+            service->add(message.type, message.title, message.body, message.id, message.metadata);
+        co_return;
+    }
+
+private:
+    std::weak_ptr<NotificationCenterService> m_centre;
+};
+
+// The downloads' texts, the notification centre and the desktop's toasts.
+DownloadNotificationPorts notificationPorts(ProviderRef& ref) {
+    DownloadNotificationPorts ports;
+    ports.texts = std::make_shared<CurrentDownloadTexts>();
+    std::weak_ptr<NotificationCenterService> centre;
     try {
         centre = ref.readShared(notificationCenterServiceProvider);
     } catch (const std::exception& e) {
         logDownloads(LogLevel::debug,
                      QStringLiteral("NotificationCenterService not available: ") + QString::fromUtf8(e.what()));
     }
-    if (centre) {
-        const std::weak_ptr<NotificationCenterService> weakCentre = centre;
-        ops.deliverInApp = [weakCentre](DownloadNotificationMessage message) -> QCoro::Task<> {
-            if (const auto service = weakCentre.lock())
-                service->add(message.type, message.title, message.body, message.id, message.metadata);
-            co_return;
-        };
-    }
-    if (const std::shared_ptr<DownloadSystemNotifications> desktop = ref.read(downloadSystemNotificationsProvider)) {
-        ops.isWindowFocused = [desktop] { return desktop->isWindowFocused(); };
-        ops.deliverSystem = [desktop](DownloadNotificationMessage message) { return desktop->show(std::move(message)); };
-        ops.dismissSystem = [desktop](QString id) { return desktop->dismiss(std::move(id)); };
-    }
-    return ops;
+    ports.inApp = std::make_shared<CentreDownloadNotifications>(std::move(centre));
+    ports.desktop = ref.read(downloadSystemNotificationsProvider);
+    return ports;
 }
 
 // The queue's dispatch gate is the vault's gate of the downloads. Beside the
@@ -207,7 +212,7 @@ const Provider<DownloadsNotifier>
         deps.ratingPrompt = std::make_shared<TriggerRatingPrompt>(ref.readShared(ratingTriggerProvider));
         deps.log = logDownloads;
         deps.events = downloadEvents(ref);
-        deps.notifications = notificationOperations(ref);
+        deps.notifications = notificationPorts(ref);
         deps.vault = ref.read(downloadVaultProvider);
         bindStallSources(ref, deps);
         deps.settings = std::make_shared<NotifierSettings>(weakSettings);

@@ -8,24 +8,25 @@
 #include "core/binaries/ytdlp_version_service.h"
 #include "core/config/app_constants.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
+#include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
-#include "core/providers/current_value.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
 #include "features/crash_signals/domain/download_status_rows.h"
+#include "features/crash_signals/wiring/notifier_listed_downloads.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/incidents/providers/download_retry_wait.h"
-#include "features/incidents/providers/incident_fix_desktop.h"
 #include "features/incidents/data/failure_advice_notifier.h"
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/incidents/data/incident_providers.h"
 #include "features/incidents/data/incident_rows.h"
 #include "features/incidents/data/incident_watcher.h"
-#include "features/support/data/support_local_notifier.h"
+#include "features/incidents/providers/download_retry_wait.h"
+#include "features/incidents/providers/incident_fix_desktop.h"
 #include "features/support/data/messages_panel_notifier.h"
+#include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_providers.h"
 
 #include <QRandomGenerator>
@@ -238,13 +239,7 @@ const Provider<IncidentWatcherDesktop> incidentWatcherDesktopProvider(QStringLit
 
 const Provider<IncidentRows> incidentRowsProvider(QStringLiteral("incidentRowsProvider"), [](ProviderRef& ref) {
     const std::weak_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
-    auto* watch = new DownloadStatusWatch([downloads] {
-        const auto source = downloads.lock();
-        if (!source)
-            return ListedDownloads(DownloadRecords());
-        const DownloadsState& state = source->state();
-        return ListedDownloads(state.downloads, state.downloadsRevision, state.changedDownloadIds);
-    });
+    auto* watch = new DownloadStatusWatch(std::make_shared<NotifierListedDownloads>(downloads));
     if (const auto source = downloads.lock())
         QObject::connect(source.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);
     auto rows = std::make_shared<IncidentRows>(watch);

@@ -328,8 +328,9 @@ private:
     NotifierFixture& m_fixture;
 };
 
-// The events in the fixture's lists, and its rating prompt's callback.
-class FixtureOutlets final : public DownloadEvents, public RatingPrompt {
+// The events and in-app notifications in the fixture's lists, and its rating
+// prompt's callback.
+class FixtureOutlets final : public DownloadEvents, public RatingPrompt, public DownloadInAppNotifications {
 public:
     explicit FixtureOutlets(NotifierFixture& fixture)
         : m_fixture(fixture) {}
@@ -342,6 +343,10 @@ public:
     void offer() override {
         if (m_fixture.onRatingTriggered)
             m_fixture.onRatingTriggered();
+    }
+    QCoro::Task<> add(DownloadNotificationMessage message) override {
+        m_fixture.announced << message;
+        co_return;
     }
 
 private:
@@ -372,16 +377,16 @@ DownloadsNotifierDeps NotifierFixture::notifierDeps() {
     deps.connectivity = connectivity;
     deps.network = probe;
     deps.startupRecovery = std::make_shared<ScriptedStartupRecovery>(*this);
-    deps.notifications.deliverInApp = [this](DownloadNotificationMessage message) -> QCoro::Task<> {
-        announced << message;
-        co_return;
-    };
     deps.sortingRules = sortingRules;
     deps.linkSources = linkSources;
     deps.preferences = preferences;
     const auto outlets = std::make_shared<FixtureOutlets>(*this);
     deps.ratingPrompt = outlets;
     deps.events = outlets;
+    const auto quiet = std::make_shared<QuietNotifications>();
+    deps.notifications.texts = quiet;
+    deps.notifications.inApp = outlets;
+    deps.notifications.desktop = quiet;
     deps.stallWatchdog = stallWatchdog;
     deps.mediaOutputProgress = mediaOutputProgress;
     deps.vault = vault;

@@ -1,7 +1,10 @@
 #include "core/utils/process/latch.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/notice_texts.h"
 #include "notifier_fixture.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -27,6 +30,32 @@ struct Deliveries {
     QStringList dismissed;
 };
 
+struct CoordinatorFixture;
+
+// Every port of the coordinator over the fixture's fields.
+class FixturePorts final : public NoticeTexts,
+                           public DownloadInAppNotifications,
+                           public DownloadSystemNotifications,
+                           public DownloadNotificationConditions,
+                           public SourceExecutionAnnouncements {
+public:
+    explicit FixturePorts(CoordinatorFixture& fixture)
+        : m_fixture(fixture) {}
+    QString text(const QString& key, const QMap<QString, QString>& arguments) const override {
+        return keyText(key, arguments);
+    }
+    QCoro::Task<> add(DownloadNotificationMessage message) override;
+    QCoro::Task<bool> isWindowFocused() override;
+    QCoro::Task<> show(DownloadNotificationMessage message) override;
+    QCoro::Task<> dismiss(QString id) override;
+    bool notificationsEnabled() const override;
+    bool hasPendingRecovery(qint64 id) const override;
+    QCoro::Task<bool> announcesItself(qint64 id) override;
+
+private:
+    CoordinatorFixture& m_fixture;
+};
+
 struct CoordinatorFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
@@ -40,32 +69,11 @@ struct CoordinatorFixture {
     QList<DownloadEntity> rows;
     std::unique_ptr<DownloadNotificationCoordinator> coordinator;
 
-    CoordinatorFixture() {
-        DownloadNotificationOperations ops;
-        ops.tr = keyText;
-        ops.notificationsEnabled = [this] { return enabled; };
-        ops.hasPendingRecovery = [this](qint64 id) { return recovering.contains(id); };
-        ops.isGroupedSourceExecution = [this](qint64 id) -> QCoro::Task<bool> {
-            co_return ownedBySourceExecution.contains(id);
-        };
-        ops.isWindowFocused = [this]() -> QCoro::Task<bool> {
-            if (focusAnswer)
-                co_await focusAnswer->wait();
-            co_return focused;
-        };
-        ops.deliverInApp = [this](DownloadNotificationMessage m) -> QCoro::Task<> {
-            seen.inApp << m;
-            co_return;
-        };
-        ops.deliverSystem = [this](DownloadNotificationMessage m) -> QCoro::Task<> {
-            seen.toasts << m;
-            co_return;
-        };
-        ops.dismissSystem = [this](QString id) -> QCoro::Task<> {
-            seen.dismissed << id;
-            co_return;
-        };
-        coordinator = std::make_unique<DownloadNotificationCoordinator>(std::move(ops), timers);
+    CoordinatorFixture() { coordinator = std::make_unique<DownloadNotificationCoordinator>(ports(), timers); }
+
+    DownloadNotificationPorts ports() {
+        const auto fakes = std::make_shared<FixturePorts>(*this);
+        return {fakes, fakes, fakes, fakes, fakes};
     }
 
     DownloadEntity& add(qint64 id, DownloadStatus status, const QString& group = {}) {
@@ -91,12 +99,88 @@ struct CoordinatorFixture {
     }
 };
 
+QCoro::Task<> FixturePorts::add(DownloadNotificationMessage message) {
+    m_fixture.seen.inApp << message;
+    co_return;
+}
+QCoro::Task<bool> FixturePorts::isWindowFocused() {
+    if (m_fixture.focusAnswer)
+        co_await m_fixture.focusAnswer->wait();
+    co_return m_fixture.focused;
+}
+QCoro::Task<> FixturePorts::show(DownloadNotificationMessage message) {
+    m_fixture.seen.toasts << message;
+    co_return;
+}
+QCoro::Task<> FixturePorts::dismiss(QString id) {
+    m_fixture.seen.dismissed << id;
+    co_return;
+}
+bool FixturePorts::notificationsEnabled() const {
+    return m_fixture.enabled;
+}
+bool FixturePorts::hasPendingRecovery(qint64 id) const {
+    return m_fixture.recovering.contains(id);
+}
+QCoro::Task<bool> FixturePorts::announcesItself(qint64 id) {
+    co_return m_fixture.ownedBySourceExecution.contains(id);
+}
+
+// A port the coordinator cannot announce without, and how a test leaves it out.
+struct RequiredPort {
+    const char* named;
+    void (*unbind)(DownloadNotificationPorts&, std::shared_ptr<TimerSource>&);
+};
+
+const RequiredPort requiredPorts[] = {
+    {"notification texts",
+     [](DownloadNotificationPorts& p, std::shared_ptr<TimerSource>&) { p.texts.reset(); }},
+    {"in-app notifications",
+     [](DownloadNotificationPorts& p, std::shared_ptr<TimerSource>&) { p.inApp.reset(); }},
+    {"desktop notifications",
+     [](DownloadNotificationPorts& p, std::shared_ptr<TimerSource>&) { p.desktop.reset(); }},
+    {"notification conditions",
+     [](DownloadNotificationPorts& p, std::shared_ptr<TimerSource>&) { p.conditions.reset(); }},
+    {"timer source", [](DownloadNotificationPorts&, std::shared_ptr<TimerSource>& t) { t.reset(); }},
+};
+
 } // namespace
 
 class DownloadNotificationsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each required port left out stops the coordinator where it is built,
+    // naming the port; the source executions' answer alone may be missing.
+    void aMissingPortFailsTheConstruction_data() {
+        QTest::addColumn<int>("port");
+        for (int i = 0; i < int(std::size(requiredPorts)); ++i)
+            QTest::newRow(requiredPorts[i].named) << i;
+    }
+    void aMissingPortFailsTheConstruction() {
+        QFETCH(int, port);
+        CoordinatorFixture f;
+        DownloadNotificationPorts ports = f.ports();
+        std::shared_ptr<TimerSource> timers = f.timers;
+        requiredPorts[port].unbind(ports, timers);
+        const QString message =
+            missingPortMessage([&] { DownloadNotificationCoordinator built(ports, timers); });
+        QVERIFY2(namesMissingPort(message, QString::fromLatin1(requiredPorts[port].named)),
+                 qPrintable(message));
+    }
+
+    void withoutSourceExecutionsEveryDownloadIsAnnounced() {
+        CoordinatorFixture f;
+        DownloadNotificationPorts ports = f.ports();
+        ports.sourceExecutions.reset();
+        f.coordinator = std::make_unique<DownloadNotificationCoordinator>(std::move(ports), f.timers);
+        f.ownedBySourceExecution.insert(1);
+        f.add(1, DownloadStatus::downloading);
+        f.finish(1, DownloadStatus::completed);
+        QCOMPARE(f.seen.inApp.size(), 1);
+        QCOMPARE(f.seen.toasts.size(), 1);
+    }
+
     void singleDownloadWhileFocusedAddsTheEntryAndDismissesTheToast() {
         CoordinatorFixture f;
         f.focused = true;

@@ -46,6 +46,9 @@ const RequiredPart requiredParts[] = {
     {"stall watchdog", [](DownloadsNotifierDeps& d) { d.stallWatchdog.reset(); }},
     {"encode progress", [](DownloadsNotifierDeps& d) { d.mediaOutputProgress.reset(); }},
     {"log", [](DownloadsNotifierDeps& d) { d.log = nullptr; }},
+    {"notification texts", [](DownloadsNotifierDeps& d) { d.notifications.texts.reset(); }},
+    {"in-app notifications", [](DownloadsNotifierDeps& d) { d.notifications.inApp.reset(); }},
+    {"desktop notifications", [](DownloadsNotifierDeps& d) { d.notifications.desktop.reset(); }},
 };
 
 } // namespace
