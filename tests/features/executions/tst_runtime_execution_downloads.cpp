@@ -7,6 +7,7 @@
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
 #include "features/executions/wiring/runtime_execution_downloads.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "playlist_store/execution_tables_fixture.h"
@@ -100,6 +101,26 @@ private Q_SLOTS:
         QVERIFY(!waitTask(m_downloads->resumeDeferredLive(paused)));
         QCOMPARE(status(paused), QStringLiteral("paused"));
         QVERIFY(!m_container->exists(downloadsNotifierProvider));
+    }
+
+    // The downloads list learns of each change from its own watch of the
+    // table, and is the one that resumes a row.
+    void theDownloadsListFollowsAndResumes()
+    {
+        const qint64 queued = f.download(QStringLiteral("queued"));
+        const qint64 paused = f.download(QStringLiteral("paused"));
+        const std::shared_ptr<DownloadsNotifier> list = m_container->readShared(downloadsNotifierProvider);
+        QTRY_VERIFY(list->storedListRead());
+        const auto listed = [&list](qint64 id) {
+            for (qsizetype i = 0; i < list->state().downloads.size(); ++i)
+                if (list->state().downloads.at(i).id == id)
+                    return list->state().downloads.at(i).status;
+            return DownloadStatus::pending;
+        };
+        QVERIFY(waitTask(m_downloads->cancel(queued)));
+        QTRY_VERIFY(listed(queued) == DownloadStatus::cancelled);
+        QCOMPARE(waitTask(m_downloads->resume(paused)), std::optional<bool>(true));
+        QTRY_VERIFY(listed(paused) != DownloadStatus::paused);
     }
 };
 
