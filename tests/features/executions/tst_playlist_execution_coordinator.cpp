@@ -43,7 +43,6 @@ struct DownloadsSide final : PlaylistItemDownloads {
     std::function<bool(qint64)> cancelAnswer = [](qint64) { return true; };
     // Runs inside a pause call, after its answer is chosen.
     std::function<QCoro::Task<>()> duringPause;
-    bool previewFails = false;
     bool organized = true;
     int limit = 3;
     QList<PlaylistExecutionItem> materialized;
@@ -52,16 +51,6 @@ struct DownloadsSide final : PlaylistItemDownloads {
     QList<qint64> paused;
     QList<qint64> resumed;
 
-    QCoro::Task<VideoPreview> preview(QString url) override
-    {
-        if (previewFails)
-            throw std::runtime_error("offline");
-        VideoPreview preview;
-        preview.rawUrl = url;
-        preview.title = QStringLiteral(" Fetched ");
-        preview.uploader = QStringLiteral("  ");
-        co_return preview;
-    }
     QCoro::Task<PlaylistMaterializationResult> materialize(PlaylistExecutionSession session,
                                                            PlaylistExecutionItem item, VideoPreview preview) override
     {
@@ -181,12 +170,9 @@ private Q_SLOTS:
         QCOMPARE(f.sessionColumn(QStringLiteral("state")), QStringLiteral("active"));
         QCOMPARE(f.itemState(QStringLiteral("a")), QStringLiteral("queued"));
         QCOMPARE(f.itemColumn(QStringLiteral("download_id"), QStringLiteral("a")).toInt(), downloads[0]);
-        QCOMPARE(f.itemColumn(QStringLiteral("title"), QStringLiteral("a")).toText(), QStringLiteral("Fetched"));
-        QVERIFY(f.itemColumn(QStringLiteral("author"), QStringLiteral("a")).isNull());
         QVERIFY(f.itemColumn(QStringLiteral("runtime_owner_id"), QStringLiteral("a")).isNull());
         // The materialiser saw the item as stored, under this coordinator's claim.
         QCOMPARE(m_side->materialized.first().state, ItemState::extracting);
-        QCOMPARE(m_side->materialized.first().title, QStringLiteral("Fetched"));
         QCOMPARE(m_side->materialized.first().runtimeOwnerId, m_coordinator->runtimeOwnerId());
 
         QCOMPARE(step(), Step::moreWork);
@@ -332,27 +318,33 @@ private Q_SLOTS:
         QCOMPARE(step(), Step::drained);
     }
 
-    void aFailedPreviewFallsBackToTheStoredValues_data()
+    void thePreviewIsWhatTheListingAndTheItemStored_data()
     {
         QTest::addColumn<QString>("videoId");
         QTest::addColumn<QString>("metadata");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("thumbnail");
-        QTest::newRow("YouTube id without a thumbnail") << "abc" << "" << "https://i.ytimg.com/vi/abc/maxresdefault.jpg";
-        QTest::newRow("listed thumbnail") << "abc" << "{\"thumbnail\": \" https://t/x.jpg \"}" << "https://t/x.jpg";
-        QTest::newRow("no still for a url id") << "url:abc" << "" << "";
+        QTest::newRow("YouTube id without a thumbnail")
+            << "abc" << "" << "Stored title" << "https://i.ytimg.com/vi/abc/maxresdefault.jpg";
+        QTest::newRow("listed values first")
+            << "abc" << "{\"title\": \" Listed \", \"thumbnail\": \" https://t/x.jpg \"}" << "Listed"
+            << "https://t/x.jpg";
+        QTest::newRow("a blank listed title keeps the item's")
+            << "abc" << "{\"title\": \"  \"}" << "Stored title" << "https://i.ytimg.com/vi/abc/maxresdefault.jpg";
+        QTest::newRow("no still for a url id") << "url:abc" << "" << "Stored title" << "";
     }
-    void aFailedPreviewFallsBackToTheStoredValues()
+    void thePreviewIsWhatTheListingAndTheItemStored()
     {
         QFETCH(QString, videoId);
         QFETCH(QString, metadata);
+        QFETCH(QString, title);
         QFETCH(QString, thumbnail);
         f.accept();
         PlaylistExecutionItemSeed seed{videoId, QStringLiteral("https://www.youtube.com/watch?v=abc"), 0,
-                                       QStringLiteral("Stored title")};
+                                       QStringLiteral("Stored title"), QStringLiteral("Stored author")};
         if (!metadata.isEmpty())
             seed.flatMetadataJson = metadata;
         QVERIFY(waitTask(f.repo->materializeItems(QStringLiteral("e1"), {seed}, 0)));
-        m_side->previewFails = true;
         m_side->materializeAs = [](PlaylistExecutionSession,
                                  PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
             co_return PlaylistMaterializationResult{MaterializationOutcome::skipped, {}, {}, {}};
@@ -363,9 +355,14 @@ private Q_SLOTS:
         QVERIFY(preview.platform == VideoPlatform::youtube);
         QVERIFY(preview.urlType == UrlType::video);
         QCOMPARE(preview.itemId, videoId);
-        QCOMPARE(preview.title, QStringLiteral("Stored title"));
+        QCOMPARE(preview.title, title);
+        QCOMPARE(preview.uploader, QStringLiteral("Stored author"));
         QCOMPARE(preview.thumbnailUrl.value_or(QString()), thumbnail);
         QVERIFY(!preview.hasFetchedMetadata);
+        // The item keeps its own display values when the listing has none.
+        QCOMPARE(m_side->materialized.first().title, title);
+        QCOMPARE(m_side->materialized.first().author, QStringLiteral("Stored author"));
+        QCOMPARE(m_side->materialized.first().thumbnail.value_or(QString()), thumbnail);
     }
 
     void aCancelDuringMaterialisationCancelsTheNewDownload_data()

@@ -5,7 +5,6 @@
 #include "features/url_intake/domain/download_submitter.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace korvel {
 
@@ -25,20 +24,6 @@ ExecutionItemDownloads::ExecutionItemDownloads(std::shared_ptr<DownloadSubmitter
     , m_downloads(std::move(downloads))
     , m_materializer(std::move(materializer))
     , m_organization(std::move(organization)) {}
-
-QCoro::Task<VideoPreview> ExecutionItemDownloads::preview(QString url) {
-    return previewFrom(m_submitter, std::move(url));
-}
-
-QCoro::Task<VideoPreview> ExecutionItemDownloads::previewFrom(std::shared_ptr<DownloadSubmitter> submitter,
-                                                              QString url) {
-    // A preview that fetched nothing fails, so the coordinator falls back to the listing.
-    auto fetching = submitter->preview(std::move(url));
-    const std::optional<VideoPreview> preview = co_await std::move(fetching);
-    if (!preview)
-        throw std::runtime_error("No preview for the item");
-    co_return *preview;
-}
 
 QCoro::Task<PlaylistMaterializationResult>
 ExecutionItemDownloads::materialize(PlaylistExecutionSession session, PlaylistExecutionItem item,

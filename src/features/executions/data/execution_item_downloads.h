@@ -11,9 +11,9 @@ class ExecutionItemMaterializer;
 class DownloadSubmitter;
 class ExecutionOrganization;
 
-// The engine's downloads side of a playlist execution's preparation:
-// previews come from the download road and items start through the engine's
-// materializer; linked downloads are steered through its download commands.
+// The engine's downloads side of a playlist execution's preparation: items
+// start through the engine's materializer within the road's parallel
+// downloads; linked downloads are steered through its download commands.
 class ExecutionItemDownloads final : public PlaylistItemDownloads {
 public:
     ExecutionItemDownloads(std::shared_ptr<DownloadSubmitter> submitter,
@@ -21,7 +21,6 @@ public:
                            std::shared_ptr<ExecutionItemMaterializer> materializer,
                            std::shared_ptr<ExecutionOrganization> organization);
 
-    QCoro::Task<VideoPreview> preview(QString url) override;
     QCoro::Task<PlaylistMaterializationResult>
     materialize(PlaylistExecutionSession session, PlaylistExecutionItem item, VideoPreview preview) override;
     QCoro::Task<bool> prepareOrganization(PlaylistExecutionSession session) override;
@@ -31,8 +30,6 @@ public:
     int inFlightLimit() const override;
 
 private:
-    static QCoro::Task<VideoPreview> previewFrom(std::shared_ptr<DownloadSubmitter> submitter, QString url);
-
     std::shared_ptr<DownloadSubmitter> m_submitter;
     std::shared_ptr<ExecutionDownloads> m_downloads;
     std::shared_ptr<ExecutionItemMaterializer> m_materializer;

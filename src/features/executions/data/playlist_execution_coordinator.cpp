@@ -85,6 +85,25 @@ bool isEndedSession(const std::optional<PlaylistExecutionSession>& session)
     return !session || isTerminal(session->state);
 }
 
+// The item as the listing and the accepted selection stored it, with
+// YouTube's largest still standing in for a missing thumbnail.
+VideoPreview storedPreviewOf(const PlaylistExecutionItem& item)
+{
+    const ListedItemMetadata listed = listedItemMetadata(item.flatMetadataJson);
+    VideoPreview preview;
+    preview.rawUrl = item.canonicalUrl;
+    preview.platform = PlatformDetector::detectPlatform(item.canonicalUrl);
+    preview.urlType = UrlType::video;
+    preview.itemId = item.videoId;
+    preview.title = listed.title ? listed.title : item.title;
+    preview.uploader = listed.author ? listed.author : item.author;
+    preview.thumbnailUrl = listed.thumbnail ? listed.thumbnail : item.thumbnail;
+    if (!preview.thumbnailUrl && preview.platform == VideoPlatform::youtube
+        && !item.videoId.startsWith(QStringLiteral("url:")))
+        preview.thumbnailUrl = youtubeMaxResolutionThumbnailUrl(item.videoId);
+    return preview;
+}
+
 } // namespace
 
 PlaylistExecutionCoordinator::Deps PlaylistExecutionCoordinator::checked(Deps deps)
@@ -224,15 +243,10 @@ QCoro::Task<> PlaylistExecutionCoordinator::prepareClaimedItem(PlaylistExecution
                                                                PlaylistExecutionSession session)
 {
     const std::shared_ptr<PlaylistExecutionRepository> repository = m_deps.repository;
-    const ListedItemMetadata listed = listedItemMetadata(item.flatMetadataJson);
-    auto previewing = previewOrFallback(item);
-    const VideoPreview preview = co_await std::move(previewing);
-    const std::optional<QString> title = notBlankPreviewText(preview.title) ? notBlankPreviewText(preview.title) : listed.title;
-    const std::optional<QString> author =
-        notBlankPreviewText(preview.uploader) ? notBlankPreviewText(preview.uploader) : listed.author;
-    const std::optional<QString> thumbnail =
-        notBlankPreviewText(preview.thumbnailUrl) ? notBlankPreviewText(preview.thumbnailUrl) : listed.thumbnail;
-    auto storing = repository->updatePreview(item.executionId, item.videoId, title, thumbnail, author,
+    const VideoPreview preview = storedPreviewOf(item);
+    auto storing = repository->updatePreview(item.executionId, item.videoId, notBlankPreviewText(preview.title),
+                                             notBlankPreviewText(preview.thumbnailUrl),
+                                             notBlankPreviewText(preview.uploader),
                                              item.runtimeOwnerId, item.runtimeAttemptId);
     if (!co_await std::move(storing))
         co_return;
@@ -335,33 +349,6 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleEndedExecutionItem(PlaylistExe
     // A download that refused stays linked to a running item.
     auto settling = allCancelled ? setItemState(item, PreparedItemState::cancelled) : setItemState(item, std::nullopt);
     co_await std::move(settling);
-}
-
-QCoro::Task<VideoPreview> PlaylistExecutionCoordinator::previewOrFallback(PlaylistExecutionItem item)
-{
-    std::optional<VideoPreview> fetched;
-    try {
-        auto fetching = m_deps.downloads->preview(item.canonicalUrl);
-        fetched = co_await std::move(fetching);
-    } catch (...) {
-        // Without a preview the item goes on with what the listing stored.
-    }
-    if (fetched)
-        co_return *fetched;
-    const ListedItemMetadata listed = listedItemMetadata(item.flatMetadataJson);
-    VideoPreview fallback;
-    fallback.rawUrl = item.canonicalUrl;
-    fallback.platform = PlatformDetector::detectPlatform(item.canonicalUrl);
-    fallback.urlType = UrlType::video;
-    fallback.itemId = item.videoId;
-    fallback.title = listed.title ? listed.title : item.title;
-    fallback.uploader = listed.author ? listed.author : item.author;
-    fallback.thumbnailUrl = listed.thumbnail ? listed.thumbnail : item.thumbnail;
-    if (!fallback.thumbnailUrl && fallback.platform == VideoPlatform::youtube
-        && !item.videoId.startsWith(QStringLiteral("url:")))
-        fallback.thumbnailUrl = youtubeMaxResolutionThumbnailUrl(item.videoId);
-    fallback.hasFetchedMetadata = false;
-    co_return fallback;
 }
 
 QCoro::Task<bool> PlaylistExecutionCoordinator::setItemState(const PlaylistExecutionItem& item,

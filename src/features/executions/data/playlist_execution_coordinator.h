@@ -1,6 +1,5 @@
 #pragma once
 
-#include "features/download_model/domain/entities/video_preview.h"
 #include "features/executions/data/playlist_item_downloads.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_materialization_result.h"
@@ -16,8 +15,8 @@ class PlaylistExecutionRepository;
 class ProcessWorkAdmissionGate;
 
 // Prepares an accepted execution one step per call: enumerates a fresh one,
-// runs its organisation step, claims the next item, previews it, has the
-// downloads side turn it into a download and links that download, obeying
+// runs its organisation step, claims the next item, stores its preview from
+// what the listing kept of it, has the downloads side turn it into a download and links that download, obeying
 // any pause, resume or cancel that arrived meanwhile. A step that leaves the
 // execution waiting for the user's choice says so; its caller tells the user. Everything lives in
 // the two execution tables, so a step may stop at any wait and a later step
@@ -54,7 +53,6 @@ private:
     QCoro::Task<> prepareClaimedItem(PlaylistExecutionItem item, PlaylistExecutionSession session);
     QCoro::Task<> settleEndedExecutionItem(PlaylistExecutionItem item, PlaylistMaterializationResult result);
     QCoro::Task<> settleItem(PlaylistExecutionItem item, PlaylistMaterializationResult result);
-    QCoro::Task<VideoPreview> previewOrFallback(PlaylistExecutionItem item);
     QCoro::Task<bool> setItemState(const PlaylistExecutionItem& item, std::optional<PlaylistExecutionItemState> state,
                                    std::optional<QString> errorMessage = {});
     QCoro::Task<> reconcileLinkedControl(QString executionId, QList<qint64> downloadIds);

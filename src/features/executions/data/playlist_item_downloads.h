@@ -10,14 +10,12 @@
 namespace korvel {
 
 // The downloads side that a playlist execution's preparation hands its items
-// to: previews, the start of a claimed item, the organisation step and the
-// commands on the downloads it linked.
+// to: the start of a claimed item with its stored preview, the organisation
+// step and the commands on the downloads it linked.
 class PlaylistItemDownloads {
 public:
     virtual ~PlaylistItemDownloads() = default;
 
-    // May throw; a failure falls back to what the listing stored.
-    virtual QCoro::Task<VideoPreview> preview(QString url) = 0;
     virtual QCoro::Task<PlaylistMaterializationResult>
     materialize(PlaylistExecutionSession session, PlaylistExecutionItem item, VideoPreview preview) = 0;
     // False while the organisation step waits for the user or failed.

@@ -9,23 +9,7 @@
 namespace korvel {
 
 class AutoLaunchController;
-class DownloadsNotifier;
 class NavigationNotifier;
-
-// The downloads state's commands; a command answers false once the state is gone.
-class AppExecutionDownloads final : public ExecutionDownloads {
-public:
-    explicit AppExecutionDownloads(std::weak_ptr<DownloadsNotifier> downloads)
-        : m_downloads(std::move(downloads)) {}
-
-    QCoro::Task<bool> cancel(qint64 downloadId) override;
-    QCoro::Task<std::optional<bool>> pause(qint64 downloadId) override;
-    QCoro::Task<std::optional<bool>> resume(qint64 downloadId) override;
-    QCoro::Task<bool> resumeDeferredLive(qint64 downloadId) override;
-
-private:
-    std::weak_ptr<DownloadsNotifier> m_downloads;
-};
 
 // The registration of the app at login, read afresh on each question, and
 // the settings screen that holds its switch.

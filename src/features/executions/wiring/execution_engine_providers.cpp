@@ -8,6 +8,7 @@
 #include "features/executions/data/execution_log.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/executions/wiring/execution_app_ports.h"
+#include "features/executions/wiring/runtime_execution_downloads.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/presentation/library_providers.h"
 #include "features/url_intake/domain/download_submitter.h"
@@ -18,7 +19,6 @@
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/auto_launch/presentation/auto_launch_providers.h"
-#include "features/downloads/presentation/download_providers.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
@@ -42,7 +42,7 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     ports.commands = createSourceExecutionCommandService(ports.sourceRepository, ports.gate);
     ports.submitter = container.readShared(downloadSubmitterProvider);
     ports.clock = container.readShared(clockProvider);
-    ports.downloads = std::make_shared<AppExecutionDownloads>(container.readShared(downloadsNotifierProvider));
+    ports.downloads = runtimeExecutionDownloads(container);
     ports.notifications = std::make_shared<DeliveredExecutionNotifications>(
         container.readShared(sourceExecutionNotificationDeliveryProvider));
     // The organisation step over the application's database, library and Library Root.
