@@ -11,7 +11,7 @@
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
 #include "features/media_output/data/media_output_providers.h"
