@@ -20,7 +20,7 @@
 #include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <QDir>
