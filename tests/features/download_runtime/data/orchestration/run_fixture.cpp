@@ -59,6 +59,7 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
     services.timers = std::move(timers);
     services.progressWrites = std::make_shared<ProgressWriteThrottle>(services.clock, services.timers);
     services.progressRegistry = registry;
+    services.liveStarts = liveStarts;
     services.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(
         repository, [](qint64) { return false; }, log);
     services.settings = settings;
