@@ -2,9 +2,12 @@
 
 #include "features/download_runtime/domain/runtime/ffmpeg_location.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
+#include "features/download_runtime/domain/runtime/live_start_records.h"
 #include "features/download_runtime/domain/runtime/run_settings.h"
 
+#include <QList>
 #include <memory>
+#include <stdexcept>
 
 namespace korvel::test {
 
@@ -36,6 +39,29 @@ inline std::shared_ptr<FixedRunSettings> fixedRunSettings(int slots = 10) {
     settings->slots = slots;
     return settings;
 }
+
+// Live-start records that keep what the runs told them: the first
+// `failingMarks` starts throw, a deferred start is requeued when `requeues`.
+class RecordedLiveStarts final : public LiveStartRecords {
+public:
+    QList<qint64> started;
+    QList<qint64> deferred;
+    int failingMarks = 0;
+    bool requeues = false;
+
+    QCoro::Task<bool> markStarted(qint64 downloadId) override {
+        started << downloadId;
+        if (failingMarks > 0) {
+            --failingMarks;
+            throw std::runtime_error("not recorded");
+        }
+        co_return true;
+    }
+    QCoro::Task<bool> requeueDeferred(qint64 downloadId) override {
+        deferred << downloadId;
+        co_return requeues;
+    }
+};
 
 // Output checks with a fixed ffmpeg and proxy.
 inline std::shared_ptr<FileIntegrityService> integrityChecks(std::optional<QString> ffmpeg,

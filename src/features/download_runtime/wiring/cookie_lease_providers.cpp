@@ -8,7 +8,9 @@
 #include "core/providers/provider_container.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "features/download_runtime/data/run_sources/leased_plan_cookies.h"
-#include "features/download_runtime/data/run_sources/web_view_cookie_snapshot.h"
+#include "features/download_runtime/data/run_sources/cookie_lease_writer.h"
+
+#include <functional>
 
 namespace korvel {
 
@@ -37,15 +39,13 @@ const Provider<CookieSnapshotForUrl>
     cookieSnapshotForUrlProvider(QStringLiteral("cookieSnapshotForUrlProvider"), [](ProviderRef& ref) {
         const std::shared_ptr<WebViewCookieSnapshotService> snapshots =
             ref.watchShared(webViewCookieSnapshotServiceProvider);
-        return std::make_shared<CookieSnapshotForUrl>(
-            [snapshots](QString url) { return netscapeOrTimedOut(snapshots, std::move(url)); });
+        return std::make_shared<CookieSnapshotForUrl>(std::bind_front(&CookieLeaseWriter::netscapeOf, snapshots));
     });
 
 const ProviderFamily<AsyncValue<CookieLease>, QString> cookiesFileForUrlProvider(
     QStringLiteral("cookiesFileForUrlProvider"), [](ProviderRef& ref, const QString& url) {
-        return std::make_shared<AsyncValue<CookieLease>>(
-            leaseCookiesFor(ref.read(cookieSnapshotForUrlProvider), ref.read(cookieLeaseDirectoryProvider),
-                            ref.readShared(clockProvider), url));
+        const CookieLeaseWriter leases(ref.read(cookieLeaseDirectoryProvider), ref.readShared(clockProvider));
+        return std::make_shared<AsyncValue<CookieLease>>(leases.lease(ref.read(cookieSnapshotForUrlProvider), url));
     });
 
 QCoro::Task<CookieLease> takeCookieLease(ProviderContainer& container, QString url) {

@@ -11,8 +11,10 @@
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
+#include "features/download_runtime/domain/runtime/live_start_records.h"
+#include "features/download_runtime/wiring/required_linked_part.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/media_output/domain/media_output_progress.h"
@@ -74,6 +76,7 @@ void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
     run.timers = ref.readShared(timerSourceProvider);
     run.progressWrites = ref.readShared(downloadProgressWriteThrottleProvider);
     run.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
+    run.liveStarts = ref.readShared(liveStartRecordsProvider);
     run.log = logDownloads;
     run.tr = [](const QString& key) { return downloadText(key); };
     // The consent switches are bound at start-up; without them failures go unreported.
@@ -104,6 +107,11 @@ const Provider<std::function<int(int)>>
 const Provider<DownloadProgressRegistry>
     downloadProgressRegistryProvider(QStringLiteral("downloadProgressRegistryProvider"), [](ProviderRef&) {
         return std::make_shared<DownloadProgressRegistry>();
+    });
+
+const Provider<LiveStartRecords>
+    liveStartRecordsProvider(QStringLiteral("liveStartRecordsProvider"), [](ProviderRef& ref) {
+        return requiredLinkedPart<LiveStartRecords>(ref, "live-start records");
     });
 
 const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider(

@@ -13,6 +13,7 @@ namespace korvel {
 
 class BackendService;
 class DownloadProgressRegistry;
+class LiveStartRecords;
 class ProgressWriteThrottle;
 class ProviderRef;
 struct DownloadErrorReport;
@@ -25,6 +26,10 @@ extern const Provider<DownloadProgressRegistry> downloadProgressRegistryProvider
 // The one pace of every writer of a download's progress columns.
 extern const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider;
 
+// Where the runs record their live streams' starts: the part the source
+// executions link into the process.
+extern const Provider<LiveStartRecords> liveStartRecordsProvider;
+
 // The quality fallback switch as stored now; whoever writes it invalidates this.
 extern const Provider<bool> qualityFallbackEnabledProvider;
 
@@ -36,8 +41,9 @@ QString downloadText(const QString& key, const QMap<QString, QString>& arguments
 QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, DownloadErrorReport report);
 
 // What every yt-dlp run shares besides its engine: the process's clock,
-// timers and progress registry, the log, the translations and the failure
-// report to the maker's backend (left out while the backend is not bound).
+// timers and progress registry, the live-start records, the log, the
+// translations and the failure report to the maker's backend (left out
+// while the backend is not bound).
 void bindRunServices(ProviderRef& ref, YtDlpRunServices& run);
 
 } // namespace korvel

@@ -1,6 +1,8 @@
 #include "core/auth/cookie_lease_file.h"
+#include "core/auth/web_view_cookie_snapshot_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/web_view/web_view_providers.h"
 #include "core/utils/async/copied.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/download_runtime/domain/runtime/download_launcher.h"
@@ -45,6 +47,25 @@ struct LeaseFixture {
     QStringList files() const { return QDir(folder).entryList(QDir::Files); }
 };
 
+// The web view's own snapshot as the process binds it, over a cookie store
+// that answers only after `readTakes` of the test's time.
+struct WebViewFixture {
+    QTemporaryDir dir;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
+    std::chrono::milliseconds readTakes{0};
+    ProviderContainer container{{
+        clockProvider.overrideWithShared(clock),
+        cookieLeaseDirectoryProvider.overrideWithValue(dir.filePath(QStringLiteral("leases"))),
+        webViewCookieSnapshotServiceProvider.overrideWithShared(std::make_shared<WebViewCookieSnapshotService>(
+            [this](QString) -> QCoro::Task<QList<NativeCookie>> {
+                co_await timers->delay(readTakes);
+                co_return QList<NativeCookie>{};
+            },
+            [](const QString& platform) { return platform; }, timers, clock)),
+    }};
+};
+
 } // namespace
 
 class CookieLeasesTest : public QObject {
@@ -86,6 +107,17 @@ private Q_SLOTS:
         // The failed entry is not kept: the next read asks again.
         f.answer = cookieText;
         QVERIFY(f.take());
+    }
+
+    // A web view whose cookies do not come within the read budget holds
+    // the start no longer: the time-out reaches the reader.
+    void theWebViewsOverrunReachesTheReaderAsATimeOut() {
+        WebViewFixture f;
+        f.readTakes = 2 * WebViewCookieSnapshotService::readBudget;
+        QCoro::Task<CookieLease> taking = takeCookieLease(f.container, QStringLiteral("https://www.youtube.com/watch?v=1"));
+        f.timers->advance(WebViewCookieSnapshotService::readBudget);
+        QVERIFY_THROWS_EXCEPTION(CookieSnapshotTimedOut, waitTask(std::move(taking)));
+        f.timers->advance(f.readTakes);
     }
 
     // The sweep is the backstop for files a crashed run left: a day old stays, older goes.

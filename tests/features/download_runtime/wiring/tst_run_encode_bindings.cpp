@@ -1,3 +1,4 @@
+#include "../run_port_fakes.h"
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
@@ -39,7 +40,9 @@ QString writeWorkingFfmpeg(const QTemporaryDir& dir) {
 // A process with its own hardware encoder, which keeps no switch in the preferences.
 struct EncodeProcess {
     std::shared_ptr<H264HardwareEncoder> encoder = std::make_shared<H264HardwareEncoder>();
-    ProviderContainer container{{h264HardwareEncoderProvider.overrideWithShared(encoder)}};
+    std::shared_ptr<RecordedLiveStarts> liveStarts = std::make_shared<RecordedLiveStarts>();
+    ProviderContainer container{{h264HardwareEncoderProvider.overrideWithShared(encoder),
+                                 liveStartRecordsProvider.overrideWithShared(liveStarts)}};
     std::shared_ptr<YtDlpRunServices> run = container.readShared(boundRunServicesProvider);
 };
 

@@ -6,7 +6,7 @@
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"

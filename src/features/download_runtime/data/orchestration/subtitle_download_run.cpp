@@ -2,9 +2,11 @@
 
 #include "core/errors/result.h"
 #include "core/utils/files/worker.h"
+#include "core/utils/required_port.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
+#include "features/download_runtime/domain/runtime/live_start_records.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +54,9 @@ std::optional<QString> findCandidate(const QString& expectedFilename, const QStr
 
 SubtitleDownloadRun::SubtitleDownloadRun(YtDlpRunServices services, Job job)
     : m_services(std::move(services))
-    , m_job(std::move(job)) {}
+    , m_job(std::move(job)) {
+    requiredPort(m_services.liveStarts, "SubtitleDownloadRun", "live-start records");
+}
 
 QCoro::Task<std::optional<QString>> SubtitleDownloadRun::findSubtitleOutputCandidate(QString expectedFilename,
                                                                                     QString subtitleFormat,
@@ -114,12 +118,8 @@ QCoro::Task<> SubtitleDownloadRun::follow() {
                    std::holds_alternative<YtDlpDownloadInterrupted>(*event)) {
             co_return;
         } else if (std::holds_alternative<YtDlpLiveStartupDeferred>(*event)) {
-            std::optional<bool> requeued;
-            if (m_services.requeueLiveStartupDeferred) {
-                auto requeueing = m_services.requeueLiveStartupDeferred(id);
-                requeued = co_await std::move(requeueing);
-            }
-            if (requeued != true) {
+            auto requeueing = m_services.liveStarts->requeueDeferred(id);
+            if (!co_await std::move(requeueing)) {
                 co_await fail(kLiveStartupDeferredMessage);
             }
             co_return;

@@ -8,7 +8,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 
 #include <QFileInfo>
 

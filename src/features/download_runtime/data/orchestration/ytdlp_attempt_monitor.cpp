@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
@@ -9,6 +10,7 @@
 #include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/live_start_records.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
 #include "features/download_model/domain/services/delivered_audio_bitrates.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
@@ -19,19 +21,20 @@ namespace korvel {
 
 using namespace std::chrono_literals;
 
-LiveDownloadStartedSignalGate::LiveDownloadStartedSignalGate(
-    bool enabled, qint64 downloadId, std::function<QCoro::Task<bool>(qint64)> callback)
+LiveDownloadStartedSignalGate::LiveDownloadStartedSignalGate(bool enabled, qint64 downloadId,
+                                                             std::shared_ptr<LiveStartRecords> records)
     : m_enabled(enabled)
     , m_downloadId(downloadId)
-    , m_callback(std::move(callback)) {}
+    , m_records(requiredPort(std::move(records), "LiveDownloadStartedSignalGate", "live-start records")) {}
 
 QCoro::Task<bool> LiveDownloadStartedSignalGate::observe(qint64 downloadedBytes, double percent) {
-    if (!m_enabled || m_signalled || !m_callback ||
+    if (!m_enabled || m_signalled ||
         (downloadedBytes < 1 && !std::isnan(percent) && percent <= 0)) {
         co_return false;
     }
     const Lifetime life(m_life);
-    co_await m_callback(m_downloadId);
+    auto marking = m_records->markStarted(m_downloadId);
+    co_await std::move(marking);
     if (!life) {
         co_return true;
     }
@@ -43,7 +46,7 @@ YtDlpAttemptMonitor::YtDlpAttemptMonitor(YtDlpRunServices services, YtDlpRunCont
     : m_services(std::move(services))
     , m_context(std::move(context))
     , m_liveGate(m_context.request.requireProcessTreeContainment, m_context.row.id,
-                 m_services.markLiveDownloadStarted)
+                 m_services.liveStarts)
     , m_resolvedMediaInfo(m_context.request.resolvedMediaInfoJson) {
     if (m_context.youtube) {
         m_attempt = m_context.youtube->initialAttempt;

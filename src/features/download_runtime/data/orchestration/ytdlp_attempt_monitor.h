@@ -23,16 +23,15 @@ DownloadErrorCode effectiveErrorCode(const YtDlpException& error);
 // Signals once that a live download delivered its first bytes.
 class LiveDownloadStartedSignalGate final {
 public:
-    LiveDownloadStartedSignalGate(bool enabled, qint64 downloadId,
-                                  std::function<QCoro::Task<bool>(qint64)> callback);
-    // True when this call signalled; a failing callback leaves the gate open
+    LiveDownloadStartedSignalGate(bool enabled, qint64 downloadId, std::shared_ptr<LiveStartRecords> records);
+    // True when this call signalled; a failing record leaves the gate open
     // for the next sample and passes its error on.
     QCoro::Task<bool> observe(qint64 downloadedBytes, double percent);
 
 private:
     bool m_enabled;
     qint64 m_downloadId;
-    std::function<QCoro::Task<bool>(qint64)> m_callback;
+    std::shared_ptr<LiveStartRecords> m_records;
     bool m_signalled = false;
     LifetimeScope m_life;
 };

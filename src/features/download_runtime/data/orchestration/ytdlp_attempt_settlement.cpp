@@ -5,6 +5,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
+#include "features/download_runtime/domain/runtime/live_start_records.h"
 #include "features/ytdlp/data/ytdlp/adaptive_one_shot_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
 #include "features/download_runtime/domain/orchestration/post_processing_budget.h"
@@ -31,11 +32,8 @@ QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::settle(Attempt& atte
     }
     if (attempt.liveDeferred) {
         co_await m_services.repository->updateTempDirPath(id(), std::nullopt);
-        std::optional<bool> requeued;
-        if (m_services.requeueLiveStartupDeferred) {
-            requeued = co_await m_services.requeueLiveStartupDeferred(id());
-        }
-        if (requeued != true) {
+        auto requeueing = m_services.liveStarts->requeueDeferred(id());
+        if (!co_await std::move(requeueing)) {
             co_await fail(kLiveStartupDeferredMessage);
         }
         co_return Next::settled;

@@ -44,6 +44,7 @@ DownloadEntity withStatus(DownloadEntity row, DownloadStatus status) {
 YtDlpDownloadLaunch::YtDlpDownloadLaunch(YtDlpRunServices services)
     : m_services(std::move(services)) {
     requiredPort(m_services.settings, "YtDlpDownloadLaunch", "run settings");
+    requiredPort(m_services.liveStarts, "YtDlpDownloadLaunch", "live-start records");
 }
 
 void YtDlpDownloadLaunch::adjustForPlatform(YtdlpFormatPlan& plan, VideoPlatform platform, bool isAudio) {

@@ -2,6 +2,7 @@
 
 #include "core/utils/async/detach.h"
 #include "core/utils/files/worker.h"
+#include "core/utils/required_port.h"
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
@@ -126,7 +127,9 @@ QCoro::Task<int> YtDlpDataSourceControl::cleanupTempDownloads(QStringList protec
 }
 
 YtDlpRetryRunner::YtDlpRetryRunner(YtDlpRetryServices services)
-    : m_services(std::move(services)) {}
+    : m_services(std::move(services)) {
+    requiredPort(m_services.run.liveStarts, "YtDlpRetryRunner", "live-start records");
+}
 
 bool YtDlpRetryRunner::prepareRetryAfterCancellation(qint64 downloadId) {
     return m_services.run.engine->prepareRetryAfterCancellation(downloadId);

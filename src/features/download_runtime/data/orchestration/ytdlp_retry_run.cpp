@@ -10,6 +10,7 @@
 #include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/download_store_steps.h"
+#include "features/download_runtime/domain/runtime/live_start_records.h"
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/ytdlp/data/recovery/youtube_recovery_checkpoint.h"
@@ -20,7 +21,7 @@
 #include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <QDir>
@@ -207,7 +208,7 @@ QCoro::Task<bool> YtDlpRetryRun::start() {
     m_requireAudioStream =
         !m_qualityLabel.value_or(QString()).toLower().contains(QLatin1String("video only"));
     m_liveGate =
-        std::make_unique<LiveDownloadStartedSignalGate>(true, id(), m_services.run.markLiveDownloadStarted);
+        std::make_unique<LiveDownloadStartedSignalGate>(true, id(), m_services.run.liveStarts);
     co_return true;
 }
 
@@ -373,11 +374,8 @@ QCoro::Task<bool> YtDlpRetryRun::onEvent(const YtDlpProgressEvent& event) {
     }
     if (std::holds_alternative<YtDlpLiveStartupDeferred>(event)) {
         co_await data.updateTempDirPath(id(), std::nullopt);
-        std::optional<bool> requeued;
-        if (m_services.run.requeueLiveStartupDeferred) {
-            requeued = co_await m_services.run.requeueLiveStartupDeferred(id());
-        }
-        if (requeued != true) {
+        auto requeueing = m_services.run.liveStarts->requeueDeferred(id());
+        if (!co_await std::move(requeueing)) {
             co_await failWith(QStringLiteral("Live stream did not begin within the startup grace. Try again "
                                              "when the stream is available."));
         }

@@ -22,6 +22,7 @@ class RunSettings;
 class DownloadRepository;
 class DownloadSlotAdmissionService;
 class FileIntegrityService;
+class LiveStartRecords;
 class TimerSource;
 class YtDlpRunEngine;
 
@@ -41,6 +42,9 @@ struct YtDlpRunServices {
     std::shared_ptr<TimerSource> timers;
     // The app's one throttle of progress writes, shared with every other writer of a row.
     std::shared_ptr<ProgressWriteThrottle> progressWrites;
+    // The source executions' record of live starts and the return of a live
+    // stream whose start was deferred. Every launch requires it.
+    std::shared_ptr<LiveStartRecords> liveStarts;
     // Optional.
     DownloadErrorReporter reportError;
     std::shared_ptr<DownloadProgressRegistry> progressRegistry;
@@ -50,10 +54,6 @@ struct YtDlpRunServices {
     // admitted under, the post-processor arguments of a browser handoff.
     // Every launch requires it.
     std::shared_ptr<const RunSettings> settings;
-    // The source execution's live-start record and the requeue of a live
-    // stream whose start was deferred.
-    std::function<QCoro::Task<bool>(qint64 downloadId)> markLiveDownloadStarted;
-    std::function<QCoro::Task<std::optional<bool>>(qint64 downloadId)> requeueLiveStartupDeferred;
     // The preference "quality_fallback_enabled"; true when unset.
     std::function<bool()> isQualityFallbackEnabled;
     // The last media output report of a download, and the retirement of a

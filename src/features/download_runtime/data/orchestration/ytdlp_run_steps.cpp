@@ -9,7 +9,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
 #include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
 #include "features/download_model/domain/services/delivered_audio_bitrates.h"

@@ -11,7 +11,7 @@
 #include "features/download_runtime/data/orchestration_control/daemon_direct_start.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 
 #include "core/utils/json.h"
 

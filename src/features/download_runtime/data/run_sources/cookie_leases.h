@@ -18,12 +18,6 @@ template <class T, class Arg> class CurrentFamilyValue;
 // throws CookieSnapshotTimedOut when the copy does not finish in time.
 using CookieSnapshotForUrl = std::function<QCoro::Task<std::optional<QString>>(QString url)>;
 
-// A lease of the cookies `snapshot` gives for the URL, written into `folder`
-// after the stale leases there are swept: none without cookies or when the
-// file cannot be written; only a snapshot time-out reaches the reader.
-QCoro::Task<CookieLease> leaseCookiesFor(CookieSnapshotForUrl snapshot, QString folder,
-                                         std::shared_ptr<const Clock> clock, QString url);
-
 // A fresh lease for the URL over a family of leases. The family entry is
 // built anew and dropped again at once, so the file lives exactly as long as
 // the caller holds it.

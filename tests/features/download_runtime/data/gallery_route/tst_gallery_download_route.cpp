@@ -77,6 +77,7 @@ class GalleryDownloadRouteTest : public QObject {
             YtDlpRunServices services;
             services.repository = repository;
             services.settings = fixedRunSettings();
+            services.liveStarts = std::make_shared<RecordedLiveStarts>();
             GalleryStartRoute start(services, route);
             const Result<DownloadEntity> created = waitTask(start.call(std::move(r), CookieBrowserChoice{}));
             if (created.isFailure())

@@ -9,7 +9,7 @@
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "support/task_wait.h"
 
 #include <QDir>
@@ -59,6 +59,7 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
     services.timers = std::move(timers);
     services.progressWrites = std::make_shared<ProgressWriteThrottle>(services.clock, services.timers);
     services.progressRegistry = registry;
+    services.liveStarts = liveStarts;
     services.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(
         repository, [](qint64) { return false; }, log);
     services.settings = settings;

@@ -41,6 +41,8 @@ struct RunFixture {
     // What the failure reports received: the code names and the metadata.
     std::shared_ptr<QStringList> reportedCodes = std::make_shared<QStringList>();
     std::shared_ptr<QList<QVariantMap>> reportedMetadata = std::make_shared<QList<QVariantMap>>();
+    // What the runs told the source executions of their live streams.
+    std::shared_ptr<RecordedLiveStarts> liveStarts = std::make_shared<RecordedLiveStarts>();
 
     // With `existing`, the store works on that database (a restarted app) instead of a new one.
     RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_ptr<const Clock> clock,

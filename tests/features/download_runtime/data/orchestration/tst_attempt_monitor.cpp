@@ -60,6 +60,21 @@ struct Scripted {
     }
 };
 
+// Live-start records whose write lets go of the gate that asked for it.
+class DroppingLiveStarts final : public LiveStartRecords {
+public:
+    explicit DroppingLiveStarts(std::unique_ptr<LiveDownloadStartedSignalGate>& owner)
+        : m_owner(owner) {}
+    QCoro::Task<bool> markStarted(qint64) override {
+        m_owner.reset();
+        co_return true;
+    }
+    QCoro::Task<bool> requeueDeferred(qint64) override { co_return false; }
+
+private:
+    std::unique_ptr<LiveDownloadStartedSignalGate>& m_owner;
+};
+
 YtDlpProgress sample(YtDlpDownloadStatus status, double percent) {
     YtDlpProgress p;
     p.status = status;
@@ -279,6 +294,7 @@ private Q_SLOTS:
         QTest::newRow("dispatch guard") << QStringLiteral("dispatch guard");
         QTest::newRow("subtitle route") << QStringLiteral("subtitle route");
         QTest::newRow("gallery route") << QStringLiteral("gallery route");
+        QTest::newRow("live-start records") << QStringLiteral("live-start records");
     }
     void aMissingPortFailsAtConstruction() {
         QFETCH(QString, port);
@@ -292,6 +308,8 @@ private Q_SLOTS:
             deps.dispatchGuard.reset();
         else if (port == QStringLiteral("subtitle route"))
             deps.subtitleRoute.reset();
+        else if (port == QStringLiteral("live-start records"))
+            deps.run.liveStarts.reset();
         else
             deps.galleryRoute.reset();
         QVERIFY(namesMissingPort(missingPortMessage([&] { StartDownloadUseCase use(deps); }), port));
@@ -355,28 +373,54 @@ private Q_SLOTS:
         QCOMPARE(reasons, (QStringList{"initial", "locator_refresh", "hls_fallback"}));
     }
 
-    void liveStartSignalsOnceEvenWhenItsCallbackFails() {
-        int calls = 0;
-        LiveDownloadStartedSignalGate gate(true, 7, [&calls](qint64 id) -> QCoro::Task<bool> {
-            if (++calls == 1 || id != 7)
-                throw std::runtime_error("not recorded");
-            co_return true;
-        });
+    // A live download tells the source executions of its first bytes once
+    // and hands back a stream whose start was deferred; a stream they do
+    // not take back fails its row.
+    void liveStartsReachTheSourceExecutions_data() {
+        QTest::addColumn<bool>("requeues");
+        QTest::newRow("taken back") << true;
+        QTest::newRow("not taken back") << false;
+    }
+    void liveStartsReachTheSourceExecutions() {
+        QFETCH(bool, requeues);
+        Scripted s;
+        const auto& records = s.run.liveStarts;
+        records->requeues = requeues;
+        s.engine->scripts << [](YtDlpEventStream& stream, const YtDlpDownloadRequest&) {
+            stream.push(YtDlpProgressUpdate{sample(YtDlpDownloadStatus::downloading, 10)});
+            stream.push(YtDlpProgressUpdate{sample(YtDlpDownloadStatus::downloading, 20)});
+            stream.push(YtDlpLiveStartupDeferred{});
+            stream.close();
+        };
+        StartDownloadRequest request = clipRequest(QStringLiteral("https://example.com/live"), s.run.saveFolder);
+        request.requireProcessTreeContainment = true;
+        const qint64 id = s.start(std::move(request), s.run.dependencies()).id;
+        QVERIFY(QTest::qWaitFor([&] { return !records->deferred.isEmpty(); }));
+        QCOMPARE(records->started, QList<qint64>{id});
+        QCOMPARE(records->deferred, QList<qint64>{id});
+        const DownloadEntity row = requeues ? s.run.row(id) : s.settled(id);
+        QCOMPARE(row.status == DownloadStatus::failed, !requeues);
+        QCOMPARE(row.errorMessage.value_or(QString()).endsWith(kLiveStartupDeferredMessage), !requeues);
+    }
+
+    void liveStartSignalsOnceEvenWhenItsRecordFails() {
+        const auto records = std::make_shared<RecordedLiveStarts>();
+        records->failingMarks = 1;
+        LiveDownloadStartedSignalGate gate(true, 7, records);
         QVERIFY(!waitTask(gate.observe(0, 0.0)));
-        QCOMPARE(calls, 0);
+        QVERIFY(records->started.isEmpty());
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, waitTask(gate.observe(10, 1.0)));
         QVERIFY(waitTask(gate.observe(20, 2.0)));
         QVERIFY(!waitTask(gate.observe(30, 3.0)));
-        QCOMPARE(calls, 2);
+        QCOMPARE(records->started, (QList<qint64>{7, 7}));
 
-        // Its owner may go while the callback runs; the gate then touches nothing of itself.
+        // Its owner may go while the record is written; the gate then touches nothing of itself.
         std::unique_ptr<LiveDownloadStartedSignalGate> dropped;
-        dropped = std::make_unique<LiveDownloadStartedSignalGate>(true, 8, [&dropped](qint64) -> QCoro::Task<bool> {
-            dropped.reset();
-            co_return true;
-        });
+        dropped = std::make_unique<LiveDownloadStartedSignalGate>(true, 8, std::make_shared<DroppingLiveStarts>(dropped));
         QVERIFY(waitTask(dropped->observe(10, 1.0)));
         QVERIFY(!dropped);
+
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, LiveDownloadStartedSignalGate(true, 9, nullptr));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -119,6 +120,7 @@ private Q_SLOTS:
                 std::shared_ptr<TimerSource>(std::make_shared<QtTimerSource>())),
             databaseProvider.overrideWithShared(e.run.database),
             ytdlpDataSourceProvider.overrideWithShared(e.source),
+            liveStartRecordsProvider.overrideWithShared(e.run.liveStarts),
             // The notifier's vault keeps its folders beside the test's database.
             pathServiceProvider.overrideWithShared(std::shared_ptr<PathService>(std::make_shared<FixedPathService>(
                 e.run.dir.filePath(QStringLiteral("support")), e.run.dir.filePath(QStringLiteral("cache"))))),

@@ -5,7 +5,7 @@
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
 #include "features/download_runtime/data/orchestration_control/startup_recovery.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "gated_route.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"

@@ -6,7 +6,7 @@
 #include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
 #include "features/download_runtime/data/orchestration_control/daemon_direct_start.h"
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"

@@ -16,7 +16,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "real_engine.h"
 #include "run_fixture.h"
 #include "support/task_wait.h"

@@ -1,4 +1,4 @@
-#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 

@@ -1,0 +1,63 @@
+#include "features/download_runtime/data/run_sources/cookie_lease_writer.h"
+
+#include "core/auth/cookie_snapshot_errors.h"
+#include "core/auth/web_view_cookie_snapshot_service.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
+#include "core/logging/app_logger.h"
+#include "features/download_runtime/domain/runtime/download_launcher.h"
+
+#include <stdexcept>
+
+namespace korvel {
+
+CookieLeaseWriter::CookieLeaseWriter(QString folder, std::shared_ptr<const Clock> clock)
+    : m_folder(std::move(folder))
+    , m_clock(std::move(clock)) {
+    if (!m_clock)
+        throw std::invalid_argument("CookieLeaseWriter needs a clock");
+}
+
+QCoro::Task<std::optional<QString>>
+CookieLeaseWriter::netscapeOf(std::shared_ptr<WebViewCookieSnapshotService> snapshots, QString url) {
+    auto reading = snapshots->netscapeForDownloadUrlOrThrow(std::move(url));
+    const Caught<std::optional<QString>> read = co_await caught(std::move(reading));
+    if (errorIs<WebViewCookieSnapshotTimeoutException>(read.exceptionOrNull()))
+        throw CookieSnapshotTimedOut();
+    co_return read.dataOrThrow();
+}
+
+QCoro::Task<CookieLease> CookieLeaseWriter::lease(const CookieSnapshotForUrl& snapshot, QString url) const {
+    return written(snapshot, std::move(url), m_folder, m_clock);
+}
+
+// The snapshot is taken before the first wait, so the lease never reaches
+// back into whoever built it.
+QCoro::Task<CookieLease> CookieLeaseWriter::written(CookieSnapshotForUrl snapshot, QString url, QString folder,
+                                                      std::shared_ptr<const Clock> clock) {
+    std::optional<QString> text;
+    if (snapshot) {
+        auto reading = snapshot(std::move(url));
+        const Caught<std::optional<QString>> read = co_await caught(std::move(reading));
+        if (read.isSuccess())
+            text = *read.dataOrNull();
+        else if (errorIs<CookieSnapshotTimedOut>(read.exceptionOrNull()))
+            std::rethrow_exception(read.exceptionOrNull());
+        else
+            appLogger().debug(QStringLiteral("Cookie snapshot for a lease failed: ") +
+                              errorText(read.exceptionOrNull()));
+    }
+    if (!text || text->trimmed().isEmpty())
+        co_return CookieLease();
+    sweepStaleCookieLeases(folder, clock->now());
+    try {
+        co_return CookieLease(CookieLeaseFile::create(folder, *text));
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Cookie lease could not be written: ") +
+                            errorText(std::current_exception()));
+    }
+    co_return CookieLease();
+}
+
+} // namespace korvel
