@@ -3,9 +3,6 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
-#include "core/providers/app/app_providers.h"
-#include "core/providers/linked_part.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/required_port.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
 
@@ -22,22 +19,7 @@ QCoro::Task<bool> requeuedOrLogged(QCoro::Task<bool> requeueing, qint64 download
     co_return false;
 }
 
-// How the download runs of this process reach the executions' rows.
-class SourceExecutionLiveStartsPart final : public LinkedPart<LiveStartRecords> {
-public:
-    std::shared_ptr<LiveStartRecords> build(ProviderRef& ref) const override {
-        return std::make_shared<SourceExecutionLiveStarts>(ref.watchShared(sourceExecutionRepositoryProvider),
-                                                           ref.readShared(clockProvider));
-    }
-};
-
-const SourceExecutionLiveStartsPart sourceExecutionLiveStartsPart;
-
 } // namespace
-
-// Nothing names the part, so the library's link line asks the linker for
-// this symbol to keep the file in every process that links it.
-extern "C" const void* const korvel_source_execution_live_starts_part = &sourceExecutionLiveStartsPart;
 
 SourceExecutionLiveStarts::SourceExecutionLiveStarts(std::shared_ptr<SourceExecutionRepository> repository,
                                                      std::shared_ptr<const Clock> clock)

@@ -4,6 +4,7 @@
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
+#include "core/providers/linked_part.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
@@ -11,6 +12,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "core/utils/files/file_utils.h"
 #include "features/executions/data/source_execution_command_service.h"
+#include "features/executions/wiring/source_execution_live_starts.h"
 #include "features/executions/data/source_execution_notification_delivery_service.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
 #include "features/executions/data/source_live_watch_processor.h"
@@ -69,6 +71,18 @@ public:
 private:
     std::weak_ptr<SourceLiveAdmissionSlot> m_slot;
 };
+
+// How the download runs of this process reach the executions' rows; defined
+// here, beside providers every process linking the executions reads.
+class SourceExecutionLiveStartsPart final : public LinkedPart<LiveStartRecords> {
+public:
+    std::shared_ptr<LiveStartRecords> build(ProviderRef& ref) const override {
+        return std::make_shared<SourceExecutionLiveStarts>(ref.watchShared(sourceExecutionRepositoryProvider),
+                                                           ref.readShared(clockProvider));
+    }
+};
+
+const SourceExecutionLiveStartsPart sourceExecutionLiveStartsPart;
 
 } // namespace
 
