@@ -29,10 +29,12 @@ QCoro::Task<> settle(QCoro::Task<ProcessResult> run) {
 
 } // namespace
 
-PendingProbe::PendingProbe(int reader, int writer, std::shared_ptr<ProcessCancellation> stop)
+PendingProbe::PendingProbe(int reader, int writer, std::shared_ptr<ProcessCancellation> stop,
+                           QStringList arguments)
     : m_reader(reader)
     , m_writer(writer)
-    , m_stop(std::move(stop)) {}
+    , m_stop(std::move(stop))
+    , m_arguments(std::move(arguments)) {}
 
 std::unique_ptr<PendingProbe> PendingProbe::start(const QString& ffprobe, const QStringList& arguments,
                                                   std::chrono::milliseconds timeLimit,
@@ -41,7 +43,7 @@ std::unique_ptr<PendingProbe> PendingProbe::start(const QString& ffprobe, const 
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return nullptr;
     std::unique_ptr<PendingProbe> pending(
-        new PendingProbe(ends[0], ends[1], linkedCancellation(cancellation)));
+        new PendingProbe(ends[0], ends[1], linkedCancellation(cancellation), arguments));
     // The reading end is inherited by ffprobe alone: it is open across exec
     // only while ffprobe starts, which happens before the run's first wait.
     ::fcntl(ends[0], F_SETFD, 0);
@@ -59,6 +61,10 @@ PendingProbe::~PendingProbe() {
         return;
     m_stop->cancel();
     detach(settle(std::move(*m_run)), QCoreApplication::instance());
+}
+
+const QStringList& PendingProbe::arguments() const {
+    return m_arguments;
 }
 
 QString PendingProbe::input() const {

@@ -37,9 +37,11 @@ public:
 
     // The input as ffprobe's own messages name it.
     QString input() const;
+    // The options the run was started with.
+    const QStringList& arguments() const;
 
 private:
-    PendingProbe(int reader, int writer, std::shared_ptr<ProcessCancellation> stop);
+    PendingProbe(int reader, int writer, std::shared_ptr<ProcessCancellation> stop, QStringList arguments);
 
     bool handOver(const QString& path);
     void closeWriter();
@@ -48,6 +50,7 @@ private:
     int m_reader;
     int m_writer;
     std::shared_ptr<ProcessCancellation> m_stop;
+    QStringList m_arguments;
     std::optional<QCoro::Task<ProcessResult>> m_run;
 };
 
