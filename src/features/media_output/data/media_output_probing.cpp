@@ -116,9 +116,15 @@ QStringList MediaOutputService::outputProbeArguments(const MediaOutputPlan& plan
         !plan.encodes() && !plan.playbackProfile && !plan.playbackTuple;
     if (!indexTellsAll)
         return probeArguments();
-    return {QStringLiteral("-v"),           QStringLiteral("error"),         QStringLiteral("-probesize"),
-            QStringLiteral("32"),           QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
-            QStringLiteral("-show_chapters"), QStringLiteral("-of"),         QStringLiteral("json")};
+    return {QStringLiteral("-v"),
+            QStringLiteral("error"),
+            QStringLiteral("-probesize"),
+            QStringLiteral("32"),
+            QStringLiteral("-show_streams"),
+            QStringLiteral("-show_format"),
+            QStringLiteral("-show_chapters"),
+            QStringLiteral("-of"),
+            QStringLiteral("json")};
 }
 
 QCoro::Task<MediaOutputSource> MediaOutputService::probeAgain(QString path) {
