@@ -259,7 +259,8 @@ private:
                                                  std::shared_ptr<MediaOutputVerification> verification,
                                                  QStringList inputs, std::unique_ptr<EarlyCopy> early,
                                                  bool withMetadata);
-    std::unique_ptr<PendingProbe> startOutputProbe(const MediaOutputPlan& plan);
+    // The probe that checks a copy's output, handed the file when ffmpeg closes it.
+    std::unique_ptr<PendingProbe> startOutputProbe(const MediaOutputPlan& plan, const QString& outputPath);
     void recordPlan(const MediaOutputPlan& plan);
 
     // Optional embeds.

@@ -560,6 +560,58 @@ private Q_SLOTS:
         QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("vp9"), QStringLiteral("opus")}));
     }
 
+    // The probe of a copy's output is handed the file when ffmpeg closes it,
+    // not when ffmpeg has exited; a file that changed after that close is
+    // probed again. Here ffmpeg writes `first`, waits until the probe has
+    // read it, then (for a row with `then`) overwrites it with `then`.
+    void aCopysOutputIsHandedOverWhenItsWriterClosesIt_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("closed once") << QStringLiteral("-map 0:v -map 1:a -c copy") << QString();
+        QTest::newRow("rewritten after its close")
+            << QStringLiteral("-map 0:v -c copy") << QStringLiteral("-map 0:v -map 1:a -c copy");
+    }
+
+    void aCopysOutputIsHandedOverWhenItsWriterClosesIt() {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        QTemporaryDir work;
+        const QString video =
+            makeClip(work.path(), QStringLiteral("video.mp4"),
+                     testVideo() + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                               QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+        const QString audio =
+            makeClip(work.path(), QStringLiteral("audio.m4a"),
+                     testAudio() + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")});
+        const QString read = QDir(work.path()).filePath(QStringLiteral("read"));
+        const QString ffprobe = writeScript(
+            work.path(), QStringLiteral("ffprobe"),
+            QStringLiteral("for a; do last=\"$a\"; done\n"
+                           "case \"$last\" in concatf:*) ;; *) exec /usr/bin/ffprobe \"$@\";; esac\n"
+                           "/usr/bin/ffprobe \"$@\"; code=$?; touch '%1'; exit $code")
+                .arg(read));
+        const QString write =
+            QStringLiteral("/usr/bin/ffmpeg -nostdin -y -loglevel error -i '%1' -i '%2' ").arg(video, audio);
+        const QString rewrite = then.isEmpty()
+                                    ? QString()
+                                    : write + then +
+                                          QStringLiteral(" -f mp4 \"$last.next\" && cat \"$last.next\" > "
+                                                         "\"$last\" && rm \"$last.next\"\n");
+        // ffmpeg ends only once the probe has read its output, so the probe
+        // cannot have been handed the file at ffmpeg's exit.
+        const QString ffmpeg = writeScript(
+            work.path(), QStringLiteral("ffmpeg"),
+            QStringLiteral("for a; do last=\"$a\"; done; rm -f '%1'\n").arg(read) + write + first +
+                QStringLiteral(" \"$last\" || exit 1\n"
+                               "i=0; while [ ! -e '%1' ]; do i=$((i+1)); [ $i -gt 600 ] && exit 3; "
+                               "sleep 0.05; done\n")
+                    .arg(read) +
+                rewrite);
+        const QString output =
+            waitTask(MediaOutputWorld().service(ffmpeg, ffprobe)->process({video, audio}, mp4Request()));
+        QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("h264"), QStringLiteral("aac")}));
+    }
+
     // A copy that fails stops the probe that waited for its output.
     void aFailedCopyLeavesNoProbeWaiting() {
         QTemporaryDir work;
