@@ -68,7 +68,7 @@ QCoro::Task<> MediaOutputService::startEarlyCopy(const QStringList& inputs,
     options.cancellation = early->stop;
     early->run = ProcessHelper::runDirectWithTimeout(m_ffmpegPath, early->arguments, m_options.processTimeout,
                                                      std::move(options));
-    early->pending = startOutputProbe();
+    early->pending = startOutputProbe(*plan, early->outputPath);
     run.early = std::move(early);
 }
 

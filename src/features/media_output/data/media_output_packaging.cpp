@@ -135,9 +135,13 @@ MediaOutputService::runOutput(QStringList arguments, MediaOutputPlan plan, std::
     co_return std::make_pair(result.dataOrThrow(), state->stalled);
 }
 
-std::unique_ptr<PendingProbe> MediaOutputService::startOutputProbe() {
-    return PendingProbe::start(m_ffprobePath, probeArguments(), m_options.processTimeout + kProbeTimeout,
-                               m_cancelSignal);
+std::unique_ptr<PendingProbe> MediaOutputService::startOutputProbe(const MediaOutputPlan& plan,
+                                                                   const QString& outputPath) {
+    std::unique_ptr<PendingProbe> pending = PendingProbe::start(
+        m_ffprobePath, outputProbeArguments(plan), m_options.processTimeout + kProbeTimeout, m_cancelSignal);
+    if (pending)
+        pending->handOverOnClose(outputPath);
+    return pending;
 }
 
 QCoro::Task<MediaOutputSource>
@@ -181,7 +185,7 @@ MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,
         // A copy takes about as long as reading and writing the file: the
         // probe of its output loads meanwhile instead of after it.
         if (!copied && !plan.encodes())
-            pending = startOutputProbe();
+            pending = startOutputProbe(plan, outputPath);
         std::pair<ProcessResult, bool> outcome;
         if (copied)
             outcome = {std::move(*copied), false};

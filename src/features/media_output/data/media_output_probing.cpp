@@ -103,6 +103,30 @@ QStringList MediaOutputService::probeArguments() {
             QStringLiteral("json")};
 }
 
+// Everything the check of a copy into MP4 reads is in the index the copy
+// writes at the front of the file: each stream's codec, size, rotation,
+// audio layout, sample count and timing. Its probe stops there, where a
+// full probe goes on to decode the first frames. A plan with a playback
+// profile or tuple also checks what only decoding tells (pixel format,
+// profile, level); Matroska tells start times by its first packets; and an
+// encoded output is probed as a source is.
+QStringList MediaOutputService::outputProbeArguments(const MediaOutputPlan& plan) {
+    const bool indexTellsAll =
+        (plan.container == QStringLiteral("mp4") || plan.container == QStringLiteral("m4a")) &&
+        !plan.encodes() && !plan.playbackProfile && !plan.playbackTuple;
+    if (!indexTellsAll)
+        return probeArguments();
+    return {QStringLiteral("-v"),
+            QStringLiteral("error"),
+            QStringLiteral("-probesize"),
+            QStringLiteral("32"),
+            QStringLiteral("-show_streams"),
+            QStringLiteral("-show_format"),
+            QStringLiteral("-show_chapters"),
+            QStringLiteral("-of"),
+            QStringLiteral("json")};
+}
+
 QCoro::Task<MediaOutputSource> MediaOutputService::probeAgain(QString path) {
     auto self = shared_from_this();
     checkCancellation();
@@ -124,7 +148,9 @@ QCoro::Task<MediaOutputSource> MediaOutputService::probeFinished(QString path,
         if (result && result->exitCode == 0) {
             result->stderrText.replace(pending->input(), path);
             MediaOutputSource source = readProbe(path, *result);
-            keepProbe(m_environment.probes, path, before, source);
+            // A probe that stopped at the index knows less than a full one.
+            if (pending->arguments() == probeArguments())
+                keepProbe(m_environment.probes, path, before, source);
             co_return source;
         }
     }

@@ -1,6 +1,5 @@
 #include "features/media_output/data/media_output_service.h"
 
-#include "core/errors/result.h"
 #include "core/media/device_playback.h"
 #include "core/platform/timer_source.h"
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
@@ -10,6 +9,7 @@
 #include "core/utils/process/process_cancellation.h"
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/media_output/data/media_output_run.h"
+#include "features/media_output/data/media_probe_cache.h"
 #include "features/media_output/data/packaging_metadata.h"
 #include "features/media_output/data/work_folders.h"
 
@@ -125,15 +125,15 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     if (inputs.isEmpty())
         throw ArgumentError(QStringLiteral("Media output needs at least one input"));
 
-    auto probing = probeInputs(inputs, request);
-    // Probes kept from before answer at once: the copy then starts on them.
-    // The probes are awaited whatever becomes of the early copy, so none is left running.
-    Caught<void> started = Caught<void>::success({});
-    if (!probing.isReady())
-        started = co_await caught(startEarlyCopy(inputs, request, run));
-    const auto [sources, remux] = co_await std::move(probing);
-    if (started.isFailure())
-        std::rethrow_exception(started.exceptionOrNull());
+    // A copy the inputs' headers already plan starts before their probes:
+    // starting a child holds this thread for milliseconds, and the copy is
+    // what the run waits for. Probes kept from before answer at once: the
+    // copy then starts on them.
+    const std::shared_ptr<MediaProbeCache>& kept = m_environment.probes;
+    if (!kept || !std::all_of(inputs.begin(), inputs.end(),
+                              [&kept](const QString& input) { return kept->keeps(input); }))
+        co_await startEarlyCopy(inputs, request, run);
+    const auto [sources, remux] = co_await probeInputs(inputs, request);
     if (request.playbackTarget == PlaybackPlatformTarget::windows && m_environment.devicePlayback &&
         !m_environment.devicePlayback->measured()) {
         co_await awaitDeviceFacts();

@@ -232,6 +232,8 @@ private:
                                                   std::unique_ptr<PendingProbe> pending);
     // The options of a probe, before its input.
     static QStringList probeArguments();
+    // The options of the probe that checks a copy's output under `plan`.
+    static QStringList outputProbeArguments(const MediaOutputPlan& plan);
     // The source an ffprobe run answered; throws what `probe` throws.
     MediaOutputSource readProbe(const QString& path, const ProcessResult& result);
     // The plan of the run; none when the single source is to be delivered
@@ -257,7 +259,8 @@ private:
                                                  std::shared_ptr<MediaOutputVerification> verification,
                                                  QStringList inputs, std::unique_ptr<EarlyCopy> early,
                                                  bool withMetadata);
-    std::unique_ptr<PendingProbe> startOutputProbe();
+    // The probe that checks a copy's output, handed the file when ffmpeg closes it.
+    std::unique_ptr<PendingProbe> startOutputProbe(const MediaOutputPlan& plan, const QString& outputPath);
     void recordPlan(const MediaOutputPlan& plan);
 
     // Optional embeds.

@@ -22,6 +22,11 @@ std::optional<MediaOutputSource> MediaProbeCache::find(const QString& path, cons
     return std::nullopt;
 }
 
+bool MediaProbeCache::keeps(const QString& path) const {
+    const std::optional<Identity> identity = identityOf(path);
+    return identity && find(path, *identity);
+}
+
 void MediaProbeCache::store(const QString& path, const Identity& identity, MediaOutputSource source) {
     m_entries.removeIf([&path](const Entry& entry) { return entry.path == path; });
     if (m_entries.size() >= kCapacity)

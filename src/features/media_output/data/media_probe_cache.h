@@ -29,6 +29,8 @@ public:
     static std::optional<Identity> identityOf(const QString& path);
 
     std::optional<MediaOutputSource> find(const QString& path, const Identity& identity) const;
+    // Whether a probe of the file as it is now is kept.
+    bool keeps(const QString& path) const;
     // Replaces what was kept for `path`; the oldest entry goes past the capacity.
     void store(const QString& path, const Identity& identity, MediaOutputSource source);
 

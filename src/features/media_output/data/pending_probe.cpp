@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace korvel {
@@ -29,10 +32,12 @@ QCoro::Task<> settle(QCoro::Task<ProcessResult> run) {
 
 } // namespace
 
-PendingProbe::PendingProbe(int reader, int writer, std::shared_ptr<ProcessCancellation> stop)
+PendingProbe::PendingProbe(int reader, int writer, std::shared_ptr<ProcessCancellation> stop,
+                           QStringList arguments)
     : m_reader(reader)
     , m_writer(writer)
-    , m_stop(std::move(stop)) {}
+    , m_stop(std::move(stop))
+    , m_arguments(std::move(arguments)) {}
 
 std::unique_ptr<PendingProbe> PendingProbe::start(const QString& ffprobe, const QStringList& arguments,
                                                   std::chrono::milliseconds timeLimit,
@@ -41,7 +46,7 @@ std::unique_ptr<PendingProbe> PendingProbe::start(const QString& ffprobe, const 
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return nullptr;
     std::unique_ptr<PendingProbe> pending(
-        new PendingProbe(ends[0], ends[1], linkedCancellation(cancellation)));
+        new PendingProbe(ends[0], ends[1], linkedCancellation(cancellation), arguments));
     // The reading end is inherited by ffprobe alone: it is open across exec
     // only while ffprobe starts, which happens before the run's first wait.
     ::fcntl(ends[0], F_SETFD, 0);
@@ -54,11 +59,16 @@ std::unique_ptr<PendingProbe> PendingProbe::start(const QString& ffprobe, const 
 }
 
 PendingProbe::~PendingProbe() {
+    stopWatching();
     closeWriter();
     if (!m_run)
         return;
     m_stop->cancel();
     detach(settle(std::move(*m_run)), QCoreApplication::instance());
+}
+
+const QStringList& PendingProbe::arguments() const {
+    return m_arguments;
 }
 
 QString PendingProbe::input() const {
@@ -69,6 +79,52 @@ void PendingProbe::closeWriter() {
     if (m_writer >= 0)
         ::close(m_writer);
     m_writer = -1;
+}
+
+void PendingProbe::handOverOnClose(const QString& path) {
+    stopWatching();
+    const QFileInfo file(path);
+    const int closes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (closes < 0)
+        return;
+    if (::inotify_add_watch(closes, QFile::encodeName(file.absolutePath()).constData(), IN_CLOSE_WRITE) < 0) {
+        ::close(closes);
+        return;
+    }
+    m_closes = closes;
+    m_watched = path;
+    m_closeNotifier = std::make_unique<QSocketNotifier>(closes, QSocketNotifier::Read);
+    QObject::connect(m_closeNotifier.get(), &QSocketNotifier::activated, m_closeNotifier.get(),
+                     [this] { takeCloses(); });
+}
+
+void PendingProbe::takeCloses() {
+    const QByteArray name = QFile::encodeName(QFileInfo(m_watched).fileName());
+    alignas(inotify_event) char events[4096];
+    bool closed = false;
+    ssize_t length = 0;
+    while ((length = ::read(m_closes, events, sizeof events)) > 0) {
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            closed = closed || (event->len > 0 && std::strcmp(event->name, name.constData()) == 0);
+            at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
+        }
+    }
+    if (!closed)
+        return;
+    const QString path = m_watched;
+    stopWatching();
+    const std::optional<MediaProbeCache::Identity> identity = MediaProbeCache::identityOf(path);
+    if (identity && handOver(path))
+        m_closed = Closed{path, *identity};
+}
+
+void PendingProbe::stopWatching() {
+    m_closeNotifier.reset();
+    if (m_closes >= 0)
+        ::close(m_closes);
+    m_closes = -1;
+    m_watched.clear();
 }
 
 // The entry waits in the pipe for ffprobe however far its start has come.
@@ -91,7 +147,10 @@ QCoro::Task<ProcessResult> PendingProbe::takeRun() {
 
 // The probe is not touched after the await: its run is taken out first.
 QCoro::Task<std::optional<ProcessResult>> PendingProbe::read(QString path) {
-    const bool handed = handOver(path);
+    const bool handed =
+        m_closed ? m_closed->path == path && MediaProbeCache::identityOf(path) == m_closed->identity
+                 : handOver(path);
+    stopWatching();
     if (!handed) {
         closeWriter();
         m_stop->cancel();

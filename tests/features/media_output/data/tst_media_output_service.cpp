@@ -560,6 +560,58 @@ private Q_SLOTS:
         QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("vp9"), QStringLiteral("opus")}));
     }
 
+    // The probe of a copy's output is handed the file when ffmpeg closes it,
+    // not when ffmpeg has exited; a file that changed after that close is
+    // probed again. Here ffmpeg writes `first`, waits until the probe has
+    // read it, then (for a row with `then`) overwrites it with `then`.
+    void aCopysOutputIsHandedOverWhenItsWriterClosesIt_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("closed once") << QStringLiteral("-map 0:v -map 1:a -c copy") << QString();
+        QTest::newRow("rewritten after its close")
+            << QStringLiteral("-map 0:v -c copy") << QStringLiteral("-map 0:v -map 1:a -c copy");
+    }
+
+    void aCopysOutputIsHandedOverWhenItsWriterClosesIt() {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        QTemporaryDir work;
+        const QString video =
+            makeClip(work.path(), QStringLiteral("video.mp4"),
+                     testVideo() + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                               QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+        const QString audio =
+            makeClip(work.path(), QStringLiteral("audio.m4a"),
+                     testAudio() + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")});
+        const QString read = QDir(work.path()).filePath(QStringLiteral("read"));
+        const QString ffprobe = writeScript(
+            work.path(), QStringLiteral("ffprobe"),
+            QStringLiteral("for a; do last=\"$a\"; done\n"
+                           "case \"$last\" in concatf:*) ;; *) exec /usr/bin/ffprobe \"$@\";; esac\n"
+                           "/usr/bin/ffprobe \"$@\"; code=$?; touch '%1'; exit $code")
+                .arg(read));
+        const QString write =
+            QStringLiteral("/usr/bin/ffmpeg -nostdin -y -loglevel error -i '%1' -i '%2' ").arg(video, audio);
+        const QString rewrite = then.isEmpty()
+                                    ? QString()
+                                    : write + then +
+                                          QStringLiteral(" -f mp4 \"$last.next\" && cat \"$last.next\" > "
+                                                         "\"$last\" && rm \"$last.next\"\n");
+        // ffmpeg ends only once the probe has read its output, so the probe
+        // cannot have been handed the file at ffmpeg's exit.
+        const QString ffmpeg = writeScript(
+            work.path(), QStringLiteral("ffmpeg"),
+            QStringLiteral("for a; do last=\"$a\"; done; rm -f '%1'\n").arg(read) + write + first +
+                QStringLiteral(" \"$last\" || exit 1\n"
+                               "i=0; while [ ! -e '%1' ]; do i=$((i+1)); [ $i -gt 600 ] && exit 3; "
+                               "sleep 0.05; done\n")
+                    .arg(read) +
+                rewrite);
+        const QString output =
+            waitTask(MediaOutputWorld().service(ffmpeg, ffprobe)->process({video, audio}, mp4Request()));
+        QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("h264"), QStringLiteral("aac")}));
+    }
+
     // A copy that fails stops the probe that waited for its output.
     void aFailedCopyLeavesNoProbeWaiting() {
         QTemporaryDir work;
@@ -795,6 +847,88 @@ private Q_SLOTS:
         QVERIFY(!delivered["tags"].contains("title"));
         QCOMPARE(QDir(QFileInfo(output).absolutePath()).entryList(QDir::Files),
                  QStringList{QFileInfo(output).fileName()});
+    }
+
+    // The check of a copy's output refuses what the copy lost, cut or
+    // shifted, into MP4 (whose check reads only the index) as into Matroska.
+    void aCopysCheckRefusesWhatTheCopyChanged_data() {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("refusal");
+        for (const QString container : {QStringLiteral("mp4"), QStringLiteral("mkv")}) {
+            QTest::addRow("%s: the audio lost", qPrintable(container))
+                << container << QStringLiteral("-i {v} -i {a} -map 0:v -c copy")
+                << QStringLiteral("Output lost or added streams");
+            QTest::addRow("%s: the audio delayed", qPrintable(container))
+                << container << QStringLiteral("-i {v} -itsoffset 3 -i {a} -map 0:v -map 1:a -c copy")
+                << QStringLiteral("Output duration changed or is unknown");
+            QTest::addRow("%s: the picture resized", qPrintable(container))
+                << container
+                << QStringLiteral("-i {v} -i {a} -map 0:v -map 1:a -c:a copy -c:v mpeg4 -s 160x120")
+                << QStringLiteral("Output stream 0 is missing, changed or ambiguous");
+        }
+        // An MP4 index counts every stream's samples: the frames a cut loses
+        // are found before its length.
+        QTest::newRow("mp4: cut short")
+            << QStringLiteral("mp4") << QStringLiteral("-i {v} -i {a} -map 0:v -map 1:a -c copy -t 3")
+            << QStringLiteral("Output video lost frames");
+        QTest::newRow("mkv: cut short")
+            << QStringLiteral("mkv") << QStringLiteral("-i {v} -i {a} -map 0:v -map 1:a -c copy -t 1")
+            << QStringLiteral("Output duration changed or is unknown");
+    }
+
+    void aCopysCheckRefusesWhatTheCopyChanged() {
+        QFETCH(QString, container);
+        QFETCH(QString, written);
+        QFETCH(QString, refusal);
+        QTemporaryDir work;
+        const bool mp4 = container == QStringLiteral("mp4");
+        const QString video =
+            makeClip(work.path(), mp4 ? QStringLiteral("video.mp4") : QStringLiteral("video.mkv"),
+                     testVideo(4) + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                QStringLiteral("-preset"), QStringLiteral("ultrafast")},
+                     4);
+        const QString audio =
+            makeClip(work.path(), mp4 ? QStringLiteral("audio.m4a") : QStringLiteral("audio.mka"),
+                     testAudio(4) + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}, 4);
+        written.replace(QStringLiteral("{v}"), QLatin1Char('\'') + video + QLatin1Char('\''));
+        written.replace(QStringLiteral("{a}"), QLatin1Char('\'') + audio + QLatin1Char('\''));
+        // Every run writes its output from the sources, as the row says.
+        const QString ffmpeg =
+            writeScript(work.path(), QStringLiteral("ffmpeg"),
+                        QStringLiteral("for a; do last=\"$a\"; done\n"
+                                       "exec /usr/bin/ffmpeg -nostdin -y -loglevel error %1 \"$last\"")
+                            .arg(written));
+        MediaOutputProcessRequest request = mp4Request();
+        request.container = container;
+        QCOMPARE(messageOf<StateError>(
+                     failureOf(MediaOutputWorld().service(ffmpeg)->process({video, audio}, request))),
+                 refusal);
+        QVERIFY(scratchFolders(work.path()).isEmpty());
+    }
+
+    // What the check of a copy into MP4 read is not taken for the file's
+    // probe: a later probe of the output tells what decoding tells.
+    void aCopysCheckIsNotKeptAsTheOutputsProbe() {
+        QTemporaryDir work;
+        const QString video =
+            makeClip(work.path(), QStringLiteral("video.mp4"),
+                     testVideo() + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                               QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+        const QString audio =
+            makeClip(work.path(), QStringLiteral("audio.m4a"),
+                     testAudio() + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")});
+        const MediaOutputWorld world;
+        MediaOutputEnvironment environment = world.environment();
+        environment.probes = std::make_shared<MediaProbeCache>();
+        const auto create = [&environment] {
+            return MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"),
+                                              QStringLiteral("/usr/bin/ffprobe"), environment);
+        };
+        const QString output = waitTask(create()->process({video, audio}, mp4Request()));
+        const MediaOutputSource probed = waitTask(create()->probe(output));
+        QCOMPARE(probed.streams.value(0).pixelFormat, std::optional<QString>(QStringLiteral("yuv420p")));
+        QVERIFY(probed.streams.value(0).profile);
     }
 
     void frozenSelectionMustStillMatch() {
