@@ -35,8 +35,8 @@ struct FixedPlayerSettings final : PlayerSettings {
     bool backgroundAudioEnabled() const override { return backgroundAudio; }
 };
 
-// A main window that is always shown, whose frames end on the next turn of
-// the event loop, and which keeps its toasts.
+// A main window whose bounds the test sets, whose frames end on the next
+// turn of the event loop, and which keeps its toasts.
 struct RecordingHostWindow final : PlayerHostWindow {
     explicit RecordingHostWindow(std::shared_ptr<TimerSource> timers)
         : timers(std::move(timers))
@@ -52,7 +52,8 @@ struct RecordingHostWindow final : PlayerHostWindow {
         co_return;
     }
     QCoro::Task<> endOfFrame() override { return timers->delay(Microseconds(0)); }
-    std::optional<QRect> bounds() const override { return std::nullopt; }
+    std::optional<QRect> shownBounds;
+    std::optional<QRect> bounds() const override { return shownBounds; }
     void showError(const QString& message) override { errors.append(message); }
     void showInfo(const QString& message) override { infos.append(message); }
 };

@@ -142,9 +142,9 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         std::make_shared<DesktopPlayQueue>(m_options.queue, m_options.progress, QPointer<DesktopPlayback>(this));
 
     DesktopPipWindowService::Options window;
-    window.createPlayer = [players](bool hardwareDecode) { return players->create(hardwareDecode); };
+    window.players = players;
     window.timers = m_options.timers;
-    window.hostWindowBounds = [mainWindow] { return mainWindow->bounds(); };
+    window.hostWindow = mainWindow;
     m_window = std::make_shared<DesktopPipWindowService>(window);
 
     FloatingVideoHost::Services floating;
