@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "core/platform/timer_source.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/playback_state/playback_queue_notifier.h"
@@ -69,9 +68,7 @@ struct PlaybackParts {
     std::shared_ptr<AnsweringPicker> picker = std::make_shared<AnsweringPicker>();
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
-    // A bus that is never connected: the display is never kept awake.
-    std::shared_ptr<DisplaySleepInhibitor> displaySleep =
-        std::make_shared<DisplaySleepInhibitor>(QDBusConnection(QStringLiteral("no_bus")), QStringLiteral("Test"));
+    std::shared_ptr<DisplaySleepInhibitor> displaySleep = unconnectedDisplaySleep();
     std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
     std::shared_ptr<PlayerManager> registry = std::make_shared<PlayerManager>(timers);
     std::shared_ptr<PlaybackSurfaceSessionNotifier> session = std::make_shared<PlaybackSurfaceSessionNotifier>();

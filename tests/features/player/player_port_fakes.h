@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/platform/clock.h"
+#include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "core/platform/timer_source.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/player_host_ports.h"
 #include "features/player/presentation/player_screen_services.h"
+#include "features/player/presentation/player_window_policy.h"
 #include "features/player/presentation/quick_edit_state.h"
 #include "features/player/presentation/video_player_screen_state.h"
 #include "features/player/presentation/video_subtitle_controller.h"
@@ -81,6 +83,21 @@ struct WindowedScreen final : PlayerFullscreenWindow {
     bool isFullscreen() const override { return false; }
     QCoro::Task<> setFullscreen(bool) override { co_return; }
 };
+
+struct FixedBackgroundAudio final : BackgroundAudio {
+    explicit FixedBackgroundAudio(bool allowed)
+        : answer(allowed)
+    {
+    }
+    bool answer;
+    bool allowed() const override { return answer; }
+};
+
+// On a bus that is never connected: the display is never kept awake.
+inline std::shared_ptr<DisplaySleepInhibitor> unconnectedDisplaySleep()
+{
+    return std::make_shared<DisplaySleepInhibitor>(QDBusConnection(QStringLiteral("no_bus")), QStringLiteral("Test"));
+}
 
 // The file dialog's answer, set by the test.
 struct AnsweringPicker final : SubtitleFilePicker {

@@ -97,6 +97,26 @@ private:
     std::shared_ptr<OverlayPlayQueue> m_queue;
 };
 
+// The user's background audio setting, which the picture-in-picture window
+// holds on while it runs.
+class SettingOrPipBackgroundAudio final : public BackgroundAudio {
+public:
+    SettingOrPipBackgroundAudio(std::shared_ptr<PlayerSettings> settings, std::weak_ptr<DesktopPipWindowService> window)
+        : m_settings(std::move(settings))
+        , m_window(std::move(window))
+    {
+    }
+    bool allowed() const override
+    {
+        const std::shared_ptr<DesktopPipWindowService> window = m_window.lock();
+        return m_settings->backgroundAudioEnabled() || (window && window->isActive());
+    }
+
+private:
+    std::shared_ptr<PlayerSettings> m_settings;
+    std::weak_ptr<DesktopPipWindowService> m_window;
+};
+
 // Every part of the options but the brand name and the quick edits', which
 // their panel checks as the floating players' host makes it.
 void requireParts(const DesktopPlayback::Options& options)
@@ -174,12 +194,8 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.fullscreen = m_options.fullscreen;
     floating.desktop = m_options.desktop;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
-    // Background audio holds while the picture-in-picture window runs.
-    auto backgroundAudio = [settings, service] {
-        const auto window = service.lock();
-        return settings->backgroundAudioEnabled() || (window && window->isActive());
-    };
-    m_windowPolicy = std::make_unique<PlayerWindowPolicy>(m_options.registry, backgroundAudio, m_options.displaySleep);
+    m_windowPolicy = std::make_unique<PlayerWindowPolicy>(
+        m_options.registry, std::make_shared<SettingOrPipBackgroundAudio>(settings, service), m_options.displaySleep);
     FloatingVideoHost* host = m_floating.get();
     QPointer<FloatingVideoHost> video(host);
     connect(m_window.get(), &DesktopPipWindowService::phaseChanged, host, &FloatingVideoHost::refresh);

@@ -41,12 +41,13 @@ class WatchProgressService;
 class DesktopPlayback final : public QObject {
     Q_OBJECT
 public:
+    // Every part is required but the brand name.
     struct Options {
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<PlayerFactory> players;
         // The hardware decode and background audio settings.
         std::shared_ptr<PlayerSettings> settings;
-        // Its frames, its bounds on screen and its toasts.
+        // The main window: its frames, its bounds on screen and its toasts.
         std::shared_ptr<PlayerHostWindow> window;
         // A right panel showing a download's detail, which follows the
         // download the floating players move on to.

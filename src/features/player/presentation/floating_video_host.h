@@ -76,6 +76,8 @@ class FloatingVideoHost final : public QObject {
     // The full-window video player's quick-edit panel.
     Q_PROPERTY(korvel::QuickEditState* quickEdit READ quickEdit CONSTANT)
 public:
+    // Every part is required; the constructor throws std::invalid_argument
+    // naming the first one left out.
     struct Services {
         // The players it opens, made with the hardware decode setting as it stands.
         std::shared_ptr<PlayerFactory> players;

@@ -20,7 +20,6 @@
 #include <QObject>
 #include <chrono>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
