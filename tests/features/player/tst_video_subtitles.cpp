@@ -178,8 +178,6 @@ private Q_SLOTS:
                                         [](const TrackMenuItem& item) { return item.value == "delay"; });
         QCOMPARE(delay->chip, QStringLiteral("-300ms"));
         QCOMPARE(subtitleDelayText(500), QStringLiteral("+500ms"));
-        inputs.canSearchOnline = false;
-        QVERIFY(!values(buildTrackMenu(inputs)).contains(QStringLiteral("search_online")));
     }
 
     void menuValuesChooseTheirTrack()

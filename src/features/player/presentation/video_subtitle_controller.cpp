@@ -358,8 +358,7 @@ TrackMenuInputs VideoSubtitleController::menuInputs() const
     // Files the player has loaded are offered as the files beside the media.
     QList<PlayerTrack> embedded = tracksOfType(tracks, QStringLiteral("sub"));
     embedded.removeIf([](const PlayerTrack& track) { return track.external; });
-    return {tracksOfType(tracks, QStringLiteral("audio")), embedded, m_external, m_audio, m_subtitle, m_delayMs,
-            true};
+    return {tracksOfType(tracks, QStringLiteral("audio")), embedded, m_external, m_audio, m_subtitle, m_delayMs};
 }
 
 QList<TrackMenuItem> VideoSubtitleController::menuItems() const
