@@ -5,6 +5,7 @@
 #include "app/app_startup_service.h"
 #include "app/app_update_offer.h"
 #include "app/root_entry_gate_ports.h"
+#include "app/root_player_window.h"
 #include "app/database_recovery_prompt.h"
 #include "app/desktop_integration.h"
 #include "app/start_steps.h"
@@ -63,11 +64,11 @@
 #include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/player/data/mini_player_position_service.h"
-#include "features/player/data/mpv_player.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/playback_state/player_screens.h"
 #include "features/player/presentation/floating_video_host.h"
+#include "features/player/wiring/desktop_player_parts.h"
 #include "features/player/wiring/full_player_tools.h"
 #include "features/player/wiring/quick_edit_tools.h"
 #include "features/player/wiring/playback_video_surfaces.h"
@@ -131,14 +132,6 @@ SupportReport installationReport(const SettingsState& settings)
     report.engine = toString(settings.downloadEngine);
     report.parallelDownloads = settings.maxConcurrentDownloads;
     return report;
-}
-
-// A player with the given hardware decode switch.
-std::shared_ptr<MpvPlayer> newPlayer(bool hardwareDecode)
-{
-    MpvPlayer::Options player;
-    player.video = createVideoControllerConfiguration(hardwareDecode, true);
-    return std::make_shared<MpvPlayer>(player);
 }
 
 // The detail panel's site sign-in: the home screen's login dialog, without
@@ -396,49 +389,23 @@ void RootView::createPlayback(ProviderContainer& container)
 {
     DesktopPlayback::Options options;
     options.timers = m_options.timers;
-    options.createPlayer = newPlayer;
-    const std::shared_ptr<HardwareDecodeNotifier> decoding = container.readShared(hardwareDecodeEnabledProvider);
-    options.hardwareDecodeEnabled = [decoding] { return decoding->state(); };
+    options.players = mpvPlayerFactory();
+    options.settings = containerPlayerSettings(container);
+    options.window = std::make_shared<RootPlayerWindow>(*this);
+    options.follower = std::make_shared<RightPanelPlaybackFollower>(*this);
     options.registry = container.readShared(playerManagerProvider);
-    pushHardwareDecodeChanges(*decoding, *options.registry, m_options.timers);
+    pushHardwareDecodeChanges(*container.readShared(hardwareDecodeEnabledProvider), *options.registry, m_options.timers);
     options.session = container.readShared(playbackSurfaceSessionProvider);
     options.videoState = container.readShared(miniVideoPlayerStateProvider);
     options.audioState = container.readShared(miniPlayerStateProvider);
     options.playback = SharedPlaybackValues::of(container);
-    const std::shared_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
-    options.backgroundAudioEnabled = [settings] { return settings->state().backgroundAudioEnabled; };
     options.displaySleep = std::make_shared<DisplaySleepInhibitor>(QDBusConnection::sessionBus(), AppConstants::appName());
-    options.showMainWindow = [this] { return showMainWindow(); };
     options.desktop = LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider));
-    options.hostWindowBounds = [this]() -> std::optional<QRect> {
-        if (QQuickWindow* shown = window(); shown && shown->isVisible())
-            return shown->geometry();
-        return std::nullopt;
-    };
-    options.endOfFrame = [this]() -> QCoro::Task<> {
-        if (QPointer<AppScaffoldState> shell = m_shell) {
-            auto frame = shell->endOfFrame();
-            co_await std::move(frame);
-        }
-    };
     options.queue = container.readShared(playbackQueueProvider);
     options.progress = container.readShared(watchProgressServiceProvider);
     options.positions = container.readShared(miniPlayerPositionServiceProvider);
-    options.followPlayback = [this](const DownloadEntity& download) {
-        if (QPointer<AppScaffoldState> shell = m_shell)
-            shell->rightPanel()->followPlayback(download);
-    };
-    options.showError = [this](const QString& message) {
-        if (AppSnackBar* bar = snackBar())
-            bar->error(message);
-    };
     bindFullPlayerTools(options, container);
     bindQuickEditTools(options, container);
-    options.quickEdit.showError = options.showError;
-    options.quickEdit.showInfo = [this](const QString& message) {
-        if (AppSnackBar* bar = snackBar())
-            bar->info(message);
-    };
     m_playback = new DesktopPlayback(std::move(options), m_engine.get());
 }
 

@@ -19,6 +19,7 @@
 #include "features/player/presentation/video_player_screen_state.h"
 #include "features/shell/shell_translations.h"
 #include "player_fixture.h"
+#include "player_port_fakes.h"
 #include "recording_desktop.h"
 #include "support/task_wait.h"
 
@@ -44,10 +45,9 @@ Rectangle {
 }
 )";
 
-// The main window's players as the application puts them together, drawn
-// in a window like the shell's content, with the play queue and the resume
-// points in memory.
-struct PlaybackFixture {
+// Every part the main window's players are put together from, each a
+// small fake or a real one in memory.
+struct PlaybackParts {
     std::shared_ptr<QtTimerSource> timers = std::make_shared<QtTimerSource>();
     MemoryStore preferences = makeMemoryStore();
     // Each download marked watched, in order, and once however often it was marked.
@@ -60,12 +60,16 @@ struct PlaybackFixture {
                 once.append(id);
         return once;
     }
-    QList<qint64> followed;
-    QStringList toasts;
+    std::shared_ptr<CountingPlayers> players = std::make_shared<CountingPlayers>();
+    std::shared_ptr<FixedPlayerSettings> settings = std::make_shared<FixedPlayerSettings>();
+    std::shared_ptr<RecordingHostWindow> mainWindow = std::make_shared<RecordingHostWindow>(timers);
+    std::shared_ptr<RecordingFollower> follower = std::make_shared<RecordingFollower>();
     // What the file dialog answers.
-    std::optional<QString> pickedFile;
+    std::shared_ptr<AnsweringPicker> picker = std::make_shared<AnsweringPicker>();
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
+    std::shared_ptr<DisplaySleepInhibitor> displaySleep = unconnectedDisplaySleep();
+    std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
     std::shared_ptr<PlayerManager> registry = std::make_shared<PlayerManager>(timers);
     std::shared_ptr<PlaybackSurfaceSessionNotifier> session = std::make_shared<PlaybackSurfaceSessionNotifier>();
     std::shared_ptr<StateCell<std::optional<MiniVideoPlayerState>>> videoState =
@@ -73,8 +77,6 @@ struct PlaybackFixture {
     std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState =
         std::make_shared<StateCell<std::optional<MiniPlayerState>>>();
     SharedPlaybackValues shared;
-    // How many players the playback has made.
-    int playersMade = 0;
     std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
     // The players' own timers; a test that drives time hands in manual ones.
     std::shared_ptr<TimerSource> playbackTimers = timers;
@@ -82,19 +84,9 @@ struct PlaybackFixture {
         std::make_shared<WatchProgressService>(preferences.store, std::make_shared<SystemClock>(),
                                                [this](qint64 id) { watched.append(id); });
     std::shared_ptr<MiniPlayerPositionService> positions = std::make_shared<MiniPlayerPositionService>(preferences.store);
-    DesktopPlayback playback{options()};
-    QTemporaryDir folder;
-    QQuickView view;
-
     DesktopPlayback::Options options()
     {
-        auto made = [this](bool) {
-            ++playersMade;
-            return silentPlayer();
-        };
-        DesktopPlayback::Options options{playbackTimers, made, [] { return false; },
-                                         []() -> QCoro::Task<> { co_return; },
-                                         [timers = timers]() { return timers->delay(Microseconds(0)); }};
+        DesktopPlayback::Options options{playbackTimers, players, settings, mainWindow, follower};
         options.registry = registry;
         options.session = session;
         options.videoState = videoState;
@@ -104,8 +96,6 @@ struct PlaybackFixture {
         options.queue = queue;
         options.progress = progress;
         options.positions = positions;
-        options.followPlayback = [this](const DownloadEntity& download) { followed.append(download.id); };
-        options.showError = [this](const QString& message) { toasts.append(message); };
         // Screenshots through the ffmpeg on the path, in another brand's folder.
         options.playerScreenshots = std::make_shared<PlayerScreenshotTool>(
             []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
@@ -116,16 +106,33 @@ struct PlaybackFixture {
         options.playerFfmpeg = std::make_shared<PlayerFfmpegTools>(
             []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
         options.playerTrim = std::make_shared<TrimVideoUseCase>(options.playerFfmpeg);
-        options.videoSubtitles.pickFile = [this](QString, QStringList) -> QCoro::Task<std::optional<QString>> {
-            co_return pickedFile;
-        };
+        options.videoSubtitles.picker = picker;
+        options.videoSubtitles.search = std::make_shared<NoSubtitleSearch>();
+        options.displaySleep = displaySleep;
+        options.fullscreen = fullscreen;
+        options.quickEdit.config = std::make_shared<KeptEdits>();
+        options.quickEdit.queue = std::make_shared<HeldQueue>();
         return options;
     }
 
-    explicit PlaybackFixture(std::chrono::milliseconds resumeEvery = std::chrono::seconds(5),
-                             std::shared_ptr<TimerSource> driven = nullptr)
+    explicit PlaybackParts(std::chrono::milliseconds resumeEvery, std::shared_ptr<TimerSource> driven)
         : resumeInterval(resumeEvery)
         , playbackTimers(driven ? std::move(driven) : timers)
+    {
+    }
+};
+
+// The main window's players as the application puts them together, drawn
+// in a window like the shell's content, with the play queue and the resume
+// points in memory.
+struct PlaybackFixture : PlaybackParts {
+    DesktopPlayback playback{options()};
+    QTemporaryDir folder;
+    QQuickView view;
+
+    explicit PlaybackFixture(std::chrono::milliseconds resumeEvery = std::chrono::seconds(5),
+                             std::shared_ptr<TimerSource> driven = nullptr)
+        : PlaybackParts(resumeEvery, std::move(driven))
     {
         const QString file = folder.filePath(QStringLiteral("Overlays.qml"));
         QFile out(file);

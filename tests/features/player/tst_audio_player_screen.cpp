@@ -337,7 +337,7 @@ private Q_SLOTS:
         app.host()->openAudioScreen({gone, nullptr, std::nullopt, true});
         const QString text = AppLocalizations::tr(QStringLiteral("player.fileNotFound"));
         QCOMPARE(app.screen()->loadError(), text);
-        QCOMPARE(app.toasts, QStringList{text});
+        QCOMPARE(app.mainWindow->errors, QStringList{text});
         QTRY_VERIFY(app.item(QStringLiteral("audio_player_load_error")));
         QVERIFY(!app.item(QStringLiteral("audio_player_timeline"))->isVisible());
         const QPointer<MpvPlayer> unopened = app.screen()->player();

@@ -5,6 +5,7 @@
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/pip_child_window.h"
 #include "player_fixture.h"
+#include "player_port_fakes.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -36,9 +37,8 @@ struct PipFixture {
     std::shared_ptr<QtTimerSource> timers = std::make_shared<QtTimerSource>();
     // The window reports its state every 50 ms, so the first report comes without waiting out the 500 ms
     // period.
-    std::optional<QRect> hostBounds;
-    DesktopPipWindowService service{{[](bool) { return silentPlayer(); }, timers,
-                                     [this] { return hostBounds; }, std::chrono::milliseconds(50)}};
+    std::shared_ptr<RecordingHostWindow> host = std::make_shared<RecordingHostWindow>(timers);
+    DesktopPipWindowService service{{std::make_shared<CountingPlayers>(), timers, host, std::chrono::milliseconds(50)}};
     QList<DesktopPipPlaybackState> states;
     QList<DesktopPipEvent> events;
     // Whether the child window was gone when the shell's hand-off began.
@@ -66,7 +66,7 @@ struct ChildFixture {
                           std::shared_ptr<TimerSource> timerSource = std::make_shared<QtTimerSource>())
         : timers(std::move(timerSource)) {
         PipChildWindow::Options options;
-        options.createPlayer = [](bool) { return silentPlayer(); };
+        options.players = std::make_shared<CountingPlayers>();
         options.timers = timers;
         options.statePeriod = std::chrono::milliseconds(50);
         child = new PipChildWindow(
@@ -246,7 +246,7 @@ private Q_SLOTS:
     // stops moving.
     void theWindowSitsAtTheBottomRightAndReportsItsBounds() {
         PipFixture pip;
-        pip.hostBounds = QRect(100, 100, 800, 600);
+        pip.host->shownBounds = QRect(100, 100, 800, 600);
         waitTask(pip.service.open(requestFor(pip.service, playerClip())));
         QQuickWindow* window = pip.service.child()->window();
         const QRect area = window->screen()->availableGeometry();

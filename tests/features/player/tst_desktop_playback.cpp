@@ -37,6 +37,62 @@ private Q_SLOTS:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // A part left out fails where the playback is put together, naming it,
+    // instead of a button that does nothing later.
+    void thePlaybackNeedsEveryPart_data()
+    {
+        QTest::addColumn<QString>("missing");
+        for (const char* part :
+             {"TimerSource", "PlayerFactory", "PlayerSettings", "PlayerHostWindow", "PlaybackFollower",
+              "PlaybackQueueNotifier", "WatchProgressService", "MiniPlayerPositionService", "PlayerManager",
+              "PlaybackSurfaceSessionNotifier", "floating video state", "audio mini player state",
+              "DisplaySleepInhibitor", "VideoScreenshotter", "PlayerFfmpegTools", "VideoTrimmer", "fullscreen state",
+              "DesktopFiles", "PlayerPrefsService", "PreferenceStore", "SubtitleFilePicker", "SubtitleSearchSheets",
+              "QuickEditConfigStore", "QuickEditQueue"})
+            QTest::newRow(part) << QString::fromLatin1(part);
+    }
+    void thePlaybackNeedsEveryPart()
+    {
+        QFETCH(QString, missing);
+        PlaybackParts parts(std::chrono::seconds(5), nullptr);
+        DesktopPlayback::Options options = parts.options();
+        // Every part given, the playback is made.
+        QVERIFY(std::make_unique<DesktopPlayback>(options));
+        const std::map<QString, std::function<void()>> leaveOut{
+            {"TimerSource", [&] { options.timers.reset(); }},
+            {"PlayerFactory", [&] { options.players.reset(); }},
+            {"PlayerSettings", [&] { options.settings.reset(); }},
+            {"PlayerHostWindow", [&] { options.window.reset(); }},
+            {"PlaybackFollower", [&] { options.follower.reset(); }},
+            {"PlaybackQueueNotifier", [&] { options.queue.reset(); }},
+            {"WatchProgressService", [&] { options.progress.reset(); }},
+            {"MiniPlayerPositionService", [&] { options.positions.reset(); }},
+            {"PlayerManager", [&] { options.registry.reset(); }},
+            {"PlaybackSurfaceSessionNotifier", [&] { options.session.reset(); }},
+            {"floating video state", [&] { options.videoState.reset(); }},
+            {"audio mini player state", [&] { options.audioState.reset(); }},
+            {"DisplaySleepInhibitor", [&] { options.displaySleep.reset(); }},
+            {"VideoScreenshotter", [&] { options.playerScreenshots.reset(); }},
+            {"PlayerFfmpegTools", [&] { options.playerFfmpeg.reset(); }},
+            {"VideoTrimmer", [&] { options.playerTrim.reset(); }},
+            {"fullscreen state", [&] { options.fullscreen.reset(); }},
+            {"DesktopFiles", [&] { options.desktop.reset(); }},
+            {"PlayerPrefsService", [&] { options.videoSubtitles.prefs.reset(); }},
+            {"PreferenceStore", [&] { options.videoSubtitles.preferences.reset(); }},
+            {"SubtitleFilePicker", [&] { options.videoSubtitles.picker.reset(); }},
+            {"SubtitleSearchSheets", [&] { options.videoSubtitles.search.reset(); }},
+            {"QuickEditConfigStore", [&] { options.quickEdit.config.reset(); }},
+            {"QuickEditQueue", [&] { options.quickEdit.queue.reset(); }},
+        };
+        leaveOut.at(missing)();
+        try {
+            DesktopPlayback playback(options);
+            QFAIL("the playback was made");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(missing), error.what());
+        }
+    }
+
     // The card's expand button: the full-window player takes the same
     // player over, still playing, and the card goes.
     void theFloatingVideoExpandsIntoTheFullPlayer()
@@ -161,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(app.host()->state()->startPositionMs, 2500);
         QVERIFY(first->positionMs() >= 2000);
         QTRY_VERIFY(first->playing());
-        QCOMPARE(app.followed, QList<qint64>{7});
+        QCOMPARE(app.follower->followed, QList<qint64>{7});
         QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QCOMPARE(app.hostPlayer(), first);
 
@@ -190,7 +246,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app.host()->state()->download.id, qint64(8));
         QCOMPARE(app.queue->currentIndex(), 1);
         QCOMPARE(app.watchedOnce(), QList<qint64>{7});
-        QCOMPARE(app.followed, (QList<qint64>{7, 8}));
+        QCOMPARE(app.follower->followed, (QList<qint64>{7, 8}));
         QCOMPARE(app.hostPlayer(), first);
         QCOMPARE(app.host()->registeredPlayer(QStringLiteral("pip_video_8")), first);
         QVERIFY(!app.host()->registeredPlayer(QStringLiteral("pip_video_7")));
@@ -348,7 +404,7 @@ private Q_SLOTS:
         QCOMPARE(app.host()->registeredPlayer(QStringLiteral("mini_audio_8")), song);
         QCOMPARE(app.host()->surface()->second, QStringLiteral("8"));
         QTRY_VERIFY(song->playing());
-        QCOMPARE(app.followed, QList<qint64>{8});
+        QCOMPARE(app.follower->followed, QList<qint64>{8});
         QVERIFY(!app.miniShown());
         QTRY_VERIFY(findItem(app.audioCard(), QStringLiteral("mini_audio_default_background")));
         QTRY_COMPARE(app.audioCard()->opacity(), 1.0);

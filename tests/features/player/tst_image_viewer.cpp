@@ -24,7 +24,7 @@ class TstImageViewer : public QObject {
     QTemporaryDir m_dir;
     std::shared_ptr<ManualTimerSource> m_time;
     std::shared_ptr<RecordingDesktop> m_desktop;
-    QStringList m_toasts;
+    std::shared_ptr<RecordingHostWindow> m_window;
     int m_closed = 0;
 
     // Seven images, 3 of them in colour and the fourth missing from disk.
@@ -47,9 +47,10 @@ class TstImageViewer : public QObject {
     }
     std::unique_ptr<ImageViewerState> viewer(const DownloadEntity& first, QList<DownloadEntity> carousel = {})
     {
-        ImageViewerState::Services services{m_desktop, m_time, [this](const QString& m) { m_toasts.append(m); },
-                                            [this] { ++m_closed; }};
-        return std::make_unique<ImageViewerState>(first, std::move(carousel), services);
+        auto viewer = std::make_unique<ImageViewerState>(
+            first, std::move(carousel), ImageViewerState::Services{m_desktop, m_time, m_window});
+        QObject::connect(viewer.get(), &ImageViewerState::closeRequested, [this] { ++m_closed; });
+        return viewer;
     }
     // The horizontal scale the transformation applies.
     static double scaleOf(const ImageViewerState& state) { return state.transform().column(0).x(); }
@@ -70,7 +71,7 @@ private Q_SLOTS:
     {
         m_time = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
         m_desktop = std::make_shared<RecordingDesktop>();
-        m_toasts.clear();
+        m_window = std::make_shared<RecordingHostWindow>(m_time);
         m_closed = 0;
     }
 
@@ -228,11 +229,11 @@ private Q_SLOTS:
         state->showInFolder(0);
         QTRY_COMPARE(m_desktop->revealed.size(), 2);
         QCoreApplication::processEvents();
-        QVERIFY(m_toasts.isEmpty());
+        QVERIFY(m_window->errors.isEmpty());
         m_desktop->answer = DesktopLaunchResult{false, 3, QStringLiteral(" no file manager \n"), false};
         state->showInFolder(0);
-        QTRY_COMPARE(m_toasts.size(), 1);
-        QVERIFY2(m_toasts.first().contains(QStringLiteral("no file manager")), qPrintable(m_toasts.first()));
+        QTRY_COMPARE(m_window->errors.size(), 1);
+        QVERIFY2(m_window->errors.first().contains(QStringLiteral("no file manager")), qPrintable(m_window->errors.first()));
     }
 
     // The screen over the window: the counter, paging, a missing image's

@@ -67,7 +67,7 @@ private Q_SLOTS:
         const PlaybackSurfaceSession before = app.session->state();
         for (const DownloadEntity& download : {clipDownload(), songDownload()})
             QCOMPARE(waitTask(app.playback.routeToActiveOverlay(download)), Outcome::unavailable);
-        QCOMPARE(app.playersMade, 0);
+        QCOMPARE(app.players->made, 0);
         QCOMPARE(app.session->state(), before);
         QVERIFY(!app.host()->state() && !app.host()->audioState());
         QVERIFY(app.registry->ids().isEmpty());
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(app.session->state().kind, PlaybackSurfaceKind::miniPlayer);
         QCOMPARE(app.session->state().mediaKey, QStringLiteral("23"));
         QCOMPARE(app.shared.currentMedia->state(), std::optional(playerClip()));
-        QCOMPARE(app.playersMade, 1);
+        QCOMPARE(app.players->made, 1);
         QTRY_VERIFY(player->playing());
     }
 
@@ -178,7 +178,7 @@ private Q_SLOTS:
     {
         PlaybackFixture app;
         QVERIFY(app.enterPip());
-        const int made = app.playersMade;
+        const int made = app.players->made;
         QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload(40))), Outcome::routed);
         QCOMPARE(app.window()->phase(), DesktopPipSessionPhase::active);
         QCOMPARE(app.host()->state()->download.id, qint64(40));
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(app.session->state().mediaKey, QStringLiteral("40"));
         QVERIFY(app.registry->playerById(QStringLiteral("pip_video_40")));
         QCOMPARE(app.shared.currentMedia->state(), std::optional(playerClip()));
-        QCOMPARE(app.playersMade, made);
+        QCOMPARE(app.players->made, made);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "../playback_state/fake_pip_player.h"
 #include "features/playback_state/player_manager.h"
 #include "features/player/presentation/player_window_policy.h"
+#include "player_port_fakes.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 
@@ -27,7 +28,7 @@ private Q_SLOTS:
         QFETCH(QStringList, paused);
         QStringList log;
         auto registry = std::make_shared<PlayerManager>(std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>()));
-        PlayerWindowPolicy policy(registry, [backgroundAudio] { return backgroundAudio; }, nullptr);
+        PlayerWindowPolicy policy(registry, std::make_shared<FixedBackgroundAudio>(backgroundAudio), unconnectedDisplaySleep());
         auto video = std::make_shared<FakePipPlayer>(QStringLiteral("pip_video_1"), &log);
         auto audio = std::make_shared<FakePipPlayer>(QStringLiteral("mini_audio_2"), &log);
         registry->registerPlayer(QStringLiteral("pip_video_1"), video);

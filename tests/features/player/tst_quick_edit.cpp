@@ -4,6 +4,7 @@
 #include "features/player/wiring/quick_edit_tools.h"
 #include "features/shell/shell_translations.h"
 #include "player_fixture.h"
+#include "player_port_fakes.h"
 #include "support/test_registry.h"
 
 #include <QCoroTimer>
@@ -53,41 +54,13 @@ std::unique_ptr<CropPanelState> cropPanel(Reports& reports)
     });
 }
 
-class KeptEdits final : public QuickEditConfigStore {
-public:
-    ConversionConfig config;
-    ConversionConfig current() const override { return config; }
-    void replace(ConversionConfig next) override { config = std::move(next); }
-};
-
-// A queue that records each hand-over and answers when the test says so.
-class HeldQueue final : public QuickEditQueue {
-public:
-    struct Call {
-        ConversionConfig config;
-        QString input;
-    };
-    QList<Call> calls;
-    std::exception_ptr failure;
-    // Answers only after the event loop has turned.
-    bool late = false;
-    QCoro::Task<> addToQueue(ConversionConfig config, QString inputPath) override
-    {
-        calls.append({std::move(config), std::move(inputPath)});
-        if (late)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        if (failure)
-            std::rethrow_exception(failure);
-        co_return;
-    }
-};
-
 struct EditFixture {
     std::shared_ptr<KeptEdits> edits = std::make_shared<KeptEdits>();
     std::shared_ptr<HeldQueue> queue = std::make_shared<HeldQueue>();
     std::shared_ptr<StateCell<bool>> ffmpeg = std::make_shared<StateCell<bool>>(true);
-    QStringList infos;
-    QStringList errors;
+    std::shared_ptr<RecordingHostWindow> window = std::make_shared<RecordingHostWindow>(std::make_shared<QtTimerSource>());
+    QStringList& infos = window->infos;
+    QStringList& errors = window->errors;
     std::unique_ptr<QuickEditState> state;
 
     EditFixture()
@@ -96,8 +69,7 @@ struct EditFixture {
         services.config = edits;
         services.queue = queue;
         services.ffmpegAvailable = ffmpeg;
-        services.showInfo = [this](const QString& text) { infos.append(text); };
-        services.showError = [this](const QString& text) { errors.append(text); };
+        services.window = window;
         state = std::make_unique<QuickEditState>(std::move(services));
         state->setDownload(download(QStringLiteral("/media"), QStringLiteral("Trip.mp4"), 45));
     }
@@ -628,8 +600,10 @@ private Q_SLOTS:
         taken.close();
         auto& queue = fixture.open(1);
         QuickEditServices services;
+        services.config = std::make_shared<KeptEdits>();
         services.queue = conversionQuickEditQueue(std::shared_ptr<ConversionQueueNotifier>(&queue, [](auto*) {}));
         services.ffmpegAvailable->set(true);
+        services.window = std::make_shared<RecordingHostWindow>(std::make_shared<QtTimerSource>());
         QuickEditState state(services);
         state.setDownload(EditFixture::download(fixture.dir.path(), u"Trip.mp4"_qs, 4), [] { return QSize(1280, 720); });
         state.begin();

@@ -6,6 +6,7 @@
 #include "opensubtitles_fake_service.h"
 #include "support/app_log_capture.h"
 #include "player_fixture.h"
+#include "player_port_fakes.h"
 #include "support/manual_clock.h"
 #include "support/memory_secrets.h"
 #include "support/task_wait.h"
@@ -103,6 +104,19 @@ struct SheetRig {
     {
         endpoint.search.body = std::string(R"({"data":[{"attributes":{)") + language
                                + R"("download_count":5,"files":[{"file_id":42,"file_name":"Movie.srt"}]}}]})";
+    }
+};
+
+// The rig's search, as the video player opens it.
+struct RigSearchSheets final : SubtitleSearchSheets {
+    explicit RigSearchSheets(SheetRig& rig)
+        : rig(rig)
+    {
+    }
+    SheetRig& rig;
+    std::unique_ptr<SubtitleSearchSheetModel> open(QString mediaPath) override
+    {
+        return std::make_unique<SubtitleSearchSheetModel>(std::move(mediaPath), rig.services());
     }
 };
 
@@ -357,9 +371,8 @@ private Q_SLOTS:
         VideoSubtitleServices services;
         services.prefs = std::make_shared<PlayerPrefsService>(rig.preferences.store);
         services.preferences = rig.preferences.store;
-        services.searchSheet = [&rig](QString media) {
-            return std::make_unique<SubtitleSearchSheetModel>(std::move(media), rig.services());
-        };
+        services.picker = std::make_shared<AnsweringPicker>();
+        services.search = std::make_shared<RigSearchSheets>(rig);
         VideoSubtitleController controller(std::move(inputs), std::move(services));
         controller.choose(u"search_online"_s);
         SubtitleSearchSheetModel* sheet = controller.searchSheet();

@@ -304,7 +304,7 @@ private Q_SLOTS:
         app.host()->openVideoScreen({gone, nullptr, std::nullopt, true});
         const QString message = AppLocalizations::tr(QStringLiteral("player.videoFileNotFound"));
         QTRY_COMPARE(app.screen()->loadError(), message);
-        QCOMPARE(app.toasts, QStringList{message});
+        QCOMPARE(app.mainWindow->errors, QStringList{message});
         QTRY_VERIFY(app.item(QStringLiteral("video_player_load_error"))->isVisible());
         QTRY_COMPARE(app.item(QStringLiteral("video_player_screen"))->opacity(), 1.0);
         shoot(app.view, QStringLiteral("video_screen_error"));
@@ -584,7 +584,7 @@ private Q_SLOTS:
         QVERIFY(app.host()->state() && app.host()->state()->player.get() == player.data());
         QCOMPARE(app.host()->surface()->first, PlaybackSurfaceKind::miniPlayer);
         QVERIFY(player->playing());
-        QCOMPARE(app.playersMade, 1);
+        QCOMPARE(app.players->made, 1);
     }
 
     // The screen fades out for the whole fade before the floating video
@@ -625,38 +625,65 @@ private Q_SLOTS:
         QVERIFY(player->playing());
     }
 
-    // A hand-off or an export with nowhere to go would be a press that does
-    // nothing: the screen cannot be made without the surfaces it hands its
-    // player to, the file manager, its ffmpeg, its trim command or its
-    // screenshot command.
+    // A hand-off, an export or a toast with nowhere to go would be a press
+    // that does nothing: the screen cannot be made without its host, the
+    // main window, the resume points, the queue, the surfaces it hands its
+    // player to, the file manager, its ffmpeg, its trim and screenshot
+    // commands, or its subtitles' stores, file dialog and online search.
     void theScreenNeedsItsPorts_data()
     {
         QTest::addColumn<QString>("missing");
-        QTest::newRow("floating video") << QStringLiteral("MiniVideoSurface");
-        QTest::newRow("picture-in-picture") << QStringLiteral("PipWindowStarter");
-        QTest::newRow("file manager") << QStringLiteral("DesktopFiles");
-        QTest::newRow("ffmpeg") << QStringLiteral("PlayerFfmpegTools");
-        QTest::newRow("trim") << QStringLiteral("VideoTrimmer");
-        QTest::newRow("screenshot") << QStringLiteral("VideoScreenshotter");
+        for (const char* port :
+             {"PlayerScreenHost", "PlayerHostWindow", "WatchProgressService", "PlaybackQueueNotifier", "TimerSource",
+              "PlayerFullscreenWindow", "MiniVideoSurface", "PipWindowStarter", "DesktopFiles", "PlayerFfmpegTools",
+              "VideoTrimmer", "VideoScreenshotter", "PlayerPrefsService", "PreferenceStore", "SubtitleFilePicker",
+              "SubtitleSearchSheets"})
+            QTest::newRow(port) << QString::fromLatin1(port);
     }
     void theScreenNeedsItsPorts()
     {
         QFETCH(QString, missing);
+        MemoryStore preferences = makeMemoryStore();
+        const auto timers = std::make_shared<QtTimerSource>();
+        const auto ffmpeg = [] { return std::make_shared<PlayerFfmpegTools>(
+                                     []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); }); };
         VideoPlayerScreenServices services;
-        if (missing != QLatin1String("MiniVideoSurface"))
-            services.miniVideo = std::make_shared<IdleMiniVideo>();
-        if (missing != QLatin1String("PipWindowStarter"))
-            services.pip = std::make_shared<IdlePipWindow>();
-        if (missing != QLatin1String("DesktopFiles"))
-            services.desktop = std::make_shared<RecordingDesktop>();
-        if (missing != QLatin1String("PlayerFfmpegTools"))
-            services.ffmpeg = std::make_shared<PlayerFfmpegTools>(
-                []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
-        if (missing != QLatin1String("VideoTrimmer"))
-            services.trim = std::make_shared<TrimVideoUseCase>(services.ffmpeg);
-        if (missing != QLatin1String("VideoScreenshotter"))
-            services.screenshots = std::make_shared<PlayerScreenshotTool>(
-                []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
+        services.host = std::make_shared<IdleScreenHost>();
+        services.window = std::make_shared<RecordingHostWindow>(timers);
+        services.progress = std::make_shared<WatchProgressService>(preferences.store, std::make_shared<SystemClock>(), [](qint64) {});
+        services.queue = std::make_shared<PlaybackQueueNotifier>();
+        services.timers = timers;
+        services.fullscreenWindow = std::make_shared<WindowedScreen>();
+        services.miniVideo = std::make_shared<IdleMiniVideo>();
+        services.pip = std::make_shared<IdlePipWindow>();
+        services.desktop = std::make_shared<RecordingDesktop>();
+        services.ffmpeg = ffmpeg();
+        services.trim = std::make_shared<TrimVideoUseCase>(ffmpeg());
+        services.screenshots = std::make_shared<PlayerScreenshotTool>(
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
+        services.subtitles = {std::make_shared<PlayerPrefsService>(preferences.store), preferences.store,
+                              std::make_shared<AnsweringPicker>(), std::make_shared<NoSubtitleSearch>()};
+        // Every part given, the screen is made.
+        QVERIFY(std::make_unique<VideoPlayerScreenState>(VideoPlayerScreenState::Inputs{clipDownload()}, services));
+        const std::map<QString, std::function<void()>> leaveOut{
+            {"PlayerScreenHost", [&] { services.host.reset(); }},
+            {"PlayerHostWindow", [&] { services.window.reset(); }},
+            {"WatchProgressService", [&] { services.progress.reset(); }},
+            {"PlaybackQueueNotifier", [&] { services.queue.reset(); }},
+            {"TimerSource", [&] { services.timers.reset(); }},
+            {"PlayerFullscreenWindow", [&] { services.fullscreenWindow.reset(); }},
+            {"MiniVideoSurface", [&] { services.miniVideo.reset(); }},
+            {"PipWindowStarter", [&] { services.pip.reset(); }},
+            {"DesktopFiles", [&] { services.desktop.reset(); }},
+            {"PlayerFfmpegTools", [&] { services.ffmpeg.reset(); }},
+            {"VideoTrimmer", [&] { services.trim.reset(); }},
+            {"VideoScreenshotter", [&] { services.screenshots.reset(); }},
+            {"PlayerPrefsService", [&] { services.subtitles.prefs.reset(); }},
+            {"PreferenceStore", [&] { services.subtitles.preferences.reset(); }},
+            {"SubtitleFilePicker", [&] { services.subtitles.picker.reset(); }},
+            {"SubtitleSearchSheets", [&] { services.subtitles.search.reset(); }},
+        };
+        leaveOut.at(missing)();
         try {
             VideoPlayerScreenState screen({clipDownload()}, services);
             QFAIL("the screen was made");
@@ -699,7 +726,7 @@ private Q_SLOTS:
         QVERIFY(!app.host()->registeredPlayer(QStringLiteral("video_7")));
         QVERIFY(player && !player->disposed() && !player->playing());
         QVERIFY(!app.miniShown());
-        QVERIFY(app.toasts.isEmpty());
+        QVERIFY(app.mainWindow->errors.isEmpty());
         waitTask(app.playback.endPipSession());
         QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::idle);
         QTRY_VERIFY(app.host()->state() && !app.host()->state()->pipSessionId);
@@ -739,9 +766,9 @@ private Q_SLOTS:
         // The screen's player keeps the open file; the window cannot open it.
         QVERIFY(QFile::remove(folder.filePath(trip.filename)));
         screen->openPip();
-        QTRY_VERIFY(!app.toasts.isEmpty());
-        QCOMPARE(app.toasts, QStringList{AppLocalizations::tr(QStringLiteral("player.pipStartFailed"))});
-        QVERIFY(app.toasts.first() != QStringLiteral("player.pipStartFailed"));
+        QTRY_VERIFY(!app.mainWindow->errors.isEmpty());
+        QCOMPARE(app.mainWindow->errors, QStringList{AppLocalizations::tr(QStringLiteral("player.pipStartFailed"))});
+        QVERIFY(app.mainWindow->errors.first() != QStringLiteral("player.pipStartFailed"));
         QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::idle);
         QCOMPARE(app.host()->videoScreen(), screen);
         QCOMPARE(screen->player(), player.data());
@@ -780,7 +807,7 @@ private Q_SLOTS:
         waitTask(app.window()->requestTerminal());
         QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::idle);
         QTRY_VERIFY(!app.host()->state());
-        QVERIFY(app.toasts.isEmpty());
+        QVERIFY(app.mainWindow->errors.isEmpty());
         if (closedWhileStarting) {
             QTRY_VERIFY(!player || player->disposed());
             QVERIFY(!app.host()->registeredPlayer(floatingVideoPlayerName(QStringLiteral("7"))));

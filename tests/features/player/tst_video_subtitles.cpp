@@ -6,6 +6,7 @@
 #include "features/player/presentation/video_subtitle_controller.h"
 #include "features/player/presentation/video_subtitle_files.h"
 #include "features/player/presentation/video_track_menu.h"
+#include "player_port_fakes.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -51,17 +52,14 @@ struct SubtitleRig {
     std::shared_ptr<PlayerPrefsService> prefs = std::make_shared<PlayerPrefsService>(preferences.store);
     SharedPlaybackValues playback;
     int commands = 0;
-    std::optional<QString> picked;
+    std::shared_ptr<AnsweringPicker> picker = std::make_shared<AnsweringPicker>();
     std::unique_ptr<VideoSubtitleController> controller;
 
     void make(const DownloadEntity& download)
     {
         VideoSubtitleController::Inputs inputs{download, QDir(download.savePath).filePath(download.filename), timers,
                                                playback, [this](auto) { ++commands; }};
-        VideoSubtitleServices services{prefs, preferences.store,
-                                       [this](QString, QStringList) -> QCoro::Task<std::optional<QString>> {
-                                           co_return picked;
-                                       }};
+        VideoSubtitleServices services{prefs, preferences.store, picker, std::make_shared<NoSubtitleSearch>()};
         controller = std::make_unique<VideoSubtitleController>(std::move(inputs), std::move(services));
     }
     std::optional<PlayerPrefs> stored(const QString& url = QStringLiteral("https://example.com/trip"))
@@ -180,8 +178,6 @@ private Q_SLOTS:
                                         [](const TrackMenuItem& item) { return item.value == "delay"; });
         QCOMPARE(delay->chip, QStringLiteral("-300ms"));
         QCOMPARE(subtitleDelayText(500), QStringLiteral("+500ms"));
-        inputs.canSearchOnline = false;
-        QVERIFY(!values(buildTrackMenu(inputs)).contains(QStringLiteral("search_online")));
     }
 
     void menuValuesChooseTheirTrack()
@@ -390,7 +386,7 @@ private Q_SLOTS:
         rig.make(tripDownload(QStringLiteral("/nowhere")));
         waitTask(rig.controller->loadSubtitleFile());
         QCOMPARE(rig.commands, 0);
-        rig.picked = QStringLiteral("/elsewhere/sub.vtt");
+        rig.picker->answer = QStringLiteral("/elsewhere/sub.vtt");
         waitTask(rig.controller->loadSubtitleFile());
         QCOMPARE(rig.commands, 1);
         QCOMPARE(rig.controller->subtitleTrack(),

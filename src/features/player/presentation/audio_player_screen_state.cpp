@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "core/utils/files/file_utils.h"
 #include "features/playback_state/player_speed_and_chapters.h"
 #include "features/playback_state/playback_queue_notifier.h"
@@ -22,6 +23,7 @@ AudioPlayerScreenState::AudioPlayerScreenState(Inputs inputs, AudioPlayerScreenS
     : PlayerScreenCore(std::move(inputs), services, QStringLiteral("Audio"), parent)
     , m_services(std::move(services))
 {
+    requiredPort(m_services.miniAudio, "AudioPlayerScreenState", "MiniAudioSurface");
 }
 
 AudioPlayerScreenState::~AudioPlayerScreenState() { teardown(); }
@@ -47,12 +49,11 @@ void AudioPlayerScreenState::start()
     connect(shared.buffering.get(), &StateNotifierBase::stateChanged, this, &AudioPlayerScreenState::bufferingChanged);
     connect(shared.volume.get(), &StateNotifierBase::stateChanged, this, &AudioPlayerScreenState::volumeChanged);
     connect(shared.speed.get(), &StateNotifierBase::stateChanged, this, &AudioPlayerScreenState::speedChanged);
-    m_player = takeOver ? m_inputs.existingPlayer : m_services.createPlayer();
-    m_services.registerPlayer(playerName(), m_player);
+    m_player = takeOver ? m_inputs.existingPlayer : m_services.host->createPlayer();
+    m_services.host->registerPlayer(playerName(), m_player);
     subscribe();
     connect(m_player.get(), &MpvPlayer::playbackChanged, this, &AudioPlayerScreenState::playingChanged);
-    if (QPointer<PlaybackQueueNotifier> queue = m_services.queue.get())
-        connect(queue, &PlaybackQueueNotifier::changed, this, &AudioPlayerScreenState::queueChanged);
+    connect(m_services.queue.get(), &PlaybackQueueNotifier::changed, this, &AudioPlayerScreenState::queueChanged);
     if (takeOver) {
         startLifecycleTracking();
         appLogger().info(QStringLiteral("AudioPlayerScreen: Using existing player from mini player"));
@@ -78,8 +79,7 @@ void AudioPlayerScreenState::failLoad(const QString& message)
         return;
     m_loadError = message;
     Q_EMIT loadErrorChanged();
-    if (m_services.showError)
-        m_services.showError(message);
+    m_services.window->showError(message);
 }
 
 QCoro::Task<> AudioPlayerScreenState::skip(bool forward)
@@ -89,7 +89,7 @@ QCoro::Task<> AudioPlayerScreenState::skip(bool forward)
         co_return;
     auto saving = saveWatchProgress();
     co_await std::move(saving);
-    if (!life || !m_services.queue)
+    if (!life)
         co_return;
     const std::optional<DownloadEntity> item = forward ? m_services.queue->next() : m_services.queue->previous();
     if (item && live())
@@ -100,11 +100,11 @@ void AudioPlayerScreenState::navigateToQueueItem(const DownloadEntity& item)
 {
     run([](MpvPlayer& player) { return player.pause(); });
     if (FileUtils::isAudioFile(item.filename)) {
-        m_services.openAudio(item);
+        m_services.host->openAudio(item);
     } else if (FileUtils::isVideoFile(item.filename)) {
         const PlayerHandoffResult result = handoffResult();
-        m_services.close(result);
-        m_services.openVideo(item);
+        m_services.host->close(result);
+        m_services.host->openVideo(item);
     }
     // Anything else leaves the screen open with the player stopped.
 }
@@ -174,14 +174,12 @@ void AudioPlayerScreenState::skipPrevious() { detach(skip(false), this); }
 
 void AudioPlayerScreenState::toggleShuffle()
 {
-    if (m_services.queue)
-        m_services.queue->toggleShuffle();
+    m_services.queue->toggleShuffle();
 }
 
 void AudioPlayerScreenState::cycleRepeatMode()
 {
-    if (m_services.queue)
-        m_services.queue->cycleRepeatMode();
+    m_services.queue->cycleRepeatMode();
 }
 
 void AudioPlayerScreenState::openMiniPlayer() { detach(openMiniPlayerTask(), this); }
@@ -209,9 +207,9 @@ QCoro::Task<> AudioPlayerScreenState::openMiniPlayerTask()
     state.mediaKey = mediaKey();
     state.thumbnail = m_inputs.download.preferredThumbnail();
     m_handedToMiniPlayer = true;
-    m_services.claimSurface(PlaybackSurfaceKind::miniPlayer, mediaKey());
-    m_services.showMiniPlayer(state);
-    m_services.close(handoffResult());
+    m_services.host->claimSurface(PlaybackSurfaceKind::miniPlayer, mediaKey());
+    m_services.miniAudio->show(state);
+    m_services.host->close(handoffResult());
 }
 
 void AudioPlayerScreenState::close()
@@ -223,7 +221,7 @@ void AudioPlayerScreenState::close()
             auto saving = self->saveWatchProgress();
             co_await std::move(saving);
             if (life)
-                self->m_services.close(self->handoffResult());
+                self->m_services.host->close(self->handoffResult());
         }(this, Lifetime(m_disposal)),
         this);
 }
@@ -273,15 +271,14 @@ void AudioPlayerScreenState::teardown()
     if (!m_player)
         return;
     disconnect(m_player.get(), nullptr, this, nullptr);
-    if (m_services.queue)
-        disconnect(m_services.queue.get(), nullptr, this, nullptr);
+    disconnect(m_services.queue.get(), nullptr, this, nullptr);
     if (m_handedToMiniPlayer) {
-        m_services.unregisterPlayer(playerName());
-        m_services.registerPlayer(audioMiniPlayerName(mediaKey()), m_player);
+        m_services.host->unregisterPlayer(playerName());
+        m_services.host->registerPlayer(audioMiniPlayerName(mediaKey()), m_player);
         return;
     }
-    m_services.releaseSurface(PlaybackSurfaceKind::expanded, mediaKey());
-    m_services.disposePlayer(playerName());
+    m_services.host->releaseSurface(PlaybackSurfaceKind::expanded, mediaKey());
+    m_services.host->disposePlayer(playerName());
 }
 
 QString AudioPlayerScreenState::title() const { return audioTrackTitle(m_inputs.download); }
@@ -292,15 +289,15 @@ QString AudioPlayerScreenState::artwork() const { return m_inputs.download.prefe
 
 QString AudioPlayerScreenState::fallbackArtwork() const { return m_inputs.download.thumbnail.value_or(QString()); }
 
-bool AudioPlayerScreenState::hasPrevious() const { return m_services.queue && m_services.queue->hasPrevious(); }
+bool AudioPlayerScreenState::hasPrevious() const { return m_services.queue->hasPrevious(); }
 
-bool AudioPlayerScreenState::hasNext() const { return m_services.queue && m_services.queue->hasNext(); }
+bool AudioPlayerScreenState::hasNext() const { return m_services.queue->hasNext(); }
 
-bool AudioPlayerScreenState::queueNotEmpty() const { return m_services.queue && m_services.queue->count() > 0; }
+bool AudioPlayerScreenState::queueNotEmpty() const { return m_services.queue->count() > 0; }
 
-bool AudioPlayerScreenState::shuffleEnabled() const { return m_services.queue && m_services.queue->shuffleEnabled(); }
+bool AudioPlayerScreenState::shuffleEnabled() const { return m_services.queue->shuffleEnabled(); }
 
-int AudioPlayerScreenState::repeatMode() const { return m_services.queue ? int(m_services.queue->repeatMode()) : 0; }
+int AudioPlayerScreenState::repeatMode() const { return int(m_services.queue->repeatMode()); }
 
 QList<PlayerChapter> AudioPlayerScreenState::chapters() const
 {

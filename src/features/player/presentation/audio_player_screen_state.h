@@ -4,6 +4,7 @@
 #include "features/player/presentation/player_chapter_values.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/audio_player_rules.h"
+#include "features/player/presentation/mini_video_surface.h"
 #include "features/player/presentation/player_screen_core.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/shared_playback_values.h"
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,8 +28,8 @@ class WatchProgressService;
 // What the full-window audio player needs beyond what every full-window
 // screen has: the audio mini player it hands its player to.
 struct AudioPlayerScreenServices : PlayerScreenServices {
-    // The audio mini player shows this player.
-    std::function<void(MiniPlayerState state)> showMiniPlayer;
+    // The audio mini player it hands its player to; required.
+    std::shared_ptr<MiniAudioSurface> miniAudio;
 };
 
 // The full-window player of one finished audio download, over a player of

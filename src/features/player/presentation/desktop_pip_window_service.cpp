@@ -7,6 +7,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/json_fields.h"
+#include "core/utils/required_port.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_errors.h"
 #include "features/download_model/domain/entities/domain_errors.h"
@@ -38,7 +39,12 @@ std::optional<DesktopPipPlaybackState> stateFrom(const Json& arguments) {
 
 DesktopPipWindowService::DesktopPipWindowService(Options options, QObject* parent)
     : QObject(parent)
-    , m_options(std::move(options)) {}
+    , m_options(std::move(options)) {
+    constexpr const char* owner = "DesktopPipWindowService";
+    requiredPort(m_options.players, owner, "PlayerFactory");
+    requiredPort(m_options.timers, owner, "TimerSource");
+    requiredPort(m_options.hostWindow, owner, "PlayerHostWindow");
+}
 
 DesktopPipWindowService::~DesktopPipWindowService() {
     // A window torn down with its service hands nothing back: the shell may be gone.
@@ -98,8 +104,7 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
     stopwatch.start();
     auto spawning = runCatching<void>([&]() -> QCoro::Task<> {
         std::optional<QPointF> center;
-        const std::optional<QRect> host =
-            m_options.hostWindowBounds ? m_options.hostWindowBounds() : std::nullopt;
+        const std::optional<QRect> host = m_options.hostWindow->bounds();
         if (host)
             center = QPointF(host->x() + host->width() / 2.0, host->y() + host->height() / 2.0);
         else
@@ -108,7 +113,7 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
             return life ? handleIncoming(method, arguments) : Json(nullptr);
         });
         PipChildWindow::Options childOptions;
-        childOptions.createPlayer = m_options.createPlayer;
+        childOptions.players = m_options.players;
         childOptions.timers = m_options.timers;
         childOptions.statePeriod = m_options.statePeriod;
         auto* child = new PipChildWindow(desktopPipWindowArgumentsText(request, center),

@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "core/utils/json.h"
 #include "features/playback_state/desktop_pip_protocol.h"
+#include "features/player/presentation/player_host_ports.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,11 +28,11 @@ class DesktopPipWindowService final : public QObject, public DesktopPipWindow {
     Q_OBJECT
 public:
     struct Options {
-        // A player for the window, with the request's hardware decode switch.
-        std::function<std::shared_ptr<MpvPlayer>(bool hardwareDecode)> createPlayer;
+        // The window's players, with the request's hardware decode switch.
+        std::shared_ptr<PlayerFactory> players;
         std::shared_ptr<TimerSource> timers;
-        // The main window's bounds on screen; none when they cannot be read.
-        std::function<std::optional<QRect>()> hostWindowBounds;
+        // The main window, whose display the window opens on.
+        std::shared_ptr<PlayerHostWindow> hostWindow;
         // How often the window reports its playback state.
         std::chrono::milliseconds statePeriod = std::chrono::milliseconds(500);
         QUrl view = QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Player/PictureInPictureWindow.qml"));

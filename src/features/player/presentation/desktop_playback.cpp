@@ -7,6 +7,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_queue_service.h"
 #include "features/player/data/mpv_player.h"
@@ -54,55 +55,128 @@ private:
     std::weak_ptr<DesktopPipWindowService> m_window;
 };
 
+// The floating players' buttons and hand-overs, led to the playback's
+// hosts while it lives.
+class PlaybackFloatingControls final : public FloatingPlayerControls {
+public:
+    PlaybackFloatingControls(QPointer<DesktopPlayback> playback, std::weak_ptr<DesktopPipWindowService> window,
+                             std::shared_ptr<OverlayPlayQueue> queue)
+        : m_playback(std::move(playback))
+        , m_window(std::move(window))
+        , m_queue(std::move(queue))
+    {
+    }
+    bool pipBlocksSurface(bool includeFinishing) const override
+    {
+        const std::shared_ptr<DesktopPipWindowService> window = m_window.lock();
+        return window && window->blocksHostSurface(includeFinishing);
+    }
+    void enterPictureInPicture(MiniVideoPlayerState state) override
+    {
+        if (m_playback)
+            detach(m_playback->pipHost()->beginEntry(std::move(state)), m_playback);
+    }
+    void close() override
+    {
+        if (m_playback)
+            detach(m_playback->videoOverlay()->close(), m_playback);
+    }
+    void closeAudio() override
+    {
+        if (m_playback)
+            detach(m_playback->audioOverlay()->close(), m_playback);
+    }
+    void saveResumePoint(const DownloadEntity& download, PipPlayer& player) override
+    {
+        saveOverlayResumePoint(*m_queue, download.id, player);
+    }
+
+private:
+    QPointer<DesktopPlayback> m_playback;
+    std::weak_ptr<DesktopPipWindowService> m_window;
+    std::shared_ptr<OverlayPlayQueue> m_queue;
+};
+
+// The user's background audio setting, which the picture-in-picture window
+// holds on while it runs.
+class SettingOrPipBackgroundAudio final : public BackgroundAudio {
+public:
+    SettingOrPipBackgroundAudio(std::shared_ptr<PlayerSettings> settings, std::weak_ptr<DesktopPipWindowService> window)
+        : m_settings(std::move(settings))
+        , m_window(std::move(window))
+    {
+    }
+    bool allowed() const override
+    {
+        const std::shared_ptr<DesktopPipWindowService> window = m_window.lock();
+        return m_settings->backgroundAudioEnabled() || (window && window->isActive());
+    }
+
+private:
+    std::shared_ptr<PlayerSettings> m_settings;
+    std::weak_ptr<DesktopPipWindowService> m_window;
+};
+
+// Every part of the options but the brand name and the quick edits', which
+// their panel checks as the floating players' host makes it.
+void requireParts(const DesktopPlayback::Options& options)
+{
+    constexpr const char* owner = "DesktopPlayback";
+    requiredPort(options.timers, owner, "TimerSource");
+    requiredPort(options.players, owner, "PlayerFactory");
+    requiredPort(options.settings, owner, "PlayerSettings");
+    requiredPort(options.window, owner, "PlayerHostWindow");
+    requiredPort(options.follower, owner, "PlaybackFollower");
+    requiredPort(options.queue, owner, "PlaybackQueueNotifier");
+    requiredPort(options.progress, owner, "WatchProgressService");
+    requiredPort(options.positions, owner, "MiniPlayerPositionService");
+    requiredPort(options.registry, owner, "PlayerManager");
+    requiredPort(options.session, owner, "PlaybackSurfaceSessionNotifier");
+    requiredPort(options.videoState, owner, "floating video state");
+    requiredPort(options.audioState, owner, "audio mini player state");
+    requiredPort(options.displaySleep, owner, "DisplaySleepInhibitor");
+    requiredPort(options.playerScreenshots, owner, "VideoScreenshotter");
+    requiredPort(options.playerFfmpeg, owner, "PlayerFfmpegTools");
+    requiredPort(options.playerTrim, owner, "VideoTrimmer");
+    requiredPort(options.fullscreen, owner, "fullscreen state");
+    requiredPort(options.desktop, owner, "DesktopFiles");
+    requiredPort(options.videoSubtitles.prefs, owner, "PlayerPrefsService");
+    requiredPort(options.videoSubtitles.preferences, owner, "PreferenceStore");
+    requiredPort(options.videoSubtitles.picker, owner, "SubtitleFilePicker");
+    requiredPort(options.videoSubtitles.search, owner, "SubtitleSearchSheets");
+}
+
 } // namespace
 
 DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
-    const Lifetime life(this);
-    auto createPlayer = m_options.createPlayer;
-    auto hardwareDecode = m_options.hardwareDecodeEnabled;
-    auto freshPlayer = [createPlayer, hardwareDecode] { return createPlayer(hardwareDecode && hardwareDecode()); };
-    const std::shared_ptr<PlaybackQueueNotifier> queue = m_options.queue;
-    const std::shared_ptr<WatchProgressService> progress = m_options.progress;
+    requireParts(m_options);
+    const std::shared_ptr<PlayerFactory> players = m_options.players;
+    const std::shared_ptr<PlayerSettings> settings = m_options.settings;
+    const std::shared_ptr<PlayerHostWindow> mainWindow = m_options.window;
     // What the floating video's host and the window's host share: the queue,
     // its routing and the resume points.
-    const auto playQueue = std::make_shared<DesktopPlayQueue>(queue, progress, QPointer<DesktopPlayback>(this));
+    const auto playQueue =
+        std::make_shared<DesktopPlayQueue>(m_options.queue, m_options.progress, QPointer<DesktopPlayback>(this));
 
     DesktopPipWindowService::Options window;
-    window.createPlayer = createPlayer;
+    window.players = players;
     window.timers = m_options.timers;
-    window.hostWindowBounds = m_options.hostWindowBounds;
+    window.hostWindow = mainWindow;
     m_window = std::make_shared<DesktopPipWindowService>(window);
 
     FloatingVideoHost::Services floating;
-    floating.createPlayer = freshPlayer;
+    floating.players = players;
+    floating.settings = settings;
     const std::weak_ptr<DesktopPipWindowService> service = m_window;
-    floating.pipBlocksSurface = [service](bool includeFinishing) {
-        const auto held = service.lock();
-        return held && held->blocksHostSurface(includeFinishing);
-    };
-    floating.enterPictureInPicture = [this, life](MiniVideoPlayerState state) {
-        if (life)
-            detach(m_host->beginEntry(std::move(state)), this);
-    };
+    floating.controls = std::make_shared<PlaybackFloatingControls>(QPointer<DesktopPlayback>(this), service, playQueue);
     floating.pip = std::make_shared<HostPipWindowStarter>(QPointer<DesktopPlayback>(this), service);
-    floating.close = [this, life] {
-        if (life)
-            detach(m_overlay->close(), this);
-    };
-    floating.closeAudio = [this, life] {
-        if (life)
-            detach(m_audioOverlay->close(), this);
-    };
-    floating.saveResumePoint = [playQueue](const DownloadEntity& download, PipPlayer& player) {
-        saveOverlayResumePoint(*playQueue, download.id, player);
-    };
-    floating.endOfFrame = m_options.endOfFrame;
+    floating.window = mainWindow;
     floating.positions = m_options.positions;
-    floating.progress = progress;
-    floating.queue = queue;
+    floating.progress = m_options.progress;
+    floating.queue = m_options.queue;
     floating.timers = m_options.timers;
     floating.registry = m_options.registry;
     floating.session = m_options.session;
@@ -110,22 +184,18 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.audioState = m_options.audioState;
     floating.playback = m_options.playback;
     floating.resumeInterval = m_options.resumeInterval;
-    floating.showError = m_options.showError;
     floating.playerScreenshots = m_options.playerScreenshots;
     floating.videoSubtitles = m_options.videoSubtitles;
     floating.playerFfmpeg = m_options.playerFfmpeg;
     floating.playerTrim = m_options.playerTrim;
     floating.quickEdit = m_options.quickEdit;
+    floating.quickEdit.window = mainWindow;
     floating.brandName = m_options.brandName.isEmpty() ? AppConstants::appName() : m_options.brandName;
     floating.fullscreen = m_options.fullscreen;
     floating.desktop = m_options.desktop;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
-    // Background audio holds while the picture-in-picture window runs.
-    auto backgroundAudio = [setting = m_options.backgroundAudioEnabled, service] {
-        const auto window = service.lock();
-        return (setting && setting()) || (window && window->isActive());
-    };
-    m_windowPolicy = std::make_unique<PlayerWindowPolicy>(m_options.registry, backgroundAudio, m_options.displaySleep);
+    m_windowPolicy = std::make_unique<PlayerWindowPolicy>(
+        m_options.registry, std::make_shared<SettingOrPipBackgroundAudio>(settings, service), m_options.displaySleep);
     FloatingVideoHost* host = m_floating.get();
     QPointer<FloatingVideoHost> video(host);
     connect(m_window.get(), &DesktopPipWindowService::phaseChanged, host, &FloatingVideoHost::refresh);
@@ -133,23 +203,22 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     PlaybackSurfaceCoordinator::Services routing;
     routing.floating = host;
     routing.window = m_window.get();
-    routing.progress = progress;
-    routing.hardwareDecodeEnabled = hardwareDecode;
+    routing.progress = m_options.progress;
+    routing.settings = settings;
     routing.timers = m_options.timers;
     m_coordinator = std::make_unique<PlaybackSurfaceCoordinator>(routing);
 
     using Overlay = FloatingOverlaySurface::Overlay;
     m_overlay = std::make_unique<OverlayPlaybackHost>(
         QStringLiteral("video"), playQueue,
-        std::make_shared<FloatingOverlaySurface>(video, Overlay::video, m_options.endOfFrame));
+        std::make_shared<FloatingOverlaySurface>(video, Overlay::video, mainWindow));
     m_audioOverlay = std::make_unique<OverlayPlaybackHost>(
         QStringLiteral("audio"), playQueue,
-        std::make_shared<FloatingOverlaySurface>(video, Overlay::audio, m_options.endOfFrame));
+        std::make_shared<FloatingOverlaySurface>(video, Overlay::audio, mainWindow));
     m_host = std::make_unique<DesktopPipHost>(
         m_window, std::make_shared<FloatingPipVideo>(video, QPointer<OverlayPlaybackHost>(m_overlay.get())),
-        std::make_shared<FloatingPipPlayers>(video, createPlayer, hardwareDecode),
-        std::make_shared<DesktopPipMainWindow>(m_options.showMainWindow, m_options.endOfFrame,
-                                               m_options.timers),
+        std::make_shared<FloatingPipPlayers>(video, players, settings),
+        std::make_shared<DesktopPipMainWindow>(mainWindow, m_options.timers),
         playQueue);
 
     QPointer<DesktopPipHost> pipHost(m_host.get());
@@ -200,8 +269,8 @@ void DesktopPlayback::followFloatingVideo()
     if (shown == m_shownDownload)
         return;
     m_shownDownload = shown;
-    if (playing && m_options.followPlayback)
-        m_options.followPlayback(*playing);
+    if (playing)
+        m_options.follower->follow(*playing);
 }
 
 QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayback::routeToActiveOverlay(DownloadEntity download,
@@ -222,8 +291,7 @@ QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayback::playOnOverlay(Download
         co_return outcome;
     // A newer tap overtakes this one while the file opens.
     auto stillWanted = [this, life, generation] { return life && m_freshOpens == generation; };
-    const std::optional<WatchProgress> saved = m_options.progress ? m_options.progress->getProgress(download.id)
-                                                                  : std::nullopt;
+    const std::optional<WatchProgress> saved = m_options.progress->getProgress(download.id);
     const qint64 startMs = saved ? saved->positionMs : 0;
     const QString fileName = download.filename;
     auto opening = caught(FileUtils::isAudioFile(download.filename)
@@ -299,7 +367,7 @@ QCoro::Task<> DesktopPlayback::closePipForQuit()
         co_return;
     auto applying = m_host->applyStatePaused(video->player, *last);
     co_await std::move(applying);
-    if (progress && last->durationMs > 0)
+    if (last->durationMs > 0)
         progress->savePosition(video->download.id, last->positionMs, last->durationMs);
 }
 

@@ -5,13 +5,13 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/shared_playback_values.h"
+#include "features/player/presentation/player_host_ports.h"
 #include "features/player/presentation/quick_edit_state.h"
 #include "features/player/presentation/video_subtitle_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QWindow>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -41,22 +41,20 @@ class WatchProgressService;
 class DesktopPlayback final : public QObject {
     Q_OBJECT
 public:
+    // Every part is required but the brand name.
     struct Options {
         std::shared_ptr<TimerSource> timers;
-        // A player with the given hardware decode switch.
-        std::function<std::shared_ptr<MpvPlayer>(bool hardwareDecode)> createPlayer;
-        std::function<bool()> hardwareDecodeEnabled;
-        std::function<QCoro::Task<>()> showMainWindow;
-        // Resumes after the main window's next frame.
-        std::function<QCoro::Task<>()> endOfFrame;
+        std::shared_ptr<PlayerFactory> players;
+        // The hardware decode and background audio settings.
+        std::shared_ptr<PlayerSettings> settings;
+        // The main window: its frames, its bounds on screen and its toasts.
+        std::shared_ptr<PlayerHostWindow> window;
+        // A right panel showing a download's detail, which follows the
+        // download the floating players move on to.
+        std::shared_ptr<PlaybackFollower> follower;
         std::shared_ptr<PlaybackQueueNotifier> queue;
         std::shared_ptr<WatchProgressService> progress;
         std::shared_ptr<MiniPlayerPositionService> positions;
-        // The floating video moved to another download: a right panel
-        // showing a download's detail follows it.
-        std::function<void(const DownloadEntity&)> followPlayback;
-        // An error toast in the main window.
-        std::function<void(const QString& message)> showError;
         // The live players and who owns the current media.
         std::shared_ptr<PlayerManager> registry;
         std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
@@ -67,29 +65,26 @@ public:
         SharedPlaybackValues playback;
         // How often the playing floating players store their resume points.
         std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
-        // The user's background audio setting; the display kept awake while a video plays.
-        std::function<bool()> backgroundAudioEnabled;
+        // The display kept awake while a video plays.
         std::shared_ptr<DisplaySleepInhibitor> displaySleep;
-        // The full-window video player's screenshots, required there; the
-        // brand's display name (the running brand's when empty) names their folder.
+        // The full-window video player's screenshots; the brand's display
+        // name (the running brand's when empty) names their folder.
         std::shared_ptr<VideoScreenshotter> playerScreenshots;
         QString brandName;
         // The full-window video player's subtitles and remembered preferences.
         VideoSubtitleServices videoSubtitles;
         std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
-        // The full-window video player's trim export; required there.
+        // The full-window video player's trim export.
         std::shared_ptr<VideoTrimmer> playerTrim;
         // The full-window video player's quick edits and their export.
         QuickEditServices quickEdit;
         // Whether the main window fills the screen (isFullscreenProvider).
-        std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
-        // The file manager, for the image viewer and the trimmed clips; required.
+        std::shared_ptr<StateCell<bool>> fullscreen;
+        // The file manager, for the image viewer and the trimmed clips.
         std::shared_ptr<DesktopFiles> desktop;
-        // The main window's bounds on screen, where the picture-in-picture
-        // window chooses its display; none when unknown.
-        std::function<std::optional<QRect>()> hostWindowBounds;
     };
 
+    // Throws std::invalid_argument naming the first part of `options` left out.
     explicit DesktopPlayback(Options options, QObject* parent = nullptr);
     ~DesktopPlayback() override;
 
@@ -97,6 +92,7 @@ public:
     DesktopPipWindowService* pipWindow() const { return m_window.get(); }
     DesktopPipHost* pipHost() const { return m_host.get(); }
     OverlayPlaybackHost* videoOverlay() const { return m_overlay.get(); }
+    OverlayPlaybackHost* audioOverlay() const { return m_audioOverlay.get(); }
     PlayerWindowPolicy* windowPolicy() const { return m_windowPolicy.get(); }
     // The main window whose focus the players follow.
     void watchWindow(QWindow* window);

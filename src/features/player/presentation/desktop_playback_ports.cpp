@@ -9,19 +9,6 @@
 
 namespace korvel {
 
-namespace {
-
-// Done at once when the window gives no frames to wait for.
-QCoro::Task<> awaitIfGiven(std::function<QCoro::Task<>()> step)
-{
-    if (step) {
-        auto running = step();
-        co_await std::move(running);
-    }
-}
-
-} // namespace
-
 DesktopPlayQueue::DesktopPlayQueue(std::shared_ptr<PlaybackQueueNotifier> queue,
                                    std::shared_ptr<WatchProgressService> progress,
                                    QPointer<DesktopPlayback> routing)
@@ -33,23 +20,21 @@ DesktopPlayQueue::DesktopPlayQueue(std::shared_ptr<PlaybackQueueNotifier> queue,
 
 void DesktopPlayQueue::markPlaybackEnded(qint64 downloadId)
 {
-    if (m_progress)
-        m_progress->onPlaybackEnd(downloadId);
+    m_progress->onPlaybackEnd(downloadId);
 }
 
-std::optional<DownloadEntity> DesktopPlayQueue::next() { return m_queue ? m_queue->next() : std::nullopt; }
+std::optional<DownloadEntity> DesktopPlayQueue::next() { return m_queue->next(); }
 
 std::optional<qint64> DesktopPlayQueue::currentId() const
 {
-    return m_queue ? m_queue->currentDownloadId() : std::nullopt;
+    return m_queue->currentDownloadId();
 }
 
-QList<qint64> DesktopPlayQueue::queuedIds() const { return m_queue ? m_queue->downloadIds() : QList<qint64>(); }
+QList<qint64> DesktopPlayQueue::queuedIds() const { return m_queue->downloadIds(); }
 
 void DesktopPlayQueue::restoreIndex(int index)
 {
-    if (m_queue)
-        m_queue->restoreCurrentIndex(index);
+    m_queue->restoreCurrentIndex(index);
 }
 
 QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayQueue::routeToActiveOverlay(DownloadEntity download)
@@ -63,15 +48,14 @@ QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayQueue::routeToActiveOverlay(
 
 void DesktopPlayQueue::saveResumePoint(qint64 downloadId, qint64 positionMs, qint64 durationMs)
 {
-    if (m_progress)
-        m_progress->savePosition(downloadId, positionMs, durationMs);
+    m_progress->savePosition(downloadId, positionMs, durationMs);
 }
 
 FloatingOverlaySurface::FloatingOverlaySurface(QPointer<FloatingVideoHost> host, Overlay overlay,
-                                               std::function<QCoro::Task<>()> endOfFrame)
+                                               std::shared_ptr<PlayerHostWindow> window)
     : m_host(std::move(host))
     , m_overlay(overlay)
-    , m_endOfFrame(std::move(endOfFrame))
+    , m_window(std::move(window))
 {
 }
 
@@ -85,7 +69,7 @@ void FloatingOverlaySurface::clear()
         m_host->setAudioState(std::nullopt);
 }
 
-QCoro::Task<> FloatingOverlaySurface::waitForUnmount() { return awaitIfGiven(m_endOfFrame); }
+QCoro::Task<> FloatingOverlaySurface::waitForUnmount() { return m_window->endOfFrame(); }
 
 void FloatingOverlaySurface::disposePlayer(const QString& mediaKey)
 {
@@ -141,18 +125,17 @@ QCoro::Task<> FloatingPipVideo::openPlayerScreen(MiniVideoPlayerState state, boo
     }
 }
 
-FloatingPipPlayers::FloatingPipPlayers(QPointer<FloatingVideoHost> host,
-                                       std::function<std::shared_ptr<MpvPlayer>(bool hardwareDecode)> createPlayer,
-                                       std::function<bool()> hardwareDecode)
+FloatingPipPlayers::FloatingPipPlayers(QPointer<FloatingVideoHost> host, std::shared_ptr<PlayerFactory> players,
+                                       std::shared_ptr<PlayerSettings> settings)
     : m_host(std::move(host))
-    , m_createPlayer(std::move(createPlayer))
-    , m_hardwareDecode(std::move(hardwareDecode))
+    , m_players(std::move(players))
+    , m_settings(std::move(settings))
 {
 }
 
-std::shared_ptr<PipPlayer> FloatingPipPlayers::create() { return m_createPlayer(hardwareDecodeEnabled()); }
+std::shared_ptr<PipPlayer> FloatingPipPlayers::create() { return m_players->create(hardwareDecodeEnabled()); }
 
-bool FloatingPipPlayers::hardwareDecodeEnabled() const { return m_hardwareDecode && m_hardwareDecode(); }
+bool FloatingPipPlayers::hardwareDecodeEnabled() const { return m_settings->hardwareDecodeEnabled(); }
 
 void FloatingPipPlayers::registerPlayer(const QString& name, std::shared_ptr<PipPlayer> player)
 {
@@ -178,18 +161,16 @@ void FloatingPipPlayers::dispose(PipPlayer& player)
         mpv->dispose();
 }
 
-DesktopPipMainWindow::DesktopPipMainWindow(std::function<QCoro::Task<>()> show,
-                                           std::function<QCoro::Task<>()> endOfFrame,
+DesktopPipMainWindow::DesktopPipMainWindow(std::shared_ptr<PlayerHostWindow> window,
                                            std::shared_ptr<TimerSource> timers)
-    : m_show(std::move(show))
-    , m_endOfFrame(std::move(endOfFrame))
+    : m_window(std::move(window))
     , m_timers(std::move(timers))
 {
 }
 
-QCoro::Task<> DesktopPipMainWindow::show() { return awaitIfGiven(m_show); }
+QCoro::Task<> DesktopPipMainWindow::show() { return m_window->show(); }
 
-QCoro::Task<> DesktopPipMainWindow::endOfFrame() { return awaitIfGiven(m_endOfFrame); }
+QCoro::Task<> DesktopPipMainWindow::endOfFrame() { return m_window->endOfFrame(); }
 
 QCoro::Task<> DesktopPipMainWindow::wait(std::chrono::milliseconds delay) { return m_timers->delay(delay); }
 

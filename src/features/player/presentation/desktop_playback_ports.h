@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "features/player/presentation/player_host_ports.h"
 #include "features/shell/presentation/desktop_pip_host_ports.h"
 #include "features/shell/presentation/overlay_playback_ports.h"
 
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -18,7 +18,7 @@ class PlaybackQueueNotifier;
 class WatchProgressService;
 
 // The desktop's play queue and watch progress, routed to the playback's
-// active overlay; without a queue or progress nothing advances or is kept.
+// active overlay.
 class DesktopPlayQueue final : public OverlayPlayQueue {
 public:
     DesktopPlayQueue(std::shared_ptr<PlaybackQueueNotifier> queue, std::shared_ptr<WatchProgressService> progress,
@@ -43,8 +43,7 @@ class FloatingOverlaySurface final : public OverlaySurface {
 public:
     enum class Overlay { video, audio };
 
-    FloatingOverlaySurface(QPointer<FloatingVideoHost> host, Overlay overlay,
-                           std::function<QCoro::Task<>()> endOfFrame);
+    FloatingOverlaySurface(QPointer<FloatingVideoHost> host, Overlay overlay, std::shared_ptr<PlayerHostWindow> window);
 
     void clear() override;
     QCoro::Task<> waitForUnmount() override;
@@ -53,7 +52,7 @@ public:
 private:
     QPointer<FloatingVideoHost> m_host;
     Overlay m_overlay;
-    std::function<QCoro::Task<>()> m_endOfFrame;
+    std::shared_ptr<PlayerHostWindow> m_window;
 };
 
 // The floating video of the host, closed through its overlay's host.
@@ -76,9 +75,8 @@ private:
 // Players made with the hardware decode setting and kept in the host's registry.
 class FloatingPipPlayers final : public PipPlayers {
 public:
-    FloatingPipPlayers(QPointer<FloatingVideoHost> host,
-                       std::function<std::shared_ptr<MpvPlayer>(bool hardwareDecode)> createPlayer,
-                       std::function<bool()> hardwareDecode);
+    FloatingPipPlayers(QPointer<FloatingVideoHost> host, std::shared_ptr<PlayerFactory> players,
+                       std::shared_ptr<PlayerSettings> settings);
 
     std::shared_ptr<PipPlayer> create() override;
     bool hardwareDecodeEnabled() const override;
@@ -89,23 +87,21 @@ public:
 
 private:
     QPointer<FloatingVideoHost> m_host;
-    std::function<std::shared_ptr<MpvPlayer>(bool hardwareDecode)> m_createPlayer;
-    std::function<bool()> m_hardwareDecode;
+    std::shared_ptr<PlayerFactory> m_players;
+    std::shared_ptr<PlayerSettings> m_settings;
 };
 
 // The main window as the start-up shows it and draws its frames.
 class DesktopPipMainWindow final : public PipMainWindow {
 public:
-    DesktopPipMainWindow(std::function<QCoro::Task<>()> show, std::function<QCoro::Task<>()> endOfFrame,
-                         std::shared_ptr<TimerSource> timers);
+    DesktopPipMainWindow(std::shared_ptr<PlayerHostWindow> window, std::shared_ptr<TimerSource> timers);
 
     QCoro::Task<> show() override;
     QCoro::Task<> endOfFrame() override;
     QCoro::Task<> wait(std::chrono::milliseconds delay) override;
 
 private:
-    std::function<QCoro::Task<>()> m_show;
-    std::function<QCoro::Task<>()> m_endOfFrame;
+    std::shared_ptr<PlayerHostWindow> m_window;
     std::shared_ptr<TimerSource> m_timers;
 };
 

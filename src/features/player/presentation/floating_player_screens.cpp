@@ -27,74 +27,140 @@ private:
     QPointer<FloatingVideoHost> m_host;
 };
 
+// The host's audio mini player, for the full-window audio player that hands its player on.
+class HostMiniAudio final : public MiniAudioSurface {
+public:
+    explicit HostMiniAudio(QPointer<FloatingVideoHost> host) : m_host(std::move(host)) {}
+    void show(MiniPlayerState state) override
+    {
+        if (m_host)
+            m_host->setAudioState(std::move(state));
+    }
+
+private:
+    QPointer<FloatingVideoHost> m_host;
+};
+
+// The host as one of its full-window screens sees it, while it lives.
+class HostScreenSide final : public PlayerScreenHost {
+public:
+    enum class Screen { audio, video };
+
+    HostScreenSide(QPointer<FloatingVideoHost> host, Screen screen)
+        : m_host(std::move(host))
+        , m_screen(screen)
+    {
+    }
+    std::shared_ptr<MpvPlayer> createPlayer() override
+    {
+        if (!m_host)
+            throw std::runtime_error("the floating players' host is gone");
+        return m_host->createPlayer();
+    }
+    void registerPlayer(const QString& name, std::shared_ptr<PipPlayer> player) override
+    {
+        if (m_host)
+            m_host->registerPlayer(name, std::move(player));
+    }
+    void unregisterPlayer(const QString& name) override
+    {
+        if (m_host)
+            m_host->unregisterPlayer(name);
+    }
+    void disposePlayer(const QString& name) override
+    {
+        if (m_host)
+            m_host->disposePlayer(name);
+    }
+    void claimSurface(PlaybackSurfaceKind kind, const QString& mediaKey) override
+    {
+        if (m_host)
+            m_host->claimSurface(kind, mediaKey);
+    }
+    void releaseSurface(PlaybackSurfaceKind kind, const QString& mediaKey) override
+    {
+        if (m_host)
+            m_host->releaseSurfaceAfterNextFrame(kind, mediaKey);
+    }
+    void close(PlayerHandoffResult) override
+    {
+        if (!m_host)
+            return;
+        if (m_screen == Screen::audio)
+            m_host->closeAudioScreen();
+        else
+            m_host->closeVideoScreen();
+    }
+    void openAudio(DownloadEntity download) override
+    {
+        if (m_host)
+            m_host->openAudioScreen({std::move(download), nullptr, std::nullopt, true});
+    }
+    void openVideo(DownloadEntity download) override
+    {
+        if (m_host)
+            m_host->openVideoScreen({std::move(download), nullptr, std::nullopt, true});
+    }
+
+private:
+    QPointer<FloatingVideoHost> m_host;
+    Screen m_screen;
+};
+
+// The main window the host's video player fills the screen with.
+class HostFullscreenWindow final : public PlayerFullscreenWindow {
+public:
+    explicit HostFullscreenWindow(QPointer<FloatingVideoHost> host) : m_host(std::move(host)) {}
+    bool isFullscreen() const override { return shown()->windowStates().testFlag(Qt::WindowFullScreen); }
+    QCoro::Task<> setFullscreen(bool fullscreen) override
+    {
+        QWindow* window = shown();
+        if (fullscreen)
+            window->showFullScreen();
+        else
+            window->showNormal();
+        co_return;
+    }
+
+private:
+    QWindow* shown() const
+    {
+        QWindow* window = m_host ? m_host->window() : nullptr;
+        if (!window)
+            throw std::runtime_error("the main window is gone");
+        return window;
+    }
+
+    QPointer<FloatingVideoHost> m_host;
+};
+
 } // namespace
 
 void FloatingVideoHost::bindScreenServices(PlayerScreenServices& services)
 {
-    const Lifetime life(this);
-    services.createPlayer = m_services.createPlayer;
+    services.window = m_services.window;
     services.progress = m_services.progress;
     services.queue = m_services.queue;
     services.timers = m_services.timers;
-    services.endOfFrame = m_services.endOfFrame;
-    services.showError = m_services.showError;
     services.playback = m_services.playback;
-    services.registerPlayer = [this, life](const QString& name, std::shared_ptr<PipPlayer> player) {
-        if (life)
-            registerPlayer(name, std::move(player));
-    };
-    services.unregisterPlayer = [this, life](const QString& name) {
-        if (life)
-            unregisterPlayer(name);
-    };
-    services.disposePlayer = [this, life](const QString& name) {
-        if (life)
-            disposePlayer(name);
-    };
-    services.claimSurface = [this, life](PlaybackSurfaceKind kind, const QString& key) {
-        if (life)
-            claimSurface(kind, key);
-    };
-    services.releaseSurface = [this, life](PlaybackSurfaceKind kind, const QString& key) {
-        if (life && !m_destroying)
-            detach(releaseSurfaceAfterFrame(kind, key), this);
-    };
-    services.openAudio = [this, life](DownloadEntity download) {
-        if (life)
-            openAudioScreen({std::move(download), nullptr, std::nullopt, true});
-    };
-    services.openVideo = [this, life](DownloadEntity download) {
-        if (life)
-            openVideoScreen({std::move(download), nullptr, std::nullopt, true});
-    };
 }
 
 AudioPlayerScreenServices FloatingVideoHost::audioScreenServices()
 {
-    const Lifetime life(this);
     AudioPlayerScreenServices services;
     bindScreenServices(services);
-    services.showMiniPlayer = [this, life](MiniPlayerState state) {
-        if (life)
-            setAudioState(std::move(state));
-    };
-    services.close = [this, life](PlayerHandoffResult) {
-        if (life)
-            closeAudioScreen();
-    };
+    services.host = std::make_shared<HostScreenSide>(QPointer<FloatingVideoHost>(this), HostScreenSide::Screen::audio);
+    services.miniAudio = std::make_shared<HostMiniAudio>(QPointer<FloatingVideoHost>(this));
     return services;
 }
 
 VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
 {
-    const Lifetime life(this);
     VideoPlayerScreenServices services;
     bindScreenServices(services);
-    services.close = [this, life](PlayerHandoffResult) {
-        if (life)
-            closeVideoScreen();
-    };
+    services.host = std::make_shared<HostScreenSide>(QPointer<FloatingVideoHost>(this), HostScreenSide::Screen::video);
     services.miniVideo = std::make_shared<HostMiniVideo>(QPointer<FloatingVideoHost>(this));
+    services.fullscreenWindow = std::make_shared<HostFullscreenWindow>(QPointer<FloatingVideoHost>(this));
     services.pip = m_services.pip;
     services.desktop = m_services.desktop;
     services.screenshots = m_services.playerScreenshots;
@@ -103,21 +169,6 @@ VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
     services.ffmpeg = m_services.playerFfmpeg;
     services.trim = m_services.playerTrim;
     services.fullscreen = m_services.fullscreen;
-    services.readFullscreen = [this, life]() -> bool {
-        if (!life || !m_window)
-            throw std::runtime_error("the main window is gone");
-        return m_window->windowStates().testFlag(Qt::WindowFullScreen);
-    };
-    services.setFullscreen = [this, life](bool fullscreen) -> QCoro::Task<> {
-        if (!life || !m_window)
-            throw std::runtime_error("the main window is gone");
-        // The window manager decides: the state is read back afterwards.
-        if (fullscreen)
-            m_window->showFullScreen();
-        else
-            m_window->showNormal();
-        co_return;
-    };
     return services;
 }
 
@@ -134,13 +185,17 @@ void FloatingVideoHost::setWindow(QWindow* window)
     follow(window->windowState());
 }
 
+void FloatingVideoHost::releaseSurfaceAfterNextFrame(PlaybackSurfaceKind kind, const QString& mediaKey)
+{
+    if (!m_destroying)
+        detach(releaseSurfaceAfterFrame(kind, mediaKey), this);
+}
+
 QCoro::Task<> FloatingVideoHost::releaseSurfaceAfterFrame(PlaybackSurfaceKind kind, QString mediaKey)
 {
     const Lifetime life(this);
-    if (m_services.endOfFrame) {
-        auto frame = m_services.endOfFrame();
-        co_await std::move(frame);
-    }
+    auto frame = m_services.window->endOfFrame();
+    co_await std::move(frame);
     if (life)
         releaseSurface(kind, mediaKey);
 }
@@ -231,16 +286,9 @@ void FloatingVideoHost::closeVideoScreen()
 void FloatingVideoHost::openImageViewer(DownloadEntity download, QList<DownloadEntity> carousel)
 {
     closeImageViewer();
-    const Lifetime life(this);
-    ImageViewerState::Services services;
-    services.desktop = m_services.desktop;
-    services.timers = m_services.timers;
-    services.showError = m_services.showError;
-    services.close = [this, life] {
-        if (life)
-            closeImageViewer();
-    };
+    ImageViewerState::Services services{m_services.desktop, m_services.timers, m_services.window};
     m_imageViewer = new ImageViewerState(std::move(download), std::move(carousel), std::move(services), this);
+    connect(m_imageViewer, &ImageViewerState::closeRequested, this, &FloatingVideoHost::closeImageViewer);
     Q_EMIT changed();
 }
 

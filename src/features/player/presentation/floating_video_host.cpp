@@ -30,13 +30,25 @@ FloatingVideoHost::FloatingVideoHost(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_quickEdit(new QuickEditState(m_services.quickEdit, this))
 {
-    // The full-window player's hand-offs and its trim's show in folder.
-    requiredPort(m_services.pip, "FloatingVideoHost", "PipWindowStarter");
-    requiredPort(m_services.desktop, "FloatingVideoHost", "DesktopFiles");
-    if (!m_services.videoState)
-        m_services.videoState = std::make_shared<StateCell<std::optional<MiniVideoPlayerState>>>();
-    if (!m_services.audioState)
-        m_services.audioState = std::make_shared<StateCell<std::optional<MiniPlayerState>>>();
+    constexpr const char* owner = "FloatingVideoHost";
+    requiredPort(m_services.players, owner, "PlayerFactory");
+    requiredPort(m_services.settings, owner, "PlayerSettings");
+    requiredPort(m_services.controls, owner, "FloatingPlayerControls");
+    requiredPort(m_services.pip, owner, "PipWindowStarter");
+    requiredPort(m_services.window, owner, "PlayerHostWindow");
+    requiredPort(m_services.positions, owner, "MiniPlayerPositionService");
+    requiredPort(m_services.progress, owner, "WatchProgressService");
+    requiredPort(m_services.queue, owner, "PlaybackQueueNotifier");
+    requiredPort(m_services.timers, owner, "TimerSource");
+    requiredPort(m_services.registry, owner, "PlayerManager");
+    requiredPort(m_services.session, owner, "PlaybackSurfaceSessionNotifier");
+    requiredPort(m_services.videoState, owner, "floating video state");
+    requiredPort(m_services.audioState, owner, "audio mini player state");
+    requiredPort(m_services.playerScreenshots, owner, "VideoScreenshotter");
+    requiredPort(m_services.desktop, owner, "DesktopFiles");
+    requiredPort(m_services.playerFfmpeg, owner, "PlayerFfmpegTools");
+    requiredPort(m_services.playerTrim, owner, "VideoTrimmer");
+    requiredPort(m_services.fullscreen, owner, "fullscreen state");
     // Another surface may write the shared states too: the views follow either.
     const auto follow = [this](StateNotifierBase* source) {
         connect(source, &StateNotifierBase::stateChanged, this, [this] {
@@ -47,8 +59,7 @@ FloatingVideoHost::FloatingVideoHost(Services services, QObject* parent)
     follow(m_services.session.get());
     follow(m_services.videoState.get());
     follow(m_services.audioState.get());
-    if (m_services.timers)
-        m_resumeTimer = m_services.timers->periodic(m_services.resumeInterval, [this] { saveWhilePlaying(); });
+    m_resumeTimer = m_services.timers->periodic(m_services.resumeInterval, [this] { saveWhilePlaying(); });
 }
 
 FloatingVideoHost::~FloatingVideoHost()
@@ -99,14 +110,19 @@ bool FloatingVideoHost::shown() const
 {
     if (!state() || !m_services.session->state().owns(PlaybackSurfaceKind::miniPlayer, state()->mediaKey))
         return false;
-    return !(m_services.pipBlocksSurface && m_services.pipBlocksSurface(state()->pipSessionId.has_value()));
+    return !m_services.controls->pipBlocksSurface(state()->pipSessionId.has_value());
+}
+
+std::shared_ptr<MpvPlayer> FloatingVideoHost::createPlayer()
+{
+    return m_services.players->create(m_services.settings->hardwareDecodeEnabled());
 }
 
 QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEntity download, qint64 startMs,
                                                                       std::function<bool()> stillWanted)
 {
     const Lifetime life(this);
-    std::shared_ptr<MpvPlayer> fresh = m_services.createPlayer();
+    std::shared_ptr<MpvPlayer> fresh = createPlayer();
     auto opening = fresh->open(pathOf(download));
     co_await std::move(opening);
     if (startMs > 0) {
@@ -190,31 +206,27 @@ void FloatingVideoHost::putAudioAway()
 
 void FloatingVideoHost::saveWhilePlaying()
 {
-    if (!m_services.saveResumePoint)
-        return;
     // A video in the picture-in-picture window is stored by the window's own state.
     if (const std::optional<MiniVideoPlayerState>& video = state(); video && !video->pipSessionId && video->player->playing())
-        m_services.saveResumePoint(video->download, *video->player);
+        m_services.controls->saveResumePoint(video->download, *video->player);
     if (const std::optional<MiniPlayerState>& audio = audioState(); audio && audio->player->playing())
-        m_services.saveResumePoint(audio->download, *audio->player);
+        m_services.controls->saveResumePoint(audio->download, *audio->player);
 }
 
 void FloatingVideoHost::retire(const QString& name, const DownloadEntity& download, std::shared_ptr<PipPlayer> player)
 {
     // A player left at its end has had that end recorded by the queue's advance.
     auto* mpv = qobject_cast<MpvPlayer*>(player.get());
-    if (m_services.saveResumePoint && !(mpv && mpv->completed()))
-        m_services.saveResumePoint(download, *player);
+    if (!(mpv && mpv->completed()))
+        m_services.controls->saveResumePoint(download, *player);
     detach(disposeReplacedAfterFrame(name, std::move(player)), this);
 }
 
 QCoro::Task<> FloatingVideoHost::disposeReplacedAfterFrame(QString name, std::shared_ptr<PipPlayer> replaced)
 {
     const Lifetime life(this);
-    if (m_services.endOfFrame) {
-        auto frame = m_services.endOfFrame();
-        co_await std::move(frame);
-    }
+    auto frame = m_services.window->endOfFrame();
+    co_await std::move(frame);
     if (life && registeredPlayer(name) == replaced)
         disposePlayer(name);
 }
@@ -286,20 +298,20 @@ QCoro::Task<> FloatingVideoHost::pauseVideoPlayers()
 
 void FloatingVideoHost::enterPictureInPicture()
 {
-    if (state() && !state()->pipSessionId && m_services.enterPictureInPicture)
-        m_services.enterPictureInPicture(*state());
+    if (state() && !state()->pipSessionId)
+        m_services.controls->enterPictureInPicture(*state());
 }
 
 void FloatingVideoHost::close()
 {
-    if (state() && m_services.close)
-        m_services.close();
+    if (state())
+        m_services.controls->close();
 }
 
 void FloatingVideoHost::closeAudio()
 {
-    if (audioState() && m_services.closeAudio)
-        m_services.closeAudio();
+    if (audioState())
+        m_services.controls->closeAudio();
 }
 
 void FloatingVideoHost::seekAudio(qint64 positionMs)
@@ -327,7 +339,7 @@ void FloatingVideoHost::skipAudio(qint64 stepMs)
 
 QVariant FloatingVideoHost::savedMiniPlayerOffset(qreal windowWidth, qreal windowHeight) const
 {
-    const std::optional<QPointF> saved = m_services.positions ? m_services.positions->loadPosition() : std::nullopt;
+    const std::optional<QPointF> saved = m_services.positions->loadPosition();
     if (!saved)
         return {};
     return MiniPlayerPositionService::clampPosition(*saved, QSizeF(windowWidth, windowHeight));
@@ -335,13 +347,12 @@ QVariant FloatingVideoHost::savedMiniPlayerOffset(qreal windowWidth, qreal windo
 
 void FloatingVideoHost::saveMiniPlayerOffset(QPointF offset)
 {
-    if (m_services.positions)
-        detach(m_services.positions->savePosition(offset), this);
+    detach(m_services.positions->savePosition(offset), this);
 }
 
 QVariant FloatingVideoHost::savedMiniVideoWidth() const
 {
-    const std::optional<QSizeF> saved = m_services.positions ? m_services.positions->loadSize() : std::nullopt;
+    const std::optional<QSizeF> saved = m_services.positions->loadSize();
     if (!saved)
         return {};
     return korvel::miniVideoResizedWidth(saved->width(), 0);
@@ -349,8 +360,7 @@ QVariant FloatingVideoHost::savedMiniVideoWidth() const
 
 void FloatingVideoHost::saveMiniVideoWidth(qreal width)
 {
-    if (m_services.positions)
-        detach(m_services.positions->saveSize(QSizeF(width, width * 9 / 16)), this);
+    detach(m_services.positions->saveSize(QSizeF(width, width * 9 / 16)), this);
 }
 
 qreal FloatingVideoHost::miniVideoWidth(qreal storedWidth, qreal windowWidth) const

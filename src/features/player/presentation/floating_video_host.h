@@ -7,6 +7,7 @@
 
 #include "features/player/presentation/audio_player_screen_state.h"
 #include "features/player/presentation/image_viewer_state.h"
+#include "features/player/presentation/player_host_ports.h"
 #include "features/player/presentation/quick_edit_state.h"
 #include "features/player/presentation/video_player_screen_state.h"
 
@@ -27,6 +28,22 @@ class PlaybackQueueNotifier;
 class PlaybackSurfaceSessionNotifier;
 class PlayerManager;
 class WatchProgressService;
+
+// What the floating players' buttons and hand-overs lead to around their host.
+class FloatingPlayerControls {
+public:
+    virtual ~FloatingPlayerControls() = default;
+    // Whether the picture-in-picture window keeps the surface (finishing
+    // counts when asked).
+    virtual bool pipBlocksSurface(bool includeFinishing) const = 0;
+    // The floating video's picture-in-picture button.
+    virtual void enterPictureInPicture(MiniVideoPlayerState state) = 0;
+    // The close buttons: resume point, pause, overlay gone, player disposed.
+    virtual void close() = 0;
+    virtual void closeAudio() = 0;
+    // Stores where a download was left when the other floating player takes over.
+    virtual void saveResumePoint(const DownloadEntity& download, PipPlayer& player) = 0;
+};
 
 // The floating video, the audio mini player and the full player screen of
 // the main window: which player each shows. Each claims the playback
@@ -59,23 +76,18 @@ class FloatingVideoHost final : public QObject {
     // The full-window video player's quick-edit panel.
     Q_PROPERTY(korvel::QuickEditState* quickEdit READ quickEdit CONSTANT)
 public:
+    // Every part is required; the constructor throws std::invalid_argument
+    // naming the first one left out.
     struct Services {
-        // A new player with the hardware decode setting applied.
-        std::function<std::shared_ptr<MpvPlayer>()> createPlayer;
-        // Whether the picture-in-picture window keeps the surface (finishing
-        // counts when asked).
-        std::function<bool(bool includeFinishing)> pipBlocksSurface;
-        // The floating video's picture-in-picture button.
-        std::function<void(MiniVideoPlayerState state)> enterPictureInPicture;
+        // The players it opens, made with the hardware decode setting as it stands.
+        std::shared_ptr<PlayerFactory> players;
+        std::shared_ptr<PlayerSettings> settings;
+        // Where the floating players' buttons and hand-overs lead.
+        std::shared_ptr<FloatingPlayerControls> controls;
         // The full-window video player's way into the picture-in-picture window.
         std::shared_ptr<PipWindowStarter> pip;
-        // The close buttons: resume point, pause, overlay gone, player disposed.
-        std::function<void()> close;
-        std::function<void()> closeAudio;
-        // Stores where a download was left when the other floating player takes over.
-        std::function<void(const DownloadEntity& download, PipPlayer& player)> saveResumePoint;
-        // Resumes after the window's next frame.
-        std::function<QCoro::Task<>()> endOfFrame;
+        // Its frames and its toasts.
+        std::shared_ptr<PlayerHostWindow> window;
         // Where the floating players were last dropped.
         std::shared_ptr<MiniPlayerPositionService> positions;
         // What the full-window audio player keeps and steps through.
@@ -85,7 +97,7 @@ public:
         std::shared_ptr<PlayerManager> registry;
         std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
         // The floating video's and the audio mini player's states, shared with
-        // every other surface; the host makes its own when none is given.
+        // every other surface.
         std::shared_ptr<StateCell<std::optional<MiniVideoPlayerState>>> videoState;
         std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState;
         // What plays now, taken over from each player the host starts.
@@ -93,8 +105,6 @@ public:
         // How often a playing floating player stores its resume point, so
         // that a crash or a kill loses no more of it than that.
         std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
-        // An error toast.
-        std::function<void(const QString& message)> showError;
         // The full-window video player's screenshots, and the brand name
         // their folder carries.
         std::shared_ptr<VideoScreenshotter> playerScreenshots;
@@ -131,12 +141,17 @@ public:
                        std::optional<MiniPlayerState> audio);
     const SharedPlaybackValues& playback() const { return m_services.playback; }
     void releaseSurface(PlaybackSurfaceKind kind, const QString& mediaKey);
+    // Frees the surface once the frame under way has been drawn; nothing
+    // while the host goes.
+    void releaseSurfaceAfterNextFrame(PlaybackSurfaceKind kind, const QString& mediaKey);
     std::optional<std::pair<PlaybackSurfaceKind, QString>> surface() const;
 
     void registerPlayer(const QString& name, std::shared_ptr<PipPlayer> player);
     void unregisterPlayer(const QString& name);
     void disposePlayer(const QString& name);
     std::shared_ptr<PipPlayer> registeredPlayer(const QString& name) const;
+    // A new player with the hardware decode setting applied.
+    std::shared_ptr<MpvPlayer> createPlayer();
 
     // The full player screen takes the player over.
     QCoro::Task<> openFullPlayer(MiniVideoPlayerState state, bool playing);
@@ -160,6 +175,7 @@ public:
     QuickEditState* quickEdit() const { return m_quickEdit; }
     // The main window the video player fills the screen with.
     void setWindow(QWindow* window);
+    QWindow* window() const { return m_window; }
     // Every live video player stops where it is; the audio mini player plays on.
     QCoro::Task<> pauseVideoPlayers();
     PlayerManager& registry() const { return *m_services.registry; }

@@ -6,6 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
 #include "core/utils/format/formatters.h"
 
 #include <QDir>
@@ -33,6 +34,10 @@ ImageViewerState::ImageViewerState(DownloadEntity download, QList<DownloadEntity
     , m_services(std::move(services))
     , m_current(initialIndex(m_images, download.id))
 {
+    constexpr const char* owner = "ImageViewerState";
+    requiredPort(m_services.desktop, owner, "DesktopFiles");
+    requiredPort(m_services.timers, owner, "TimerSource");
+    requiredPort(m_services.window, owner, "PlayerHostWindow");
     startHideTimer();
 }
 
@@ -147,8 +152,6 @@ void ImageViewerState::startHideTimer()
 {
     if (m_hideTimer)
         m_hideTimer->cancel();
-    if (!m_services.timers)
-        return;
     m_hideTimer = m_services.timers->singleShot(chromeHideDelay, [this] { setChromeVisible(false); });
 }
 
@@ -241,8 +244,8 @@ QCoro::Task<> ImageViewerState::revealImage(DownloadEntity image)
                                 : result.errorOutput.trimmed();
     appLogger().error(QStringLiteral("Image viewer could not show the file location"),
                       LogError(QStringLiteral("file-manager ") + image.savePath + QStringLiteral(": ") + message));
-    if (life && m_services.showError)
-        m_services.showError(AppLocalizations::tr(QStringLiteral("downloads.failedToOpenLocation"), {},
+    if (life)
+        m_services.window->showError(AppLocalizations::tr(QStringLiteral("downloads.failedToOpenLocation"), {},
                                                   {{QStringLiteral("error"), message}}));
 }
 
@@ -250,8 +253,7 @@ void ImageViewerState::close()
 {
     if (m_hideTimer)
         m_hideTimer->cancel();
-    if (m_services.close)
-        m_services.close();
+    Q_EMIT closeRequested();
 }
 
 } // namespace korvel

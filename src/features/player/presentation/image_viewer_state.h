@@ -2,13 +2,13 @@
 
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_records.h"
+#include "features/player/presentation/player_host_ports.h"
 #include "features/player/presentation/player_info_row.h"
 
 #include <QMatrix4x4>
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -35,10 +35,8 @@ public:
     struct Services {
         std::shared_ptr<DesktopFiles> desktop;
         std::shared_ptr<TimerSource> timers;
-        // An error toast.
-        std::function<void(const QString& message)> showError;
-        // The viewer goes away.
-        std::function<void()> close;
+        // Its error toasts.
+        std::shared_ptr<PlayerHostWindow> window;
     };
     static constexpr auto chromeHideDelay = std::chrono::seconds(3);
 
@@ -89,6 +87,8 @@ Q_SIGNALS:
     void currentChanged();
     void transformChanged();
     void chromeVisibleChanged();
+    // The viewer asks to go away.
+    void closeRequested();
 
 private:
     void setTransform(const QMatrix4x4& transform);

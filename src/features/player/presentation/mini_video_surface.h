@@ -16,4 +16,12 @@ public:
     virtual std::optional<MiniVideoPlayerState> current() const = 0;
 };
 
+// The audio mini player as the full-window audio player sees it.
+class MiniAudioSurface {
+public:
+    virtual ~MiniAudioSurface() = default;
+    // Shows this player, which plays on.
+    virtual void show(MiniPlayerState state) = 0;
+};
+
 } // namespace korvel

@@ -6,6 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/json_fields.h"
+#include "core/utils/required_port.h"
 #include "core/utils/process/latch.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playback_state/hardware_decode.h"
@@ -40,7 +41,10 @@ PipChildWindow::PipChildWindow(QString arguments, Options options, DesktopPipEve
     : QObject(parent)
     , m_arguments(std::move(arguments))
     , m_options(std::move(options))
-    , m_channel(std::move(channel)) {}
+    , m_channel(std::move(channel)) {
+    requiredPort(m_options.players, "PipChildWindow", "PlayerFactory");
+    requiredPort(m_options.timers, "PipChildWindow", "TimerSource");
+}
 
 PipChildWindow::~PipChildWindow() {
     m_closing = true;
@@ -76,7 +80,7 @@ void PipChildWindow::start(const QUrl& view) {
         return;
     }
     m_request = *arguments->playback;
-    m_player = m_options.createPlayer(m_request.hardwareDecode);
+    m_player = m_options.players->create(m_request.hardwareDecode);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(this)}});

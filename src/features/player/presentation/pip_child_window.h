@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "core/utils/json.h"
 #include "features/playback_state/desktop_pip_protocol.h"
+#include "features/player/presentation/player_host_ports.h"
 #include "features/player/data/mpv_player.h"
 
 #include <QObject>
@@ -54,8 +55,8 @@ class PipChildWindow final : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:
     struct Options {
-        // A player with the request's hardware decode switch.
-        std::function<std::shared_ptr<MpvPlayer>(bool hardwareDecode)> createPlayer;
+        // The window's player, with the request's hardware decode switch.
+        std::shared_ptr<PlayerFactory> players;
         std::shared_ptr<TimerSource> timers;
         std::chrono::milliseconds statePeriod = std::chrono::milliseconds(500);
         // How long the window waits for its first frame before it shows.

@@ -4,6 +4,7 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playback_state/hardware_decode.h"
@@ -77,9 +78,9 @@ QCoro::Task<> restorePreviousMedia(QString path, std::shared_ptr<PipPlayer> play
                             + errorText(reopened.exceptionOrNull()));
 }
 
-std::optional<qint64> resumePosition(const std::shared_ptr<WatchProgressService>& progress, qint64 downloadId)
+std::optional<qint64> resumePosition(WatchProgressService& progress, qint64 downloadId)
 {
-    const std::optional<WatchProgress> saved = progress ? progress->getProgress(downloadId) : std::nullopt;
+    const std::optional<WatchProgress> saved = progress.getProgress(downloadId);
     return saved ? std::optional(saved->positionMs) : std::nullopt;
 }
 
@@ -89,6 +90,14 @@ PlaybackSurfaceCoordinator::PlaybackSurfaceCoordinator(Services services, QObjec
     : QObject(parent)
     , m_services(std::move(services))
 {
+    constexpr const char* owner = "PlaybackSurfaceCoordinator";
+    if (!m_services.floating)
+        throw std::invalid_argument(std::string(owner) + ": the FloatingVideoHost is required");
+    if (!m_services.window)
+        throw std::invalid_argument(std::string(owner) + ": the DesktopPipWindowService is required");
+    requiredPort(m_services.progress, owner, "WatchProgressService");
+    requiredPort(m_services.settings, owner, "PlayerSettings");
+    requiredPort(m_services.timers, owner, "TimerSource");
 }
 
 PlaybackOverlaySurface PlaybackSurfaceCoordinator::target() const
@@ -110,7 +119,7 @@ PlaybackOverlaySurface PlaybackSurfaceCoordinator::target() const
 QCoro::Task<PlaybackSurfaceRouteOutcome> PlaybackSurfaceCoordinator::routeToActiveOverlay(DownloadEntity download,
                                                                                           bool restartIfSame)
 {
-    if (!m_services.floating || !isPlayableQueueItem(download))
+    if (!isPlayableQueueItem(download))
         co_return PlaybackSurfaceRouteOutcome::unavailable;
     const PlaybackOverlaySurface surface = target();
     if (surface == PlaybackOverlaySurface::none)
@@ -177,7 +186,7 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceInAppMini(DownloadEntity do
         co_return true;
     }
     const PlayerReading before = readPlayer(*player);
-    if (before.durationMs > 0 && services.progress)
+    if (before.durationMs > 0)
         services.progress->savePosition(previous.id, before.positionMs, before.durationMs);
     const bool isVideo = FileUtils::isVideoFile(download.filename);
     const QString newPath = downloadPathOf(download);
@@ -189,16 +198,16 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceInAppMini(DownloadEntity do
     auto switching = runCatching<void>([&]() -> QCoro::Task<> {
         auto pausing = player->pause();
         co_await std::move(pausing);
-        if (isVideo && services.timers) {
+        if (isVideo) {
             if (auto* decoding = dynamic_cast<HwdecTarget*>(player.get())) {
-                const bool enabled = services.hardwareDecodeEnabled && services.hardwareDecodeEnabled();
+                const bool enabled = services.settings->hardwareDecodeEnabled();
                 auto applying = PlayerHardwareDecodeService::apply(*decoding, enabled, *services.timers);
                 co_await std::move(applying);
             }
         }
         auto opening = player->open(newPath);
         co_await std::move(opening);
-        const std::optional<qint64> resume = resumePosition(services.progress, download.id);
+        const std::optional<qint64> resume = resumePosition(*services.progress, download.id);
         if (resume && *resume > 0) {
             auto seeking = player->seek(*resume);
             co_await std::move(seeking);
@@ -246,9 +255,9 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceDesktopPipVideo(DownloadEnt
     if (!video || !video->pipSessionId || !window->isActive())
         co_return false;
     const std::optional<DesktopPipPlaybackState> last = window->lastState();
-    if (last && last->durationMs > 0 && m_services.progress)
+    if (last && last->durationMs > 0)
         m_services.progress->savePosition(video->download.id, last->positionMs, last->durationMs);
-    const std::optional<qint64> resume = resumePosition(m_services.progress, download.id);
+    const std::optional<qint64> resume = resumePosition(*m_services.progress, download.id);
     const PipPlayer& host = *video->player;
 
     DesktopPipLaunchRequest request;
@@ -259,7 +268,7 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceDesktopPipVideo(DownloadEnt
     request.playing = true;
     request.volume = last ? last->volume : readOrNone([&host] { return host.volume(); }).value_or(100);
     request.rate = last ? last->rate : readOrNone([&host] { return host.rate(); }).value_or(1.0);
-    request.hardwareDecode = m_services.hardwareDecodeEnabled && m_services.hardwareDecodeEnabled();
+    request.hardwareDecode = m_services.settings->hardwareDecodeEnabled();
     request.audioTrack = PipTrack{};
     request.subtitleTrack = PipTrack{QStringLiteral("no")};
     request.labels = desktopPipLabels();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "features/player/presentation/player_host_ports.h"
 #include "features/player/presentation/playback_surface_switch_queue.h"
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,7 +33,7 @@ public:
         QPointer<DesktopPipWindowService> window;
         std::shared_ptr<WatchProgressService> progress;
         // The user's hardware decoding switch, applied before a video opens.
-        std::function<bool()> hardwareDecodeEnabled;
+        std::shared_ptr<PlayerSettings> settings;
         std::shared_ptr<TimerSource> timers;
     };
 

@@ -7,6 +7,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
 #include "features/playback_state/player_safety.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/watch_progress_service.h"
@@ -30,6 +31,12 @@ PlayerScreenCore::PlayerScreenCore(Inputs inputs, PlayerScreenServices services,
     , m_screen(std::move(services))
     , m_kind(std::move(kind))
 {
+    constexpr const char* owner = "PlayerScreenCore";
+    requiredPort(m_screen.host, owner, "PlayerScreenHost");
+    requiredPort(m_screen.window, owner, "PlayerHostWindow");
+    requiredPort(m_screen.progress, owner, "WatchProgressService");
+    requiredPort(m_screen.queue, owner, "PlaybackQueueNotifier");
+    requiredPort(m_screen.timers, owner, "TimerSource");
 }
 
 QString PlayerScreenCore::path() const
@@ -125,7 +132,7 @@ QCoro::Task<> PlayerScreenCore::applyInitialResumePosition()
 QCoro::Task<> PlayerScreenCore::seekToSavedProgress()
 {
     const qint64 id = m_inputs.download.id;
-    const std::optional<WatchProgress> progress = m_screen.progress ? m_screen.progress->getProgress(id) : std::nullopt;
+    const std::optional<WatchProgress> progress = m_screen.progress->getProgress(id);
     const std::optional<qint64> saved = progress ? std::optional(progress->positionMs) : std::nullopt;
     const std::optional<double> fraction = saved ? m_screen.progress->getWatchFraction(id) : std::nullopt;
     // Nearly finished or barely begun: the file starts over.
@@ -269,13 +276,11 @@ void PlayerScreenCore::stopLifecycleTracking()
 QCoro::Task<bool> PlayerScreenCore::claimSurfaceAfterFirstFrame()
 {
     const Lifetime life(m_disposal);
-    if (m_screen.endOfFrame) {
-        auto frame = m_screen.endOfFrame();
-        co_await std::move(frame);
-    }
+    auto frame = m_screen.window->endOfFrame();
+    co_await std::move(frame);
     if (!life || !live())
         co_return false;
-    m_screen.claimSurface(PlaybackSurfaceKind::expanded, mediaKey());
+    m_screen.host->claimSurface(PlaybackSurfaceKind::expanded, mediaKey());
     co_return true;
 }
 
@@ -283,7 +288,7 @@ QCoro::Task<> PlayerScreenCore::saveWatchProgress()
 {
     const qint64 position = readPosition();
     const qint64 duration = readDuration();
-    if (duration >= 1 && m_screen.progress)
+    if (duration >= 1)
         m_screen.progress->savePosition(m_inputs.download.id, position, duration);
     co_return;
 }
@@ -293,14 +298,13 @@ QCoro::Task<> PlayerScreenCore::onPlaybackCompleted()
     const Lifetime life(this);
     if (disposed())
         co_return;
-    if (m_screen.progress)
-        m_screen.progress->onPlaybackEnd(m_inputs.download.id);
+    m_screen.progress->onPlaybackEnd(m_inputs.download.id);
     auto saving = saveWatchProgress();
     co_await std::move(saving);
     if (!life)
         co_return;
     // An empty queue, or its end without repeat, leaves the screen at the end.
-    const std::optional<DownloadEntity> next = m_screen.queue ? m_screen.queue->next() : std::nullopt;
+    const std::optional<DownloadEntity> next = m_screen.queue->next();
     if (next && live())
         navigateToQueueItem(*next);
 }

@@ -2,19 +2,25 @@
 
 #include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "features/playback_state/player_manager.h"
 
 #include <QWindow>
 
 namespace korvel {
 
-PlayerWindowPolicy::PlayerWindowPolicy(std::shared_ptr<PlayerManager> registry, std::function<bool()> backgroundAudio,
+PlayerWindowPolicy::PlayerWindowPolicy(std::shared_ptr<PlayerManager> registry,
+                                       std::shared_ptr<BackgroundAudio> backgroundAudio,
                                        std::shared_ptr<DisplaySleepInhibitor> displaySleep, QObject* parent)
     : QObject(parent)
     , m_registry(std::move(registry))
     , m_backgroundAudio(std::move(backgroundAudio))
     , m_displaySleep(std::move(displaySleep))
 {
+    constexpr const char* owner = "PlayerWindowPolicy";
+    requiredPort(m_registry, owner, "PlayerManager");
+    requiredPort(m_backgroundAudio, owner, "BackgroundAudio");
+    requiredPort(m_displaySleep, owner, "DisplaySleepInhibitor");
     connect(m_registry.get(), &PlayerManager::playbackChanged, this, &PlayerWindowPolicy::followPlayback);
 }
 
@@ -33,14 +39,13 @@ void PlayerWindowPolicy::onActiveChanged(bool active)
         m_registry->onWindowFocused();
         return;
     }
-    m_registry->setBackgroundAudio(m_backgroundAudio());
+    m_registry->setBackgroundAudio(m_backgroundAudio->allowed());
     detach(m_registry->onWindowBlurred(), this);
 }
 
 void PlayerWindowPolicy::followPlayback()
 {
-    if (m_displaySleep)
-        m_displaySleep->setInhibited(m_registry->videoPlaying(), QStringLiteral("Playing a video"));
+    m_displaySleep->setInhibited(m_registry->videoPlaying(), QStringLiteral("Playing a video"));
 }
 
 } // namespace korvel

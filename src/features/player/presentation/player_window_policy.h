@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 class QWindow;
@@ -12,14 +11,21 @@ namespace korvel {
 class DisplaySleepInhibitor;
 class PlayerManager;
 
+// Whether the other players may play on while the main window is in the background.
+class BackgroundAudio {
+public:
+    virtual ~BackgroundAudio() = default;
+    virtual bool allowed() const = 0;
+};
+
 // What the main window's state means for the players: losing focus applies
 // the background-audio rule, regaining it cancels the pending disposals,
 // and the display stays awake while a video plays.
 class PlayerWindowPolicy final : public QObject {
     Q_OBJECT
 public:
-    // `backgroundAudio` answers, at each blur, whether other players may play on.
-    PlayerWindowPolicy(std::shared_ptr<PlayerManager> registry, std::function<bool()> backgroundAudio,
+    // `backgroundAudio` is asked at each blur; all three are required.
+    PlayerWindowPolicy(std::shared_ptr<PlayerManager> registry, std::shared_ptr<BackgroundAudio> backgroundAudio,
                        std::shared_ptr<DisplaySleepInhibitor> displaySleep, QObject* parent = nullptr);
 
     void watch(QWindow* window);
@@ -30,7 +36,7 @@ private:
     void followPlayback();
 
     std::shared_ptr<PlayerManager> m_registry;
-    std::function<bool()> m_backgroundAudio;
+    std::shared_ptr<BackgroundAudio> m_backgroundAudio;
     std::shared_ptr<DisplaySleepInhibitor> m_displaySleep;
     QPointer<QWindow> m_window;
 };

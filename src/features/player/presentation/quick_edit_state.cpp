@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "features/conversion/domain/conversion_job.h"
 
 #include <QDir>
@@ -40,20 +41,8 @@ QString failureText(const std::exception_ptr& failure)
     }
 }
 
-// Edits kept by the panel itself, where nothing else keeps them.
-class HeldQuickEdits final : public QuickEditConfigStore {
-public:
-    ConversionConfig current() const override { return m_config; }
-    void replace(ConversionConfig config) override { m_config = std::move(config); }
-
-private:
-    ConversionConfig m_config;
-};
-
 QCoro::Task<> queueConversion(std::shared_ptr<QuickEditQueue> queue, ConversionConfig config, QString input)
 {
-    if (!queue)
-        throw std::runtime_error("no conversion queue");
     auto adding = queue->addToQueue(std::move(config), std::move(input));
     co_await std::move(adding);
 }
@@ -64,10 +53,11 @@ QuickEditState::QuickEditState(QuickEditServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
-    if (!m_services.config)
-        m_services.config = std::make_shared<HeldQuickEdits>();
-    if (!m_services.ffmpegAvailable)
-        m_services.ffmpegAvailable = std::make_shared<StateCell<bool>>(false);
+    constexpr const char* owner = "QuickEditState";
+    requiredPort(m_services.config, owner, "QuickEditConfigStore");
+    requiredPort(m_services.queue, owner, "QuickEditQueue");
+    requiredPort(m_services.window, owner, "PlayerHostWindow");
+    requiredPort(m_services.ffmpegAvailable, owner, "ffmpeg availability");
     connect(m_services.ffmpegAvailable.get(), &StateNotifierBase::stateChanged, this,
             &QuickEditState::canExportChanged);
 }
@@ -182,14 +172,13 @@ QCoro::Task<> QuickEditState::exportTask()
         const std::exception_ptr failure = added.exceptionOrNull();
         appLogger().warning(QStringLiteral("[PlayerEdit] Could not queue ") + input + QStringLiteral(": ")
                             + failureText(failure));
-        if (life && m_shown && m_opening == opening && m_services.showError)
-            m_services.showError(AppLocalizations::tr(quickEditFailureKey(failure)));
+        if (life && m_shown && m_opening == opening)
+            m_services.window->showError(AppLocalizations::tr(quickEditFailureKey(failure)));
         co_return;
     }
     if (!life || !m_shown || m_opening != opening)
         co_return;
-    if (m_services.showInfo)
-        m_services.showInfo(AppLocalizations::tr(QStringLiteral("converter.startConversion")));
+    m_services.window->showInfo(AppLocalizations::tr(QStringLiteral("converter.startConversion")));
     Q_EMIT closeRequested();
 }
 

@@ -3,6 +3,7 @@
 #include "core/network/state_cell.h"
 #include "features/conversion/domain/conversion_config.h"
 #include "features/download_model/domain/entities/download_entity.h"
+#include "features/player/presentation/player_host_ports.h"
 #include "features/player/presentation/quick_edit_panels.h"
 
 #include <QCoroTask>
@@ -32,14 +33,14 @@ public:
     virtual QCoro::Task<> addToQueue(ConversionConfig config, QString inputPath) = 0;
 };
 
+// All required.
 struct QuickEditServices {
     std::shared_ptr<QuickEditConfigStore> config;
     std::shared_ptr<QuickEditQueue> queue;
     // Whether the managed ffmpeg is known to be there.
     std::shared_ptr<StateCell<bool>> ffmpegAvailable = std::make_shared<StateCell<bool>>(false);
-    // Toasts with a translated text.
-    std::function<void(const QString& message)> showInfo;
-    std::function<void(const QString& message)> showError;
+    // Its toasts.
+    std::shared_ptr<PlayerHostWindow> window;
 };
 
 // The translation key of a refused export.

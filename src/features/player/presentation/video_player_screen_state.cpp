@@ -31,14 +31,6 @@ namespace korvel {
 
 namespace {
 
-QCoro::Task<> applyFullscreen(std::function<QCoro::Task<>(bool)> setFullscreen, bool value)
-{
-    if (!setFullscreen)
-        throw std::runtime_error("no window to fill the screen with");
-    auto setting = setFullscreen(value);
-    co_await std::move(setting);
-}
-
 // A position as the player's texts name it: "5s", "1m 5s", "1h 1m 5s".
 QString formatPlayerTime(qint64 positionMs)
 {
@@ -60,6 +52,7 @@ VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenS
     : PlayerScreenCore(std::move(inputs), services, QStringLiteral("Video"), parent)
     , m_services(std::move(services))
 {
+    requiredPort(m_services.fullscreenWindow, "VideoPlayerScreenState", "PlayerFullscreenWindow");
     requiredPort(m_services.miniVideo, "VideoPlayerScreenState", "MiniVideoSurface");
     requiredPort(m_services.pip, "VideoPlayerScreenState", "PipWindowStarter");
     requiredPort(m_services.desktop, "VideoPlayerScreenState", "DesktopFiles");
@@ -98,9 +91,9 @@ void VideoPlayerScreenState::start()
         markReady();
     } else {
         m_firstFrameStopwatch.start();
-        m_player = m_services.createPlayer();
+        m_player = m_services.host->createPlayer();
     }
-    m_services.registerPlayer(playerName(), m_player);
+    m_services.host->registerPlayer(playerName(), m_player);
     m_subtitles->attach(m_player);
     m_subtitles->start(!takeOver);
     subscribe();
@@ -169,8 +162,7 @@ void VideoPlayerScreenState::failLoad(const QString& message)
         return;
     m_loadError = message;
     Q_EMIT loadErrorChanged();
-    if (m_services.showError)
-        m_services.showError(message);
+    m_services.window->showError(message);
 }
 
 void VideoPlayerScreenState::recordFirstFrameLatency()
@@ -213,10 +205,10 @@ void VideoPlayerScreenState::navigateToQueueItem(const DownloadEntity& item)
     if (m_player && !m_player->disposed())
         m_player->stop();
     if (FileUtils::isVideoFile(item.filename)) {
-        m_services.openVideo(item);
+        m_services.host->openVideo(item);
     } else if (FileUtils::isAudioFile(item.filename)) {
-        m_services.close(handoffResult());
-        m_services.openAudio(item);
+        m_services.host->close(handoffResult());
+        m_services.host->openAudio(item);
     }
     // Anything else leaves the screen open with the player stopped.
 }
@@ -274,9 +266,9 @@ QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
     state.mediaKey = mediaKey();
     state.startPositionMs = readPosition();
     m_handedToMiniPlayer = true;
-    m_services.claimSurface(PlaybackSurfaceKind::miniPlayer, mediaKey());
+    m_services.host->claimSurface(PlaybackSurfaceKind::miniPlayer, mediaKey());
     m_services.miniVideo->show(state);
-    m_services.close(handoffResult());
+    m_services.host->close(handoffResult());
 }
 
 void VideoPlayerScreenState::openPip() { detach(openPipTask(), this); }
@@ -311,8 +303,8 @@ QCoro::Task<> VideoPlayerScreenState::openPipTask()
     auto restoring = restoreFullscreenAfterFailedPip(wasFullscreen && leftFullscreen);
     co_await std::move(restoring);
     appLogger().error(QStringLiteral("PiP handoff failed"), LogError(handed.exceptionOrNull()));
-    if (life && live() && m_services.showError)
-        m_services.showError(AppLocalizations::tr(QStringLiteral("player.pipStartFailed")));
+    if (life && live())
+        m_services.window->showError(AppLocalizations::tr(QStringLiteral("player.pipStartFailed")));
 }
 
 QCoro::Task<bool> VideoPlayerScreenState::exitFullscreenForPip()
@@ -324,8 +316,8 @@ QCoro::Task<bool> VideoPlayerScreenState::exitFullscreenForPip()
     const bool stillFullscreen = co_await std::move(leaving);
     if (stillFullscreen)
         throw StateError(QStringLiteral("Native window remained fullscreen during PiP handoff"));
-    if (life && live() && m_services.endOfFrame) {
-        auto frame = m_services.endOfFrame();
+    if (life && live()) {
+        auto frame = m_services.window->endOfFrame();
         co_await std::move(frame);
     }
     co_return true;
@@ -347,7 +339,7 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
     const bool wasPlaying = request.playing;
     state.pipSessionId = request.sessionId;
     m_handedToPip = true;
-    services.claimSurface(PlaybackSurfaceKind::pictureInPicture, key);
+    services.host->claimSurface(PlaybackSurfaceKind::pictureInPicture, key);
     services.miniVideo->show(state);
     auto starting = runCatching<void>([&]() -> QCoro::Task<> {
         auto pausing = player->pause();
@@ -358,7 +350,7 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
     const Caught<void> started = co_await std::move(starting);
     if (started.isSuccess()) {
         if (life && live())
-            m_services.close(handoffResult());
+            m_services.host->close(handoffResult());
         co_return;
     }
     const std::exception_ptr failure = started.exceptionOrNull();
@@ -368,14 +360,14 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
         m_handoffInProgress = false;
     }
     if (screenLive)
-        services.claimSurface(PlaybackSurfaceKind::expanded, key);
+        services.host->claimSurface(PlaybackSurfaceKind::expanded, key);
     // A newer state another surface published stays.
     const std::optional<MiniVideoPlayerState> shown = services.miniVideo->current();
     if (shown && shown->player == state.player && shown->pipSessionId == state.pipSessionId)
         services.miniVideo->show(std::nullopt);
     if (!screenLive) {
         // The closed screen had left its player to the window's session.
-        services.disposePlayer(floatingVideoPlayerName(key));
+        services.host->disposePlayer(floatingVideoPlayerName(key));
     } else if (wasPlaying && !player->disposed()) {
         detach(player->play(), this);
     }
@@ -386,8 +378,8 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
     if (isDesktopPipStartupCancelled(failure))
         co_return;
     appLogger().error(QStringLiteral("Desktop PiP open failed"), LogError(failure));
-    if (life && live() && services.showError)
-        services.showError(AppLocalizations::tr(QStringLiteral("player.pipStartFailed")));
+    if (life && live())
+        services.window->showError(AppLocalizations::tr(QStringLiteral("player.pipStartFailed")));
 }
 
 QCoro::Task<> VideoPlayerScreenState::restoreFullscreenAfterFailedPip(bool wasFullscreen)
@@ -436,14 +428,13 @@ QCoro::Task<> VideoPlayerScreenState::closeTask()
         m_closing = false;
         co_return;
     }
-    m_services.close(handoffResult());
+    m_services.host->close(handoffResult());
 }
 
 bool VideoPlayerScreenState::readFullscreenState()
 {
     try {
-        if (m_services.readFullscreen)
-            return m_services.readFullscreen();
+        return m_services.fullscreenWindow->isFullscreen();
     } catch (...) {
         appLogger().warning(QStringLiteral("Cannot read native fullscreen state: ") + errorText(std::current_exception()));
     }
@@ -453,7 +444,7 @@ bool VideoPlayerScreenState::readFullscreenState()
 QCoro::Task<bool> VideoPlayerScreenState::setFullscreen(bool value)
 {
     const Lifetime life(this);
-    auto setting = applyFullscreen(m_services.setFullscreen, value);
+    auto setting = m_services.fullscreenWindow->setFullscreen(value);
     const Caught<void> set = co_await caught(std::move(setting));
     if (!life)
         co_return value;
@@ -834,12 +825,12 @@ void VideoPlayerScreenState::teardown()
         return;
     disconnect(m_player.get(), nullptr, this, nullptr);
     if (m_handedToMiniPlayer || m_handedToPip) {
-        m_services.unregisterPlayer(playerName());
-        m_services.registerPlayer(floatingVideoPlayerName(mediaKey()), m_player);
+        m_services.host->unregisterPlayer(playerName());
+        m_services.host->registerPlayer(floatingVideoPlayerName(mediaKey()), m_player);
         return;
     }
-    m_services.releaseSurface(PlaybackSurfaceKind::expanded, mediaKey());
-    m_services.disposePlayer(playerName());
+    m_services.host->releaseSurface(PlaybackSurfaceKind::expanded, mediaKey());
+    m_services.host->disposePlayer(playerName());
 }
 
 QList<PlayerChapter> VideoPlayerScreenState::chapters() const

@@ -20,7 +20,6 @@
 #include <QObject>
 #include <chrono>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,13 +31,21 @@ class PlaybackQueueNotifier;
 class VideoScreenshotter;
 class WatchProgressService;
 
+// The main window as the full-window video player fills the screen with it.
+class PlayerFullscreenWindow {
+public:
+    virtual ~PlayerFullscreenWindow() = default;
+    // Whether it fills the screen; throws when it cannot tell.
+    virtual bool isFullscreen() const = 0;
+    // The window manager decides: the state is read back afterwards.
+    virtual QCoro::Task<> setFullscreen(bool fullscreen) = 0;
+};
+
 // What the full-window video player needs beyond what every full-window
 // screen has: the main window's full screen and the screenshot tool.
 struct VideoPlayerScreenServices : PlayerScreenServices {
-    // The main window: whether it fills the screen (throws when it cannot
-    // tell), and making it fill the screen or not.
-    std::function<bool()> readFullscreen;
-    std::function<QCoro::Task<>(bool fullscreen)> setFullscreen;
+    // The main window filling the screen or not; required.
+    std::shared_ptr<PlayerFullscreenWindow> fullscreenWindow;
     // The frame at the position written as a picture; required.
     std::shared_ptr<VideoScreenshotter> screenshots;
     // The brand's display name, which names the screenshots folder.

@@ -6,6 +6,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "features/playback_state/player_prefs_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"
@@ -43,6 +44,11 @@ VideoSubtitleController::VideoSubtitleController(Inputs inputs, VideoSubtitleSer
     , m_inputs(std::move(inputs))
     , m_services(std::move(services))
 {
+    constexpr const char* owner = "VideoSubtitleController";
+    requiredPort(m_services.prefs, owner, "PlayerPrefsService");
+    requiredPort(m_services.preferences, owner, "PreferenceStore");
+    requiredPort(m_services.picker, owner, "SubtitleFilePicker");
+    requiredPort(m_services.search, owner, "SubtitleSearchSheets");
 }
 
 VideoSubtitleController::~VideoSubtitleController() { dispose(); }
@@ -287,11 +293,9 @@ QCoro::Task<> VideoSubtitleController::scanForSubtitles()
 QCoro::Task<> VideoSubtitleController::loadSubtitleFile()
 {
     const Lifetime life(m_disposal);
-    if (!m_services.pickFile)
-        co_return;
     std::optional<QString> picked;
     try {
-        auto picking = m_services.pickFile(AppLocalizations::tr(QStringLiteral("subtitleAppearance.loadFile")),
+        auto picking = m_services.picker->pick(AppLocalizations::tr(QStringLiteral("subtitleAppearance.loadFile")),
                                            {QStringLiteral("srt"), QStringLiteral("vtt"), QStringLiteral("ass"),
                                             QStringLiteral("ssa")});
         picked = co_await std::move(picking);
@@ -306,10 +310,10 @@ QCoro::Task<> VideoSubtitleController::loadSubtitleFile()
 
 void VideoSubtitleController::searchOnline()
 {
-    if (!m_services.searchSheet || !live())
+    if (!live())
         return;
     releaseSearchSheet();
-    m_searchSheet = m_services.searchSheet(m_inputs.mediaPath).release();
+    m_searchSheet = m_services.search->open(m_inputs.mediaPath).release();
     m_searchSheet->setParent(this);
     connect(m_searchSheet, &SubtitleSearchSheetModel::downloaded, this, [this](const QString& path) {
         if (!live())
@@ -354,8 +358,7 @@ TrackMenuInputs VideoSubtitleController::menuInputs() const
     // Files the player has loaded are offered as the files beside the media.
     QList<PlayerTrack> embedded = tracksOfType(tracks, QStringLiteral("sub"));
     embedded.removeIf([](const PlayerTrack& track) { return track.external; });
-    return {tracksOfType(tracks, QStringLiteral("audio")), embedded, m_external, m_audio, m_subtitle, m_delayMs,
-            bool(m_services.searchSheet)};
+    return {tracksOfType(tracks, QStringLiteral("audio")), embedded, m_external, m_audio, m_subtitle, m_delayMs};
 }
 
 QList<TrackMenuItem> VideoSubtitleController::menuItems() const

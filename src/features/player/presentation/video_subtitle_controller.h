@@ -24,16 +24,30 @@ class MpvPlayer;
 class PlayerPrefsService;
 class PreferenceStore;
 
-// What the video screen's subtitles need from around it.
+// The desktop's file dialog, for a subtitle file.
+class SubtitleFilePicker {
+public:
+    virtual ~SubtitleFilePicker() = default;
+    // One file picked in the dialog with that title among those extensions
+    // (no dots); none when the person cancelled.
+    virtual QCoro::Task<std::optional<QString>> pick(QString title, QStringList extensions) = 0;
+};
+
+// The online subtitle search.
+class SubtitleSearchSheets {
+public:
+    virtual ~SubtitleSearchSheets() = default;
+    // A search sheet for the media.
+    virtual std::unique_ptr<SubtitleSearchSheetModel> open(QString mediaPath) = 0;
+};
+
+// What the video screen's subtitles need from around it, all required.
 struct VideoSubtitleServices {
     std::shared_ptr<PlayerPrefsService> prefs;
     // The subtitle look is kept here for every video.
     std::shared_ptr<PreferenceStore> preferences;
-    // One file picked in the desktop's dialog with that title among those
-    // extensions (no dots); none when the person cancelled.
-    std::function<QCoro::Task<std::optional<QString>>(QString title, QStringList extensions)> pickFile;
-    // The online subtitle search for the media; none where there is none.
-    std::function<std::unique_ptr<SubtitleSearchSheetModel>(QString mediaPath)> searchSheet;
+    std::shared_ptr<SubtitleFilePicker> picker;
+    std::shared_ptr<SubtitleSearchSheets> search;
 };
 
 // The subtitles and tracks of the full-window video player: the subtitle

@@ -97,9 +97,8 @@ QList<TrackMenuItem> buildTrackMenu(const TrackMenuInputs& inputs)
                   QStringLiteral("timer"), subtitleDelayText(inputs.delayMs)});
     items.append({K::command, QStringLiteral("subtitleAppearance.loadFile"), QString(), QStringLiteral("load_file"),
                   false, QStringLiteral("folder_open")});
-    if (inputs.canSearchOnline)
-        items.append({K::command, QStringLiteral("subtitleSearch.online"), QString(), QStringLiteral("search_online"),
-                      false, QStringLiteral("search")});
+    items.append({K::command, QStringLiteral("subtitleSearch.online"), QString(), QStringLiteral("search_online"),
+                  false, QStringLiteral("search")});
     items.append({K::command, QStringLiteral("subtitleAppearance.appearance"), QString(), QStringLiteral("appearance"),
                   false, QStringLiteral("text_format")});
     return items;

@@ -57,8 +57,6 @@ struct TrackMenuInputs {
     PlayerTrack currentAudio = PlayerTrack::none();
     PlayerTrack currentSubtitle = PlayerTrack::none();
     qint64 delayMs = 0;
-    // The online search is offered only where there is one.
-    bool canSearchOnline = true;
 };
 
 QList<TrackMenuItem> buildTrackMenu(const TrackMenuInputs& inputs);

@@ -16,6 +16,29 @@
 
 namespace korvel {
 
+namespace {
+
+class AppSubtitleFilePicker final : public SubtitleFilePicker {
+public:
+    explicit AppSubtitleFilePicker(std::shared_ptr<AppFilePicker> picker)
+        : m_picker(std::move(picker))
+    {
+    }
+    QCoro::Task<std::optional<QString>> pick(QString title, QStringList extensions) override
+    {
+        auto picking = m_picker->pickFiles(std::move(title), FilePickType::custom, std::move(extensions));
+        const std::optional<std::vector<PickedFile>> picked = co_await std::move(picking);
+        if (!picked || picked->empty())
+            co_return std::nullopt;
+        co_return picked->front().path;
+    }
+
+private:
+    std::shared_ptr<AppFilePicker> m_picker;
+};
+
+} // namespace
+
 void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& container)
 {
     const std::weak_ptr<BinaryManager> binaries = container.readShared(binaryManagerProvider);
@@ -32,14 +55,7 @@ void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& c
     options.fullscreen = container.readShared(isFullscreenProvider);
     options.videoSubtitles.prefs = container.readShared(playerPrefsServiceProvider);
     options.videoSubtitles.preferences = container.readShared(sharedPreferencesProvider);
-    const std::shared_ptr<AppFilePicker> picker = container.readShared(appFilePickerProvider);
-    options.videoSubtitles.pickFile = [picker](QString title, QStringList extensions) -> QCoro::Task<std::optional<QString>> {
-        auto picking = picker->pickFiles(std::move(title), FilePickType::custom, std::move(extensions));
-        const std::optional<std::vector<PickedFile>> picked = co_await std::move(picking);
-        if (!picked || picked->empty())
-            co_return std::nullopt;
-        co_return picked->front().path;
-    };
+    options.videoSubtitles.picker = std::make_shared<AppSubtitleFilePicker>(container.readShared(appFilePickerProvider));
     bindSubtitleSearch(options, container);
 }
 

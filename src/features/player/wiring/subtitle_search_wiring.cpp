@@ -30,6 +30,29 @@ QUrl apiHost(const PreferenceStore& preferences)
     return openSubtitlesDefaultHost();
 }
 
+class OpenSubtitlesSearchSheets final : public SubtitleSearchSheets {
+public:
+    OpenSubtitlesSearchSheets(std::shared_ptr<PreferenceStore> preferences, std::shared_ptr<CredentialStore> credentials,
+                              std::shared_ptr<TimerSource> timers)
+        : m_preferences(std::move(preferences))
+        , m_credentials(std::move(credentials))
+        , m_timers(std::move(timers))
+    {
+    }
+    std::unique_ptr<SubtitleSearchSheetModel> open(QString mediaPath) override
+    {
+        static const QString userAgent = openSubtitlesUserAgent(BrandConfig::current());
+        SubtitleSearchServices services{m_preferences, m_credentials, &SharedHttpClient::instance(), m_timers,
+                                        {apiHost(*m_preferences), userAgent}};
+        return std::make_unique<SubtitleSearchSheetModel>(std::move(mediaPath), std::move(services));
+    }
+
+private:
+    std::shared_ptr<PreferenceStore> m_preferences;
+    std::shared_ptr<CredentialStore> m_credentials;
+    std::shared_ptr<TimerSource> m_timers;
+};
+
 } // namespace
 
 void bindSubtitleSearch(DesktopPlayback::Options& options, ProviderContainer& container)
@@ -37,12 +60,7 @@ void bindSubtitleSearch(DesktopPlayback::Options& options, ProviderContainer& co
     const std::shared_ptr<PreferenceStore> preferences = container.readShared(sharedPreferencesProvider);
     const std::shared_ptr<CredentialStore> credentials = container.readShared(secureCredentialStoreProvider);
     const std::shared_ptr<TimerSource> timers = container.readShared(timerSourceProvider);
-    static const QString userAgent = openSubtitlesUserAgent(BrandConfig::current());
-    options.videoSubtitles.searchSheet = [preferences, credentials, timers](QString mediaPath) {
-        SubtitleSearchServices services{preferences, credentials, &SharedHttpClient::instance(), timers,
-                                        {apiHost(*preferences), userAgent}};
-        return std::make_unique<SubtitleSearchSheetModel>(std::move(mediaPath), std::move(services));
-    };
+    options.videoSubtitles.search = std::make_shared<OpenSubtitlesSearchSheets>(preferences, credentials, timers);
 }
 
 } // namespace korvel
