@@ -65,6 +65,19 @@ inline QString h264Aac(const QString& folder, const QString& name = QStringLiter
                                     QStringLiteral("-c:a"), QStringLiteral("aac")});
 }
 
+// An H.264 video stream alone, and an AAC audio stream alone, of `seconds`.
+inline QString h264Video(const QString& folder, const QString& name = QStringLiteral("video.mp4"), int seconds = 2) {
+    return makeClip(folder, name,
+                    testVideo(seconds) + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                     QStringLiteral("-preset"), QStringLiteral("ultrafast")},
+                    seconds);
+}
+
+inline QString aacAudio(const QString& folder, const QString& name = QStringLiteral("audio.m4a"), int seconds = 2) {
+    return makeClip(folder, name, testAudio(seconds) + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")},
+                    seconds);
+}
+
 inline QString pngCover(const QString& folder, const QString& name = QStringLiteral("cover.png")) {
     const QString path = QDir(folder).filePath(name);
     runTool(QStringLiteral("ffmpeg"),

@@ -576,13 +576,8 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, then);
         QTemporaryDir work;
-        const QString video =
-            makeClip(work.path(), QStringLiteral("video.mp4"),
-                     testVideo() + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                               QStringLiteral("-preset"), QStringLiteral("ultrafast")});
-        const QString audio =
-            makeClip(work.path(), QStringLiteral("audio.m4a"),
-                     testAudio() + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")});
+        const QString video = h264Video(work.path());
+        const QString audio = aacAudio(work.path());
         const QString read = QDir(work.path()).filePath(QStringLiteral("read"));
         const QString ffprobe = writeScript(
             work.path(), QStringLiteral("ffprobe"),
@@ -661,11 +656,8 @@ private Q_SLOTS:
         if (container == QStringLiteral("mkv")) {
             QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
         } else {
-            makeClip(work.path(), videoName,
-                     testVideo() + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                               QStringLiteral("-preset"), QStringLiteral("ultrafast")});
-            makeClip(work.path(), audioName,
-                     testAudio() + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")});
+            h264Video(work.path(), videoName);
+            aacAudio(work.path(), audioName);
         }
         // Both headers are read, so the copy starts before the probes answer.
         QVERIFY(readMediaHeader(video) && readMediaHeader(audio));
@@ -883,14 +875,8 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QTemporaryDir work;
         const bool mp4 = container == QStringLiteral("mp4");
-        const QString video =
-            makeClip(work.path(), mp4 ? QStringLiteral("video.mp4") : QStringLiteral("video.mkv"),
-                     testVideo(4) + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                                QStringLiteral("-preset"), QStringLiteral("ultrafast")},
-                     4);
-        const QString audio =
-            makeClip(work.path(), mp4 ? QStringLiteral("audio.m4a") : QStringLiteral("audio.mka"),
-                     testAudio(4) + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}, 4);
+        const QString video = h264Video(work.path(), mp4 ? QStringLiteral("video.mp4") : QStringLiteral("video.mkv"), 4);
+        const QString audio = aacAudio(work.path(), mp4 ? QStringLiteral("audio.m4a") : QStringLiteral("audio.mka"), 4);
         written.replace(QStringLiteral("{v}"), QLatin1Char('\'') + video + QLatin1Char('\''));
         written.replace(QStringLiteral("{a}"), QLatin1Char('\'') + audio + QLatin1Char('\''));
         // Every run writes its output from the sources, as the row says.
@@ -911,13 +897,8 @@ private Q_SLOTS:
     // probe: a later probe of the output tells what decoding tells.
     void aCopysCheckIsNotKeptAsTheOutputsProbe() {
         QTemporaryDir work;
-        const QString video =
-            makeClip(work.path(), QStringLiteral("video.mp4"),
-                     testVideo() + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                               QStringLiteral("-preset"), QStringLiteral("ultrafast")});
-        const QString audio =
-            makeClip(work.path(), QStringLiteral("audio.m4a"),
-                     testAudio() + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")});
+        const QString video = h264Video(work.path());
+        const QString audio = aacAudio(work.path());
         const MediaOutputWorld world;
         MediaOutputEnvironment environment = world.environment();
         environment.probes = std::make_shared<MediaProbeCache>();
