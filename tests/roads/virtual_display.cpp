@@ -4,7 +4,9 @@
 #include "support/ends_with_test.h"
 
 #include <QFile>
+#include <QTest>
 #include <QtEndian>
+#include <algorithm>
 
 namespace korvel::test {
 
@@ -133,6 +135,29 @@ void VirtualDisplay::type(const QString& text) const {
 void VirtualDisplay::click(QPoint at, int button) const {
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
              QStringLiteral("click"), QString::number(button)});
+}
+
+void VirtualDisplay::restPointerAt(QPoint at) const {
+    moveTo(at);
+    // How long a hand rests on a control before it presses.
+    QTest::qWait(300);
+}
+
+void VirtualDisplay::dragInSteps(QPoint from, QPoint to, int stepPx) const {
+    moveTo(from);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    const QPoint way = to - from;
+    const int steps = std::max(1, (std::max(qAbs(way.x()), qAbs(way.y())) + stepPx - 1) / stepPx);
+    for (int step = 1; step <= steps; ++step) {
+        moveTo(from + way * step / steps);
+        // A dragging hand's pace: the pointer moves on every 20 ms.
+        QTest::qWait(20);
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void VirtualDisplay::moveTo(QPoint at) const {
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
 }
 
 QList<qulonglong> VirtualDisplay::windowsOf(qint64 pid) const {

@@ -41,6 +41,12 @@ public:
     // key then finds the binding gone and reads nothing.
     void type(const QString& text) const;
     void click(QPoint at, int button = 1) const;
+    // Moves the pointer to `at` and rests it there, as a hand does over a
+    // control before pressing it, long enough for its hover to show.
+    void restPointerAt(QPoint at) const;
+    // Presses the left button at `from`, moves to `to` in steps of `stepPx`
+    // at a person's pace, a step every 20 ms, and lets go there.
+    void dragInSteps(QPoint from, QPoint to, int stepPx) const;
     // The visible top-level windows of `pid`, in the server's stacking order.
     QList<qulonglong> windowsOf(qint64 pid) const;
     // The largest of them, the app's main window: a floating player or a
@@ -59,6 +65,8 @@ public:
     QImage grab() const;
 
 private:
+    void moveTo(QPoint at) const;
+
     QProcess m_server;
     QString m_name;
     QString m_failure;

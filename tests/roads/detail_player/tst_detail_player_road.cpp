@@ -1,3 +1,4 @@
+#include "picture_motion.h"
 #include "road_fixture.h"
 #include "support/resident_memory.h"
 #include "support/test_registry.h"
@@ -60,28 +61,13 @@ class DetailPlayerRoadTest : public RoadFixture {
     {
         if (before.isNull() || after.isNull() || before.size() != after.size())
             return -1;
-        const QRect area = before.rect().adjusted(8, 8, -8, -8);
-        qint64 sum = 0;
-        qint64 samples = 0;
-        for (int y = area.top(); y <= area.bottom(); y += 3) {
-            for (int x = area.left(); x <= area.right(); x += 3) {
-                const QRgb a = before.pixel(x, y);
-                const QRgb b = after.pixel(x, y);
-                sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-                samples += 3;
-            }
-        }
-        return samples == 0 ? -1 : double(sum) / double(samples) / 255.0;
+        return meanDifference(before, after, before.rect().adjusted(8, 8, -8, -8));
     }
-    // How much the panel's video changes over `gap` ms: the wait is the measure.
-    double videoMotion(int gap) const
+    // The panel's video inside an 8 px margin, the part its motion is judged by.
+    QImage videoPicture() const
     {
-        const QImage before = windowPicture();
-        QTest::qWait(gap);
-        const QImage after = windowPicture();
-        if (before.isNull() || after.isNull() || before.size() != after.size())
-            return -1;
-        return pictureDifference(before.copy(panelVideo(before)), after.copy(panelVideo(after)));
+        const QImage window = windowPicture();
+        return window.isNull() ? window : window.copy(panelVideo(window).adjusted(8, 8, -8, -8));
     }
     // The middle of a chapter line, 0 for the first, in window coordinates.
     int chapterLineY(int line) const
@@ -306,12 +292,14 @@ private Q_SLOTS:
         const QImage window = windowPicture();
         m_display->click(m_app->at(panelVideo(window).center().x(), panelVideo(window).center().y()));
         m_display->key(QStringLiteral("space"));
-        QVERIFY2(QTest::qWaitFor([&] { return videoMotion(500) > 0.01; }, roadBound(15000)),
+        MovingPicture playing(0.01);
+        QVERIFY2(QTest::qWaitFor([&] { return playing.keptMoving(videoPicture()); }, roadBound(15000)),
                  "Space did not play the clip in the panel");
         saveShot(QStringLiteral("detail-player-playing"));
 
         m_display->key(QStringLiteral("space"));
-        QVERIFY2(QTest::qWaitFor([&] { return videoMotion(800) < 0.002; }, roadBound(10000)),
+        StillPicture paused(0.002, 800);
+        QVERIFY2(QTest::qWaitFor([&] { return paused.heldStill(videoPicture()); }, roadBound(10000)),
                  "Space did not pause the clip in the panel");
         saveShot(QStringLiteral("detail-player-paused"));
 

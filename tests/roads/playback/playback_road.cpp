@@ -19,23 +19,6 @@ QList<QImage> referenceFrames(const QString& clip, const QString& folder, QSize 
     return frames;
 }
 
-// Mean difference of the two pictures' channels inside `area`, 0 to 1,
-// over every third pixel of every third line.
-double meanDifference(const QImage& left, const QImage& right, const QRect& area) {
-    qint64 sum = 0;
-    qint64 samples = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 3) {
-        const auto* a = reinterpret_cast<const QRgb*>(left.constScanLine(y));
-        const auto* b = reinterpret_cast<const QRgb*>(right.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); x += 3) {
-            sum += qAbs(qRed(a[x]) - qRed(b[x])) + qAbs(qGreen(a[x]) - qGreen(b[x])) +
-                   qAbs(qBlue(a[x]) - qBlue(b[x]));
-            samples += 3;
-        }
-    }
-    return samples == 0 ? 1.0 : double(sum) / double(samples) / 255.0;
-}
-
 void PlaybackRoad::initTestCase() {
     ROAD_STEP(prepareSuite());
     const QString clip = m_work.filePath(QStringLiteral("testsrc.mp4"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture_motion.h"
 #include "road_fixture.h"
 
 #include <QDir>
@@ -18,10 +19,6 @@ namespace korvel::test {
 // The clip's pictures, two a second, at the floating video's size: the
 // surface shows one of them whatever moment of the clip it plays.
 QList<QImage> referenceFrames(const QString& clip, const QString& folder, QSize size);
-
-// Mean difference of the two pictures' channels inside `area`, 0 to 1,
-// over every third pixel of every third line.
-double meanDifference(const QImage& left, const QImage& right, const QRect& area);
 
 // What every playback road shares: the clip served with its pictures, two a
 // second, to judge what a surface shows; a still, a song and a subtitle
@@ -150,11 +147,13 @@ protected:
     }
 
     // Another client's window, at the screen's top right corner, clear of
-    // the main window, takes the input focus; there is no window manager.
+    // the main window, takes the input focus (there is no window manager),
+    // and the app has dealt with its players as the window was left.
     void focusAnotherWindow(QProcess& other) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_display->name());
         other.setProcessEnvironment(environment);
+        const qsizetype blurs = blursIn(roadLog());
         other.start(QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("60x60+1216+0")});
         QVERIFY2(other.waitForStarted(10000), "xlogo did not start");
         QString window;
@@ -175,6 +174,14 @@ protected:
                      },
                      roadBound(10000)),
                  "the other window never took the focus");
+        QVERIFY2(QTest::qWaitFor([&] { return blursIn(roadLog()) > blurs; }, roadBound(15000)),
+                 "the app never applied its background audio rule as its window was left");
+    }
+    // How often the app, as its log tells, applied its background audio rule
+    // to its players as its window was left.
+    static qsizetype blursIn(const QString& log) {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count("Window blurred") : 0;
     }
 
     // A fresh start of the app on a seasoned home, and the clip downloaded.
@@ -212,20 +219,28 @@ protected:
         return changed;
     }
 
+    // The strip under the full player's picture in `area`, where the bar of
+    // its controls sits; null while the window shows nothing.
+    QImage controlsStrip(const QRect& area) const {
+        const QImage shot = windowPicture();
+        if (shot.isNull())
+            return shot;
+        const QRect strip(area.left(), area.bottom() + 8, area.width(), shot.height() - area.bottom() - 16);
+        return shot.copy(strip).convertToFormat(QImage::Format_RGB32);
+    }
+    // The part of the window is black: no control of the full player shows in it.
+    static bool allBlack(const QImage& part) {
+        QImage black(part.size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        return meanDifference(part, black, part.rect()) < 0.01;
+    }
     // The full player's controls have gone: the strip under the picture in
     // `area`, where their bar sits, is black again.
     void waitForControlsGone(const QRect& area) {
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         const QImage shot = windowPicture();
-                         if (shot.isNull())
-                             return false;
-                         const QRect strip(area.left(), area.bottom() + 8, area.width(),
-                                           shot.height() - area.bottom() - 16);
-                         const QImage under = shot.copy(strip).convertToFormat(QImage::Format_RGB32);
-                         QImage black(under.size(), QImage::Format_RGB32);
-                         black.fill(Qt::black);
-                         return meanDifference(under, black, QRect(QPoint(0, 0), under.size())) < 0.01;
+                         const QImage strip = controlsStrip(area);
+                         return !strip.isNull() && allBlack(strip);
                      },
                      roadBound(15000)),
                  "the player's controls never went away");
@@ -263,13 +278,27 @@ protected:
                                            .arg(changed)));
     }
 
-    // The pointer moves over the picture onto a button of the full player,
-    // which brings its controls back first.
-    void pointAt(QPoint button) const {
-        for (const QPoint at : {button - QPoint(40, 40), button}) {
-            m_display->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-            QTest::qWait(300);
-        }
+    // The pointer moves over the full player's picture, which brings its
+    // controls back, and once `button` among them stands in full (the fade
+    // that brings it is over), onto it. The button's own square is judged:
+    // the bar's elapsed time and progress move on while the clip plays.
+    void pointAt(QPoint button) {
+        const QPoint near = button - QPoint(40, 40);
+        m_display->xdotool({QStringLiteral("mousemove"), QString::number(near.x()), QString::number(near.y())});
+        const auto control = [&] {
+            const QImage window = windowPicture();
+            return window.isNull() ? window
+                                   : window.copy(QRect(button - m_app->at(0, 0) - QPoint(16, 16), QSize(32, 32)))
+                                         .convertToFormat(QImage::Format_RGB32);
+        };
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage shown = control();
+                         return !shown.isNull() && !allBlack(shown) && pictureSettled(control);
+                     },
+                     roadBound(15000)),
+                 "the pointer over the picture brought no controls back");
+        m_display->restPointerAt(button);
     }
 
     // Presses a button and waits until the menu it opens stands still in
@@ -412,14 +441,10 @@ protected:
         constexpr int panelWidth = 320;
         return QRect(window.width() - panelWidth + 17, 40 + 52 + 8, panelWidth - 33, (panelWidth - 33) * 9 / 16);
     }
-    // How much the panel's video changes over `gap` ms; -1 without two pictures.
-    double panelMotion(int gap) const {
-        const QImage before = windowPicture();
-        QTest::qWait(gap);
-        const QImage after = windowPicture();
-        if (before.isNull() || after.size() != before.size())
-            return -1;
-        return meanDifference(before, after, panelVideo(before.size()));
+    // The panel's video, the part its motion is judged by.
+    QImage panelPicture() const {
+        const QImage window = windowPicture();
+        return window.isNull() ? window : window.copy(panelVideo(window.size()));
     }
 
     // The picture-in-picture window of the clip: its id and its geometry

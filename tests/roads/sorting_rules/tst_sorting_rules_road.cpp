@@ -120,20 +120,12 @@ private Q_SLOTS:
         QCOMPARE(storedOrder(names), names);
         saveShot(QStringLiteral("sorting-order-three"));
 
-        const auto move = [this](int y) {
-            const QPoint at = m_app->at(handleX, y);
-            m_display->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-        };
-        move(firstCardY);
+        const QPoint handle = m_app->at(handleX, firstCardY);
+        m_display->xdotool({QStringLiteral("mousemove"), QString::number(handle.x()), QString::number(handle.y())});
         // The handle shows it is under the pointer before it is pressed.
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
-        m_display->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        // A person's drag: a step of 8 px every 20 ms, the pace the drag follows.
-        for (int y = firstCardY + 8; y <= firstCardY + 2 * cardStep + 24; y += 8) {
-            move(y);
-            QTest::qWait(20);
-        }
-        m_display->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        // A person's drag, 8 px a step, below the third card.
+        m_display->dragInSteps(handle, m_app->at(handleX, firstCardY + 2 * cardStep + 24), 8);
         const QStringList dragged{names[1], names[2], names[0]};
         QVERIFY2(QTest::qWaitFor([&] { return storedOrder(names) == dragged; }, roadBound(15000)),
                  qPrintable(QStringLiteral("stored order: ") + storedOrder(names).join(u", ")));

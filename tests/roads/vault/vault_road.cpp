@@ -1,9 +1,5 @@
 #include "vault_road.h"
 
-#include <chrono>
-#include <httplib.h>
-#include <thread>
-
 namespace korvel::test {
 
 void VaultRoad::initTestCase() {
@@ -11,26 +7,14 @@ void VaultRoad::initTestCase() {
     m_clip = makeClip(m_work.filePath(QStringLiteral("clip.mp4")), 5);
     QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the clip");
     // Registered first, so that it wins over the route of every other clip.
-    const auto body = std::make_shared<const std::string>(m_clip.toStdString());
-    m_server.server().Get("/held/clip.mp4", [body, holding = m_holding, held = m_heldTransfers](
-                                                const httplib::Request& request, httplib::Response& response) {
-        clampRangesToBody(request, body->size());
-        response.set_content_provider(
-            body->size(), "video/mp4", [body, holding, held](size_t offset, size_t length, httplib::DataSink& sink) {
-                if (holding->load() && offset >= body->size() / 2) {
-                    ++*held;
-                    while (holding->load() && sink.is_writable())
-                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-                return sink.write(body->data() + offset, std::min<size_t>(length, 16384));
-            });
-    });
+    m_held = HeldRoute::serve(m_server, "/held/clip.mp4", std::make_shared<const std::string>(m_clip.toStdString()));
     serveClip("/([a-z0-9-]+)/clip.mp4", m_clip);
     m_server.start();
 }
 
 void VaultRoad::cleanup() {
-    m_holding->store(false);
+    if (m_held)
+        m_held->release();
     finishRoad();
 }
 

@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "features/vault/data/vault_key_service.h"
 #include "features/vault/data/vault_path_resolver.h"
+#include "held_route.h"
 #include "road_database.h"
 #include "road_fixture.h"
 #include "support/task_wait.h"
@@ -48,10 +49,8 @@ protected:
     static inline const QString kPresetId = QStringLiteral("into-the-vault");
 
     QByteArray m_clip;
-    // While set, the transfer of /held/clip.mp4 stops at its middle; the
-    // count of the transfers that stopped there.
-    std::shared_ptr<std::atomic<bool>> m_holding = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<int>> m_heldTransfers = std::make_shared<std::atomic<int>>(0);
+    // While held, the transfer of /held/clip.mp4 stops at its middle.
+    std::shared_ptr<HeldRoute> m_held;
 
     QString clipUrl(const QString& name) const {
         return m_server.baseUrl() + QStringLiteral("/%1/clip.mp4").arg(name);

@@ -102,10 +102,20 @@ private Q_SLOTS:
         ROAD_STEP(playDownloadedSong());
         QProcess other;
         ROAD_STEP(focusAnotherWindow(other));
-        // Past the moment a pause would have taken; then its time still moves.
-        QTest::qWait(1500);
-        const QImage left = audioElapsed();
-        const bool moved = QTest::qWaitFor([&] { return audioElapsed() != left; }, roadBound(10000));
+        // Its time moves on twice once the app has dealt with the leaving:
+        // a pause it took then would stop it after one tick at most.
+        QImage left = audioElapsed();
+        int ticks = 0;
+        const bool moved = QTest::qWaitFor(
+            [&] {
+                const QImage now = audioElapsed();
+                if (now != left) {
+                    left = now;
+                    ++ticks;
+                }
+                return ticks >= 2;
+            },
+            roadBound(10000));
         saveShot(QStringLiteral("audio-mini-window-left-playing"));
         other.kill();
         other.waitForFinished(5000);

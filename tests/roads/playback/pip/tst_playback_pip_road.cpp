@@ -161,14 +161,15 @@ private Q_SLOTS:
         const QPoint middle = panelVideo(window).center();
         m_display->click(m_app->at(middle.x(), middle.y()));
         m_display->key(QStringLiteral("space"));
-        QVERIFY2(QTest::qWaitFor([&] { return panelMotion(500) > 0.01; }, roadBound(15000)),
+        MovingPicture playing(0.01);
+        QVERIFY2(QTest::qWaitFor([&] { return playing.keptMoving(panelPicture()); }, roadBound(15000)),
                  "Space did not play the clip in the panel");
         saveShot(QStringLiteral("panel-video-playing"));
 
         QProcess other;
         ROAD_STEP(focusAnotherWindow(other));
-        const bool stood = QTest::qWaitFor([&] { const double motion = panelMotion(800); return motion >= 0 && motion < 0.002; },
-                                           roadBound(10000));
+        StillPicture stopped(0.002, 800);
+        const bool stood = QTest::qWaitFor([&] { return stopped.heldStill(panelPicture()); }, roadBound(10000));
         saveShot(QStringLiteral("panel-video-window-left"));
         other.kill();
         other.waitForFinished(5000);

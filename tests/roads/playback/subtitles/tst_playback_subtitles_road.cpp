@@ -49,7 +49,7 @@ private Q_SLOTS:
         const QPoint button = subtitlesButton(window.size());
         const QPoint menuTop = button + QPoint(-150, -16 - 8 - 410 + 4);
         const auto pick = [&](int rowOffset, const QString& shot) {
-            pointAt(button);
+            ROAD_STEP(pointAt(button));
             QVERIFY2(openMenu(button, QRect(menuTop + QPoint(-20, 0), QSize(60, 300))), "the subtitle menu never opened");
             saveShot(shot);
             m_display->click(menuTop + QPoint(0, rowOffset));
@@ -89,7 +89,7 @@ private Q_SLOTS:
                      },
                      roadBound(15000)),
                  "the download's toast never went");
-        pointAt(button);
+        ROAD_STEP(pointAt(button));
         const QPoint onlineMenuTop = button + QPoint(-150, -16 - 8 - 305 + 4);
         QVERIFY2(openMenu(button, QRect(onlineMenuTop + QPoint(-20, 0), QSize(60, 250))), "the subtitle menu never opened");
         m_display->click(onlineMenuTop + QPoint(0, 48 * 2 + 9 + 48 * 2 + 24));

@@ -44,7 +44,7 @@ private Q_SLOTS:
         const QString first = m_server.baseUrl() + QStringLiteral("/held/clip.mp4");
         ROAD_STEP(startIntoVault(first));
         // Once the vault is open the transfer waits at its middle until the row is seen in the inbox.
-        m_holding->store(true);
+        m_held->hold();
         saveShot(QStringLiteral("vault-setup"));
 
         // No keyring answers on this desktop: the passphrase is preselected and focused.
@@ -73,14 +73,14 @@ private Q_SLOTS:
         // Its transfer held at the middle, the row is bound to a folder of the inbox.
         const auto waitingInTheInbox = [&] {
             const DownloadRow row = findRow(first);
-            return m_heldTransfers->load() > 0 && row.savePath.startsWith(inboxFolder() + u'/') &&
+            return m_held->stops() > 0 && row.savePath.startsWith(inboxFolder() + u'/') &&
                    row.status != QStringLiteral("completed");
         };
         QVERIFY2(QTest::qWaitFor(waitingInTheInbox, roadBound(120000)),
                  qPrintable(QStringLiteral("the download did not wait in the inbox:\n") + describe(rows())));
         QCOMPARE(objectFiles().size(), 0);
         QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
-        m_holding->store(false);
+        m_held->release();
         QVERIFY2(QTest::qWaitFor([&] { return vaultedRows() == 1; }, roadBound(120000)),
                  qPrintable(QStringLiteral("the download never reached the vault:\n") + describe(rows())));
         saveShot(QStringLiteral("vault-first-in"));

@@ -1,0 +1,52 @@
+#include "picture_motion.h"
+
+namespace korvel::test {
+
+namespace {
+
+// Both pictures show something and can be set side by side.
+bool comparable(const QImage& left, const QImage& right) {
+    return !left.isNull() && !right.isNull() && left.size() == right.size();
+}
+
+} // namespace
+
+double meanDifference(const QImage& left, const QImage& right, const QRect& area) {
+    qint64 sum = 0;
+    qint64 samples = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 3) {
+        const auto* a = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); x += 3) {
+            sum += qAbs(qRed(a[x]) - qRed(b[x])) + qAbs(qGreen(a[x]) - qGreen(b[x])) +
+                   qAbs(qBlue(a[x]) - qBlue(b[x]));
+            samples += 3;
+        }
+    }
+    return samples == 0 ? 1.0 : double(sum) / double(samples) / 255.0;
+}
+
+bool MovingPicture::keptMoving(const QImage& now) {
+    const QImage picture = now.convertToFormat(QImage::Format_RGB32);
+    if (!comparable(m_mark, picture)) {
+        m_mark = picture;
+        return false;
+    }
+    if (meanDifference(m_mark, picture, picture.rect()) > m_least) {
+        m_mark = picture;
+        ++m_moves;
+    }
+    return m_moves >= 2;
+}
+
+bool StillPicture::heldStill(const QImage& now) {
+    const QImage picture = now.convertToFormat(QImage::Format_RGB32);
+    if (!comparable(m_mark, picture) || meanDifference(m_mark, picture, picture.rect()) >= m_most) {
+        m_mark = picture;
+        m_since.start();
+        return false;
+    }
+    return m_since.elapsed() >= m_forMs;
+}
+
+} // namespace korvel::test
