@@ -47,7 +47,7 @@ private:
     std::array<struct sigaction, NSIG> m_actions{};
 };
 
-int run(QObject* test, int argc, char** argv)
+int runTestClass(QObject* test, int argc, char** argv)
 {
     const SignalActionsKept kept;
     return QTest::qExec(test, argc, argv);
@@ -69,11 +69,11 @@ int main(int argc, char** argv)
     for (const auto& factory : korvel::test::registeredTests()) {
         auto test = factory();
         if (only.isEmpty()) {
-            if (run(test.get(), argc, argv) != 0)
+            if (runTestClass(test.get(), argc, argv) != 0)
                 ++failed;
         } else if (only.section(QStringLiteral("::"), 0, 0) == QLatin1String(test->metaObject()->className())) {
             char* single[] = {argv[0], const_cast<char*>(function.constData()), nullptr};
-            if (run(test.get(), 2, single) != 0)
+            if (runTestClass(test.get(), 2, single) != 0)
                 ++failed;
         }
     }
