@@ -209,6 +209,57 @@ private Q_SLOTS:
         QCOMPARE(acceptance.items.at(2).requestedPresetJson, std::optional<QString>(QStringLiteral("{}")));
     }
 
+    void aSubmissionAsksOnlyForTheOrganizationItWants_data()
+    {
+        QTest::addColumn<bool>("createFolder");
+        QTest::addColumn<bool>("createPlayerPlaylist");
+        QTest::addColumn<VideoPlatform>("platform");
+        QTest::addColumn<SourceKind>("kind");
+        QTest::addColumn<std::optional<QString>>("collection");
+        QTest::addColumn<std::optional<QString>>("playerPlaylist");
+        const std::optional<QString> none;
+        QTest::newRow("neither") << false << false << VideoPlatform::youtube << SourceKind::channel << none << none;
+        QTest::newRow("folder only, blank name") << true << false << VideoPlatform::youtube << SourceKind::channel
+                                                 << std::optional<QString>(QStringLiteral("Maker")) << none;
+        QTest::newRow("player playlist only") << false << true << VideoPlatform::youtube << SourceKind::fixedCollection
+                                              << none << std::optional<QString>(QStringLiteral("Mix"));
+        QTest::newRow("an Instagram creator gets no player playlist")
+            << false << true << VideoPlatform::instagram << SourceKind::author << none << none;
+    }
+    // The submission's own options and the names it asks for; the
+    // destination is taken as given.
+    void aSubmissionAsksOnlyForTheOrganizationItWants()
+    {
+        QFETCH(bool, createFolder);
+        QFETCH(bool, createPlayerPlaylist);
+        QFETCH(VideoPlatform, platform);
+        QFETCH(SourceKind, kind);
+        QFETCH(std::optional<QString>, collection);
+        QFETCH(std::optional<QString>, playerPlaylist);
+        SourceExecutionAcceptanceFactory::SubmissionInput in;
+        in.submission.result = channel();
+        in.submission.result.platform = platform;
+        in.submission.result.kind = kind;
+        in.submission.selection = {youtubeEntry(QStringLiteral("a")), youtubeEntry(QStringLiteral("a"), 3)};
+        in.submission.createFolder = createFolder;
+        in.submission.folderName = QStringLiteral("  ");
+        in.submission.createPlayerPlaylist = createPlayerPlaylist;
+        in.submission.playerPlaylistName = QStringLiteral(" Mix ");
+        in.destinationPath = QStringLiteral("/media/videos");
+        in.executionId = QStringLiteral("exec-1");
+        in.submissionId = QStringLiteral("sub-1");
+
+        const SourceExecutionAcceptance acceptance = SourceExecutionAcceptanceFactory::build(in);
+        QCOMPARE(acceptance.organization.destinationPath, in.destinationPath);
+        QCOMPARE(acceptance.organization.requestedCollectionName, collection);
+        QCOMPARE(acceptance.organization.requestedPlayerPlaylistName, playerPlaylist);
+        QCOMPARE(acceptance.defaultPresetJson, in.submission.downloadOptionsJson());
+        QCOMPARE(acceptance.executionId, in.executionId);
+        QCOMPARE(acceptance.submissionId, in.submissionId);
+        QCOMPARE(acceptance.batchSubmissionId, std::optional<QString>());
+        QCOMPARE(acceptance.items.size(), 1);
+    }
+
     void oneItemShowsAsAnItem()
     {
         const SourceExecutionAcceptance single =

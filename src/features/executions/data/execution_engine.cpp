@@ -201,16 +201,14 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
 QCoro::Task<std::optional<ExecutionEngine::AcceptedSelection>>
 ExecutionEngine::acceptSourceSelection(SourceBrowseDownloadSubmission submission, QString executionId) {
     const Lifetime life(this);
-    auto organizing = sourceOrganizationRequest(submission);
-    const SourceExecutionOrganizationRequest organization = co_await std::move(organizing);
+    auto locating = sourceDestination(submission);
+    QString destination = co_await std::move(locating);
     if (!life)
         co_return std::nullopt;
-    SourceExecutionAcceptanceFactory::Input input;
-    input.defaultPresetJson = submission.downloadOptionsJson();
+    SourceExecutionAcceptanceFactory::SubmissionInput input;
+    input.submission = std::move(submission);
+    input.destinationPath = std::move(destination);
     input.executionId = executionId;
-    input.organization = organization;
-    input.selection = submission.selection;
-    input.source = submission.result;
     input.submissionId = newExecutionUuid();
     const SourceExecutionAcceptance acceptance = SourceExecutionAcceptanceFactory::build(input);
     auto storing = acceptDurableSourceExecution(acceptance);
@@ -259,27 +257,13 @@ QCoro::Task<> ExecutionEngine::runAfterAcceptance(QString executionId) {
                           LogError(error));
 }
 
-QCoro::Task<SourceExecutionOrganizationRequest>
-ExecutionEngine::sourceOrganizationRequest(SourceBrowseDownloadSubmission submission) {
+QCoro::Task<QString> ExecutionEngine::sourceDestination(SourceBrowseDownloadSubmission submission) {
     const QString saveLocation = submission.preset.saveLocation.value_or(QString()).trimmed();
-    QString destination = saveLocation;
-    if (destination.isEmpty())
-        destination = m_ports.submitter->currentSettings().downloadPath;
-    if (submission.createFolder || (saveLocation.isEmpty() && presetNeedsLibraryRoot())) {
-        auto resolving = libraryDestination();
-        destination = (co_await std::move(resolving)).second;
-    }
-    const auto nameOr = [&submission](const QString& name) {
-        const QString trimmed = name.trimmed();
-        return trimmed.isEmpty() ? submission.result.title : trimmed;
-    };
-    SourceExecutionOrganizationRequest organization;
-    organization.destinationPath = destination;
-    if (submission.createFolder)
-        organization.requestedCollectionName = nameOr(submission.folderName);
-    if (submission.effectiveCreatePlayerPlaylist())
-        organization.requestedPlayerPlaylistName = nameOr(submission.playerPlaylistName);
-    co_return organization;
+    const bool intoLibrary = submission.createFolder || (saveLocation.isEmpty() && presetNeedsLibraryRoot());
+    if (!intoLibrary)
+        co_return saveLocation.isEmpty() ? m_ports.submitter->currentSettings().downloadPath : saveLocation;
+    auto resolving = libraryDestination();
+    co_return (co_await std::move(resolving)).second;
 }
 
 QCoro::Task<> ExecutionEngine::runPlaylistExecution(QString executionId) {

@@ -162,8 +162,10 @@ private:
     void runAccepted(const QList<SourceExecutionAcceptanceResult>& results);
     // The run after a stored acceptance; its failure is logged, never thrown.
     QCoro::Task<> runAfterAcceptance(QString executionId);
-    QCoro::Task<SourceExecutionOrganizationRequest>
-    sourceOrganizationRequest(SourceBrowseDownloadSubmission submission);
+    // Where the submission's downloads go: the Library Root's destination when
+    // a collection is made or the brand needs it, else the preset's folder,
+    // else the download folder.
+    QCoro::Task<QString> sourceDestination(SourceBrowseDownloadSubmission submission);
     // The Library Root and, under it, the folder of the destination collection.
     QCoro::Task<std::pair<std::optional<QString>, QString>> libraryDestination();
     // Still mounted and, where a library folder or the brand needs it, the

@@ -9,11 +9,11 @@
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/executions/domain/execution_item_rules.h"
+#include "features/executions/domain/playlist_execution_preset_resolver.h"
 #include "features/executions/data/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
-#include "features/playlists/domain/playlist_execution_preset_resolver.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
 #include "features/url_intake/domain/quality_choice.h"
 #include "features/url_intake/domain/download_submitter.h"
@@ -142,8 +142,6 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
     }
     if (!mounted())
         co_return PlaylistMaterializationResult::cancelled();
-    const VideoInfo info = ExecutionItemRules::videoInfoWithSelectedEntryMetadata(
-        extracted, item.author, item.canonicalUrl, item.sourcePlatform, item.thumbnail, item.title);
 
     // The user may have paused or cancelled while the item was extracted.
     auto reading = m_ports.repository->getSession(organized.id);
@@ -153,6 +151,9 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
     if (current->controlIntent == PlaylistExecutionControlIntent::pause)
         co_return answerOf(Outcome::paused);
 
+    // The item's metadata and its preset; the extraction is recorded before a broken preset can throw.
+    const VideoInfo info = ExecutionItemRules::videoInfoWithSelectedEntryMetadata(
+        extracted, item.author, item.canonicalUrl, item.sourcePlatform, item.thumbnail, item.title);
     auto recording = submitter->recordExtraction(extractionUrl, info);
     co_await std::move(recording);
     const FormatPresetExtended preset = PlaylistExecutionPresetResolver::resolve(item, organized);

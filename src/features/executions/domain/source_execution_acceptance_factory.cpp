@@ -67,7 +67,38 @@ SourceExecutionAcceptedItem acceptedItemOfEntry(const SourceExecutionAcceptanceF
     return item;
 }
 
+// A blank name takes the source's title.
+QString organizationNameOf(const QString& name, const SourceBrowseResult& source)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? source.title : trimmed;
+}
+
+SourceExecutionOrganizationRequest organizationOfSubmission(const SourceExecutionAcceptanceFactory::SubmissionInput& input)
+{
+    const SourceBrowseDownloadSubmission& submission = input.submission;
+    SourceExecutionOrganizationRequest organization;
+    organization.destinationPath = input.destinationPath;
+    if (submission.createFolder)
+        organization.requestedCollectionName = organizationNameOf(submission.folderName, submission.result);
+    if (submission.effectiveCreatePlayerPlaylist())
+        organization.requestedPlayerPlaylistName = organizationNameOf(submission.playerPlaylistName, submission.result);
+    return organization;
+}
+
 } // namespace
+
+SourceExecutionAcceptance SourceExecutionAcceptanceFactory::build(const SubmissionInput& input)
+{
+    Input frozen;
+    frozen.defaultPresetJson = input.submission.downloadOptionsJson();
+    frozen.executionId = input.executionId;
+    frozen.organization = organizationOfSubmission(input);
+    frozen.selection = input.submission.selection;
+    frozen.source = input.submission.result;
+    frozen.submissionId = input.submissionId;
+    return build(frozen);
+}
 
 SourceExecutionAcceptance SourceExecutionAcceptanceFactory::build(const Input& input)
 {

@@ -28,7 +28,17 @@ public:
         QList<std::pair<SourceSelectionKey, QString>> requestedPresetByItem;
     };
 
+    // One pick from the source browser: its options, its selection and the
+    // names its collection and player playlist are asked for under.
+    struct SubmissionInput {
+        SourceBrowseDownloadSubmission submission;
+        QString destinationPath;
+        QString executionId;
+        QString submissionId;
+    };
+
     static SourceExecutionAcceptance build(const Input& input);
+    static SourceExecutionAcceptance build(const SubmissionInput& input);
 };
 
 } // namespace korvel

@@ -1,6 +1,6 @@
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playlists/domain/playlist_execution_item.h"
-#include "features/playlists/domain/playlist_execution_preset_resolver.h"
+#include "features/executions/domain/playlist_execution_preset_resolver.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "features/playlists/domain/playlist_execution_preset_resolver.h"
+#include "features/executions/domain/playlist_execution_preset_resolver.h"
 
 #include "core/utils/json.h"
 #include "features/download_model/domain/entities/domain_errors.h"
