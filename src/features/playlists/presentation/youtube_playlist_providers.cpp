@@ -4,6 +4,7 @@
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/youtube_watch_url.h"
 #include "features/playlists/presentation/app_playlist_sheet_choices.h"
@@ -16,8 +17,8 @@
 #include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/wiring/settings_store_providers.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
+#include "features/url_intake/data/web_view_cookie_leases.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
-#include "features/url_intake/wiring/web_view_cookie_leases.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
@@ -158,7 +159,7 @@ const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider(
             ref.readShared(browserCookieImportServiceProvider);
         auto source = std::make_shared<AppPlaylistListingSource>(
             RepositoryValue(*container, youtubePlaylistRepositoryProvider),
-            std::make_shared<WebViewCookieLeases>(*container, browsers),
+            std::make_shared<WebViewCookieLeases>(CookieLeaseEntries(*container, cookiesFileForUrlProvider), browsers),
             ref.readShared(ytdlpDataSourceProvider), ref.readShared(clipboardPreviewCoordinatorProvider),
             browsers, storedProxySnapshot(ref.readShared(settingsStoreProvider)));
         return std::make_shared<YouTubePlaylistNotifier>(std::move(source));

@@ -17,6 +17,7 @@
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_runtime/domain/runtime/download_removals.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/download_runtime/wiring/download_removal_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
@@ -34,12 +35,12 @@
 #include "features/source_browse/presentation/source_browse_providers.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/data/download_road.h"
+#include "features/url_intake/data/web_view_cookie_leases.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
 #include "features/url_intake/wiring/home_intake_bindings.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
-#include "features/url_intake/wiring/web_view_cookie_leases.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
 #include "features/ytdlp/data/extraction_history/extraction_history_port_provider.h"
 
@@ -221,8 +222,8 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
     ProviderContainer& container = ref.container();
     DownloadRoadPorts ports;
     ports.starter = ref.watchShared(startDownloadUseCaseProvider);
-    ports.cookies =
-        std::make_shared<WebViewCookieLeases>(container, ref.readShared(browserCookieImportServiceProvider));
+    ports.cookies = std::make_shared<WebViewCookieLeases>(CookieLeaseEntries(container, cookiesFileForUrlProvider),
+                                                          ref.readShared(browserCookieImportServiceProvider));
     // The road asks nobody: its notices go straight to the window's snack bar.
     ports.notices = std::make_shared<SnackBarNotices>(ref.readShared(mainWindowHostProvider));
     ports.extraction = ref.watchShared(extractionServiceProvider);

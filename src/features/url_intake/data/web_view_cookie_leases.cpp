@@ -1,13 +1,12 @@
-#include "features/url_intake/wiring/web_view_cookie_leases.h"
+#include "features/url_intake/data/web_view_cookie_leases.h"
 
-#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 
 namespace korvel {
 
-WebViewCookieLeases::WebViewCookieLeases(ProviderContainer& container,
+WebViewCookieLeases::WebViewCookieLeases(CookieLeaseEntries leases,
                                          std::shared_ptr<BrowserCookieImportService> browsers)
-    : m_leases(container, cookiesFileForUrlProvider)
+    : m_leases(std::move(leases))
     , m_browsers(std::move(browsers)) {}
 
 QCoro::Task<std::shared_ptr<const CookieLeaseFile>> WebViewCookieLeases::leaseFor(QString url) {
