@@ -189,12 +189,12 @@ private Q_SLOTS:
             {"remux: into mp4", "child", "ffmpeg|-map_metadata|.media-output-"},
             {"embed: the cover", "child", "ffmpeg|.media-output-|-i|-i"},
             // The points no watcher outside can hit in time, from inside the app;
-            // among them the checks of each output and of the published file,
-            // children that end within milliseconds, caught as the app starts them.
+            // among them the checks of each output, children that end within
+            // milliseconds, caught as the app starts them. The published file
+            // is the verified output itself and is not probed again.
             // The remuxed output's check is started beside the remux and is
             // handed the file through a pipe once it is written.
             {"probe: the remuxed output", "switch", "exec:before:ffprobe&-show_chapters&concatf::1"},
-            {"probe: the published file", "switch", "exec:before:ffprobe&-show_error&{downloads}:1"},
             {"database: before the row is written", "switch", "sql:before:INSERT&INTO \"downloads\":1"},
             {"database: after the row is written", "switch", "sql:after:INSERT&INTO \"downloads\":1"},
             {"database: a progress write", "switch", "sql:after:UPDATE&downloads&downloaded_bytes:2"},

@@ -13,7 +13,7 @@
 #include "features/download_runtime/domain/runtime/dispatch_gate.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_queue_settings.h"
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/download_runtime/wiring/download_store_providers.h"

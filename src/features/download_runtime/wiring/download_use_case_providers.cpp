@@ -15,7 +15,7 @@
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"

@@ -20,7 +20,7 @@
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/extraction/wiring/extraction_use_case_provider.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"

@@ -9,7 +9,7 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_runtime/domain/runtime/download_command_targets.h"
 #include "features/download_runtime/domain/runtime/download_removals.h"
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/download_runtime/domain/runtime/queue_selection.h"

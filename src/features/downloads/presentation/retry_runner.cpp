@@ -9,7 +9,7 @@
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"

@@ -5,7 +5,7 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/download_vault_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "core/providers/provider.h"

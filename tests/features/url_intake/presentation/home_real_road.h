@@ -9,7 +9,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/extraction/data/ytdlp_extraction/ytdlp_extraction_source.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"

@@ -11,7 +11,7 @@
 #include "features/download_runtime/domain/orchestration/disk_space_preflight.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/run_settings.h"
 #include "features/download_model/domain/services/container_planner.h"
 

@@ -829,12 +829,13 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
         return publishFromWorkspace(where, std::move(output), std::move(name));
     };
     auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
-    const QString published = co_await std::move(making);
+    const YtDlpDelivery published = co_await std::move(making);
     if (!life) {
         co_return;
     }
     YtDlpDownloadComplete complete;
-    complete.outputPath = published;
+    complete.outputPath = published.path;
+    complete.hasVerifiedMediaCheckpoint = published.verifiedCheckpoint;
     complete.usedHlsFallback = usedHlsFallback;
     if (run->records.inChain()) {
         const auto recovery = m_deps.recoveryRecords;
@@ -872,14 +873,16 @@ YtDlpOutputHandoff YtDlpDataSource::handoffFor(qint64 downloadId, QString worksp
     return handoff;
 }
 
-QCoro::Task<QString> YtDlpDataSource::makeOutput(QString produced, MediaOutputRequest output, QString saveFolder,
+QCoro::Task<YtDlpDelivery> YtDlpDataSource::makeOutput(QString produced, MediaOutputRequest output, QString saveFolder,
                                                  YtDlpOutputHandoff handoff) {
     if (!m_ffmpegPath) {
         appLogger().warning(QStringLiteral("[yt-dlp] FFmpeg is missing; the output is published as yt-dlp left it"));
-        co_return co_await handoff.publish(produced, QFileInfo(produced).fileName());
+        YtDlpDelivery unverified;
+        unverified.path = co_await handoff.publish(produced, QFileInfo(produced).fileName());
+        co_return unverified;
     }
     auto delivering = deliverYtDlpOutput(std::move(handoff), produced, std::move(output), saveFolder);
-    const Caught<QString> delivered = co_await caught(std::move(delivering));
+    const Caught<YtDlpDelivery> delivered = co_await caught(std::move(delivering));
     const std::exception_ptr error = delivered.exceptionOrNull();
     // Cancellation, a closed admission and yt-dlp's own errors pass as they
     // are; any other error is a failed post-processing step.

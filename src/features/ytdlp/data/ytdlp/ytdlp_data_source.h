@@ -174,8 +174,9 @@ private:
     YtDlpOutputHandoff handoffFor(qint64 downloadId, QString workspace) const;
     // Makes the verified output of `produced` under the workspace's media
     // journal and publishes it through the hand-off; a failure to make it is
-    // a post-processing failure. Answers the published path.
-    QCoro::Task<QString> makeOutput(QString produced, MediaOutputRequest output, QString saveFolder,
+    // a post-processing failure. Without ffmpeg the file is published as
+    // yt-dlp left it, unverified.
+    QCoro::Task<YtDlpDelivery> makeOutput(QString produced, MediaOutputRequest output, QString saveFolder,
                                     YtDlpOutputHandoff handoff);
     YtDlpException failureOf(const Outcome& outcome, const Run& run) const;
     // Starts the next recovery of a YouTube transfer refused with HTTP 403

@@ -88,13 +88,13 @@ QCoro::Task<QString> YtDlpDataSource::finalizeLiveHls(QString filename, qint64 d
         return publishIntoSaveFolder(std::move(output), saveFolder, std::move(name));
     };
     auto delivering = deliverYtDlpOutput(std::move(handoff), captured, output, saveFolder);
-    const Caught<QString> delivered = co_await caught(std::move(delivering));
+    const Caught<YtDlpDelivery> delivered = co_await caught(std::move(delivering));
     const std::exception_ptr error = delivered.exceptionOrNull();
     // yt-dlp's own errors pass as they are; any other error fails the packaging.
     if (error && errorIs<std::exception>(error) && !errorIs<YtDlpException>(error)) {
         throw finalizationError(errorText(error));
     }
-    const QString published = delivered.dataOrThrow();
+    const QString published = delivered.dataOrThrow().path;
     if (life) {
         co_await m_workspaces.discardTempDownload(downloadId, workspace);
     }

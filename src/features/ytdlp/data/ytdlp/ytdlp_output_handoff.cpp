@@ -14,10 +14,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace korvel {
 namespace {
+
+// Verification lets an output's length differ from its source's by 1 % and
+// a second, so a source of 1.52 s or more cannot give a verified output under
+// the integrity check's half-second floor; the rest leaves room for the
+// source's start offset. A truncated transfer is short at the source.
+constexpr double kSettledSourceSeconds = 1.6;
 
 // Publishes and keeps the first published path.
 QCoro::Task<QString> publishNoting(std::function<QCoro::Task<QString>(QString, QString)> publish,
@@ -147,14 +154,22 @@ QStringList wantedNames(const QList<MediaCheckpointOutput>& outputs, const QStri
     return names;
 }
 
+// Read while the outputs are verified and not yet announced; a journal that
+// no longer tells the bundle it made them from settles nothing.
+QCoro::Task<bool> settlesIntegrity(std::shared_ptr<MediaOutputCheckpoint> journal, QString primary) {
+    const Caught<MediaSourceBundle> made = co_await caught(journal->processingBundle());
+    co_return made.isSuccess() && verificationSettlesIntegrity(made.dataOrThrow(), primary);
+}
+
 // Announced before anything is published, so a crash in between is
 // reconciled instead of delivered twice. A name the journal cannot hold (a
 // title may carry anything) is delivered all the same, unjournaled.
-QCoro::Task<QString> deliver(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
+QCoro::Task<YtDlpDelivery> deliver(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
                              QString baseName, QString saveFolder) {
     // A folder that cannot be made fails at publication with the publisher's own error.
     const bool folder = QDir().mkpath(saveFolder);
     const QList<MediaCheckpointOutput> outputs = co_await journal->outputs(saveFolder);
+    const bool settled = co_await settlesIntegrity(journal, outputs.first().name);
     QStringList names;
     for (const QString& wanted : wantedNames(outputs, baseName))
         names << co_await FileUtils::getUniqueFilename(saveFolder, wanted);
@@ -174,15 +189,19 @@ QCoro::Task<QString> deliver(const YtDlpOutputHandoff& handoff, std::shared_ptr<
             co_await journal->beginDelivery(saveFolder, delivered);
         co_await journal->confirmDelivered(saveFolder);
     }
-    co_return published.first();
+    YtDlpDelivery delivery;
+    delivery.path = published.first();
+    delivery.verifiedCheckpoint = journaled && settled;
+    co_return delivery;
 }
 
 // A delivery that a crash cut short, at the destination it announced: an
 // output whose announced name is still free goes out now, one already there
 // stays, and the journal's fingerprints confirm every file (a stranger's file
 // under the name fails the confirmation, it is never replaced).
-// Answers the first output's path.
-QCoro::Task<QString> finishDelivery(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
+// Answers the first output's path; what an earlier run verified is not
+// taken for the files found now.
+QCoro::Task<YtDlpDelivery> finishDelivery(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
                                     QString saveFolder, bool confirmed) {
     const QList<MediaCheckpointOutput> outputs = co_await journal->outputs(saveFolder);
     QStringList announced;
@@ -206,10 +225,12 @@ QCoro::Task<QString> finishDelivery(const YtDlpOutputHandoff& handoff, std::shar
             co_await journal->beginDelivery(saveFolder, delivered);
         co_await journal->confirmDelivered(saveFolder);
     }
-    co_return QDir(saveFolder).filePath(delivered.first());
+    YtDlpDelivery delivery;
+    delivery.path = QDir(saveFolder).filePath(delivered.first());
+    co_return delivery;
 }
 
-QCoro::Task<QString> underLease(YtDlpOutputHandoff handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
+QCoro::Task<YtDlpDelivery> underLease(YtDlpOutputHandoff handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
                                 YtDlpFrozenOutput frozen, QString saveFolder) {
     const std::optional<Json> existing = co_await journal->read();
     MediaSourceBundle bundle = frozen.bundle;
@@ -242,6 +263,28 @@ QCoro::Task<QString> underLease(YtDlpOutputHandoff handoff, std::shared_ptr<Medi
 }
 
 } // namespace
+
+bool verificationSettlesIntegrity(const MediaSourceBundle& bundle, const QString& output) {
+    if (bundle.layout() != MediaSourceLayout::merged || bundle.splitChaptersAfterEdit())
+        return false;
+    const bool video = FileUtils::isVideoFile(output);
+    if (bundle.request().audioOnly)
+        return !video;
+    if (!video)
+        return !FileUtils::isAudioFile(output);
+    bool pictures = false;
+    bool sound = false;
+    for (const MediaSelectedTrack& track : bundle.tracks()) {
+        pictures = pictures || track.type == MediaTrackType::video;
+        sound = sound || track.type == MediaTrackType::audio;
+    }
+    double longest = 0;
+    for (const MediaSourceAsset& asset : bundle.assets()) {
+        if (asset.role == MediaAssetRole::media && asset.durationSeconds && std::isfinite(*asset.durationSeconds))
+            longest = std::max(longest, *asset.durationSeconds);
+    }
+    return pictures && sound && longest >= kSettledSourceSeconds;
+}
 
 QCoro::Task<YtDlpFrozenOutput> freezeYtDlpOutput(std::shared_ptr<MediaOutputService> prober, QString file,
                                                  QString workspace, MediaOutputRequest request) {
@@ -290,7 +333,7 @@ QCoro::Task<YtDlpFrozenOutput> freezeYtDlpOutput(std::shared_ptr<MediaOutputServ
                                 baseName};
 }
 
-QCoro::Task<QString> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOutput frozen, QString saveFolder) {
+QCoro::Task<YtDlpDelivery> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOutput frozen, QString saveFolder) {
     // Outputs are verified before they are published, so what goes wrong
     // once the first one is in the save folder (a cancel landing then, the
     // journal's own confirmation) still answers that file: the caller
@@ -300,7 +343,7 @@ QCoro::Task<QString> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOu
     handoff.publish = [publish = handoff.publish, firstPublished](QString file, QString name) {
         return publishNoting(publish, firstPublished, std::move(file), std::move(name));
     };
-    auto published = std::make_shared<QString>();
+    auto published = std::make_shared<YtDlpDelivery>();
     MediaOutputCheckpoint::Action action = [handoff, frozen, saveFolder,
                                             published](std::shared_ptr<MediaOutputCheckpoint> journal) -> QCoro::Task<> {
         *published = co_await underLease(handoff, std::move(journal), frozen, saveFolder);
@@ -310,14 +353,16 @@ QCoro::Task<QString> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOu
     if (delivered.isFailure() && !firstPublished->isEmpty()) {
         appLogger().warning(QStringLiteral("[yt-dlp] Delivery ended after publishing %1: %2")
                                 .arg(*firstPublished, errorText(delivered.exceptionOrNull())));
-        co_return *firstPublished;
+        YtDlpDelivery delivery;
+        delivery.path = *firstPublished;
+        co_return delivery;
     }
     if (delivered.isFailure())
         std::rethrow_exception(delivered.exceptionOrNull());
     co_return *published;
 }
 
-QCoro::Task<QString> deliverYtDlpOutput(YtDlpOutputHandoff handoff, QString produced, MediaOutputRequest request,
+QCoro::Task<YtDlpDelivery> deliverYtDlpOutput(YtDlpOutputHandoff handoff, QString produced, MediaOutputRequest request,
                                         QString saveFolder) {
     const auto prober = serviceOf(handoff, nullptr);
     const Caught<YtDlpFrozenOutput> frozen =

@@ -39,6 +39,27 @@ struct YtDlpFrozenOutput {
     QString deliveredBaseName;
 };
 
+// What a delivery put into the save folder.
+struct YtDlpDelivery {
+    // The published path of the primary output.
+    QString path;
+    // This run's journal confirmed the published files by their fingerprints
+    // as the verified outputs, and that verification already settles what an
+    // integrity check of the primary file would look at, so the file needs
+    // no probe of its own.
+    bool verifiedCheckpoint = false;
+};
+
+// Whether verifying an output made from `bundle` against its plan leaves
+// nothing for an integrity check of `output` to find: an audio output (the
+// plan requires its audio stream and nothing else), a file no integrity rule
+// looks at, or a video with both a picture and an audio track made from a
+// source long enough that its verified length stays clear of the truncation
+// floor. A chapter split, an audio file a video request became, a video
+// without sound or of unknown or short length still needs the check (its
+// audio rule asks the source, its floors read the file).
+bool verificationSettlesIntegrity(const MediaSourceBundle& bundle, const QString& output);
+
 // Freezes the file under a neutral name in the workspace (a title may hold
 // anything a frozen name may not): its video (pictures aside) and audio
 // streams are what the output keeps; a file without pictures is delivered as
@@ -53,12 +74,11 @@ QCoro::Task<YtDlpFrozenOutput> freezeYtDlpOutput(std::shared_ptr<MediaOutputServ
 // announces the delivery into `saveFolder`, publishes and confirms it. A
 // workspace whose journal already holds verified outputs delivers those.
 // Outputs are delivered as `deliveredBaseName` with their own extension.
-// Answers the published path of the primary output.
-QCoro::Task<QString> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOutput frozen, QString saveFolder);
+QCoro::Task<YtDlpDelivery> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOutput frozen, QString saveFolder);
 
 // Both steps for a file yt-dlp left in the workspace; the probe that freezes
 // it runs on a short-lived service of its own.
-QCoro::Task<QString> deliverYtDlpOutput(YtDlpOutputHandoff handoff, QString produced, MediaOutputRequest request,
+QCoro::Task<YtDlpDelivery> deliverYtDlpOutput(YtDlpOutputHandoff handoff, QString produced, MediaOutputRequest request,
                                         QString saveFolder);
 
 } // namespace korvel

@@ -8,7 +8,7 @@
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "support/task_wait.h"
 

@@ -171,6 +171,40 @@ private Q_SLOTS:
         QCOMPARE(row.downloadedBytes, qint64(10));
     }
 
+    // A file the engine delivered through its verified media checkpoint is
+    // not probed again; any other file is.
+    void aVerifiedCheckpointSparesTheProbe_data() {
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<int>("probes");
+        QTest::newRow("verified by its checkpoint") << true << 0;
+        QTest::newRow("without a verified checkpoint") << false << 1;
+    }
+    void aVerifiedCheckpointSparesTheProbe() {
+        QFETCH(bool, verified);
+        QFETCH(int, probes);
+        Scripted s;
+        auto runs = std::make_shared<int>(0);
+        s.run.services.fileIntegrity = integrityChecks(
+            QStringLiteral("/usr/bin/ffmpeg"), std::nullopt, {},
+            [runs](QString, QStringList, std::chrono::milliseconds) -> QCoro::Task<FileIntegrityService::ProbeOutput> {
+                ++*runs;
+                co_return FileIntegrityService::ProbeOutput{
+                    0, QStringLiteral(R"({"streams":[{"codec_type":"video"},{"codec_type":"audio"}],)"
+                                      R"("format":{"duration":"5.0"}})")};
+            });
+        const QString path = s.writeOutput(QStringLiteral("Clip.mp4"));
+        s.engine->scripts << [path, verified](YtDlpEventStream& stream, const YtDlpDownloadRequest&) {
+            YtDlpDownloadComplete done;
+            done.outputPath = path;
+            done.hasVerifiedMediaCheckpoint = verified;
+            stream.push(done);
+            stream.close();
+        };
+        const auto row = s.settled(s.start(QStringLiteral("https://example.com/clip.mp4")).id);
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::completed);
+        QCOMPARE(*runs, probes);
+    }
+
     // A merge reports many samples a second; its status reaches the row once
     // a second at most, and again whenever the phase changes.
     void postProcessingStatusIsRateLimited() {

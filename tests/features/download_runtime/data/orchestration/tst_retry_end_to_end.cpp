@@ -11,7 +11,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"

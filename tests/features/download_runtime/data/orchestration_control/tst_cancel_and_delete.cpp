@@ -1,14 +1,13 @@
 #include "control_fixture.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
 #include "support/test_registry.h"
+#include "../../../downloads/domain/download_status_metatype.h"
 #include "../../../downloads/domain/enum_compare.h"
 
 #include <QTest>
 
 using namespace korvel;
 using namespace korvel::test;
-
-Q_DECLARE_METATYPE(korvel::DownloadStatus)
 
 class CancelAndDeleteTest : public QObject {
     Q_OBJECT

@@ -145,6 +145,8 @@ private Q_SLOTS:
         QVERIFY2(run.complete(), run.error() ? qPrintable(run.error()->toString()) : qPrintable(run.streamError));
         QCOMPARE(run.complete()->outputPath, QDir(fx.saveFolder).filePath(name));
         QCOMPARE(streamTypes(run.complete()->outputPath), (QStringList{QStringLiteral("video"), QStringLiteral("audio")}));
+        // The media output verified the published file: the completion need not probe it again.
+        QVERIFY(run.complete()->hasVerifiedMediaCheckpoint);
         QCOMPARE(entriesOf(fx.source->workspaces().root()), QStringList());
     }
 
@@ -370,6 +372,7 @@ private Q_SLOTS:
         const auto run = drain(fx.source->downloadWithProgress(request));
         QVERIFY2(run.complete(), run.error() ? qPrintable(run.error()->toString()) : qPrintable(run.streamError));
         QCOMPARE(QFileInfo(run.complete()->outputPath).suffix(), QStringLiteral("m4a"));
+        QVERIFY(run.complete()->hasVerifiedMediaCheckpoint);
         QCOMPARE(entriesOf(fx.source->workspaces().root()), QStringList());
     }
 

@@ -82,7 +82,10 @@ private Q_SLOTS:
                 stageClip(m_clip, workspace.path());
             return waitTask(deliverYtDlpOutput(handoff, clip, request, save.path()));
         };
-        const QString published = deliver();
+        const YtDlpDelivery first = deliver();
+        // This run verified and confirmed the file it published.
+        QVERIFY(first.verifiedCheckpoint);
+        const QString published = first.path;
         const QStringList files = QDir(save.path()).entryList(QDir::Files);
         QCOMPARE(files, QStringList{QFileInfo(published).fileName()});
         const QDir journal(QDir(workspace.path()).filePath(QStringLiteral(".dunvale-output-state")));
@@ -93,13 +96,15 @@ private Q_SLOTS:
             // journal one revision short.
             if (!confirmed)
                 QVERIFY(QFile::remove(journal.filePath(revisions.last())));
-            QString again;
+            YtDlpDelivery again;
             try {
                 again = deliver();
             } catch (const std::exception& error) {
                 QFAIL(error.what());
             }
-            QCOMPARE(again, published);
+            QCOMPARE(again.path, published);
+            // The file found in the save folder was verified by another run.
+            QVERIFY(!again.verifiedCheckpoint);
             QCOMPARE(QDir(save.path()).entryList(QDir::Files), files);
         }
     }
@@ -133,7 +138,10 @@ private Q_SLOTS:
         const YtDlpFrozenOutput frozen{editBundle(workspace.path(), edit), QStringLiteral("Walk")};
         QString published;
         try {
-            published = waitTask(processAndDeliver(handoff, frozen, save.path()));
+            const YtDlpDelivery delivery = waitTask(processAndDeliver(handoff, frozen, save.path()));
+            published = delivery.path;
+            // Each chapter's length is its own: the file still gets its check.
+            QVERIFY(!delivery.verifiedCheckpoint);
         } catch (const std::exception& error) {
             QFAIL(error.what());
         }
@@ -154,6 +162,46 @@ private Q_SLOTS:
             const double duration = playedSeconds(saved.filePath(order[i]));
             QVERIFY2(qAbs(duration - seconds[i]) < 0.25, qPrintable(order[i] + QStringLiteral(" lasts %1 s").arg(duration)));
         }
+    }
+
+    // What the plan's verification of an output leaves for the integrity
+    // check: only a video with sound, long enough to clear the truncation
+    // floor, or an audio output, goes without one.
+    void theVerificationSettlesOnlyWhatItChecked_data() {
+        QTest::addColumn<bool>("audioOnly");
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<std::optional<double>>("seconds");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("settled");
+        const std::optional<double> none;
+        QTest::newRow("video with sound") << false << true << std::optional(5.0) << "v.mp4" << true;
+        QTest::newRow("video without sound") << false << false << std::optional(5.0) << "v.mp4" << false;
+        QTest::newRow("video of unknown length") << false << true << none << "v.mkv" << false;
+        QTest::newRow("video too short to clear the floor") << false << true << std::optional(1.5) << "v.mp4"
+                                                            << false;
+        QTest::newRow("audio extraction") << true << true << none << "a.m4a" << true;
+        QTest::newRow("audio in a video container") << true << true << none << "a.mp4" << false;
+        QTest::newRow("video request delivered as audio") << false << true << std::optional(5.0) << "a.m4a"
+                                                          << false;
+    }
+    void theVerificationSettlesOnlyWhatItChecked() {
+        QFETCH(bool, audioOnly);
+        QFETCH(bool, sound);
+        QFETCH(std::optional<double>, seconds);
+        QFETCH(QString, output);
+        QFETCH(bool, settled);
+        const QString clip = QStringLiteral("clip.mp4");
+        MediaOutputRequest request;
+        request.audioOnly = audioOnly;
+        request.container = QFileInfo(output).suffix();
+        QList<MediaSelectedTrack> tracks;
+        if (!audioOnly)
+            tracks << MediaSelectedTrack{clip, 0, MediaTrackType::video, QStringLiteral("v"), std::nullopt};
+        if (sound)
+            tracks << MediaSelectedTrack{clip, 1, MediaTrackType::audio, QStringLiteral("a"), std::nullopt};
+        const MediaSourceBundle bundle({MediaSourceAsset(100'000, clip, MediaAssetRole::media, seconds)},
+                                       MediaSourceLayout::merged, request, {}, tracks);
+        QCOMPARE(verificationSettlesIntegrity(bundle, output), settled);
     }
 
 private:

@@ -1,4 +1,4 @@
-#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_model/domain/entities/status_families.h"
 
 #include <algorithm>
