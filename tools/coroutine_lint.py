@@ -36,6 +36,10 @@ member return  A co_return of a member as it stands (co_return m_value;,
                lvalue by forwarding reference and moves from it, so the
                member is left empty for its next reader. Write
                co_return copied(m_value) (core/utils/async/copied.h).
+braced await   A co_await inside a braced initializer (Value{co_await x},
+               co_return {a, co_await x}). GCC 12 miscompiles it and
+               corrupts the heap. Take the awaited answer into a local
+               first and build the value from it.
 
 Prints one line per finding and exits 1 when there is any.
 """
@@ -343,6 +347,51 @@ def member_returns(path, code):
                f"write co_return copied({m.group(1)})")
 
 
+BLOCK_WORDS = {"else", "do", "try", "mutable", "const", "noexcept", "override", "final", "namespace", "struct",
+               "class", "union", "enum"}
+
+
+def opens_initializer(code, brace, pairs):
+    """Whether the "{" at `brace` opens a braced initializer rather than a block or a body."""
+    if function_parameters(code, brace, pairs) is not None:
+        return False
+    before = code[max(0, brace - 200):brace].rstrip()
+    if not before or before[-1] in ";{}):":
+        return False
+    word = re.search(r"(\w+)$", before)
+    if word and word.group(1) in BLOCK_WORDS:
+        return False
+    # A type's name before its body (struct X {, struct X : Base {) is no initializer.
+    return not re.search(r"\b(?:struct|class|union|enum)\s+[\w:]+(?:\s*:[^;{}]*)?$", before)
+
+
+def braced_awaits(path, code):
+    """co_await inside a braced initializer."""
+    pairs = paren_pairs(code)
+    for m in AWAIT.finditer(code):
+        depth, i = 0, m.start() - 1
+        while i >= 0:
+            c = code[i]
+            if c in ")]}":
+                depth += 1
+            elif c in "([":
+                if depth == 0 and c == "(":
+                    i -= 1
+                    continue
+                depth -= 1 if depth else 0
+            elif c == "{":
+                if depth == 0:
+                    break
+                depth -= 1
+            elif c == ";" and depth == 0:
+                i = -1
+                break
+            i -= 1
+        if i >= 0 and opens_initializer(code, i, pairs):
+            yield (f"{path}:{line_of(code, m.start())}: braced await: a co_await inside a braced initializer, "
+                   "which GCC 12 miscompiles; take the answer into a local first")
+
+
 def findings_in(folders):
     sources = []
     for folder in folders:
@@ -361,6 +410,7 @@ def findings_in(folders):
         findings.extend(temporary_callables(path, code))
         findings.extend(kept_tasks(path, code, tasks))
         findings.extend(member_returns(path, code))
+        findings.extend(braced_awaits(path, code))
     return findings
 
 

@@ -18,6 +18,23 @@ FOUND = {
     "kept task": "QCoro::Task<> f() {\n    auto task = count();\n    co_await task;\n}",
     "temporary callable": "QCoro::Task<> f() {\n    co_await [this]() -> QCoro::Task<> { co_await go(); }();\n}",
     "member return": "QCoro::Task<QString> Thing::f() {\n    co_await start();\n    co_return m_text;\n}",
+    "braced await": "QCoro::Task<Pair> f() {\n    co_return Pair{co_await count()};\n}",
+}
+
+BRACED_AWAITS = {
+    "a named type": "co_return Delivery{co_await deliver(path), true};",
+    "a plain list": "co_return {co_await count(), 1};",
+    "a variable's initializer": "const Pair pair{1, co_await count()};",
+    "inside a call inside the list": "co_return Pair{wrap(co_await count())};",
+}
+
+BRACES_LET_BE = {
+    "a block of an if": "if (ready) {\n    co_await start();\n}",
+    "a lambda's body": "auto go = [this]() -> QCoro::Task<> {\n    co_await start();\n};",
+    "a lambda without parameters": "auto go = [this] {\n    return 1;\n};\nco_await start();",
+    "the answer taken first": "const int n = co_await count();\nco_return Pair{n};",
+    "a block of its own": "{\n    co_await start();\n}",
+    "an else block": "if (a) {\n    x();\n} else {\n    co_await start();\n}",
 }
 
 MEMBER_RETURNS = {
@@ -94,6 +111,15 @@ class CoroutineLint(unittest.TestCase):
                 found = [f for f in lint_text(in_coroutine(statement)) if ": member return:" in f]
                 self.assertEqual(len(found), 1, found)
         for name, statement in RETURNS_LET_BE.items():
+            with self.subTest(name):
+                self.assertEqual(lint_text(in_coroutine(statement)), [])
+
+    def test_an_await_inside_braces_is_found_and_a_block_is_let_be(self):
+        for name, statement in BRACED_AWAITS.items():
+            with self.subTest(name):
+                found = [f for f in lint_text(in_coroutine(statement)) if ": braced await:" in f]
+                self.assertEqual(len(found), 1, found)
+        for name, statement in BRACES_LET_BE.items():
             with self.subTest(name):
                 self.assertEqual(lint_text(in_coroutine(statement)), [])
 
