@@ -110,7 +110,7 @@ private Q_SLOTS:
         QTest::newRow("in-app browser cookies") << PortCheck([](ProviderContainer& c) {
             return bool(c.read(inAppBrowserCookiesProvider).forDownloadUrl);
         });
-        QTest::newRow("cookie snapshots") << PortCheck([](ProviderContainer& c) { return bool(c.read(cookieSnapshotForUrlProvider)); });
+        QTest::newRow("cookie snapshots") << PortCheck([](ProviderContainer& c) { return bool(c.readShared(cookieSnapshotForUrlProvider)); });
         QTest::newRow("download launcher on the engines' routes") << PortCheck([](ProviderContainer& c) {
             const DownloadLaunchRoutes& routes = c.read(downloadLaunchRoutesProvider);
             return std::dynamic_pointer_cast<RepositoryDownloadLauncher>(c.readShared(downloadLauncherProvider)) &&

@@ -15,6 +15,7 @@
 #include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 #include "features/executions/data/playlist_store/playlist_execution_streams.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "support/answered_cookie_snapshots.h"
 #include "support/database_job.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
@@ -402,8 +403,8 @@ private Q_SLOTS:
     // The production sign-in cookies drop the URL's cookie file entry, so
     // the next reader makes a new lease.
     void aSignInMakesTheCookieFileAnew() {
-        ProviderContainer container({cookieSnapshotForUrlProvider.overrideWithValue(
-            CookieSnapshotForUrl([](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }))});
+        ProviderContainer container(
+            {cookieSnapshotForUrlProvider.overrideWithShared(std::make_shared<test::AnsweredCookieSnapshots>())});
         const auto before = container.readShared(cookiesFileForUrlProvider(kExecutionVideo));
         signInCookies(container)->refreshFor(kExecutionVideo);
         QVERIFY(container.readShared(cookiesFileForUrlProvider(kExecutionVideo)) != before);

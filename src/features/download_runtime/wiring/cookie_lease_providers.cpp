@@ -35,17 +35,15 @@ const Provider<QString>
             cookieFolderUnder(ref.read(pathServiceProvider).applicationSupportDirectory()));
     });
 
-const Provider<CookieSnapshotForUrl>
-    cookieSnapshotForUrlProvider(QStringLiteral("cookieSnapshotForUrlProvider"), [](ProviderRef& ref) {
-        const std::shared_ptr<WebViewCookieSnapshotService> snapshots =
-            ref.watchShared(webViewCookieSnapshotServiceProvider);
-        return std::make_shared<CookieSnapshotForUrl>(std::bind_front(&CookieLeaseWriter::netscapeOf, snapshots));
+const Provider<CookieSnapshots>
+    cookieSnapshotForUrlProvider(QStringLiteral("cookieSnapshotForUrlProvider"), [](ProviderRef& ref) -> std::shared_ptr<CookieSnapshots> {
+        return std::make_shared<WebViewCookieSnapshots>(ref.watchShared(webViewCookieSnapshotServiceProvider));
     });
 
 const ProviderFamily<AsyncValue<CookieLease>, QString> cookiesFileForUrlProvider(
     QStringLiteral("cookiesFileForUrlProvider"), [](ProviderRef& ref, const QString& url) {
         const CookieLeaseWriter leases(ref.read(cookieLeaseDirectoryProvider), ref.readShared(clockProvider));
-        return std::make_shared<AsyncValue<CookieLease>>(leases.lease(ref.read(cookieSnapshotForUrlProvider), url));
+        return std::make_shared<AsyncValue<CookieLease>>(leases.lease(ref.readShared(cookieSnapshotForUrlProvider), url));
     });
 
 QCoro::Task<CookieLease> takeCookieLease(ProviderContainer& container, QString url) {

@@ -16,7 +16,7 @@ class ProviderContainer;
 extern const Provider<QString> cookieLeaseDirectoryProvider;
 
 // The web view's cookies for a download URL, as the leases read them.
-extern const Provider<CookieSnapshotForUrl> cookieSnapshotForUrlProvider;
+extern const Provider<CookieSnapshots> cookieSnapshotForUrlProvider;
 
 // A lease of the web view's cookies for a URL, a new file per entry: none
 // without cookies or when the file cannot be written; only a snapshot

@@ -22,23 +22,30 @@ namespace {
 
 const QString cookieText = QStringLiteral("# Netscape HTTP Cookie File\nexample.org\tFALSE\t/\tTRUE\t0\tsid\t1\n");
 
-// A container whose web view answers with `answer` ("timeout" throws the time-out).
+// A web view that answers with `answer` ("timeout" throws the time-out) and
+// keeps the URLs it was asked for.
+struct ScriptedCookieSnapshots final : CookieSnapshots {
+    QString answer = cookieText;
+    QStringList asked;
+
+    QCoro::Task<std::optional<QString>> netscapeFor(QString url) override {
+        asked << url;
+        if (answer == QLatin1String("timeout"))
+            throw CookieSnapshotTimedOut();
+        co_return copied(answer);
+    }
+};
+
+// A container over that web view.
 struct LeaseFixture {
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("leases"));
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    QString answer = cookieText;
-    QStringList asked;
+    std::shared_ptr<ScriptedCookieSnapshots> web = std::make_shared<ScriptedCookieSnapshots>();
     ProviderContainer container{{
         clockProvider.overrideWithShared(clock),
         cookieLeaseDirectoryProvider.overrideWithValue(folder),
-        cookieSnapshotForUrlProvider.overrideWithValue(CookieSnapshotForUrl(
-            [this](QString url) -> QCoro::Task<std::optional<QString>> {
-                asked << url;
-                if (answer == QLatin1String("timeout"))
-                    throw CookieSnapshotTimedOut();
-                co_return copied(answer);
-            })),
+        cookieSnapshotForUrlProvider.overrideWithShared(web),
     }};
 
     CookieLease take(const QString& url = QStringLiteral("https://example.org/v/1")) {
@@ -86,7 +93,7 @@ private Q_SLOTS:
 
         CookieLease second = f.take();
         QVERIFY(second && second->path() != first->path());
-        QCOMPARE(f.asked.size(), 2);
+        QCOMPARE(f.web->asked.size(), 2);
         const QString firstPath = first->path();
         first.reset();
         QVERIFY(!QFile::exists(firstPath));
@@ -95,17 +102,17 @@ private Q_SLOTS:
 
     void blankCookiesLeaseNothing() {
         LeaseFixture f;
-        f.answer = QStringLiteral("  \n");
+        f.web->answer = QStringLiteral("  \n");
         QVERIFY(!f.take());
         QVERIFY(f.files().isEmpty());
     }
 
     void aSnapshotTimeOutReachesTheCaller() {
         LeaseFixture f;
-        f.answer = QStringLiteral("timeout");
+        f.web->answer = QStringLiteral("timeout");
         QVERIFY_THROWS_EXCEPTION(CookieSnapshotTimedOut, f.take());
         // The failed entry is not kept: the next read asks again.
-        f.answer = cookieText;
+        f.web->answer = cookieText;
         QVERIFY(f.take());
     }
 

@@ -17,6 +17,7 @@
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "fake_cookie_leases.h"
+#include "support/answered_cookie_snapshots.h"
 #include "fake_intake_ports.h"
 #include "queue_parts.h"
 #include "quiet_notifier_outlets.h"
@@ -97,11 +98,7 @@ struct HomeRoad {
         leaseFolder = QDir(run.dir.path()).filePath(u"cookie_leases"_s);
         leases = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             cookieLeaseDirectoryProvider.overrideWithValue(leaseFolder),
-            cookieSnapshotForUrlProvider.overrideWithValue(
-                CookieSnapshotForUrl([cookies](QString) -> QCoro::Task<std::optional<QString>> {
-                    std::optional<QString> answer = cookies;
-                    co_return answer;
-                })),
+            cookieSnapshotForUrlProvider.overrideWithShared(std::make_shared<test::AnsweredCookieSnapshots>(cookies)),
         });
         settings.downloadPath = downloadFolder;
         settings.usePlatformSubfolders = false;

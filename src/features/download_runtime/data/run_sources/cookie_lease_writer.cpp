@@ -19,8 +19,14 @@ CookieLeaseWriter::CookieLeaseWriter(QString folder, std::shared_ptr<const Clock
         throw std::invalid_argument("CookieLeaseWriter needs a clock");
 }
 
-QCoro::Task<std::optional<QString>>
-CookieLeaseWriter::netscapeOf(std::shared_ptr<WebViewCookieSnapshotService> snapshots, QString url) {
+WebViewCookieSnapshots::WebViewCookieSnapshots(std::shared_ptr<WebViewCookieSnapshotService> snapshots)
+    : m_snapshots(std::move(snapshots)) {
+    if (!m_snapshots)
+        throw std::invalid_argument("WebViewCookieSnapshots needs the web view's cookie snapshots");
+}
+
+QCoro::Task<std::optional<QString>> WebViewCookieSnapshots::netscapeFor(QString url) {
+    const std::shared_ptr<WebViewCookieSnapshotService> snapshots = m_snapshots;
     auto reading = snapshots->netscapeForDownloadUrlOrThrow(std::move(url));
     const Caught<std::optional<QString>> read = co_await caught(std::move(reading));
     if (errorIs<WebViewCookieSnapshotTimeoutException>(read.exceptionOrNull()))
@@ -28,17 +34,17 @@ CookieLeaseWriter::netscapeOf(std::shared_ptr<WebViewCookieSnapshotService> snap
     co_return read.dataOrThrow();
 }
 
-QCoro::Task<CookieLease> CookieLeaseWriter::lease(const CookieSnapshotForUrl& snapshot, QString url) const {
-    return written(snapshot, std::move(url), m_folder, m_clock);
+QCoro::Task<CookieLease> CookieLeaseWriter::lease(std::shared_ptr<CookieSnapshots> snapshot, QString url) const {
+    return written(std::move(snapshot), std::move(url), m_folder, m_clock);
 }
 
 // The snapshot is taken before the first wait, so the lease never reaches
 // back into whoever built it.
-QCoro::Task<CookieLease> CookieLeaseWriter::written(CookieSnapshotForUrl snapshot, QString url, QString folder,
+QCoro::Task<CookieLease> CookieLeaseWriter::written(std::shared_ptr<CookieSnapshots> snapshot, QString url, QString folder,
                                                       std::shared_ptr<const Clock> clock) {
     std::optional<QString> text;
     if (snapshot) {
-        auto reading = snapshot(std::move(url));
+        auto reading = snapshot->netscapeFor(std::move(url));
         const Caught<std::optional<QString>> read = co_await caught(std::move(reading));
         if (read.isSuccess())
             text = *read.dataOrNull();

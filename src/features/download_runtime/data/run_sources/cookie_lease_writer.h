@@ -13,25 +13,32 @@ namespace korvel {
 
 class WebViewCookieSnapshotService;
 
+// The web view's own cookie store as the snapshots of leases; a copy that
+// overran its time is reported as CookieSnapshotTimedOut.
+class WebViewCookieSnapshots final : public CookieSnapshots {
+public:
+    explicit WebViewCookieSnapshots(std::shared_ptr<WebViewCookieSnapshotService> snapshots);
+
+    QCoro::Task<std::optional<QString>> netscapeFor(QString url) override;
+
+private:
+    std::shared_ptr<WebViewCookieSnapshotService> m_snapshots;
+};
+
 // The leases of the web view's cookies for download URLs, written into one
 // private folder on one clock.
 class CookieLeaseWriter final {
 public:
     CookieLeaseWriter(QString folder, std::shared_ptr<const Clock> clock);
 
-    // The web view's cookies for the URL as Netscape text, or none; a copy
-    // that overran its time is reported as CookieSnapshotTimedOut.
-    static QCoro::Task<std::optional<QString>> netscapeOf(std::shared_ptr<WebViewCookieSnapshotService> snapshots,
-                                                          QString url);
-
     // A lease of the cookies `snapshot` gives for the URL, written after the
     // stale leases in the folder are swept: none without cookies or when the
     // file cannot be written; only a snapshot time-out reaches the reader.
     // The snapshot is asked before the first wait.
-    QCoro::Task<CookieLease> lease(const CookieSnapshotForUrl& snapshot, QString url) const;
+    QCoro::Task<CookieLease> lease(std::shared_ptr<CookieSnapshots> snapshot, QString url) const;
 
 private:
-    static QCoro::Task<CookieLease> written(CookieSnapshotForUrl snapshot, QString url, QString folder,
+    static QCoro::Task<CookieLease> written(std::shared_ptr<CookieSnapshots> snapshot, QString url, QString folder,
                                             std::shared_ptr<const Clock> clock);
 
     QString m_folder;

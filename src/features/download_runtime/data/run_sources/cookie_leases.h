@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,7 +15,11 @@ template <class T, class Arg> class CurrentFamilyValue;
 
 // The web view's cookies for a download URL as Netscape text, or none;
 // throws CookieSnapshotTimedOut when the copy does not finish in time.
-using CookieSnapshotForUrl = std::function<QCoro::Task<std::optional<QString>>(QString url)>;
+class CookieSnapshots {
+public:
+    virtual ~CookieSnapshots() = default;
+    virtual QCoro::Task<std::optional<QString>> netscapeFor(QString url) = 0;
+};
 
 // A fresh lease for the URL over a family of leases. The family entry is
 // built anew and dropped again at once, so the file lives exactly as long as
