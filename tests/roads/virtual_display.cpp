@@ -4,7 +4,6 @@
 #include "support/ends_with_test.h"
 
 #include <QFile>
-#include <QTest>
 #include <QtEndian>
 #include <algorithm>
 
@@ -137,12 +136,6 @@ void VirtualDisplay::click(QPoint at, int button) const {
              QStringLiteral("click"), QString::number(button)});
 }
 
-void VirtualDisplay::restPointerAt(QPoint at) const {
-    moveTo(at);
-    // How long a hand rests on a control before it presses.
-    QTest::qWait(300);
-}
-
 void VirtualDisplay::dragInSteps(QPoint from, QPoint to, int stepPx) const {
     moveTo(from);
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -150,14 +143,12 @@ void VirtualDisplay::dragInSteps(QPoint from, QPoint to, int stepPx) const {
     const int steps = std::max(1, (std::max(qAbs(way.x()), qAbs(way.y())) + stepPx - 1) / stepPx);
     for (int step = 1; step <= steps; ++step) {
         moveTo(from + way * step / steps);
-        // A dragging hand's pace: the pointer moves on every 20 ms.
-        QTest::qWait(20);
     }
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 void VirtualDisplay::moveTo(QPoint at) const {
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
 }
 
 QList<qulonglong> VirtualDisplay::windowsOf(qint64 pid) const {

@@ -41,11 +41,8 @@ public:
     // key then finds the binding gone and reads nothing.
     void type(const QString& text) const;
     void click(QPoint at, int button = 1) const;
-    // Moves the pointer to `at` and rests it there, as a hand does over a
-    // control before pressing it, long enough for its hover to show.
-    void restPointerAt(QPoint at) const;
-    // Presses the left button at `from`, moves to `to` in steps of `stepPx`
-    // at a person's pace, a step every 20 ms, and lets go there.
+    // Presses the left button at `from`, moves to `to` in steps of `stepPx`,
+    // each step once the server has moved the pointer there, and lets go.
     void dragInSteps(QPoint from, QPoint to, int stepPx) const;
     // The visible top-level windows of `pid`, in the server's stacking order.
     QList<qulonglong> windowsOf(qint64 pid) const;

@@ -298,7 +298,23 @@ protected:
                      },
                      roadBound(15000)),
                  "the pointer over the picture brought no controls back");
-        m_display->restPointerAt(button);
+        // Onto the button: its hover has shown once its square has looked
+        // the same for a while after the pointer came.
+        m_display->xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y())});
+        QImage last = control();
+        QElapsedTimer steady;
+        steady.start();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage now = control();
+                         if (now != last) {
+                             last = now;
+                             steady.restart();
+                         }
+                         return steady.elapsed() >= 300;
+                     },
+                     roadBound(15000)),
+                 "the button under the pointer never stood still");
     }
 
     // Presses a button and waits until the menu it opens stands still in
