@@ -5,6 +5,7 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/format/formatters.h"
 #include "features/download_model/domain/entities/download_records.h"
+#include "features/downloads/domain/source_execution_announcements.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -51,13 +52,6 @@ public:
     virtual bool hasPendingRecovery(qint64 id) const = 0;
 };
 
-// Whether a download belongs to a source execution that announces it itself.
-class SourceExecutionAnnouncements {
-public:
-    virtual ~SourceExecutionAnnouncements() = default;
-    virtual QCoro::Task<bool> announcesItself(qint64 id) = 0;
-};
-
 // What the coordinator needs of the rest of the system.
 struct DownloadNotificationPorts {
     std::shared_ptr<const NoticeTexts> texts;
@@ -65,7 +59,7 @@ struct DownloadNotificationPorts {
     // The desktop's toasts, and whether the main window has the focus.
     std::shared_ptr<DownloadSystemNotifications> desktop;
     std::shared_ptr<const DownloadNotificationConditions> conditions;
-    // Optional: production binds none yet, so it announces source executions' downloads too.
+    // Optional: a process without the source executions announces every download.
     std::shared_ptr<SourceExecutionAnnouncements> sourceExecutions;
 };
 

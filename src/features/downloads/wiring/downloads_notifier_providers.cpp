@@ -126,7 +126,9 @@ private:
     std::weak_ptr<NotificationCenterService> m_centre;
 };
 
-// The downloads' texts, the notification centre and the desktop's toasts.
+// The downloads' texts, the notification centre, the desktop's toasts and,
+// where the process has them, the source executions that announce their
+// own downloads.
 DownloadNotificationPorts notificationPorts(ProviderRef& ref) {
     DownloadNotificationPorts ports;
     ports.texts = std::make_shared<CurrentDownloadTexts>();
@@ -139,6 +141,8 @@ DownloadNotificationPorts notificationPorts(ProviderRef& ref) {
     }
     ports.inApp = std::make_shared<CentreDownloadNotifications>(std::move(centre));
     ports.desktop = ref.read(downloadSystemNotificationsProvider);
+    if (const auto* executions = LinkedPart<SourceExecutionAnnouncements>::linked())
+        ports.sourceExecutions = executions->build(ref);
     return ports;
 }
 

@@ -12,6 +12,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "core/utils/files/file_utils.h"
 #include "features/executions/data/source_execution_command_service.h"
+#include "features/executions/data/source_execution_notification_ownership.h"
 #include "features/executions/wiring/source_execution_live_starts.h"
 #include "features/executions/data/source_execution_notification_delivery_service.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
@@ -83,6 +84,17 @@ public:
 };
 
 const SourceExecutionLiveStartsPart sourceExecutionLiveStartsPart;
+
+// Which finished downloads the executions announce themselves, so the
+// downloads' own notices leave them out.
+class SourceExecutionAnnouncementsPart final : public LinkedPart<SourceExecutionAnnouncements> {
+public:
+    std::shared_ptr<SourceExecutionAnnouncements> build(ProviderRef& ref) const override {
+        return std::make_shared<SourceExecutionNotificationOwnership>(ref.watchShared(sourceExecutionRepositoryProvider));
+    }
+};
+
+const SourceExecutionAnnouncementsPart sourceExecutionAnnouncementsPart;
 
 } // namespace
 
