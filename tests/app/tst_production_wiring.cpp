@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 #include "core/errors/app_exception.h"
 #include "core/network/backend_providers.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/backend/policy_telemetry_consent.h"
@@ -33,6 +34,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
+#include "features/downloads/domain/source_execution_announcements.h"
 #include "features/vault/download_binding/vault_download_port.h"
 #include "features/vault/presentation/downloads_vault_reset_cleanup.h"
 #include "features/vault/presentation/vault_providers.h"
@@ -165,6 +167,9 @@ private Q_SLOTS:
             const int before = analytics.queuedCount();
             rootEntryGatePorts(c, nullptr).reports->trackFirstScreen(u"home"_s, 5);
             return analytics.queuedCount() == before + 1;
+        });
+        QTest::newRow("grouped executions announce their own downloads") << PortCheck([](ProviderContainer& c) {
+            return LinkedPart<SourceExecutionAnnouncements>::linked() != nullptr;
         });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
         // Settings, the browser vaults and the backend share the one sealed store.
