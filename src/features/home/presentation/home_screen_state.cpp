@@ -273,14 +273,13 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     sources.filter = m_filter;
     sources.filtered = container.readShared(filteredDownloadsProvider);
     sources.selection = container.readShared(batchSelectionProvider);
-    sources.historyController = [history = CurrentValue(container, downloadHistoryControllerProvider)] {
-        return history();
-    };
+    const CurrentValue history(container, downloadHistoryControllerProvider);
+    sources.historyController = history;
     sources.brand = brand;
     sources.activePlaylistContext = container.readShared(activePlaylistContextProvider);
     m_manager = std::make_unique<HomeManagerModel>(sources);
-    m_historyHandoff = std::make_unique<DownloadHistoryHandoffService>(*m_controller, *m_manager, sources.filter,
-                                                                       sources.historyController, brand);
+    m_historyHandoff =
+        std::make_unique<DownloadHistoryHandoffService>(*m_controller, *m_manager, sources.filter, history, brand);
 
     m_fieldServices = std::make_unique<HomeHeaderFieldServices>(
         std::make_shared<HomeSearchSuggestionsNotifier>(
