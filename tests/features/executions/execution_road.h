@@ -5,7 +5,6 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_organizer.h"
-#include "features/home/presentation/home_execution_notices.h"
 #include "features/executions/data/pending_hero_choices.h"
 #include "features/library/data/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
@@ -161,8 +160,8 @@ struct ExecutionRoad final : PlaylistExecutionListings,
         runner = std::make_shared<ExecutionEngine>(std::move(ports));
         QObject::connect(runner.get(), &ExecutionEngine::preparationFailed, runner.get(),
                          [this](const QString& label) { preparationErrors << label; });
-        // The toasts and the URL field as the home screen shows them.
-        bindExecutionNotices(*runner, runner.get(), road->prompter, road->controller);
+        // The toasts and the URL field as the home flows show them.
+        road->controller->showExecutionNotices(*runner);
     }
     // A download's run goes on after its row reads completed (it retires its
     // workspace and clears the row's note of it) and holds the engine until it

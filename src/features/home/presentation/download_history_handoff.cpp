@@ -35,7 +35,7 @@ QString refreshFailure(HomeStartEvent event) {
 
 DownloadHistoryHandoffService::DownloadHistoryHandoffService(
     const HomeDownloadController& starts, HomeManagerModel& manager, std::shared_ptr<FilterNotifier> filter,
-    std::function<std::shared_ptr<DownloadHistoryController>()> history, Brand brand, QObject* parent)
+    CurrentValue<DownloadHistoryController> history, Brand brand, QObject* parent)
     : QObject(parent)
     , m_manager(manager)
     , m_filter(std::move(filter))
@@ -66,7 +66,7 @@ QCoro::Task<> DownloadHistoryHandoffService::synchronize() {
         m_filter->selectTab(int(FilterTab::all));
     if (m_filter->state().hasActiveFilters())
         m_filter->clearAllFilters();
-    if (!BrandConfig::resolve(m_brand).listsDownloadsAsHistory() || !m_history)
+    if (!BrandConfig::resolve(m_brand).listsDownloadsAsHistory())
         co_return;
     const std::shared_ptr<DownloadHistoryController> history = m_history();
     auto refreshing = history->refresh();

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/config/brand_config.h"
+#include "core/providers/current_value.h"
 #include "features/url_intake/presentation/home_start_reports.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -24,8 +24,8 @@ class DownloadHistoryHandoffService final : public QObject {
 public:
     DownloadHistoryHandoffService(const HomeDownloadController& starts, HomeManagerModel& manager,
                                   std::shared_ptr<FilterNotifier> filter,
-                                  std::function<std::shared_ptr<DownloadHistoryController>()> history,
-                                  Brand brand, QObject* parent = nullptr);
+                                  CurrentValue<DownloadHistoryController> history, Brand brand,
+                                  QObject* parent = nullptr);
 
 private:
     void follow(HomeStartEvent event);
@@ -35,7 +35,7 @@ private:
 
     HomeManagerModel& m_manager;
     std::shared_ptr<FilterNotifier> m_filter;
-    std::function<std::shared_ptr<DownloadHistoryController>()> m_history;
+    CurrentValue<DownloadHistoryController> m_history;
     Brand m_brand;
 };
 

@@ -76,7 +76,6 @@
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/wiring/execution_engine_providers.h"
-#include "features/home/presentation/home_execution_notices.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
@@ -261,27 +260,26 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     });
     m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, container.readShared(databaseProvider), timers);
     m_engine = container.readShared(executionEngineProvider);
-    bindExecutionNotices(*m_engine, this, m_prompter, m_controller);
     // The choice sheet belongs to the execution bindings made further down.
     connect(m_engine.get(), &ExecutionEngine::heroChoiceAwaited, this, [this](const QString& executionId) {
         if (m_executionControl)
             detach(m_executionControl->heroChoice->chooseHeroDownloadOptions(executionId), this);
     });
     m_controller->setExecutionAcceptor(m_engine);
+    m_controller->showExecutionNotices(*m_engine);
 
     HomeManagerModel::Sources sources;
     sources.downloads = m_downloads;
     sources.filter = m_filter;
     sources.filtered = container.readShared(filteredDownloadsProvider);
     sources.selection = container.readShared(batchSelectionProvider);
-    sources.historyController = [history = CurrentValue(container, downloadHistoryControllerProvider)] {
-        return history();
-    };
+    const CurrentValue history(container, downloadHistoryControllerProvider);
+    sources.historyController = history;
     sources.brand = brand;
     sources.activePlaylistContext = container.readShared(activePlaylistContextProvider);
     m_manager = std::make_unique<HomeManagerModel>(sources);
-    m_historyHandoff = std::make_unique<DownloadHistoryHandoffService>(*m_controller, *m_manager, sources.filter,
-                                                                       sources.historyController, brand);
+    m_historyHandoff =
+        std::make_unique<DownloadHistoryHandoffService>(*m_controller, *m_manager, sources.filter, history, brand);
 
     m_fieldServices = std::make_unique<HomeHeaderFieldServices>(
         std::make_shared<HomeSearchSuggestionsNotifier>(

@@ -3,6 +3,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/url_intake/presentation/execution_acceptance_notices.h"
 
 namespace korvel {
 
@@ -53,6 +54,10 @@ HomeDownloadController::~HomeDownloadController() {
     // The flow ends before its parts go, so none of their steps resumes
     // in between.
     m_disposal.end();
+}
+
+void HomeDownloadController::showExecutionNotices(ExecutionEngine& engine) {
+    m_executionNotices = std::make_unique<ExecutionAcceptanceNotices>(engine, m_prompter, m_field);
 }
 
 HomeIntakePorts HomeDownloadController::checked(HomeIntakePorts ports) {

@@ -27,7 +27,9 @@
 namespace korvel {
 
 class DownloadsNotifier;
+class ExecutionAcceptanceNotices;
 class ExecutionAcceptor;
+class ExecutionEngine;
 class PlaylistSheetOpenCount;
 class UrlFieldErrorNotifier;
 
@@ -76,6 +78,10 @@ public:
         m_dispatch.setExecutionAcceptor(std::move(executions));
     }
     bool acceptsExecutions() const { return m_dispatch.acceptsExecutions(); }
+    // What the engine accepted or refused shows through the prompter and
+    // empties the field, while the controller lives; a later engine
+    // replaces the one before.
+    void showExecutionNotices(ExecutionEngine& engine);
 
     // The URL field.
     QString urlText() const { return m_field.text(); }
@@ -193,6 +199,7 @@ private:
     HomeHeaderStart m_header;
     HomeBatchDownload m_batch;
     HomeSignInRecovery m_signIn;
+    std::unique_ptr<ExecutionAcceptanceNotices> m_executionNotices;
 };
 
 } // namespace korvel

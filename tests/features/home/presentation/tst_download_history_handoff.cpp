@@ -1,5 +1,7 @@
 #include "../../url_intake/presentation/home_road_fixture.h"
+#include "core/providers/provider_container.h"
 #include "features/home/presentation/download_history_handoff.h"
+#include "features/home/presentation/download_history_providers.h"
 #include "home_view_fixture.h"
 #include "support/app_log_capture.h"
 #include "support/test_registry.h"
@@ -21,6 +23,7 @@ struct StartRig {
     FakeRoad road;
     int pageLoads = 0;
     std::shared_ptr<DownloadHistoryController> history;
+    std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<DownloadHistoryHandoffService> handoff;
 
     // `historyFails`: the paged history cannot even be built.
@@ -34,13 +37,15 @@ struct StartRig {
             co_return DownloadHistoryLifecyclePatch{std::move(entries), {}};
         };
         history = std::make_shared<DownloadHistoryController>(page, patch, screen.timers);
-        auto current = [controller = history, historyFails] {
-            if (historyFails)
-                throw std::runtime_error("the history store is gone");
-            return controller;
-        };
-        handoff = std::make_unique<DownloadHistoryHandoffService>(*road.controller, *screen.manager,
-                                                                  screen.filter, current, brand);
+        container = std::make_unique<ProviderContainer>(std::vector{
+            downloadHistoryControllerProvider.overrideWith([controller = history, historyFails](ProviderRef&) {
+                if (historyFails)
+                    throw std::runtime_error("the history store is gone");
+                return controller;
+            })});
+        handoff = std::make_unique<DownloadHistoryHandoffService>(
+            *road.controller, *screen.manager, screen.filter,
+            CurrentValue(*container, downloadHistoryControllerProvider), brand);
         screen.manager->showPlaylistView();
         screen.filter->updateSearchQuery(u"cats"_s);
         screen.filter->selectPlatform(u"youtube"_s);

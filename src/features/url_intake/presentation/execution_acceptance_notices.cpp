@@ -1,0 +1,50 @@
+#include "features/url_intake/presentation/execution_acceptance_notices.h"
+
+#include "features/executions/data/execution_engine.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/home_url_field.h"
+
+#include <chrono>
+
+namespace korvel {
+
+namespace {
+
+// The live watch prompt stays long enough to reach its settings action.
+constexpr std::chrono::milliseconds kLiveWatchPromptDuration{8000};
+
+} // namespace
+
+ExecutionAcceptanceNotices::ExecutionAcceptanceNotices(ExecutionEngine& engine,
+                                                       std::shared_ptr<HomeDownloadPrompter> prompter,
+                                                       HomeUrlField& field, QObject* parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_prompter(std::move(prompter))
+    , m_field(field) {
+    connect(&engine, &ExecutionEngine::playlistAccepted, this,
+            [this](const QString& sourceUrl) { m_field.clearIfHolds(sourceUrl); });
+    connect(&engine, &ExecutionEngine::acceptFailed, this, [this](const QString& message) {
+        m_prompter->toast(ToastKind::error, QStringLiteral("common.error"), {{QStringLiteral("message"), message}});
+    });
+    connect(&engine, &ExecutionEngine::selectionFailed, this,
+            [this](const QString& messageKey) { m_prompter->toast(ToastKind::error, messageKey); });
+    connect(&engine, &ExecutionEngine::selectionAccepted, this, &ExecutionAcceptanceNotices::selectionAccepted);
+}
+
+void ExecutionAcceptanceNotices::selectionAccepted(int count, bool clearInput, bool needsLaunchAtLogin) {
+    if (clearInput)
+        m_field.setText(QString());
+    if (!needsLaunchAtLogin) {
+        m_prompter->toast(ToastKind::success, QStringLiteral("mixedBatch.addedToHistory"),
+                          {{QStringLiteral("count"), QString::number(count)}});
+        return;
+    }
+    m_prompter->actionToast(ToastKind::info, QStringLiteral("floatingCapture.liveWatchNeedsRunning"),
+                            {{QStringLiteral("appName"), m_engine.productName()}},
+                            QStringLiteral("floatingCapture.openSettings"),
+                            [notice = m_engine.launchAtLogin()] { notice->openStartupSettings(); },
+                            kLiveWatchPromptDuration);
+}
+
+} // namespace korvel
