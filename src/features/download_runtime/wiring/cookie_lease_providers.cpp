@@ -3,14 +3,11 @@
 #include "core/auth/web_view_cookie_snapshot_service.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
-#include "core/providers/current_value.h"
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "features/download_runtime/data/run_sources/leased_plan_cookies.h"
 #include "features/download_runtime/data/run_sources/cookie_lease_writer.h"
-
-#include <functional>
 
 namespace korvel {
 
@@ -20,8 +17,7 @@ namespace {
 class LeasedPlanCookiesPart final : public LinkedPart<DownloadPlanCookies> {
 public:
     std::shared_ptr<DownloadPlanCookies> build(ProviderRef& ref) const override {
-        return std::make_shared<LeasedPlanCookies>(
-            CookieLeaseEntries(ref.container(), cookiesFileForUrlProvider));
+        return std::make_shared<LeasedPlanCookies>(ref.watchShared(freshCookieLeasesProvider));
     }
 };
 
@@ -40,14 +36,15 @@ const Provider<CookieSnapshots>
         return std::make_shared<WebViewCookieSnapshots>(ref.watchShared(webViewCookieSnapshotServiceProvider));
     });
 
-const ProviderFamily<AsyncValue<CookieLease>, QString> cookiesFileForUrlProvider(
-    QStringLiteral("cookiesFileForUrlProvider"), [](ProviderRef& ref, const QString& url) {
-        const CookieLeaseWriter leases(ref.read(cookieLeaseDirectoryProvider), ref.readShared(clockProvider));
-        return std::make_shared<AsyncValue<CookieLease>>(leases.lease(ref.readShared(cookieSnapshotForUrlProvider), url));
+const Provider<FreshCookieLeases>
+    freshCookieLeasesProvider(QStringLiteral("freshCookieLeasesProvider"), [](ProviderRef& ref) -> std::shared_ptr<FreshCookieLeases> {
+        return std::make_shared<CookieLeaseWriter>(ref.read(cookieLeaseDirectoryProvider), ref.readShared(clockProvider),
+                                                   ref.watchShared(cookieSnapshotForUrlProvider));
     });
 
-QCoro::Task<CookieLease> takeCookieLease(ProviderContainer& container, QString url) {
-    return takeCookieLease(CookieLeaseEntries(container, cookiesFileForUrlProvider), std::move(url));
-}
+const ProviderFamily<AsyncValue<CookieLease>, QString> cookiesFileForUrlProvider(
+    QStringLiteral("cookiesFileForUrlProvider"), [](ProviderRef& ref, const QString& url) {
+        return std::make_shared<AsyncValue<CookieLease>>(ref.watchShared(freshCookieLeasesProvider)->lease(url));
+    });
 
 } // namespace korvel

@@ -5,12 +5,9 @@
 #include "core/providers/provider.h"
 #include "features/download_runtime/data/run_sources/cookie_leases.h"
 
-#include <QCoroTask>
 #include <QString>
 
 namespace korvel {
-
-class ProviderContainer;
 
 // The private per-user folder the leases are written to.
 extern const Provider<QString> cookieLeaseDirectoryProvider;
@@ -18,12 +15,11 @@ extern const Provider<QString> cookieLeaseDirectoryProvider;
 // The web view's cookies for a download URL, as the leases read them.
 extern const Provider<CookieSnapshots> cookieSnapshotForUrlProvider;
 
-// A lease of the web view's cookies for a URL, a new file per entry: none
-// without cookies or when the file cannot be written; only a snapshot
-// time-out reaches the reader.
-extern const ProviderFamily<AsyncValue<CookieLease>, QString> cookiesFileForUrlProvider;
+// The fresh leases, written into that folder from those cookies.
+extern const Provider<FreshCookieLeases> freshCookieLeasesProvider;
 
-// A fresh lease for the URL from the container's lease family.
-QCoro::Task<CookieLease> takeCookieLease(ProviderContainer& container, QString url);
+// One lease per URL kept for the readers that share it until the entry is
+// dropped (a sign-in drops it, so the next reader writes the new cookies).
+extern const ProviderFamily<AsyncValue<CookieLease>, QString> cookiesFileForUrlProvider;
 
 } // namespace korvel

@@ -159,7 +159,7 @@ const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider(
             ref.readShared(browserCookieImportServiceProvider);
         auto source = std::make_shared<AppPlaylistListingSource>(
             RepositoryValue(*container, youtubePlaylistRepositoryProvider),
-            std::make_shared<WebViewCookieLeases>(CookieLeaseEntries(*container, cookiesFileForUrlProvider), browsers),
+            std::make_shared<WebViewCookieLeases>(ref.watchShared(freshCookieLeasesProvider), browsers),
             ref.readShared(ytdlpDataSourceProvider), ref.readShared(clipboardPreviewCoordinatorProvider),
             browsers, storedProxySnapshot(ref.readShared(settingsStoreProvider)));
         return std::make_shared<YouTubePlaylistNotifier>(std::move(source));

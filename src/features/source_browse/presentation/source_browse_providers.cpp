@@ -69,30 +69,26 @@ QCoro::Task<GalleryDlInfo> browseResolveTikTokPost(std::shared_ptr<TikTokCatalog
     co_return co_await std::move(resolving);
 }
 
-QCoro::Task<std::shared_ptr<const CookieLeaseFile>> browseCookieLease(CookieLeaseEntries leases, QString url,
-                                                                      bool fresh) {
-    std::shared_ptr<const CookieLeaseFile> lease;
-    try {
-        if (fresh) {
-            auto taking = takeCookieLease(leases, url);
-            lease = co_await std::move(taking);
-        } else {
-            const auto reading = leases(url)();
-            auto waiting = reading->future();
-            lease = co_await std::move(waiting);
-        }
-    } catch (...) {
-        // A missing or timed-out cookie snapshot only means the call goes without cookies.
-        lease.reset();
-    }
-    co_return lease;
+// A missing or timed-out cookie snapshot only means the call goes without cookies.
+QCoro::Task<CookieLease> leaseOrNone(QCoro::Task<CookieLease> leasing) {
+    const Caught<CookieLease> lease = co_await caught(std::move(leasing));
+    co_return lease.isSuccess() ? *lease.dataOrNull() : CookieLease();
+}
+
+QCoro::Task<CookieLease> browseFreshCookieLease(std::shared_ptr<const FreshCookieLeases> leases, QString url) {
+    return leaseOrNone(leases->lease(std::move(url)));
+}
+
+// The profile's pages share the URL's kept lease.
+QCoro::Task<CookieLease> browseKeptCookieLease(CookieLeaseEntries leases, QString url) {
+    return leaseOrNone(leases(url)()->future());
 }
 
 QCoro::Task<Result<InstagramProfilePage>>
 browseLoadInstagramProfile(CookieLeaseEntries leases, std::shared_ptr<GalleryDlDataSource> gallery,
                            std::shared_ptr<BrowserCookieImportService> browsers, QString url, int startIndex,
                            int endIndex, std::optional<QString> proxyUrl) {
-    auto leasing = browseCookieLease(leases, url, false);
+    auto leasing = browseKeptCookieLease(leases, url);
     const std::shared_ptr<const CookieLeaseFile> lease = co_await std::move(leasing);
     const std::optional<QString> cookiesFile = lease ? std::optional<QString>(lease->path()) : std::nullopt;
     const std::optional<QString> cookiesFromBrowser =
@@ -103,7 +99,8 @@ browseLoadInstagramProfile(CookieLeaseEntries leases, std::shared_ptr<GalleryDlD
 }
 
 struct SourceBrowseDependencies {
-    CookieLeaseEntries leases;
+    CookieLeaseEntries keptLeases;
+    std::shared_ptr<const FreshCookieLeases> freshLeases;
     std::shared_ptr<YtDlpDataSource> ytdlp;
     std::shared_ptr<GalleryDlDataSource> gallery;
     std::shared_ptr<TikTokCatalogDataSource> tiktok;
@@ -133,7 +130,7 @@ buildSourceProbeFactory(QCoro::Task<YouTubePlaylistRepository> playlists,
         return browseExtractMedia(ytdlp, std::move(url));
     };
     loaders.loadArticleMetadata = &loadArticleVisualMetadata;
-    loaders.loadInstagramProfile = [leases = deps.leases, gallery = deps.gallery,
+    loaders.loadInstagramProfile = [leases = deps.keptLeases, gallery = deps.gallery,
                                     browsers = deps.browsers](QString url, int startIndex, int endIndex,
                                                               std::optional<QString> proxyUrl) {
         return browseLoadInstagramProfile(leases, gallery, browsers, std::move(url), startIndex, endIndex,
@@ -153,8 +150,8 @@ buildSourceProbeFactory(QCoro::Task<YouTubePlaylistRepository> playlists,
         return browseSearchPage(searchRepository, {std::move(url), std::nullopt, std::move(proxyUrl)}, startIndex,
                                 endIndex);
     };
-    loaders.refreshCookies = [leases = deps.leases](QString url) {
-        return browseCookieLease(leases, std::move(url), true);
+    loaders.refreshCookies = [leases = deps.freshLeases](QString url) {
+        return browseFreshCookieLease(leases, std::move(url));
     };
     SourceBrowseAdapters adapters = sourceBrowseAdaptersInRoutingOrder(loaders);
 
@@ -171,7 +168,8 @@ const Provider<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>>
             auto playlists = ref.watch(youtubePlaylistRepositoryProvider).future();
             auto channels = ref.watch(youtubeChannelRepositoryProvider).future();
             auto searches = ref.watch(youtubeSearchRepositoryProvider).future();
-            SourceBrowseDependencies deps{.leases = CookieLeaseEntries(ref.container(), cookiesFileForUrlProvider)};
+            SourceBrowseDependencies deps{.keptLeases = CookieLeaseEntries(ref.container(), cookiesFileForUrlProvider)};
+            deps.freshLeases = ref.watchShared(freshCookieLeasesProvider);
             deps.ytdlp = ref.watchShared(ytdlpDataSourceProvider);
             deps.gallery = ref.watchShared(galleryDlDataSourceProvider);
             deps.tiktok = ref.watchShared(tiktokCatalogDataSourceProvider);

@@ -2,15 +2,20 @@
 
 #include "features/settings/data/browser_cookie_import_service.h"
 
+#include <stdexcept>
+
 namespace korvel {
 
-WebViewCookieLeases::WebViewCookieLeases(CookieLeaseEntries leases,
+WebViewCookieLeases::WebViewCookieLeases(std::shared_ptr<const FreshCookieLeases> leases,
                                          std::shared_ptr<BrowserCookieImportService> browsers)
     : m_leases(std::move(leases))
-    , m_browsers(std::move(browsers)) {}
+    , m_browsers(std::move(browsers)) {
+    if (!m_leases || !m_browsers)
+        throw std::invalid_argument("WebViewCookieLeases needs the cookie leases and the browsers");
+}
 
 QCoro::Task<std::shared_ptr<const CookieLeaseFile>> WebViewCookieLeases::leaseFor(QString url) {
-    return takeCookieLease(m_leases, std::move(url));
+    return m_leases->lease(std::move(url));
 }
 
 std::optional<QString> WebViewCookieLeases::fromBrowser() const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/current_value.h"
 #include "features/download_runtime/data/run_sources/cookie_leases.h"
 #include "features/url_intake/domain/cookie_leases.h"
 
@@ -10,18 +9,18 @@ namespace korvel {
 
 class BrowserCookieImportService;
 
-// The web view's cookies, a fresh lease of the family's entry for each
-// URL, and the browser the user chose for the tools to read.
+// The web view's cookies, a fresh lease for each URL, and the browser the
+// user chose for the tools to read.
 class WebViewCookieLeases final : public CookieLeases {
 public:
-    WebViewCookieLeases(CookieLeaseEntries leases, std::shared_ptr<BrowserCookieImportService> browsers);
+    WebViewCookieLeases(std::shared_ptr<const FreshCookieLeases> leases, std::shared_ptr<BrowserCookieImportService> browsers);
 
     QCoro::Task<std::shared_ptr<const CookieLeaseFile>> leaseFor(QString url) override;
     std::optional<QString> fromBrowser() const override;
     QStringList fromBrowserFallbackChain() const override;
 
 private:
-    CookieLeaseEntries m_leases;
+    std::shared_ptr<const FreshCookieLeases> m_leases;
     std::shared_ptr<BrowserCookieImportService> m_browsers;
 };
 

@@ -222,7 +222,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
     ProviderContainer& container = ref.container();
     DownloadRoadPorts ports;
     ports.starter = ref.watchShared(startDownloadUseCaseProvider);
-    ports.cookies = std::make_shared<WebViewCookieLeases>(CookieLeaseEntries(container, cookiesFileForUrlProvider),
+    ports.cookies = std::make_shared<WebViewCookieLeases>(ref.watchShared(freshCookieLeasesProvider),
                                                           ref.readShared(browserCookieImportServiceProvider));
     // The road asks nobody: its notices go straight to the window's snack bar.
     ports.notices = std::make_shared<SnackBarNotices>(ref.readShared(mainWindowHostProvider));

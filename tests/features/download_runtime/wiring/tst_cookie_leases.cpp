@@ -49,7 +49,7 @@ struct LeaseFixture {
     }};
 
     CookieLease take(const QString& url = QStringLiteral("https://example.org/v/1")) {
-        return waitTask(takeCookieLease(container, url));
+        return waitTask(container.readShared(freshCookieLeasesProvider)->lease(url));
     }
     QStringList files() const { return QDir(folder).entryList(QDir::Files); }
 };
@@ -79,7 +79,8 @@ class CookieLeasesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Each run gets its own private file, gone once the run lets go of it.
+    // Each run gets its own private file, gone once the run lets go of it,
+    // though both runs lease the one URL from the one writer.
     void aLeaseIsAPrivateFileForOneRun() {
         LeaseFixture f;
         CookieLease first = f.take();
@@ -93,11 +94,32 @@ private Q_SLOTS:
 
         CookieLease second = f.take();
         QVERIFY(second && second->path() != first->path());
-        QCOMPARE(f.web->asked.size(), 2);
+        QCOMPARE(f.web->asked, QStringList(2, QStringLiteral("https://example.org/v/1")));
         const QString firstPath = first->path();
         first.reset();
         QVERIFY(!QFile::exists(firstPath));
-        QCOMPARE(f.files().size(), 1);
+        QCOMPARE(f.files(), QStringList{QFileInfo(second->path()).fileName()});
+        second.reset();
+        QVERIFY(f.files().isEmpty());
+    }
+
+    // The kept lease of a URL is shared by its readers until a sign-in drops
+    // it; the file then goes once its last reader lets go, and the next
+    // reader writes a new one.
+    void aKeptLeaseLivesUntilDroppedAndReleased() {
+        LeaseFixture f;
+        const QString url = QStringLiteral("https://example.org/p/1");
+        const auto kept = [&f, &url] { return waitTask(f.container.readShared(cookiesFileForUrlProvider(url))->future()); };
+        CookieLease page = kept();
+        QVERIFY(page);
+        QCOMPARE(kept(), page);
+        const QString path = page->path();
+        f.container.invalidate(cookiesFileForUrlProvider(url));
+        QVERIFY(QFile::exists(path));
+        page.reset();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(kept()->path() != path);
+        QCOMPARE(f.web->asked.size(), 2);
     }
 
     void blankCookiesLeaseNothing() {
@@ -111,7 +133,7 @@ private Q_SLOTS:
         LeaseFixture f;
         f.web->answer = QStringLiteral("timeout");
         QVERIFY_THROWS_EXCEPTION(CookieSnapshotTimedOut, f.take());
-        // The failed entry is not kept: the next read asks again.
+        // The next lease asks again.
         f.web->answer = cookieText;
         QVERIFY(f.take());
     }
@@ -121,7 +143,8 @@ private Q_SLOTS:
     void theWebViewsOverrunReachesTheReaderAsATimeOut() {
         WebViewFixture f;
         f.readTakes = 2 * WebViewCookieSnapshotService::readBudget;
-        QCoro::Task<CookieLease> taking = takeCookieLease(f.container, QStringLiteral("https://www.youtube.com/watch?v=1"));
+        QCoro::Task<CookieLease> taking =
+            f.container.readShared(freshCookieLeasesProvider)->lease(QStringLiteral("https://www.youtube.com/watch?v=1"));
         f.timers->advance(WebViewCookieSnapshotService::readBudget);
         QVERIFY_THROWS_EXCEPTION(CookieSnapshotTimedOut, waitTask(std::move(taking)));
         f.timers->advance(f.readTakes);

@@ -1,5 +1,4 @@
 #include "core/errors/app_exception.h"
-#include "core/providers/provider_container.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/url_intake/data/web_view_cookie_leases.h"
@@ -18,31 +17,26 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// What the lease family writes for each URL asked; an empty answer leases
-// nothing and "fail" throws.
-struct LeaseFamilyState {
+// Writes a lease for each URL asked; an empty answer leases nothing and
+// "fail" throws.
+struct ScriptedLeases final : FreshCookieLeases {
     QString folder;
     QString answer;
-    QStringList asked;
+    mutable QStringList asked;
+
+    ScriptedLeases(QString leaseFolder, QString leaseAnswer)
+        : folder(std::move(leaseFolder))
+        , answer(std::move(leaseAnswer)) {}
+
+    QCoro::Task<CookieLease> lease(QString url) const override {
+        asked << url;
+        if (answer == "fail"_L1)
+            throw AppException::storage(u"cookie folder refused"_s);
+        if (answer.isEmpty())
+            co_return CookieLease();
+        co_return CookieLease(CookieLeaseFile::create(folder, answer + url));
+    }
 };
-
-QCoro::Task<CookieLease> leaseOf(LeaseFamilyState* state, QString url) {
-    state->asked << url;
-    if (state->answer == "fail"_L1)
-        throw AppException::storage(u"cookie folder refused"_s);
-    if (state->answer.isEmpty())
-        co_return CookieLease();
-    co_return CookieLease(CookieLeaseFile::create(state->folder, state->answer + url));
-}
-
-const Provider<LeaseFamilyState*> leaseFamilyStateProvider(u"leaseFamilyStateProvider"_s, [](ProviderRef&) {
-    return std::make_shared<LeaseFamilyState*>(nullptr);
-});
-
-const ProviderFamily<AsyncValue<CookieLease>, QString> leaseFamily(
-    u"leaseFamily"_s, [](ProviderRef& ref, const QString& url) {
-        return std::make_shared<AsyncValue<CookieLease>>(leaseOf(ref.read(leaseFamilyStateProvider), url));
-    });
 
 void makeFile(const QString& home, const QString& relative) {
     const QString path = QDir(home).filePath(relative);
@@ -51,12 +45,11 @@ void makeFile(const QString& home, const QString& relative) {
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
-// The leases over the family above, with chrome, firefox and brave holding
+// The leases over those above, with chrome, firefox and brave holding
 // cookies under a private home folder.
 struct LeasesFixture {
     QTemporaryDir home;
-    LeaseFamilyState state{home.filePath(u"leases"_s), u"cookies of "_s, {}};
-    ProviderContainer container{{leaseFamilyStateProvider.overrideWithValue(&state)}};
+    std::shared_ptr<ScriptedLeases> written = std::make_shared<ScriptedLeases>(home.filePath(u"leases"_s), u"cookies of "_s);
     MemoryStore preferences = makeMemoryStore();
     std::shared_ptr<BrowserCookieImportService> browsers;
     WebViewCookieLeases leases;
@@ -65,7 +58,7 @@ struct LeasesFixture {
         : browsers(std::make_shared<BrowserCookieImportService>(
               preferences.store,
               [this](const char* name) { return QByteArray(name) == "HOME" ? home.path() : QString(); }))
-        , leases(CookieLeaseEntries(container, leaseFamily), browsers) {
+        , leases(written, browsers) {
         makeFile(home.path(), u".config/google-chrome/Default/Cookies"_s);
         makeFile(home.path(), u".mozilla/firefox/a1.default/cookies.sqlite"_s);
         makeFile(home.path(), u".config/BraveSoftware/Brave-Browser/Default/Cookies"_s);
@@ -85,10 +78,10 @@ class WebViewCookieLeasesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Every lease is the family's entry for that URL built anew, so an
-    // extraction and the start after it each hold their own file, and what
-    // the family answers now is what the next lease carries.
-    void eachLeaseIsTheFamilysEntryBuiltAnew() {
+    // Every lease is written anew, so an extraction and the start after it
+    // each hold their own file, and what the web view answers now is what
+    // the next lease carries.
+    void eachLeaseIsWrittenAnew() {
         LeasesFixture f;
         const QString url = u"https://example.org/v/1"_s;
         CookieLease extraction = f.take(url);
@@ -96,24 +89,24 @@ private Q_SLOTS:
         QVERIFY(extraction && start);
         QVERIFY(extraction->path() != start->path());
         QCOMPARE(contentOf(start), u"cookies of "_s + url);
-        QCOMPARE(f.state.asked, QStringList({url, url}));
+        QCOMPARE(f.written->asked, QStringList({url, url}));
 
         const QString firstPath = extraction->path();
         extraction.reset();
         QVERIFY(!QFile::exists(firstPath));
         QVERIFY(QFile::exists(start->path()));
 
-        f.state.answer.clear();
+        f.written->answer.clear();
         QVERIFY(!f.take(url));
     }
 
-    // A lease that cannot be written reaches the caller, and the failed
-    // entry is not kept for the next one.
-    void aFailedLeaseReachesTheCallerAndIsNotKept() {
+    // A lease that cannot be written reaches the caller, and the next one
+    // is written anew.
+    void aFailedLeaseReachesTheCaller() {
         LeasesFixture f;
-        f.state.answer = u"fail"_s;
+        f.written->answer = u"fail"_s;
         QVERIFY_THROWS_EXCEPTION(AppException, f.take(u"https://example.org/v/2"_s));
-        f.state.answer = u"again "_s;
+        f.written->answer = u"again "_s;
         const CookieLease lease = f.take(u"https://example.org/v/2"_s);
         QVERIFY(lease);
         QCOMPARE(contentOf(lease), u"again https://example.org/v/2"_s);
@@ -139,7 +132,7 @@ private Q_SLOTS:
             waitTask(f.preferences.store->setString(u"cookie_import_browser"_s, chosen));
         QCOMPARE(f.leases.fromBrowser(), browser.isEmpty() ? std::nullopt : std::optional(browser));
         QCOMPARE(f.leases.fromBrowserFallbackChain(), fallbacks);
-        QVERIFY(f.state.asked.isEmpty());
+        QVERIFY(f.written->asked.isEmpty());
     }
 };
 

@@ -149,10 +149,10 @@ struct HomeRoad {
         controller = services.controller(run.useCase(), webViewCookies(), prompter);
     }
 
-    // The web view's cookies through the lease family, as the app leases them.
+    // The web view's cookies through the app's fresh leases.
     std::shared_ptr<FakeCookieLeases> webViewCookies() {
         auto cookies = std::make_shared<FakeCookieLeases>();
-        cookies->lease = [this](QString url) { return takeCookieLease(*leases, std::move(url)); };
+        cookies->lease = [this](QString url) { return leases->readShared(freshCookieLeasesProvider)->lease(std::move(url)); };
         return cookies;
     }
 

@@ -12,11 +12,15 @@
 
 namespace korvel {
 
-CookieLeaseWriter::CookieLeaseWriter(QString folder, std::shared_ptr<const Clock> clock)
+CookieLeaseWriter::CookieLeaseWriter(QString folder, std::shared_ptr<const Clock> clock,
+                                     std::shared_ptr<CookieSnapshots> snapshots)
     : m_folder(std::move(folder))
-    , m_clock(std::move(clock)) {
+    , m_clock(std::move(clock))
+    , m_snapshots(std::move(snapshots)) {
     if (!m_clock)
         throw std::invalid_argument("CookieLeaseWriter needs a clock");
+    if (!m_snapshots)
+        throw std::invalid_argument("CookieLeaseWriter needs the cookie snapshots");
 }
 
 WebViewCookieSnapshots::WebViewCookieSnapshots(std::shared_ptr<WebViewCookieSnapshotService> snapshots)
@@ -34,26 +38,23 @@ QCoro::Task<std::optional<QString>> WebViewCookieSnapshots::netscapeFor(QString 
     co_return read.dataOrThrow();
 }
 
-QCoro::Task<CookieLease> CookieLeaseWriter::lease(std::shared_ptr<CookieSnapshots> snapshot, QString url) const {
-    return written(std::move(snapshot), std::move(url), m_folder, m_clock);
+QCoro::Task<CookieLease> CookieLeaseWriter::lease(QString url) const {
+    return written(m_snapshots, std::move(url), m_folder, m_clock);
 }
 
-// The snapshot is taken before the first wait, so the lease never reaches
-// back into whoever built it.
-QCoro::Task<CookieLease> CookieLeaseWriter::written(std::shared_ptr<CookieSnapshots> snapshot, QString url, QString folder,
-                                                      std::shared_ptr<const Clock> clock) {
+// The lease holds copies of what it needs, so it never reaches back into
+// the writer, which may be rebuilt while it runs.
+QCoro::Task<CookieLease> CookieLeaseWriter::written(std::shared_ptr<CookieSnapshots> snapshots, QString url,
+                                                      QString folder, std::shared_ptr<const Clock> clock) {
     std::optional<QString> text;
-    if (snapshot) {
-        auto reading = snapshot->netscapeFor(std::move(url));
-        const Caught<std::optional<QString>> read = co_await caught(std::move(reading));
-        if (read.isSuccess())
-            text = *read.dataOrNull();
-        else if (errorIs<CookieSnapshotTimedOut>(read.exceptionOrNull()))
-            std::rethrow_exception(read.exceptionOrNull());
-        else
-            appLogger().debug(QStringLiteral("Cookie snapshot for a lease failed: ") +
-                              errorText(read.exceptionOrNull()));
-    }
+    auto reading = snapshots->netscapeFor(std::move(url));
+    const Caught<std::optional<QString>> read = co_await caught(std::move(reading));
+    if (read.isSuccess())
+        text = *read.dataOrNull();
+    else if (errorIs<CookieSnapshotTimedOut>(read.exceptionOrNull()))
+        std::rethrow_exception(read.exceptionOrNull());
+    else
+        appLogger().debug(QStringLiteral("Cookie snapshot for a lease failed: ") + errorText(read.exceptionOrNull()));
     if (!text || text->trimmed().isEmpty())
         co_return CookieLease();
     sweepStaleCookieLeases(folder, clock->now());

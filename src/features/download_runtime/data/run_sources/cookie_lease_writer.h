@@ -26,23 +26,21 @@ private:
 };
 
 // The leases of the web view's cookies for download URLs, written into one
-// private folder on one clock.
-class CookieLeaseWriter final {
+// private folder on one clock, each after the stale leases there are swept.
+// The snapshot is asked before the first wait.
+class CookieLeaseWriter final : public FreshCookieLeases {
 public:
-    CookieLeaseWriter(QString folder, std::shared_ptr<const Clock> clock);
+    CookieLeaseWriter(QString folder, std::shared_ptr<const Clock> clock, std::shared_ptr<CookieSnapshots> snapshots);
 
-    // A lease of the cookies `snapshot` gives for the URL, written after the
-    // stale leases in the folder are swept: none without cookies or when the
-    // file cannot be written; only a snapshot time-out reaches the reader.
-    // The snapshot is asked before the first wait.
-    QCoro::Task<CookieLease> lease(std::shared_ptr<CookieSnapshots> snapshot, QString url) const;
+    QCoro::Task<CookieLease> lease(QString url) const override;
 
 private:
-    static QCoro::Task<CookieLease> written(std::shared_ptr<CookieSnapshots> snapshot, QString url, QString folder,
+    static QCoro::Task<CookieLease> written(std::shared_ptr<CookieSnapshots> snapshots, QString url, QString folder,
                                             std::shared_ptr<const Clock> clock);
 
     QString m_folder;
     std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<CookieSnapshots> m_snapshots;
 };
 
 } // namespace korvel

@@ -1,7 +1,5 @@
 #include "features/download_runtime/data/run_sources/cookie_leases.h"
 
-#include "core/providers/current_value.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -13,15 +11,6 @@ namespace {
 constexpr std::chrono::hours kStaleLeaseAge{24};
 
 } // namespace
-
-QCoro::Task<CookieLease> takeCookieLease(CookieLeaseEntries leases, QString url) {
-    const CurrentValue<AsyncValue<CookieLease>> entry = leases(url);
-    entry.invalidate();
-    const std::shared_ptr<AsyncValue<CookieLease>> lease = entry();
-    entry.invalidate();
-    auto waiting = lease->future();
-    co_return co_await std::move(waiting);
-}
 
 void sweepStaleCookieLeases(const QString& folder, Instant now) {
     const QDateTime cutoff = QDateTime::fromMSecsSinceEpoch(

@@ -21,11 +21,19 @@ public:
     virtual QCoro::Task<std::optional<QString>> netscapeFor(QString url) = 0;
 };
 
-// A fresh lease for the URL over a family of leases. The family entry is
-// built anew and dropped again at once, so the file lives exactly as long as
-// the caller holds it.
+// A fresh lease of the web view's cookies for a URL, a new file each time:
+// none without cookies or when the file cannot be written; only a snapshot
+// time-out (CookieSnapshotTimedOut) reaches the caller. The file lives
+// exactly as long as the caller holds the lease.
+class FreshCookieLeases {
+public:
+    virtual ~FreshCookieLeases() = default;
+    virtual QCoro::Task<CookieLease> lease(QString url) const = 0;
+};
+
+// The leases kept per URL for the readers that share one file (a profile's
+// pages): each entry lives until it is dropped, as a sign-in drops the URL's.
 using CookieLeaseEntries = CurrentFamilyValue<AsyncValue<CookieLease>, QString>;
-QCoro::Task<CookieLease> takeCookieLease(CookieLeaseEntries leases, QString url);
 
 // Deletes the lease files a crashed run left behind: plain files named as
 // leases whose last change is more than a day before `now`. Never fails.

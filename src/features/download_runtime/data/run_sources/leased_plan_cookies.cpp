@@ -1,12 +1,17 @@
 #include "features/download_runtime/data/run_sources/leased_plan_cookies.h"
 
+#include <stdexcept>
+
 namespace korvel {
 
-LeasedPlanCookies::LeasedPlanCookies(CookieLeaseEntries leases)
-    : m_leases(std::move(leases)) {}
+LeasedPlanCookies::LeasedPlanCookies(std::shared_ptr<const FreshCookieLeases> leases)
+    : m_leases(std::move(leases)) {
+    if (!m_leases)
+        throw std::invalid_argument("LeasedPlanCookies needs the cookie leases");
+}
 
 QCoro::Task<CookieLease> LeasedPlanCookies::cookiesFileForUrl(QString url) const {
-    return takeCookieLease(m_leases, std::move(url));
+    return m_leases->lease(std::move(url));
 }
 
 std::optional<QString> LeasedPlanCookies::cookiesFromBrowser() const {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/providers/current_value.h"
 #include "features/download_runtime/data/run_sources/cookie_leases.h"
 #include "features/download_runtime/domain/runtime/download_start_plan_ports.h"
+
+#include <memory>
 
 namespace korvel {
 
@@ -10,13 +11,13 @@ namespace korvel {
 // for each start; this build reads no browser profile.
 class LeasedPlanCookies final : public DownloadPlanCookies {
 public:
-    explicit LeasedPlanCookies(CookieLeaseEntries leases);
+    explicit LeasedPlanCookies(std::shared_ptr<const FreshCookieLeases> leases);
 
     QCoro::Task<CookieLease> cookiesFileForUrl(QString url) const override;
     std::optional<QString> cookiesFromBrowser() const override;
 
 private:
-    CookieLeaseEntries m_leases;
+    std::shared_ptr<const FreshCookieLeases> m_leases;
 };
 
 } // namespace korvel
