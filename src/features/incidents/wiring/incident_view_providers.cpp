@@ -1,4 +1,4 @@
-#include "features/incidents/presentation/incident_view_providers.h"
+#include "features/incidents/wiring/incident_view_providers.h"
 
 #include "core/config/app_constants.h"
 #include "core/navigation/navigation_notifier.h"
