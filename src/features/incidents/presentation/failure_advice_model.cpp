@@ -1,7 +1,7 @@
 #include "features/incidents/presentation/failure_advice_model.h"
 
 #include "features/incidents/domain/incident_screen_ports.h"
-#include "features/incidents/providers/incident_texts.h"
+#include "features/incidents/presentation/incident_texts.h"
 
 namespace korvel {
 

@@ -4,7 +4,7 @@
 #include "core/l10n/bidi.h"
 #include "core/utils/async/detach.h"
 #include "features/incidents/domain/incident_screen_ports.h"
-#include "features/incidents/providers/incident_texts.h"
+#include "features/incidents/presentation/incident_texts.h"
 #include "features/support/domain/incident_rules.h"
 #include "features/support/domain/support_local_store.h"
 

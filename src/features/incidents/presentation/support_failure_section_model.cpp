@@ -7,7 +7,7 @@
 #include "features/incidents/domain/incident_screen_ports.h"
 #include "features/incidents/presentation/incident_actions.h"
 #include "features/incidents/presentation/incident_note_model.h"
-#include "features/incidents/providers/incident_texts.h"
+#include "features/incidents/presentation/incident_texts.h"
 #include "features/support/domain/support_local_store.h"
 
 namespace korvel {
