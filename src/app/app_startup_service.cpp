@@ -18,7 +18,7 @@
 #include "features/crash_signals/presentation/crash_signal_texts.h"
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/incidents/data/incident_providers.h"
-#include "features/incidents/providers/incident_texts.h"
+#include "features/incidents/presentation/incident_texts.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"

@@ -12,7 +12,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/incidents/data/incident_rows.h"
 #include "features/incidents/presentation/incident_actions.h"
-#include "features/incidents/providers/incident_texts.h"
+#include "features/incidents/presentation/incident_texts.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"

@@ -7,7 +7,7 @@
 #include "core/services/session/session_marker.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/crash_signals/domain/session_activity_rules.h"
-#include "features/crash_signals/presentation/crash_signal_hooks.h"
+#include "features/crash_signals/wiring/crash_signal_hooks.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "support/test_registry.h"
 

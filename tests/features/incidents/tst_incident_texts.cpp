@@ -3,7 +3,7 @@
 #include "core/l10n/translation_service.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/incidents/providers/incident_texts.h"
+#include "features/incidents/presentation/incident_texts.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

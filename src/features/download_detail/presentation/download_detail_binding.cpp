@@ -10,7 +10,7 @@
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/failure_views.h"
 #include "features/incidents/data/failure_advice_notifier.h"
-#include "features/incidents/presentation/incident_view_providers.h"
+#include "features/incidents/wiring/incident_view_providers.h"
 #include "features/incidents/providers/incident_card_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/download_detail/presentation/network_settings_opener.h"

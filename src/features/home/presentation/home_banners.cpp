@@ -17,7 +17,7 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
-#include "features/crash_signals/presentation/crash_signal_hooks.h"
+#include "features/crash_signals/presentation/interrupted_resume.h"
 #include "features/crash_signals/presentation/session_end_banner_model.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/home/presentation/announcement_banner_model.h"

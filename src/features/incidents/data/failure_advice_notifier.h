@@ -6,6 +6,7 @@
 #include "core/providers/state_notifier.h"
 #include "features/incidents/data/failure_advice_ports.h"
 #include "features/incidents/domain/failure_advice.h"
+#include "features/incidents/domain/incident_screen_ports.h"
 
 #include <QHash>
 #include <QMap>
@@ -27,7 +28,7 @@ struct FailureAdviceState {
 // advice did not help: a retry from the card a minute or more after the
 // advice was first shown that fails again with the same error disproves it
 // for this application version and this published advice.
-class FailureAdviceNotifier final : public StateNotifier<FailureAdviceState> {
+class FailureAdviceNotifier final : public StateNotifier<FailureAdviceState>, public AdviceShownLog {
     Q_OBJECT
 public:
     // A disproof holds for `appVersion`, the version running.
@@ -35,7 +36,7 @@ public:
                           std::shared_ptr<const PublishedAdvice> published, QString appVersion,
                           std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
 
-    void cardShown(const QString& adviceId, const QString& downloadKey, const QString& errorCode);
+    void cardShown(const QString& adviceId, const QString& downloadKey, const QString& errorCode) override;
     std::optional<Instant> firstShownAt(const QString& adviceId, const QString& downloadKey,
                                         const QString& errorCode) const;
     void cardRetried(qint64 downloadId, const QString& adviceId, const QString& downloadKey, const QString& errorCode);

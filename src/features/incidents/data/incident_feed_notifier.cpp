@@ -26,7 +26,7 @@ bool isMissingRoute(const std::exception_ptr& error)
 IncidentFeedNotifier::IncidentFeedNotifier(std::shared_ptr<IncidentFeedRoute> route,
                                            std::shared_ptr<PreferenceStore> preferences,
                                            std::shared_ptr<const Clock> clock, QObject* parent)
-    : StateNotifierBase(parent)
+    : IncidentFeed(parent)
     , m_route(requiredPort(std::move(route), "IncidentFeedNotifier", "feed route"))
     , m_preferences(requiredPort(std::move(preferences), "IncidentFeedNotifier", "preferences"))
     , m_clock(requiredPort(std::move(clock), "IncidentFeedNotifier", "clock"))

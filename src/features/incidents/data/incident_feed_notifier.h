@@ -4,8 +4,8 @@
 #include "core/network/support_records.h"
 #include "core/platform/clock.h"
 #include "core/providers/shared_flights.h"
-#include "core/providers/state_notifier.h"
 #include "features/incidents/domain/feed_advice.h"
+#include "features/incidents/domain/incident_feed.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -29,16 +29,16 @@ bool isMissingRoute(const std::exception_ptr& error);
 // The maker's incident feed on this device: restored from the last good
 // answer at start, fetched at most once at a time, and unforced at most
 // every 300 s after a conclusive answer.
-class IncidentFeedNotifier final : public StateNotifierBase {
+class IncidentFeedNotifier final : public IncidentFeed {
     Q_OBJECT
 public:
     IncidentFeedNotifier(std::shared_ptr<IncidentFeedRoute> route, std::shared_ptr<PreferenceStore> preferences,
                          std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
 
-    const IncidentFeedDto& state() const { return m_feed; }
+    const IncidentFeedDto& state() const override { return m_feed; }
     const QList<FeedAdvice>& advice() const { return m_advice; }
     // Completes when the feed is current; a forced call skips the 300 s rule.
-    QCoro::Task<> refresh(bool force = false);
+    QCoro::Task<> refresh(bool force = false) override;
 
     static constexpr const char* cacheKey = "messages.feed.v1";
     static constexpr std::chrono::seconds minimumAge{300};

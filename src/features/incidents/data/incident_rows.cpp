@@ -17,7 +17,7 @@ FailedRow failedRowOf(const DownloadEntity& download)
 }
 
 IncidentRows::IncidentRows(DownloadStatusWatch* watch, QObject* parent)
-    : QObject(parent)
+    : FailureRows(parent)
     , m_watch(watch)
 {
     connect(watch, &DownloadStatusWatch::changed, this, &IncidentRows::rebuild);

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_records.h"
-#include "features/support/domain/incident_rules.h"
-
-#include <QObject>
+#include "features/incidents/domain/failure_rows.h"
 
 namespace korvel {
 
@@ -15,18 +13,14 @@ FailedRow failedRowOf(const DownloadEntity& download);
 // The failed and completed downloads as incident rows, rebuilt when a
 // download's status changes and never on a progress tick. The list last read
 // is kept: a record shared with it in the same place gives the rows it gave.
-class IncidentRows final : public QObject {
+class IncidentRows final : public FailureRows {
     Q_OBJECT
 public:
     explicit IncidentRows(DownloadStatusWatch* watch, QObject* parent = nullptr);
 
     const QList<FailedRow>& failed() const { return m_failed; }
-    const QList<FinishedRow>& finished() const { return m_finished; }
-    // The failed rows of one site and error code, in list order.
-    QList<FailedRow> failedOf(const QString& site, const QString& code) const;
-
-Q_SIGNALS:
-    void changed();
+    const QList<FinishedRow>& finished() const override { return m_finished; }
+    QList<FailedRow> failedOf(const QString& site, const QString& code) const override;
 
 private:
     // What a download gives: a failed row, a finished row or neither.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/network/support_records.h"
 #include "core/platform/clock.h"
+#include "features/incidents/domain/incident_screen_ports.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -16,7 +16,7 @@ class SupportLocalNotifier;
 // correction of what the user saw before, then the revision now seen. One
 // recording per incident revision runs at a time, so a note opened twice in
 // quick succession writes its correction lines once.
-class IncidentSeenRecorder final {
+class IncidentSeenRecorder final : public IncidentSeenLog {
 public:
     // The old text of a correction as the note shows it.
     using OldText = std::function<QString(const IncidentDto&, const IncidentCorrectionDto&)>;
@@ -24,7 +24,7 @@ public:
     IncidentSeenRecorder(std::shared_ptr<SupportLocalNotifier> local, std::shared_ptr<const Clock> clock,
                          OldText oldText);
 
-    QCoro::Task<> record(IncidentDto incident);
+    QCoro::Task<> record(IncidentDto incident) override;
 
 private:
     std::shared_ptr<SupportLocalNotifier> m_local;

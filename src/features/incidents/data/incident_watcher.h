@@ -2,6 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "features/incidents/data/incident_watcher_ports.h"
+#include "features/incidents/domain/incident_screen_ports.h"
 #include "features/support/domain/incident_rules.h"
 
 #include <QCoroTask>
@@ -17,7 +18,7 @@ namespace korvel {
 // this machine can have is announced once, after a random delay of up to 20
 // minutes; try-again brings the engine up to the fix and retries the failed
 // downloads of that site and error one after the other.
-class IncidentWatcher final : public QObject {
+class IncidentWatcher final : public QObject, public FixRetries {
     Q_OBJECT
 public:
     // Throws std::invalid_argument naming a missing port.
@@ -26,7 +27,7 @@ public:
 
     void start();
     QCoro::Task<> tick();
-    QCoro::Task<> tryAgain(QString site, QString code);
+    QCoro::Task<> tryAgain(QString site, QString code) override;
     void dispose();
 
     static constexpr std::chrono::seconds firstTick{60};

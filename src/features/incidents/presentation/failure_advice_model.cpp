@@ -1,12 +1,12 @@
 #include "features/incidents/presentation/failure_advice_model.h"
 
-#include "features/incidents/data/failure_advice_notifier.h"
-#include "features/incidents/providers/incident_texts.h"
+#include "features/incidents/domain/incident_screen_ports.h"
+#include "features/incidents/presentation/incident_texts.h"
 
 namespace korvel {
 
 FailureAdviceModel::FailureAdviceModel(std::shared_ptr<StateCell<CardAdvice>> advice,
-                                       std::shared_ptr<FailureAdviceNotifier> notifier, QString downloadKey,
+                                       std::shared_ptr<AdviceShownLog> notifier, QString downloadKey,
                                        QString errorCode, Actions actions, QObject* parent)
     : QObject(parent)
     , m_advice(std::move(advice))

@@ -10,7 +10,7 @@
 
 namespace korvel {
 
-class FailureAdviceNotifier;
+class AdviceShownLog;
 
 // The advice on the failure card of one download: its text, the line that
 // the same error came back, the offer of a person, and the record that the
@@ -32,7 +32,7 @@ public:
         std::function<void(const QString& adviceId)> openHelp;
     };
 
-    FailureAdviceModel(std::shared_ptr<StateCell<CardAdvice>> advice, std::shared_ptr<FailureAdviceNotifier> notifier,
+    FailureAdviceModel(std::shared_ptr<StateCell<CardAdvice>> advice, std::shared_ptr<AdviceShownLog> notifier,
                        QString downloadKey, QString errorCode, Actions actions, QObject* parent = nullptr);
 
     // Empty when the card shows no advice.
@@ -53,7 +53,7 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<StateCell<CardAdvice>> m_advice;
-    std::shared_ptr<FailureAdviceNotifier> m_notifier;
+    std::shared_ptr<AdviceShownLog> m_notifier;
     QString m_downloadKey;
     QString m_errorCode;
     Actions m_actions;

@@ -3,8 +3,8 @@
 #include "core/config/app_constants.h"
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
-#include "features/incidents/data/incident_rows.h"
-#include "features/support/data/messages_panel_notifier.h"
+#include "features/incidents/domain/failure_rows.h"
+#include "features/support/domain/messages_panel.h"
 
 #include <QSysInfo>
 #include <algorithm>
@@ -32,7 +32,7 @@ DeviceCardDto talkToPersonCard(const FailedRow& row, const std::optional<Failure
     return card;
 }
 
-void openTalkToPerson(const IncidentRows& rows, MessagesPanelNotifier& panel, const FailedRow& row,
+void openTalkToPerson(const FailureRows& rows, MessagesPanel& panel, const FailedRow& row,
                       const std::optional<FailureFacts>& facts)
 {
     panel.openWithCard(talkToPersonCard(row, facts, rows.failedOf(row.site, row.code), AppConstants::version(),

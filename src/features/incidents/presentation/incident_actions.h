@@ -8,8 +8,8 @@
 
 namespace korvel {
 
-class IncidentRows;
-class MessagesPanelNotifier;
+class FailureRows;
+class MessagesPanel;
 class NavigationNotifier;
 
 // The device card that goes with a message about one failed download:
@@ -20,7 +20,7 @@ DeviceCardDto talkToPersonCard(const FailedRow& row, const std::optional<Failure
 
 // Opens the messages panel on a message about the failure, with its device
 // card; the support screen instead while messages are off.
-void openTalkToPerson(const IncidentRows& rows, MessagesPanelNotifier& panel, const FailedRow& row,
+void openTalkToPerson(const FailureRows& rows, MessagesPanel& panel, const FailedRow& row,
                       const std::optional<FailureFacts>& facts);
 
 // Opens the support screen on the FAQ entry of an advice.

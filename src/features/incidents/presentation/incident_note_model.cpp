@@ -3,10 +3,10 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/bidi.h"
 #include "core/utils/async/detach.h"
-#include "features/incidents/data/incident_seen_recorder.h"
+#include "features/incidents/domain/incident_screen_ports.h"
+#include "features/incidents/presentation/incident_texts.h"
 #include "features/support/domain/incident_rules.h"
-#include "features/incidents/providers/incident_texts.h"
-#include "features/support/data/support_local_notifier.h"
+#include "features/support/domain/support_local_store.h"
 
 namespace korvel {
 
@@ -24,8 +24,8 @@ IncidentLadderStep step(const QString& state, const QString& mark)
 
 } // namespace
 
-IncidentNoteModel::IncidentNoteModel(std::shared_ptr<SupportLocalNotifier> local,
-                                     std::shared_ptr<IncidentSeenRecorder> recorder,
+IncidentNoteModel::IncidentNoteModel(std::shared_ptr<SupportLocalStore> local,
+                                     std::shared_ptr<IncidentSeenLog> recorder,
                                      std::shared_ptr<const Clock> clock, QObject* parent)
     : QObject(parent)
     , m_local(std::move(local))

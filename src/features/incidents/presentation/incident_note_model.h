@@ -11,8 +11,8 @@
 
 namespace korvel {
 
-class IncidentSeenRecorder;
-class SupportLocalNotifier;
+class IncidentSeenLog;
+class SupportLocalStore;
 
 // What the maker says about the incident behind a failure: corrections of
 // what the user saw before, the cause, the advice, the progress ladder, how
@@ -45,7 +45,7 @@ class IncidentNoteModel final : public QObject {
     // Changes with every new revision of the incident.
     Q_PROPERTY(QString revision READ revision NOTIFY changed)
 public:
-    IncidentNoteModel(std::shared_ptr<SupportLocalNotifier> local, std::shared_ptr<IncidentSeenRecorder> recorder,
+    IncidentNoteModel(std::shared_ptr<SupportLocalStore> local, std::shared_ptr<IncidentSeenLog> recorder,
                       std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
 
     void setIncident(IncidentDto incident, bool signInSuppressed);
@@ -70,8 +70,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    std::shared_ptr<SupportLocalNotifier> m_local;
-    std::shared_ptr<IncidentSeenRecorder> m_recorder;
+    std::shared_ptr<SupportLocalStore> m_local;
+    std::shared_ptr<IncidentSeenLog> m_recorder;
     std::shared_ptr<const Clock> m_clock;
     IncidentDto m_incident;
     bool m_signInSuppressed = false;

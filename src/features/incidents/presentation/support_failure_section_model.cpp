@@ -2,13 +2,13 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
-#include "features/incidents/data/incident_feed_notifier.h"
-#include "features/incidents/data/incident_rows.h"
-#include "features/incidents/data/incident_watcher.h"
+#include "features/incidents/domain/failure_rows.h"
+#include "features/incidents/domain/incident_feed.h"
+#include "features/incidents/domain/incident_screen_ports.h"
 #include "features/incidents/presentation/incident_actions.h"
 #include "features/incidents/presentation/incident_note_model.h"
-#include "features/incidents/providers/incident_texts.h"
-#include "features/support/data/support_local_notifier.h"
+#include "features/incidents/presentation/incident_texts.h"
+#include "features/support/domain/support_local_store.h"
 
 namespace korvel {
 
@@ -32,7 +32,7 @@ QString cardLineIcon(CardLineKind kind)
 }
 
 // The request is stored before the timeline says it was made.
-QCoro::Task<> storeRequest(std::shared_ptr<SupportLocalNotifier> local, TellMeFlag flag)
+QCoro::Task<> storeRequest(std::shared_ptr<SupportLocalStore> local, TellMeFlag flag)
 {
     const QString site = flag.site;
     auto storing = local->setFlag(std::move(flag));
@@ -53,7 +53,7 @@ SupportFailureSectionModel::SupportFailureSectionModel(Sources sources, FailedRo
         connect(source, signal, this, &SupportFailureSectionModel::recompute);
     };
     follow(m_sources.local.get(), &StateNotifierBase::stateChanged);
-    follow(m_sources.rows.get(), &IncidentRows::changed);
+    follow(m_sources.rows.get(), &FailureRows::changed);
     follow(m_sources.feed.get(), &StateNotifierBase::stateChanged);
     follow(m_sources.messagesEnabled.get(), &StateNotifierBase::stateChanged);
     follow(m_sources.signInSuppressed.get(), &StateNotifierBase::stateChanged);
@@ -157,7 +157,7 @@ void SupportFailureSectionModel::askToBeTold()
 
 void SupportFailureSectionModel::tryAgain()
 {
-    detach(m_sources.watcher->tryAgain(m_row.site, m_row.code), m_sources.watcher.get());
+    detach(m_sources.watcher->tryAgain(m_row.site, m_row.code), this);
 }
 
 void SupportFailureSectionModel::talkToPerson()

@@ -11,13 +11,13 @@
 
 namespace korvel {
 
-class IncidentFeedNotifier;
+class FailureRows;
+class FixRetries;
+class IncidentFeed;
 class IncidentNoteModel;
-class IncidentRows;
-class IncidentSeenRecorder;
-class IncidentWatcher;
-class MessagesPanelNotifier;
-class SupportLocalNotifier;
+class IncidentSeenLog;
+class MessagesPanel;
+class SupportLocalStore;
 
 // A line of the device card: its text and its icon.
 class SupportCardLine {
@@ -53,14 +53,14 @@ public:
     Q_ENUM(TellMe)
 
     struct Sources {
-        std::shared_ptr<SupportLocalNotifier> local;
-        std::shared_ptr<IncidentRows> rows;
-        std::shared_ptr<IncidentFeedNotifier> feed;
+        std::shared_ptr<SupportLocalStore> local;
+        std::shared_ptr<FailureRows> rows;
+        std::shared_ptr<IncidentFeed> feed;
         std::shared_ptr<StateCell<bool>> messagesEnabled;
         std::shared_ptr<StateCell<bool>> signInSuppressed;
-        std::shared_ptr<IncidentWatcher> watcher;
-        std::shared_ptr<MessagesPanelNotifier> panel;
-        std::shared_ptr<IncidentSeenRecorder> recorder;
+        std::shared_ptr<FixRetries> watcher;
+        std::shared_ptr<MessagesPanel> panel;
+        std::shared_ptr<IncidentSeenLog> recorder;
         std::shared_ptr<const Clock> clock;
         QString appVersion;
         QString os;

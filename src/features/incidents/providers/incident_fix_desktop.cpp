@@ -7,7 +7,7 @@
 #include "core/ui/main_window_host.h"
 #include "core/utils/async/detach.h"
 #include "features/incidents/data/incident_watcher.h"
-#include "features/incidents/providers/incident_texts.h"
+#include "features/incidents/presentation/incident_texts.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"

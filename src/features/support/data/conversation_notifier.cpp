@@ -8,7 +8,7 @@
 namespace korvel {
 
 ConversationNotifier::ConversationNotifier(Fetch fetch, QObject* parent)
-    : StateNotifierBase(parent)
+    : SupportConversation(parent)
     , m_fetch(std::move(fetch))
 {
 }

@@ -3,7 +3,7 @@
 namespace korvel {
 
 MessagesPanelNotifier::MessagesPanelNotifier(Deps deps, QObject* parent)
-    : StateNotifier(MessagesPanelState{}, parent)
+    : MessagesPanel(MessagesPanelState{}, parent)
     , m_deps(std::move(deps))
 {
 }

@@ -27,7 +27,7 @@ QString freshLineId(Instant now)
 
 SupportLocalNotifier::SupportLocalNotifier(std::shared_ptr<PreferenceStore> preferences,
                                            std::shared_ptr<const Clock> clock, QObject* parent)
-    : StateNotifier(restored(*preferences), parent)
+    : SupportLocalStore(restored(*preferences), parent)
     , m_preferences(std::move(preferences))
     , m_clock(std::move(clock))
 {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/platform/clock.h"
-#include "core/providers/state_notifier.h"
-#include "features/support/domain/support_local_state.h"
+#include "features/support/domain/support_local_store.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -15,26 +13,22 @@ class PreferenceStore;
 // lines, failure facts, tell-me flags, seen incident revisions and the
 // mine-seems-different marks. Every change is published, then stored under
 // "messages.local.v1"; the returned tasks complete once it is stored.
-class SupportLocalNotifier final : public StateNotifier<SupportLocalState> {
+class SupportLocalNotifier final : public SupportLocalStore {
     Q_OBJECT
 public:
     SupportLocalNotifier(std::shared_ptr<PreferenceStore> preferences, std::shared_ptr<const Clock> clock,
                          QObject* parent = nullptr);
 
-    // Does nothing when a line with the id exists. Without an id the line
-    // gets a fresh one; without a time, now.
     QCoro::Task<> addLine(QString kind, QString id = {}, std::optional<Instant> at = std::nullopt,
-                          QMap<QString, QString> args = {});
+                          QMap<QString, QString> args = {}) override;
     bool hasLine(const QString& id) const { return state().hasLine(id); }
     // Writes the given arguments over the line's own; nothing without the line.
     QCoro::Task<> updateLineArgs(QString id, QMap<QString, QString> args);
     QCoro::Task<> markSeen(IncidentSeen seen);
-    QCoro::Task<> setFlag(TellMeFlag flag);
+    QCoro::Task<> setFlag(TellMeFlag flag) override;
     QCoro::Task<> removeFlag(QString key);
-    // The user said their failure differs from the known incident.
-    QCoro::Task<> markMineDifferent(QString failureId);
-    // A message reached the support team; writes nothing when already known.
-    QCoro::Task<> markHasConversation();
+    QCoro::Task<> markMineDifferent(QString failureId) override;
+    QCoro::Task<> markHasConversation() override;
 
     static constexpr const char* storageKey = "messages.local.v1";
 

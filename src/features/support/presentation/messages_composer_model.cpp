@@ -7,9 +7,9 @@
 #include "core/network/support_records.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "features/support/data/conversation_notifier.h"
-#include "features/support/data/messages_panel_notifier.h"
-#include "features/support/data/support_local_notifier.h"
+#include "features/support/domain/messages_panel.h"
+#include "features/support/domain/support_conversation.h"
+#include "features/support/domain/support_local_store.h"
 #include "features/support/presentation/messages_composer_rules.h"
 
 #include <QPointer>

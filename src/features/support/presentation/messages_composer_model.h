@@ -15,9 +15,9 @@
 
 namespace korvel {
 
-class ConversationNotifier;
-class MessagesPanelNotifier;
-class SupportLocalNotifier;
+class MessagesPanel;
+class SupportConversation;
+class SupportLocalStore;
 
 // The foot of the messages panel: a topic, the words, the card of a failed
 // download with its title, today's log, the mine-is-different mark, what
@@ -42,9 +42,9 @@ class MessagesComposerModel final : public QObject {
     Q_PROPERTY(bool secretWarning READ secretWarning NOTIFY changed)
 public:
     struct Services {
-        std::shared_ptr<MessagesPanelNotifier> panel;
-        std::shared_ptr<ConversationNotifier> conversation;
-        std::shared_ptr<SupportLocalNotifier> local;
+        std::shared_ptr<MessagesPanel> panel;
+        std::shared_ptr<SupportConversation> conversation;
+        std::shared_ptr<SupportLocalStore> local;
         std::shared_ptr<const Clock> clock;
         // The failure section's failed downloads; `failuresChanged` says when they move.
         std::function<QList<FailedRow>()> failedRows;

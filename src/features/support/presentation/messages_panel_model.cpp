@@ -1,8 +1,8 @@
 #include "features/support/presentation/messages_panel_model.h"
 
 #include "core/utils/format/formatters.h"
-#include "features/support/data/messages_panel_notifier.h"
-#include "features/support/data/support_local_notifier.h"
+#include "features/support/domain/messages_panel.h"
+#include "features/support/domain/support_local_store.h"
 
 namespace korvel {
 
@@ -17,7 +17,7 @@ QString lineTime(Instant at)
 
 } // namespace
 
-MessagesTimelineModel::MessagesTimelineModel(std::shared_ptr<SupportLocalNotifier> local, LocalLineText lineText,
+MessagesTimelineModel::MessagesTimelineModel(std::shared_ptr<SupportLocalStore> local, LocalLineText lineText,
                                              QObject* parent)
     : QAbstractListModel(parent)
     , m_local(std::move(local))
@@ -64,8 +64,8 @@ QHash<int, QByteArray> MessagesTimelineModel::roleNames() const
     return {{TextRole, "text"}, {TimeRole, "time"}};
 }
 
-MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanelNotifier> panel,
-                                       std::shared_ptr<SupportLocalNotifier> local, LocalLineText lineText,
+MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
+                                       std::shared_ptr<SupportLocalStore> local, LocalLineText lineText,
                                        std::function<void()> refreshFeed, MessagesComposerModel* composer,
                                        QObject* parent)
     : QObject(parent)

@@ -10,8 +10,8 @@
 namespace korvel {
 
 class MessagesComposerModel;
-class MessagesPanelNotifier;
-class SupportLocalNotifier;
+class MessagesPanel;
+class SupportLocalStore;
 struct LocalLine;
 
 // The text of a timeline line; none for a line this build cannot show.
@@ -25,7 +25,7 @@ class MessagesTimelineModel final : public QAbstractListModel {
 public:
     enum Role { TextRole = Qt::UserRole + 1, TimeRole };
 
-    MessagesTimelineModel(std::shared_ptr<SupportLocalNotifier> local, LocalLineText lineText,
+    MessagesTimelineModel(std::shared_ptr<SupportLocalStore> local, LocalLineText lineText,
                           QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -39,7 +39,7 @@ private:
     };
     void rebuild();
 
-    std::shared_ptr<SupportLocalNotifier> m_local;
+    std::shared_ptr<SupportLocalStore> m_local;
     LocalLineText m_lineText;
     QList<Row> m_rows;
 };
@@ -54,7 +54,7 @@ class MessagesPanelModel final : public QObject {
     Q_PROPERTY(korvel::MessagesTimelineModel* lines READ lines CONSTANT)
     Q_PROPERTY(korvel::MessagesComposerModel* composer READ composer CONSTANT)
 public:
-    MessagesPanelModel(std::shared_ptr<MessagesPanelNotifier> panel, std::shared_ptr<SupportLocalNotifier> local,
+    MessagesPanelModel(std::shared_ptr<MessagesPanel> panel, std::shared_ptr<SupportLocalStore> local,
                        LocalLineText lineText, std::function<void()> refreshFeed,
                        MessagesComposerModel* composer = nullptr, QObject* parent = nullptr);
 
@@ -71,7 +71,7 @@ Q_SIGNALS:
     void openChanged();
 
 private:
-    std::shared_ptr<MessagesPanelNotifier> m_panel;
+    std::shared_ptr<MessagesPanel> m_panel;
     MessagesTimelineModel m_lines;
     std::function<void()> m_refreshFeed;
     MessagesComposerModel* m_composer;

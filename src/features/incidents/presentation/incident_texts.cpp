@@ -1,4 +1,4 @@
-#include "features/incidents/providers/incident_texts.h"
+#include "features/incidents/presentation/incident_texts.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/format/formatters.h"

@@ -1,4 +1,4 @@
-#include "features/crash_signals/presentation/crash_signal_hooks.h"
+#include "features/crash_signals/wiring/crash_signal_hooks.h"
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
@@ -118,29 +118,6 @@ void attachCrashSignalHooks(ProviderContainer& container, QObject* view, Session
     };
     QObject::connect(watch, &DownloadStatusWatch::changed, watch, follow);
     follow();
-}
-
-QCoro::Task<> resumeInterrupted(std::shared_ptr<CrashSignalsController> controller,
-                                std::shared_ptr<DownloadsNotifier> downloads, QList<qint64> ids)
-{
-    QSet<qint64> failing;
-    for (const DownloadEntity& download : downloads->state().downloads) {
-        if (download.status == DownloadStatus::failed)
-            failing.insert(download.id);
-    }
-    controller->clearInterrupted();
-    for (const qint64 id : ids) {
-        if (!failing.contains(id))
-            continue;
-        try {
-            downloads->noteRetrySource(id, RetrySource::bulk);
-            auto retrying = downloads->retryDownloadAccepted(id);
-            co_await std::move(retrying);
-        } catch (...) {
-            appLogger().debug(QStringLiteral("Resume after an interrupted session failed: ")
-                              + errorText(std::current_exception()));
-        }
-    }
 }
 
 } // namespace korvel

@@ -1,4 +1,4 @@
-#include "features/incidents/presentation/incident_view_providers.h"
+#include "features/incidents/wiring/incident_view_providers.h"
 
 #include "core/config/app_constants.h"
 #include "core/navigation/navigation_notifier.h"
@@ -14,7 +14,7 @@
 #include "features/incidents/data/incident_watcher.h"
 #include "features/incidents/presentation/failure_advice_model.h"
 #include "features/incidents/presentation/incident_actions.h"
-#include "features/incidents/providers/incident_texts.h"
+#include "features/incidents/presentation/incident_texts.h"
 #include "features/incidents/presentation/support_failure_section_model.h"
 #include "features/incidents/providers/incident_card_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
