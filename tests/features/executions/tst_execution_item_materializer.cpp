@@ -1,8 +1,11 @@
 #include "execution_road.h"
-#include "features/executions/domain/execution_item_rules.h"
+#include "features/download_model/domain/entities/domain_errors.h"
+#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/executions/data/execution_item_materializer.h"
-#include "support/test_files.h"
+#include "features/executions/domain/execution_item_rules.h"
+#include "features/executions/domain/extracted_execution_item.h"
 #include "support/local_http_server.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 #include "ytdlp_fixture.h"
 
@@ -310,8 +313,10 @@ private Q_SLOTS:
         audio.audioOnly = true;
         audio.containerFormat = u"auto"_s;
         audio.audioBitrate = 192;
+        audio.audioQualityIntent = AudioQualityIntent::explicitBitrate;
         FormatPresetExtended bare = audio;
         bare.audioBitrate = std::nullopt;
+        bare.audioQualityIntent = AudioQualityIntent::bestAvailable;
         FormatPresetExtended m4a = audio;
         m4a.containerFormat = u" M4A "_s;
         const QList<Quality> video{offeredQuality(u"720p"_s, u"ytdlp:720:mp4"_s),
@@ -347,12 +352,16 @@ private Q_SLOTS:
         QFETCH(QString, locator);
         QFETCH(QString, label);
         QFETCH(std::optional<double>, bitrate);
-        ExecutionRoad road;
         preset.saveLocation = u"/media/picked"_s;
-        const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>());
+        PlaylistExecutionSession session;
+        session.defaultPresetJson = QString::fromStdString(preset.toJson().dump());
+        PlaylistExecutionItem item;
+        item.canonicalUrl = kItemUrl;
 
-        const BatchDownloadPlan plan = waitTask(
-            materializer->planPlaylistPresetDownload([] { return true; }, preset, mediaOffering(offered)));
+        const std::optional<BatchDownloadPlan> planned = ExecutionItemMaterializer::presetPlan(
+            ExtractedExecutionItem::of(mediaOffering(offered), item, session));
+        QVERIFY(planned);
+        const BatchDownloadPlan& plan = *planned;
         QCOMPARE(plan.outcome, outcome);
         if (outcome != BatchDownloadPlanOutcome::ready)
             return;
@@ -364,10 +373,84 @@ private Q_SLOTS:
         }
         QVERIFY(plan.config->requireProcessTreeContainment);
         QCOMPARE(plan.basePathOverride, std::optional<QString>(u"/media/picked"_s));
+    }
 
-        const BatchDownloadPlan gone = waitTask(
-            materializer->planPlaylistPresetDownload([] { return false; }, preset, mediaOffering(offered)));
-        QCOMPARE(gone.outcome, BatchDownloadPlanOutcome::cancelled);
+    void anExtractedItemIsRecordedBeforeItsStartIsDecided_data() {
+        QTest::addColumn<QString>("sourceKind");
+        QTest::addColumn<bool>("audioOnly");
+        QTest::addColumn<bool>("stopsAfterRecord");
+        QTest::addColumn<bool>("presetBroken");
+        QTest::addColumn<PlaylistMaterializationOutcome>("outcome");
+        QTest::newRow("started") << u"playlist"_s << false << false << false << Outcome::queued;
+        QTest::newRow("a single start without a match waits for the choice")
+            << u"single_media"_s << true << false << false << Outcome::awaitingChoice;
+        QTest::newRow("a playlist item without a match fails")
+            << u"playlist"_s << true << false << false << Outcome::failed;
+        QTest::newRow("the engine stops between the record and the start")
+            << u"playlist"_s << false << true << false << Outcome::cancelled;
+        QTest::newRow("a single start stops between the record and its plan")
+            << u"single_media"_s << false << true << false << Outcome::cancelled;
+        QTest::newRow("an unreadable preset is reported after the record")
+            << u"playlist"_s << false << false << true << Outcome::failed;
+    }
+    // The road keeps the extraction in its history first, whatever becomes
+    // of the start, and notes the execution's group only for what it starts.
+    void anExtractedItemIsRecordedBeforeItsStartIsDecided() {
+        QFETCH(QString, sourceKind);
+        QFETCH(bool, audioOnly);
+        QFETCH(bool, stopsAfterRecord);
+        QFETCH(bool, presetBroken);
+        QFETCH(PlaylistMaterializationOutcome, outcome);
+        LifetimeScope engine;
+        QStringList kept;
+        ExecutionRoad road({}, [&](FakeIntakePorts& ports) {
+            ports.addToHistory = [&](QString extracted, VideoInfo) {
+                kept << extracted;
+                if (stopsAfterRecord)
+                    engine.end();
+            };
+        });
+        const QString id = sourceKind == u"single_media"_s ? u"hero-1"_s : u"e1"_s;
+        const QString url = m_server.baseUrl() + u"/clip.mp4"_s;
+        FormatPresetExtended preset = videoPreset(0);
+        preset.containerFormat = u"auto"_s;
+        road.prepared(id, {url}, preset, sourceKind, u"unknown"_s);
+        if (audioOnly)
+            road.scripted.insert(url, audioOnlyMedia(url));
+        else if (stopsAfterRecord || presetBroken)
+            road.scripted.insert(url, mediaOffering({offeredQuality(u"1080p"_s, u"ytdlp:1080:mp4"_s)}, url));
+        if (presetBroken)
+            road.sql(u"UPDATE playlist_execution_sessions SET default_preset_json = '[]'"_s);
+        const auto choices = std::make_shared<PendingHeroChoices>();
+        const auto materializer = materializerOver(road, choices, Lifetime(engine));
+        const PlaylistExecutionItem item = claimed(road, id);
+
+        const Caught<PlaylistMaterializationResult> answer = waitTask(
+            caught(materializer->materializePlaylistExecutionItem(road.sessionOf(id), item, VideoPreview{})));
+        QCOMPARE(kept, QStringList{url});
+        QCOMPARE(answer.isFailure(), presetBroken);
+        const std::shared_ptr<PlaylistContextHolder> contexts =
+            road.road->controller->road().ports().playlistContexts;
+        QVERIFY(!contexts->hasPendingUrl(url));
+        QCOMPARE(choices->find(id).has_value(), outcome == Outcome::awaitingChoice);
+        if (presetBroken) {
+            QVERIFY_THROWS_EXCEPTION(FormatError, std::rethrow_exception(answer.exceptionOrNull()));
+            QVERIFY(road.road->rows().isEmpty());
+            return;
+        }
+        const PlaylistMaterializationResult result = answer.dataOrThrow();
+        QCOMPARE(result.outcome, outcome);
+        if (outcome == Outcome::failed)
+            QCOMPARE(result.errorMessage,
+                     std::optional<QString>(u"playlist_preset_has_no_matching_format"_s));
+        if (outcome != Outcome::queued) {
+            QVERIFY(road.road->rows().isEmpty());
+            return;
+        }
+        DownloadEntity done;
+        road.waitUntilFinished(url, done);
+        QCOMPARE(result.linkedDownloadIds(), QList<qint64>{done.id});
+        QCOMPARE(done.playlistId, std::optional<QString>(road.sessionOf(id).downloadGroupId()));
     }
 
     void entryMetadataForUnknownSites_data() {

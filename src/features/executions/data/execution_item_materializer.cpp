@@ -6,19 +6,18 @@
 #include "core/platform/clock.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
-#include "features/executions/domain/execution_item_rules.h"
-#include "features/executions/domain/playlist_execution_preset_resolver.h"
 #include "features/executions/data/pending_hero_choices.h"
-#include "features/library/data/library_repository.h"
-#include "features/library/domain/library_organization_scope.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
-#include "features/url_intake/domain/quality_choice.h"
+#include "features/executions/domain/execution_item_rules.h"
+#include "features/executions/domain/extracted_execution_item.h"
+#include "features/library/data/library_repository.h"
+#include "features/library/domain/library_organization_scope.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/preset_download_config.h"
+#include "features/url_intake/domain/quality_choice.h"
 
 #include <stdexcept>
 
@@ -62,6 +61,25 @@ ExtractionRequest extractionRequestOf(const QString& url, const PlaylistExecutio
     if (article)
         request.preferredResolvedMediaUrl = item.canonicalUrl;
     return request;
+}
+
+// The road's start of an extracted item, filed into the execution's group and library organisation.
+ExtractedItemStart startOf(const QString& url, const ExtractedExecutionItem& extracted,
+                           std::optional<BatchDownloadPlan> plan, const PlaylistExecutionSession& session,
+                           const PlaylistExecutionItem& item, const ProxyRouteSnapshot& route,
+                           const SettingsState& settings) {
+    ExtractedItemStart start;
+    start.url = url;
+    start.info = extracted.info;
+    start.preset = extracted.preset;
+    start.plan = std::move(plan);
+    start.placement = PlaylistPlacement{session.downloadGroupId(), item.position, session.title};
+    start.route = route;
+    start.settings = settings;
+    start.library = std::make_shared<LibraryOrganizationScope>(
+        session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath,
+        std::nullopt, session.resolvedPlayerPlaylistId);
+    return start;
 }
 
 } // namespace
@@ -151,43 +169,32 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
     if (current->controlIntent == PlaylistExecutionControlIntent::pause)
         co_return answerOf(Outcome::paused);
 
-    // The item's metadata and its preset; the extraction is recorded before a broken preset can throw.
-    const VideoInfo info = ExecutionItemRules::videoInfoWithSelectedEntryMetadata(
-        extracted, item.author, item.canonicalUrl, item.sourcePlatform, item.thumbnail, item.title);
-    auto recording = submitter->recordExtraction(extractionUrl, info);
-    co_await std::move(recording);
-    const FormatPresetExtended preset = PlaylistExecutionPresetResolver::resolve(item, organized);
-    BatchDownloadPlan plan;
-    if (hero && pending && pending->plan) {
-        plan = *pending->plan;
-    } else if (hero) {
-        auto planning = planHeroPresetDownload(info, preset);
-        plan = co_await std::move(planning);
-    } else {
-        auto planning = planPlaylistPresetDownload([self] { return self->mounted(); }, preset, info);
-        plan = co_await std::move(planning);
+    // The item's metadata, preset and plan; the road records the extraction before a broken preset throws.
+    const ExtractedExecutionItem extractedItem = ExtractedExecutionItem::of(extracted, item, organized);
+    std::optional<BatchDownloadPlan> plan;
+    if (hero && pending && pending->plan)
+        plan = pending->plan;
+    else if (!hero)
+        plan = presetPlan(extractedItem);
+    auto starting = submitter->startExtracted(
+        startOf(extractionUrl, extractedItem, std::move(plan), organized, item, route, settings),
+        continueTest());
+    Result<BatchDownloadDecision> started = co_await std::move(starting);
+    const BatchDownloadDecision decision = std::move(started).dataOrThrow();
+    if (decision.outcome != BatchDownloadOutcome::noMatch) {
+        auto settling = settleStart(organized, decision);
+        co_return co_await std::move(settling);
     }
-    if (hero && plan.outcome == BatchDownloadPlanOutcome::noMatch) {
-        m_ports.heroChoices->put(organized.id, PendingHeroChoice{info, std::nullopt, preset});
-        auto previewing =
-            m_ports.repository->updatePreview(organized.id, item.videoId, info.title, info.thumbnail,
-                                                 std::nullopt, item.runtimeOwnerId, item.runtimeAttemptId);
-        co_await std::move(previewing);
-        co_return answerOf(Outcome::awaitingChoice);
-    }
-    switch (plan.outcome) {
-    case BatchDownloadPlanOutcome::cancelled:
-        co_return PlaylistMaterializationResult::cancelled();
-    case BatchDownloadPlanOutcome::skipped:
-        co_return PlaylistMaterializationResult::skipped();
-    case BatchDownloadPlanOutcome::noMatch:
+    if (!hero)
         co_return PlaylistMaterializationResult::failed(
             QStringLiteral("playlist_preset_has_no_matching_format"));
-    case BatchDownloadPlanOutcome::ready:
-        break;
-    }
-    auto starting = startReady(organized, item, info, plan, route, settings);
-    co_return co_await std::move(starting);
+    m_ports.heroChoices->put(organized.id, PendingHeroChoice{extractedItem.info, std::nullopt,
+                                                             extractedItem.preset.dataOrThrow()});
+    auto previewing = m_ports.repository->updatePreview(organized.id, item.videoId, extractedItem.info.title,
+                                                        extractedItem.info.thumbnail, std::nullopt,
+                                                        item.runtimeOwnerId, item.runtimeAttemptId);
+    co_await std::move(previewing);
+    co_return answerOf(Outcome::awaitingChoice);
 }
 
 QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::resumeDeferredLive(qint64 downloadId) {
@@ -203,35 +210,8 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::resumeDefe
 }
 
 QCoro::Task<PlaylistMaterializationResult>
-ExecutionItemMaterializer::startReady(PlaylistExecutionSession session, PlaylistExecutionItem item,
-                                      VideoInfo info, BatchDownloadPlan plan, ProxyRouteSnapshot route,
-                                      SettingsState settings) {
-    const std::shared_ptr<PlaylistContextHolder> contexts = m_ports.submitter->playlistContexts();
-    const QString groupId = session.downloadGroupId();
-    const QStringList targets{info.downloadTargetUrl()};
-    if (contexts) {
-        QHash<QString, qint64> positions;
-        positions.insert(targets.first(), item.position);
-        contexts->stampBatch(targets, groupId, positions, session.title);
-    }
-    const auto library = std::make_shared<LibraryOrganizationScope>(
-        session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath,
-        std::nullopt, session.resolvedPlayerPlaylistId);
-    auto starting = startPlanned(session, info, plan, route, settings, library);
-    Caught<PlaylistMaterializationResult> answer = co_await caught(std::move(starting));
-    // A later download of the same URL must not inherit this execution's group.
-    if (contexts)
-        contexts->clearForUrls(targets, groupId);
-    co_return std::move(answer).dataOrThrow();
-}
-
-QCoro::Task<PlaylistMaterializationResult>
-ExecutionItemMaterializer::startPlanned(PlaylistExecutionSession session, VideoInfo info, BatchDownloadPlan plan,
-                                        ProxyRouteSnapshot route, SettingsState settings,
-                                        std::shared_ptr<LibraryOrganizationScope> library) {
+ExecutionItemMaterializer::settleStart(PlaylistExecutionSession session, BatchDownloadDecision decision) {
     const auto self = shared_from_this();
-    auto executing = m_ports.submitter->startPlan(info, plan, continueTest(), route, settings, library);
-    const BatchDownloadDecision decision = co_await std::move(executing);
     const QList<qint64> linked = decision.linkedDownloadIds();
     if (decision.outcome != BatchDownloadOutcome::started && linked.isEmpty()) {
         if (decision.outcome == BatchDownloadOutcome::skipped)
@@ -249,38 +229,33 @@ ExecutionItemMaterializer::startPlanned(PlaylistExecutionSession session, VideoI
     co_return PlaylistMaterializationResult::queued(linked);
 }
 
-QCoro::Task<BatchDownloadPlan>
-ExecutionItemMaterializer::planPlaylistPresetDownload(std::function<bool()> stillMounted,
-                                                      FormatPresetExtended preset, VideoInfo info) {
-    if (stillMounted && !stillMounted())
-        co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
+std::optional<BatchDownloadPlan>
+ExecutionItemMaterializer::presetPlan(const ExtractedExecutionItem& extracted) {
+    const std::optional<FormatPresetExtended> preset = extracted.preset.dataOrNull();
+    if (!preset)
+        return std::nullopt;
+    const VideoInfo& info = extracted.info;
     Quality quality;
     if (const std::optional<Quality> allImages = allImagesQuality(info)) {
         quality = *allImages;
     } else if (!canApplySavedChoice(info)) {
-        co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
-    } else if (!preset.audioOnly) {
+        return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
+    } else if (extracted.audioOnlyQuality) {
+        quality = *extracted.audioOnlyQuality;
+    } else {
         const PresetMatchOutcome match = PresetQualityMatcher::match(
-            info.availableQualities, preset, PlatformDetector::detectPlatform(info.url));
+            info.availableQualities, *preset, PlatformDetector::detectPlatform(info.url));
         if (match.kind != PresetMatchOutcome::Kind::matched || !match.quality) {
-            appLogger().info(QStringLiteral("[Playlist] Preset \"") + preset.name +
+            appLogger().info(QStringLiteral("[Playlist] Preset \"") + preset->name +
                              QStringLiteral("\" could not auto-match ") + info.title +
                              QStringLiteral("; falling back to picker"));
-            co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
+            return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
         }
         quality = *match.quality;
-    } else {
-        quality = ExecutionItemRules::audioOnlyQuality(preset);
     }
-    DownloadConfig config = buildConfigFromPreset(preset, quality);
+    DownloadConfig config = buildConfigFromPreset(*preset, quality);
     config.requireProcessTreeContainment = true;
-    co_return BatchDownloadPlan::forQuality(config, quality, preset.saveLocation);
-}
-
-QCoro::Task<BatchDownloadPlan>
-ExecutionItemMaterializer::planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset) {
-    auto planning = m_ports.submitter->planByPreset(std::move(info), continueTest(), std::move(preset));
-    co_return co_await std::move(planning);
+    return BatchDownloadPlan::forQuality(config, quality, preset->saveLocation);
 }
 
 QCoro::Task<> ExecutionItemMaterializer::settleProvisionalCollection(PlaylistExecutionSession session) {

@@ -1,20 +1,16 @@
 #pragma once
 
-#include "core/network/proxy_url.h"
 #include "core/utils/async/lifetime.h"
-#include "features/download_model/domain/entities/video_info.h"
-#include "features/executions/data/execution_engine_ports.h"
-#include "features/download_model/domain/entities/video_preview.h"
 #include "features/download_model/domain/entities/playlist_execution_session.h"
+#include "features/download_model/domain/entities/video_preview.h"
+#include "features/executions/data/execution_engine_ports.h"
+#include "features/executions/domain/extracted_execution_item.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_materialization_result.h"
-#include "features/settings/domain/format_preset.h"
-#include "features/settings/domain/settings_state.h"
 #include "features/url_intake/domain/batch_download_plan.h"
 #include "features/url_intake/domain/download_submitter.h"
 
 #include <QCoroTask>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -54,10 +50,10 @@ public:
     materializePlaylistExecutionItem(PlaylistExecutionSession session, PlaylistExecutionItem item,
                                      VideoPreview preview);
 
-    // The item's plan from its preset, never asking the user: all images of
-    // a gallery, the preset's matching quality, the audio-only quality, else noMatch.
-    QCoro::Task<BatchDownloadPlan> planPlaylistPresetDownload(std::function<bool()> stillMounted,
-                                                              FormatPresetExtended preset, VideoInfo info);
+    // A playlist item's plan from its preset, never asking the user: all
+    // images of a gallery, the preset's matching quality, the audio-only
+    // quality, else noMatch. None when the preset could not be read.
+    static std::optional<BatchDownloadPlan> presetPlan(const ExtractedExecutionItem& extracted);
 
 private:
     // State, not a guard: the engine runs and the road is not shut down.
@@ -65,17 +61,9 @@ private:
     // The same state as the road's continue test.
     DownloadSubmitter::ContinueTest continueTest() const;
     QCoro::Task<PlaylistMaterializationResult> resumeDeferredLive(qint64 downloadId);
-    QCoro::Task<PlaylistMaterializationResult> startReady(PlaylistExecutionSession session,
-                                                          PlaylistExecutionItem item, VideoInfo info,
-                                                          BatchDownloadPlan plan, ProxyRouteSnapshot route,
-                                                          SettingsState settings);
-    // Starts a ready plan under the session's library scope and says what became of the item.
-    QCoro::Task<PlaylistMaterializationResult> startPlanned(PlaylistExecutionSession session, VideoInfo info,
-                                                            BatchDownloadPlan plan, ProxyRouteSnapshot route,
-                                                            SettingsState settings,
-                                                            std::shared_ptr<LibraryOrganizationScope> library);
-    // An automatic single start's plan: the preset as the active one, no dialog.
-    QCoro::Task<BatchDownloadPlan> planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset);
+    // What became of the item once the road decided its start.
+    QCoro::Task<PlaylistMaterializationResult> settleStart(PlaylistExecutionSession session,
+                                                           BatchDownloadDecision decision);
     // The execution's provisional collection stays once a download was filed into it.
     QCoro::Task<> settleProvisionalCollection(PlaylistExecutionSession session);
 

@@ -6,8 +6,9 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/url_intake/data/unused_vault_outputs.h"
+#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/settings/domain/active_preset_state.h"
+#include "features/url_intake/data/unused_vault_outputs.h"
 #include "features/url_intake/domain/preset_download_config.h"
 
 namespace korvel {
@@ -106,18 +107,45 @@ QCoro::Task<Result<VideoInfo>> DownloadRoad::extract(ExtractionRequest request) 
     co_return co_await std::move(extracting);
 }
 
-QCoro::Task<BatchDownloadPlan> DownloadRoad::planByPreset(VideoInfo info, ContinueTest canContinue,
-                                                          FormatPresetExtended preset) {
-    co_return automaticPlan(info, canContinue, ActivePresetState::automaticFor(preset));
-}
-
-QCoro::Task<BatchDownloadDecision>
-DownloadRoad::startPlan(VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue,
-                        ProxyRouteSnapshot route, SettingsState settings,
-                        std::shared_ptr<LibraryOrganizationScope> library) {
-    auto executing = executeBatchDownloadPlan(std::move(info), std::move(plan), std::move(canContinue),
-                                              std::move(route), std::move(settings), std::move(library));
-    co_return co_await std::move(executing);
+QCoro::Task<Result<BatchDownloadDecision>> DownloadRoad::startExtracted(ExtractedItemStart start,
+                                                                        ContinueTest canContinue) {
+    using Answer = Result<BatchDownloadDecision>;
+    const Lifetime life(m_disposal);
+    // Held: the placement's note is taken back even when the road goes meanwhile.
+    const std::shared_ptr<PlaylistContextHolder> contexts = m_ports.playlistContexts;
+    auto recording = m_ports.history->add(start.url, start.info);
+    co_await std::move(recording);
+    if (start.preset.isFailure()) {
+        co_return Answer::failure(start.preset.exceptionOrNull());
+    }
+    if (!life || !canContinueNow(canContinue)) {
+        co_return Answer::success(BatchDownloadDecision::cancelled());
+    }
+    const BatchDownloadPlan plan =
+        start.plan ? *start.plan
+                   : automaticPlan(start.info, canContinue,
+                                   ActivePresetState::automaticFor(*start.preset.dataOrNull()));
+    if (plan.outcome == BatchDownloadPlanOutcome::noMatch) {
+        // Not a failed start: the owner may still ask for a choice.
+        BatchDownloadDecision unmatched;
+        unmatched.outcome = BatchDownloadOutcome::noMatch;
+        co_return Answer::success(unmatched);
+    }
+    const QStringList targets{start.info.downloadTargetUrl()};
+    const bool placed = plan.outcome == BatchDownloadPlanOutcome::ready;
+    if (placed) {
+        contexts->stampBatch(targets, start.placement.groupId, {{targets.first(), start.placement.position}},
+                             start.placement.title);
+    }
+    auto starting = caught(executeBatchDownloadPlan(std::move(start.info), plan, std::move(canContinue),
+                                                    std::move(start.route), std::move(start.settings),
+                                                    std::move(start.library)));
+    Caught<BatchDownloadDecision> decision = co_await std::move(starting);
+    // A later download of the same URL must not inherit this placement.
+    if (placed) {
+        contexts->clearForUrls(targets, start.placement.groupId);
+    }
+    co_return Answer::success(std::move(decision).dataOrThrow());
 }
 
 ActivePresetState DownloadRoad::presetInForce(const std::optional<ActivePresetState>& presetOverride) const {

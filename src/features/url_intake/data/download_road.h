@@ -92,20 +92,12 @@ public:
     ProxyRouteSnapshot currentProxyRoute() const override;
     TextLookup translations() const override;
     std::shared_ptr<HomeLibraryServices> library() const override { return m_ports.library; }
-    std::shared_ptr<PlaylistContextHolder> playlistContexts() const override { return m_ports.playlistContexts; }
 
     QCoro::Task<std::optional<VideoPreview>> preview(QString url) override;
     QCoro::Task<bool> waitForExtraction(QString url, ContinueTest canContinue) override;
     QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) override;
-    QCoro::Task<void> recordExtraction(QString url, VideoInfo info) override {
-        return m_ports.history->add(std::move(url), std::move(info));
-    }
-    QCoro::Task<BatchDownloadPlan> planByPreset(VideoInfo info, ContinueTest canContinue,
-                                                FormatPresetExtended preset) override;
-    QCoro::Task<BatchDownloadDecision> startPlan(VideoInfo info, BatchDownloadPlan plan,
-                                                 ContinueTest canContinue, ProxyRouteSnapshot route,
-                                                 SettingsState settings,
-                                                 std::shared_ptr<LibraryOrganizationScope> library) override;
+    QCoro::Task<Result<BatchDownloadDecision>> startExtracted(ExtractedItemStart start,
+                                                              ContinueTest canContinue) override;
     // Every chosen output of a TikTok post becomes a download of its own, all or none.
     QCoro::Task<PlaylistMaterializationResult>
     startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPreview> preview, ProxyRouteSnapshot route,

@@ -20,8 +20,33 @@
 namespace korvel {
 
 class LibraryOrganizationScope;
-class PlaylistContextHolder;
 struct HomeLibraryServices;
+
+// Where a download of a playlist sits: the group its row is filed into, its
+// place in the playlist and the playlist's title.
+struct PlaylistPlacement {
+    QString groupId;
+    qint64 position = 0;
+    QString title;
+};
+
+// An extracted item the road records, plans and starts in one go.
+struct ExtractedItemStart {
+    // The URL that was extracted, as the extraction history keeps it.
+    QString url;
+    VideoInfo info;
+    // The preset, or why it could not be read: then the start ends with
+    // that error once the extraction is recorded.
+    Result<FormatPresetExtended> preset;
+    // The plan made already; without one the road plans by the preset
+    // taken as the active preset, asking nobody.
+    std::optional<BatchDownloadPlan> plan;
+    PlaylistPlacement placement;
+    ProxyRouteSnapshot route;
+    SettingsState settings;
+    // The library organisation the start is filed into.
+    std::shared_ptr<LibraryOrganizationScope> library;
+};
 
 // The download road below every screen: extract a URL, plan its download by
 // a preset or the saved choice, and start what was planned. Durable
@@ -50,8 +75,6 @@ public:
     virtual TextLookup translations() const = 0;
     // The media library of a brand that files downloads into it; none otherwise.
     virtual std::shared_ptr<HomeLibraryServices> library() const = 0;
-    // Where a start learns the group and position of a playlist's downloads.
-    virtual std::shared_ptr<PlaylistContextHolder> playlistContexts() const = 0;
 
     // A light preview; none when nothing could be fetched.
     virtual QCoro::Task<std::optional<VideoPreview>> preview(QString url) = 0;
@@ -60,16 +83,13 @@ public:
     virtual QCoro::Task<bool> waitForExtraction(QString url, ContinueTest canContinue) = 0;
     // The extraction, with the URL's cookie lease held for its run.
     virtual QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) = 0;
-    // Keeps an extraction in the extraction history.
-    virtual QCoro::Task<void> recordExtraction(QString url, VideoInfo info) = 0;
-    // The plan of `preset` taken as the active preset, asking nobody.
-    virtual QCoro::Task<BatchDownloadPlan> planByPreset(VideoInfo info, ContinueTest canContinue,
-                                                        FormatPresetExtended preset) = 0;
-    // Starts a ready plan inside the library organisation it is filed into.
-    virtual QCoro::Task<BatchDownloadDecision> startPlan(VideoInfo info, BatchDownloadPlan plan,
-                                                         ContinueTest canContinue, ProxyRouteSnapshot route,
-                                                         SettingsState settings,
-                                                         std::shared_ptr<LibraryOrganizationScope> library) = 0;
+    // Keeps the extraction in the extraction history, then plans the item
+    // and starts a ready plan with its playlist placement noted for the
+    // rows it makes. Once `canContinue` fails after the record nothing is
+    // planned: cancelled. A plan that matched nothing starts nothing and
+    // answers noMatch. The failure is the unreadable preset's own error.
+    virtual QCoro::Task<Result<BatchDownloadDecision>> startExtracted(ExtractedItemStart start,
+                                                                      ContinueTest canContinue) = 0;
     // A TikTok post's chosen outputs, each a download of its own, all or none.
     virtual QCoro::Task<PlaylistMaterializationResult>
     startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPreview> preview, ProxyRouteSnapshot route,
