@@ -1,6 +1,6 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
 #include "features/library/presentation/library_download_destination.h"
