@@ -4,6 +4,7 @@
 #include "core/l10n/translation_lookups.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "features/library/data/library_collection_watch.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/data/library_root_service.h"
 #include "features/library/domain/library_destination_resolver.h"
@@ -39,7 +40,7 @@ const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinat
     QStringLiteral("downloadCollectionDestinationProvider"), [](ProviderRef& ref) {
         DownloadCollectionDestinationNotifier::Deps deps;
         deps.store = ref.watchShared(sharedPreferencesProvider);
-        deps.database = ref.watchShared(databaseProvider);
+        deps.collections = std::make_shared<LibraryCollectionWatch>(ref.watchShared(databaseProvider));
         // A new root gives a new label: the notifier is made again.
         deps.libraryRoot = ref.watch(libraryRootProvider);
         deps.tr = l10n::translationLookup();
