@@ -26,7 +26,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/json_variant.h"
 #include "features/crash_signals/wiring/crash_signals_providers.h"
-#include "features/following/presentation/following_providers.h"
+#include "features/following/wiring/following_providers.h"
 #include "features/following/presentation/subscription_poll_service.h"
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/incidents/data/incident_providers.h"

@@ -25,7 +25,7 @@
 #include "features/downloads/presentation/link_refresh_providers.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/following/presentation/following_desktop.h"
-#include "features/following/presentation/following_providers.h"
+#include "features/following/wiring/following_providers.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/incidents/providers/incident_watcher_provider.h"

@@ -6,7 +6,7 @@
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/executions/data/pending_hero_choices.h"
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"

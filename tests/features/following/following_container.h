@@ -6,7 +6,7 @@
 #include "core/services/notifications/notification_center_service.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/following/presentation/channel_subscription_notifier.h"
-#include "features/following/presentation/following_providers.h"
+#include "features/following/wiring/following_providers.h"
 #include "support/english_translations.h"
 
 #include <QStringList>

@@ -1,6 +1,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/data/library_collection_watch.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
 #include "features/library/presentation/library_download_destination.h"
@@ -28,7 +29,7 @@ struct CommitFixture : LibraryFixture {
         QDir().mkpath(root);
         store = waitTask(PreferenceStore::openInFolder(QDir(dir.path()).filePath(QStringLiteral("prefs"))));
         collection = std::make_shared<DownloadCollectionDestinationNotifier>(
-            DownloadCollectionDestinationNotifier::Deps{store, db, root,
+            DownloadCollectionDestinationNotifier::Deps{store, std::make_shared<LibraryCollectionWatch>(db), root,
                                                         [](const QString& key) { return key; }});
         presets = ActivePresetController::restore(std::make_shared<SettingsStore>(), store,
                                                   canonicalBuiltinPresets());
@@ -93,6 +94,19 @@ private Q_SLOTS:
         QCOMPARE(f.collection->collectionId(), std::optional(f.old.id));
         QCOMPARE(f.presets->state().currentConfig.saveLocation, std::optional(f.dir.path()));
         QVERIFY(f.presets->state().currentConfig.saveToVault);
+    }
+
+    // The label names the chosen collection as the library's rows give it,
+    // a collection made after the notifier included, and the root's folder
+    // for no collection.
+    void theLabelFollowsTheLibrarysCollections() {
+        CommitFixture f;
+        QTRY_COMPARE(f.collection->label(), u"Old"_qs);
+        const LibraryCollection later = f.create(u"Later"_qs);
+        waitTask(f.collection->commit(later.id));
+        QTRY_COMPARE(f.collection->label(), u"Later"_qs);
+        waitTask(f.collection->commit(std::nullopt));
+        QCOMPARE(f.collection->label(), DownloadCollectionDestinationNotifier::rootLabel(f.root));
     }
 };
 

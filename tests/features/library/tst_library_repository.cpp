@@ -1,4 +1,4 @@
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "library_fixture.h"
 #include "support/test_registry.h"

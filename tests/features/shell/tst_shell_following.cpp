@@ -1,5 +1,5 @@
 #include "fake_shell_ports.h"
-#include "features/following/presentation/following_providers.h"
+#include "features/following/wiring/following_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "shell_container.h"
 #include "support/task_wait.h"

@@ -9,7 +9,7 @@
 #include "core/utils/required_port.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/collection_name_policy.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"

@@ -10,7 +10,7 @@
 #include "features/executions/wiring/execution_app_ports.h"
 #include "features/executions/wiring/runtime_execution_downloads.h"
 #include "features/library/data/library_repository.h"
-#include "features/library/presentation/library_providers.h"
+#include "features/library/wiring/library_providers.h"
 #include "features/url_intake/domain/download_submitter.h"
 
 #include "core/config/brand_config.h"

@@ -4,6 +4,7 @@
 #include "features/following/data/following_item_queries.h"
 #include "features/following/data/following_queries.h"
 #include "features/following/domain/followed_source.h"
+#include "features/following/domain/following_store.h"
 #include "features/following/domain/subscription_auto_download.h"
 
 #include <QCoroTask>
@@ -21,14 +22,14 @@ SubscriptionDiscoveredItem discoveredItemFromRows(const SubscriptionItemWithSour
 // their discovered uploads, the scan schedule and the per-source backfill
 // marker. It holds nothing but the database, so any number of instances
 // over one database behave as one.
-class ChannelSubscriptionLocalDataSource final {
+class ChannelSubscriptionLocalDataSource final : public FollowingStore {
 public:
     static inline const QString kScheduleKey = QStringLiteral("subscription_scan_schedule");
     static QString backfillKey(const QString& channelId);
 
     explicit ChannelSubscriptionLocalDataSource(std::shared_ptr<AppDatabase> database);
 
-    QCoro::Task<SubscriptionScanSchedule> getScanSchedule();
+    QCoro::Task<SubscriptionScanSchedule> getScanSchedule() override;
     QCoro::Task<> setScanSchedule(SubscriptionScanSchedule schedule);
 
     // Throws std::invalid_argument for a blank id, address or title.
@@ -36,11 +37,9 @@ public:
     QCoro::Task<bool> isSubscribed(QString channelId);
     QCoro::Task<> refreshProfileLocation(ChannelInfo info);
     QCoro::Task<> unsubscribe(QString channelId);
-    QCoro::Task<std::optional<SubscribedChannel>> getByChannelId(QString channelId);
-    // Newest followed first.
-    QCoro::Task<QList<SubscribedChannel>> getAllSubscriptions();
-    // Earliest due first.
-    QCoro::Task<QList<SubscribedChannel>> getDueSubscriptions(QDateTime now);
+    QCoro::Task<std::optional<SubscribedChannel>> getByChannelId(QString channelId) override;
+    QCoro::Task<QList<SubscribedChannel>> getAllSubscriptions() override;
+    QCoro::Task<QList<SubscribedChannel>> getDueSubscriptions(QDateTime now) override;
 
     QCoro::Task<> recordCheckFailure(QDateTime now, QString channelId, QString errorCode,
                                      std::optional<QDateTime> nextCheckAt);
@@ -60,19 +59,17 @@ public:
     QCoro::Task<bool> needsPublishedDateBackfill(QString channelId);
 
     QCoro::Task<> markItemsSeen(std::optional<qint64> subscriptionId);
-    QCoro::Task<> markItemsSeenByIds(QList<qint64> itemIds);
+    QCoro::Task<> markItemsSeenByIds(QList<qint64> itemIds) override;
 
-    // True only for the one caller that moved the item into admitting.
-    QCoro::Task<bool> tryBeginAdmission(qint64 itemId);
-    QCoro::Task<> completeAdmission(qint64 downloadId, qint64 itemId);
-    QCoro::Task<> failAdmission(QString errorCode, qint64 itemId);
-    QCoro::Task<> resetAdmission(qint64 itemId);
-    QCoro::Task<qint64> recoverInterruptedAdmissions();
-    // At most 20, oldest discovered first.
-    QCoro::Task<QList<SubscriptionDiscoveredItem>> getPendingAutoDownloadItems(SubscribedChannel channel, QDateTime now);
-    // At most 100, oldest discovered first.
-    QCoro::Task<QList<SubscriptionDiscoveredItem>> getUnnotifiedItems();
-    QCoro::Task<> markItemsNotified(QList<qint64> itemIds, QDateTime at, bool systemToastShown);
+    QCoro::Task<bool> tryBeginAdmission(qint64 itemId) override;
+    QCoro::Task<> completeAdmission(qint64 downloadId, qint64 itemId) override;
+    QCoro::Task<> failAdmission(QString errorCode, qint64 itemId) override;
+    QCoro::Task<> resetAdmission(qint64 itemId) override;
+    QCoro::Task<qint64> recoverInterruptedAdmissions() override;
+    QCoro::Task<QList<SubscriptionDiscoveredItem>> getPendingAutoDownloadItems(SubscribedChannel channel,
+                                                                              QDateTime now) override;
+    QCoro::Task<QList<SubscriptionDiscoveredItem>> getUnnotifiedItems() override;
+    QCoro::Task<> markItemsNotified(QList<qint64> itemIds, QDateTime at, bool systemToastShown) override;
 
     // Throws std::logic_error for a source that is gone, and
     // SubscriptionConfigurationRejected for a refused automatic download.

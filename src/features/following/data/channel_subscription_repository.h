@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/errors/result.h"
 #include "core/network/proxy_url.h"
 #include "features/following/data/channel_subscription_local_data_source.h"
 #include "features/following/data/followed_source_loaders.h"
+#include "features/following/domain/channel_subscription_repository.h"
 
-#include <QCoroTask>
 #include <QSet>
 #include <memory>
 
@@ -13,24 +12,6 @@ namespace korvel {
 
 class Clock;
 class TimerSource;
-
-// The command side of Following: follows, checks and the small commands.
-// Every operation answers a Result and never throws for an ordinary failure.
-class ChannelSubscriptionRepository {
-public:
-    virtual ~ChannelSubscriptionRepository() = default;
-    virtual QCoro::Task<Result<bool>> subscribe(ChannelInfo info) = 0;
-    virtual QCoro::Task<Result<bool>> isSubscribed(QString channelId) = 0;
-    virtual QCoro::Task<Result<bool>> unsubscribe(QString channelId) = 0;
-    virtual QCoro::Task<Result<SubscriptionCheckResult>> checkChannel(QString channelId,
-                                                                      SubscriptionScanSchedule schedule) = 0;
-    virtual QCoro::Task<Result<int>> checkAllChannelsForNewVideos() = 0;
-    virtual QCoro::Task<Result<bool>> setWatchConfiguration(QString channelId,
-                                                            std::optional<SubscriptionAutoDownloadConfig> config,
-                                                            int lookbackHours, SubscriptionWatchMode mode) = 0;
-    virtual QCoro::Task<Result<bool>> setPaused(QString channelId, bool paused) = 0;
-    virtual QCoro::Task<Result<bool>> markDiscoveredItemsSeen(std::optional<qint64> subscriptionId) = 0;
-};
 
 class ChannelSubscriptionRepositoryImpl final : public ChannelSubscriptionRepository,
                                                 public std::enable_shared_from_this<ChannelSubscriptionRepositoryImpl> {

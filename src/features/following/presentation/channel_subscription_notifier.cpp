@@ -85,7 +85,7 @@ QCoro::Task<int> ChannelSubscriptionNotifier::checkSourceNow(QString channelId)
 QCoro::Task<int> ChannelSubscriptionNotifier::checkAndFollowUp(QString channelId)
 {
     const Lifetime life(this);
-    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_ports.store;
+    const std::shared_ptr<FollowingStore> store = m_ports.store;
     const auto repository = co_await m_ports.repository();
     const SubscriptionScanSchedule schedule = co_await store->getScanSchedule();
     const Result<SubscriptionCheckResult> checked = co_await repository->checkChannel(channelId, schedule);

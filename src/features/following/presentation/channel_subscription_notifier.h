@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
-#include "features/following/data/channel_subscription_repository.h"
+#include "features/following/domain/channel_subscription_repository.h"
 #include "features/following/domain/following_download_intake.h"
+#include "features/following/domain/following_store.h"
 #include "features/following/presentation/channel_subscription_state.h"
 #include "features/following/presentation/following_desktop.h"
 
@@ -26,7 +27,7 @@ public:
     struct Ports {
         // The repository as it stands now (it is rebuilt when its inputs change).
         RepositorySource repository;
-        std::shared_ptr<ChannelSubscriptionLocalDataSource> store;
+        std::shared_ptr<FollowingStore> store;
         std::shared_ptr<NotificationCenterService> notificationCenter;
         // The shell's automatic download entry, or none before it is installed.
         std::function<FollowingAutoAdmission()> autoAdmission;

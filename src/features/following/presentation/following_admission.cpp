@@ -48,7 +48,7 @@ bool autoDownloadStillHolds(const std::optional<SubscribedChannel>& now, const S
 
 // Starts the download of an item this pass claimed and settles the claim;
 // whether the item was admitted.
-QCoro::Task<bool> startClaimed(std::shared_ptr<ChannelSubscriptionLocalDataSource> store,
+QCoro::Task<bool> startClaimed(std::shared_ptr<FollowingStore> store,
                                SubscriptionDiscoveredItem item, FollowingDownloadStarter starter,
                                std::optional<QString> nullFailureCode)
 {
@@ -74,7 +74,7 @@ QCoro::Task<bool> ChannelSubscriptionNotifier::admitDiscoveredItem(SubscriptionD
         co_return true;
     // The store outlives this notifier's part in the admission: whatever was
     // claimed is settled even when the screen that asked is gone.
-    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_ports.store;
+    const std::shared_ptr<FollowingStore> store = m_ports.store;
     const Caught<bool> claimed = co_await caught(store->tryBeginAdmission(item.id));
     if (claimed.isFailure())
         appLogger().error(u"Following download admission failed"_s, claimed.exceptionOrNull());
@@ -106,7 +106,7 @@ QCoro::Task<> ChannelSubscriptionNotifier::admitAutomaticDownloads(QStringList c
 QCoro::Task<> ChannelSubscriptionNotifier::admitSourceAutomatically(QString channelId, FollowingAutoAdmission entry)
 {
     const Lifetime life(this);
-    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_ports.store;
+    const std::shared_ptr<FollowingStore> store = m_ports.store;
     const std::shared_ptr<const Clock> clock = m_ports.clock;
     const std::optional<SubscribedChannel> source = co_await store->getByChannelId(channelId);
     if (!source || !autoDownloadStillHolds(source, *source))
@@ -147,7 +147,7 @@ QCoro::Task<> ChannelSubscriptionNotifier::fireNewVideoNotifications()
 
 QCoro::Task<> ChannelSubscriptionNotifier::announce(QList<SubscriptionDiscoveredItem> items)
 {
-    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_ports.store;
+    const std::shared_ptr<FollowingStore> store = m_ports.store;
     const std::shared_ptr<const Clock> clock = m_ports.clock;
     const FollowingDesktop desktop = m_ports.desktop;
     const bool toastsWanted = desktop.notificationsEnabled && desktop.notificationsEnabled();

@@ -6,8 +6,8 @@
 #include "core/platform/clock.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "features/following/data/channel_subscription_local_data_source.h"
-#include "features/following/data/channel_subscription_repository.h"
+#include "features/following/domain/channel_subscription_repository.h"
+#include "features/following/domain/following_store.h"
 #include "features/following/presentation/channel_subscription_notifier.h"
 
 #include <QPointer>
@@ -18,13 +18,13 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 }
 
-SubscriptionPollService::SubscriptionPollService(std::shared_ptr<ChannelSubscriptionLocalDataSource> localDataSource,
+SubscriptionPollService::SubscriptionPollService(std::shared_ptr<FollowingStore> store,
                                                  CurrentValue<ChannelSubscriptionNotifier> notifier,
                                                  CurrentValue<Repository> repository,
                                                  std::shared_ptr<TimerSource> timers,
                                                  std::shared_ptr<const Clock> clock, QObject* parent)
     : QObject(parent)
-    , m_localDataSource(std::move(localDataSource))
+    , m_store(std::move(store))
     , m_notifier(notifier)
     , m_repository(repository)
     , m_timers(std::move(timers))
@@ -47,7 +47,7 @@ void SubscriptionPollService::start()
 QCoro::Task<> SubscriptionPollService::recover(int generation)
 {
     const Lifetime life(this);
-    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_localDataSource;
+    const std::shared_ptr<FollowingStore> store = m_store;
     const Caught<qint64> recovered = co_await caught(store->recoverInterruptedAdmissions());
     if (recovered.isFailure())
         appLogger().warning(u"[SubscriptionPoll] admission recovery deferred: "_s + errorText(recovered.exceptionOrNull()));
@@ -86,7 +86,7 @@ QCoro::Task<> SubscriptionPollService::pollDueSources()
 {
     const Lifetime life(this);
     const std::shared_ptr<ChannelSubscriptionNotifier> notifier = m_notifier();
-    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_localDataSource;
+    const std::shared_ptr<FollowingStore> store = m_store;
     // What the previous tick's checks stored is announced now.
     co_await notifier->deliverPendingNotifications();
     const SubscriptionScanSchedule schedule = co_await store->getScanSchedule();

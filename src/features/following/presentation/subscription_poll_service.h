@@ -10,10 +10,10 @@
 
 namespace korvel {
 
-class ChannelSubscriptionLocalDataSource;
 class ChannelSubscriptionNotifier;
 class ChannelSubscriptionRepository;
 class Clock;
+class FollowingStore;
 
 // Checks followed sources in the background while the app runs: once a
 // minute it announces what earlier checks stored, checks the sources the
@@ -28,7 +28,7 @@ public:
 
     using Repository = AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>;
 
-    SubscriptionPollService(std::shared_ptr<ChannelSubscriptionLocalDataSource> localDataSource,
+    SubscriptionPollService(std::shared_ptr<FollowingStore> store,
                             CurrentValue<ChannelSubscriptionNotifier> notifier, CurrentValue<Repository> repository,
                             std::shared_ptr<TimerSource> timers, std::shared_ptr<const Clock> clock,
                             QObject* parent = nullptr);
@@ -44,7 +44,7 @@ private:
     QCoro::Task<> recover(int generation);
     QCoro::Task<> pollDueSources();
 
-    std::shared_ptr<ChannelSubscriptionLocalDataSource> m_localDataSource;
+    std::shared_ptr<FollowingStore> m_store;
     CurrentValue<ChannelSubscriptionNotifier> m_notifier;
     CurrentValue<Repository> m_repository;
     std::shared_ptr<TimerSource> m_timers;

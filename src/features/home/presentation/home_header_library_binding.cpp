@@ -6,7 +6,7 @@
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
-#include "features/library/presentation/library_providers.h"
+#include "features/library/wiring/library_providers.h"
 
 namespace korvel {
 

@@ -10,7 +10,7 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
-#include "features/library/presentation/library_providers.h"
+#include "features/library/wiring/library_providers.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"

@@ -16,7 +16,7 @@
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
 #include "features/library/presentation/library_download_destination.h"
-#include "features/library/presentation/library_providers.h"
+#include "features/library/wiring/library_providers.h"
 #include "features/option_sheets/presentation/option_sheet_text.h"
 #include "features/option_sheets/presentation/quick_download_sheet_model.h"
 #include "features/settings/presentation/active_preset_controller.h"

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "core/errors/result.h"
-#include "features/library/domain/library_collection.h"
+#include "features/library/domain/library_repository.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <memory>
-#include <variant>
 
 namespace korvel {
 
@@ -15,29 +12,6 @@ class DatabaseSession;
 
 // Every collection row, ordered by parent, sibling position and id.
 QList<LibraryCollection> readLibraryCollections(DatabaseSession& session);
-
-// The collections of the library: rows of library_collections mirrored by
-// folders under the Library Root. Every operation reports through Result.
-class LibraryRepository {
-public:
-    using Done = std::monostate;
-    virtual ~LibraryRepository() = default;
-
-    // Ordered by parent, sibling position and id.
-    virtual QCoro::Task<Result<QList<LibraryCollection>>> getCollections() = 0;
-    // The folder of the collection under the root (the root for none); it must exist.
-    virtual QCoro::Task<Result<QString>> resolveCollectionPath(std::optional<QString> collectionId, QString root) = 0;
-    virtual QCoro::Task<Result<LibraryCollection>> createCollection(QString root, QString name,
-                                                                    std::optional<QString> parentId) = 0;
-    // A collection that stays provisional until a download is filed into it.
-    // The same id, parent and name again returns it (its folder re-created).
-    virtual QCoro::Task<Result<LibraryCollection>> createProvisionalCollection(QString requestedId, QString root,
-                                                                               QString name,
-                                                                               std::optional<QString> parentId) = 0;
-    // Removes a provisional collection that received no download, with its
-    // empty folder; one that did keeps the collection and loses the mark.
-    virtual QCoro::Task<Result<Done>> discardProvisionalCollection(QString collectionId, QString root) = 0;
-};
 
 class LibraryRepositoryImpl final : public LibraryRepository {
 public:

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/errors/result.h"
+#include "features/library/domain/library_roots.h"
 
-#include <QCoroTask>
 #include <memory>
-#include <variant>
 
 namespace korvel {
 
@@ -13,26 +11,22 @@ class AppDatabase;
 // Whether the folder downloads are saved into is confirmed as the Library
 // Root, and its confirmation. The confirmed root lives in the database's
 // app settings, so it goes with the library it describes.
-class LibraryRootService final {
+class LibraryRootService final : public LibraryRoots {
 public:
-    using Done = std::monostate;
     static const QString confirmedRootKey;
     static const QString rootOperationKey;
 
     // `homeFolder` is the user's home; it cannot itself be the root.
     LibraryRootService(std::shared_ptr<AppDatabase> database, std::optional<QString> homeFolder);
 
-    // False while a root move is pending.
-    QCoro::Task<bool> isConfirmed(QString folder) const;
-    QCoro::Task<std::optional<QString>> confirmedRoot() const;
-    // Makes the folder the confirmed root after checking that it is a safe,
-    // writable place and that no library lives elsewhere.
-    QCoro::Task<Result<Done>> confirm(QString folder) const;
+    QCoro::Task<bool> isConfirmed(QString folder) const override;
+    QCoro::Task<std::optional<QString>> confirmedRoot() const override;
+    QCoro::Task<Result<Done>> confirm(QString folder) const override;
     // Moves the library to the new folder: by copying it there (verified,
     // stored paths rewritten; the old files stay), or by starting an empty
     // library there. A pending move is finished instead, towards its own
     // folder only.
-    QCoro::Task<Result<Done>> changeRoot(bool copy, QString folder) const;
+    QCoro::Task<Result<Done>> changeRoot(bool copy, QString folder) const override;
 
     // The comparable form of a root folder.
     static QString identity(const QString& folder);

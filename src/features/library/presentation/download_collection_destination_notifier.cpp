@@ -1,10 +1,9 @@
 #include "features/library/presentation/download_collection_destination_notifier.h"
 
-#include "core/database/app_database.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/library/data/library_repository.h"
+#include "features/library/domain/library_collection_feed.h"
 #include "features/library/domain/library_path_policy.h"
 
 namespace korvel {
@@ -31,8 +30,7 @@ DownloadCollectionDestinationNotifier::DownloadCollectionDestinationNotifier(Dep
         m_collectionsState = CollectionsState::failed;
         Q_EMIT changed();
     };
-    m_watch = m_deps.database->watch<QList<LibraryCollection>>({QStringLiteral("library_collections")},
-                                                              &readLibraryCollections, onCollections, onError);
+    m_watch = m_deps.collections->watchCollections(onCollections, onError);
 }
 
 DownloadCollectionDestinationNotifier::~DownloadCollectionDestinationNotifier() = default;

@@ -11,8 +11,8 @@
 
 namespace korvel {
 
-class AppDatabase;
 class DatabaseWatchBase;
+class LibraryCollectionFeed;
 class PreferenceStore;
 
 // The collection new downloads go to by default (none: the Library Root),
@@ -27,8 +27,8 @@ public:
 
     struct Deps {
         std::shared_ptr<PreferenceStore> store;
-        // Whose collections the label follows.
-        std::shared_ptr<AppDatabase> database;
+        // The collections the label follows.
+        std::shared_ptr<LibraryCollectionFeed> collections;
         QString libraryRoot;
         TextLookup tr;
     };

@@ -2,7 +2,7 @@
 
 #include "core/utils/files/file_utils.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/library/domain/library_path_policy.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/settings/presentation/active_preset_controller.h"

@@ -1,7 +1,7 @@
 #include "features/library/presentation/library_download_destination.h"
 
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/library/data/library_repository.h"
+#include "features/library/domain/library_repository.h"
 
 #include <QFileInfo>
 

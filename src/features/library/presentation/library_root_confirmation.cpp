@@ -1,7 +1,7 @@
 #include "features/library/presentation/library_root_confirmation.h"
 
-#include "features/library/data/library_root_service.h"
 #include "features/library/domain/library_path_policy.h"
+#include "features/library/domain/library_roots.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +52,7 @@ QCoro::Task<bool> ensureLibraryRootConfirmed(LibraryRootConfirmationDeps deps, s
         co_return false;
     const QString noted = deps.downloadPath();
     QString candidate = candidateRoot && !candidateRoot->trimmed().isEmpty() ? candidateRoot->trimmed() : noted;
-    const std::shared_ptr<LibraryRootService> roots = deps.rootService;
+    const std::shared_ptr<LibraryRoots> roots = deps.rootService;
     while (deps.asker) {
         auto asking = roots->isConfirmed(candidate);
         if (co_await std::move(asking)) {
@@ -74,7 +74,7 @@ QCoro::Task<bool> ensureLibraryRootConfirmed(LibraryRootConfirmationDeps deps, s
         }
         auto readingStored = roots->confirmedRoot();
         const std::optional<QString> stored = co_await std::move(readingStored);
-        Result<LibraryRootService::Done> outcome;
+        Result<LibraryRoots::Done> outcome;
         if (!stored || QDir::cleanPath(*stored) == QDir::cleanPath(candidate)) {
             auto confirming = roots->confirm(candidate);
             outcome = co_await std::move(confirming);

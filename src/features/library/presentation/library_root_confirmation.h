@@ -11,7 +11,7 @@
 
 namespace korvel {
 
-class LibraryRootService;
+class LibraryRoots;
 
 enum class LibraryRootAction { confirm, change };
 enum class LibraryRootChangeMode { copy, useNewFolder };
@@ -32,7 +32,7 @@ public:
 struct LibraryRootConfirmationDeps {
     // The asker: the questions end once it is gone.
     Lifetime asker;
-    std::shared_ptr<LibraryRootService> rootService;
+    std::shared_ptr<LibraryRoots> rootService;
     std::shared_ptr<LibraryRootPrompter> prompter;
     std::function<QString()> downloadPath;
     std::function<PostDownloadAction()> postDownloadAction;

@@ -11,7 +11,7 @@
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/extraction/wiring/gallery_dl_providers.h"
 #include "features/extraction/wiring/tiktok_providers.h"
-#include "features/following/presentation/following_providers.h"
+#include "features/following/wiring/following_providers.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/settings_providers.h"

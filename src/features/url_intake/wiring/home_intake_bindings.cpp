@@ -8,7 +8,7 @@
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/library_download_destination.h"
-#include "features/library/presentation/library_providers.h"
+#include "features/library/wiring/library_providers.h"
 #include "features/library/presentation/library_root_confirmation.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/settings/data/stored_download_settings.h"

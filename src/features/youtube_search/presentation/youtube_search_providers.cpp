@@ -9,7 +9,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/format/recent_searches_service.h"
-#include "features/following/presentation/following_providers.h"
+#include "features/following/wiring/following_providers.h"
 #include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/wiring/settings_store_providers.h"
 #include "features/youtube_search/data/preference_string_list_store.h"

@@ -1,5 +1,5 @@
 #include "executions_fixture.h"
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "support/test_registry.h"

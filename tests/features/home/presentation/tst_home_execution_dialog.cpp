@@ -10,7 +10,7 @@
 #include "features/executions/data/pending_hero_choices.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/executions/data/playlist_store/playlist_execution_sessions.h"

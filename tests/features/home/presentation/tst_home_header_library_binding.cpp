@@ -8,7 +8,7 @@
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
-#include "features/library/presentation/library_providers.h"
+#include "features/library/wiring/library_providers.h"
 #include "support/quick_scene.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

@@ -7,7 +7,7 @@
 #include "core/providers/provider_invalidator.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/library/data/library_root_service.h"
-#include "features/library/presentation/library_providers.h"
+#include "features/library/wiring/library_providers.h"
 #include "features/library/presentation/library_root_confirmation.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/settings/data/settings_backup.h"

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/library_download_destination.h"

@@ -8,7 +8,7 @@
 #include "features/executions/data/pending_hero_choices.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "core/utils/files/file_utils.h"
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/playlists/domain/playlist_removal_plan.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
 #include "features/source_execution/domain/source_execution_acceptance_conflict.h"

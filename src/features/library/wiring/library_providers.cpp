@@ -1,12 +1,13 @@
-#include "features/library/presentation/library_providers.h"
+#include "features/library/wiring/library_providers.h"
 
 #include "core/database/database_provider.h"
 #include "core/l10n/translation_lookups.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/data/library_collection_watch.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/data/library_root_service.h"
+#include "features/library/domain/library_destination_resolver.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -39,7 +40,7 @@ const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinat
     QStringLiteral("downloadCollectionDestinationProvider"), [](ProviderRef& ref) {
         DownloadCollectionDestinationNotifier::Deps deps;
         deps.store = ref.watchShared(sharedPreferencesProvider);
-        deps.database = ref.watchShared(databaseProvider);
+        deps.collections = std::make_shared<LibraryCollectionWatch>(ref.watchShared(databaseProvider));
         // A new root gives a new label: the notifier is made again.
         deps.libraryRoot = ref.watch(libraryRootProvider);
         deps.tr = l10n::translationLookup();

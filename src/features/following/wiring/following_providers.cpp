@@ -1,5 +1,4 @@
-#include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
-#include "features/following/presentation/following_providers.h"
+#include "features/following/wiring/following_providers.h"
 
 #include "bridge/engine_lib.h"
 #include "core/auth/cookie_lease_file.h"
@@ -16,16 +15,17 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/ui/main_window_host.h"
 #include "core/utils/async/detach.h"
-#include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
-#include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
+#include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/extraction/wiring/gallery_dl_providers.h"
 #include "features/following/presentation/channel_subscription_notifier.h"
 #include "features/following/presentation/subscription_poll_service.h"
+#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/wiring/settings_store_providers.h"
+#include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
 
 #include <QCoreApplication>
 

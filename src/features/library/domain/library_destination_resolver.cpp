@@ -1,8 +1,8 @@
-#include "features/library/data/library_destination_resolver.h"
+#include "features/library/domain/library_destination_resolver.h"
 
 #include "core/errors/app_exception.h"
-#include "features/library/data/library_repository.h"
 #include "features/library/domain/library_path_policy.h"
+#include "features/library/domain/library_repository.h"
 
 namespace korvel {
 
