@@ -246,7 +246,7 @@ void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadR
     const bool refreshLink = !m_retries->recoveryBudgetSpent(row.id) && m_linkRefresher->applies(row, code);
     const bool recipeFallback = !refreshLink && !RetryRunner::isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform) && !row.isOneShotBrowserPost() &&
                                 !m_retries->recoveryBudgetSpent(row.id) &&
-                                RetryRunner::shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, code);
+                                RetryDispatch::shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, code);
     const bool scheduledRetry = !isDisposed() && m_retries->scheduledRetryApplies(row, code);
     const bool recovering = refreshLink || recipeFallback || scheduledRetry;
     const bool vaultRow = m_vaultRouting->goesToVault(row);
