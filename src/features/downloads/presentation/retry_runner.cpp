@@ -9,7 +9,7 @@
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
-#include "features/download_runtime/data/orchestration_control/recovery_admission.h"
+#include "features/download_runtime/data/orchestration_control/retry_dispatch.h"
 #include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 #include "features/downloads/presentation/download_telemetry.h"
@@ -59,6 +59,14 @@ void RetryRunner::cancelScheduled(qint64 id) {
 
 std::optional<RetryNote> RetryRunner::takeSource(qint64 id) {
     return m_deps.dispatch->takeSource(id);
+}
+
+void RetryRunner::forgetSource(qint64 id) {
+    m_deps.dispatch->forgetSource(id);
+}
+
+bool RetryRunner::holdsSources() const {
+    return m_deps.dispatch->holdsSources();
 }
 
 void RetryRunner::forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById) {
@@ -141,7 +149,7 @@ QCoro::Task<> RetryRunner::runAutomaticRetry(qint64 id, bool browserRecipeFallba
         }
     }
     m_recoveryRunning.insert(id);
-    RetryDispatch::Request request;
+    RetryRequest request;
     request.launch.browserRecipeFallback = browserRecipeFallback;
     const Caught<bool> accepted = co_await caught(retry(id, request));
     if (!life)
@@ -171,14 +179,14 @@ QCoro::Task<bool> RetryRunner::userRetry(qint64 id, bool restartFromBeginning) {
     if (m_running.ended())
         co_return false;
     resetRecoveryBudgetForExplicitRetry(id);
-    RetryDispatch::Request request;
+    RetryRequest request;
     request.launch.manual = true;
     request.launch.restartFromBeginning = restartFromBeginning;
     request.applyBackoff = false;
     co_return co_await retry(id, request);
 }
 
-QCoro::Task<bool> RetryRunner::retry(qint64 id, RetryDispatch::Request request) {
+QCoro::Task<bool> RetryRunner::retry(qint64 id, RetryRequest request) {
     if (m_running.ended())
         co_return false;
     const std::shared_ptr<RetryDispatch> dispatch = m_deps.dispatch;
@@ -200,7 +208,7 @@ QCoro::Task<bool> RetryRunner::retryWithFreshLink(DownloadEntity row) {
     if (!life || !refreshed)
         co_return false;
     m_pending.retryTimers().cancelRetry(row.id);
-    RetryDispatch::Request request;
+    RetryRequest request;
     request.launch.manual = true;
     request.applyBackoff = false;
     request.askedByUser = false;

@@ -7,7 +7,8 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
-#include "features/download_runtime/data/orchestration_control/retry_dispatch.h"
+#include "features/download_runtime/domain/runtime/retry_note.h"
+#include "features/download_runtime/domain/runtime/retry_request.h"
 #include "features/download_runtime/domain/runtime/pending_recoveries.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/downloads_view.h"
@@ -26,6 +27,7 @@ namespace korvel {
 class CircuitBreakerService;
 class LinkRefresher;
 class RecoveryAdmission;
+class RetryDispatch;
 
 // The downloads list's retries of failed downloads: automatic retries on a
 // back-off timer held by the platform's circuit breaker, the one link
@@ -90,8 +92,8 @@ public:
     // Who asks for the next start of a row.
     void noteSource(qint64 id, RetrySource source, std::optional<QString> adviceId = std::nullopt);
     std::optional<RetryNote> takeSource(qint64 id);
-    void forgetSource(qint64 id) { m_deps.dispatch->forgetSource(id); }
-    bool holdsSources() const { return m_deps.dispatch->holdsSources(); }
+    void forgetSource(qint64 id);
+    bool holdsSources() const;
     // The notes of rows that left the table are forgotten.
     void forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById);
 
@@ -102,7 +104,7 @@ private:
     void onRetryDue(const DownloadEntity& row);
     std::optional<std::chrono::seconds> automaticRetryBreakerHold(const DownloadEntity& row);
     void resetRecoveryBudgetForExplicitRetry(qint64 id);
-    QCoro::Task<bool> retry(qint64 id, RetryDispatch::Request request);
+    QCoro::Task<bool> retry(qint64 id, RetryRequest request);
     // Retries the row once it holds a fresh link, as an automatic retry without back-off.
     QCoro::Task<bool> retryWithFreshLink(DownloadEntity row);
     void logLine(LogLevel level, const QString& line) const;

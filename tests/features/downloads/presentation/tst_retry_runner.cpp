@@ -120,7 +120,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(bool, fallback);
         const std::optional<QString> intent = fromBrowser ? std::optional<QString>("intent-1") : std::nullopt;
-        QCOMPARE(RetryDispatch::shouldFallbackBrowserRecipeAfterFailure(intent, DownloadErrorCode(code)), fallback);
+        QCOMPARE(shouldFallbackBrowserRecipeAfterFailure(intent, DownloadErrorCode(code)), fallback);
         QCOMPARE(RetryRunner::isStrictBrowserYouTubeDownload(intent, QStringLiteral(" YouTube ")), fromBrowser);
         QVERIFY(!RetryRunner::isStrictBrowserYouTubeDownload(intent, QStringLiteral("vimeo")));
     }

@@ -129,7 +129,7 @@ QCoro::Task<DownloadResumption::Outcome> DownloadResumption::resume(qint64 id) {
 QCoro::Task<bool> DownloadResumption::resumeDeferredLive(qint64 id) {
     if (m_running.ended())
         co_return false;
-    RetryDispatch::Request request;
+    RetryRequest request;
     request.launch.consumeRetryAttempt = false;
     request.applyBackoff = false;
     const std::shared_ptr<RetryDispatch> retries = m_deps.retries;

@@ -10,7 +10,6 @@
 #include "features/download_runtime/domain/runtime/download_queue_view.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/download_runtime/domain/runtime/user_text.h"
-#include "features/ytdlp/domain/download_error_classifier.h"
 
 #include <algorithm>
 
@@ -34,12 +33,6 @@ RetryDispatch::Deps checkedDispatchDeps(RetryDispatch::Deps deps) {
     return deps;
 }
 
-// The failure a row's stored error names, or the one its text reads as.
-DownloadErrorCode storedFailureCode(const DownloadEntity& row) {
-    return DownloadErrorCodeX::fromStoredMessage(row.errorMessage)
-        .value_or(DownloadErrorClassifier::classifyMessage(row.errorMessage.value_or(QStringLiteral("unknown"))));
-}
-
 } // namespace
 
 RetryDispatch::RetryDispatch(Deps deps, QObject* parent)
@@ -48,24 +41,6 @@ RetryDispatch::RetryDispatch(Deps deps, QObject* parent)
 
 void RetryDispatch::stop() {
     m_running.end();
-}
-
-bool RetryDispatch::shouldFallbackBrowserRecipeAfterFailure(const std::optional<QString>& browserIntentId,
-                                                            DownloadErrorCode code) {
-    if (!browserIntentId)
-        return false;
-    switch (code) {
-    case DownloadErrorCode::accessDenied:
-    case DownloadErrorCode::videoNotFound:
-    case DownloadErrorCode::extractorOutdated:
-    case DownloadErrorCode::formatUnavailable:
-    case DownloadErrorCode::contentUnavailable:
-    case DownloadErrorCode::loginRequired:
-    case DownloadErrorCode::ageRestricted:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool RetryDispatch::admitting(qint64 id) const {
@@ -90,7 +65,7 @@ void RetryDispatch::logLine(LogLevel level, const QString& line) const {
     m_deps.log(level, line);
 }
 
-QCoro::Task<bool> RetryDispatch::retry(qint64 id, Request request) {
+QCoro::Task<bool> RetryDispatch::retry(qint64 id, RetryRequest request) {
     const Lifetime life(this);
     if (!m_retrySources.contains(id))
         noteSource(id, request.askedByUser.value_or(request.launch.manual) ? RetrySource::row : RetrySource::automatic);
@@ -100,7 +75,7 @@ QCoro::Task<bool> RetryDispatch::retry(qint64 id, Request request) {
     co_return accepted;
 }
 
-QCoro::Task<bool> RetryDispatch::retryAdmitted(qint64 id, Request request) {
+QCoro::Task<bool> RetryDispatch::retryAdmitted(qint64 id, RetryRequest request) {
     if (m_running.ended() || m_deps.queue->gateClosed())
         co_return false;
     if (m_deps.queue->isParked(id))
@@ -128,7 +103,7 @@ QCoro::Task<bool> RetryDispatch::retryAdmitted(qint64 id, Request request) {
     co_return co_await retryOnce(id, request, token);
 }
 
-QCoro::Task<bool> RetryDispatch::retryOnce(qint64 id, Request request, RecoveryAdmission::Token token) {
+QCoro::Task<bool> RetryDispatch::retryOnce(qint64 id, RetryRequest request, RecoveryAdmission::Token token) {
     // Unlike `life`, which ends at stop, this follows the object itself.
     const Lifetime object(this);
     const Lifetime life(m_running);

@@ -3,10 +3,10 @@
 #include "core/platform/timer_source.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_runtime/data/orchestration_control/recovery_admission.h"
 #include "features/download_runtime/domain/runtime/download_launcher.h"
+#include "features/download_runtime/domain/runtime/retry_request.h"
 #include "features/download_runtime/domain/runtime/retry_note.h"
 
 #include <QCoroTask>
@@ -33,13 +33,6 @@ class RetryDispatch final : public QObject {
     Q_OBJECT
 
 public:
-    struct Request {
-        RetryLaunch launch;
-        bool applyBackoff = true;
-        // Who asked, for the retry source; defaults to `launch.manual`.
-        std::optional<bool> askedByUser;
-    };
-
     struct Deps {
         // Required: the container's queue, its record of the retries being
         // admitted, which this marks, and of the recoveries under way, the
@@ -66,13 +59,8 @@ public:
     // No more retries; running ones stop at their next step.
     void stop();
 
-    // A companion-browser row that failed with one of these codes runs once
-    // more with the browser's recipe.
-    static bool shouldFallbackBrowserRecipeAfterFailure(const std::optional<QString>& browserIntentId,
-                                                        DownloadErrorCode code);
-
     // True when the retry started or was parked for a slot.
-    QCoro::Task<bool> retry(qint64 id, Request request);
+    QCoro::Task<bool> retry(qint64 id, RetryRequest request);
     // A retry of the row is being admitted.
     bool admitting(qint64 id) const;
 
@@ -85,8 +73,8 @@ public:
     void forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById);
 
 private:
-    QCoro::Task<bool> retryAdmitted(qint64 id, Request request);
-    QCoro::Task<bool> retryOnce(qint64 id, Request request, RecoveryAdmission::Token token);
+    QCoro::Task<bool> retryAdmitted(qint64 id, RetryRequest request);
+    QCoro::Task<bool> retryOnce(qint64 id, RetryRequest request, RecoveryAdmission::Token token);
     void logLine(LogLevel level, const QString& line) const;
 
     Deps m_deps;
