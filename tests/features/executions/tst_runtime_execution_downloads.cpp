@@ -8,7 +8,7 @@
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/executions/wiring/runtime_execution_downloads.h"
+#include "features/executions/wiring/execution_engine_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "playlist_store/execution_tables_fixture.h"
 #include "support/own_temporary_folder.h"
@@ -93,13 +93,19 @@ private Q_SLOTS:
         QVERIFY(!m_container->exists(downloadsNotifierProvider));
     }
 
-    // Resuming is the downloads list's to decide: without it nothing starts.
-    void noResumeWithoutTheDownloadsList()
+    // Resuming goes to the container's resumption, which needs no downloads
+    // list: a paused row starts again, one that cannot resume is refused, and
+    // the list is never built.
+    void aResumeWorksBeforeTheDownloadsListIsBuilt()
     {
         const qint64 paused = f.download(QStringLiteral("paused"));
-        QCOMPARE(waitTask(m_downloads->resume(paused)), std::optional<bool>(false));
-        QVERIFY(!waitTask(m_downloads->resumeDeferredLive(paused)));
-        QCOMPARE(status(paused), QStringLiteral("paused"));
+        QCOMPARE(waitTask(m_downloads->resume(paused)), std::optional<bool>(true));
+        QTRY_VERIFY(status(paused) != QStringLiteral("paused"));
+        const qint64 completed = f.download(QStringLiteral("completed"));
+        QCOMPARE(waitTask(m_downloads->resume(completed)), std::optional<bool>(false));
+        QCOMPARE(status(completed), QStringLiteral("completed"));
+        // A deferred live row that is gone has nothing to start.
+        QVERIFY(!waitTask(m_downloads->resumeDeferredLive(999)));
         QVERIFY(!m_container->exists(downloadsNotifierProvider));
     }
 

@@ -2,7 +2,7 @@
 
 #include "core/services/backend/backend_service.h"
 #include "features/download_runtime/data/download_store/download_store_collaborators.h"
-#include "features/ytdlp/domain/download_error_classifier.h"
+#include "features/download_runtime/domain/runtime/retry_request.h"
 #include "features/download_model/domain/entities/status_families.h"
 
 namespace korvel {
@@ -93,8 +93,7 @@ QList<QVariantMap> buildStartupInterruptions(const DownloadRecords& rows) {
 }
 
 DownloadErrorCode resolveTelemetryErrorCode(const DownloadEntity& row) {
-    return DownloadErrorCodeX::fromStoredMessage(row.errorMessage)
-        .value_or(DownloadErrorClassifier::classifyMessage(row.errorMessage.value_or(QStringLiteral("unknown"))));
+    return storedFailureCode(row);
 }
 
 QString classifyDownloadErrorPhase(const DownloadEntity& row, DownloadErrorCode code) {

@@ -3,13 +3,11 @@
 // cancelling and removing one go to the container's removals.
 #include "features/downloads/presentation/downloads_notifier.h"
 
-#include "core/services/work_admission/process_admission_lease.h"
-#include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_runtime/domain/runtime/download_command_targets.h"
 #include "features/download_runtime/domain/runtime/download_removals.h"
-#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
+#include "features/download_runtime/data/orchestration_control/download_resumption.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/download_runtime/domain/runtime/queue_selection.h"
@@ -59,71 +57,14 @@ QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
 }
 
 QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
-    // Unlike `life`, which ends at dispose, this follows the object itself.
-    const Lifetime object(this);
     const Lifetime life(m_active);
-    if (m_queue->isParked(id))
-        co_return !m_queue->gateClosed(id);
-    const RetryRunner::RecoveryToken token = m_retries->recoveryTokenFor(id);
-    const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
-    const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
-    const Result<bool> owned = co_await store->isDaemonOwned(id);
+    const std::shared_ptr<DownloadResumption> resumption = m_deps.resumption;
+    const DownloadResumption::Outcome resumed = co_await resumption->resume(id);
     if (!life)
         co_return false;
-    if (owned.isFailure()) {
-        publish(DownloadsState::Change::showing(userTextOf(owned.exceptionOrNull())));
-        co_return false;
-    }
-    const bool daemonOwned = owned.dataOrNull().value_or(false);
-    const Result<DownloadEntity> read = co_await store->getDownloadById(id);
-    if (!life || read.isFailure())
-        co_return false;
-    const DownloadEntity row = *read.dataOrNull();
-    const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row, daemonOwned);
-    if (!life || !vaultAllowed)
-        co_return false;
-    const bool queued = row.status == DownloadStatus::queued || row.status == DownloadStatus::pending;
-
-    Result<bool> result = Result<bool>::success(true);
-    if (!daemonOwned && queued) {
-        // The queue starts the row; this only checks the gate would let it.
-        if (!m_deps.gate->tryAcquireWork(id))
-            co_return false;
-    } else if (daemonOwned) {
-        const Result<std::monostate> resumed = co_await commands->resume(id);
-        if (resumed.isFailure())
-            result = Result<bool>::failure(resumed.exceptionOrNull());
-    } else {
-        const Replay replay = [this, object, id]() -> QCoro::Task<bool> {
-            if (!object)
-                co_return false;
-            co_return co_await resumeDownload(id);
-        };
-        const auto run = [commands, id]() { return commands->resume(id); };
-        result = co_await m_retries->admitRecovery(row, replay, run, token);
-    }
-    if (!life)
-        co_return false;
-    if (result.isFailure()) {
-        logLine(LogLevel::error, QStringLiteral("Failed to resume download ") + QString::number(id) +
-                                     QStringLiteral(": ") + LogError(result.exceptionOrNull()).text());
-        publish(DownloadsState::Change::showing(userTextOf(result.exceptionOrNull())));
-        co_return false;
-    }
-    if (!*result.dataOrNull())
-        co_return false;
-    logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" resume accepted"));
-    track(QStringLiteral("download_resume"), {});
-    if (!daemonOwned && !m_deps.settings->settings().autoStartDownloads) {
-        co_await m_startNow->start(id, true);
-        if (!life)
-            co_return false;
-    }
-    if (daemonOwned || !m_queue->gateClosed(id))
-        co_return true;
-    const Result<DownloadEntity> after = co_await store->getDownloadById(id);
-    co_return after.isSuccess() && after.dataOrNull()->status != DownloadStatus::queued &&
-        after.dataOrNull()->status != DownloadStatus::pending;
+    if (resumed.accepted)
+        track(QStringLiteral("download_resume"), {});
+    co_return resumed.answer;
 }
 
 QCoro::Task<bool> DownloadsNotifier::stopAndSaveDownload(qint64 id) {

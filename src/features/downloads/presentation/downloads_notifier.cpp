@@ -73,14 +73,15 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
           NetworkWaits::Deps{m_deps.connectivity, m_deps.network, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.log},
           static_cast<NetworkWaits::Host&>(*this)))
     , m_retries(std::make_unique<RetryRunner>(
-          RetryRunner::Deps{m_queue, m_deps.retryAdmissions, m_deps.recoveries, m_deps.store, m_deps.launcher, m_deps.slotAdmission,
-                            m_deps.breaker, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.random, m_deps.log},
-          *m_vaultRouting, *m_linkRefresher, static_cast<RetryRunner::Host&>(*this)))
+          RetryRunner::Deps{m_queue, m_deps.recoveries, m_deps.retryDispatch, m_deps.recoveryAdmission, m_deps.breaker,
+                            m_deps.settings, m_deps.clock, m_deps.log},
+          *m_linkRefresher, static_cast<RetryRunner::Host&>(*this)))
     , m_commands(std::make_unique<DownloadItemCommands>(
           DownloadItemCommands::Deps{m_queue, m_deps.store, m_deps.log}, *m_retries,
           static_cast<DownloadItemCommands::Host&>(*this)))
     , m_startNow(requiredPort(m_deps.startNow, "DownloadsNotifier", "start-now")) {
     requiredPort(m_deps.list, "DownloadsNotifier", "published list");
+    requiredPort(m_deps.resumption, "DownloadsNotifier", "resumption");
     requiredPort(m_deps.settings, "DownloadsNotifier", "settings");
     requiredPort(m_deps.effects, "DownloadsNotifier", "transition effects");
     requiredPort(m_deps.progressRegistry, "DownloadsNotifier", "progress registry");
@@ -318,7 +319,7 @@ QCoro::Task<bool> DownloadsNotifier::redownloadMissingFileAccepted(qint64 id) {
 }
 
 QCoro::Task<bool> DownloadsNotifier::resumeDeferredLiveDownload(qint64 id) {
-    return m_retries->resumeDeferredLive(id);
+    return m_deps.resumption->resumeDeferredLive(id);
 }
 
 void DownloadsNotifier::noteRetrySource(qint64 id, RetrySource source, std::optional<QString> adviceId) {

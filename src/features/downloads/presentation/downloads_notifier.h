@@ -46,7 +46,7 @@ class CircuitBreakerService;
 class ConnectivityService;
 class DownloadProgressRegistry;
 class DownloadRemovals;
-class DownloadSlotAdmissionService;
+class DownloadResumption;
 class DownloadStallWatchdog;
 class DownloadVaultPort;
 class MediaOutputProgress;
@@ -54,28 +54,30 @@ class PendingRecoveries;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
 class PublishedDownloadList;
-class RetryAdmissions;
+class RecoveryAdmission;
+class RetryDispatch;
 class SortingRulesNotifier;
 class VaultRoutingGate;
 
 struct DownloadsNotifierDeps {
     // The container's queue and start-now, and what the queue reads of this
-    // list: the list the notifier publishes into, the retries being admitted
-    // and the vault's gate.
+    // list: the list the notifier publishes into and the vault's gate.
     std::shared_ptr<DownloadQueueRunner> queue;
     std::shared_ptr<DownloadStartNow> startNow;
     std::shared_ptr<PublishedDownloadList> list;
-    std::shared_ptr<RetryAdmissions> retryAdmissions;
     std::shared_ptr<VaultRoutingGate> vaultGate;
+    // The container's starts of a row through a slot, its retries and its
+    // resumes, which the list's commands go to.
+    std::shared_ptr<RecoveryAdmission> recoveryAdmission;
+    std::shared_ptr<RetryDispatch> retryDispatch;
+    std::shared_ptr<DownloadResumption> resumption;
     // The container's record of pending retries and recoveries, and its
     // removals, which clear that record.
     std::shared_ptr<PendingRecoveries> recoveries;
     std::shared_ptr<DownloadRemovals> removals;
     std::shared_ptr<DownloadQueueStore> store;
-    std::shared_ptr<DownloadLauncher> launcher;
     std::shared_ptr<DownloadCommandPort> commands;
     std::shared_ptr<DownloadTransitionEffects> effects;
-    std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
     std::shared_ptr<DownloadProgressRegistry> progressRegistry;
     std::shared_ptr<ProcessWorkAdmissionGate> gate;
     std::shared_ptr<CircuitBreakerService> breaker;
@@ -108,8 +110,6 @@ struct DownloadsNotifierDeps {
     std::function<QSet<qint64>()> youTubeRecoveryIds;
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<const Clock> clock;
-    // A whole number from 0 up to, not including, the bound.
-    std::function<int(int bound)> random;
     std::shared_ptr<const DownloadsSettings> settings;
     RuntimeLog log;
 };

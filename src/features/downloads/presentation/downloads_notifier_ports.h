@@ -10,6 +10,8 @@
 #include "features/download_runtime/domain/runtime/download_launcher.h"
 #include "features/download_runtime/domain/runtime/download_queue_store.h"
 #include "features/download_runtime/domain/runtime/download_removal_ports.h"
+#include "features/download_runtime/domain/runtime/download_resume_command.h"
+#include "features/download_runtime/domain/runtime/retry_note.h"
 #include "features/extraction/domain/usecases/extraction_request.h"
 #include "features/settings/domain/settings_state.h"
 
@@ -35,10 +37,9 @@ struct DownloadBatchOutcome {
 // The use cases behind the user's commands and the repository's bulk
 // writes, the removals' own among them. Each answers a Result; a refusal
 // carries the readable reason.
-class DownloadCommandPort : public DownloadRemovalCommands {
+class DownloadCommandPort : public DownloadRemovalCommands, public DownloadResumeCommand {
 public:
     virtual QCoro::Task<Result<std::monostate>> pause(qint64 id) = 0;
-    virtual QCoro::Task<Result<std::monostate>> resume(qint64 id) = 0;
     virtual QCoro::Task<Result<std::monostate>> stopAndSave(qint64 id) = 0;
     // Stops a stalled download, keeps its workspace and leaves it paused.
     virtual QCoro::Task<Result<std::monostate>> stopStalledForRestart(qint64 id) = 0;
@@ -106,12 +107,6 @@ class RatingPrompt {
 public:
     virtual ~RatingPrompt() = default;
     virtual void offer() = 0;
-};
-
-// Who asked for the next start of a row, for the "download_start" event.
-struct RetryNote {
-    std::optional<QString> adviceId;
-    RetrySource source = RetrySource::row;
 };
 
 // How long a row spent in each phase of its run, for telemetry.

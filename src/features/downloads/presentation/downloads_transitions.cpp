@@ -9,6 +9,7 @@
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
+#include "features/download_runtime/domain/runtime/retry_request.h"
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
 
@@ -246,7 +247,7 @@ void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadR
     const bool refreshLink = !m_retries->recoveryBudgetSpent(row.id) && m_linkRefresher->applies(row, code);
     const bool recipeFallback = !refreshLink && !RetryRunner::isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform) && !row.isOneShotBrowserPost() &&
                                 !m_retries->recoveryBudgetSpent(row.id) &&
-                                RetryRunner::shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, code);
+                                shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, code);
     const bool scheduledRetry = !isDisposed() && m_retries->scheduledRetryApplies(row, code);
     const bool recovering = refreshLink || recipeFallback || scheduledRetry;
     const bool vaultRow = m_vaultRouting->goesToVault(row);

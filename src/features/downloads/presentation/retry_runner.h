@@ -7,6 +7,8 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/retry_note.h"
+#include "features/download_runtime/domain/runtime/retry_request.h"
 #include "features/download_runtime/domain/runtime/pending_recoveries.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/downloads_view.h"
@@ -23,24 +25,19 @@
 namespace korvel {
 
 class CircuitBreakerService;
-class DownloadSlotAdmissionService;
 class LinkRefresher;
-class RetryAdmissions;
-class VaultRouting;
+class RecoveryAdmission;
+class RetryDispatch;
 
-// Retries of failed downloads and the recovery of a row through a slot:
-// automatic retries on a back-off timer held by the platform's circuit
-// breaker, the one link refresh or recipe fallback of a failure cycle, the
-// user's retries, and the record of who asked for a row's next start.
+// The downloads list's retries of failed downloads: automatic retries on a
+// back-off timer held by the platform's circuit breaker, the one link
+// refresh or recipe fallback of a failure cycle and the user's retries. Each
+// start goes to the container's retry dispatch, which keeps the record of
+// who asked for a row's next start.
 class RetryRunner final : public QObject {
     Q_OBJECT
 
 public:
-    using Replay = DownloadQueueRunner::Replay;
-    // The identity of the newest recovery request of a row; a step holding
-    // an older one stops at its next check.
-    using RecoveryToken = PendingRecoveries::Token;
-
     // The downloads view the retries work for.
     class Host : public DownloadsView {
     public:
@@ -49,28 +46,23 @@ public:
     };
 
     struct Deps {
-        // Required: the container's queue, its record of the retries being
-        // admitted, which this marks, and its record of the retries waiting
-        // and the recoveries under way, which this keeps.
+        // Required: the container's queue, its record of the retries waiting
+        // and the recoveries under way, which this keeps, and the container's
+        // retries through a slot, which each start of a row goes to.
         std::shared_ptr<DownloadQueueRunner> queue;
-        std::shared_ptr<RetryAdmissions> admissions;
         std::shared_ptr<PendingRecoveries> pending;
-        std::shared_ptr<DownloadQueueStore> store;
-        std::shared_ptr<DownloadLauncher> launcher;
-        std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
+        std::shared_ptr<RetryDispatch> dispatch;
+        std::shared_ptr<RecoveryAdmission> admission;
         // Required: holds a retry while its site's circuit is open.
         std::shared_ptr<CircuitBreakerService> breaker;
         // Required: the settings at each retry.
         std::shared_ptr<const DownloadsSettings> settings;
-        std::shared_ptr<TimerSource> timers;
         std::shared_ptr<const Clock> clock;
-        // A whole number from 0 up to, not including, the bound.
-        std::function<int(int bound)> random;
         RuntimeLog log;
     };
 
-    // The vault, the link refresher and the host outlive this object.
-    RetryRunner(Deps deps, VaultRouting& vault, LinkRefresher& links, Host& host, QObject* parent = nullptr);
+    // The link refresher and the host outlive this object.
+    RetryRunner(Deps deps, LinkRefresher& links, Host& host, QObject* parent = nullptr);
     ~RetryRunner() override;
 
     // No more retries; running ones stop at their next step. The container's
@@ -80,11 +72,6 @@ public:
     // A companion-browser row on YouTube: never retried on a timer and never
     // given the recipe fallback.
     static bool isStrictBrowserYouTubeDownload(const std::optional<QString>& browserIntentId, const QString& platform);
-    // A companion-browser row that failed with one of these codes runs once
-    // more with the browser's recipe.
-    static bool shouldFallbackBrowserRecipeAfterFailure(const std::optional<QString>& browserIntentId,
-                                                        DownloadErrorCode code);
-
     // Whether a failure with this code is retried on a timer.
     bool scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const;
     void scheduleAutomaticRetry(const DownloadEntity& row, std::optional<Microseconds> minimumDelay);
@@ -97,9 +84,6 @@ public:
 
     // The user's retry, or a fresh download of a missing file from the start.
     QCoro::Task<bool> userRetry(qint64 id, bool restartFromBeginning);
-    // A deferred live download: no back-off, no retry spent.
-    QCoro::Task<bool> resumeDeferredLive(qint64 id);
-
     // An automatic retry is scheduled, running or parked for the row.
     bool hasPendingAutomaticFailureRecovery(qint64 id) const;
     // A retry of the row is being admitted.
@@ -108,43 +92,26 @@ public:
     // Who asks for the next start of a row.
     void noteSource(qint64 id, RetrySource source, std::optional<QString> adviceId = std::nullopt);
     std::optional<RetryNote> takeSource(qint64 id);
-    void forgetSource(qint64 id) { m_retrySources.remove(id); }
-    bool holdsSources() const { return !m_retrySources.isEmpty(); }
+    void forgetSource(qint64 id);
+    bool holdsSources() const;
     // The notes of rows that left the table are forgotten.
     void forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById);
 
-    RecoveryToken recoveryTokenFor(qint64 id);
-    bool isCurrentRecovery(qint64 id, const RecoveryToken& token) const;
     // A newer request (pause, cancel, delete) ends the row's recovery and its parked replay.
     void invalidateRecovery(qint64 id);
-    // Runs the recovery when a slot is free; otherwise parks the replay
-    // while the row keeps its status. True when started or parked.
-    QCoro::Task<Result<bool>> admitRecovery(DownloadEntity row, Replay replay,
-                                            std::function<QCoro::Task<Result<std::monostate>>()> run,
-                                            RecoveryToken token);
 
 private:
-    struct RetryRequest {
-        RetryLaunch launch;
-        bool applyBackoff = true;
-        // Who asked, for the retry source; defaults to `launch.manual`.
-        std::optional<bool> askedByUser;
-    };
-
     void onRetryDue(const DownloadEntity& row);
     std::optional<std::chrono::seconds> automaticRetryBreakerHold(const DownloadEntity& row);
     void resetRecoveryBudgetForExplicitRetry(qint64 id);
-    QCoro::Task<bool> retryDownload(qint64 id, RetryRequest request);
+    QCoro::Task<bool> retry(qint64 id, RetryRequest request);
     // Retries the row once it holds a fresh link, as an automatic retry without back-off.
     QCoro::Task<bool> retryWithFreshLink(DownloadEntity row);
-    QCoro::Task<bool> retryDownloadAdmitted(qint64 id, RetryRequest request);
-    QCoro::Task<bool> retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token);
     void logLine(LogLevel level, const QString& line) const;
 
     Deps m_deps;
     DownloadQueueRunner& m_queue;
     PendingRecoveries& m_pending;
-    VaultRouting& m_vault;
     LinkRefresher& m_links;
     Host& m_host;
     LifetimeScope m_running;
@@ -152,7 +119,6 @@ private:
     QSet<qint64> m_recoveryRunning;
     QHash<qint64, int> m_breakerRetryWaits;
     QHash<QString, Instant> m_breakerProbeAdmissions;
-    QHash<qint64, RetryNote> m_retrySources;
     QSet<qint64> m_cdnRefreshUsed;
 };
 

@@ -79,35 +79,6 @@ QCoro::Task<bool> VaultRouting::allowsDispatch(DownloadEntity row, bool daemonOw
     return m_gate->allowsDispatch(std::move(row), daemonOwned);
 }
 
-QCoro::Task<VaultRouting::RetryReservation> VaultRouting::reacquireForRetry(DownloadEntity row, bool manual) {
-    if (!goesToVault(row))
-        co_return RetryReservation{.allowed = true};
-    const Lifetime life(m_life);
-    const std::shared_ptr<DownloadVaultPort> vault = m_vault;
-    const std::optional<DownloadVaultPort::ReservationPhase> phase = co_await vault->directDownloadReservation(row.id);
-    if (!life)
-        co_return RetryReservation{};
-    if (!phase || *phase == DownloadVaultPort::ReservationPhase::reserved)
-        co_return RetryReservation{.allowed = true};
-    if (*phase != DownloadVaultPort::ReservationPhase::released || !manual)
-        co_return RetryReservation{.refusal = QStringLiteral("vault_reservation_not_retryable")};
-    const DownloadVaultPort::Reacquisition reacquired = co_await vault->reacquireDirectDownload(row.id);
-    if (!life)
-        co_return RetryReservation{};
-    switch (reacquired.outcome) {
-    case DownloadVaultPort::ReacquireOutcome::granted:
-        co_return RetryReservation{.allowed = true};
-    case DownloadVaultPort::ReacquireOutcome::storageUnavailable:
-        co_return RetryReservation{.refusal = QStringLiteral("vault_capacity_storage_unavailable")};
-    case DownloadVaultPort::ReacquireOutcome::ownershipConflict:
-        co_return RetryReservation{.refusal = reacquired.code};
-    case DownloadVaultPort::ReacquireOutcome::capacityExceeded:
-    case DownloadVaultPort::ReacquireOutcome::refused:
-        break;
-    }
-    co_return RetryReservation{};
-}
-
 QCoro::Task<> VaultRouting::ingestCompleted(DownloadEntity row) {
     const std::shared_ptr<DownloadVaultPort> vault = m_vault;
     const RuntimeLog log = m_log;

@@ -22,13 +22,6 @@ class VaultRouting final : public QObject {
     Q_OBJECT
 
 public:
-    // Whether a retry may run with the vault's reservation; a refusal the
-    // user should read carries its code.
-    struct RetryReservation {
-        bool allowed = false;
-        std::optional<QString> refusal;
-    };
-
     // `gate` answers for the same vault.
     VaultRouting(std::shared_ptr<DownloadVaultPort> vault, std::shared_ptr<VaultRoutingGate> gate, RuntimeLog log,
                  QObject* parent = nullptr);
@@ -38,8 +31,6 @@ public:
     void keepAwake();
     // Whether the row may start now; a daemon-owned inbox row never does.
     QCoro::Task<bool> allowsDispatch(DownloadEntity row, bool daemonOwned = false);
-    // Only a user's retry takes back a released reservation.
-    QCoro::Task<RetryReservation> reacquireForRetry(DownloadEntity row, bool manual);
     QCoro::Task<> ingestCompleted(DownloadEntity row);
     QCoro::Task<> releaseFinalFailed(qint64 id);
     // No more unlock news, and running checks refuse from their next step.

@@ -9,6 +9,9 @@
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/data/download_store/vault_routing_gate.h"
 #include "features/download_runtime/wiring/download_removal_providers.h"
+#include "features/download_runtime/data/orchestration_control/download_resumption.h"
+#include "features/download_runtime/data/orchestration_control/retry_dispatch.h"
+#include "features/downloads/wiring/download_recovery_providers.h"
 #include "features/downloads/presentation/current_download_texts.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -192,21 +195,20 @@ const Provider<DownloadsNotifier>
         deps.queue = ref.watchShared(downloadQueueRunnerProvider);
         deps.startNow = ref.watchShared(downloadStartNowProvider);
         deps.list = ref.watchShared(downloadQueueListProvider);
-        deps.retryAdmissions = ref.watchShared(downloadRetryAdmissionsProvider);
         deps.vaultGate = ref.watchShared(vaultRoutingGateProvider);
+        deps.recoveryAdmission = ref.watchShared(downloadRecoveryAdmissionProvider);
+        deps.retryDispatch = ref.watchShared(downloadRetryDispatchProvider);
+        deps.resumption = ref.watchShared(downloadResumptionProvider);
         deps.recoveries = ref.watchShared(downloadPendingRecoveriesProvider);
         deps.removals = ref.watchShared(downloadRemovalsProvider);
         deps.store = ref.watchShared(downloadQueueStoreProvider);
-        deps.launcher = ref.watchShared(downloadLauncherProvider);
         deps.commands = ref.watchShared(downloadCommandPortProvider);
         deps.effects = ref.watchShared(downloadTransitionEffectsProvider);
-        deps.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
         deps.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
         deps.gate = ref.readShared(processWorkAdmissionGateProvider);
         deps.breaker = ref.readShared(circuitBreakerProvider);
         deps.timers = ref.readShared(timerSourceProvider);
         deps.clock = ref.readShared(downloadsClockProvider);
-        deps.random = ref.read(downloadRandomProvider);
         deps.connectivity = ref.readShared(downloadConnectivityProvider);
         deps.network = ref.readShared(downloadNetworkProbeProvider);
         deps.startupRecovery = ref.readShared(downloadStartupRecoveryProvider);

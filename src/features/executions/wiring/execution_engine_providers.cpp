@@ -8,7 +8,19 @@
 #include "features/executions/data/execution_log.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/executions/wiring/execution_app_ports.h"
-#include "features/executions/wiring/runtime_execution_downloads.h"
+#include "features/executions/data/runtime_execution_downloads.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
+#include "features/download_runtime/data/orchestration_control/runner_queued_starts.h"
+#include "features/download_runtime/domain/runtime/download_removals.h"
+#include "features/download_runtime/domain/runtime/pending_recoveries.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
+#include "features/download_runtime/wiring/download_control_providers.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
+#include "features/download_runtime/wiring/download_removal_providers.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
+#include "features/download_runtime/data/orchestration_control/download_resumption.h"
+#include "features/downloads/wiring/download_recovery_providers.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/wiring/library_providers.h"
 #include "features/url_intake/domain/download_submitter.h"
@@ -31,6 +43,19 @@ namespace korvel {
 const Provider<ExecutionEngine> executionEngineProvider(QStringLiteral("executionEngineProvider"), [](ProviderRef& ref) {
     return std::make_shared<ExecutionEngine>(executionEnginePorts(ref.container()));
 });
+
+std::shared_ptr<ExecutionDownloads> runtimeExecutionDownloads(ProviderContainer& container) {
+    RuntimeExecutionDownloads::Parts parts;
+    parts.removals = container.readShared(downloadRemovalsProvider);
+    parts.pause = std::make_shared<PauseDownloadUseCase>(container.readShared(downloadRepositoryProvider),
+                                                         container.readShared(downloadControlOperationsProvider));
+    parts.recoveries = container.readShared(downloadPendingRecoveriesProvider);
+    parts.queue = std::make_shared<RunnerQueuedStarts>(container.readShared(downloadQueueRunnerProvider));
+    parts.store = container.readShared(downloadQueueStoreProvider);
+    parts.list = container.readShared(downloadQueueListProvider);
+    parts.resumption = container.readShared(downloadResumptionProvider);
+    return std::make_shared<RuntimeExecutionDownloads>(std::move(parts));
+}
 
 ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     ExecutionEngine::Ports ports;

@@ -14,5 +14,7 @@ extern const Provider<ExecutionEngine> executionEngineProvider;
 
 // The parts of the container the engine works over.
 ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container);
+// An execution's commands over the container's download runtime.
+std::shared_ptr<ExecutionDownloads> runtimeExecutionDownloads(ProviderContainer& container);
 
 } // namespace korvel

@@ -361,17 +361,18 @@ NotifierFixture::NotifierFixture(QList<DownloadEntity> rows) {
 
 DownloadsNotifierDeps NotifierFixture::notifierDeps() {
     DownloadsNotifierDeps deps;
+    QueueSources sources;
     deps.store = store;
-    deps.launcher = launcher;
+    sources.launcher = launcher;
     deps.commands = commands;
     deps.effects = effects;
-    deps.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(store, [](qint64) { return false; });
+    sources.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(store, [](qint64) { return false; });
     deps.progressRegistry = progress;
     deps.gate = gate;
     deps.breaker = breaker;
     deps.timers = timers;
     deps.clock = clock;
-    deps.random = [this](int) { return nextRandom; };
+    sources.random = [this](int) { return nextRandom; };
     deps.settings = std::make_shared<FixtureQueueSettings>(settings);
     deps.log = [this](LogLevel, const QString& line) { logLines << line; };
     deps.connectivity = connectivity;
@@ -390,7 +391,7 @@ DownloadsNotifierDeps NotifierFixture::notifierDeps() {
     deps.stallWatchdog = stallWatchdog;
     deps.mediaOutputProgress = mediaOutputProgress;
     deps.vault = vault;
-    queue = bindQueueParts(deps, settings,
+    queue = bindQueueParts(deps, settings, sources,
                            std::make_shared<DownloadDispatchGuard>([this] { return settings.wifiOnlyMode; },
                                                                    [this]() -> QCoro::Task<bool> { co_return onWifi; }));
     return deps;

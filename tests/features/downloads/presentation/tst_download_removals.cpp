@@ -22,14 +22,16 @@ struct RemovalsRig {
 
     explicit RemovalsRig(QList<DownloadEntity> rows) : f(std::move(rows)) {
         DownloadsNotifierDeps deps;
+        QueueSources sources;
         deps.store = f.store;
-        deps.launcher = f.launcher;
+        sources.launcher = f.launcher;
         deps.commands = f.commands;
         deps.effects = f.effects;
-        deps.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(f.store, [](qint64) { return false; });
+        sources.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(f.store, [](qint64) { return false; });
         deps.timers = f.timers;
+        deps.gate = f.gate;
         deps.log = [this](LogLevel, const QString& line) { f.logLines << line; };
-        parts = bindQueueParts(deps, f.settings,
+        parts = bindQueueParts(deps, f.settings, sources,
                                std::make_shared<DownloadDispatchGuard>([] { return false; },
                                                                        []() -> QCoro::Task<bool> { co_return true; }));
         parts.list->publish(DownloadRecords(f.store->rows));

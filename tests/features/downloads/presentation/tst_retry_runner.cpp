@@ -1,11 +1,12 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_runtime/data/download_store/vault_routing_gate.h"
 #include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
+#include "features/download_runtime/data/orchestration_control/recovery_admission.h"
+#include "features/download_runtime/data/orchestration_control/retry_dispatch.h"
 #include "features/download_runtime/domain/runtime/download_queue_settings.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/retry_runner.h"
-#include "features/downloads/presentation/vault_routing.h"
 #include "notifier_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -51,18 +52,23 @@ struct RunnersRig : QueueTable {
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>(store);
     std::shared_ptr<RetryAdmissions> admissions = std::make_shared<RetryAdmissions>();
     std::shared_ptr<VaultRoutingGate> gate = std::make_shared<VaultRoutingGate>(nullptr, RuntimeLog{});
-    VaultRouting vault{nullptr, gate, {}};
     LinkRefresher links{DownloadLinkSources{}, store, {}};
     std::shared_ptr<DownloadQueueRunner> queue = std::make_shared<DownloadQueueRunner>(
         DownloadQueueRunner::Deps{std::make_shared<FixtureQueueSettings>(settings), gate, host, admissions, store,
                                   launcher, slots, nullptr, nullptr, nullptr, timers, {}});
     std::shared_ptr<PendingRecoveries> pending = std::make_shared<PendingRecoveries>(timers);
+    std::shared_ptr<RecoveryAdmission> admission = std::make_shared<RecoveryAdmission>(RecoveryAdmission::Deps{
+        queue, pending, store, slots, std::make_shared<FixtureQueueSettings>(settings), host,
+        [](LogLevel, const QString&) {}});
+    std::shared_ptr<RetryDispatch> dispatch = std::make_shared<RetryDispatch>(
+        RetryDispatch::Deps{queue, admissions, pending, admission, store, launcher, gate, nullptr, host, timers, nullptr,
+                            [](LogLevel, const QString&) {}});
     std::shared_ptr<CircuitBreakerService> breaker =
         std::make_shared<CircuitBreakerService>(std::make_shared<ManualMonotonicClock>(clock));
-    RetryRunner retries{RetryRunner::Deps{queue, admissions, pending, store, launcher, slots, breaker,
-                                          std::make_shared<FixtureQueueSettings>(settings), timers, clock, nullptr,
+    RetryRunner retries{RetryRunner::Deps{queue, pending, dispatch, admission, breaker,
+                                          std::make_shared<FixtureQueueSettings>(settings), clock,
                                           [](LogLevel, const QString&) {}},
-                        vault, links, *host};
+                        links, *host};
 
     explicit RunnersRig(QList<DownloadEntity> rows)
         : QueueTable(std::move(rows)) {}
@@ -114,7 +120,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(bool, fallback);
         const std::optional<QString> intent = fromBrowser ? std::optional<QString>("intent-1") : std::nullopt;
-        QCOMPARE(RetryRunner::shouldFallbackBrowserRecipeAfterFailure(intent, DownloadErrorCode(code)), fallback);
+        QCOMPARE(shouldFallbackBrowserRecipeAfterFailure(intent, DownloadErrorCode(code)), fallback);
         QCOMPARE(RetryRunner::isStrictBrowserYouTubeDownload(intent, QStringLiteral(" YouTube ")), fromBrowser);
         QVERIFY(!RetryRunner::isStrictBrowserYouTubeDownload(intent, QStringLiteral("vimeo")));
     }

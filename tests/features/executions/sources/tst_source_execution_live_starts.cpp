@@ -3,7 +3,7 @@
 #include "core/providers/provider_container.h"
 #include "execution_tables.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
-#include "features/executions/wiring/source_execution_live_starts.h"
+#include "features/executions/data/source_execution_live_starts.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

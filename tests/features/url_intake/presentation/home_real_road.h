@@ -112,20 +112,21 @@ struct HomeRoad {
         extractor = ExtractVideoInfoUseCase::create(extraction);
 
         DownloadsNotifierDeps deps;
+        QueueSources sources;
         deps.store = std::make_shared<RepositoryQueueStore>(run.store);
-        deps.launcher = std::make_shared<NoLauncher>();
+        sources.launcher = std::make_shared<NoLauncher>();
         deps.commands = std::make_shared<NoCommands>();
         deps.effects = std::make_shared<DownloadTransitionEffects>();
-        deps.slotAdmission = run.services.slotAdmission;
+        sources.slotAdmission = run.services.slotAdmission;
         deps.progressRegistry = run.registry;
         deps.gate = run.gate;
         deps.breaker = std::make_shared<CircuitBreakerService>(std::make_shared<SteadyMonotonicClock>());
         deps.timers = timers;
         deps.clock = std::make_shared<SystemClock>();
-        deps.random = [](int) { return 0; };
+        sources.random = [](int) { return 0; };
         deps.settings = std::make_shared<FixtureQueueSettings>(settings);
         bindQuietNotifierOutlets(deps);
-        queue = bindQueueParts(deps, settings,
+        queue = bindQueueParts(deps, settings, sources,
                                std::make_shared<DownloadDispatchGuard>([] { return false; },
                                                                        []() -> QCoro::Task<bool> { co_return true; }));
         downloads = std::make_shared<DownloadsNotifier>(std::move(deps));

@@ -74,20 +74,21 @@ struct FakeRoad {
         fixture.settings.usePlatformSubfolders = false;
 
         DownloadsNotifierDeps deps;
+        QueueSources sources;
         deps.store = fixture.store;
-        deps.launcher = fixture.launcher;
+        sources.launcher = fixture.launcher;
         deps.commands = fixture.commands;
         deps.effects = fixture.effects;
-        deps.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(fixture.store, [](qint64) { return false; });
+        sources.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(fixture.store, [](qint64) { return false; });
         deps.progressRegistry = fixture.progress;
         deps.gate = fixture.gate;
         deps.breaker = fixture.breaker;
         deps.timers = fixture.timers;
         deps.clock = fixture.clock;
-        deps.random = [](int) { return 0; };
+        sources.random = [](int) { return 0; };
         deps.settings = std::make_shared<FixtureQueueSettings>(fixture.settings);
         bindQuietNotifierOutlets(deps);
-        queue = bindQueueParts(deps, fixture.settings,
+        queue = bindQueueParts(deps, fixture.settings, sources,
                                std::make_shared<DownloadDispatchGuard>([] { return false; },
                                                                        []() -> QCoro::Task<bool> { co_return true; }));
         downloads = std::make_shared<DownloadsNotifier>(std::move(deps));

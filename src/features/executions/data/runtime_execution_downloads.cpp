@@ -1,22 +1,16 @@
-#include "features/executions/wiring/runtime_execution_downloads.h"
+#include "features/executions/data/runtime_execution_downloads.h"
 
 #include "core/logging/app_logger.h"
 #include "core/utils/required_port.h"
-#include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
-#include "features/download_runtime/data/orchestration_control/runner_queued_starts.h"
+#include "features/download_runtime/data/orchestration_control/download_resumption.h"
+#include "features/download_runtime/domain/runtime/download_queue_view.h"
+#include "features/download_runtime/domain/runtime/download_removal_ports.h"
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/download_runtime/domain/runtime/download_command_targets.h"
 #include "features/download_runtime/domain/runtime/download_removals.h"
 #include "features/download_runtime/domain/runtime/pending_recoveries.h"
-#include "features/download_runtime/domain/runtime/published_download_list.h"
-#include "features/download_runtime/wiring/download_control_providers.h"
-#include "features/download_runtime/wiring/download_queue_providers.h"
-#include "features/download_runtime/wiring/download_removal_providers.h"
-#include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/download_model/domain/entities/status_families.h"
-#include "features/downloads/presentation/download_providers.h"
-#include "features/downloads/presentation/downloads_notifier.h"
 
 namespace korvel {
 
@@ -30,6 +24,7 @@ RuntimeExecutionDownloads::Parts checked(RuntimeExecutionDownloads::Parts parts)
     requiredPort(parts.queue, owner, "queued row starts");
     requiredPort(parts.store, owner, "download store");
     requiredPort(parts.list, owner, "downloads list");
+    requiredPort(parts.resumption, owner, "resumption");
     return parts;
 }
 
@@ -42,9 +37,8 @@ UserText pauseFailureText(const CommandTarget& target) {
 
 } // namespace
 
-RuntimeExecutionDownloads::RuntimeExecutionDownloads(Parts parts, CurrentValue<DownloadsNotifier> downloadsList)
-    : m_parts(checked(std::move(parts)))
-    , m_downloadsList(std::move(downloadsList)) {}
+RuntimeExecutionDownloads::RuntimeExecutionDownloads(Parts parts)
+    : m_parts(checked(std::move(parts))) {}
 
 QCoro::Task<bool> RuntimeExecutionDownloads::cancel(qint64 downloadId) {
     return m_parts.removals->cancel(downloadId);
@@ -72,32 +66,13 @@ QCoro::Task<std::optional<bool>> RuntimeExecutionDownloads::pauseWith(Parts part
 }
 
 QCoro::Task<std::optional<bool>> RuntimeExecutionDownloads::resume(qint64 downloadId) {
-    if (!m_downloadsList.built())
-        co_return false;
-    const std::shared_ptr<DownloadsNotifier> list = m_downloadsList();
-    auto resuming = list->resumeDownload(downloadId);
-    co_return co_await std::move(resuming);
+    const std::shared_ptr<DownloadResumption> resumption = m_parts.resumption;
+    const DownloadResumption::Outcome resumed = co_await resumption->resume(downloadId);
+    co_return resumed.answer;
 }
 
 QCoro::Task<bool> RuntimeExecutionDownloads::resumeDeferredLive(qint64 downloadId) {
-    if (!m_downloadsList.built())
-        co_return false;
-    const std::shared_ptr<DownloadsNotifier> list = m_downloadsList();
-    auto resuming = list->resumeDeferredLiveDownload(downloadId);
-    co_return co_await std::move(resuming);
-}
-
-std::shared_ptr<ExecutionDownloads> runtimeExecutionDownloads(ProviderContainer& container) {
-    RuntimeExecutionDownloads::Parts parts;
-    parts.removals = container.readShared(downloadRemovalsProvider);
-    parts.pause = std::make_shared<PauseDownloadUseCase>(container.readShared(downloadRepositoryProvider),
-                                                         container.readShared(downloadControlOperationsProvider));
-    parts.recoveries = container.readShared(downloadPendingRecoveriesProvider);
-    parts.queue = std::make_shared<RunnerQueuedStarts>(container.readShared(downloadQueueRunnerProvider));
-    parts.store = container.readShared(downloadQueueStoreProvider);
-    parts.list = container.readShared(downloadQueueListProvider);
-    return std::make_shared<RuntimeExecutionDownloads>(std::move(parts),
-                                                       CurrentValue(container, downloadsNotifierProvider));
+    return m_parts.resumption->resumeDeferredLive(downloadId);
 }
 
 } // namespace korvel

@@ -1,4 +1,4 @@
-#include "features/executions/wiring/source_execution_live_starts.h"
+#include "features/executions/data/source_execution_live_starts.h"
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"

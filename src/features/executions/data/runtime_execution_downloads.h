@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/current_value.h"
 #include "features/executions/data/execution_engine_ports.h"
 
 #include <memory>
@@ -10,7 +9,7 @@ namespace korvel {
 class DownloadQueueStore;
 class DownloadQueueView;
 class DownloadRemovals;
-class DownloadsNotifier;
+class DownloadResumption;
 class PauseDownloadUseCase;
 class QueuedRowStarts;
 class RowRecoveries;
@@ -19,9 +18,9 @@ class RowRecoveries;
 // container's removals; pausing goes to the pause use case once the row's
 // recovery and its replay parked for a slot are dropped, so neither starts it
 // again, and a pause that failed is told through the list the queue works
-// for. Resuming and restarting a live download deferred at start-up are the
-// downloads list's: its retry runner, its parked replays and its start-now
-// decide them, and they answer false while that list is not built.
+// for. Resuming and restarting a live download deferred at start-up go to the
+// container's resumption, the one the downloads list uses, so they work
+// whether or not that list was built.
 class RuntimeExecutionDownloads final : public ExecutionDownloads {
 public:
     // All required: a missing one throws std::invalid_argument naming it.
@@ -32,9 +31,10 @@ public:
         std::shared_ptr<QueuedRowStarts> queue;
         std::shared_ptr<DownloadQueueStore> store;
         std::shared_ptr<DownloadQueueView> list;
+        std::shared_ptr<DownloadResumption> resumption;
     };
 
-    RuntimeExecutionDownloads(Parts parts, CurrentValue<DownloadsNotifier> downloadsList);
+    explicit RuntimeExecutionDownloads(Parts parts);
 
     QCoro::Task<bool> cancel(qint64 downloadId) override;
     // True as well when the row turned out paused, finished or gone.
@@ -46,10 +46,6 @@ private:
     static QCoro::Task<std::optional<bool>> pauseWith(Parts parts, qint64 downloadId);
 
     Parts m_parts;
-    CurrentValue<DownloadsNotifier> m_downloadsList;
 };
-
-// The commands over the container's download runtime and downloads list.
-std::shared_ptr<ExecutionDownloads> runtimeExecutionDownloads(ProviderContainer& container);
 
 } // namespace korvel
