@@ -607,6 +607,40 @@ private Q_SLOTS:
         QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("h264"), QStringLiteral("aac")}));
     }
 
+    // The check of a copy takes ffprobe's answer once its document is whole,
+    // whatever the exit after it says. A cut document, or one without
+    // streams and format (as ffprobe prints when it fails), waits for the
+    // exit, whose failure has the output probed as usual.
+    void aCopysCheckTakesAWholeDocument_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("probedAgain");
+        QTest::newRow("whole, then a failed exit") << QStringLiteral("/usr/bin/ffprobe \"$@\"") << false;
+        QTest::newRow("cut") << QStringLiteral("/usr/bin/ffprobe \"$@\" | head -c 300") << true;
+        QTest::newRow("without streams and format") << QStringLiteral("printf '{\\n\\n}\\n'") << true;
+    }
+
+    void aCopysCheckTakesAWholeDocument() {
+        QFETCH(QString, answer);
+        QFETCH(bool, probedAgain);
+        QTemporaryDir work;
+        const QString video = h264Video(work.path());
+        const QString audio = aacAudio(work.path());
+        const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
+        const QString ffprobe = writeScript(
+            work.path(), QStringLiteral("ffprobe"),
+            QStringLiteral("for a; do last=\"$a\"; done; echo \"$last\" >> '%1'\n"
+                           "case \"$last\" in concatf:*) ;; *) exec /usr/bin/ffprobe \"$@\";; esac\n")
+                    .arg(calls) +
+                answer + QStringLiteral("; exit 1"));
+        const QString output = waitTask(MediaOutputWorld()
+                                            .service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe)
+                                            ->process({video, audio}, mp4Request()));
+        QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("h264"), QStringLiteral("aac")}));
+        const QStringList noted =
+            QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(noted.contains(output), probedAgain);
+    }
+
     // A copy that fails stops the probe that waited for its output.
     void aFailedCopyLeavesNoProbeWaiting() {
         QTemporaryDir work;
