@@ -79,6 +79,7 @@ QCoro::Task<ProcessResult> MediaOutputService::runFfprobe(QStringList arguments)
     auto self = shared_from_this();
     ProcessTimeoutRunOptions options;
     options.cancellation = m_cancelSignal;
+    options.lowerPriority = m_probesYieldToCopy;
     co_return co_await ProcessHelper::runDirectWithTimeout(m_ffprobePath, arguments, kProbeTimeout,
                                                            std::move(options));
 }

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <signal.h>
+#include <sys/resource.h>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -639,6 +640,35 @@ private Q_SLOTS:
         const QStringList noted =
             QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(noted.contains(output), probedAgain);
+    }
+
+    // The probes of the inputs, which run beside a copy started early, yield
+    // the processor to it; the probe of its output, read once the copy has
+    // ended, and a probe outside a copy keep the usual priority.
+    void probesBesideAnEarlyCopyYieldToIt() {
+        QTemporaryDir work;
+        const QString video = h264Video(work.path());
+        const QString audio = aacAudio(work.path());
+        const QString niceness = QDir(work.path()).filePath(QStringLiteral("niceness"));
+        const QString ffprobe = writeScript(
+            work.path(), QStringLiteral("ffprobe"),
+            QStringLiteral("for a; do last=\"$a\"; done\n"
+                           "case \"$last\" in concatf:*) name=output;; *) name=\"${last##*/}\";; esac\n"
+                           "echo \"$name at $(cut -d' ' -f19 /proc/$$/stat)\" >> '%1'\n"
+                           "exec /usr/bin/ffprobe \"$@\"")
+                .arg(niceness));
+        const QString output = waitTask(MediaOutputWorld()
+                                            .service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe)
+                                            ->process({video, audio}, mp4Request()));
+        waitTask(MediaOutputWorld().service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe)->probe(output));
+        const QString usual = QString::number(::getpriority(PRIO_PROCESS, 0));
+        const QString yielding = QString::number(std::max(::getpriority(PRIO_PROCESS, 0), 10));
+        QStringList noted = QString::fromUtf8(readFile(niceness)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        noted.sort();
+        QStringList expected{QStringLiteral("audio.m4a at ") + yielding, QStringLiteral("video.mp4 at ") + yielding,
+                             QStringLiteral("output at ") + usual, QStringLiteral("video.mp4 at ") + usual};
+        expected.sort();
+        QCOMPARE(noted, expected);
     }
 
     // A copy that fails stops the probe that waited for its output.
