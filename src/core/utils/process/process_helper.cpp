@@ -1,12 +1,14 @@
 #include "core/utils/process/process_helper.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/async/detach.h"
 #include "core/utils/process/exit_wait.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_run.h"
 #include "core/utils/process/process_tree.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -48,6 +50,14 @@ QCoro::Task<> terminateAndAwait(QProcess& process, pid_t pid, std::optional<QStr
     QTimer::singleShot(200ms, [members, pid] { process_tree::reapAdopted(members, pid); });
 }
 
+// A process whose answer was taken ends on its own in a moment; its exit is
+// awaited off the caller's way, and one that lingers is ended.
+QCoro::Task<> reapAnswered(std::unique_ptr<QProcess> process, pid_t pid) {
+    auto waiting = waitForExit(*process, kKillWait);
+    if (!co_await std::move(waiting))
+        co_await terminateAndAwait(*process, pid, std::nullopt);
+}
+
 struct CollectOptions {
     qint64 budget = ProcessHelper::maxCapturedOutputBytes;
     ProcessEncoding stdoutEncoding = ProcessEncoding::utf8;
@@ -55,12 +65,14 @@ struct CollectOptions {
     std::optional<std::chrono::milliseconds> timeLimit;
     std::shared_ptr<ProcessCancellation> cancellation;
     std::function<void(const QString&)> onStdoutLine;
+    std::shared_ptr<const ProcessAnswer> answer;
 };
 
 QCoro::Task<ProcessResult> collect(std::unique_ptr<QProcess> process, CollectOptions options) {
     const qint64 pid = process->processId();
-    ProcessRun::Options runOptions{options.budget,    options.stdoutEncoding, options.stderrEncoding,
-                                   options.timeLimit, options.cancellation,   options.onStdoutLine};
+    ProcessRun::Options runOptions{options.budget,       options.stdoutEncoding, options.stderrEncoding,
+                                   options.timeLimit,    options.cancellation,   options.onStdoutLine,
+                                   options.answer};
     ProcessRun run(process.get(), std::move(runOptions));
     const ProcessRun::Outcome outcome = co_await run.outcome();
     switch (outcome) {
@@ -70,6 +82,11 @@ QCoro::Task<ProcessResult> collect(std::unique_ptr<QProcess> process, CollectOpt
         co_return ProcessResult{
             pid, process->exitStatus() == QProcess::CrashExit ? -process->exitCode() : process->exitCode(),
             run.stdoutText(), run.stderrText()};
+    case ProcessRun::Outcome::answered: {
+        ProcessResult answered{pid, 0, run.stdoutText(), run.stderrText()};
+        detach(reapAnswered(std::move(process), pid_t(pid)), QCoreApplication::instance());
+        co_return answered;
+    }
     case ProcessRun::Outcome::limit:
         co_await terminateAndAwait(*process, pid_t(pid), std::nullopt);
         throw ProcessOutputLimitException(options.budget);
@@ -196,9 +213,9 @@ QCoro::Task<ProcessResult> ProcessHelper::runDirectWithTimeout(QString executabl
             // The caller's hook has no say over the run.
         }
     }
-    CollectOptions collectOptions{maxCapturedOutputBytes, options.stdoutEncoding,
-                                  options.stderrEncoding, timeLimit,
-                                  options.cancellation,   options.onStdoutLine};
+    CollectOptions collectOptions{maxCapturedOutputBytes, options.stdoutEncoding, options.stderrEncoding,
+                                  timeLimit,              options.cancellation,   options.onStdoutLine,
+                                  options.answer};
     co_return co_await collect(std::move(process), std::move(collectOptions));
 }
 

@@ -15,6 +15,7 @@ class QProcess;
 
 namespace korvel {
 
+class ProcessAnswer;
 class ProcessCancellation;
 
 using ProcessEnvironment = QMap<QString, QString>;
@@ -47,6 +48,11 @@ struct ProcessTimeoutRunOptions {
     ProcessEncoding stderrEncoding = ProcessEncoding::utf8;
     // Set in the child before exec, so the tool never runs a moment at full priority.
     bool lowerPriority = false;
+    // Ends the run as soon as the kept standard output is a complete answer,
+    // which then stands for the run's success: the result has exit code 0
+    // and what both streams held, and the process, left to end by itself, is
+    // awaited apart (and killed with its group if it lingers).
+    std::shared_ptr<const ProcessAnswer> answer;
 };
 
 // The one runner of external executables. Nothing goes through a shell; each

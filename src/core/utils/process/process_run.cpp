@@ -1,6 +1,7 @@
 #include "core/utils/process/process_run.h"
 
 #include "core/utils/async/copied.h"
+#include "core/utils/process/process_answer.h"
 #include "core/utils/process/process_cancellation.h"
 
 #include <qcorosignal.h>
@@ -58,10 +59,18 @@ void ProcessRun::readStdout() {
     const QByteArray chunk = m_process->readAllStandardOutput();
     if (chunk.isEmpty())
         return;
-    if (m_lines)
+    if (m_lines) {
         m_lines->feed(chunk);
-    else
-        keep(m_stdout, chunk, QProcess::StandardOutput);
+        return;
+    }
+    if (!keep(m_stdout, chunk, QProcess::StandardOutput) || !m_options.answer ||
+        m_outcome != Outcome::undecided || !m_options.answer->complete(m_stdout))
+        return;
+    // What the process wrote to its error stream before completing its
+    // answer is readable by now: what is buffered is taken here, and what the
+    // loop has yet to deliver comes before the decision reaches the caller.
+    readStderr();
+    decide(Outcome::answered);
 }
 
 void ProcessRun::readStderr() {

@@ -13,6 +13,7 @@
 
 namespace korvel {
 
+class ProcessAnswer;
 class ProcessCancellation;
 
 // Watches one started process: reads its two streams against the shared
@@ -21,7 +22,7 @@ class ProcessCancellation;
 class ProcessRun final : public QObject {
     Q_OBJECT
 public:
-    enum class Outcome { undecided, exited, cancelled, cancellationFailed, limit, timedOut };
+    enum class Outcome { undecided, exited, answered, cancelled, cancellationFailed, limit, timedOut };
 
     struct Options {
         qint64 maxCapturedOutputBytes = 0;
@@ -30,6 +31,8 @@ public:
         std::optional<std::chrono::milliseconds> timeLimit;
         std::shared_ptr<ProcessCancellation> cancellation;
         LineSplitter::LineCallback onStdoutLine;
+        // Decides the run as answered once the kept standard output is complete.
+        std::shared_ptr<const ProcessAnswer> answer;
     };
 
     ProcessRun(QProcess* process, Options options);

@@ -68,6 +68,7 @@ QCoro::Task<> MediaOutputService::startEarlyCopy(const QStringList& inputs,
     options.cancellation = early->stop;
     early->run = ProcessHelper::runDirectWithTimeout(m_ffmpegPath, early->arguments, m_options.processTimeout,
                                                      std::move(options));
+    m_probesYieldToCopy = true;
     early->pending = startOutputProbe(*plan, early->outputPath);
     run.early = std::move(early);
 }
@@ -76,6 +77,7 @@ QCoro::Task<std::optional<ProcessResult>>
 MediaOutputService::settleEarlyCopy(std::unique_ptr<EarlyCopy> early, QStringList arguments,
                                     std::unique_ptr<PendingProbe>& pending) {
     auto self = shared_from_this();
+    m_probesYieldToCopy = false;
     QCoro::Task<ProcessResult> running = std::move(*early->run);
     early->run.reset();
     if (early->arguments == arguments) {

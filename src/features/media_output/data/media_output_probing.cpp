@@ -6,6 +6,7 @@
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
 #include "features/media_output/data/engine_step_stats.h"
+#include "features/media_output/data/ffprobe_document.h"
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/media_output/data/media_probe_cache.h"
 #include "features/media_output/data/pending_probe.h"
@@ -78,6 +79,7 @@ QCoro::Task<ProcessResult> MediaOutputService::runFfprobe(QStringList arguments)
     auto self = shared_from_this();
     ProcessTimeoutRunOptions options;
     options.cancellation = m_cancelSignal;
+    options.lowerPriority = m_probesYieldToCopy;
     co_return co_await ProcessHelper::runDirectWithTimeout(m_ffprobePath, arguments, kProbeTimeout,
                                                            std::move(options));
 }
@@ -165,10 +167,7 @@ MediaOutputSource MediaOutputService::readProbe(const QString& path, const Proce
     const Json json = parseJsonLenient(text, kToolOutputJsonLimits);
     if (json.is_discarded() || !json.is_object())
         throw FormatError(QStringLiteral("ffprobe answered no JSON object"));
-    const auto format = json.find("format");
-    const auto streams = json.find("streams");
-    if (format == json.end() || !format->is_object() || streams == json.end() || !streams->is_array() ||
-        !std::all_of(streams->begin(), streams->end(), [](const Json& s) { return s.is_object(); }))
+    if (!FfprobeDocument::isDocument(json))
         throw JsonFieldTypeError(QStringLiteral("ffprobe JSON has no format object or streams array"));
     const QStringList warnings = nonEmptyLines(result.stderrText);
     MediaOutputSource source = MediaOutputSource::fromFfprobeJson(path, json, warnings);

@@ -299,6 +299,10 @@ private:
     std::shared_ptr<ProcessCancellation> m_cancelSignal;
     std::shared_ptr<Latch> m_activeRun;
     QSet<QString> m_warnedProbePaths;
+    // While a copy started early runs, the probes beside it yield the
+    // processor to it: the copy is what the run waits for, and their
+    // start-ups would otherwise slow its own.
+    bool m_probesYieldToCopy = false;
 };
 
 } // namespace korvel

@@ -3,13 +3,17 @@
 #include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/process/process_cancellation.h"
+#include "features/media_output/data/ffprobe_document.h"
 #include "features/media_output/data/linked_cancellation.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -24,6 +28,27 @@ QByteArray listEntry(const QString& path) {
     QByteArray quoted = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     quoted.replace('\'', QByteArrayLiteral("'\\''"));
     return QByteArrayLiteral("file:'") + quoted + QByteArrayLiteral("'\n");
+}
+
+// A write to a pipe whose reader has ended raises SIGPIPE, which ends the
+// process unless something ignores it. The signal is held back for the
+// write, and one the write raised is taken before it is let through again.
+bool writeWithoutSignal(int fd, const QByteArray& bytes) {
+    sigset_t pipeSignal;
+    ::sigemptyset(&pipeSignal);
+    ::sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    sigset_t pending;
+    ::sigpending(&pending);
+    const bool raisedBefore = ::sigismember(&pending, SIGPIPE) == 1;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    if (!written && errno == EPIPE && !raisedBefore) {
+        const timespec now{};
+        ::sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return written;
 }
 
 QCoro::Task<> settle(QCoro::Task<ProcessResult> run) {
@@ -52,6 +77,7 @@ std::unique_ptr<PendingProbe> PendingProbe::start(const QString& ffprobe, const 
     ::fcntl(ends[0], F_SETFD, 0);
     ProcessTimeoutRunOptions options;
     options.cancellation = pending->m_stop;
+    options.answer = std::make_shared<FfprobeDocument>();
     pending->m_run = ProcessHelper::runDirectWithTimeout(ffprobe, QStringList(arguments) << pending->input(),
                                                          timeLimit, std::move(options));
     ::close(ends[0]);
@@ -128,13 +154,11 @@ void PendingProbe::stopWatching() {
 }
 
 // The entry waits in the pipe for ffprobe however far its start has come.
-// A pipe whose reader has ended fails the write (Qt ignores SIGPIPE for
-// every process that starts children).
+// A pipe whose reader has ended fails the write.
 bool PendingProbe::handOver(const QString& path) {
     if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
         return false;
-    const QByteArray entry = listEntry(path);
-    const bool written = ::write(m_writer, entry.constData(), size_t(entry.size())) == entry.size();
+    const bool written = writeWithoutSignal(m_writer, listEntry(path));
     closeWriter();
     return written;
 }

@@ -38,7 +38,8 @@ public:
     // where nothing else closes a file of that name.
     void handOverOnClose(const QString& path);
 
-    // The finished file's probe. None when ffprobe was no longer waiting for
+    // The finished file's probe, taken as soon as ffprobe's document is
+    // whole. None when ffprobe was no longer waiting for
     // a path, the path does not fit on one line, or the file changed after
     // it was handed over on its close: the run is then stopped, and the file
     // is to be probed as usual.

@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "core/utils/process/process_answer.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
@@ -56,6 +57,16 @@ QString sleeperTree(const QString& dir) {
                           " sh -c 'trap \"\" TERM; sleep 300 & echo $! > great.pid; wait' &"
                           " echo $! > child.pid; echo $$ > self.pid; wait")
         .arg(dir);
+}
+
+// The answer is a line "done".
+class DoneLine final : public ProcessAnswer {
+public:
+    bool complete(const QByteArray& stdoutSoFar) const override { return stdoutSoFar.endsWith("done\n"); }
+};
+
+bool hasEnded(qint64 pid) {
+    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
 template <class E> QString runExpectingError(QCoro::Task<ProcessResult> task) {
@@ -224,6 +235,37 @@ private Q_SLOTS:
         QVERIFY(sameLine);
         QCOMPARE(result.stdoutText, QString());
         QCOMPARE(result.stderrText, QStringLiteral("tail\n"));
+    }
+
+    void completeAnswerEndsTheRun_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stdoutText");
+        QTest::addColumn<bool>("lingers");
+        QTest::newRow("answered, then lingering") << QStringLiteral("echo done; exec sleep 300") << 0
+                                                  << QStringLiteral("done\n") << true;
+        QTest::newRow("answered, then failing")
+            << QStringLiteral("echo done; exit 3") << 0 << QStringLiteral("done\n") << false;
+        QTest::newRow("never answered") << QStringLiteral("echo partial; echo do; exit 3") << 3
+                                        << QStringLiteral("partial\ndo\n") << false;
+    }
+
+    void completeAnswerEndsTheRun() {
+        QFETCH(QString, script);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stdoutText);
+        QFETCH(bool, lingers);
+        ProcessTimeoutRunOptions options;
+        options.answer = std::make_shared<DoneLine>();
+        const ProcessResult result = test::waitTask(ProcessHelper::runDirectWithTimeout(
+            kShell, {QStringLiteral("-c"), QStringLiteral("echo warned >&2; ") + script}, 60s, options));
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(result.stdoutText, stdoutText);
+        QCOMPARE(result.stderrText, QStringLiteral("warned\n"));
+        if (lingers)
+            QVERIFY(!hasEnded(result.pid));
+        // Reaped, also when it had to be killed.
+        QTRY_VERIFY_WITH_TIMEOUT(hasEnded(result.pid), 10000);
     }
 
     void nonPositiveBudgetStartsNothing() {

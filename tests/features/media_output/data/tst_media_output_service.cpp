@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <signal.h>
+#include <sys/resource.h>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -605,6 +606,69 @@ private Q_SLOTS:
         const QString output =
             waitTask(MediaOutputWorld().service(ffmpeg, ffprobe)->process({video, audio}, mp4Request()));
         QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("h264"), QStringLiteral("aac")}));
+    }
+
+    // The check of a copy takes ffprobe's answer once its document is whole,
+    // whatever the exit after it says. A cut document, or one without
+    // streams and format (as ffprobe prints when it fails), waits for the
+    // exit, whose failure has the output probed as usual.
+    void aCopysCheckTakesAWholeDocument_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("probedAgain");
+        QTest::newRow("whole, then a failed exit") << QStringLiteral("/usr/bin/ffprobe \"$@\"") << false;
+        QTest::newRow("cut") << QStringLiteral("/usr/bin/ffprobe \"$@\" | head -c 300") << true;
+        QTest::newRow("without streams and format") << QStringLiteral("printf '{\\n\\n}\\n'") << true;
+    }
+
+    void aCopysCheckTakesAWholeDocument() {
+        QFETCH(QString, answer);
+        QFETCH(bool, probedAgain);
+        QTemporaryDir work;
+        const QString video = h264Video(work.path());
+        const QString audio = aacAudio(work.path());
+        const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
+        const QString ffprobe = writeScript(
+            work.path(), QStringLiteral("ffprobe"),
+            QStringLiteral("for a; do last=\"$a\"; done; echo \"$last\" >> '%1'\n"
+                           "case \"$last\" in concatf:*) ;; *) exec /usr/bin/ffprobe \"$@\";; esac\n")
+                    .arg(calls) +
+                answer + QStringLiteral("; exit 1"));
+        const QString output = waitTask(MediaOutputWorld()
+                                            .service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe)
+                                            ->process({video, audio}, mp4Request()));
+        QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("h264"), QStringLiteral("aac")}));
+        const QStringList noted =
+            QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(noted.contains(output), probedAgain);
+    }
+
+    // The probes of the inputs, which run beside a copy started early, yield
+    // the processor to it; the probe of its output, read once the copy has
+    // ended, and a probe outside a copy keep the usual priority.
+    void probesBesideAnEarlyCopyYieldToIt() {
+        QTemporaryDir work;
+        const QString video = h264Video(work.path());
+        const QString audio = aacAudio(work.path());
+        const QString niceness = QDir(work.path()).filePath(QStringLiteral("niceness"));
+        const QString ffprobe = writeScript(
+            work.path(), QStringLiteral("ffprobe"),
+            QStringLiteral("for a; do last=\"$a\"; done\n"
+                           "case \"$last\" in concatf:*) name=output;; *) name=\"${last##*/}\";; esac\n"
+                           "echo \"$name at $(cut -d' ' -f19 /proc/$$/stat)\" >> '%1'\n"
+                           "exec /usr/bin/ffprobe \"$@\"")
+                .arg(niceness));
+        const QString output = waitTask(MediaOutputWorld()
+                                            .service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe)
+                                            ->process({video, audio}, mp4Request()));
+        waitTask(MediaOutputWorld().service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe)->probe(output));
+        const QString usual = QString::number(::getpriority(PRIO_PROCESS, 0));
+        const QString yielding = QString::number(std::max(::getpriority(PRIO_PROCESS, 0), 10));
+        QStringList noted = QString::fromUtf8(readFile(niceness)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        noted.sort();
+        QStringList expected{QStringLiteral("audio.m4a at ") + yielding, QStringLiteral("video.mp4 at ") + yielding,
+                             QStringLiteral("output at ") + usual, QStringLiteral("video.mp4 at ") + usual};
+        expected.sort();
+        QCOMPARE(noted, expected);
     }
 
     // A copy that fails stops the probe that waited for its output.
