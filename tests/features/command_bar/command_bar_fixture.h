@@ -8,7 +8,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/copied.h"
 #include "fake_intake.h"
-#include "features/command_bar/domain/command_bar_intake.h"
+#include "features/url_intake/domain/command_bar_intake.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/settings/data/settings_fixture.h"
 #include "features/settings/data/settings_repository_impl.h"

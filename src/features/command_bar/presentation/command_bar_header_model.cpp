@@ -1,5 +1,5 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
-#include "features/command_bar/domain/command_bar_intake.h"
+#include "features/url_intake/domain/command_bar_intake.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/lifetime.h"

@@ -76,7 +76,7 @@
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/wiring/execution_engine_providers.h"
-#include "features/home/presentation/home_header_field_services.h"
+#include "features/url_intake/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/youtube_search/data/youtube_suggest_service.h"
