@@ -27,6 +27,21 @@
 
 namespace korvel::test {
 
+// The URL field's text, held in memory.
+class FakeFieldText final : public UrlFieldText {
+public:
+    QString value;
+
+    QString text() const override { return value; }
+    void setText(const QString& text) override
+    {
+        if (text == value)
+            return;
+        value = text;
+        Q_EMIT changed();
+    }
+};
+
 // The header's field providers, held in memory and counted.
 class FakeFieldServices final : public HeaderFieldServices {
 public:
