@@ -75,8 +75,6 @@
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/wiring/execution_engine_providers.h"
-#include "features/url_intake/presentation/home_header_field_services.h"
-#include "features/url_intake/presentation/home_url_field_text.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/youtube_search/data/youtube_suggest_service.h"
@@ -103,6 +101,8 @@
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_header_field_services.h"
+#include "features/url_intake/presentation/home_url_field_text.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 
 #include <QClipboard>
