@@ -8,7 +8,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/copied.h"
 #include "fake_intake.h"
-#include "features/command_bar/domain/command_bar_intake.h"
+#include "features/url_intake/domain/command_bar_intake.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/settings/data/settings_fixture.h"
 #include "features/settings/data/settings_repository_impl.h"
@@ -26,6 +26,21 @@
 #include <QTest>
 
 namespace korvel::test {
+
+// The URL field's text, held in memory.
+class FakeFieldText final : public UrlFieldText {
+public:
+    QString value;
+
+    QString text() const override { return value; }
+    void setText(const QString& text) override
+    {
+        if (text == value)
+            return;
+        value = text;
+        Q_EMIT changed();
+    }
+};
 
 // The header's field providers, held in memory and counted.
 class FakeFieldServices final : public HeaderFieldServices {

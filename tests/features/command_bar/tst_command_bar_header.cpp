@@ -61,7 +61,8 @@ private Q_SLOTS:
     {
         m_fx = std::make_unique<CommandBarFixture>();
         m_fields = std::make_unique<FakeFieldServices>();
-        m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, m_fields.get(), m_fx->timers, Brand::korvel);
+        m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, std::make_shared<FakeFieldText>(),
+                                                           m_fields.get(), m_fx->timers, Brand::korvel);
         m_header->setBarWidth(1100);
     }
     void cleanup()

@@ -1,6 +1,6 @@
 #include "features/command_bar/domain/batch_import_rules.h"
 
-#include "features/command_bar/domain/command_bar_intake.h"
+#include "features/url_intake/domain/command_bar_intake.h"
 
 #include <algorithm>
 

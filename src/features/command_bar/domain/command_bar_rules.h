@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/config/brand_config.h"
-#include "features/command_bar/domain/command_bar_intake.h"
+#include "features/url_intake/domain/command_bar_intake.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,8 +1,9 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
-#include "features/command_bar/domain/command_bar_intake.h"
+#include "features/url_intake/domain/command_bar_intake.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/video_platform.h"
 
 #include <chrono>
@@ -30,10 +31,12 @@ void logDroppedWhileBusy(const QString& action)
 } // namespace
 
 CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake,
+                                             std::shared_ptr<UrlFieldText> fieldText,
                                              HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers,
                                              Brand brand, QObject* parent)
     : QObject(parent),
       m_intake(std::move(intake)),
+      m_text(requiredPort(std::move(fieldText), "CommandBarHeaderModel", "UrlFieldText")),
       m_fields(fieldServices),
       m_timers(std::move(timers)),
       m_brand(HeaderBrandLayout::forBrand(brand))
@@ -45,19 +48,18 @@ CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarInt
                 rebuildRows();
         });
     }
+    connect(m_text.get(), &UrlFieldText::changed, this, [this] {
+        Q_EMIT urlTextChanged();
+        noteFieldEdit();
+    });
     recompute();
 }
 
 CommandBarHeaderModel::~CommandBarHeaderModel() = default;
 
-void CommandBarHeaderModel::setUrlText(const QString& text)
-{
-    if (text == m_urlText)
-        return;
-    m_urlText = text;
-    Q_EMIT urlTextChanged();
-    noteFieldEdit();
-}
+QString CommandBarHeaderModel::urlText() const { return m_text->text(); }
+
+void CommandBarHeaderModel::setUrlText(const QString& text) { m_text->setText(text); }
 
 void CommandBarHeaderModel::noteFieldEdit()
 {
@@ -205,12 +207,12 @@ std::optional<QString> CommandBarHeaderModel::previewUrl() const
 bool CommandBarHeaderModel::showsPreviewCard() const
 {
     const auto url = previewUrl();
-    return url && *url == m_urlText.trimmed();
+    return url && *url == urlText().trimmed();
 }
 
 bool CommandBarHeaderModel::showsClipboardSpinner() const
 {
-    const QString field = m_urlText.trimmed();
+    const QString field = urlText().trimmed();
     return m_previewLoading && !field.isEmpty() && m_clipboardText && field == *m_clipboardText;
 }
 
@@ -263,8 +265,9 @@ bool CommandBarHeaderModel::suggestionsLoading() const
 
 void CommandBarHeaderModel::recompute()
 {
-    m_badge = CommandBarRules::detectBadgePlatform(m_urlText).value_or(QString());
-    m_cta = CommandBarRules::downloadCta({m_urlText, m_clipboardText, m_browserFallbackUrl, m_busy, m_busyLabel},
+    const QString text = urlText();
+    m_badge = CommandBarRules::detectBadgePlatform(text).value_or(QString());
+    m_cta = CommandBarRules::downloadCta({text, m_clipboardText, m_browserFallbackUrl, m_busy, m_busyLabel},
                                          m_brand, *m_intake, appTranslate());
     const double scale = m_textScale;
     m_layout = CommandBarRules::layoutCommandBar(
@@ -324,10 +327,11 @@ void CommandBarHeaderModel::syncSuggestions()
 {
     if (!m_fields)
         return;
-    const bool eligible = m_fieldFocused && !m_busy &&
-                          m_fields->shouldFetchOnlineSuggestions(m_urlText, m_intake->classify(m_urlText));
+    const QString text = urlText();
+    const bool eligible =
+        m_fieldFocused && !m_busy && m_fields->shouldFetchOnlineSuggestions(text, m_intake->classify(text));
     if (eligible) {
-        m_fields->updateQuery(m_urlText);
+        m_fields->updateQuery(text);
         showSuggestions();
     } else {
         m_fields->clearSuggestions();
@@ -357,7 +361,7 @@ void CommandBarHeaderModel::removeSuggestions()
 
 void CommandBarHeaderModel::rebuildRows()
 {
-    const QString query = m_urlText.trimmed().toLower();
+    const QString query = urlText().trimmed().toLower();
     const QStringList online = m_fields ? m_fields->suggestions() : QStringList();
     m_rows.clear();
     m_suggestionTexts.clear();

@@ -16,11 +16,13 @@ namespace korvel {
 
 class CommandBarIntake;
 class HeaderFieldServices;
+class UrlFieldText;
 
-// The header command bar's state: what the home screen passes in (the URL
-// text it owns, busy state, clipboard radar findings) and what the bar
-// derives from it on every change (badge, download button, layout,
-// suggestions). The actions are signals the home screen connects to.
+// The header command bar's state: the URL field's text it shares with the
+// intake, what the home screen passes in (busy state, clipboard radar
+// findings) and what the bar derives from them on every change (badge,
+// download button, layout, suggestions). The actions are signals the home
+// screen connects to.
 class CommandBarHeaderModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -69,11 +71,13 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedSuggestion READ highlightedSuggestion NOTIFY suggestionsChanged)
 public:
-    CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake, HeaderFieldServices* fieldServices,
-                          std::shared_ptr<TimerSource> timers, Brand brand, QObject* parent = nullptr);
+    // A missing field text throws std::invalid_argument naming it.
+    CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake, std::shared_ptr<UrlFieldText> fieldText,
+                          HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers, Brand brand,
+                          QObject* parent = nullptr);
     ~CommandBarHeaderModel() override;
 
-    QString urlText() const { return m_urlText; }
+    QString urlText() const;
     void setUrlText(const QString& text);
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy);
@@ -104,7 +108,7 @@ public:
     void setFieldFocused(bool focused);
 
     QString badgePlatform() const { return m_badge; }
-    bool showsClearButton() const { return !m_urlText.isEmpty(); }
+    bool showsClearButton() const { return !urlText().isEmpty(); }
     bool showsClipboardSpinner() const;
     bool showsPreviewCard() const;
     QString ctaLabel() const { return m_cta.label; }
@@ -175,11 +179,11 @@ private:
     std::optional<QString> previewUrl() const;
 
     std::shared_ptr<const CommandBarIntake> m_intake;
+    std::shared_ptr<UrlFieldText> m_text;
     QPointer<HeaderFieldServices> m_fields;
     std::shared_ptr<TimerSource> m_timers;
     HeaderBrandLayout m_brand;
 
-    QString m_urlText;
     bool m_busy = false;
     std::optional<QString> m_busyLabel;
     std::optional<QString> m_clipboardText;

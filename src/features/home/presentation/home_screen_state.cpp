@@ -29,7 +29,6 @@
 #include "core/utils/format/formatters.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
-#include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
 #include "features/command_bar/presentation/automation_row_model.h"
 #include "features/command_bar/presentation/batch_import_dialog_model.h"
@@ -76,7 +75,6 @@
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/wiring/execution_engine_providers.h"
-#include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/youtube_search/data/youtube_suggest_service.h"
@@ -103,6 +101,8 @@
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_header_field_services.h"
+#include "features/url_intake/presentation/home_url_field_text.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 
 #include <QClipboard>
@@ -288,7 +288,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
             },
             timers),
         container.readShared(recentSearchesProvider), container.readShared(urlFieldErrorProvider));
-    m_header = std::make_unique<CommandBarHeaderModel>(m_intake, m_fieldServices.get(), timers, brand);
+    m_header = std::make_unique<CommandBarHeaderModel>(m_intake, std::make_shared<HomeUrlFieldText>(m_controller),
+                                                       m_fieldServices.get(), timers, brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
                                                   presetHooks(m_prompter->snackBarHost(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
@@ -719,22 +720,9 @@ void HomeScreenState::wireHeader()
 {
     CommandBarHeaderModel* header = m_header.get();
     HomeDownloadController* controller = m_controller.get();
-    header->setUrlText(controller->urlText());
-    connect(controller, &HomeDownloadController::urlTextChanged, header,
-            [header, controller] { header->setUrlText(controller->urlText()); });
-    connect(header, &CommandBarHeaderModel::urlTextChanged, controller, [this, header, controller] {
-        controller->setUrlText(header->urlText());
-        // Editing away from a failed URL clears its error.
-        const QString error = controller->urlFieldError();
-        if (!error.isEmpty() && !m_urlErrorUrl.isEmpty() && !UrlNormalizer::same(m_urlErrorUrl, header->urlText()))
-            controller->clearUrlFieldError();
-    });
     connect(controller, &HomeDownloadController::busyChanged, this, &HomeScreenState::syncHeaderBusy);
     connect(&controller->extraction(), &StateNotifierBase::stateChanged, this, &HomeScreenState::syncHeaderBusy);
     connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::syncHeaderBusy);
-    connect(controller, &HomeDownloadController::urlFieldErrorChanged, this, [this, controller] {
-        m_urlErrorUrl = controller->urlFieldError().isEmpty() ? QString() : controller->urlText();
-    });
     syncHeaderBusy();
 
     connect(header, &CommandBarHeaderModel::downloadRequested, controller, &HomeDownloadController::startFromHeader);

@@ -275,8 +275,6 @@ private:
     bool m_urlFieldFocused = false;
     std::optional<QString> m_lastAppliedClipboardText;
     std::optional<QString> m_lastRadarText;
-    // The URL whose extraction failed, while the field shows its error.
-    QString m_urlErrorUrl;
     int m_urlAttentionRequests = 0;
     // The batch dialog's text, kept between openings.
     QString m_batchDraft;

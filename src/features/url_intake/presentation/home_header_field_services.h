@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/command_bar/domain/command_bar_intake.h"
+#include "features/url_intake/domain/command_bar_intake.h"
 
 #include <memory>
 

@@ -20,6 +20,20 @@ public:
     virtual BatchImportResult parseUrls(const QString& text) const = 0;
 };
 
+// The URL field's one text, which the header and the intake's flows share.
+// Writing a new text signals once, whichever side wrote it; writing the text
+// already held does nothing.
+class UrlFieldText : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QString text() const = 0;
+    virtual void setText(const QString& text) = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
 // The URL field's providers: search suggestions, recent searches and the
 // field's error line. The header reads them and tells them of every edit.
 class HeaderFieldServices : public QObject {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/url_intake/domain/command_bar_intake.h"
+
+#include <memory>
+
+namespace korvel {
+
+class HomeDownloadController;
+
+// The header's view of the controller's URL field: one text for both, and
+// the field's error dropped once the text is no longer the URL that failed.
+class HomeUrlFieldText final : public UrlFieldText {
+    Q_OBJECT
+public:
+    // A missing controller throws std::invalid_argument naming it.
+    explicit HomeUrlFieldText(std::shared_ptr<HomeDownloadController> controller, QObject* parent = nullptr);
+
+    QString text() const override;
+    void setText(const QString& text) override;
+
+private:
+    void clearErrorOfAnotherUrl();
+
+    std::shared_ptr<HomeDownloadController> m_controller;
+    // The URL whose start failed, while the field shows its error.
+    QString m_errorUrl;
+};
+
+} // namespace korvel
