@@ -9,7 +9,7 @@
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/presentation/vault_dialogs.h"
 #include "features/vault/presentation/vault_notifier.h"
-#include "features/vault/presentation/vault_providers.h"
+#include "features/vault/wiring/vault_providers.h"
 #include "features/vault/store_wiring/vault_store_providers.h"
 
 #include <QUuid>
