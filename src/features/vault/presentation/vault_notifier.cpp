@@ -3,8 +3,6 @@
 #include "core/database/app_database.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "features/vault/data/vault_crypto_service.h"
-#include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"

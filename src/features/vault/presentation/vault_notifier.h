@@ -2,7 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
-#include "features/vault/data/vault_key_service.h"
+#include "features/vault/domain/vault_keys.h"
 #include "features/vault/presentation/vault_state.h"
 
 #include <QCoroTask>
@@ -30,7 +30,7 @@ public:
     static constexpr Microseconds kIdleLock = std::chrono::seconds(300);
 
     struct Deps {
-        std::shared_ptr<VaultKeyService> keys;
+        std::shared_ptr<VaultKeys> keys;
         std::shared_ptr<const VaultPathResolver> paths;
         std::shared_ptr<VaultMoveService> moves;
         std::shared_ptr<AppDatabase> database;

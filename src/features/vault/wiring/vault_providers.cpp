@@ -10,6 +10,7 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_direct_downloads.h"
+#include "features/vault/data/vault_key_service.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_reconciliation_service.h"
