@@ -88,7 +88,7 @@
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/vault/data/vault_startup_maintenance.h"
-#include "features/vault/presentation/vault_providers.h"
+#include "features/vault/wiring/vault_providers.h"
 
 #include <QCoroFuture>
 #include <QDesktopServices>

@@ -185,8 +185,7 @@ private Q_SLOTS:
             DialogFixture checking;
             // Before its first turn of the event loop the state is still checking.
             auto notifier = std::make_shared<VaultNotifier>(
-                VaultNotifier::Deps{checking.keys, checking.vault.paths, nullptr, checking.vault.db,
-                                    checking.timers, []() -> QCoro::Task<> { co_return; }});
+                VaultNotifier::Deps{checking.keys, nullptr, checking.timers, []() -> QCoro::Task<> { co_return; }});
             QCOMPARE(notifier->state().kind, VaultState::Kind::checking);
             QCOMPARE(waitTask(ensureVaultUnlocked(notifier, checking.dialogs)), std::nullopt);
             QVERIFY(checking.dialogs->opened.isEmpty());

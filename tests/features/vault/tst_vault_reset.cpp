@@ -1,5 +1,6 @@
 #include "core/utils/files/file_system_exception.h"
 #include "features/vault/data/vault_capacity_repository.h"
+#include "features/vault/data/vault_inbox_moves.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_queries.h"
 #include "features/vault/data/vault_reconciliation_service.h"
@@ -84,9 +85,7 @@ struct ResetFixture {
         auto maintenance = std::make_shared<VaultStartupMaintenance>(vault.paths, reconciliation, coordinator);
         VaultNotifier::Deps deps;
         deps.keys = keys;
-        deps.paths = vault.paths;
-        deps.moves = moves;
-        deps.database = vault.db;
+        deps.inbox = std::make_shared<VaultInboxMoves>(vault.paths, moves, vault.db);
         deps.timers = std::make_shared<ManualTimerSource>(clock);
         deps.maintenance = [maintenance] { return maintenance->completion(); };
         VaultNotifier notifier(std::move(deps));

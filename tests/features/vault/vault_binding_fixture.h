@@ -9,7 +9,7 @@
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/vault/data/vault_capacity_repository.h"
-#include "features/vault/presentation/vault_providers.h"
+#include "features/vault/wiring/vault_providers.h"
 #include "features/vault/store_wiring/vault_store_providers.h"
 #include "support/manual_clock.h"
 #include "support/test_files.h"

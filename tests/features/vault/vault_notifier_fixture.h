@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/vault/data/vault_capacity_repository.h"
+#include "features/vault/data/vault_inbox_moves.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_repository.h"
 #include "features/vault/presentation/vault_notifier.h"
@@ -32,9 +33,8 @@ struct VaultNotifierFixture {
         moveDeps.paths = vault.paths;
         VaultNotifier::Deps deps;
         deps.keys = keys;
-        deps.paths = vault.paths;
-        deps.moves = std::make_shared<VaultMoveService>(std::move(moveDeps));
-        deps.database = vault.db;
+        deps.inbox = std::make_shared<VaultInboxMoves>(vault.paths, std::make_shared<VaultMoveService>(std::move(moveDeps)),
+                                                       vault.db);
         deps.timers = timers;
         const bool fails = maintenanceFails;
         const auto paths = vault.paths;

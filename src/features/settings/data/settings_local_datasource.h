@@ -2,7 +2,7 @@
 
 #include "features/media_types/download_targets.h"
 #include "features/media_types/media_preferences.h"
-#include "features/settings/domain/platform_quality_preference.h"
+#include "features/settings/domain/platform_preference_records.h"
 #include "features/settings/domain/setting_codec.h"
 #include "features/settings/domain/settings_catalog.h"
 
@@ -16,16 +16,14 @@ class ProxyCredentials;
 class RefusalSafePreferences;
 class SecretStore;
 
-using PlatformPreferenceMap = std::vector<std::pair<VideoPlatform, PlatformQualityPreference>>;
-
 // Reads and writes the settings keys. Reads take the store's in-memory view;
 // a value of another type reads as absent (with a warning). Saves answer
 // whether the store accepted the write.
-class SettingsLocalDatasource final {
+class SettingsLocalDatasource final : public PlatformPreferenceRecords {
 public:
     SettingsLocalDatasource(std::shared_ptr<RefusalSafePreferences> prefs,
                             std::shared_ptr<SecretStore> secrets);
-    ~SettingsLocalDatasource();
+    ~SettingsLocalDatasource() override;
 
     RefusalSafePreferences& preferences() const { return *m_prefs; }
 
@@ -53,7 +51,7 @@ public:
 
     // Readable entries in stored order; an unreadable entry is left out
     // (and kept in the store by savePlatformPreference).
-    PlatformPreferenceMap getPlatformPreferences() const;
+    PlatformPreferenceMap getPlatformPreferences() const override;
     // The stored type is checked, but the engine is fixed.
     DownloadEngine getDownloadEngine() const;
     // Absent: the interface language when it is one of ours, else "en".
@@ -70,7 +68,7 @@ public:
     int getQuietHoursEnd() const;
 
     // Rewrites one platform's member of the stored object.
-    QCoro::Task<bool> savePlatformPreference(VideoPlatform platform, PlatformQualityPreference preference);
+    QCoro::Task<bool> savePlatformPreference(VideoPlatform platform, PlatformQualityPreference preference) override;
 
     bool hasStoredSettings() const;
     QCoro::Task<bool> clearAll();

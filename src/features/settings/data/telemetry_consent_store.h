@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/settings/domain/telemetry_consent_writes.h"
+
 #include <memory>
 #include <qcorotask.h>
 
@@ -9,13 +11,13 @@ class PreferenceStore;
 class TelemetryPolicy;
 
 // Stores the two consents, moving the older single consent key over first.
-class TelemetryConsentStore final {
+class TelemetryConsentStore final : public TelemetryConsentWrites {
 public:
     explicit TelemetryConsentStore(std::shared_ptr<PreferenceStore> store);
 
     // Errors of the store reach the caller.
-    QCoro::Task<> setCrashReportsEnabled(bool enabled);
-    QCoro::Task<> setUsageEnabled(bool enabled);
+    QCoro::Task<> setCrashReportsEnabled(bool enabled) override;
+    QCoro::Task<> setUsageEnabled(bool enabled) override;
     QCoro::Task<> migrateConsentKeys();
     // Removes what an old usage ping left behind.
     QCoro::Task<> clearLegacyPingState();

@@ -8,16 +8,16 @@
 
 namespace korvel {
 
-PlatformPreferencesNotifier::PlatformPreferencesNotifier(std::shared_ptr<SettingsLocalDatasource> datasource,
+PlatformPreferencesNotifier::PlatformPreferencesNotifier(std::shared_ptr<PlatformPreferenceRecords> records,
                                                          QObject* parent)
     : StateNotifier<PlatformPreferencesState>({}, parent)
-    , m_datasource(std::move(datasource)) {
+    , m_records(std::move(records)) {
     load();
 }
 
 void PlatformPreferencesNotifier::load() {
     try {
-        PlatformPreferencesState next{m_datasource->getPlatformPreferences()};
+        PlatformPreferencesState next{m_records->getPlatformPreferences()};
         const qsizetype count = qsizetype(next.preferences.size());
         setState(std::move(next));
         appLogger().info(QString::fromUtf8("📥 Loaded ") + QString::number(count) +
@@ -49,7 +49,7 @@ QCoro::Task<> PlatformPreferencesNotifier::savePreference(PlatformQualityPrefere
         p.includeAutoSubs.reset();
         p.writeThumbnail.reset();
         p.forceRemux.reset();
-        auto awaiting = m_datasource->savePlatformPreference(p.platform, p);
+        auto awaiting = m_records->savePlatformPreference(p.platform, p);
         if (!co_await std::move(awaiting))
             throw AppException::storage(
                 QStringLiteral("The preference store refused the platform preference"));

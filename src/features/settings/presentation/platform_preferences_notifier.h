@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
-#include "features/settings/data/settings_local_datasource.h"
+#include "features/settings/domain/platform_preference_records.h"
 
 #include <memory>
 #include <qcorotask.h>
@@ -17,7 +17,7 @@ struct PlatformPreferencesState {
 class PlatformPreferencesNotifier final : public StateNotifier<PlatformPreferencesState> {
     Q_OBJECT
 public:
-    explicit PlatformPreferencesNotifier(std::shared_ptr<SettingsLocalDatasource> datasource,
+    explicit PlatformPreferencesNotifier(std::shared_ptr<PlatformPreferenceRecords> records,
                                          QObject* parent = nullptr);
 
     std::optional<PlatformQualityPreference> getPreference(VideoPlatform platform) const;
@@ -30,7 +30,7 @@ public:
 private:
     void load();
 
-    std::shared_ptr<SettingsLocalDatasource> m_datasource;
+    std::shared_ptr<PlatformPreferenceRecords> m_records;
 };
 
 } // namespace korvel

@@ -2,12 +2,12 @@
 
 #include "core/services/backend/telemetry_policy.h"
 #include "core/utils/async/detach.h"
-#include "features/settings/data/telemetry_consent_store.h"
+#include "features/settings/domain/telemetry_consent_writes.h"
 
 namespace korvel {
 
 TelemetrySwitchesNotifier::TelemetrySwitchesNotifier(std::shared_ptr<TelemetryPolicy> policy,
-                                                     std::shared_ptr<TelemetryConsentStore> consents,
+                                                     std::shared_ptr<TelemetryConsentWrites> consents,
                                                      QObject* parent)
     : StateNotifier<TelemetrySwitches>({policy->crashReportsEnabled(), policy->usageEnabled()}, parent)
     , m_policy(std::move(policy))
@@ -16,14 +16,14 @@ TelemetrySwitchesNotifier::TelemetrySwitchesNotifier(std::shared_ptr<TelemetryPo
 QCoro::Task<> TelemetrySwitchesNotifier::setCrashReports(bool enabled) {
     setState({enabled, state().usage});
     m_policy->set(enabled, std::nullopt);
-    const std::shared_ptr<TelemetryConsentStore> consents = m_consents;
+    const std::shared_ptr<TelemetryConsentWrites> consents = m_consents;
     co_await consents->setCrashReportsEnabled(enabled);
 }
 
 QCoro::Task<> TelemetrySwitchesNotifier::setUsage(bool enabled) {
     setState({state().crashReports, enabled});
     m_policy->set(std::nullopt, enabled);
-    const std::shared_ptr<TelemetryConsentStore> consents = m_consents;
+    const std::shared_ptr<TelemetryConsentWrites> consents = m_consents;
     co_await consents->setUsageEnabled(enabled);
 }
 

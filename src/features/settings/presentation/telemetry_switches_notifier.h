@@ -8,7 +8,7 @@
 
 namespace korvel {
 
-class TelemetryConsentStore;
+class TelemetryConsentWrites;
 class TelemetryPolicy;
 
 struct TelemetrySwitches {
@@ -31,7 +31,7 @@ class TelemetrySwitchesNotifier final : public StateNotifier<TelemetrySwitches> 
     QML_UNCREATABLE("Made by the container")
     Q_PROPERTY(korvel::TelemetrySwitches state READ state NOTIFY stateChanged)
 public:
-    TelemetrySwitchesNotifier(std::shared_ptr<TelemetryPolicy> policy, std::shared_ptr<TelemetryConsentStore> consents,
+    TelemetrySwitchesNotifier(std::shared_ptr<TelemetryPolicy> policy, std::shared_ptr<TelemetryConsentWrites> consents,
                               QObject* parent = nullptr);
 
     QCoro::Task<> setCrashReports(bool enabled);
@@ -42,7 +42,7 @@ public:
 
 private:
     std::shared_ptr<TelemetryPolicy> m_policy;
-    std::shared_ptr<TelemetryConsentStore> m_consents;
+    std::shared_ptr<TelemetryConsentWrites> m_consents;
 };
 
 } // namespace korvel

@@ -73,10 +73,6 @@ QCoro::Task<SecretBytes> unwrapMasterKeyOnWorker(const SecretBytes& secret, cons
 
 } // namespace
 
-QString toString(VaultUnlockMode mode) {
-    return mode == VaultUnlockMode::pin ? QStringLiteral("pin") : QStringLiteral("passphrase");
-}
-
 CredentialVaultDeviceSecretStore::CredentialVaultDeviceSecretStore(std::shared_ptr<CredentialStore> store)
     : m_store(std::move(store)) {}
 

@@ -2,6 +2,7 @@
 
 #include "features/vault/data/vault_crypto_service.h"
 #include "features/vault/data/vault_path_resolver.h"
+#include "features/vault/domain/vault_keys.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -15,17 +16,6 @@ class CredentialStore;
 } // namespace korvel
 
 namespace korvel::vault {
-
-
-enum class VaultUnlockMode { pin, passphrase };
-QString toString(VaultUnlockMode mode);
-
-struct VaultSetupResult {
-    // The recovery file to save; this service never writes it.
-    QByteArray recoveryFile;
-    // "XXXXX-XXXXX-XXXXX-XXXXX" in Crockford Base32.
-    QString recoveryCode;
-};
 
 // Where a PIN-mode vault keeps its device secret: sealed for the current user.
 class VaultDeviceSecretStore {
@@ -55,26 +45,22 @@ private:
 // code), unlocks it with a growing wait after repeated wrong secrets, and
 // wipes the key on lock. The key store "keystore.json" holds the wrapped key
 // and the failure counters; its existence means "configured".
-class VaultKeyService final : public std::enable_shared_from_this<VaultKeyService> {
+class VaultKeyService final : public VaultKeys, public std::enable_shared_from_this<VaultKeyService> {
 public:
     static inline const QString kDeviceSecretKey = QStringLiteral("vault_device_secret_v1");
 
     VaultKeyService(std::shared_ptr<const VaultPathResolver> paths, std::shared_ptr<VaultDeviceSecretStore> secrets,
                     std::shared_ptr<const Clock> clock, VaultKdfParams params = {});
 
-    bool isConfigured() const;
-    QCoro::Task<bool> isPinModeAvailable();
-    // Throws VaultSetupException; leaves the service unlocked.
-    QCoro::Task<VaultSetupResult> setup(VaultUnlockMode mode, SecretBytes secret);
-    // Throws VaultAuthException, VaultThrottledException or the reader's errors.
-    QCoro::Task<std::shared_ptr<const SecretBytes>> unlock(SecretBytes secret);
-    // Frees the key (every holder of the unlocked state sees it empty) and forgets it.
-    void lock();
+    bool isConfigured() const override;
+    QCoro::Task<bool> isPinModeAvailable() override;
+    QCoro::Task<VaultSetupResult> setup(VaultUnlockMode mode, SecretBytes secret) override;
+    QCoro::Task<std::shared_ptr<const SecretBytes>> unlock(SecretBytes secret) override;
+    void lock() override;
     // Locks, then deletes the key store (its error propagates) and the device
     // secret (whose error is ignored): the vault needs setup again.
     QCoro::Task<> reset();
-    // The unlocked key; none while locked.
-    std::shared_ptr<const SecretBytes> masterKey() const { return m_masterKey; }
+    std::shared_ptr<const SecretBytes> masterKey() const override { return m_masterKey; }
 
     static QString normalizeRecoveryCode(const QString& code);
     static QString generateRecoveryCode();

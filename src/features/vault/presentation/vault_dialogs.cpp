@@ -17,7 +17,7 @@ QUrl vaultDialog(const QString& file) { return QUrl(u"qrc:/qt/qml/Korvel/Vault/"
 } // namespace
 
 QmlVaultDialogs::QmlVaultDialogs(QObject* context, std::shared_ptr<VaultNotifier> notifier,
-                                 std::shared_ptr<VaultKeyService> keys, std::shared_ptr<AppFilePicker> files)
+                                 std::shared_ptr<VaultKeys> keys, std::shared_ptr<AppFilePicker> files)
     : m_context(context)
     , m_notifier(std::move(notifier))
     , m_keys(std::move(keys))

@@ -15,7 +15,7 @@ class AppFilePicker;
 
 namespace korvel::vault {
 
-class VaultKeyService;
+class VaultKeys;
 class VaultNotifier;
 
 // Where the vault's setup and unlock dialogs show, over the screen that asked.
@@ -34,7 +34,7 @@ public:
 class QmlVaultDialogs final : public VaultDialogs {
 public:
     QmlVaultDialogs(QObject* context, std::shared_ptr<VaultNotifier> notifier,
-                    std::shared_ptr<VaultKeyService> keys, std::shared_ptr<AppFilePicker> files);
+                    std::shared_ptr<VaultKeys> keys, std::shared_ptr<AppFilePicker> files);
     bool isShown() const override;
     QCoro::Task<> showSetup() override;
     QCoro::Task<> showUnlock() override;
@@ -42,7 +42,7 @@ public:
 private:
     QPointer<QObject> m_context;
     std::shared_ptr<VaultNotifier> m_notifier;
-    std::shared_ptr<VaultKeyService> m_keys;
+    std::shared_ptr<VaultKeys> m_keys;
     std::shared_ptr<AppFilePicker> m_files;
 };
 

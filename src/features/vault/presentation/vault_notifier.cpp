@@ -1,18 +1,9 @@
 #include "features/vault/presentation/vault_notifier.h"
 
-#include "core/database/app_database.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "features/vault/data/vault_crypto_service.h"
-#include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_errors.h"
-#include "features/vault/data/vault_move_service.h"
-#include "features/vault/data/vault_path_resolver.h"
-#include "features/download_runtime/data/download_store/download_queries.h"
-#include "features/vault/domain/vault_download_destination.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -112,11 +103,11 @@ QCoro::Task<> VaultNotifier::lock() {
     const Lifetime life(this);
     m_idleTimer.reset();
     const auto keys = m_deps.keys;
-    const auto paths = m_deps.paths;
+    const auto inbox = m_deps.inbox;
     keys->lock();
     setState(VaultState::locked());
     try {
-        co_await paths->sweepTmp();
+        co_await inbox->sweepScratch();
     } catch (...) {
     }
 }
@@ -140,24 +131,12 @@ QCoro::Task<> VaultNotifier::drainCompletedInboxDownloads(std::shared_ptr<const 
     const auto key = std::make_shared<const SecretBytes>(masterKey->clone());
     masterKey.reset();
     const Lifetime life(this);
-    const auto paths = m_deps.paths;
-    const auto moves = m_deps.moves;
-    const auto database = m_deps.database;
-    auto readCompleted = [](DatabaseSession& s) { return DownloadSql::getDownloadsByStatus(s, QStringLiteral("completed")); };
-    const std::vector<TableRow> rows = co_await database->run(std::move(readCompleted));
-    for (const TableRow& row : rows) {
-        const QString savePath = row.text(QStringLiteral("save_path"));
-        if (!VaultDownloadDestination::isInboxPath(savePath, paths->inboxDir()))
-            continue;
-        auto touched = [this, life](int, int) {
-            if (life)
-                touch();
-        };
-        const VaultMoveOutcome outcome = co_await moves->moveToVault(row.integer(QStringLiteral("id")), key, touched);
-        if (outcome.kind == VaultMoveOutcome::Kind::success && QFileInfo(savePath).isDir() &&
-            QDir(savePath).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            QDir().rmdir(savePath);
-    }
+    const auto inbox = m_deps.inbox;
+    auto active = [this, life] {
+        if (life)
+            touch();
+    };
+    co_await inbox->moveCompletedIntoVault(key, active);
 }
 
 } // namespace korvel::vault

@@ -2,21 +2,15 @@
 
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
-#include "features/vault/data/vault_key_service.h"
+#include "features/vault/domain/vault_inbox.h"
+#include "features/vault/domain/vault_keys.h"
 #include "features/vault/presentation/vault_state.h"
 
 #include <QCoroTask>
 #include <functional>
 #include <memory>
 
-namespace korvel {
-class AppDatabase;
-} // namespace korvel
-
 namespace korvel::vault {
-
-class VaultMoveService;
-class VaultPathResolver;
 
 // The one owner of the vault's lock state: decides at start whether the
 // vault needs setting up or unlocking, runs setup and unlock through the key
@@ -30,10 +24,8 @@ public:
     static constexpr Microseconds kIdleLock = std::chrono::seconds(300);
 
     struct Deps {
-        std::shared_ptr<VaultKeyService> keys;
-        std::shared_ptr<const VaultPathResolver> paths;
-        std::shared_ptr<VaultMoveService> moves;
-        std::shared_ptr<AppDatabase> database;
+        std::shared_ptr<VaultKeys> keys;
+        std::shared_ptr<VaultInbox> inbox;
         std::shared_ptr<TimerSource> timers;
         // The start-up maintenance the state waits for; a failure locks the
         // vault with "service_unavailable".

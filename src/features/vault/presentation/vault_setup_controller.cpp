@@ -20,7 +20,7 @@ constexpr int kMinPassphrase = 8;
 } // namespace
 
 VaultSetupController::VaultSetupController(std::shared_ptr<VaultNotifier> notifier,
-                                           std::shared_ptr<VaultKeyService> keys,
+                                           std::shared_ptr<VaultKeys> keys,
                                            std::shared_ptr<AppFilePicker> files, QObject* parent)
     : QObject(parent)
     , m_notifier(std::move(notifier))

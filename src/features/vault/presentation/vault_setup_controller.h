@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/vault/data/vault_key_service.h"
+#include "features/vault/domain/vault_keys.h"
 #include "features/vault/presentation/vault_dialog_error.h"
 
 #include <QObject>
@@ -41,7 +41,7 @@ public:
     QString recoveryFileName() const { return QStringLiteral("korvel-vault-recovery.json"); }
 
     // `files`: the desktop's save dialog, where the recovery file goes.
-    VaultSetupController(std::shared_ptr<VaultNotifier> notifier, std::shared_ptr<VaultKeyService> keys,
+    VaultSetupController(std::shared_ptr<VaultNotifier> notifier, std::shared_ptr<VaultKeys> keys,
                          std::shared_ptr<AppFilePicker> files, QObject* parent = nullptr);
 
     bool pinMode() const { return m_mode == VaultUnlockMode::pin; }
@@ -81,7 +81,7 @@ private:
     void update(const std::function<void()>& change);
 
     std::shared_ptr<VaultNotifier> m_notifier;
-    std::shared_ptr<VaultKeyService> m_keys;
+    std::shared_ptr<VaultKeys> m_keys;
     std::shared_ptr<AppFilePicker> m_files;
     VaultUnlockMode m_mode = VaultUnlockMode::pin;
     bool m_pinAvailable = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/vault/data/secret_bytes.h"
+#include "features/vault/domain/secret_bytes.h"
 
 #include <QByteArray>
 #include <QObject>

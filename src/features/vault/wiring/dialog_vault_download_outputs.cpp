@@ -6,10 +6,11 @@
 #include "core/ui/main_window_host.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_errors.h"
+#include "features/vault/data/vault_key_service.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/presentation/vault_dialogs.h"
 #include "features/vault/presentation/vault_notifier.h"
-#include "features/vault/presentation/vault_providers.h"
+#include "features/vault/wiring/vault_providers.h"
 #include "features/vault/store_wiring/vault_store_providers.h"
 
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "features/vault/presentation/downloads_vault_reset_cleanup.h"
+#include "features/vault/wiring/downloads_vault_reset_cleanup.h"
 
 #include "features/browser/data/browser_direct_request_vault.h"
 #include "features/browser/data/browser_session_cookie_vault.h"

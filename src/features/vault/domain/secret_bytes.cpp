@@ -1,4 +1,4 @@
-#include "features/vault/data/secret_bytes.h"
+#include "features/vault/domain/secret_bytes.h"
 
 #include <cstring>
 #include <new>

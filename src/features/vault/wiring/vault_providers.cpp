@@ -1,4 +1,4 @@
-#include "features/vault/presentation/vault_providers.h"
+#include "features/vault/wiring/vault_providers.h"
 
 #include "core/config/brand_config.h"
 #include "core/database/database_provider.h"
@@ -10,15 +10,17 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_direct_downloads.h"
+#include "features/vault/data/vault_inbox_moves.h"
+#include "features/vault/data/vault_key_service.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_reconciliation_service.h"
 #include "features/vault/data/vault_repository.h"
 #include "features/vault/data/vault_reset_coordinator.h"
 #include "features/vault/data/vault_startup_maintenance.h"
-#include "features/vault/presentation/downloads_vault_reset_cleanup.h"
 #include "features/vault/presentation/vault_notifier.h"
 #include "features/vault/store_wiring/vault_store_providers.h"
+#include "features/vault/wiring/downloads_vault_reset_cleanup.h"
 
 #include <QDir>
 
@@ -56,9 +58,9 @@ const Provider<VaultStartupMaintenance>
 const Provider<VaultNotifier> vaultNotifierProvider(QStringLiteral("vaultNotifierProvider"), [](ProviderRef& ref) {
     VaultNotifier::Deps deps;
     deps.keys = ref.watchShared(vaultKeyServiceProvider);
-    deps.paths = ref.watchShared(vaultPathsProvider);
-    deps.moves = ref.watchShared(vaultMoveServiceProvider);
-    deps.database = ref.watchShared(databaseProvider);
+    deps.inbox = std::make_shared<VaultInboxMoves>(ref.watchShared(vaultPathsProvider),
+                                                   ref.watchShared(vaultMoveServiceProvider),
+                                                   ref.watchShared(databaseProvider));
     deps.timers = ref.readShared(timerSourceProvider);
     // The folders exist and the journals agree with them before anything can be unlocked or moved.
     const std::shared_ptr<VaultStartupMaintenance> maintenance = ref.watchShared(vaultStartupMaintenanceProvider);
