@@ -8,8 +8,8 @@ namespace korvel {
 
 class HomeDownloadController;
 
-// The header's view of the controller's URL field: one text for both, and
-// the field's error dropped once the text is no longer the URL that failed.
+// The header's view of the controller's URL field: one text for both. The
+// field drops its error itself whenever its text changes.
 class HomeUrlFieldText final : public UrlFieldText {
     Q_OBJECT
 public:
@@ -20,11 +20,7 @@ public:
     void setText(const QString& text) override;
 
 private:
-    void clearErrorOfAnotherUrl();
-
     std::shared_ptr<HomeDownloadController> m_controller;
-    // The URL whose start failed, while the field shows its error.
-    QString m_errorUrl;
 };
 
 } // namespace korvel
