@@ -23,13 +23,9 @@
 
 namespace korvel {
 
-namespace {
-
 std::shared_ptr<const DownloadQueueSettings> queueSettingsOf(ProviderRef& ref) {
     return std::make_shared<StoredQueueSettings>(ref.readShared(settingsStoreProvider));
 }
-
-} // namespace
 
 const Provider<DownloadQueueStore> downloadQueueStoreProvider(
     QStringLiteral("downloadQueueStoreProvider"),

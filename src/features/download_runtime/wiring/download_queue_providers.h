@@ -2,9 +2,13 @@
 
 #include "core/providers/provider.h"
 
+#include <memory>
+
 namespace korvel {
 
 class DispatchGate;
+class DownloadQueueSettings;
+class ProviderRef;
 class DownloadQueue;
 class DownloadDispatchGuard;
 class DownloadLauncher;
@@ -18,6 +22,9 @@ class RetryAdmissions;
 // The download queue and what it reads, owned by the container below every
 // screen: the downloads list, the home road and the retries all start rows
 // through the one runner.
+
+// The queue's settings (concurrency, Wi-Fi only, ...) as the settings store holds them.
+std::shared_ptr<const DownloadQueueSettings> queueSettingsOf(ProviderRef& ref);
 
 // What the queue and the downloads list read and write of the downloads table.
 extern const Provider<DownloadQueueStore> downloadQueueStoreProvider;

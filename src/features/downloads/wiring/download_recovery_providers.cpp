@@ -7,7 +7,6 @@
 #include "features/download_runtime/data/orchestration_control/download_resumption.h"
 #include "features/download_runtime/data/orchestration_control/retry_dispatch.h"
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
-#include "features/download_runtime/data/run_sources/stored_queue_settings.h"
 #include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/domain/runtime/retry_admissions.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
@@ -15,15 +14,10 @@
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
-#include "features/settings/wiring/settings_store_providers.h"
 
 namespace korvel {
 
 namespace {
-
-std::shared_ptr<const DownloadQueueSettings> queueSettingsOf(ProviderRef& ref) {
-    return std::make_shared<StoredQueueSettings>(ref.readShared(settingsStoreProvider));
-}
 
 template <class T> std::shared_ptr<T> stoppedAtDispose(ProviderRef& ref, std::shared_ptr<T> built) {
     T* raw = built.get();
