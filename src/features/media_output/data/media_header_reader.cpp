@@ -4,6 +4,7 @@
 #include "features/media_output/data/mp4_stream_reader.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace korvel {
 
@@ -21,6 +22,13 @@ std::optional<MediaOutputSource> readMediaHeader(const QString& path) {
     if (header.mid(4, 4) == "ftyp")
         return Mp4StreamReader::parse(path, header);
     return std::nullopt;
+}
+
+bool headerTellsCopyCheck(const MediaOutputSource& source) {
+    return source.duration && source.startTime &&
+           std::all_of(source.streams.begin(), source.streams.end(), [](const MediaOutputStream& s) {
+               return s.codecType != QStringLiteral("video") || s.attachedPicture || s.frameCount;
+           });
 }
 
 } // namespace korvel

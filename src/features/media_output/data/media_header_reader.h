@@ -19,4 +19,10 @@ QByteArray mediaHeaderStart(const QString& path);
 // container its start names; none for a file no reader fully understands.
 std::optional<MediaOutputSource> readMediaHeader(const QString& path);
 
+// Whether a header reader's `source` also tells what the check of a plain
+// copy compares the copy's output with: the file's length and start, and
+// each picture's frame count. A copy planned on such headers is checked
+// against them: its inputs need no probe.
+bool headerTellsCopyCheck(const MediaOutputSource& source);
+
 } // namespace korvel

@@ -48,10 +48,11 @@ QCoro::Task<> MediaOutputService::startEarlyCopy(const QStringList& inputs,
     if (!headers)
         co_return;
     std::optional<MediaOutputPlan> plan;
+    std::pair<QList<MediaOutputSource>, bool> narrowed;
     try {
-        const auto [sources, remux] = narrowedToSelected(inputs, *headers, request);
+        narrowed = narrowedToSelected(inputs, *headers, request);
         std::optional<MediaSourceFallbackReason> preserve;
-        plan = planOrFallback(sources, request, remux, preserve);
+        plan = planOrFallback(narrowed.first, request, narrowed.second, preserve);
     } catch (const std::exception&) {
         // What the probes say decides; the copy just waits for them.
         co_return;
@@ -64,6 +65,8 @@ QCoro::Task<> MediaOutputService::startEarlyCopy(const QStringList& inputs,
     early->outputPath = packagedOutputPath(*run.scratch, inputs.first(), plan->container);
     early->arguments = copyArguments(*plan, copyCarriesMetadata(*plan, request), early->outputPath);
     early->stop = linkedCancellation(m_cancelSignal);
+    if (std::all_of(headers->begin(), headers->end(), headerTellsCopyCheck))
+        early->checkedSources = std::move(narrowed);
     ProcessTimeoutRunOptions options;
     options.cancellation = early->stop;
     early->run = ProcessHelper::runDirectWithTimeout(m_ffmpegPath, early->arguments, m_options.processTimeout,

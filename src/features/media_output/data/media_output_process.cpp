@@ -128,12 +128,18 @@ QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
     // A copy the inputs' headers already plan starts before their probes:
     // starting a child holds this thread for milliseconds, and the copy is
     // what the run waits for. Probes kept from before answer at once: the
-    // copy then starts on them.
+    // copy then starts on them. Headers that tell all the copy's check reads
+    // stand for the probes.
     const std::shared_ptr<MediaProbeCache>& kept = m_environment.probes;
     if (!kept || !std::all_of(inputs.begin(), inputs.end(),
                               [&kept](const QString& input) { return kept->keeps(input); }))
         co_await startEarlyCopy(inputs, request, run);
-    const auto [sources, remux] = co_await probeInputs(inputs, request);
+    std::pair<QList<MediaOutputSource>, bool> facts;
+    if (run.early && run.early->checkedSources)
+        facts = *run.early->checkedSources;
+    else
+        facts = co_await probeInputs(inputs, request);
+    const auto& [sources, remux] = facts;
     if (request.playbackTarget == PlaybackPlatformTarget::windows && m_environment.devicePlayback &&
         !m_environment.devicePlayback->measured()) {
         co_await awaitDeviceFacts();

@@ -21,6 +21,11 @@ struct MediaOutputService::EarlyCopy {
     std::shared_ptr<ProcessCancellation> stop;
     std::unique_ptr<PendingProbe> pending;
     std::optional<QCoro::Task<ProcessResult>> run;
+    // The sources as their headers told them, narrowed to the selected
+    // streams, and whether that left primary media out; kept when the
+    // headers tell all the copy's check reads, so that they stand for the
+    // inputs' probes.
+    std::optional<std::pair<QList<MediaOutputSource>, bool>> checkedSources;
 };
 
 // What one `process` run holds and has created, for its clean-up.

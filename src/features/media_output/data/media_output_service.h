@@ -211,6 +211,8 @@ private:
     // A stream copy started from what the inputs' headers say while ffprobe
     // still reads them: most of a probe is ffprobe starting up, and the
     // copy is kept only when the probed plan gives ffmpeg the same arguments.
+    // Headers that tell all the copy's check reads stand for the probes,
+    // which then do not run.
     struct EarlyCopy;
     QCoro::Task<> startEarlyCopy(const QStringList& inputs, const MediaOutputProcessRequest& request,
                                  Run& run);

@@ -322,7 +322,32 @@ std::optional<QString> languageOf(quint64 packed) {
     return language;
 }
 
-bool readMedia(const QByteArray& bytes, const Box& mdia, MediaOutputStream& stream) {
+// The sample count of a track and, for a picture, its average rate, from
+// its table of decoding times, as ffprobe takes them.
+void readSampleTimes(const QByteArray& bytes, const Box& stbl, quint64 timescale, MediaOutputStream& stream) {
+    const std::optional<Box> stts = childOf(bytes, stbl, "stts");
+    if (!stts)
+        return;
+    Fields fields(bytes, *stts);
+    const std::optional<quint64> head = fields.take(4);
+    const std::optional<quint64> entries = fields.take(4);
+    if (head != 0 || !entries || quint64(fields.left()) / 8 < *entries)
+        return;
+    quint64 samples = 0;
+    double ticks = 0;
+    for (quint64 i = 0; i < *entries; ++i) {
+        const quint64 count = fields.take(4).value_or(0);
+        samples += count;
+        ticks += double(count) * double(fields.take(4).value_or(0));
+    }
+    stream.frameCount = qint64(samples);
+    if (stream.codecType == QStringLiteral("video") && timescale > 0 && ticks > 0)
+        stream.averageFrameRate = double(samples) * double(timescale) / ticks;
+}
+
+// `reordered`: the track's pictures are shown in another order than they
+// are decoded in, so that without an edit list it starts after 0.
+bool readMedia(const QByteArray& bytes, const Box& mdia, MediaOutputStream& stream, bool& reordered) {
     const std::optional<Box> mdhd = childOf(bytes, mdia, "mdhd");
     const std::optional<Box> hdlr = childOf(bytes, mdia, "hdlr");
     const std::optional<Box> minf = childOf(bytes, mdia, "minf");
@@ -330,7 +355,10 @@ bool readMedia(const QByteArray& bytes, const Box& mdia, MediaOutputStream& stre
         return false;
     Fields header(bytes, *mdhd);
     const std::optional<quint64> version = header.take(1);
-    if (!version || *version > 1 || !header.skip(3 + (*version ? 28 : 16)))
+    if (!version || *version > 1 || !header.skip(3 + (*version ? 16 : 8)))
+        return false;
+    const std::optional<quint64> timescale = header.take(4);
+    if (!timescale || !header.skip(*version ? 8 : 4))
         return false;
     const std::optional<quint64> packed = header.take(2);
     const std::optional<QString> language = packed ? languageOf(*packed) : std::nullopt;
@@ -346,7 +374,26 @@ bool readMedia(const QByteArray& bytes, const Box& mdia, MediaOutputStream& stre
         return false;
     stream.codecType = video ? QStringLiteral("video") : QStringLiteral("audio");
     stream.language = *language;
+    readSampleTimes(bytes, *stbl, *timescale, stream);
+    reordered = bool(childOf(bytes, *stbl, "ctts"));
     return true;
+}
+
+// An edit list ffprobe reads as starting at 0: a single edit that starts
+// inside the media at the normal rate. An empty edit delays the track, and
+// several edits cut it.
+bool startsAtZero(const QByteArray& bytes, const Box& edts) {
+    const std::optional<Box> elst = childOf(bytes, edts, "elst");
+    if (!elst)
+        return false;
+    Fields fields(bytes, *elst);
+    const std::optional<quint64> version = fields.take(1);
+    if (!version || *version > 1 || !fields.skip(3) || fields.take(4) != 1)
+        return false;
+    const int width = *version ? 8 : 4;
+    const std::optional<quint64> mediaTime = fields.skip(width) ? fields.take(width) : std::nullopt;
+    const bool negative = mediaTime && (*mediaTime >> (width * 8 - 1)) != 0;
+    return mediaTime && !negative && fields.take(4) == 0x00010000;
 }
 
 // Enabled tracks are the default ones; a turned or scaled picture is left to ffprobe.
@@ -377,24 +424,31 @@ bool namesOnly(const QByteArray& bytes, const Box& udta) {
     return !children.broken();
 }
 
-std::optional<MediaOutputStream> streamOfTrak(const QByteArray& bytes, const Box& trak, int index) {
+// `atZero`: ffprobe reports the track as starting at 0.
+std::optional<MediaOutputStream> streamOfTrak(const QByteArray& bytes, const Box& trak, int index,
+                                              bool& atZero) {
     MediaOutputStream stream;
     stream.index = index;
     bool header = false;
     bool media = false;
+    bool reordered = false;
+    std::optional<bool> edited;
     Boxes children(bytes, trak.data, trak.end);
     Box child;
     while (children.next(child)) {
         if (child.type == "tkhd" && !header)
             header = readTrackHeader(bytes, child, stream);
         else if (child.type == "mdia" && !media)
-            media = readMedia(bytes, child, stream);
-        else if (child.type != "edts" && !(child.type == "udta" && namesOnly(bytes, child)))
+            media = readMedia(bytes, child, stream, reordered);
+        else if (child.type == "edts" && !edited)
+            edited = startsAtZero(bytes, child);
+        else if (!(child.type == "udta" && namesOnly(bytes, child)))
             // References, roles and anything else may make ffprobe list more.
             return std::nullopt;
     }
     if (children.broken() || !header || !media)
         return std::nullopt;
+    atZero = edited.value_or(!reordered);
     return stream;
 }
 
@@ -405,15 +459,21 @@ bool addsStreamsOrChapters(const QByteArray& bytes, const Box& udta) {
     return payload.contains("covr") || payload.contains("chpl");
 }
 
-std::optional<QList<MediaOutputStream>> streamsOfMoov(const QByteArray& bytes, const Box& moov) {
+// `atZero`: every track starts at 0.
+std::optional<QList<MediaOutputStream>> streamsOfMoov(const QByteArray& bytes, const Box& moov,
+                                                      bool& atZero) {
     QList<MediaOutputStream> streams;
+    atZero = true;
     Boxes children(bytes, moov.data, moov.end);
     Box child;
     while (children.next(child)) {
         if (child.type == "trak") {
-            std::optional<MediaOutputStream> stream = streamOfTrak(bytes, child, int(streams.size()));
+            bool trackAtZero = false;
+            std::optional<MediaOutputStream> stream =
+                streamOfTrak(bytes, child, int(streams.size()), trackAtZero);
             if (!stream)
                 return std::nullopt;
+            atZero = atZero && trackAtZero;
             streams << *stream;
         } else if (child.type == "udta") {
             if (addsStreamsOrChapters(bytes, child))
@@ -427,6 +487,23 @@ std::optional<QList<MediaOutputStream>> streamsOfMoov(const QByteArray& bytes, c
     if (children.broken() || streams.isEmpty())
         return std::nullopt;
     return streams;
+}
+
+// The movie's length from its header, in seconds; none when it tells none.
+std::optional<double> movieDuration(const QByteArray& bytes, const Box& moov) {
+    const std::optional<Box> mvhd = childOf(bytes, moov, "mvhd");
+    if (!mvhd)
+        return std::nullopt;
+    Fields fields(bytes, *mvhd);
+    const std::optional<quint64> version = fields.take(1);
+    if (!version || *version > 1 || !fields.skip(3 + (*version ? 16 : 8)))
+        return std::nullopt;
+    const std::optional<quint64> timescale = fields.take(4);
+    const std::optional<quint64> duration = fields.take(*version ? 8 : 4);
+    const quint64 unknown = *version ? ~quint64(0) : quint64(0xFFFFFFFF);
+    if (!timescale || !*timescale || !duration || !*duration || *duration == unknown)
+        return std::nullopt;
+    return double(*duration) / double(*timescale);
 }
 
 } // namespace
@@ -446,7 +523,8 @@ std::optional<MediaOutputSource> Mp4StreamReader::parse(const QString& path, con
     Box box;
     while (top.next(box)) {
         if (box.type == "moov") {
-            std::optional<QList<MediaOutputStream>> streams = streamsOfMoov(header, box);
+            bool atZero = false;
+            std::optional<QList<MediaOutputStream>> streams = streamsOfMoov(header, box, atZero);
             if (!streams)
                 return std::nullopt;
             MediaOutputSource source;
@@ -454,6 +532,9 @@ std::optional<MediaOutputSource> Mp4StreamReader::parse(const QString& path, con
             source.formatName = QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2");
             source.majorBrand = brand;
             source.streams = *streams;
+            source.duration = movieDuration(header, box);
+            if (atZero)
+                source.startTime = 0.0;
             return source;
         }
         if (box.type != "free" && box.type != "skip" && box.type != "wide" && box.type != "mdat")

@@ -644,11 +644,15 @@ private Q_SLOTS:
 
     // The probes of the inputs, which run beside a copy started early, yield
     // the processor to it; the probe of its output, read once the copy has
-    // ended, and a probe outside a copy keep the usual priority.
+    // ended, and a probe outside a copy keep the usual priority. (Matroska's
+    // headers do not tell the check's facts, so its inputs are probed.)
     void probesBesideAnEarlyCopyYieldToIt() {
         QTemporaryDir work;
-        const QString video = h264Video(work.path());
-        const QString audio = aacAudio(work.path());
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
+        MediaOutputProcessRequest request = mp4Request();
+        request.container = QStringLiteral("mkv");
         const QString niceness = QDir(work.path()).filePath(QStringLiteral("niceness"));
         const QString ffprobe = writeScript(
             work.path(), QStringLiteral("ffprobe"),
@@ -659,16 +663,72 @@ private Q_SLOTS:
                 .arg(niceness));
         const QString output = waitTask(MediaOutputWorld()
                                             .service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe)
-                                            ->process({video, audio}, mp4Request()));
+                                            ->process({video, audio}, request));
         waitTask(MediaOutputWorld().service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe)->probe(output));
         const QString usual = QString::number(::getpriority(PRIO_PROCESS, 0));
         const QString yielding = QString::number(std::max(::getpriority(PRIO_PROCESS, 0), 10));
-        QStringList noted = QString::fromUtf8(readFile(niceness)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList noted =
+            QString::fromUtf8(readFile(niceness)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         noted.sort();
-        QStringList expected{QStringLiteral("audio.m4a at ") + yielding, QStringLiteral("video.mp4 at ") + yielding,
-                             QStringLiteral("output at ") + usual, QStringLiteral("video.mp4 at ") + usual};
+        QStringList expected{QStringLiteral("audio.webm at ") + yielding,
+                             QStringLiteral("video.webm at ") + yielding,
+                             QStringLiteral("output at ") + usual, QStringLiteral("video.mkv at ") + usual};
         expected.sort();
         QCOMPARE(noted, expected);
+    }
+
+    // MP4 headers that tell all a copy's check reads stand for the inputs'
+    // probes: only the output is probed, and ffmpeg runs exactly as it does
+    // for the same inputs probed before (their probes kept, as the download
+    // hands them over). Headers that leave the start untold have the
+    // inputs probed as before.
+    void aCopyOnHeadersThatTellItsCheckProbesOnlyItsOutput_data() {
+        QTest::addColumn<bool>("delayed");
+        QTest::addColumn<QStringList>("probes");
+        QTest::newRow("told") << false << QStringList{QStringLiteral("(pending)")};
+        QTest::newRow("a delayed track")
+            << true
+            << QStringList{QStringLiteral("(pending)"), QStringLiteral("audio.m4a"),
+                           QStringLiteral("video.mp4")};
+    }
+
+    void aCopyOnHeadersThatTellItsCheckProbesOnlyItsOutput() {
+        QFETCH(bool, delayed);
+        QFETCH(QStringList, probes);
+        QTemporaryDir work;
+        const QString video = h264Video(work.path());
+        QString audio =
+            aacAudio(work.path(), delayed ? QStringLiteral("prompt.m4a") : QStringLiteral("audio.m4a"));
+        if (delayed) {
+            const QString late = QDir(work.path()).filePath(QStringLiteral("audio.m4a"));
+            runTool(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-itsoffset"), QStringLiteral("0.5"), QStringLiteral("-i"), audio,
+                     QStringLiteral("-c"), QStringLiteral("copy"), late});
+            audio = late;
+        }
+        const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
+        const QString runs = QDir(work.path()).filePath(QStringLiteral("runs"));
+        const QString ffmpeg = notingFfmpeg(work.path(), runs);
+        const QString ffprobe = notingFfprobe(work.path(), calls);
+        const QString output =
+            waitTask(MediaOutputWorld().service(ffmpeg, ffprobe)->process({video, audio}, mp4Request()));
+        QCOMPARE(notedProbes(calls), probes);
+        QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("h264"), QStringLiteral("aac")}));
+
+        const MediaOutputWorld world;
+        MediaOutputEnvironment environment = world.environment();
+        environment.probes = std::make_shared<MediaProbeCache>();
+        const auto service =
+            MediaOutputService::create(ffmpeg, QStringLiteral("/usr/bin/ffprobe"), environment);
+        waitTask(service->probe(video));
+        waitTask(service->probe(audio));
+        const QString again = waitTask(service->process({video, audio}, mp4Request()));
+        QList<QStringList> made = notedRuns(runs);
+        QCOMPARE(made.size(), 2);
+        QCOMPARE(made[0].takeLast(), output);
+        QCOMPARE(made[1].takeLast(), again);
+        QCOMPARE(made[0], made[1]);
     }
 
     // A copy that fails stops the probe that waited for its output.

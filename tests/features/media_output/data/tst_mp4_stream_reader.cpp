@@ -84,6 +84,11 @@ private Q_SLOTS:
             << QStringLiteral("i.mp4")
             << testVideo() + audioOf(QStringLiteral("aac")) + h264() +
                    QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart")};
+        QTest::newRow("pictures shown out of decoding order")
+            << QStringLiteral("j.mp4")
+            << testVideo() + audioOf(QStringLiteral("aac")) +
+                   QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                               QStringLiteral("fast"), QStringLiteral("-bf"),     QStringLiteral("2")};
     }
 
     void readsTheStreamsFfprobeReports() {
@@ -97,6 +102,51 @@ private Q_SLOTS:
             MediaOutputSource::fromFfprobeJson(path, Json::parse(probeJson(path).toStdString()));
         QCOMPARE(read->formatName, probed.formatName);
         QCOMPARE(read->majorBrand, probed.majorBrand);
+        // What a copy's check reads: each stream's sample count, a picture's
+        // average rate, the file's length and start.
+        QCOMPARE(read->streams.size(), probed.streams.size());
+        for (qsizetype i = 0; i < read->streams.size(); ++i) {
+            const MediaOutputStream& mine = read->streams[i];
+            const MediaOutputStream& theirs = probed.streams[i];
+            QCOMPARE(mine.frameCount, theirs.frameCount);
+            QCOMPARE(bool(mine.averageFrameRate), bool(theirs.averageFrameRate));
+            if (mine.averageFrameRate)
+                QVERIFY(qAbs(*mine.averageFrameRate - *theirs.averageFrameRate) < 1e-3);
+        }
+        QVERIFY(read->duration && probed.duration);
+        QVERIFY2(qAbs(*read->duration - *probed.duration) < 0.01,
+                 qPrintable(QStringLiteral("%1 against %2").arg(*read->duration).arg(*probed.duration)));
+        QCOMPARE(read->startTime, std::optional<double>(0.0));
+        QVERIFY(probed.startTime && qAbs(*probed.startTime) < 1e-3);
+        QVERIFY(headerTellsCopyCheck(*read));
+    }
+
+    // A track that starts late, or whose first picture is shown after its
+    // first decoded one without an edit list to say so, leaves the file's
+    // start untold: what ffprobe reports then takes more than the tables.
+    void leavesALateStartUntold_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("a delayed track") << QStringLiteral("delay");
+        QTest::newRow("reordered pictures without an edit list") << QStringLiteral("reorder");
+    }
+
+    void leavesALateStartUntold() {
+        QFETCH(QString, edit);
+        const QString path =
+            edit == QStringLiteral("delay")
+                ? delayedAudio()
+                : clip(QStringLiteral("reordered.mp4"),
+                       testVideo() + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                 QStringLiteral("-bf"), QStringLiteral("2"),
+                                                 QStringLiteral("-use_editlist"), QStringLiteral("0")});
+        const std::optional<MediaOutputSource> read = Mp4StreamReader::read(path);
+        QVERIFY(read);
+        QCOMPARE(copyFacts(read->streams), copyFacts(probedStreams(path)));
+        QVERIFY(!read->startTime);
+        QVERIFY(!headerTellsCopyCheck(*read));
+        const MediaOutputSource probed =
+            MediaOutputSource::fromFfprobeJson(path, Json::parse(probeJson(path).toStdString()));
+        QVERIFY(probed.startTime && *probed.startTime > 0.01);
     }
 
     // Anything it does not fully understand is left to ffprobe.
@@ -200,6 +250,17 @@ private Q_SLOTS:
     }
 
 private:
+    // An M4A whose audio starts a second in: an empty edit before its media.
+    QString delayedAudio() {
+        const QString audio = clip(QStringLiteral("prompt.m4a"), audioOf(QStringLiteral("aac")));
+        const QString delayed = QDir(m_clips.path()).filePath(QStringLiteral("delayed.m4a"));
+        runTool(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"),
+                 QStringLiteral("error"), QStringLiteral("-itsoffset"), QStringLiteral("1"),
+                 QStringLiteral("-i"), audio, QStringLiteral("-c"), QStringLiteral("copy"), delayed});
+        return delayed;
+    }
+
     static void writeText(const QString& path, const QByteArray& text) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
