@@ -18,7 +18,7 @@ const Instant kWatchStart = Instant(std::chrono::seconds(1'765'000'000));
 struct Watched;
 
 // Each of the watcher's ports over the memory of one `Watched`.
-class WatchedPorts final : public BoundedRandom,
+class WatchedPorts final : public RandomSource,
                            public IncidentFeedSource,
                            public IncidentSupportLink,
                            public IncidentEngine,
@@ -29,6 +29,8 @@ public:
         : m_w(w)
     {
     }
+    // Half the bound, so an announcement comes halfway through its longest delay.
+    int below(int bound) override { return bound / 2; }
     int upTo(int bound) override { return bound / 2; }
     QCoro::Task<> refresh(bool) override;
     IncidentFeedDto feed() override;

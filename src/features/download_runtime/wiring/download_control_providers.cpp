@@ -75,7 +75,7 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         deps.native = std::make_shared<NativeDirectDownloadRoute>(std::move(nativeDeps));
         deps.daemon = daemon;
         deps.timers = services.run.timers;
-        deps.random = ref.read(downloadRandomProvider);
+        deps.random = ref.readShared(downloadRandomProvider);
         deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
         deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();
         const auto gallery = ref.watchShared(galleryRouteBindingProvider);

@@ -9,6 +9,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/random/system_random.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
@@ -22,7 +23,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 
 namespace korvel {
 
@@ -98,11 +98,10 @@ void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
     }
 }
 
-const Provider<std::function<int(int)>>
-    downloadRandomProvider(QStringLiteral("downloadRandomProvider"), [](ProviderRef&) {
-        return std::function<int(int)>(
-            [](int bound) { return int(QRandomGenerator::global()->bounded(std::max(bound, 1))); });
-    });
+const Provider<RandomSource> downloadRandomProvider(QStringLiteral("downloadRandomProvider"),
+                                                    [](ProviderRef&) -> std::shared_ptr<RandomSource> {
+                                                        return std::make_shared<SystemRandom>();
+                                                    });
 
 const Provider<DownloadProgressRegistry>
     downloadProgressRegistryProvider(QStringLiteral("downloadProgressRegistryProvider"), [](ProviderRef&) {

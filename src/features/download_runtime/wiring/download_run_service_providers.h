@@ -6,7 +6,6 @@
 #include <QMap>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -16,11 +15,12 @@ class DownloadProgressRegistry;
 class LiveStartRecords;
 class ProgressWriteThrottle;
 class ProviderRef;
+class RandomSource;
 struct DownloadErrorReport;
 struct YtDlpRunServices;
 
-// A whole number below the bound, for back-off jitter.
-extern const Provider<std::function<int(int)>> downloadRandomProvider;
+// The random numbers of the back-off jitter: the system's.
+extern const Provider<RandomSource> downloadRandomProvider;
 
 extern const Provider<DownloadProgressRegistry> downloadProgressRegistryProvider;
 // The one pace of every writer of a download's progress columns.

@@ -53,7 +53,7 @@ const Provider<RetryDispatch>
         deps.vault = ref.read(downloadVaultProvider);
         deps.list = ref.watchShared(downloadQueueListProvider);
         deps.timers = ref.readShared(timerSourceProvider);
-        deps.random = ref.read(downloadRandomProvider);
+        deps.random = ref.readShared(downloadRandomProvider);
         deps.log = logDownloads;
         return stoppedAtDispose(ref, std::make_shared<RetryDispatch>(std::move(deps)));
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/random/random_source.h"
 #include "features/support/domain/incident_rules.h"
 
 #include <QCoroTask>
@@ -8,13 +9,6 @@
 #include <optional>
 
 namespace korvel {
-
-// A whole number from 0 up to and including the bound.
-class BoundedRandom {
-public:
-    virtual ~BoundedRandom() = default;
-    virtual int upTo(int bound) = 0;
-};
 
 class IncidentFeedSource {
 public:
@@ -86,7 +80,7 @@ public:
 
 // The watcher's collaborators, each required.
 struct IncidentWatcherPorts {
-    std::shared_ptr<BoundedRandom> random;
+    std::shared_ptr<RandomSource> random;
     std::shared_ptr<IncidentFeedSource> feed;
     std::shared_ptr<IncidentSupportLink> support;
     std::shared_ptr<IncidentEngine> engine;

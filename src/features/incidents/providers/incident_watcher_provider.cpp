@@ -14,6 +14,7 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/random/system_random.h"
 #include "features/crash_signals/domain/download_status_rows.h"
 #include "features/crash_signals/wiring/notifier_listed_downloads.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -28,8 +29,6 @@
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_providers.h"
-
-#include <QRandomGenerator>
 
 namespace korvel {
 
@@ -88,11 +87,6 @@ private:
     std::shared_ptr<YtdlpUpdateCoordinator> m_coordinator;
     std::shared_ptr<TimerSource> m_timers;
     CurrentValue<AsyncValue<std::optional<QString>>> m_version;
-};
-
-class SystemBoundedRandom final : public BoundedRandom {
-public:
-    int upTo(int bound) override { return int(QRandomGenerator::global()->bounded(bound + 1)); }
 };
 
 class NotifierFeedSource final : public IncidentFeedSource {
@@ -250,7 +244,7 @@ const Provider<IncidentRows> incidentRowsProvider(QStringLiteral("incidentRowsPr
 const Provider<IncidentWatcher> incidentWatcherProvider(QStringLiteral("incidentWatcherProvider"), [](ProviderRef& ref) {
     const auto timers = ref.watchShared(timerSourceProvider);
     IncidentWatcherPorts ports;
-    ports.random = std::make_shared<SystemBoundedRandom>();
+    ports.random = std::make_shared<SystemRandom>();
     ports.feed = std::make_shared<NotifierFeedSource>(ref.watchShared(incidentFeedProvider));
     ports.support = std::make_shared<LocalSupportLink>(ref.watchShared(messagesEnabledProvider),
                                                        ref.watchShared(supportLocalProvider),

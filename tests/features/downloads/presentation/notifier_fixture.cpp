@@ -372,7 +372,7 @@ DownloadsNotifierDeps NotifierFixture::notifierDeps() {
     deps.breaker = breaker;
     deps.timers = timers;
     deps.clock = clock;
-    sources.random = [this](int) { return nextRandom; };
+    sources.random = random;
     deps.settings = std::make_shared<FixtureQueueSettings>(settings);
     deps.log = [this](LogLevel, const QString& line) { logLines << line; };
     deps.connectivity = connectivity;

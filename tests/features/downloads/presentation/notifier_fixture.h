@@ -11,6 +11,7 @@
 #include "core/providers/provider.h"
 #include "queue_parts.h"
 #include "quiet_notifier_outlets.h"
+#include "support/fixed_random.h"
 #include "support/manual_clock.h"
 
 #include <QCoreApplication>
@@ -258,7 +259,8 @@ struct NotifierFixture {
     SettingsState settings;
     bool onWifi = true;
     QStringList logLines;
-    int nextRandom = 0;
+    // The jitter of automatic retries; a test may set its value.
+    std::shared_ptr<FixedRandom> random = std::make_shared<FixedRandom>();
     // A test may set its own stall detection before create().
     std::shared_ptr<DownloadStallWatchdog> stallWatchdog = std::make_shared<DownloadStallWatchdog>(timers, clock);
     std::shared_ptr<MediaOutputProgress> mediaOutputProgress = std::make_shared<MediaOutputProgress>(clock);

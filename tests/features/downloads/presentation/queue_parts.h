@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/random/random_source.h"
 #include "features/download_runtime/data/download_store/vault_routing_gate.h"
 #include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
 #include "features/download_runtime/data/orchestration_control/download_resumption.h"
@@ -67,8 +68,8 @@ struct QueueParts {
 struct QueueSources {
     std::shared_ptr<DownloadLauncher> launcher;
     std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
-    // None spreads no automatic retry.
-    std::function<int(int bound)> random;
+    // The jitter that spreads automatic retries.
+    std::shared_ptr<RandomSource> random;
 };
 
 // Builds the queue over the store, work gate, breaker, timers, vault and log

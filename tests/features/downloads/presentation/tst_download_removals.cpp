@@ -28,6 +28,7 @@ struct RemovalsRig {
         deps.commands = f.commands;
         deps.effects = f.effects;
         sources.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(f.store, [](qint64) { return false; });
+        sources.random = f.random;
         deps.timers = f.timers;
         deps.gate = f.gate;
         deps.log = [this](LogLevel, const QString& line) { f.logLines << line; };

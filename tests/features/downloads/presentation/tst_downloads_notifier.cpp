@@ -352,7 +352,7 @@ private Q_SLOTS:
     void retryTimelineWithBackoffAndBudget() {
         DownloadEntity row = makeRow(1, DownloadStatus::downloading);
         NotifierFixture f({row});
-        f.nextRandom = 250;
+        f.random->value = 250;
         f.create();
         const Instant start = f.clock->now();
         for (int attempt = 0; attempt < 3; ++attempt) {

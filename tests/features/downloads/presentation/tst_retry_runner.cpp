@@ -8,6 +8,7 @@
 #include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/retry_runner.h"
 #include "notifier_fixture.h"
+#include "support/fixed_random.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -61,8 +62,8 @@ struct RunnersRig : QueueTable {
         queue, pending, store, slots, std::make_shared<FixtureQueueSettings>(settings), host,
         [](LogLevel, const QString&) {}});
     std::shared_ptr<RetryDispatch> dispatch = std::make_shared<RetryDispatch>(
-        RetryDispatch::Deps{queue, admissions, pending, admission, store, launcher, gate, nullptr, host, timers, nullptr,
-                            [](LogLevel, const QString&) {}});
+        RetryDispatch::Deps{queue, admissions, pending, admission, store, launcher, gate, nullptr, host,
+                            timers, std::make_shared<FixedRandom>(), [](LogLevel, const QString&) {}});
     std::shared_ptr<CircuitBreakerService> breaker =
         std::make_shared<CircuitBreakerService>(std::make_shared<ManualMonotonicClock>(clock));
     RetryRunner retries{RetryRunner::Deps{queue, pending, dispatch, admission, breaker,

@@ -18,6 +18,7 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "fake_cookie_leases.h"
 #include "support/answered_cookie_snapshots.h"
+#include "support/fixed_random.h"
 #include "fake_intake_ports.h"
 #include "queue_parts.h"
 #include "quiet_notifier_outlets.h"
@@ -123,7 +124,7 @@ struct HomeRoad {
         deps.breaker = std::make_shared<CircuitBreakerService>(std::make_shared<SteadyMonotonicClock>());
         deps.timers = timers;
         deps.clock = std::make_shared<SystemClock>();
-        sources.random = [](int) { return 0; };
+        sources.random = std::make_shared<FixedRandom>();
         deps.settings = std::make_shared<FixtureQueueSettings>(settings);
         bindQuietNotifierOutlets(deps);
         queue = bindQueueParts(deps, settings, sources,

@@ -85,7 +85,7 @@ struct FakeRoad {
         deps.breaker = fixture.breaker;
         deps.timers = fixture.timers;
         deps.clock = fixture.clock;
-        sources.random = [](int) { return 0; };
+        sources.random = fixture.random;
         deps.settings = std::make_shared<FixtureQueueSettings>(fixture.settings);
         bindQuietNotifierOutlets(deps);
         queue = bindQueueParts(deps, fixture.settings, sources,

@@ -12,8 +12,6 @@
 #include "features/download_runtime/data/orchestration_control/daemon_link_release.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
 
-#include <QRandomGenerator>
-
 namespace korvel {
 
 AppException daemonUnavailableError()
@@ -31,10 +29,9 @@ DownloadControlOperations::DownloadControlOperations(DownloadControlDeps deps)
     requiredPort(m_deps.gallery, owner, "gallery route");
     requiredPort(m_deps.native, owner, "direct download route");
     requiredPort(m_deps.ytdlpRetry, owner, "yt-dlp retry side");
+    requiredPort(m_deps.random, owner, "random source");
     if (!m_deps.timers)
         m_deps.timers = std::make_shared<QtTimerSource>();
-    if (!m_deps.random)
-        m_deps.random = [](int bound) { return int(QRandomGenerator::global()->bounded(std::max(bound, 1))); };
     if (!m_deps.hasEnoughSpace)
         m_deps.hasEnoughSpace = [](QString path, qint64 bytes) {
             return DiskSpaceService::hasEnoughSpace(std::move(path), bytes);

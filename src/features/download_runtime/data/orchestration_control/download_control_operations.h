@@ -18,6 +18,7 @@ class DownloadRefererHolder;
 class DownloadRepositoryImpl;
 class GalleryDownloadControl;
 class NativeDirectDownloads;
+class RandomSource;
 class TimerSource;
 class VaultDirectDownloadAdmission;
 class YtDlpDownloadControl;
@@ -38,14 +39,13 @@ struct DownloadControlDeps {
     // Checks a saved live recording; none takes it as it is.
     std::shared_ptr<FileIntegrityService> fileIntegrity;
 
-    // Retries. The yt-dlp side is required; the timers
-    // (Qt's), the random source (the system's), the disk-space question (the
+    // Retries. The yt-dlp side and the random source of the back-off jitter
+    // are required; the timers (Qt's), the disk-space question (the
     // disk-space service) and the temporary folder (the system's) fall back
     // when empty.
     std::shared_ptr<YtDlpRetryRuns> ytdlpRetry;
     std::shared_ptr<TimerSource> timers;
-    // A whole number below the bound, for the back-off jitter.
-    std::function<int(int)> random;
+    std::shared_ptr<RandomSource> random;
     // Whether the path's volume can take the bytes; none when it cannot be told.
     std::function<QCoro::Task<std::optional<bool>>(QString path, qint64 bytes)> hasEnoughSpace;
     // The user's private temporary folder, whose volume holds the yt-dlp workspaces.

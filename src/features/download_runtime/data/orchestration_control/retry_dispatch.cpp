@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/random/random_source.h"
 #include "core/utils/required_port.h"
 #include "features/download_runtime/data/download_store/vault_routing_gate.h"
 #include "features/download_runtime/data/orchestration_control/vault_retry_reservation.h"
@@ -28,6 +29,7 @@ RetryDispatch::Deps checkedDispatchDeps(RetryDispatch::Deps deps) {
     requiredPort(deps.vaultGate, owner, "vault gate");
     requiredPort(deps.list, owner, "downloads list");
     requiredPort(deps.timers, owner, "timers");
+    requiredPort(deps.random, owner, "random source");
     if (!deps.log)
         throw std::invalid_argument("RetryDispatch: the log is required");
     return deps;
@@ -147,7 +149,7 @@ QCoro::Task<bool> RetryDispatch::retryOnce(qint64 id, RetryRequest request, Reco
     if (!daemonOwned && !manual && request.applyBackoff) {
         // Spreads retries that fell due together so they do not hit the site at once.
         const auto backoff = std::chrono::seconds(1LL << std::clamp(row.retryCount, 0, 20)) +
-                             std::chrono::milliseconds(m_deps.random ? m_deps.random(1000) : 0);
+                             std::chrono::milliseconds(m_deps.random->below(1000));
         co_await m_deps.timers->delay(backoff);
         if (!object)
             co_return false;

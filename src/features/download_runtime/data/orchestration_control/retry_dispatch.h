@@ -12,7 +12,6 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +20,7 @@ namespace korvel {
 class DownloadQueueStore;
 class DownloadQueueView;
 class DownloadVaultPort;
+class RandomSource;
 class RetryAdmissions;
 class VaultRoutingGate;
 
@@ -49,8 +49,8 @@ public:
         std::shared_ptr<DownloadVaultPort> vault;
         std::shared_ptr<DownloadQueueView> list;
         std::shared_ptr<TimerSource> timers;
-        // A whole number from 0 up to, not including, the bound; none spreads nothing.
-        std::function<int(int bound)> random;
+        // Required: the jitter that spreads automatic retries.
+        std::shared_ptr<RandomSource> random;
         RuntimeLog log;
     };
 

@@ -3,6 +3,7 @@
 // compare-and-set move to downloading and the hand-over to its engine.
 #include "core/platform/timer_source.h"
 #include "core/utils/json.h"
+#include "core/utils/random/random_source.h"
 #include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/browser/domain/browser_download_envelope.h"
 #include "features/browser/domain/browser_format_error.h"
@@ -210,7 +211,7 @@ QCoro::Task<> DownloadControlOperations::retryAdmitted(qint64 id, bool applyRetr
         co_await guardYtdlpFullRestartDiskSpace(row, workspace);
 
     const qint64 delaySeconds = qint64(1) << std::clamp(retryCount, 0, 30);
-    const int jitterMs = m_deps.random(1000);
+    const int jitterMs = m_deps.random->below(1000);
     info(backoffLine(id, retryCount, delaySeconds, consumeRetryAttempt, manual));
     if (applyRetryBackoff && !manual && !checkpointResume) {
         co_await m_deps.timers->delay(std::chrono::seconds(delaySeconds) +

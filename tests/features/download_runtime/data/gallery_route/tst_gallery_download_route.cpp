@@ -4,6 +4,7 @@
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/download_runtime/data/orchestration/gallery_start_route.h"
+#include "support/fixed_random.h"
 #include "support/local_http_server.h"
 #include "support/missing_port.h"
 #include "support/test_registry.h"
@@ -58,6 +59,7 @@ class GalleryDownloadRouteTest : public QObject {
             controlDeps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
             controlDeps.gallery = route;
             controlDeps.ytdlpRetry = std::make_shared<IdleRetryRuns>();
+            controlDeps.random = std::make_shared<FixedRandom>();
             galleryControl = std::make_shared<DownloadControlOperations>(controlDeps);
             *operations = galleryControl;
         }

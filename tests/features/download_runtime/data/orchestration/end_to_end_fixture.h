@@ -7,6 +7,7 @@
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "../../idle_engine_routes.h"
 #include "run_fixture.h"
+#include "support/fixed_random.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "ytdlp_fixture.h"
@@ -55,6 +56,7 @@ inline std::shared_ptr<DownloadControlOperations> controlOperations(const RunFix
     deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
     deps.native = std::make_shared<IdleNativeDownloads>();
     deps.gallery = std::make_shared<IdleGalleryControl>();
+    deps.random = std::make_shared<FixedRandom>();
     deps.log = run.services.log;
     return std::make_shared<DownloadControlOperations>(deps);
 }

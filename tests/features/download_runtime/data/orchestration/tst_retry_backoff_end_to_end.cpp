@@ -4,6 +4,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_engine_bindings.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
+#include "support/fixed_random.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 
@@ -17,7 +18,7 @@ namespace {
 std::shared_ptr<DownloadControlOperations> controlOver(EndToEnd& e, std::shared_ptr<TimerSource> timers = {}) {
     DownloadControlDeps deps;
     deps.timers = std::move(timers);
-    deps.random = [](int) { return 0; };
+    deps.random = std::make_shared<FixedRandom>();
     deps.repository = e.run.store;
     deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(e.source);
     deps.ytdlpRetry = std::make_shared<YtDlpRetryRunner>(YtDlpRetryServices{e.run.services, e.run.store});

@@ -10,6 +10,7 @@
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
+#include "support/fixed_random.h"
 #include "support/manual_clock.h"
 #include "support/memory_secrets.h"
 #include "support/task_wait.h"
@@ -179,6 +180,7 @@ struct ControlFixture {
         controlDeps.vaultAdmission = deps.vaultAdmission;
         controlDeps.gallery = std::make_shared<IdleGalleryControl>();
         controlDeps.ytdlpRetry = std::make_shared<IdleRetryRuns>();
+        controlDeps.random = std::make_shared<FixedRandom>();
         controlDeps.log = deps.log;
         control = std::make_shared<DownloadControlOperations>(controlDeps);
     }

@@ -8,6 +8,7 @@
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "real_engine.h"
+#include "support/fixed_random.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
 #include "support/test_latch.h"
@@ -291,6 +292,7 @@ private Q_SLOTS:
         deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
         deps.gallery = std::make_shared<IdleGalleryControl>();
         deps.ytdlpRetry = std::make_shared<IdleRetryRuns>();
+        deps.random = std::make_shared<FixedRandom>();
         deps.daemon = r.daemon;
         const auto control = std::make_shared<DownloadControlOperations>(deps);
         const qint64 id = r.add(m_server.baseUrl() + "/held.bin");

@@ -1,6 +1,7 @@
 #include "../../../downloads/domain/enum_compare.h"
 #include "control_fixture.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
+#include "support/fixed_random.h"
 #include "support/missing_port.h"
 #include "support/test_registry.h"
 
@@ -18,7 +19,7 @@ private Q_SLOTS:
     void aMissingPortFailsAtConstruction_data() {
         QTest::addColumn<QString>("port");
         for (const char* port : {"repository", "yt-dlp control", "vault admission", "gallery route",
-                                 "direct download route", "yt-dlp retry side"})
+                                 "direct download route", "yt-dlp retry side", "random source"})
             QTest::newRow(port) << QString::fromLatin1(port);
     }
     void aMissingPortFailsAtConstruction() {
@@ -31,6 +32,7 @@ private Q_SLOTS:
         deps.gallery = std::make_shared<IdleGalleryControl>();
         deps.native = f.native;
         deps.ytdlpRetry = std::make_shared<IdleRetryRuns>();
+        deps.random = std::make_shared<FixedRandom>();
         QVERIFY(missingPortMessage([&] { DownloadControlOperations built(deps); }).isEmpty());
         if (port == QStringLiteral("repository"))
             deps.repository.reset();
@@ -42,8 +44,10 @@ private Q_SLOTS:
             deps.gallery.reset();
         else if (port == QStringLiteral("direct download route"))
             deps.native.reset();
-        else
+        else if (port == QStringLiteral("yt-dlp retry side"))
             deps.ytdlpRetry.reset();
+        else
+            deps.random.reset();
         QVERIFY(namesMissingPort(missingPortMessage([&] { DownloadControlOperations built(deps); }), port));
     }
 

@@ -2,6 +2,7 @@
 #include "control_fixture.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_retry_request.h"
 #include "support/browser_envelope_json.h"
+#include "support/fixed_random.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 
@@ -38,8 +39,8 @@ public:
 };
 
 // The control operations over the fixture's store with a retry side, virtual
-// timers, a jitter that is always its largest value and a disk that answers
-// per folder.
+// timers, a jitter that is always its largest value (999 ms of the 1000 it
+// is drawn below) and a disk that answers per folder.
 struct RetryFixture : ControlFixture {
     std::shared_ptr<FakeRetryRuns> runs = std::make_shared<FakeRetryRuns>();
     std::shared_ptr<ManualTimerSource> timers =
@@ -58,7 +59,7 @@ struct RetryFixture : ControlFixture {
         deps.log = [this](LogLevel, const QString& line) { lines << line; };
         deps.ytdlpRetry = runs;
         deps.timers = timers;
-        deps.random = [](int bound) { return bound - 1; };
+        deps.random = std::make_shared<FixedRandom>(999);
         deps.hasEnoughSpace = [this](QString path, qint64) -> QCoro::Task<std::optional<bool>> {
             co_return !fullFolders.contains(path);
         };
@@ -83,6 +84,7 @@ struct RetryFixture : ControlFixture {
         deps.native = native;
         deps.gallery = std::make_shared<IdleGalleryControl>();
         deps.ytdlpRetry = runs;
+        deps.random = std::make_shared<FixedRandom>();
         deps.refererHolder = std::move(holder);
         control = std::make_shared<DownloadControlOperations>(deps);
     }
