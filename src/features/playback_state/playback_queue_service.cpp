@@ -1,9 +1,10 @@
 #include "features/playback_state/playback_queue_service.h"
 
 #include "core/utils/files/file_utils.h"
+#include "core/utils/random/system_random.h"
+#include "core/utils/required_port.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 
 namespace korvel {
@@ -23,9 +24,13 @@ bool isPlayableQueueItem(const DownloadEntity& download)
     return QFileInfo(*path).isFile();
 }
 
-PlaybackQueueService::PlaybackQueueService(std::function<int(int)> randomBelow)
-    : m_randomBelow(randomBelow ? std::move(randomBelow)
-                                : [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); })
+PlaybackQueueService::PlaybackQueueService()
+    : PlaybackQueueService(std::make_shared<SystemRandom>())
+{
+}
+
+PlaybackQueueService::PlaybackQueueService(std::shared_ptr<RandomSource> random)
+    : m_random(requiredPort(std::move(random), "PlaybackQueueService", "random source"))
 {
 }
 
@@ -54,7 +59,7 @@ QList<qint64> PlaybackQueueService::shuffled(QList<qint64> ids)
 {
     // Fisher-Yates: every order equally likely.
     for (qsizetype i = ids.size() - 1; i > 0; --i)
-        ids.swapItemsAt(i, m_randomBelow(int(i) + 1));
+        ids.swapItemsAt(i, m_random->below(int(i) + 1));
     return ids;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/utils/random/random_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 
 #include <QList>
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -21,8 +22,9 @@ bool isPlayableQueueItem(const DownloadEntity& download);
 // playability. Items are known by their download id.
 class PlaybackQueueService final {
 public:
-    // Shuffles draw from `randomBelow` (a number in [0, bound)), so every order is equally likely.
-    explicit PlaybackQueueService(std::function<int(int bound)> randomBelow = {});
+    // Shuffles draw from the system's random numbers, so every order is equally likely.
+    PlaybackQueueService();
+    explicit PlaybackQueueService(std::shared_ptr<RandomSource> random);
 
     const QList<DownloadEntity>& items() const { return m_items; }
     bool isNotEmpty() const { return !m_items.isEmpty(); }
@@ -60,7 +62,7 @@ private:
     bool m_shuffle = false;
     QList<qint64> m_shuffleOrder;
     int m_shufflePosition = 0;
-    std::function<int(int)> m_randomBelow;
+    std::shared_ptr<RandomSource> m_random;
 };
 
 } // namespace korvel

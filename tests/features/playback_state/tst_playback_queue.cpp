@@ -1,4 +1,5 @@
 #include "features/playback_state/playback_queue_notifier.h"
+#include "support/fixed_random.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -209,7 +210,7 @@ private Q_SLOTS:
     {
         QFETCH(int, draw);
         QueueFolder f;
-        PlaybackQueueService queue([draw](int bound) { return draw % bound; });
+        PlaybackQueueService queue(std::make_shared<test::FixedRandom>(draw));
         queue.setQueue(f.clips({1, 2, 3}), 0);
         queue.cycleRepeatMode();
         queue.setShuffle(true);

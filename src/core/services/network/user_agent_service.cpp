@@ -1,5 +1,8 @@
 #include "core/services/network/user_agent_service.h"
 
+#include "core/utils/random/system_random.h"
+#include "core/utils/required_port.h"
+
 #include <memory>
 
 namespace korvel {
@@ -25,20 +28,18 @@ const QStringList& UserAgentService::userAgents()
 }
 
 UserAgentService::UserAgentService()
-    : UserAgentService([engine = std::make_shared<std::mt19937>(std::random_device{}())](int count) {
-        return std::uniform_int_distribution<int>(0, count - 1)(*engine);
-    })
+    : UserAgentService(std::make_shared<SystemRandom>())
 {
 }
 
-UserAgentService::UserAgentService(std::function<int(int)> draw)
-    : m_draw(std::move(draw))
+UserAgentService::UserAgentService(std::shared_ptr<RandomSource> random)
+    : m_random(requiredPort(std::move(random), "UserAgentService", "random source"))
 {
 }
 
 QString UserAgentService::getRandomUserAgent()
 {
-    return userAgents().at(m_draw(int(userAgents().size())));
+    return userAgents().at(m_random->below(int(userAgents().size())));
 }
 
 } // namespace korvel

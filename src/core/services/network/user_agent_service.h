@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/utils/random/random_source.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <random>
+#include <memory>
 
 namespace korvel {
 
@@ -11,15 +12,15 @@ namespace korvel {
 // one to a site, drawn uniformly from a fixed list.
 class UserAgentService final {
 public:
+    // Draws from the system's random numbers.
     UserAgentService();
-    // For tests: a source of indexes in [0, count).
-    explicit UserAgentService(std::function<int(int count)> draw);
+    explicit UserAgentService(std::shared_ptr<RandomSource> random);
 
     static const QStringList& userAgents();
     QString getRandomUserAgent();
 
 private:
-    std::function<int(int)> m_draw;
+    std::shared_ptr<RandomSource> m_random;
 };
 
 } // namespace korvel

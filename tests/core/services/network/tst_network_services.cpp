@@ -1,6 +1,7 @@
 #include "core/services/network/network_reachability_service.h"
 #include "core/network/platform_network_monitor.h"
 #include "core/services/network/user_agent_service.h"
+#include "support/fixed_random.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -189,7 +190,7 @@ private Q_SLOTS:
         for (int i = 0; i < 2000; ++i)
             seen.insert(service.getRandomUserAgent());
         QCOMPARE(seen.size(), 13);
-        UserAgentService fixed([](int count) { return count - 1; });
+        UserAgentService fixed(std::make_shared<FixedRandom>(int(UserAgentService::userAgents().size()) - 1));
         QVERIFY(fixed.getRandomUserAgent().endsWith(QStringLiteral("Edg/134.0.0.0")));
     }
 };
