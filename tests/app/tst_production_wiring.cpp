@@ -22,7 +22,7 @@
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/downloads/presentation/link_refresh_providers.h"
+#include "features/downloads/wiring/link_refresh_providers.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/following/presentation/following_desktop.h"
 #include "features/following/wiring/following_providers.h"

@@ -7,6 +7,7 @@
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"

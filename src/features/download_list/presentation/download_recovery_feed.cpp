@@ -2,7 +2,7 @@
 
 #include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_list_item_model.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
+#include "features/ytdlp/domain/youtube_http_recovery.h"
 
 namespace korvel {
 

@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
-#include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/download_runtime/domain/runtime/download_creation_records.h"
 #include "features/downloads/domain/state/schedule_choice.h"
 
 namespace korvel {

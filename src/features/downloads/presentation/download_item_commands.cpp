@@ -2,7 +2,7 @@
 
 #include "features/downloads/presentation/required_log.h"
 #include "core/utils/required_port.h"
-#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_control.h"
 #include "features/downloads/domain/state/note_text.h"
 #include "features/downloads/presentation/retry_runner.h"
 

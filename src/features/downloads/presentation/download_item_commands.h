@@ -14,7 +14,7 @@
 
 namespace korvel {
 
-class DownloadQueueRunner;
+class DownloadQueueControl;
 class RetryRunner;
 
 // The commands on one download that the list, its cards and menus call:
@@ -33,7 +33,7 @@ public:
 
     struct Deps {
         // Required: the container's queue.
-        std::shared_ptr<DownloadQueueRunner> queue;
+        std::shared_ptr<DownloadQueueControl> queue;
         std::shared_ptr<DownloadQueueStore> store;
         RuntimeLog log;
     };
@@ -57,7 +57,7 @@ private:
     void logLine(LogLevel level, const QString& line) const;
 
     Deps m_deps;
-    DownloadQueueRunner& m_queue;
+    DownloadQueueControl& m_queue;
     RetryRunner& m_retries;
     Host& m_host;
     LifetimeScope m_running;

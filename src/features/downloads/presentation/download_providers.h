@@ -3,12 +3,8 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider.h"
-// The queue's providers, the control operations, what every run shares and
-// the downloads' log live with the download runtime.
-#include "features/download_runtime/wiring/download_control_providers.h"
-#include "features/download_runtime/wiring/download_queue_providers.h"
+// What every run shares lives with the download runtime.
 #include "features/download_runtime/wiring/download_run_service_providers.h"
-#include "features/download_runtime/data/run_sources/download_runtime_log.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "features/downloads/presentation/download_telemetry.h"
 
 #include "core/services/backend/backend_service.h"
-#include "features/download_runtime/data/download_store/download_store_collaborators.h"
 #include "features/download_runtime/domain/runtime/retry_request.h"
+#include "features/media_types/vault_download_paths.h"
 #include "features/download_model/domain/entities/status_families.h"
 
 namespace korvel {
@@ -267,7 +267,7 @@ void DownloadTelemetry::downloadFailed(const DownloadEntity& row, const Download
                     {"method", row.downloadMethod.toStdString()}});
     track(QStringLiteral("download_error"), buildDownloadErrorEvent(row, !recovering, m_sinks.scrub));
     // What is downloaded into the vault is private: its failures are not reported.
-    if (!m_sinks.submitError || looksLikeVaultInboxPath(row.savePath))
+    if (!m_sinks.submitError || VaultDownloadDestination::looksLikeInboxPath(row.savePath))
         return;
     DownloadErrorReport report;
     report.errorCode = toString(code);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/media_output/data/engine_step_stats.h"
 #include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/media_output/domain/engine_step_record.h"
 
 #include <QList>
 #include <QString>
@@ -49,7 +49,7 @@ struct DownloadTelemetrySinks {
     std::function<void(const QString& name, const QVariantMap& properties)> track;
     std::function<void(const QString& message, const Json& data)> breadcrumb;
     std::function<void(DownloadErrorReport report)> submitError;
-    std::shared_ptr<EngineStepStats> engineStats;
+    std::shared_ptr<EngineStepRecords> engineStats;
     std::shared_ptr<const Clock> clock;
     TextScrubber scrub;
 };

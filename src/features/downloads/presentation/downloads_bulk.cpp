@@ -7,7 +7,7 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_runtime/domain/runtime/download_command_targets.h"
 #include "features/download_runtime/domain/runtime/download_removals.h"
-#include "features/download_runtime/data/orchestration_control/download_resumption.h"
+#include "features/download_runtime/domain/runtime/download_resumer.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/download_runtime/domain/runtime/queue_selection.h"
@@ -58,8 +58,8 @@ QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
 
 QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     const Lifetime life(m_active);
-    const std::shared_ptr<DownloadResumption> resumption = m_deps.resumption;
-    const DownloadResumption::Outcome resumed = co_await resumption->resume(id);
+    const std::shared_ptr<DownloadResumer> resumption = m_deps.resumption;
+    const DownloadResumer::Outcome resumed = co_await resumption->resume(id);
     if (!life)
         co_return false;
     if (resumed.accepted)

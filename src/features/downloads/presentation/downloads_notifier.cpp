@@ -88,7 +88,7 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     requiredPort(m_deps.gate, "DownloadsNotifier", "work admission gate");
     requiredPort(m_deps.startupRecovery, "DownloadsNotifier", "start-up recovery");
     requiredPort(m_deps.events, "DownloadsNotifier", "download events");
-    m_waitingConnection = connect(m_queue.get(), &DownloadQueueRunner::waitingForSlotChanged, this,
+    m_waitingConnection = connect(m_queue.get(), &DownloadQueueControl::waitingForSlotChanged, this,
                                   &DownloadsNotifier::waitingForSlotChanged);
     m_listErrorConnection =
         connect(m_deps.list.get(), &PublishedDownloadList::errorShown, this, &DownloadsNotifier::showError);

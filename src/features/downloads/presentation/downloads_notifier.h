@@ -8,9 +8,9 @@
 #include "core/network/connectivity_service.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
-#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_control.h"
 #include "features/download_runtime/domain/runtime/download_stall.h"
-#include "features/download_runtime/data/orchestration_control/download_start_now.h"
+#include "features/download_runtime/domain/runtime/start_now_requests.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/download_item_commands.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
@@ -46,7 +46,7 @@ class CircuitBreakerService;
 class ConnectivityService;
 class DownloadProgressRegistry;
 class DownloadRemovals;
-class DownloadResumption;
+class DownloadResumer;
 class DownloadStallWatchdog;
 class DownloadVaultPort;
 class MediaOutputProgress;
@@ -54,23 +54,23 @@ class PendingRecoveries;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
 class PublishedDownloadList;
-class RecoveryAdmission;
-class RetryDispatch;
+class DownloadRetries;
+class RecoveryInvalidation;
 class SortingRulesNotifier;
-class VaultRoutingGate;
+class VaultStartGate;
 
 struct DownloadsNotifierDeps {
     // The container's queue and start-now, and what the queue reads of this
     // list: the list the notifier publishes into and the vault's gate.
-    std::shared_ptr<DownloadQueueRunner> queue;
-    std::shared_ptr<DownloadStartNow> startNow;
+    std::shared_ptr<DownloadQueueControl> queue;
+    std::shared_ptr<StartNowRequests> startNow;
     std::shared_ptr<PublishedDownloadList> list;
-    std::shared_ptr<VaultRoutingGate> vaultGate;
+    std::shared_ptr<VaultStartGate> vaultGate;
     // The container's starts of a row through a slot, its retries and its
     // resumes, which the list's commands go to.
-    std::shared_ptr<RecoveryAdmission> recoveryAdmission;
-    std::shared_ptr<RetryDispatch> retryDispatch;
-    std::shared_ptr<DownloadResumption> resumption;
+    std::shared_ptr<RecoveryInvalidation> recoveryAdmission;
+    std::shared_ptr<DownloadRetries> retryDispatch;
+    std::shared_ptr<DownloadResumer> resumption;
     // The container's record of pending retries and recoveries, and its
     // removals, which clear that record.
     std::shared_ptr<PendingRecoveries> recoveries;
@@ -134,7 +134,7 @@ class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::
     Q_PROPERTY(korvel::DownloadsState state READ state NOTIFY stateChanged)
 
 public:
-    using Replay = DownloadQueueRunner::Replay;
+    using Replay = DownloadQueueControl::Replay;
 
     explicit DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent = nullptr);
     ~DownloadsNotifier() override;
@@ -329,13 +329,13 @@ private:
     DownloadsNotifierDeps m_deps;
     DownloadsState m_state;
     std::unique_ptr<VaultRouting> m_vaultRouting;
-    std::shared_ptr<DownloadQueueRunner> m_queue;
+    std::shared_ptr<DownloadQueueControl> m_queue;
     std::shared_ptr<DownloadRemovals> m_removals;
     std::unique_ptr<LinkRefresher> m_linkRefresher;
     std::unique_ptr<NetworkWaits> m_networkWaits;
     std::unique_ptr<RetryRunner> m_retries;
     std::unique_ptr<DownloadItemCommands> m_commands;
-    std::shared_ptr<DownloadStartNow> m_startNow;
+    std::shared_ptr<StartNowRequests> m_startNow;
     std::unique_ptr<StallTracking> m_stallTracking;
     // Ends at dispose(); work that only matters to a live view checks it.
     LifetimeScope m_active;

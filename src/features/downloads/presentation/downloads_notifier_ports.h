@@ -4,10 +4,10 @@
 
 #include "core/errors/result.h"
 #include "features/download_model/domain/entities/download_config.h"
-#include "features/download_runtime/data/download_store/download_network_probe.h"
-#include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_runtime/domain/runtime/download_launcher.h"
+#include "features/download_runtime/domain/runtime/download_network_probe.h"
+#include "features/download_runtime/domain/runtime/download_creation_records.h"
 #include "features/download_runtime/domain/runtime/download_queue_store.h"
 #include "features/download_runtime/domain/runtime/download_removal_ports.h"
 #include "features/download_runtime/domain/runtime/download_resume_command.h"

@@ -9,7 +9,8 @@
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
-#include "features/download_runtime/data/orchestration_control/retry_dispatch.h"
+#include "features/download_runtime/domain/runtime/download_retries.h"
+#include "features/download_runtime/domain/runtime/recovery_invalidation.h"
 #include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 #include "features/downloads/presentation/download_telemetry.h"
@@ -189,7 +190,7 @@ QCoro::Task<bool> RetryRunner::userRetry(qint64 id, bool restartFromBeginning) {
 QCoro::Task<bool> RetryRunner::retry(qint64 id, RetryRequest request) {
     if (m_running.ended())
         co_return false;
-    const std::shared_ptr<RetryDispatch> dispatch = m_deps.dispatch;
+    const std::shared_ptr<DownloadRetries> dispatch = m_deps.dispatch;
     co_return co_await dispatch->retry(id, request);
 }
 

@@ -6,7 +6,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
+#include "features/download_runtime/domain/runtime/download_queue_control.h"
 #include "features/download_runtime/domain/runtime/retry_note.h"
 #include "features/download_runtime/domain/runtime/retry_request.h"
 #include "features/download_runtime/domain/runtime/pending_recoveries.h"
@@ -26,8 +26,8 @@ namespace korvel {
 
 class CircuitBreakerService;
 class LinkRefresher;
-class RecoveryAdmission;
-class RetryDispatch;
+class DownloadRetries;
+class RecoveryInvalidation;
 
 // The downloads list's retries of failed downloads: automatic retries on a
 // back-off timer held by the platform's circuit breaker, the one link
@@ -49,10 +49,10 @@ public:
         // Required: the container's queue, its record of the retries waiting
         // and the recoveries under way, which this keeps, and the container's
         // retries through a slot, which each start of a row goes to.
-        std::shared_ptr<DownloadQueueRunner> queue;
+        std::shared_ptr<DownloadQueueControl> queue;
         std::shared_ptr<PendingRecoveries> pending;
-        std::shared_ptr<RetryDispatch> dispatch;
-        std::shared_ptr<RecoveryAdmission> admission;
+        std::shared_ptr<DownloadRetries> dispatch;
+        std::shared_ptr<RecoveryInvalidation> admission;
         // Required: holds a retry while its site's circuit is open.
         std::shared_ptr<CircuitBreakerService> breaker;
         // Required: the settings at each retry.
@@ -110,7 +110,7 @@ private:
     void logLine(LogLevel level, const QString& line) const;
 
     Deps m_deps;
-    DownloadQueueRunner& m_queue;
+    DownloadQueueControl& m_queue;
     PendingRecoveries& m_pending;
     LinkRefresher& m_links;
     Host& m_host;

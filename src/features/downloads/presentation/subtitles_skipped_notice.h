@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/services/subtitles_skipped_reporter.h"
 #include "features/downloads/presentation/notice_texts.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
 #include <QCoroTask>
 #include <QMap>

@@ -5,7 +5,7 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "features/download_runtime/domain/runtime/download_vault_port.h"
-#include "features/download_runtime/data/download_store/vault_routing_gate.h"
+#include "features/download_runtime/domain/runtime/vault_start_gate.h"
 
 #include <QDir>
 
@@ -43,7 +43,7 @@ QCoro::Task<> moveInboxIntoVault(std::shared_ptr<DownloadVaultPort> vault, Downl
 
 } // namespace
 
-VaultRouting::VaultRouting(std::shared_ptr<DownloadVaultPort> vault, std::shared_ptr<VaultRoutingGate> gate,
+VaultRouting::VaultRouting(std::shared_ptr<DownloadVaultPort> vault, std::shared_ptr<VaultStartGate> gate,
                            RuntimeLog log, QObject* parent)
     : QObject(parent)
     , m_vault(std::move(vault))

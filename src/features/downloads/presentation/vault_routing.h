@@ -12,7 +12,7 @@
 namespace korvel {
 
 class DownloadVaultPort;
-class VaultRoutingGate;
+class VaultStartGate;
 
 // Downloads saved into the vault's inbox: they start only while the vault is
 // unlocked (the container's gate decides), move into it when they complete,
@@ -23,7 +23,7 @@ class VaultRouting final : public QObject {
 
 public:
     // `gate` answers for the same vault.
-    VaultRouting(std::shared_ptr<DownloadVaultPort> vault, std::shared_ptr<VaultRoutingGate> gate, RuntimeLog log,
+    VaultRouting(std::shared_ptr<DownloadVaultPort> vault, std::shared_ptr<VaultStartGate> gate, RuntimeLog log,
                  QObject* parent = nullptr);
 
     bool goesToVault(const DownloadEntity& row) const;
@@ -44,7 +44,7 @@ private:
     void onUnlockSignal(int value);
 
     std::shared_ptr<DownloadVaultPort> m_vault;
-    std::shared_ptr<VaultRoutingGate> m_gate;
+    std::shared_ptr<VaultStartGate> m_gate;
     RuntimeLog m_log;
     LifetimeScope m_life;
     std::optional<int> m_lastUnlockSignal;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "features/media_output/domain/engine_step_record.h"
 
 #include <QList>
 #include <QString>
@@ -9,14 +10,6 @@
 
 namespace korvel {
 
-struct EngineStepRecord {
-    std::optional<QString> delivery;
-    int digestNativeFailures = 0;
-    int frameGuardDecodes = 0;
-    std::optional<QString> keptRead;
-    Json output = Json::object();
-};
-
 // Combines the outcomes of kept reads of one download.
 struct KeptReadOutcome {
     static QString after(const std::optional<QString>& previous, const QString& next);
@@ -24,7 +17,7 @@ struct KeptReadOutcome {
 
 // Facts of each download's steps for its completion telemetry; one per
 // process, every map bounded so downloads that never complete cannot pile up.
-class EngineStepStats final {
+class EngineStepStats final : public EngineStepRecords {
 public:
     static constexpr int kMaxEntries = 512;
 
@@ -33,7 +26,7 @@ public:
     void recordKeptRead(qint64 downloadId, const QString& outcome);
     // Merges the facts (a JSON object) into the download's output facts.
     void recordOutput(qint64 downloadId, const Json& facts);
-    EngineStepRecord take(qint64 downloadId);
+    EngineStepRecord take(qint64 downloadId) override;
 
 private:
     template <class T> using Ordered = QList<std::pair<qint64, T>>;

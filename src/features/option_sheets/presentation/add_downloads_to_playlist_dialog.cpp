@@ -17,7 +17,7 @@ QString translated(const QString& key) {
 } // namespace
 
 AddDownloadsToPlaylistDialogModel::AddDownloadsToPlaylistDialogModel(
-    std::shared_ptr<DownloadRepository> repository, QString playlistId, QString playlistTitle,
+    std::shared_ptr<UserPlaylistAdditions> repository, QString playlistId, QString playlistTitle,
     QList<DownloadEntity> candidates)
     : m_repository(std::move(repository))
     , m_playlistId(std::move(playlistId))
@@ -79,7 +79,7 @@ QCoro::Task<> AddDownloadsToPlaylistDialogModel::add() {
 }
 
 QCoro::Task<std::optional<qint64>>
-AddDownloadsToPlaylistDialog::show(QPointer<QObject> context, std::shared_ptr<DownloadRepository> repository,
+AddDownloadsToPlaylistDialog::show(QPointer<QObject> context, std::shared_ptr<UserPlaylistAdditions> repository,
                                    QString playlistId, QString playlistTitle, DownloadRecords downloads,
                                    QSet<qint64> members) {
     if (!repository)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/command_bar/presentation/dialog_host.h"
-#include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/download_runtime/domain/runtime/user_playlist_additions.h"
 #include "features/download_model/domain/entities/download_records.h"
 #include "features/option_sheets/presentation/playlist_dialog_values.h"
 
@@ -30,7 +30,7 @@ class AddDownloadsToPlaylistDialogModel final : public korvel::DialogModel {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
-    AddDownloadsToPlaylistDialogModel(std::shared_ptr<DownloadRepository> repository, QString playlistId,
+    AddDownloadsToPlaylistDialogModel(std::shared_ptr<UserPlaylistAdditions> repository, QString playlistId,
                                       QString playlistTitle, QList<DownloadEntity> candidates);
 
     QString playlistTitle() const { return m_playlistTitle; }
@@ -50,7 +50,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    std::shared_ptr<DownloadRepository> m_repository;
+    std::shared_ptr<UserPlaylistAdditions> m_repository;
     QString m_playlistId;
     QString m_playlistTitle;
     QList<DownloadEntity> m_candidates;
@@ -66,7 +66,7 @@ class AddDownloadsToPlaylistDialog final {
 public:
     // `downloads` are every download; the playlist's own members are left out.
     static QCoro::Task<std::optional<qint64>> show(QPointer<QObject> context,
-                                                   std::shared_ptr<DownloadRepository> repository,
+                                                   std::shared_ptr<UserPlaylistAdditions> repository,
                                                    QString playlistId, QString playlistTitle,
                                                    DownloadRecords downloads, QSet<qint64> members);
 };

@@ -24,7 +24,7 @@ QString readable(const std::exception_ptr& error) {
 
 } // namespace
 
-AddToPlaylistDialogModel::AddToPlaylistDialogModel(std::shared_ptr<DownloadRepository> repository,
+AddToPlaylistDialogModel::AddToPlaylistDialogModel(std::shared_ptr<UserPlaylistAdditions> repository,
                                                    QList<qint64> downloadIds, QStringList mediaItemIds,
                                                    std::shared_ptr<AppDatabase> database)
     : m_repository(std::move(repository))
@@ -142,7 +142,7 @@ QString AddToPlaylistDialogModel::titleOf(const QString& playlistId) const {
 }
 
 QCoro::Task<std::optional<UserPlaylistAddition>>
-AddToPlaylistDialog::show(QPointer<QObject> context, std::shared_ptr<DownloadRepository> repository,
+AddToPlaylistDialog::show(QPointer<QObject> context, std::shared_ptr<UserPlaylistAdditions> repository,
                           QList<qint64> downloadIds, QStringList mediaItemIds,
                           std::shared_ptr<AppDatabase> database) {
     if ((downloadIds.isEmpty() && mediaItemIds.isEmpty()) || !repository)

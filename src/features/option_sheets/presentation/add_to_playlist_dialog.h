@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/command_bar/presentation/dialog_host.h"
-#include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/download_runtime/domain/runtime/user_playlist_additions.h"
 #include "features/option_sheets/presentation/playlist_dialog_values.h"
 
 #include <QVariantList>
@@ -30,7 +30,7 @@ class AddToPlaylistDialogModel final : public korvel::DialogModel {
 public:
     // With media item ids the dialog adds those, through `database`, and
     // leaves the download ids aside.
-    AddToPlaylistDialogModel(std::shared_ptr<DownloadRepository> repository, QList<qint64> downloadIds,
+    AddToPlaylistDialogModel(std::shared_ptr<UserPlaylistAdditions> repository, QList<qint64> downloadIds,
                              QStringList mediaItemIds = {}, std::shared_ptr<AppDatabase> database = {});
 
     QList<PlaylistChoice> playlists() const { return m_playlists; }
@@ -60,7 +60,7 @@ private:
     QCoro::Task<Result<UserPlaylistAddition>> addMediaItems(QString playlistId, QString title);
     QString titleOf(const QString& playlistId) const;
 
-    std::shared_ptr<DownloadRepository> m_repository;
+    std::shared_ptr<UserPlaylistAdditions> m_repository;
     QList<qint64> m_downloadIds;
     QStringList m_mediaItemIds;
     std::shared_ptr<AppDatabase> m_database;
@@ -75,7 +75,7 @@ class AddToPlaylistDialog final {
 public:
     // With no ids of either kind it ends at once with nothing.
     static QCoro::Task<std::optional<UserPlaylistAddition>>
-    show(QPointer<QObject> context, std::shared_ptr<DownloadRepository> repository, QList<qint64> downloadIds,
+    show(QPointer<QObject> context, std::shared_ptr<UserPlaylistAdditions> repository, QList<qint64> downloadIds,
          QStringList mediaItemIds = {}, std::shared_ptr<AppDatabase> database = {});
 };
 

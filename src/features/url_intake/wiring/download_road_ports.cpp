@@ -22,6 +22,7 @@
 #include "features/download_runtime/wiring/download_removal_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/download_runtime/wiring/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/extraction/wiring/gallery_dl_providers.h"

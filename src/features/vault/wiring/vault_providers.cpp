@@ -8,6 +8,7 @@
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/sealed_browser_requests.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/download_runtime/wiring/download_control_providers.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_inbox_moves.h"

@@ -6,6 +6,7 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "support/own_temporary_folder.h"
 

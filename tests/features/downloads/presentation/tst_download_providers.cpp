@@ -6,6 +6,7 @@
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"

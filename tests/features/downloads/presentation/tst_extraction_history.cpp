@@ -11,6 +11,7 @@
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/downloads/presentation/accepted_source_urls_watch.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
 #include "features/downloads/presentation/pending_extraction_history_providers.h"
 #include "features/settings/presentation/settings_providers.h"

@@ -7,6 +7,8 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/library_filing.h"
 #include "features/download_runtime/domain/runtime/download_rows.h"
+#include "features/download_runtime/domain/runtime/user_playlist_additions.h"
+#include "features/download_runtime/domain/runtime/download_creation_records.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 
 #include <QCoroTask>
@@ -22,50 +24,12 @@ namespace korvel {
 
 using Unit = std::monostate;
 
-// A new download's row. Optional values left out are stored empty.
-struct NewDownload {
-    QString url;
-    QString filename;
-    QString savePath;
-    QString platform;
-    QString downloadMethod;
-    std::optional<QString> title;
-    DownloadStatus initialStatus = DownloadStatus::pending;
-    QString sourceUrl;
-    std::optional<QString> thumbnail;
-    std::optional<QString> uploader;
-    std::optional<qint64> duration;
-    std::optional<qint64> viewCount;
-    std::optional<QString> uploadDate;
-    std::optional<QString> qualityLabel;
-    std::optional<QString> chaptersJson;
-    std::optional<QString> errorMessage;
-    std::optional<qint64> sectionStartMs;
-    std::optional<qint64> sectionEndMs;
-    std::optional<QString> executionPlanJson;
-    std::optional<QString> browserIntentId;
-    std::optional<QString> vaultReservationId;
-    // Stamped on the row in place of the creation scopes' identity.
-    std::optional<DownloadSourceIdentityScope> sourceIdentity;
-    // The library collection and user playlist the row is filed into, in
-    // place of the creation scopes' organisation.
-    std::optional<LibraryFiling> libraryFiling;
-};
-
-// What creating or adding to a user playlist did.
-struct UserPlaylistAddition {
-    qint64 addedCount = 0;
-    QString playlistId;
-    QString title;
-    bool operator==(const UserPlaylistAddition&) const = default;
-};
-
 // The one contract through which use cases, the downloads state and the
 // background services read and change downloads. No operation throws: each
 // answers a Result whose failure carries the AppException (download,
 // permission, validation or network) or the database error. The watches
 // deliver now and after every committed change; dropping the handle ends them.
-class DownloadRepository : public DownloadRows {
+class DownloadRepository : public DownloadRows, public UserPlaylistAdditions {
 public:
     ~DownloadRepository() override = default;
 
@@ -110,14 +74,10 @@ public:
     virtual QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) = 0;
     virtual QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() = 0;
 
-    // User playlists; their ids are "user_" and a version 4 UUID.
-    virtual QCoro::Task<Result<QList<UserPlaylistSummary>>> getUserPlaylists() = 0;
+    // User playlists; their ids are "user_" and a version 4 UUID. Listing,
+    // creating and adding are the dialogs' part above.
     virtual AppDatabase::WatchHandle watchUserPlaylistChanges(std::function<void()> onChange) = 0;
     virtual QCoro::Task<Result<QList<UserPlaylistMembership>>> getUserPlaylistMemberships() = 0;
-    virtual QCoro::Task<Result<UserPlaylistAddition>> createUserPlaylist(QString title) = 0;
-    virtual QCoro::Task<Result<UserPlaylistAddition>>
-    addToUserPlaylist(QList<qint64> downloadIds, std::optional<QString> playlistId = {},
-                      std::optional<QString> newPlaylistTitle = {}) = 0;
     virtual QCoro::Task<Result<Unit>> renameUserPlaylist(QString playlistId, QString title) = 0;
     virtual QCoro::Task<Result<Unit>> reorderUserPlaylist(QList<qint64> orderedDownloadIds,
                                                           QString playlistId) = 0;

@@ -2,7 +2,7 @@
 
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/download_runtime/domain/runtime/dispatch_gate.h"
+#include "features/download_runtime/domain/runtime/vault_start_gate.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -16,12 +16,12 @@ class DownloadVaultPort;
 // while the daemon owns it. Owned by the container, so the queue below the
 // screens and the downloads list ask the same gate. Without a vault every
 // row may start.
-class VaultRoutingGate final : public DispatchGate {
+class VaultRoutingGate final : public VaultStartGate {
 public:
     VaultRoutingGate(std::shared_ptr<DownloadVaultPort> vault, RuntimeLog log);
 
-    bool goesToVault(const DownloadEntity& row) const;
-    QCoro::Task<bool> allowsDispatch(DownloadEntity row, bool daemonOwned);
+    bool goesToVault(const DownloadEntity& row) const override;
+    QCoro::Task<bool> allowsDispatch(DownloadEntity row, bool daemonOwned) override;
     QCoro::Task<bool> allowsDispatch(DownloadEntity row) override;
 
 private:

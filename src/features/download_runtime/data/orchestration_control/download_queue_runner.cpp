@@ -46,7 +46,7 @@ std::optional<DownloadEntity> rowOf(const Result<DownloadEntity>& read) {
 } // namespace
 
 DownloadQueueRunner::DownloadQueueRunner(Deps deps, QObject* parent)
-    : QObject(parent)
+    : DownloadQueueControl(parent)
     , m_deps(std::move(deps))
     , m_settings(*requiredPort(m_deps.settings, "DownloadQueueRunner", "queue settings"))
     , m_dispatchGate(*requiredPort(m_deps.dispatchGate, "DownloadQueueRunner", "dispatch gate"))

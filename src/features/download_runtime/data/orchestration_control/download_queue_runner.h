@@ -5,6 +5,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_runtime/domain/runtime/download_launcher.h"
+#include "features/download_runtime/domain/runtime/download_queue_control.h"
 #include "features/download_runtime/domain/runtime/download_queue_store.h"
 #include "features/download_runtime/domain/runtime/download_queue_view.h"
 
@@ -37,13 +38,10 @@ bool isSavedPlanIncompatible(const std::exception_ptr& error);
 // books of both waiting lists and of the reasons queued starts failed. It
 // reads the list as its owner publishes it and tells that list what the user
 // should read.
-class DownloadQueueRunner final : public QObject {
+class DownloadQueueRunner final : public DownloadQueueControl {
     Q_OBJECT
 
 public:
-    // A one-shot resume or retry parked until a slot frees.
-    using Replay = std::function<QCoro::Task<bool>()>;
-
     struct Deps {
         // Required: the settings read at every step, the gate of rows the
         // app itself starts, the list the queue works for, and the retries
@@ -67,60 +65,39 @@ public:
     // No more passes; running ones stop at their next step.
     void stop();
 
-    // A download that a running recovery lets through counts the gate as
-    // open while only a required update holds it.
-    bool gateClosed(std::optional<qint64> recoveringId = std::nullopt) const;
+    bool gateClosed(std::optional<qint64> recoveringId = std::nullopt) const override;
 
-    // One pass now, detached; a pass asked for while one runs follows it.
-    void runPass();
-    QCoro::Task<> process();
-    // One pass after the delay; a later kick replaces an earlier one.
-    void kick(Microseconds delay);
+    void runPass() override;
+    QCoro::Task<> process() override;
+    void kick(Microseconds delay) override;
 
-    // Batch operations hold automatic dispatch; the last end runs a pass.
-    void beginAutomaticDispatchHold();
-    void endAutomaticDispatchHold();
+    void beginAutomaticDispatchHold() override;
+    void endAutomaticDispatchHold() override;
 
-    // Parks a replay for the row's current status; a pass runs it when a
-    // slot frees, or drops it when the row's status changed.
-    void park(qint64 id, DownloadStatus status, Replay replay);
-    bool isParked(qint64 id) const;
-    std::optional<DownloadStatus> parkedStatus(qint64 id) const;
-    bool anyParked() const { return !m_waitingReplays.empty(); }
+    void park(qint64 id, DownloadStatus status, Replay replay) override;
+    bool isParked(qint64 id) const override;
+    std::optional<DownloadStatus> parkedStatus(qint64 id) const override;
+    bool anyParked() const override { return !m_waitingReplays.empty(); }
     void dropParked(qint64 id);
-    // A parked replay of the row is running.
-    bool isReplaying(qint64 id) const { return m_replaying.contains(id); }
+    bool isReplaying(qint64 id) const override { return m_replaying.contains(id); }
 
-    // Starts a queued row as soon as a slot frees, ahead of automatic order.
-    void startWhenSlotFree(qint64 id);
-    void forgetStartRequest(qint64 id);
+    void startWhenSlotFree(qint64 id) override;
+    void forgetStartRequest(qint64 id) override;
 
-    std::optional<UserText> queuedStartError(qint64 id) const;
-    void clearQueuedStartError(qint64 id);
+    std::optional<UserText> queuedStartError(qint64 id) const override;
+    void clearQueuedStartError(qint64 id) override;
 
-    // Whether any per-row book is held, so following the table needs its index.
-    bool holdsRows() const;
-    // Start requests of rows no longer queued or pending, and parked replays
-    // of rows whose status changed, are dropped.
-    void followStatuses(const QHash<qint64, DownloadStatus>& statusById);
-    // The start errors of rows that left the table are forgotten.
-    void forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById);
+    bool holdsRows() const override;
+    void followStatuses(const QHash<qint64, DownloadStatus>& statusById) override;
+    void forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById) override;
 
-    // Starts one queued row: through slot admission when a limit is given,
-    // held by the automatic generation when one is given. A failure is
-    // kept as the row's queued start error.
     QCoro::Task<bool> startQueued(DownloadEntity row, std::optional<quint64> automaticGeneration,
                                   bool exposeNetworkError, std::optional<int> maxConcurrentForAdmission,
-                                  std::optional<qint64> maxSpeedBytes = std::nullopt);
-    // Wi-Fi-only mode; `reason` names the start in the log.
-    QCoro::Task<bool> networkAllowsDispatch(QString reason, bool exposeError);
+                                  std::optional<qint64> maxSpeedBytes = std::nullopt) override;
+    QCoro::Task<bool> networkAllowsDispatch(QString reason, bool exposeError) override;
     QCoro::Task<> rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError);
     // Shows the browser sign-in time-out when that stopped a start; `label` names the start in the log.
     bool reportCookieRefreshTimeout(const std::exception_ptr& error, const QString& label);
-
-Q_SIGNALS:
-    // The ids whose parked replay waits for a slot.
-    void waitingForSlotChanged(const QSet<qint64>& ids);
 
 private:
     struct ParkedReplay {

@@ -2,6 +2,7 @@
 
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_runtime/data/orchestration_control/recovery_admission.h"
+#include "features/download_runtime/domain/runtime/download_resumer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,18 +26,10 @@ class VaultRoutingGate;
 // rows on its own; the daemon resumes its own rows; any other row resumes
 // through a download slot. The list the queue works for reads why a resume
 // failed. It asks nothing of the screens, so it works before any list is shown.
-class DownloadResumption final : public QObject {
+class DownloadResumption final : public QObject, public DownloadResumer {
     Q_OBJECT
 
 public:
-    // What became of a resume: `accepted` when this call took it (started it,
-    // left it to the queue or parked it), `answer` for the caller: taken now
-    // or parked before, and not held back by a closed gate.
-    struct Outcome {
-        bool accepted = false;
-        bool answer = false;
-    };
-
     // All required: a missing one throws std::invalid_argument naming it.
     struct Deps {
         std::shared_ptr<DownloadQueueRunner> queue;
@@ -57,10 +50,8 @@ public:
     // No more resumes; running ones answer refused at their next step.
     void stop();
 
-    QCoro::Task<Outcome> resume(qint64 id);
-    // A deferred live download starts now, without a back-off and without
-    // spending a retry.
-    QCoro::Task<bool> resumeDeferredLive(qint64 id);
+    QCoro::Task<Outcome> resume(qint64 id) override;
+    QCoro::Task<bool> resumeDeferredLive(qint64 id) override;
 
 private:
     void logLine(LogLevel level, const QString& line) const;

@@ -4,6 +4,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_runtime/domain/runtime/download_queue_store.h"
+#include "features/download_runtime/domain/runtime/start_now_requests.h"
 #include "features/download_runtime/domain/runtime/user_text.h"
 
 #include <QCoroTask>
@@ -20,13 +21,10 @@ class DownloadQueueSettings;
 class DownloadQueueView;
 class DownloadSlotAdmissionService;
 
-// The answer to a user's start-now request.
-enum class StartNowOutcome { accepted, waitingForSlot, refused };
-
 // A user's start of a queued or pending row ahead of the queue order: the
 // queue starts it as soon as a slot frees, and the user reads why it cannot
 // start when it cannot.
-class DownloadStartNow final : public QObject {
+class DownloadStartNow final : public QObject, public StartNowRequests {
     Q_OBJECT
 
 public:
@@ -49,8 +47,7 @@ public:
     // Running starts stop at their next step and show nothing more.
     void stop();
 
-    // A resume keeps its start request while an update holds the queue.
-    QCoro::Task<StartNowOutcome> start(qint64 id, bool retainWhileBlocked = false);
+    QCoro::Task<StartNowOutcome> start(qint64 id, bool retainWhileBlocked = false) override;
 
 private:
     QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);

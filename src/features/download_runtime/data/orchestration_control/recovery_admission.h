@@ -5,6 +5,7 @@
 #include "features/download_runtime/data/orchestration_control/download_queue_runner.h"
 #include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/pending_recoveries.h"
+#include "features/download_runtime/domain/runtime/recovery_invalidation.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -20,7 +21,7 @@ class DownloadQueueView;
 // once when a slot is free and is otherwise parked with the queue while the
 // row keeps its status. Each row's newest request holds its recovery token;
 // a step holding an older one stops at its next check.
-class RecoveryAdmission final : public QObject {
+class RecoveryAdmission final : public QObject, public RecoveryInvalidation {
     Q_OBJECT
 
 public:
@@ -47,8 +48,7 @@ public:
 
     Token tokenFor(qint64 id);
     bool isCurrent(qint64 id, const Token& token) const;
-    // A newer request (pause, cancel, delete) ends the row's recovery and its parked replay.
-    void invalidate(qint64 id);
+    void invalidate(qint64 id) override;
     // Runs the recovery when a slot is free; otherwise parks the replay
     // while the row keeps its status. True when started or parked.
     QCoro::Task<Result<bool>> admit(DownloadEntity row, Replay replay, DownloadSlotAdmissionService::StartAction run,

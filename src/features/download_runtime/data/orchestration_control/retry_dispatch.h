@@ -6,6 +6,7 @@
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_runtime/data/orchestration_control/recovery_admission.h"
 #include "features/download_runtime/domain/runtime/download_launcher.h"
+#include "features/download_runtime/domain/runtime/download_retries.h"
 #include "features/download_runtime/domain/runtime/retry_request.h"
 #include "features/download_runtime/domain/runtime/retry_note.h"
 
@@ -29,7 +30,7 @@ class VaultRoutingGate;
 // an automatic retry, through a download slot or parked until one frees. It
 // keeps the record of who asked for each row's next start, and tells the
 // list the queue works for why a retry the user asked for did not run.
-class RetryDispatch final : public QObject {
+class RetryDispatch final : public QObject, public DownloadRetries {
     Q_OBJECT
 
 public:
@@ -59,18 +60,14 @@ public:
     // No more retries; running ones stop at their next step.
     void stop();
 
-    // True when the retry started or was parked for a slot.
-    QCoro::Task<bool> retry(qint64 id, RetryRequest request);
-    // A retry of the row is being admitted.
-    bool admitting(qint64 id) const;
+    QCoro::Task<bool> retry(qint64 id, RetryRequest request) override;
+    bool admitting(qint64 id) const override;
 
-    // Who asks for the next start of a row.
-    void noteSource(qint64 id, RetrySource source, std::optional<QString> adviceId = std::nullopt);
-    std::optional<RetryNote> takeSource(qint64 id);
-    void forgetSource(qint64 id) { m_retrySources.remove(id); }
-    bool holdsSources() const { return !m_retrySources.isEmpty(); }
-    // The notes of rows that left the table are forgotten.
-    void forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById);
+    void noteSource(qint64 id, RetrySource source, std::optional<QString> adviceId = std::nullopt) override;
+    std::optional<RetryNote> takeSource(qint64 id) override;
+    void forgetSource(qint64 id) override { m_retrySources.remove(id); }
+    bool holdsSources() const override { return !m_retrySources.isEmpty(); }
+    void forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById) override;
 
 private:
     QCoro::Task<bool> retryAdmitted(qint64 id, RetryRequest request);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/ytdlp/domain/youtube_http_recovery.h"
 
-#include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
@@ -45,22 +45,5 @@ struct YouTubeAttemptOutcome {
 bool isRecordableOutcome(const YouTubeAttemptOutcome& outcome);
 // The event's properties.
 QVariantMap outcomeProperties(const YouTubeAttemptOutcome& outcome);
-
-// Which download's HTTP 403 recovery attempt (1 to 3) is running; one per
-// process, every change is announced.
-class YouTubeHttpRecovery final : public QObject {
-    Q_OBJECT
-public:
-    const QMap<qint64, int>& active() const { return m_active; }
-    // Ignores a number outside 1 to 3.
-    void set(qint64 downloadId, int attempt);
-    void clear(qint64 downloadId);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    QMap<qint64, int> m_active;
-};
 
 } // namespace korvel

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
-
-#include <QStringList>
+#include "features/download_model/domain/services/subtitles_skipped_reporter.h"
 
 namespace korvel {
 
@@ -12,14 +11,8 @@ class YouTubeHttpRecovery;
 // The process-wide map of the YouTube HTTP 403 recoveries that are running.
 extern const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider;
 
-// What the user is told when a run found no subtitles for some of the
-// languages asked for: the downloads' notice, linked in by the downloads'
-// providers; a process without them tells nothing.
-class SubtitlesSkippedReporter {
-public:
-    virtual ~SubtitlesSkippedReporter() = default;
-    virtual void report(const QStringList& languages) const = 0;
-};
+// The downloads' notice of subtitles a run went without, linked in by the
+// downloads' providers; a process without them tells nothing.
 extern const Provider<SubtitlesSkippedReporter> subtitlesSkippedReporterProvider;
 
 // The process's yt-dlp engine, on the tool manager, the native engine, the

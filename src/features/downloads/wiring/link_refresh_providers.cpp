@@ -1,4 +1,4 @@
-#include "features/downloads/presentation/link_refresh_providers.h"
+#include "features/downloads/wiring/link_refresh_providers.h"
 
 #include "core/errors/result.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"

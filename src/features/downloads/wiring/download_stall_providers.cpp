@@ -4,6 +4,7 @@
 #include "core/providers/current_value.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/download_runtime/wiring/download_control_providers.h"
 
 namespace korvel {
 

@@ -9,6 +9,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"
 #include "core/utils/async/detach.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "core/network/shared_http_client.h"
 
