@@ -5,8 +5,8 @@
 #include "core/utils/required_port.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/player_manager.h"
-#include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/domain/mini_player_positions.h"
 #include "features/player/presentation/mini_player_rules.h"
 
 #include <QDir>
@@ -342,7 +342,7 @@ QVariant FloatingVideoHost::savedMiniPlayerOffset(qreal windowWidth, qreal windo
     const std::optional<QPointF> saved = m_services.positions->loadPosition();
     if (!saved)
         return {};
-    return MiniPlayerPositionService::clampPosition(*saved, QSizeF(windowWidth, windowHeight));
+    return MiniPlayerPositions::clampPosition(*saved, QSizeF(windowWidth, windowHeight));
 }
 
 void FloatingVideoHost::saveMiniPlayerOffset(QPointF offset)

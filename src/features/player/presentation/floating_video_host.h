@@ -23,7 +23,7 @@
 namespace korvel {
 
 class DesktopFiles;
-class MiniPlayerPositionService;
+class MiniPlayerPositions;
 class PlaybackQueueNotifier;
 class PlaybackSurfaceSessionNotifier;
 class PlayerManager;
@@ -89,7 +89,7 @@ public:
         // Its frames and its toasts.
         std::shared_ptr<PlayerHostWindow> window;
         // Where the floating players were last dropped.
-        std::shared_ptr<MiniPlayerPositionService> positions;
+        std::shared_ptr<MiniPlayerPositions> positions;
         // What the full-window audio player keeps and steps through.
         std::shared_ptr<WatchProgressService> progress;
         std::shared_ptr<PlaybackQueueNotifier> queue;
@@ -112,7 +112,7 @@ public:
         // The file manager, for the image viewer and the trimmed clips.
         std::shared_ptr<DesktopFiles> desktop;
         VideoSubtitleServices videoSubtitles;
-        std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
+        std::shared_ptr<PreviewFrameExtractor> playerFfmpeg;
         std::shared_ptr<VideoTrimmer> playerTrim;
         QuickEditServices quickEdit;
         // Whether the main window fills the screen, shared with every surface.

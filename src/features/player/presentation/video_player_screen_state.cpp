@@ -15,7 +15,7 @@
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/data/mpv_video_renderer.h"
-#include "features/player/data/player_screenshot_tool.h"
+#include "features/player/domain/video_screenshotter.h"
 #include "features/player/presentation/audio_player_rules.h"
 #include "features/player/presentation/media_info_sections.h"
 #include "features/player/presentation/video_player_rules.h"

@@ -53,7 +53,7 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
     VideoSubtitleServices subtitles;
     // The player's own ffmpeg runs for the seek bar's preview frames, and
     // the trim export of the marked range; both required.
-    std::shared_ptr<PlayerFfmpegTools> ffmpeg;
+    std::shared_ptr<PreviewFrameExtractor> ffmpeg;
     std::shared_ptr<VideoTrimmer> trim;
     // The floating video and the picture-in-picture window the player is
     // handed to, and the file manager that shows a trimmed clip; all required.
