@@ -27,7 +27,7 @@ class PlayerWindowPolicy;
 class DesktopPipWindowService;
 class FloatingVideoHost;
 class MiniPlayerPositions;
-class MpvPlayer;
+class MediaPlayer;
 class OverlayPlaybackHost;
 class PlaybackQueueNotifier;
 class PlaybackSurfaceCoordinator;

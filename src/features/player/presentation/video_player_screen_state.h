@@ -26,7 +26,7 @@
 namespace korvel {
 
 class DesktopFiles;
-class MpvPlayer;
+class MediaPlayer;
 class PlaybackQueueNotifier;
 class VideoScreenshotter;
 class WatchProgressService;
@@ -93,7 +93,7 @@ class VideoPlayerScreenState final : public PlayerScreenCore {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened by the floating players' host")
-    Q_PROPERTY(korvel::MpvPlayer* player READ player CONSTANT)
+    Q_PROPERTY(korvel::MediaPlayer* player READ player CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
