@@ -7,7 +7,8 @@
 // Offscreen with software rendering by default; KORVEL_PLAYER_RENDER and
 // QT_QPA_PLATFORM pick another path.
 #include "core/utils/async/detach.h"
-#include "features/player/data/mpv_video_renderer.h"
+#include "features/player/domain/media_player.h"
+#include "features/player/domain/video_frame_source.h"
 #include "features/player/presentation/pip_child_window.h"
 #include "playback_fixture.h"
 #include "support/resident_memory.h"
@@ -123,14 +124,14 @@ void BM_VideoScreenOpenToFirstFrame(benchmark::State& state)
         bool drawn = false;
         timer.start();
         app.host()->openVideoScreen({finished(++id, clip), nullptr, std::nullopt, true});
-        MpvPlayer* player = app.host()->fullPlayer();
-        MpvVideoRenderer* renderer = player ? player->videoController() : nullptr;
+        MediaPlayer* player = app.host()->fullPlayer();
+        VideoFrameSource* renderer = player ? player->videoController() : nullptr;
         if (!renderer) {
             state.SkipWithError("the screen made no video player");
             return;
         }
         double firstFrameMs = 0;
-        QObject::connect(renderer, &MpvVideoRenderer::frameReady, renderer, [&] {
+        QObject::connect(renderer, &VideoFrameSource::frameReady, renderer, [&] {
             if (!drawn)
                 firstFrameMs = milliseconds(timer);
             drawn = true;
@@ -186,11 +187,11 @@ void BM_PictureInPicture(benchmark::State& state)
             const std::optional<MiniVideoPlayerState> card = app.host()->state();
             if (!card || card->pipSessionId || !card->player || !app.miniShown() || !card->player->playing())
                 return false;
-            auto* renderer = qobject_cast<MpvPlayer*>(card->player.get())
-                                 ? qobject_cast<MpvPlayer*>(card->player.get())->videoController()
+            auto* renderer = qobject_cast<MediaPlayer*>(card->player.get())
+                                 ? qobject_cast<MediaPlayer*>(card->player.get())->videoController()
                                  : nullptr;
             if (renderer && !frames)
-                frames = QObject::connect(renderer, &MpvVideoRenderer::frameReady, renderer, [&] { drawn = true; },
+                frames = QObject::connect(renderer, &VideoFrameSource::frameReady, renderer, [&] { drawn = true; },
                                           Qt::DirectConnection);
             return drawn || !renderer;
         });

@@ -103,9 +103,10 @@ struct PlaybackParts {
         options.desktop = desktop;
         options.videoSubtitles.prefs = std::make_shared<PlayerPrefsService>(preferences.store);
         options.videoSubtitles.preferences = preferences.store;
-        options.playerFfmpeg = std::make_shared<PlayerFfmpegTools>(
+        const auto ffmpeg = std::make_shared<PlayerFfmpegTools>(
             []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
-        options.playerTrim = std::make_shared<TrimVideoUseCase>(options.playerFfmpeg);
+        options.playerFfmpeg = ffmpeg;
+        options.playerTrim = std::make_shared<TrimVideoUseCase>(ffmpeg);
         options.videoSubtitles.picker = picker;
         options.videoSubtitles.search = std::make_shared<NoSubtitleSearch>();
         options.displaySleep = displaySleep;

@@ -22,7 +22,7 @@ namespace korvel::test {
 struct CountingPlayers final : PlayerFactory {
     int made = 0;
     QList<bool> hardwareDecodes;
-    std::shared_ptr<MpvPlayer> create(bool hardwareDecode) override
+    std::shared_ptr<MediaPlayer> create(bool hardwareDecode) override
     {
         ++made;
         hardwareDecodes.append(hardwareDecode);
@@ -67,7 +67,7 @@ struct RecordingFollower final : PlaybackFollower {
 
 // A host whose screens open nothing and close without a trace.
 struct IdleScreenHost final : PlayerScreenHost {
-    std::shared_ptr<MpvPlayer> createPlayer() override { return silentPlayer(); }
+    std::shared_ptr<MediaPlayer> createPlayer() override { return silentPlayer(); }
     void registerPlayer(const QString&, std::shared_ptr<PipPlayer>) override {}
     void unregisterPlayer(const QString&) override {}
     void disposePlayer(const QString&) override {}

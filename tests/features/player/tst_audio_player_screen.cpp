@@ -340,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(app.mainWindow->errors, QStringList{text});
         QTRY_VERIFY(app.item(QStringLiteral("audio_player_load_error")));
         QVERIFY(!app.item(QStringLiteral("audio_player_timeline"))->isVisible());
-        const QPointer<MpvPlayer> unopened = app.screen()->player();
+        const QPointer<MediaPlayer> unopened = app.screen()->player();
         app.clickItem(QStringLiteral("audio_player_load_error_close"));
         QTRY_VERIFY(!app.host()->audioScreen());
         QVERIFY(unopened && unopened->disposed());
@@ -400,7 +400,7 @@ private Q_SLOTS:
         AudioScreenFixture app;
         QVERIFY(app.openFresh(songWithChapters(), false));
         AudioPlayerScreenState* screen = app.screen();
-        MpvPlayer* player = screen->player();
+        MediaPlayer* player = screen->player();
         const auto landsAt = [&](qint64 target) {
             return QTest::qWaitFor([&] { return qAbs(player->positionMs() - target) < 150 && qAbs(screen->position() - target) < 150; });
         };

@@ -1,4 +1,6 @@
 #include "features/player/data/player_ffmpeg_tools.h"
+#include "features/player/domain/preview_frame_extractor.h"
+#include "features/player/domain/thumbnail_preview_service.h"
 #include "player_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -45,6 +47,18 @@ QString webmClip(const QTemporaryDir& folder)
                                             "-c:v", "libvpx-vp9", "-deadline", "realtime", "-c:a", "libopus", file});
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0 ? file : QString();
 }
+
+// Frames that answer at once with the position asked for, or none while
+// `fails` is set; every request is kept.
+struct CountedFrames final : PreviewFrameExtractor {
+    QList<qint64> asked;
+    bool fails = false;
+    QCoro::Task<std::optional<QByteArray>> extractFrameAt(QString, qint64 positionMs) override
+    {
+        asked.append(positionMs);
+        co_return fails ? std::nullopt : std::optional(QByteArray::number(positionMs));
+    }
+};
 
 } // namespace
 
@@ -118,6 +132,26 @@ private Q_SLOTS:
         auto asking = previews->getFrameAt(patternClip(), 2400);
         previews.reset();
         QVERIFY(!waitTask(std::move(asking)));
+    }
+
+    // Frames are kept per file and whole second; a failed one is asked for
+    // again the next time.
+    void previewFramesAreKeptPerWholeSecondButFailuresAreNot()
+    {
+        const auto frames = std::make_shared<CountedFrames>();
+        ThumbnailPreviewService previews(frames);
+        const QString a = QStringLiteral("/m/a.mp4");
+        const auto frameAt = [&](const QString& path, qint64 positionMs) {
+            return waitTask(previews.getFrameAt(path, positionMs)).value_or(QByteArray("none"));
+        };
+        frames->fails = true;
+        QCOMPARE(frameAt(a, 2400), QByteArray("none"));
+        frames->fails = false;
+        QCOMPARE(frameAt(a, 2900), QByteArray("2000"));
+        QCOMPARE(frameAt(a, 2100), QByteArray("2000"));
+        QCOMPARE(frameAt(QStringLiteral("/m/b.mp4"), 2000), QByteArray("2000"));
+        QCOMPARE(frameAt(a, -50), QByteArray("0"));
+        QCOMPARE(frames->asked, (QList<qint64>{2000, 2000, 2000, 0}));
     }
 
     // The preview decodes what it needs of the picture only, yet shows the

@@ -1,5 +1,6 @@
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/playback_state/player_prefs_service.h"
+#include "features/player/data/opensubtitles_client.h"
 #include "features/player/presentation/subtitle_search_results.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"
 #include "features/player/presentation/video_subtitle_controller.h"
@@ -90,7 +91,9 @@ struct SheetRig {
     QString media() const { return QDir(folder.path()).filePath(u"Movie.mp4"_s); }
     SubtitleSearchServices services()
     {
-        return {preferences.store, secrets, &client, timers, {endpoint.host(), u"Korvel v1.0"_s}};
+        OpenSubtitlesEndpoint local{endpoint.host(), u"Korvel v1.0"_s};
+        return {preferences.store,
+                std::make_shared<OpenSubtitlesClient>(preferences.store, secrets, client, timers, std::move(local))};
     }
     std::unique_ptr<SubtitleSearchSheetModel> open(std::optional<QString> key = u"stored-key"_s)
     {

@@ -270,7 +270,7 @@ private Q_SLOTS:
         shoot(app.view, QStringLiteral("video_screen_shortcuts"));
         screen->setShortcutsOpen(false);
 
-        const QPointer<MpvPlayer> player = screen->player();
+        const QPointer<MediaPlayer> player = screen->player();
         app.clickItem(QStringLiteral("video_player_close_button"));
         QTRY_VERIFY(!app.host()->videoScreen());
         QTRY_VERIFY(!app.item(QStringLiteral("video_player_screen")));
@@ -418,7 +418,7 @@ private Q_SLOTS:
                      && values.contains(QStringLiteral("external_0")),
                  qPrintable(values.join(u',')));
 
-        MpvPlayer* player = app.screen()->player();
+        MediaPlayer* player = app.screen()->player();
         // The player shows the file beside the video on its own: the menu
         // checks it and the first audio track, not "off".
         QTRY_VERIFY(player->subtitleTrack().isUri);
@@ -573,7 +573,7 @@ private Q_SLOTS:
         QVERIFY(app.open(clipDownload()));
         VideoPlayerScreenState* screen = app.screen();
         QTRY_VERIFY(screen->playing());
-        const QPointer<MpvPlayer> player = screen->player();
+        const QPointer<MediaPlayer> player = screen->player();
         app.clickItem(QStringLiteral("video_player_mini_player"));
         screen->openMiniPlayer();
         QTRY_VERIFY(!app.host()->videoScreen());
@@ -603,7 +603,7 @@ private Q_SLOTS:
         QVERIFY(app.open(clipDownload()));
         VideoPlayerScreenState* screen = app.screen();
         QTRY_VERIFY(screen->playing());
-        const QPointer<MpvPlayer> player = screen->player();
+        const QPointer<MediaPlayer> player = screen->player();
         app.clickItem(QStringLiteral("video_player_mini_player"));
         QTRY_VERIFY(screen->fadingOut());
         QTRY_VERIFY(app.item(QStringLiteral("video_player_screen"))->opacity() < 0.5);
@@ -710,7 +710,7 @@ private Q_SLOTS:
         VideoPlayerScreenState* screen = app.screen();
         QTRY_VERIFY(screen->playing());
         QVERIFY(app.seekAndWait(2000));
-        const QPointer<MpvPlayer> player = screen->player();
+        const QPointer<MediaPlayer> player = screen->player();
         if (shortcut)
             detach(app.playback.togglePip(), &app.playback);
         else
@@ -762,7 +762,7 @@ private Q_SLOTS:
             waitTask(screen->toggleFullscreenTask());
             QTRY_VERIFY(screen->fullscreen());
         }
-        const QPointer<MpvPlayer> player = screen->player();
+        const QPointer<MediaPlayer> player = screen->player();
         // The screen's player keeps the open file; the window cannot open it.
         QVERIFY(QFile::remove(folder.filePath(trip.filename)));
         screen->openPip();
@@ -797,7 +797,7 @@ private Q_SLOTS:
         QVERIFY(app.open(clipDownload()));
         VideoPlayerScreenState* screen = app.screen();
         QTRY_VERIFY(screen->playing());
-        const QPointer<MpvPlayer> player = screen->player();
+        const QPointer<MediaPlayer> player = screen->player();
         screen->openPip();
         QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::starting);
         if (closedWhileStarting) {

@@ -1,6 +1,6 @@
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/playback_state/player_prefs_service.h"
-#include "features/player/data/player_track.h"
+#include "features/player/domain/player_track.h"
 #include "features/player/presentation/media_info_helpers.h"
 #include "features/player/presentation/media_info_sections.h"
 #include "features/player/presentation/video_subtitle_controller.h"

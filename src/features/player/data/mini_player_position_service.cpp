@@ -4,7 +4,6 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace korvel {
@@ -15,8 +14,6 @@ const QString positionXKey = QStringLiteral("mini_player_position_x");
 const QString positionYKey = QStringLiteral("mini_player_position_y");
 const QString sizeWidthKey = QStringLiteral("mini_player_size_w");
 const QString sizeHeightKey = QStringLiteral("mini_player_size_h");
-
-qreal clampMiniPlayerDistance(qreal value, qreal upper) { return std::clamp(value, 20.0, std::max(20.0, upper)); }
 
 // Both stored numbers of a pair; none when either is missing, of another
 // type (something else wrote the key) or not a finite number.
@@ -70,12 +67,6 @@ std::optional<QSizeF> MiniPlayerPositionService::loadSize() const
 QCoro::Task<> MiniPlayerPositionService::saveSize(QSizeF size)
 {
     return savePreferencePair(m_preferences, sizeWidthKey, size.width(), sizeHeightKey, size.height());
-}
-
-QPointF MiniPlayerPositionService::clampPosition(QPointF offset, QSizeF window, QSizeF size)
-{
-    return QPointF(clampMiniPlayerDistance(offset.x(), window.width() - size.width() - 20),
-                   clampMiniPlayerDistance(offset.y(), window.height() - size.height() - 20));
 }
 
 const Provider<MiniPlayerPositionService>

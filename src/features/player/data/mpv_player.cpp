@@ -91,7 +91,7 @@ void setOption(mpv_handle* handle, const char* name, const char* value) { mpv_se
 } // namespace
 
 MpvPlayer::MpvPlayer(Options options, QObject* parent)
-    : PipPlayer(parent)
+    : MediaPlayer(parent)
 {
     // Owned by whoever holds it; views only borrow it.
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
@@ -167,6 +167,8 @@ void MpvPlayer::dispose()
     Q_EMIT propertyReplied(0, MPV_ERROR_UNINITIALIZED);
     Q_EMIT playbackChanged();
 }
+
+VideoFrameSource* MpvPlayer::videoController() const { return m_renderer.get(); }
 
 mpv_handle* MpvPlayer::live() const
 {

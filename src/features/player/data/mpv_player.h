@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/playback_state/hardware_decode.h"
-#include "features/playback_state/host_player.h"
+#include "features/player/domain/media_player.h"
 
 #include <QSize>
 #include <QString>
@@ -22,16 +22,8 @@ namespace korvel {
 // libmpv's wake-ups are delivered.
 class MpvVideoRenderer;
 
-class MpvPlayer final : public PipPlayer, public HwdecTarget {
+class MpvPlayer final : public MediaPlayer {
     Q_OBJECT
-    Q_PROPERTY(qint64 position READ cachedPositionMs NOTIFY progressChanged)
-    Q_PROPERTY(qint64 duration READ cachedDurationMs NOTIFY progressChanged)
-    Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged)
-    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
-    // The picture's size as displayed, empty before a file shows one.
-    Q_PROPERTY(QSize videoSize READ videoSize NOTIFY videoSizeChanged)
-    // The text subtitle line showing now; empty between lines.
-    Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
 public:
     struct Options {
         // Decoding and output: hardware decoding on by default.
@@ -43,18 +35,18 @@ public:
     explicit MpvPlayer(Options options, QObject* parent = nullptr);
     ~MpvPlayer() override;
 
-    bool disposed() const { return m_handle == nullptr; }
+    bool disposed() const override { return m_handle == nullptr; }
     // Frees the video controller, then libmpv; views let go of the player
     // first (aboutToDispose).
     void dispose() override;
     // None once disposed.
-    MpvVideoRenderer* videoController() const { return m_renderer.get(); }
+    VideoFrameSource* videoController() const override;
     bool hasNativePlayer() const override { return m_handle != nullptr; }
     QCoro::Task<> setHwdec(QString value) override;
     // A libmpv property as text; none when it has none.
-    std::optional<QString> property(const char* name) const;
+    std::optional<QString> property(const char* name) const override;
     // Sets a property without blocking; answers libmpv's status.
-    QCoro::Task<int> setPropertyAsync(QByteArray name, QByteArray value);
+    QCoro::Task<int> setPropertyAsync(QByteArray name, QByteArray value) override;
 
     QCoro::Task<> pause() override;
     QCoro::Task<> play() override;
@@ -69,7 +61,7 @@ public:
     QCoro::Task<> seek(qint64 positionMs) override;
     // To the nearest keyframe, fast: while a slider drags. One seek is in
     // flight at a time; a newer target replaces the one waiting.
-    void seekKeyframe(qint64 positionMs);
+    void seekKeyframe(qint64 positionMs) override;
     // Completes once the file is loaded; throws when it cannot be played.
     QCoro::Task<> open(QString path) override;
     PipTrack audioTrack() const override;
@@ -79,32 +71,17 @@ public:
     QCoro::Task<> selectAudioTrack(PipTrack track) override;
     QCoro::Task<> selectSubtitleTrack(PipTrack track) override;
 
-    qint64 cachedPositionMs() const { return m_positionMs; }
-    qint64 cachedDurationMs() const { return m_durationMs; }
-    bool completed() const { return m_completed; }
-    // Waiting for data before it can play on.
-    bool buffering() const { return m_buffering; }
-    QSize videoSize() const { return m_videoSize; }
-    QString subtitleText() const { return m_subtitleText; }
+    qint64 cachedPositionMs() const override { return m_positionMs; }
+    qint64 cachedDurationMs() const override { return m_durationMs; }
+    bool completed() const override { return m_completed; }
+    bool buffering() const override { return m_buffering; }
+    QSize videoSize() const override { return m_videoSize; }
+    QString subtitleText() const override { return m_subtitleText; }
 
-    Q_INVOKABLE void togglePause();
-    // Ends the file: the player stays, with nothing loaded.
-    void stop();
+    void togglePause() override;
+    void stop() override;
 
 Q_SIGNALS:
-    void progressChanged();
-    void playbackChanged();
-    void bufferingChanged(bool buffering);
-    // Once per open: empty when the file loaded, else why it did not.
-    void loadFinished(const QString& error);
-    void aboutToDispose();
-    void tracksChanged();
-    void subtitleTextChanged();
-    void volumeChanged(double volume);
-    void rateChanged(double rate);
-    void videoSizeChanged(QSize size);
-    // What libmpv reported as an error while playing.
-    void errorOccurred(const QString& message);
     // libmpv answered an asynchronous property write; reply 0 answers every
     // write still waiting (the player went).
     void propertyReplied(quint64 reply, int status);

@@ -22,7 +22,7 @@ void warnOnce(const QString& reason)
 
 MpvVideoRenderer::MpvVideoRenderer(mpv_handle* handle, const VideoControllerConfiguration& configuration,
                                    QObject* parent)
-    : QObject(parent)
+    : VideoFrameSource(parent)
     , m_thread(std::make_unique<QThread>())
 {
     m_thread->setObjectName(QStringLiteral("player render"));

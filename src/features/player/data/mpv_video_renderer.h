@@ -2,10 +2,9 @@
 
 #include "features/playback_state/hardware_decode.h"
 #include "features/player/data/render_path.h"
+#include "features/player/domain/video_frame_source.h"
 
-#include <QImage>
 #include <QMutex>
-#include <QObject>
 #include <QSize>
 #include <memory>
 #include <vector>
@@ -15,23 +14,13 @@ class QThread;
 
 namespace korvel {
 
-// The newest picture of a player: a texture of a context shared with the
-// scene graph (OpenGL path) or an image (software path), numbered so a view
-// knows whether it has it already.
-struct VideoFrame {
-    quint64 serial = 0;
-    QSize size;
-    unsigned texture = 0;
-    QImage image;
-};
-
 class MpvRenderWorker;
 
 // A player's video controller: libmpv's render context lives on a thread
 // of its own, where every one of its calls runs with its own OpenGL context
 // current, so no view ever renders inside the scene graph's sync. One
 // output size per player, whatever number of views shows it.
-class MpvVideoRenderer final : public QObject {
+class MpvVideoRenderer final : public VideoFrameSource {
     Q_OBJECT
 public:
     // Throws when no render path starts: libmpv cannot init video without one.
@@ -39,17 +28,12 @@ public:
     // Frees the render context before the caller frees the core.
     ~MpvVideoRenderer() override;
 
-    RenderPath path() const { return m_path; }
-    // The size the owning surface wants; an empty size means the video's own.
-    void setOutputSize(QSize size);
-    QSize outputSize() const;
+    RenderPath path() const override { return m_path; }
+    void setOutputSize(QSize size) override;
+    QSize outputSize() const override;
     // The video's own size, as libmpv reports it.
     void setVideoSize(QSize size);
-    VideoFrame latestFrame() const;
-
-Q_SIGNALS:
-    // A new frame was published (from the render thread).
-    void frameReady();
+    VideoFrame latestFrame() const override;
 
 private:
     friend class MpvRenderWorker;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/player/domain/subtitle_search_client.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -17,15 +19,6 @@ class BrandConfig;
 class CredentialStore;
 class PreferenceStore;
 class TimerSource;
-
-// One subtitle file the search found.
-struct SubtitleResult {
-    qint64 fileId = 0;
-    QString language;
-    QString fileName;
-    std::optional<qint64> downloadCount;
-    bool operator==(const SubtitleResult&) const = default;
-};
 
 // Where the subtitle service answers and how this build names itself there.
 struct OpenSubtitlesEndpoint {

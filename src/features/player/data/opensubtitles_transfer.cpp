@@ -10,12 +10,6 @@
 
 namespace korvel {
 
-OpenSubtitlesError::OpenSubtitlesError(QString message)
-    : m_message(std::move(message))
-    , m_what(m_message.toStdString())
-{
-}
-
 namespace {
 
 struct TimedOut {};

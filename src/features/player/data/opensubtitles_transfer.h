@@ -1,38 +1,19 @@
 #pragma once
 
 #include "core/platform/clock.h"
+#include "features/player/domain/subtitle_search_client.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QNetworkRequest>
 #include <QString>
-#include <exception>
 #include <optional>
-#include <string>
 
 class QNetworkAccessManager;
 
 namespace korvel {
 
 class TimerSource;
-
-// A subtitle service request that failed; the message says why, for the log.
-class OpenSubtitlesError final : public std::exception {
-public:
-    explicit OpenSubtitlesError(QString message);
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_message;
-    std::string m_what;
-};
-
-// No answer (or no next part of it) came in time.
-class OpenSubtitlesTimeout final : public std::exception {
-public:
-    const char* what() const noexcept override { return "The subtitle service did not answer in time"; }
-};
 
 struct SubtitleHttpAnswer {
     int status = 0;

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "features/player/data/player_screenshot_tool.h"
-
-#include "core/utils/async/lifetime.h"
-#include "core/utils/format/lru_cache.h"
+#include "features/player/domain/preview_frame_extractor.h"
+#include "features/player/domain/video_trimmer.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -16,24 +15,6 @@ namespace korvel {
 
 class ProcessCancellation;
 class ProcessWorkAdmissionGate;
-
-enum class TrimMode { fast, precise };
-
-// One step of a trim export.
-struct TrimProgress {
-    enum class Status { starting, processing, completed, error, cancelled };
-    double progress = 0;
-    // How far into the output ffmpeg has come.
-    qint64 processedMs = 0;
-    Status status = Status::starting;
-    std::optional<QString> error;
-    std::optional<QString> outputPath;
-    bool operator==(const TrimProgress&) const = default;
-
-    static TrimProgress completed(QString path) { return {1.0, 0, Status::completed, std::nullopt, std::move(path)}; }
-    static TrimProgress failed(QString message) { return {0, 0, Status::error, std::move(message)}; }
-    static TrimProgress cancelled() { return {0, 0, Status::cancelled}; }
-};
 
 // The progress in one line of ffmpeg's output ("time=00:01:02.50"); none
 // when the line has no time.
@@ -51,7 +32,7 @@ QStringList previewFrameArguments(const QString& input, qint64 positionMs);
 // The player's own ffmpeg runs beyond the screenshot: seek bar preview
 // frames and trim exports. Every run goes through the work admission gate
 // when there is one.
-class PlayerFfmpegTools final {
+class PlayerFfmpegTools final : public PreviewFrameExtractor {
 public:
     using ToolPath = PlayerScreenshotTool::ToolPath;
 
@@ -61,7 +42,7 @@ public:
     QCoro::Task<std::optional<QString>> locate();
     // One JPEG frame 160 pixels wide; none when ffmpeg fails or takes more
     // than 3 s.
-    QCoro::Task<std::optional<QByteArray>> extractFrameAt(QString path, qint64 positionMs);
+    QCoro::Task<std::optional<QByteArray>> extractFrameAt(QString path, qint64 positionMs) override;
     // Writes the marked part of `input` to `output`, reporting each step;
     // the answer is the last step (completed, error or cancelled). The
     // output appears only whole: ffmpeg writes a hidden file beside it,
@@ -80,23 +61,6 @@ private:
     // The running trim's cancellation, shared with the run itself.
     std::shared_ptr<std::shared_ptr<ProcessCancellation>> m_running =
         std::make_shared<std::shared_ptr<ProcessCancellation>>();
-};
-
-// The seek bar's preview frames, one per whole second, the last 60 kept.
-class ThumbnailPreviewService final {
-public:
-    explicit ThumbnailPreviewService(std::shared_ptr<PlayerFfmpegTools> tools) : m_tools(std::move(tools)) {}
-
-    QCoro::Task<std::optional<QByteArray>> getFrameAt(QString path, qint64 positionMs);
-    // Audio files have no frames to preview.
-    static bool isAudioOnlyByExtension(const QString& path);
-    void dispose();
-
-private:
-    std::shared_ptr<PlayerFfmpegTools> m_tools;
-    // Ends at dispose or with the service; a frame that comes later is dropped.
-    LifetimeScope m_disposal;
-    LruCache<QString, QByteArray, 60> m_cache;
 };
 
 } // namespace korvel

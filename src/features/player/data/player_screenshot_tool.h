@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/player/domain/video_screenshotter.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <functional>
@@ -18,17 +20,6 @@ using FfmpegToolPath = std::function<QCoro::Task<std::optional<QString>>()>;
 // when anything fails.
 QCoro::Task<std::optional<QString>> runQuietFfmpegJob(FfmpegToolPath ffmpeg, QString what,
                                                       std::function<QCoro::Task<std::optional<QString>>(QString)> job);
-
-// The screenshot command of the full-window video player: the frame of a
-// video at a position written as a picture.
-class VideoScreenshotter {
-public:
-    virtual ~VideoScreenshotter() = default;
-    // The output path once a non-empty picture is there, else none; nothing
-    // throws.
-    virtual QCoro::Task<std::optional<QString>> captureScreenshot(QString inputPath, qint64 positionMs,
-                                                                  QString outputPath) = 0;
-};
 
 // The screenshot with ffmpeg, as a JPEG.
 class PlayerScreenshotTool final : public VideoScreenshotter {

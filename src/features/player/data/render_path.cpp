@@ -24,9 +24,4 @@ RenderPathChoice chooseRenderPath(bool hardwareAcceleratedOutput)
     return {RenderPath::openGl, QString()};
 }
 
-QString renderPathName(RenderPath path)
-{
-    return path == RenderPath::openGl ? QStringLiteral("opengl") : QStringLiteral("software");
-}
-
 } // namespace korvel

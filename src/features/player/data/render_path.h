@@ -1,12 +1,10 @@
 #pragma once
 
+#include "features/player/domain/video_frame_source.h"
+
 #include <QString>
 
 namespace korvel {
-
-// How a player's frames reach the scene graph: rendered by libmpv with
-// OpenGL into textures the scene graph shares, or into images in memory.
-enum class RenderPath { openGl, software };
 
 struct RenderPathChoice {
     RenderPath path = RenderPath::software;
@@ -18,7 +16,5 @@ struct RenderPathChoice {
 // context shared with it exists. KORVEL_PLAYER_RENDER=opengl or software
 // forces a path (tests and benches).
 RenderPathChoice chooseRenderPath(bool hardwareAcceleratedOutput);
-
-QString renderPathName(RenderPath path);
 
 } // namespace korvel

@@ -9,7 +9,7 @@
 #include "core/utils/files/file_utils.h"
 #include "features/playback_state/player_speed_and_chapters.h"
 #include "features/playback_state/playback_queue_notifier.h"
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 #include "features/playback_state/watch_progress_service.h"
 
 #include <QCoroSignal>
@@ -52,7 +52,7 @@ void AudioPlayerScreenState::start()
     m_player = takeOver ? m_inputs.existingPlayer : m_services.host->createPlayer();
     m_services.host->registerPlayer(playerName(), m_player);
     subscribe();
-    connect(m_player.get(), &MpvPlayer::playbackChanged, this, &AudioPlayerScreenState::playingChanged);
+    connect(m_player.get(), &MediaPlayer::playbackChanged, this, &AudioPlayerScreenState::playingChanged);
     connect(m_services.queue.get(), &PlaybackQueueNotifier::changed, this, &AudioPlayerScreenState::queueChanged);
     if (takeOver) {
         startLifecycleTracking();
@@ -98,7 +98,7 @@ QCoro::Task<> AudioPlayerScreenState::skip(bool forward)
 
 void AudioPlayerScreenState::navigateToQueueItem(const DownloadEntity& item)
 {
-    run([](MpvPlayer& player) { return player.pause(); });
+    run([](MediaPlayer& player) { return player.pause(); });
     if (FileUtils::isAudioFile(item.filename)) {
         m_services.host->openAudio(item);
     } else if (FileUtils::isVideoFile(item.filename)) {
@@ -116,13 +116,13 @@ PlayerHandoffResult AudioPlayerScreenState::handoffResult() const
 
 void AudioPlayerScreenState::togglePlayPause()
 {
-    run([](MpvPlayer& player) { return player.playing() ? player.pause() : player.play(); });
+    run([](MediaPlayer& player) { return player.playing() ? player.pause() : player.play(); });
 }
 
 void AudioPlayerScreenState::seek(double positionMs)
 {
     const qint64 target = std::llround(positionMs);
-    run([target](MpvPlayer& player) { return player.seek(target); });
+    run([target](MediaPlayer& player) { return player.seek(target); });
 }
 
 void AudioPlayerScreenState::scrub(double positionMs)
@@ -139,7 +139,7 @@ void AudioPlayerScreenState::changeVolume(double volume)
 {
     if (disposed() || !m_player || m_player->disposed())
         return;
-    run([volume](MpvPlayer& player) { return player.setVolume(volume * 100.0); });
+    run([volume](MediaPlayer& player) { return player.setVolume(volume * 100.0); });
     m_services.playback.volume->set(volume);
 }
 
@@ -147,7 +147,7 @@ void AudioPlayerScreenState::changeSpeed(double speed)
 {
     if (disposed() || !m_player || m_player->disposed())
         return;
-    run([speed](MpvPlayer& player) { return player.setRate(speed); });
+    run([speed](MediaPlayer& player) { return player.setRate(speed); });
     m_services.playback.speed->set(speed);
 }
 

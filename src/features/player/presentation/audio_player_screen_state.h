@@ -21,7 +21,7 @@ class QVariantAnimation;
 
 namespace korvel {
 
-class MpvPlayer;
+class MediaPlayer;
 class PlaybackQueueNotifier;
 class WatchProgressService;
 

@@ -11,7 +11,7 @@
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_errors.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 #include "features/player/presentation/latch_opened.h"
 #include "features/player/presentation/pip_child_window.h"
 

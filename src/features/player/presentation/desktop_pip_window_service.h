@@ -17,7 +17,7 @@
 namespace korvel {
 
 class Latch;
-class MpvPlayer;
+class MediaPlayer;
 class PipChildWindow;
 
 // The main window's side of the one picture-in-picture window: it starts the

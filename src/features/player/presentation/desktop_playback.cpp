@@ -10,7 +10,7 @@
 #include "core/utils/required_port.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_queue_service.h"
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/desktop_playback_ports.h"

@@ -17,7 +17,7 @@
 namespace korvel {
 
 class DesktopFiles;
-class PlayerFfmpegTools;
+class PreviewFrameExtractor;
 class VideoScreenshotter;
 class VideoTrimmer;
 
@@ -26,8 +26,8 @@ class DisplaySleepInhibitor;
 class PlayerWindowPolicy;
 class DesktopPipWindowService;
 class FloatingVideoHost;
-class MiniPlayerPositionService;
-class MpvPlayer;
+class MiniPlayerPositions;
+class MediaPlayer;
 class OverlayPlaybackHost;
 class PlaybackQueueNotifier;
 class PlaybackSurfaceCoordinator;
@@ -54,7 +54,7 @@ public:
         std::shared_ptr<PlaybackFollower> follower;
         std::shared_ptr<PlaybackQueueNotifier> queue;
         std::shared_ptr<WatchProgressService> progress;
-        std::shared_ptr<MiniPlayerPositionService> positions;
+        std::shared_ptr<MiniPlayerPositions> positions;
         // The live players and who owns the current media.
         std::shared_ptr<PlayerManager> registry;
         std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
@@ -73,7 +73,7 @@ public:
         QString brandName;
         // The full-window video player's subtitles and remembered preferences.
         VideoSubtitleServices videoSubtitles;
-        std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
+        std::shared_ptr<PreviewFrameExtractor> playerFfmpeg;
         // The full-window video player's trim export.
         std::shared_ptr<VideoTrimmer> playerTrim;
         // The full-window video player's quick edits and their export.

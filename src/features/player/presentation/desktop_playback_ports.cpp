@@ -2,7 +2,7 @@
 
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/watch_progress_service.h"
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
 #include "features/shell/presentation/overlay_playback_host.h"
@@ -157,8 +157,8 @@ void FloatingPipPlayers::disposePlayer(const QString& name)
 
 void FloatingPipPlayers::dispose(PipPlayer& player)
 {
-    if (auto* mpv = qobject_cast<MpvPlayer*>(&player))
-        mpv->dispose();
+    if (auto* media = qobject_cast<MediaPlayer*>(&player))
+        media->dispose();
 }
 
 DesktopPipMainWindow::DesktopPipMainWindow(std::shared_ptr<PlayerHostWindow> window,

@@ -12,7 +12,7 @@ namespace korvel {
 
 class DesktopPlayback;
 class FloatingVideoHost;
-class MpvPlayer;
+class MediaPlayer;
 class OverlayPlaybackHost;
 class PlaybackQueueNotifier;
 class WatchProgressService;

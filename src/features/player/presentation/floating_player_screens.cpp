@@ -4,7 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 
 #include <QPointer>
 
@@ -51,7 +51,7 @@ public:
         , m_screen(screen)
     {
     }
-    std::shared_ptr<MpvPlayer> createPlayer() override
+    std::shared_ptr<MediaPlayer> createPlayer() override
     {
         if (!m_host)
             throw std::runtime_error("the floating players' host is gone");
@@ -224,7 +224,7 @@ void FloatingVideoHost::expandAudio()
     if (!audioState())
         return;
     const MiniPlayerState audio = *audioState();
-    const std::shared_ptr<MpvPlayer> player = std::dynamic_pointer_cast<MpvPlayer>(audio.player);
+    const std::shared_ptr<MediaPlayer> player = std::dynamic_pointer_cast<MediaPlayer>(audio.player);
     if (!player)
         return;
     const bool live = !player->disposed();
@@ -241,7 +241,7 @@ void FloatingVideoHost::expandVideo()
     if (!state())
         return;
     const MiniVideoPlayerState video = *state();
-    const std::shared_ptr<MpvPlayer> player = std::dynamic_pointer_cast<MpvPlayer>(video.player);
+    const std::shared_ptr<MediaPlayer> player = std::dynamic_pointer_cast<MediaPlayer>(video.player);
     if (!player)
         return;
     const bool live = !player->disposed();

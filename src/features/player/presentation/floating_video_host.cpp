@@ -5,8 +5,8 @@
 #include "core/utils/required_port.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/player_manager.h"
-#include "features/player/data/mini_player_position_service.h"
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
+#include "features/player/domain/mini_player_positions.h"
 #include "features/player/presentation/mini_player_rules.h"
 
 #include <QDir>
@@ -18,9 +18,9 @@ namespace {
 
 QString pathOf(const DownloadEntity& download) { return QDir(download.savePath).filePath(download.filename); }
 
-MpvPlayer* mpvOf(const std::optional<MiniVideoPlayerState>& state)
+MediaPlayer* mediaPlayerOf(const std::optional<MiniVideoPlayerState>& state)
 {
-    return state ? qobject_cast<MpvPlayer*>(state->player.get()) : nullptr;
+    return state ? qobject_cast<MediaPlayer*>(state->player.get()) : nullptr;
 }
 
 } // namespace
@@ -87,13 +87,13 @@ std::optional<std::pair<PlaybackSurfaceKind, QString>> FloatingVideoHost::surfac
     return std::make_pair(*session.kind, session.mediaKey);
 }
 
-MpvPlayer* FloatingVideoHost::player() const { return mpvOf(state()); }
+MediaPlayer* FloatingVideoHost::player() const { return mediaPlayerOf(state()); }
 
-MpvPlayer* FloatingVideoHost::fullPlayer() const { return m_videoScreen ? m_videoScreen->player() : nullptr; }
+MediaPlayer* FloatingVideoHost::fullPlayer() const { return m_videoScreen ? m_videoScreen->player() : nullptr; }
 
-MpvPlayer* FloatingVideoHost::audioPlayer() const
+MediaPlayer* FloatingVideoHost::audioPlayer() const
 {
-    return audioState() ? qobject_cast<MpvPlayer*>(audioState()->player.get()) : nullptr;
+    return audioState() ? qobject_cast<MediaPlayer*>(audioState()->player.get()) : nullptr;
 }
 
 QString FloatingVideoHost::audioFallbackThumbnail() const
@@ -113,16 +113,16 @@ bool FloatingVideoHost::shown() const
     return !m_services.controls->pipBlocksSurface(state()->pipSessionId.has_value());
 }
 
-std::shared_ptr<MpvPlayer> FloatingVideoHost::createPlayer()
+std::shared_ptr<MediaPlayer> FloatingVideoHost::createPlayer()
 {
     return m_services.players->create(m_services.settings->hardwareDecodeEnabled());
 }
 
-QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEntity download, qint64 startMs,
+QCoro::Task<std::shared_ptr<MediaPlayer>> FloatingVideoHost::openFresh(DownloadEntity download, qint64 startMs,
                                                                       std::function<bool()> stillWanted)
 {
     const Lifetime life(this);
-    std::shared_ptr<MpvPlayer> fresh = createPlayer();
+    std::shared_ptr<MediaPlayer> fresh = createPlayer();
     auto opening = fresh->open(pathOf(download));
     co_await std::move(opening);
     if (startMs > 0) {
@@ -131,7 +131,7 @@ QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEnt
     }
     if (!life || (stillWanted && !stillWanted())) {
         fresh->dispose();
-        co_return std::shared_ptr<MpvPlayer>();
+        co_return std::shared_ptr<MediaPlayer>();
     }
     co_return fresh;
 }
@@ -140,7 +140,7 @@ QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startM
 {
     const Lifetime life(this);
     auto opening = openFresh(download, startMs, std::move(stillWanted));
-    std::shared_ptr<MpvPlayer> fresh = co_await std::move(opening);
+    std::shared_ptr<MediaPlayer> fresh = co_await std::move(opening);
     if (!life || !fresh)
         co_return false;
     MiniVideoPlayerState next;
@@ -166,7 +166,7 @@ QCoro::Task<bool> FloatingVideoHost::playAudio(DownloadEntity download, qint64 s
 {
     const Lifetime life(this);
     auto opening = openFresh(download, startMs, std::move(stillWanted));
-    std::shared_ptr<MpvPlayer> fresh = co_await std::move(opening);
+    std::shared_ptr<MediaPlayer> fresh = co_await std::move(opening);
     if (!life || !fresh)
         co_return false;
     MiniPlayerState next;
@@ -216,8 +216,8 @@ void FloatingVideoHost::saveWhilePlaying()
 void FloatingVideoHost::retire(const QString& name, const DownloadEntity& download, std::shared_ptr<PipPlayer> player)
 {
     // A player left at its end has had that end recorded by the queue's advance.
-    auto* mpv = qobject_cast<MpvPlayer*>(player.get());
-    if (!(mpv && mpv->completed()))
+    auto* media = qobject_cast<MediaPlayer*>(player.get());
+    if (!(media && media->completed()))
         m_services.controls->saveResumePoint(download, *player);
     detach(disposeReplacedAfterFrame(name, std::move(player)), this);
 }
@@ -278,7 +278,7 @@ std::shared_ptr<PipPlayer> FloatingVideoHost::registeredPlayer(const QString& na
 
 QCoro::Task<> FloatingVideoHost::openFullPlayer(MiniVideoPlayerState state, bool playing)
 {
-    const std::shared_ptr<MpvPlayer> player = std::dynamic_pointer_cast<MpvPlayer>(state.player);
+    const std::shared_ptr<MediaPlayer> player = std::dynamic_pointer_cast<MediaPlayer>(state.player);
     if (!player)
         co_return;
     // The full player owns its player from here: the floating video's name lets go of it.
@@ -316,21 +316,21 @@ void FloatingVideoHost::closeAudio()
 
 void FloatingVideoHost::seekAudio(qint64 positionMs)
 {
-    MpvPlayer* player = audioPlayer();
+    MediaPlayer* player = audioPlayer();
     if (player && !player->disposed())
         detach(player->seek(std::max<qint64>(0, positionMs)), this);
 }
 
 void FloatingVideoHost::scrubAudio(qint64 positionMs)
 {
-    MpvPlayer* player = audioPlayer();
+    MediaPlayer* player = audioPlayer();
     if (player && !player->disposed())
         player->seekKeyframe(std::max<qint64>(0, positionMs));
 }
 
 void FloatingVideoHost::skipAudio(qint64 stepMs)
 {
-    MpvPlayer* player = audioPlayer();
+    MediaPlayer* player = audioPlayer();
     if (!player || player->disposed())
         return;
     const qint64 duration = player->cachedDurationMs() > 0 ? player->cachedDurationMs() : player->durationMs();
@@ -342,7 +342,7 @@ QVariant FloatingVideoHost::savedMiniPlayerOffset(qreal windowWidth, qreal windo
     const std::optional<QPointF> saved = m_services.positions->loadPosition();
     if (!saved)
         return {};
-    return MiniPlayerPositionService::clampPosition(*saved, QSizeF(windowWidth, windowHeight));
+    return MiniPlayerPositions::clampPosition(*saved, QSizeF(windowWidth, windowHeight));
 }
 
 void FloatingVideoHost::saveMiniPlayerOffset(QPointF offset)

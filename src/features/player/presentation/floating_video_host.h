@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/state_cell.h"
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/shared_playback_values.h"
 
@@ -23,7 +23,7 @@
 namespace korvel {
 
 class DesktopFiles;
-class MiniPlayerPositionService;
+class MiniPlayerPositions;
 class PlaybackQueueNotifier;
 class PlaybackSurfaceSessionNotifier;
 class PlayerManager;
@@ -54,13 +54,13 @@ class FloatingVideoHost final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the start-up")
-    Q_PROPERTY(korvel::MpvPlayer* player READ player NOTIFY changed)
+    Q_PROPERTY(korvel::MediaPlayer* player READ player NOTIFY changed)
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     // Drawn only while it owns the surface and no picture-in-picture window holds it.
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    Q_PROPERTY(korvel::MpvPlayer* fullPlayer READ fullPlayer NOTIFY changed)
+    Q_PROPERTY(korvel::MediaPlayer* fullPlayer READ fullPlayer NOTIFY changed)
     Q_PROPERTY(QString fullPlayerFileName READ fullPlayerFileName NOTIFY changed)
-    Q_PROPERTY(korvel::MpvPlayer* audioPlayer READ audioPlayer NOTIFY changed)
+    Q_PROPERTY(korvel::MediaPlayer* audioPlayer READ audioPlayer NOTIFY changed)
     Q_PROPERTY(QString audioFileName READ audioFileName NOTIFY changed)
     // The artwork, then the download's own thumbnail address when that fails.
     Q_PROPERTY(QString audioThumbnail READ audioThumbnail NOTIFY changed)
@@ -89,7 +89,7 @@ public:
         // Its frames and its toasts.
         std::shared_ptr<PlayerHostWindow> window;
         // Where the floating players were last dropped.
-        std::shared_ptr<MiniPlayerPositionService> positions;
+        std::shared_ptr<MiniPlayerPositions> positions;
         // What the full-window audio player keeps and steps through.
         std::shared_ptr<WatchProgressService> progress;
         std::shared_ptr<PlaybackQueueNotifier> queue;
@@ -112,7 +112,7 @@ public:
         // The file manager, for the image viewer and the trimmed clips.
         std::shared_ptr<DesktopFiles> desktop;
         VideoSubtitleServices videoSubtitles;
-        std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
+        std::shared_ptr<PreviewFrameExtractor> playerFfmpeg;
         std::shared_ptr<VideoTrimmer> playerTrim;
         QuickEditServices quickEdit;
         // Whether the main window fills the screen, shared with every surface.
@@ -151,7 +151,7 @@ public:
     void disposePlayer(const QString& name);
     std::shared_ptr<PipPlayer> registeredPlayer(const QString& name) const;
     // A new player with the hardware decode setting applied.
-    std::shared_ptr<MpvPlayer> createPlayer();
+    std::shared_ptr<MediaPlayer> createPlayer();
 
     // The full player screen takes the player over.
     QCoro::Task<> openFullPlayer(MiniVideoPlayerState state, bool playing);
@@ -180,12 +180,12 @@ public:
     QCoro::Task<> pauseVideoPlayers();
     PlayerManager& registry() const { return *m_services.registry; }
 
-    MpvPlayer* player() const;
+    MediaPlayer* player() const;
     QString fileName() const { return state() ? state()->download.filename : QString(); }
     bool shown() const;
-    MpvPlayer* fullPlayer() const;
+    MediaPlayer* fullPlayer() const;
     QString fullPlayerFileName() const { return m_videoScreen ? m_videoScreen->download().filename : QString(); }
-    MpvPlayer* audioPlayer() const;
+    MediaPlayer* audioPlayer() const;
     QString audioFileName() const { return audioState() ? audioState()->download.filename : QString(); }
     QString audioThumbnail() const { return audioState() ? audioState()->thumbnail.value_or(QString()) : QString(); }
     QString audioFallbackThumbnail() const;
@@ -230,7 +230,7 @@ private:
     QCoro::Task<> disposeReplacedAfterFrame(QString name, std::shared_ptr<PipPlayer> replaced);
     // A fresh player with the download's file open at `startMs`, paused; none
     // (the player let go) when `stillWanted` no longer holds by then.
-    QCoro::Task<std::shared_ptr<MpvPlayer>> openFresh(DownloadEntity download, qint64 startMs,
+    QCoro::Task<std::shared_ptr<MediaPlayer>> openFresh(DownloadEntity download, qint64 startMs,
                                                       std::function<bool()> stillWanted);
     // The player a switch leaves: its resume point is kept and it goes after the next frame.
     void retire(const QString& name, const DownloadEntity& download, std::shared_ptr<PipPlayer> player);

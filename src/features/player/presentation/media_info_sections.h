@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/player/data/player_track.h"
+#include "features/player/domain/player_track.h"
 #include "features/player/presentation/player_info_row.h"
 
 #include <optional>

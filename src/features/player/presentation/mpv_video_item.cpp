@@ -1,6 +1,6 @@
 #include "features/player/presentation/mpv_video_item.h"
 
-#include "features/player/data/mpv_video_renderer.h"
+#include "features/player/domain/video_frame_source.h"
 #include "features/player/presentation/adaptive_video_output.h"
 
 #include <QQuickWindow>
@@ -15,7 +15,7 @@ namespace {
 // The player's controller as the adaptive output drives it.
 class ControllerSize final : public VideoOutputTarget {
 public:
-    explicit ControllerSize(MpvVideoRenderer* renderer)
+    explicit ControllerSize(VideoFrameSource* renderer)
         : m_renderer(renderer)
     {
     }
@@ -23,7 +23,7 @@ public:
     void useAutomaticSize() override { m_renderer->setOutputSize(QSize()); }
 
 private:
-    MpvVideoRenderer* m_renderer;
+    VideoFrameSource* m_renderer;
 };
 
 // A node that owns the texture it shows: a wrapper of the controller's
@@ -46,7 +46,7 @@ MpvVideoItem::MpvVideoItem(QQuickItem* parent)
 
 MpvVideoItem::~MpvVideoItem() = default;
 
-void MpvVideoItem::setPlayer(MpvPlayer* player)
+void MpvVideoItem::setPlayer(MediaPlayer* player)
 {
     if (player == m_player)
         return;
@@ -57,9 +57,9 @@ void MpvVideoItem::setPlayer(MpvPlayer* player)
     m_shownSerial = 0;
     if (player && player->videoController()) {
         m_frameReady =
-            connect(player->videoController(), &MpvVideoRenderer::frameReady, this, &QQuickItem::update, Qt::QueuedConnection);
+            connect(player->videoController(), &VideoFrameSource::frameReady, this, &QQuickItem::update, Qt::QueuedConnection);
         // A disposed player draws nothing more.
-        m_disposal = connect(player, &MpvPlayer::aboutToDispose, this, [this] {
+        m_disposal = connect(player, &MediaPlayer::aboutToDispose, this, [this] {
             m_output->setTarget(nullptr);
             m_player = nullptr;
             update();
@@ -88,12 +88,12 @@ QString MpvVideoItem::renderPath() const
 void MpvVideoItem::bindOutput()
 {
     disconnect(m_videoSize);
-    MpvVideoRenderer* renderer = m_sizesOutput && m_player ? m_player->videoController() : nullptr;
+    VideoFrameSource* renderer = m_sizesOutput && m_player ? m_player->videoController() : nullptr;
     m_target = renderer ? std::make_unique<ControllerSize>(renderer) : nullptr;
     m_output->setTarget(m_target.get());
     if (renderer) {
         m_output->setSourceSize(m_player->videoSize());
-        m_videoSize = connect(m_player, &MpvPlayer::videoSizeChanged, this,
+        m_videoSize = connect(m_player, &MediaPlayer::videoSizeChanged, this,
                               [this](QSize size) { m_output->setSourceSize(size); });
         layOut();
     }
@@ -127,7 +127,7 @@ void MpvVideoItem::releaseResources() { m_shownSerial = 0; }
 // the newest frame the controller's thread has published.
 QSGNode* MpvVideoItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    MpvVideoRenderer* renderer = m_player && !m_player->disposed() ? m_player->videoController() : nullptr;
+    VideoFrameSource* renderer = m_player && !m_player->disposed() ? m_player->videoController() : nullptr;
     const VideoFrame frame = renderer ? renderer->latestFrame() : VideoFrame();
     if (!frame.serial) {
         delete old;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -16,7 +16,7 @@ class VideoOutputTarget;
 // The player as views see it: its progress, its playing flag and togglePause.
 struct MpvPlayerForeign {
     Q_GADGET
-    QML_FOREIGN(korvel::MpvPlayer)
+    QML_FOREIGN(korvel::MediaPlayer)
     QML_NAMED_ELEMENT(MpvPlayer)
     QML_UNCREATABLE("Made by the playback hosts")
 };
@@ -29,7 +29,7 @@ struct MpvPlayerForeign {
 class MpvVideoItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvel::MpvPlayer* player READ player WRITE setPlayer NOTIFY playerChanged)
+    Q_PROPERTY(korvel::MediaPlayer* player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(bool sizesOutput READ sizesOutput WRITE setSizesOutput NOTIFY sizesOutputChanged)
     // Frames shown so far; a new player starts from 0.
     Q_PROPERTY(int framesRendered READ framesRendered NOTIFY framesRenderedChanged)
@@ -39,8 +39,8 @@ public:
     explicit MpvVideoItem(QQuickItem* parent = nullptr);
     ~MpvVideoItem() override;
 
-    MpvPlayer* player() const { return m_player; }
-    void setPlayer(MpvPlayer* player);
+    MediaPlayer* player() const { return m_player; }
+    void setPlayer(MediaPlayer* player);
     bool sizesOutput() const { return m_sizesOutput; }
     void setSizesOutput(bool sizes);
     int framesRendered() const { return m_frames.load(); }
@@ -61,7 +61,7 @@ private:
     void bindOutput();
     void layOut();
 
-    QPointer<MpvPlayer> m_player;
+    QPointer<MediaPlayer> m_player;
     QMetaObject::Connection m_frameReady;
     QMetaObject::Connection m_disposal;
     QMetaObject::Connection m_videoSize;

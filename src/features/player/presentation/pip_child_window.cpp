@@ -11,8 +11,8 @@
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playback_state/hardware_decode.h"
 #include "features/playback_state/player_safety.h"
-#include "features/player/data/mpv_player.h"
-#include "features/player/data/mpv_video_renderer.h"
+#include "features/player/domain/media_player.h"
+#include "features/player/domain/video_frame_source.h"
 #include "features/player/presentation/latch_opened.h"
 
 #include <QGuiApplication>
@@ -150,7 +150,7 @@ void PipChildWindow::watchWindow() {
 }
 
 QCoro::Task<> PipChildWindow::openRequest(DesktopPipLaunchRequest request) {
-    const std::shared_ptr<MpvPlayer> player = m_player;
+    const std::shared_ptr<MediaPlayer> player = m_player;
     auto opening = player->open(request.sourcePath);
     co_await std::move(opening);
     auto tracks = selectDesktopPipTracks(player, request.audioTrack, request.subtitleTrack);
@@ -222,12 +222,12 @@ QCoro::Task<> PipChildWindow::initialize() {
 // The window shows once the player has drawn its first frame, or after the
 // limit anyway. The frame is the renderer's: a hidden window draws nothing.
 QCoro::Task<> PipChildWindow::waitForFirstFrame() {
-    MpvVideoRenderer* renderer = m_player->videoController();
+    VideoFrameSource* renderer = m_player->videoController();
     if (!renderer)
         co_return;
     auto drawn = std::make_shared<Latch>();
     connect(
-        renderer, &MpvVideoRenderer::frameReady, drawn.get(), [drawn] { drawn->open(); },
+        renderer, &VideoFrameSource::frameReady, drawn.get(), [drawn] { drawn->open(); },
         Qt::QueuedConnection);
     connect(renderer, &QObject::destroyed, drawn.get(), [drawn] { drawn->open(); });
     auto waiting = latchOpenedWithin(drawn, m_options.firstFrameLimit, m_options.timers);
@@ -412,7 +412,7 @@ QCoro::Task<Json> PipChildWindow::handleWindowMethod(QString method, Json argume
     co_return Json(nullptr);
 }
 
-QCoro::Task<DesktopPipPlaybackState> PipChildWindow::switchPlayback(std::shared_ptr<MpvPlayer> player,
+QCoro::Task<DesktopPipPlaybackState> PipChildWindow::switchPlayback(std::shared_ptr<MediaPlayer> player,
                                                                    DesktopPipLaunchRequest request) {
     const Lifetime life(this);
     auto pausing = player->pause();
@@ -449,7 +449,7 @@ QCoro::Task<DesktopPipPlaybackState> PipChildWindow::replacePlayback(DesktopPipL
     const DesktopPipLaunchRequest kept = m_request;
     const DesktopPipPlaybackState before = snapshot();
     // The window's player stays alive through the replacement, whatever becomes of the window.
-    const std::shared_ptr<MpvPlayer> player = m_player;
+    const std::shared_ptr<MediaPlayer> player = m_player;
     auto switching = switchPlayback(player, request);
     Caught<DesktopPipPlaybackState> switched = co_await caught(std::move(switching));
     if (switched.isSuccess())

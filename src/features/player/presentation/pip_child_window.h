@@ -4,7 +4,7 @@
 #include "core/utils/json.h"
 #include "features/playback_state/desktop_pip_protocol.h"
 #include "features/player/presentation/player_host_ports.h"
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,7 +48,7 @@ class PipChildWindow final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the picture-in-picture service")
-    Q_PROPERTY(korvel::MpvPlayer* player READ player CONSTANT)
+    Q_PROPERTY(korvel::MediaPlayer* player READ player CONSTANT)
     Q_PROPERTY(QString fileName READ fileName NOTIFY fileNameChanged)
     Q_PROPERTY(bool initialized READ initialized NOTIFY initializedChanged)
     Q_PROPERTY(bool hostReady READ hostReady NOTIFY hostReadyChanged)
@@ -74,7 +74,7 @@ public:
     // The host's calls on this window's controller.
     QCoro::Task<Json> handleWindowMethod(QString method, Json arguments);
 
-    MpvPlayer* player() const { return m_player.get(); }
+    MediaPlayer* player() const { return m_player.get(); }
     QString fileName() const { return m_request.fileName; }
     // The text the host sent for a label, or the fallback where it sent none.
     Q_INVOKABLE QString label(const QString& key, const QString& fallback) const;
@@ -109,7 +109,7 @@ private:
     QCoro::Task<> openRequest(DesktopPipLaunchRequest request);
     QCoro::Task<> seekToRequestedPosition(qint64 positionMs);
     QCoro::Task<DesktopPipPlaybackState> replacePlayback(DesktopPipLaunchRequest request);
-    QCoro::Task<DesktopPipPlaybackState> switchPlayback(std::shared_ptr<MpvPlayer> player,
+    QCoro::Task<DesktopPipPlaybackState> switchPlayback(std::shared_ptr<MediaPlayer> player,
                                                         DesktopPipLaunchRequest request);
     void configureWindow(std::optional<QPointF> hostWindowCenter);
     void watchWindow();
@@ -125,7 +125,7 @@ private:
     Options m_options;
     DesktopPipEventChannel m_channel;
     DesktopPipLaunchRequest m_request;
-    std::shared_ptr<MpvPlayer> m_player;
+    std::shared_ptr<MediaPlayer> m_player;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<TimerSource::Handle> m_stateTimer;

@@ -10,13 +10,13 @@
 
 namespace korvel {
 
-class MpvPlayer;
+class MediaPlayer;
 
 // Makes the players every surface of the main window plays in.
 class PlayerFactory {
 public:
     virtual ~PlayerFactory() = default;
-    virtual std::shared_ptr<MpvPlayer> create(bool hardwareDecode) = 0;
+    virtual std::shared_ptr<MediaPlayer> create(bool hardwareDecode) = 0;
 };
 
 // The user's playback settings as they stand now.

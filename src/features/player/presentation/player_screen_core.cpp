@@ -11,7 +11,7 @@
 #include "features/playback_state/player_safety.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/watch_progress_service.h"
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -47,9 +47,9 @@ QString PlayerScreenCore::path() const
 
 void PlayerScreenCore::subscribe()
 {
-    MpvPlayer* player = m_player.get();
-    connect(player, &MpvPlayer::progressChanged, this, &PlayerScreenCore::onPosition);
-    connect(player, &MpvPlayer::bufferingChanged, this, [this](bool buffering) {
+    MediaPlayer* player = m_player.get();
+    connect(player, &MediaPlayer::progressChanged, this, &PlayerScreenCore::onPosition);
+    connect(player, &MediaPlayer::bufferingChanged, this, [this](bool buffering) {
         if (live())
             m_screen.playback.buffering->set(buffering);
     });
@@ -105,7 +105,7 @@ QCoro::Task<> PlayerScreenCore::openAndStart(QString file)
     syncProviders();
     opened();
     if (m_inputs.autoPlay) {
-        auto playing = guarded([](MpvPlayer& player) { return player.play(); });
+        auto playing = guarded([](MediaPlayer& player) { return player.play(); });
         co_await std::move(playing);
         if (!life || !live())
             co_return;
@@ -152,7 +152,7 @@ QCoro::Task<> PlayerScreenCore::seekToResumePosition(std::optional<qint64> targe
         syncProviders();
         co_return;
     }
-    const auto seekTarget = [target](MpvPlayer& player) { return player.seek(target); };
+    const auto seekTarget = [target](MediaPlayer& player) { return player.seek(target); };
     auto seeking = guarded(seekTarget);
     co_await std::move(seeking);
     if (!life || !live())
@@ -193,10 +193,10 @@ QCoro::Task<> PlayerScreenCore::resumeHandedOverPlayer()
     if (!life || !live())
         co_return;
     if (m_inputs.autoPlay) {
-        auto resuming = guarded([](MpvPlayer& player) { return player.play(); });
+        auto resuming = guarded([](MediaPlayer& player) { return player.play(); });
         co_await std::move(resuming);
     } else if (playing()) {
-        auto pausing = guarded([](MpvPlayer& player) { return player.pause(); });
+        auto pausing = guarded([](MediaPlayer& player) { return player.pause(); });
         co_await std::move(pausing);
     }
 }
@@ -226,17 +226,17 @@ bool PlayerScreenCore::playing() const
     return !disposed() && m_player && !m_player->disposed() && m_player->playing();
 }
 
-QCoro::Task<> PlayerScreenCore::guarded(std::function<QCoro::Task<>(MpvPlayer&)> command)
+QCoro::Task<> PlayerScreenCore::guarded(std::function<QCoro::Task<>(MediaPlayer&)> command)
 {
     if (disposed() || !m_player || m_player->disposed())
         co_return;
-    const std::shared_ptr<MpvPlayer> player = m_player;
+    const std::shared_ptr<MediaPlayer> player = m_player;
     const Caught<void> ran = co_await caught(hookTask(std::move(command), *player));
     if (ran.isFailure() && !isDisposedPlayerError(ran.exceptionOrNull()))
         ran.dataOrThrow();
 }
 
-void PlayerScreenCore::run(std::function<QCoro::Task<>(MpvPlayer&)> command) { detach(guarded(std::move(command)), this); }
+void PlayerScreenCore::run(std::function<QCoro::Task<>(MediaPlayer&)> command) { detach(guarded(std::move(command)), this); }
 
 void PlayerScreenCore::startLifecycleTracking()
 {

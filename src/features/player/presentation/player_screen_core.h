@@ -12,7 +12,7 @@
 
 namespace korvel {
 
-class MpvPlayer;
+class MediaPlayer;
 
 // What the full-window audio and video screens share: the player they own,
 // resume points on opening, watch progress while it plays, the end of the
@@ -25,14 +25,14 @@ public:
     struct Inputs {
         DownloadEntity download;
         // A live player to take over, unregistered from its former name.
-        std::shared_ptr<MpvPlayer> existingPlayer;
+        std::shared_ptr<MediaPlayer> existingPlayer;
         std::optional<qint64> initialPositionMs;
         // Fresh: play once open. Take-over: end up playing (true) or paused.
         bool autoPlay = true;
     };
 
     const DownloadEntity& download() const { return m_inputs.download; }
-    MpvPlayer* player() const { return m_player.get(); }
+    MediaPlayer* player() const { return m_player.get(); }
     bool disposed() const { return m_disposal.ended(); }
     bool playing() const;
 
@@ -62,8 +62,8 @@ protected:
     QCoro::Task<> saveWatchProgress();
     QCoro::Task<> onPlaybackCompleted();
     // Runs a player command unless the screen or its player is gone.
-    QCoro::Task<> guarded(std::function<QCoro::Task<>(MpvPlayer&)> command);
-    void run(std::function<QCoro::Task<>(MpvPlayer&)> command);
+    QCoro::Task<> guarded(std::function<QCoro::Task<>(MediaPlayer&)> command);
+    void run(std::function<QCoro::Task<>(MediaPlayer&)> command);
     // Follows the player's position and buffering into the shared values.
     void subscribe();
     void startLifecycleTracking();
@@ -85,7 +85,7 @@ protected:
     Inputs m_inputs;
     PlayerScreenServices m_screen;
     QString m_kind;
-    std::shared_ptr<MpvPlayer> m_player;
+    std::shared_ptr<MediaPlayer> m_player;
     std::unique_ptr<TimerSource::Handle> m_progressTimer;
     QMetaObject::Connection m_completion;
     std::optional<qint64> m_lastPublishedMs;

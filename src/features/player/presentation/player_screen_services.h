@@ -10,7 +10,7 @@
 
 namespace korvel {
 
-class MpvPlayer;
+class MediaPlayer;
 class PlaybackQueueNotifier;
 class WatchProgressService;
 
@@ -20,7 +20,7 @@ class PlayerScreenHost {
 public:
     virtual ~PlayerScreenHost() = default;
     // A new player with the hardware decode setting applied.
-    virtual std::shared_ptr<MpvPlayer> createPlayer() = 0;
+    virtual std::shared_ptr<MediaPlayer> createPlayer() = 0;
     virtual void registerPlayer(const QString& name, std::shared_ptr<PipPlayer> player) = 0;
     // Forgets the name without disposing the player.
     virtual void unregisterPlayer(const QString& name) = 0;

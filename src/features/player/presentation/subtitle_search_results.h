@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/player/data/opensubtitles_service.h"
+#include "features/player/domain/subtitle_search_client.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

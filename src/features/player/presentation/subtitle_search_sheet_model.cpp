@@ -3,12 +3,10 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
-#include "core/services/secret_storage/credential_store.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/durable_file.h"
-#include "features/player/data/opensubtitles_transfer.h"
 #include "features/player/presentation/subtitle_search_results.h"
 
 #include <QCoroFuture>
@@ -28,11 +26,10 @@ const QString defaultLanguage = u"en"_s;
 
 // Fetches the file and writes it; runs on what it was given, so a download
 // the sheet no longer waits for still ends in its file.
-QCoro::Task<QString> fetchAndSave(OpenSubtitlesService service, qint64 fileId, QString target)
+QCoro::Task<QString> fetchAndSave(std::shared_ptr<SubtitleSearchClient> subtitles, QString key, qint64 fileId,
+                                  QString target)
 {
-    auto linking = service.getDownloadLink(fileId);
-    const QString link = co_await std::move(linking);
-    auto fetching = service.downloadSubtitleContent(link);
+    auto fetching = subtitles->fetch(std::move(key), fileId);
     const QString text = co_await std::move(fetching);
     QByteArray bytes = text.toUtf8();
     QFuture<std::optional<QString>> writing = QtConcurrent::run([target, bytes = std::move(bytes)] {
@@ -69,8 +66,8 @@ SubtitleSearchSheetModel::SubtitleSearchSheetModel(QString mediaPath, SubtitleSe
     , m_services(std::move(services))
     , m_results(new SubtitleSearchResults(this))
 {
-    if (!m_services.preferences || !m_services.credentials || !m_services.client || !m_services.timers)
-        throw std::invalid_argument("The subtitle search needs its stores, HTTP client and timers");
+    if (!m_services.preferences || !m_services.subtitles)
+        throw std::invalid_argument("The subtitle search needs its preferences and the subtitle service");
     m_queryField = QFileInfo(m_mediaPath).completeBaseName();
 }
 
@@ -90,11 +87,6 @@ void SubtitleSearchSheetModel::update(SubtitleSearchSheetState next)
         return;
     m_state = std::move(next);
     Q_EMIT stateChanged();
-}
-
-OpenSubtitlesService SubtitleSearchSheetModel::service(const QString& key) const
-{
-    return OpenSubtitlesService(key, *m_services.client, m_services.timers, m_services.endpoint);
 }
 
 QString SubtitleSearchSheetModel::currentKey() const
@@ -117,7 +109,7 @@ QString SubtitleSearchSheetModel::errorKeyFor(const std::exception_ptr& error) c
 QCoro::Task<> SubtitleSearchSheetModel::load()
 {
     const Lifetime life(this);
-    auto asking = readOpenSubtitlesApiKey(m_services.preferences, m_services.credentials);
+    auto asking = m_services.subtitles->readApiKey();
     auto reading = caught(std::move(asking));
     const auto key = co_await std::move(reading);
     if (!life || !m_shown)
@@ -142,7 +134,7 @@ QCoro::Task<> SubtitleSearchSheetModel::saveApiKey()
     const QString key = m_apiKeyField.trimmed();
     if (key.isEmpty())
         co_return;
-    co_await m_services.credentials->write(openSubtitlesApiKeyName, key);
+    co_await m_services.subtitles->saveApiKey(key);
     if (!life || !m_shown)
         co_return;
     SubtitleSearchSheetState next = m_state;
@@ -182,8 +174,7 @@ QCoro::Task<> SubtitleSearchSheetModel::search()
     next.errorKey.clear();
     update(std::move(next));
     m_results->reset({});
-    const OpenSubtitlesService client = service(key);
-    auto asking = client.searchSubtitles(query, language);
+    auto asking = m_services.subtitles->search(key, query, language);
     auto searching = caught(std::move(asking));
     const auto found = co_await std::move(searching);
     if (!life || !m_shown)
@@ -212,9 +203,9 @@ QCoro::Task<> SubtitleSearchSheetModel::download(SubtitleResult hit)
     next.errorKey.clear();
     update(std::move(next));
     // Named, not temporaries: GCC 12 mishandles temporaries in coroutine calls.
-    OpenSubtitlesService client = service(key);
+    std::shared_ptr<SubtitleSearchClient> subtitles = m_services.subtitles;
     QString target = subtitleFileFor(m_mediaPath, hit.language);
-    auto fetching = fetchAndSave(std::move(client), hit.fileId, std::move(target));
+    auto fetching = fetchAndSave(std::move(subtitles), key, hit.fileId, std::move(target));
     auto saving = caught(std::move(fetching));
     const auto saved = co_await std::move(saving);
     if (!life || !m_shown)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/player/data/opensubtitles_service.h"
+#include "features/player/domain/subtitle_search_client.h"
 #include "features/player/presentation/subtitle_search_results.h"
 
 #include <QCoroTask>
@@ -10,13 +10,9 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace korvel {
 
-class CredentialStore;
 class PreferenceStore;
-class TimerSource;
 
 struct SubtitleSearchSheetState {
     Q_GADGET
@@ -42,14 +38,11 @@ public:
     bool operator==(const SubtitleSearchSheetState&) const = default;
 };
 
-// What the sheet reaches: the stores of the key and the last language, and
-// the subtitle service on the shared HTTP client.
+// What the sheet reaches: the store of the last language, and the subtitle
+// service with the user's key.
 struct SubtitleSearchServices {
     std::shared_ptr<PreferenceStore> preferences;
-    std::shared_ptr<CredentialStore> credentials;
-    QNetworkAccessManager* client = nullptr;
-    std::shared_ptr<TimerSource> timers;
-    OpenSubtitlesEndpoint endpoint;
+    std::shared_ptr<SubtitleSearchClient> subtitles;
 };
 
 // Where a subtitle of `language` for the media is saved: beside it, named
@@ -109,7 +102,6 @@ private:
     void update(SubtitleSearchSheetState next);
     QString currentKey() const;
     QString errorKeyFor(const std::exception_ptr& error) const;
-    OpenSubtitlesService service(const QString& key) const;
 
     QString m_mediaPath;
     SubtitleSearchServices m_services;

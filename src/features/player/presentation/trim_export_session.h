@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/player/data/player_trim_use_case.h"
+#include "features/player/domain/video_trimmer.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -13,9 +13,9 @@
 #include "features/playback_state/player_safety.h"
 #include "features/playback_state/player_speed_and_chapters.h"
 #include "features/playback_state/watch_progress_service.h"
-#include "features/player/data/mpv_player.h"
-#include "features/player/data/mpv_video_renderer.h"
-#include "features/player/data/player_screenshot_tool.h"
+#include "features/player/domain/media_player.h"
+#include "features/player/domain/video_frame_source.h"
+#include "features/player/domain/video_screenshotter.h"
 #include "features/player/presentation/audio_player_rules.h"
 #include "features/player/presentation/media_info_sections.h"
 #include "features/player/presentation/video_player_rules.h"
@@ -97,7 +97,7 @@ void VideoPlayerScreenState::start()
     m_subtitles->attach(m_player);
     m_subtitles->start(!takeOver);
     subscribe();
-    connect(m_player.get(), &MpvPlayer::playbackChanged, this, &VideoPlayerScreenState::playingChanged);
+    connect(m_player.get(), &MediaPlayer::playbackChanged, this, &VideoPlayerScreenState::playingChanged);
     if (takeOver) {
         startLifecycleTracking();
         appLogger().info(QStringLiteral("VideoPlayerScreen: Using existing player from PiP"));
@@ -167,11 +167,11 @@ void VideoPlayerScreenState::failLoad(const QString& message)
 
 void VideoPlayerScreenState::recordFirstFrameLatency()
 {
-    MpvVideoRenderer* renderer = m_player ? m_player->videoController() : nullptr;
+    VideoFrameSource* renderer = m_player ? m_player->videoController() : nullptr;
     if (!renderer || !m_firstFrameStopwatch.isValid())
         return;
     // Frames arrive from the render thread: only the first one counts.
-    m_firstFrame = connect(renderer, &MpvVideoRenderer::frameReady, this, [this] {
+    m_firstFrame = connect(renderer, &VideoFrameSource::frameReady, this, [this] {
         disconnect(m_firstFrame);
         if (m_firstFrameTimeout)
             m_firstFrameTimeout->cancel();
@@ -328,7 +328,7 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
     const Lifetime life(this);
     // What the rollback needs outlives the screen, which may close while the window starts.
     const VideoPlayerScreenServices services = m_services;
-    const std::shared_ptr<MpvPlayer> player = m_player;
+    const std::shared_ptr<MediaPlayer> player = m_player;
     const QString key = mediaKey();
     MiniVideoPlayerState state;
     state.player = player;
@@ -409,7 +409,7 @@ QCoro::Task<> VideoPlayerScreenState::closeTask()
     if (!life)
         co_return;
     try {
-        auto pausing = guarded([](MpvPlayer& player) { return player.pause(); });
+        auto pausing = guarded([](MediaPlayer& player) { return player.pause(); });
         co_await std::move(pausing);
     } catch (...) {
         // A pause that fails does not keep the screen open.
@@ -497,12 +497,12 @@ void VideoPlayerScreenState::showFeedback(VideoFeedback feedback)
 
 void VideoPlayerScreenState::togglePlayPause()
 {
-    run([](MpvPlayer& player) { return player.playing() ? player.pause() : player.play(); });
+    run([](MediaPlayer& player) { return player.playing() ? player.pause() : player.play(); });
 }
 
 void VideoPlayerScreenState::seekTo(qint64 positionMs)
 {
-    run([positionMs](MpvPlayer& player) { return player.seek(positionMs); });
+    run([positionMs](MediaPlayer& player) { return player.seek(positionMs); });
 }
 
 void VideoPlayerScreenState::seek(double positionMs) { seekTo(std::max<qint64>(0, std::llround(positionMs))); }
@@ -518,7 +518,7 @@ void VideoPlayerScreenState::changeVolume(double volume)
     if (disposed() || !m_player || m_player->disposed())
         return;
     const double level = std::clamp(volume, 0.0, 1.0);
-    run([level](MpvPlayer& player) { return player.setVolume(level * 100.0); });
+    run([level](MediaPlayer& player) { return player.setVolume(level * 100.0); });
     m_services.playback.volume->set(level);
 }
 
@@ -526,7 +526,7 @@ void VideoPlayerScreenState::changeSpeed(double speed)
 {
     if (disposed() || !m_player || m_player->disposed())
         return;
-    run([speed](MpvPlayer& player) { return player.setRate(speed); });
+    run([speed](MediaPlayer& player) { return player.setRate(speed); });
     m_services.playback.speed->set(speed);
 }
 
@@ -548,7 +548,7 @@ void VideoPlayerScreenState::frameStep(bool forward)
     if (disposed() || !m_player || m_player->disposed())
         return;
     if (m_player->playing())
-        run([](MpvPlayer& player) { return player.pause(); });
+        run([](MediaPlayer& player) { return player.pause(); });
     seekTo(frameStepTarget(m_player->positionMs(), forward));
     VideoFeedback feedback;
     feedback.type = VideoFeedback::Type::frameStep;
@@ -620,7 +620,7 @@ void VideoPlayerScreenState::toggleTrimMode()
 {
     m_trimMode = !m_trimMode;
     if (m_trimMode) {
-        run([](MpvPlayer& player) { return player.pause(); });
+        run([](MediaPlayer& player) { return player.pause(); });
         setShowControls(true);
     } else {
         m_trimStart.reset();
@@ -657,7 +657,7 @@ void VideoPlayerScreenState::previewTrim()
     if (!m_trimStart)
         return;
     seekTo(*m_trimStart);
-    run([](MpvPlayer& player) { return player.play(); });
+    run([](MediaPlayer& player) { return player.play(); });
 }
 
 void VideoPlayerScreenState::resetTrim()

@@ -26,7 +26,7 @@
 namespace korvel {
 
 class DesktopFiles;
-class MpvPlayer;
+class MediaPlayer;
 class PlaybackQueueNotifier;
 class VideoScreenshotter;
 class WatchProgressService;
@@ -53,7 +53,7 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
     VideoSubtitleServices subtitles;
     // The player's own ffmpeg runs for the seek bar's preview frames, and
     // the trim export of the marked range; both required.
-    std::shared_ptr<PlayerFfmpegTools> ffmpeg;
+    std::shared_ptr<PreviewFrameExtractor> ffmpeg;
     std::shared_ptr<VideoTrimmer> trim;
     // The floating video and the picture-in-picture window the player is
     // handed to, and the file manager that shows a trimmed clip; all required.
@@ -93,7 +93,7 @@ class VideoPlayerScreenState final : public PlayerScreenCore {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened by the floating players' host")
-    Q_PROPERTY(korvel::MpvPlayer* player READ player CONSTANT)
+    Q_PROPERTY(korvel::MediaPlayer* player READ player CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)

@@ -16,7 +16,7 @@ constexpr Microseconds restBeforeFrame = std::chrono::milliseconds(100);
 
 } // namespace
 
-VideoSeekPreview::VideoSeekPreview(DownloadEntity download, QString mediaPath, std::shared_ptr<PlayerFfmpegTools> tools,
+VideoSeekPreview::VideoSeekPreview(DownloadEntity download, QString mediaPath, std::shared_ptr<PreviewFrameExtractor> tools,
                                    std::shared_ptr<TimerSource> timers, QObject* parent)
     : QObject(parent)
     , m_download(std::move(download))

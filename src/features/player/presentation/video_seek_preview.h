@@ -2,7 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/player/data/player_ffmpeg_tools.h"
+#include "features/player/domain/thumbnail_preview_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -27,7 +27,7 @@ class VideoSeekPreview final : public QObject {
     // Audio files have no frames to show.
     Q_PROPERTY(bool showsFrames READ showsFrames CONSTANT)
 public:
-    VideoSeekPreview(DownloadEntity download, QString mediaPath, std::shared_ptr<PlayerFfmpegTools> tools,
+    VideoSeekPreview(DownloadEntity download, QString mediaPath, std::shared_ptr<PreviewFrameExtractor> tools,
                      std::shared_ptr<TimerSource> timers, QObject* parent = nullptr);
     ~VideoSeekPreview() override;
 

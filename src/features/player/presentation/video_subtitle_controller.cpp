@@ -8,7 +8,7 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "features/playback_state/player_prefs_service.h"
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"
 #include "features/player/presentation/video_player_rules.h"
 
@@ -31,7 +31,7 @@ const QString bottomPaddingKey = QStringLiteral("subtitle_bottom_padding");
 
 bool usableTrackId(const std::optional<QString>& id) { return id && *id != QLatin1String("no"); }
 
-QCoro::Task<> setPlayerProperty(MpvPlayer& player, QByteArray name, QByteArray value)
+QCoro::Task<> setPlayerProperty(MediaPlayer& player, QByteArray name, QByteArray value)
 {
     auto setting = player.setPropertyAsync(std::move(name), std::move(value));
     co_await std::move(setting);
@@ -53,11 +53,11 @@ VideoSubtitleController::VideoSubtitleController(Inputs inputs, VideoSubtitleSer
 
 VideoSubtitleController::~VideoSubtitleController() { dispose(); }
 
-void VideoSubtitleController::attach(std::shared_ptr<MpvPlayer> player)
+void VideoSubtitleController::attach(std::shared_ptr<MediaPlayer> player)
 {
     m_player = std::move(player);
     if (m_player)
-        connect(m_player.get(), &MpvPlayer::tracksChanged, this, &VideoSubtitleController::followPlayerTracks);
+        connect(m_player.get(), &MediaPlayer::tracksChanged, this, &VideoSubtitleController::followPlayerTracks);
     connect(this, &VideoSubtitleController::externalSubtitlesChanged, this, &VideoSubtitleController::recordShownTracks);
     followPlayerTracks();
 }
@@ -91,7 +91,7 @@ void VideoSubtitleController::followPlayerTracks()
     m_drawsText = text;
     Q_EMIT drawsTextChanged();
     // The player keeps drawing what the screen does not.
-    m_inputs.run([visible = QByteArray(text ? "no" : "yes")](MpvPlayer& player) {
+    m_inputs.run([visible = QByteArray(text ? "no" : "yes")](MediaPlayer& player) {
         return setPlayerProperty(player, QByteArrayLiteral("sub-visibility"), visible);
     });
 }
@@ -180,11 +180,11 @@ QCoro::Task<> VideoSubtitleController::loadPlayerPrefs(bool applyToPlayer)
     const PlayerPrefs prefs = *stored;
     if (applyToPlayer) {
         if (prefs.speed != 1.0) {
-            m_inputs.run([speed = prefs.speed](MpvPlayer& player) { return player.setRate(speed); });
+            m_inputs.run([speed = prefs.speed](MediaPlayer& player) { return player.setRate(speed); });
             m_inputs.playback.speed->set(prefs.speed);
         }
         if (prefs.volume != 1.0) {
-            m_inputs.run([volume = prefs.volume](MpvPlayer& player) { return player.setVolume(volume * 100.0); });
+            m_inputs.run([volume = prefs.volume](MediaPlayer& player) { return player.setVolume(volume * 100.0); });
             m_inputs.playback.volume->set(prefs.volume);
         }
     }
@@ -205,7 +205,7 @@ void VideoSubtitleController::restoreTracks(std::optional<QString> subtitleId, s
         return;
     // The next track list is the opened file's.
     disconnect(m_trackRestore);
-    m_trackRestore = connect(m_player.get(), &MpvPlayer::tracksChanged, this, [this, subtitleId, audioId] {
+    m_trackRestore = connect(m_player.get(), &MediaPlayer::tracksChanged, this, [this, subtitleId, audioId] {
         disconnect(m_trackRestore);
         if (!live() || !m_player || m_player->disposed())
             return;
@@ -340,14 +340,14 @@ void VideoSubtitleController::releaseSearchSheet()
 
 void VideoSubtitleController::selectAudio(const PlayerTrack& track)
 {
-    m_inputs.run([selection = track.selection()](MpvPlayer& player) { return player.selectAudioTrack(selection); });
+    m_inputs.run([selection = track.selection()](MediaPlayer& player) { return player.selectAudioTrack(selection); });
     m_audio = track;
     Q_EMIT tracksChanged();
 }
 
 void VideoSubtitleController::selectSubtitle(const PlayerTrack& track)
 {
-    m_inputs.run([selection = track.selection()](MpvPlayer& player) { return player.selectSubtitleTrack(selection); });
+    m_inputs.run([selection = track.selection()](MediaPlayer& player) { return player.selectSubtitleTrack(selection); });
     m_subtitle = track;
     Q_EMIT tracksChanged();
 }
@@ -390,7 +390,7 @@ void VideoSubtitleController::setDelay(double delayMs)
         return;
     m_delayMs = next;
     Q_EMIT delayChanged();
-    m_inputs.run([seconds = QByteArray::number(double(next) / 1000.0, 'f', 3)](MpvPlayer& player) {
+    m_inputs.run([seconds = QByteArray::number(double(next) / 1000.0, 'f', 3)](MediaPlayer& player) {
         return setPlayerProperty(player, QByteArrayLiteral("sub-delay"), seconds);
     });
 }

@@ -4,7 +4,7 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/shared_playback_values.h"
-#include "features/player/data/player_track.h"
+#include "features/player/domain/player_track.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"
 #include "features/player/presentation/video_subtitle_files.h"
 #include "features/player/presentation/video_track_menu.h"
@@ -20,7 +20,7 @@
 
 namespace korvel {
 
-class MpvPlayer;
+class MediaPlayer;
 class PlayerPrefsService;
 class PreferenceStore;
 
@@ -82,14 +82,14 @@ public:
         std::shared_ptr<TimerSource> timers;
         SharedPlaybackValues playback;
         // Runs a player command unless the screen or its player is gone.
-        std::function<void(std::function<QCoro::Task<>(MpvPlayer&)>)> run;
+        std::function<void(std::function<QCoro::Task<>(MediaPlayer&)>)> run;
     };
 
     VideoSubtitleController(Inputs inputs, VideoSubtitleServices services, QObject* parent = nullptr);
     ~VideoSubtitleController() override;
 
     // The player the screen plays on, from its start.
-    void attach(std::shared_ptr<MpvPlayer> player);
+    void attach(std::shared_ptr<MediaPlayer> player);
     // Reads the look and the media's preferences; a fresh start applies
     // them to the player too, a take-over only the subtitle size and delay.
     void start(bool applyToPlayer);
@@ -164,7 +164,7 @@ private:
 
     Inputs m_inputs;
     VideoSubtitleServices m_services;
-    std::shared_ptr<MpvPlayer> m_player;
+    std::shared_ptr<MediaPlayer> m_player;
     QList<ExternalSubtitle> m_external;
     PlayerTrack m_audio = PlayerTrack::none();
     PlayerTrack m_subtitle = PlayerTrack::none();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/player/data/player_track.h"
+#include "features/player/domain/player_track.h"
 #include "features/player/presentation/video_subtitle_files.h"
 
 #include <QColor>

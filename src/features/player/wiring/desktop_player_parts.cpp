@@ -12,7 +12,7 @@ namespace {
 
 class MpvPlayerFactory final : public PlayerFactory {
 public:
-    std::shared_ptr<MpvPlayer> create(bool hardwareDecode) override
+    std::shared_ptr<MediaPlayer> create(bool hardwareDecode) override
     {
         MpvPlayer::Options player;
         player.video = createVideoControllerConfiguration(hardwareDecode, true);

@@ -48,9 +48,10 @@ void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& c
             co_return std::nullopt;
         co_return co_await manager->getBinaryPath(BinaryType::ffmpeg);
     };
-    options.playerFfmpeg =
+    const auto tools =
         std::make_shared<PlayerFfmpegTools>(ffmpeg, container.readShared(processWorkAdmissionGateProvider));
-    options.playerTrim = std::make_shared<TrimVideoUseCase>(options.playerFfmpeg);
+    options.playerFfmpeg = tools;
+    options.playerTrim = std::make_shared<TrimVideoUseCase>(tools);
     options.playerScreenshots = std::make_shared<PlayerScreenshotTool>(ffmpeg);
     options.fullscreen = container.readShared(isFullscreenProvider);
     options.videoSubtitles.prefs = container.readShared(playerPrefsServiceProvider);

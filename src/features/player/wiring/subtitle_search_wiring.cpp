@@ -8,6 +8,7 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
+#include "features/player/data/opensubtitles_client.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"
 
 namespace korvel {
@@ -42,8 +43,10 @@ public:
     std::unique_ptr<SubtitleSearchSheetModel> open(QString mediaPath) override
     {
         static const QString userAgent = openSubtitlesUserAgent(BrandConfig::current());
-        SubtitleSearchServices services{m_preferences, m_credentials, &SharedHttpClient::instance(), m_timers,
-                                        {apiHost(*m_preferences), userAgent}};
+        OpenSubtitlesEndpoint endpoint{apiHost(*m_preferences), userAgent};
+        auto subtitles = std::make_shared<OpenSubtitlesClient>(
+            m_preferences, m_credentials, SharedHttpClient::instance(), m_timers, std::move(endpoint));
+        SubtitleSearchServices services{m_preferences, std::move(subtitles)};
         return std::make_unique<SubtitleSearchSheetModel>(std::move(mediaPath), std::move(services));
     }
 

@@ -9,7 +9,7 @@
 
 namespace korvel {
 
-class MpvPlayer;
+class MediaPlayer;
 
 // One track of the open file as the player lists it, or one the
 // application made from a subtitle file (its path as the id, a URI).
@@ -43,7 +43,7 @@ std::optional<qint64> playerJsonNumber(const QJsonObject& object, const char* ke
 // order; a text that does not read gives no tracks.
 QList<PlayerTrack> parsePlayerTrackList(const QByteArray& json);
 // The open file's tracks; none for a disposed player.
-QList<PlayerTrack> playerTracks(const MpvPlayer& player);
+QList<PlayerTrack> playerTracks(const MediaPlayer& player);
 // Whether the player draws the track's codec as text (else as pictures).
 bool isTextSubtitleCodec(const std::optional<QString>& codec);
 // The tracks of one type, without the pseudo-tracks.

@@ -1,6 +1,6 @@
-#include "features/player/data/player_track.h"
+#include "features/player/domain/player_track.h"
 
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,7 +60,7 @@ QList<PlayerTrack> parsePlayerTrackList(const QByteArray& json)
     return tracks;
 }
 
-QList<PlayerTrack> playerTracks(const MpvPlayer& player)
+QList<PlayerTrack> playerTracks(const MediaPlayer& player)
 {
     if (player.disposed())
         return {};
