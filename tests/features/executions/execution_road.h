@@ -5,7 +5,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_organizer.h"
-#include "features/executions/data/pending_hero_choices.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"

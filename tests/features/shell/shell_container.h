@@ -11,6 +11,8 @@
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
+#include "features/executions/domain/source_live_admission_slot.h"
+#include "features/executions/wiring/execution_port_providers.h"
 #include "features/executions/wiring/source_execution_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/executions/sources/execution_tables.h"

@@ -19,8 +19,7 @@
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "features/download_runtime/wiring/stored_download_rows_provider.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
-#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
-#include "features/executions/data/playlist_store/playlist_execution_streams.h"
+#include "features/executions/wiring/execution_port_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/player_state_providers.h"
@@ -130,8 +129,8 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     deps.networkSettings = std::make_shared<AdvancedSettingsPage>(container.readShared(settingsInitialSectionProvider),
                                                                   container.readShared(navigationProvider));
     ExecutionDetailModel::Deps executions;
-    executions.sessions = container.readShared(playlistExecutionSessionsProvider);
-    executions.summaries = container.readShared(playlistExecutionHistorySummariesProvider);
+    executions.sessions = container.readShared(playlistExecutionSessionListProvider);
+    executions.summaries = container.readShared(playlistExecutionHistorySummaryWatchProvider);
     executions.downloads = deps.downloads;
     executions.panel = container.readShared(rightPanelProvider);
     executions.frames = deps.frames;

@@ -2,7 +2,7 @@
 
 #include "core/utils/required_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
+#include "features/playlists/domain/playlist_execution_session_list.h"
 
 namespace korvel {
 

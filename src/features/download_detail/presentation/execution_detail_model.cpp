@@ -12,8 +12,8 @@
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
-#include "features/executions/data/playlist_store/playlist_execution_streams.h"
+#include "features/executions/domain/playlist_execution_watch.h"
+#include "features/playlists/domain/playlist_execution_session_list.h"
 
 namespace korvel {
 
@@ -46,7 +46,7 @@ ExecutionDetailModel::ExecutionDetailModel(Deps deps, PlaylistExecutionSession s
     , m_deps(checkedExecutionParts(std::move(deps)))
     , m_session(std::move(session))
     , m_actions(requiredPort(std::move(actions), "ExecutionDetailModel", "execution's commands")) {
-    connect(m_deps.sessions.get(), &PlaylistExecutionSessions::changed, this, &ExecutionDetailModel::refresh);
+    connect(m_deps.sessions.get(), &PlaylistExecutionSessionList::changed, this, &ExecutionDetailModel::refresh);
     connect(m_deps.summaries.get(), &PlaylistExecutionStreamSignal::changed, this, &ExecutionDetailModel::refresh);
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &ExecutionDetailModel::refresh);
     connect(&m_deps.cookies->settled(), &FlightSignal::done, this, &ExecutionDetailModel::refresh);

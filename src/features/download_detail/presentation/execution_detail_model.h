@@ -14,11 +14,11 @@ namespace korvel {
 class DownloadsNotifier;
 class FrameScheduler;
 class NetworkSettingsOpener;
-class PlaylistExecutionSessions;
+class PlaylistExecutionSessionList;
 class SourceLoginRetry;
 struct PlatformCookie;
 template <class T> class AsyncValue;
-template <class T> class PlaylistExecutionStream;
+template <class T> class PlaylistExecutionWatch;
 
 // The right panel's view of an execution that shows as one item and has no
 // download row yet: its pending, cancelled or failed card over the stored
@@ -42,8 +42,8 @@ public:
 
     // Every part is required: a missing one fails the construction, naming it.
     struct Deps {
-        std::shared_ptr<PlaylistExecutionSessions> sessions;
-        std::shared_ptr<PlaylistExecutionStream<QMap<QString, PlaylistExecutionHistorySummary>>> summaries;
+        std::shared_ptr<PlaylistExecutionSessionList> sessions;
+        std::shared_ptr<PlaylistExecutionWatch<QMap<QString, PlaylistExecutionHistorySummary>>> summaries;
         std::shared_ptr<DownloadsNotifier> downloads;
         std::shared_ptr<RightPanelNotifier> panel;
         std::shared_ptr<FrameScheduler> frames;

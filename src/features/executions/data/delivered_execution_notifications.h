@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/executions/data/execution_engine_ports.h"
+#include "features/executions/domain/execution_notifications.h"
 
 #include <memory>
 

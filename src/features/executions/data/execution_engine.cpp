@@ -8,7 +8,7 @@
 #include "core/utils/json.h"
 #include "core/utils/required_port.h"
 #include "features/executions/data/execution_item_downloads.h"
-#include "features/executions/data/pending_hero_choices.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
@@ -58,7 +58,7 @@ const QString kAdmissionRecoveryLabel = QStringLiteral("admission-recovery");
 } // namespace
 
 ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
-    : QObject(parent)
+    : ExecutionEnginePort(parent)
     , m_ports(std::move(ports))
     , m_heroChoices(std::make_shared<PendingHeroChoices>())
     , m_preparation(std::make_shared<SourcePreparationCoordinator>()) {

@@ -6,7 +6,8 @@
 #include "features/download_model/domain/entities/playlist_execution_session.h"
 #include "features/executions/data/execution_engine_ports.h"
 #include "features/executions/data/execution_item_materializer.h"
-#include "features/executions/domain/execution_acceptor.h"
+#include "features/executions/domain/execution_engine_port.h"
+#include "features/executions/domain/execution_notifications.h"
 #include "features/executions/data/playlist_execution_coordinator.h"
 #include "features/source_browse/domain/source_browse_submission.h"
 #include "features/source_execution/domain/source_execution_acceptance.h"
@@ -40,8 +41,8 @@ struct PlaylistExecutionSubmission;
 // permit of the shared pool, and takes unfinished executions up again when
 // the gate reopens. Owned by the container; once disposed, runs stop before
 // their next step and nothing new starts. Screens learn what it did from its
-// signals.
-class ExecutionEngine final : public QObject, public ExecutionAcceptor {
+// port's signals.
+class ExecutionEngine final : public ExecutionEnginePort {
     Q_OBJECT
 public:
     // Every part is required: a missing one throws std::invalid_argument naming it.
@@ -84,22 +85,20 @@ public:
     QCoro::Task<SourceExecutionAcceptanceResult> acceptDurableSourceExecution(SourceExecutionAcceptance acceptance);
     // Stores every execution of a planned mixed batch in one transaction the
     // same way, then runs each.
-    QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptDurableSourceBatch(BatchAcceptancePlan plan);
-    // The live-watch notice, for the other flows that show it.
-    const std::shared_ptr<LaunchAtLoginNotice>& launchAtLogin() const { return m_ports.launchAtLogin; }
-    const QString& productName() const { return m_ports.productName; }
+    QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptDurableSourceBatch(BatchAcceptancePlan plan) override;
+    const std::shared_ptr<LaunchAtLoginNotice>& launchAtLogin() const override { return m_ports.launchAtLogin; }
+    const QString& productName() const override { return m_ports.productName; }
     // Completes once the preparation coordinator is idle; does nothing once
     // disposed or while the work admission gate grants no lease, and fails
     // when the playlist execution coordinator cannot be built.
-    QCoro::Task<> runPlaylistExecution(QString executionId);
+    QCoro::Task<> runPlaylistExecution(QString executionId) override;
     // Start-up: items left in preparation by the previous run go back to be
     // prepared, and every unfinished execution is queued again.
     QCoro::Task<> resumePlaylistExecutions();
     void disposeSourcePreparationCoordinator();
     bool isDisposed() const { return m_disposal.ended(); }
 
-    // The pending choices of automatic single starts, by execution id.
-    const std::shared_ptr<PendingHeroChoices>& pendingHeroChoices() const { return m_heroChoices; }
+    const std::shared_ptr<PendingHeroChoices>& pendingHeroChoices() const override { return m_heroChoices; }
     // The playlist execution coordinator, built on first use; a build that
     // failed (the tools were not ready) is tried again by the next caller.
     QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> playlistExecutionCoordinator();
@@ -108,23 +107,6 @@ public:
                                                              QString executionId,
                                                              std::optional<QString> resolvedCollectionId,
                                                              std::optional<QString> destinationPath);
-
-Q_SIGNALS:
-    // A stored playlist execution from the URL field's sheet.
-    void playlistAccepted(const QString& sourceUrl);
-    // Accepting or storing failed; the message is the user's to read.
-    void acceptFailed(const QString& message);
-    // A picked source was stored: `count` entries, the field emptied when
-    // `clearInput`, and a live watch that needs the app running at login
-    // when `needsLaunchAtLogin`.
-    void selectionAccepted(int count, bool clearInput, bool needsLaunchAtLogin);
-    // Storing a picked source failed, for the reason the message key names.
-    void selectionFailed(const QString& messageKey);
-    // An automatic single start waits for the user to choose its format.
-    void heroChoiceAwaited(const QString& executionId);
-    // A preparation step of the execution, or the recovery after the gate
-    // reopened ("admission-recovery"), failed; it is logged too.
-    void preparationFailed(const QString& label);
 
 private:
     using PlaylistCoordinatorValue = AsyncValue<std::shared_ptr<PlaylistExecutionCoordinator>>;

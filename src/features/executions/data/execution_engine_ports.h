@@ -11,7 +11,6 @@
 
 namespace korvel {
 
-
 // Commands on the downloads that executions started.
 class ExecutionDownloads {
 public:
@@ -22,14 +21,6 @@ public:
     virtual QCoro::Task<std::optional<bool>> resume(qint64 downloadId) = 0;
     // Restarts a live download deferred at start-up; false when it did not.
     virtual QCoro::Task<bool> resumeDeferredLive(qint64 downloadId) = 0;
-};
-
-// The notices of finished source executions.
-class ExecutionNotifications {
-public:
-    virtual ~ExecutionNotifications() = default;
-    // Publishes the notifications that finished runs left pending.
-    virtual QCoro::Task<void> publishPending() = 0;
 };
 
 // The organisation step of an execution: its library folder and player playlist.
@@ -48,16 +39,6 @@ public:
     virtual ~ExecutionLibraryRoot() = default;
     // The Library Root as it stands; empty when there is none.
     virtual QString libraryRoot() const = 0;
-};
-
-// The live-watch notice: a watch needs the app running at login.
-class LaunchAtLoginNotice {
-public:
-    virtual ~LaunchAtLoginNotice() = default;
-    // Whether the app starts at login, read fresh.
-    virtual QCoro::Task<bool> enabled() = 0;
-    // Opens the settings that hold the launch-at-login switch.
-    virtual void openStartupSettings() = 0;
 };
 
 } // namespace korvel

@@ -7,7 +7,7 @@
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
-#include "features/executions/data/pending_hero_choices.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
 #include "features/executions/domain/execution_item_rules.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/executions/domain/source_live_watch.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <memory>
@@ -12,15 +14,6 @@ class ProcessWorkAdmissionGate;
 class SourceExecutionRepository;
 class PermitPool;
 class YtDlpLiveMetadataProbe;
-
-enum class SourceLiveWatchProcessOutcome { noWork, scheduled, admitted, terminal, stale };
-
-struct SourceLiveWatchProcessResult {
-    SourceLiveWatchProcessOutcome outcome = SourceLiveWatchProcessOutcome::noWork;
-    // The execution of the processed item; none for noWork.
-    std::optional<QString> executionId;
-    bool operator==(const SourceLiveWatchProcessResult&) const = default;
-};
 
 // Where the live watch hands an execution whose stream can be downloaded now.
 class LiveWatchAdmission {
@@ -45,7 +38,8 @@ public:
 
 // Runs the live watch one due item at a time: leases it, probes it, applies
 // the cadence's decision and hands an admitted execution to the download side.
-class SourceLiveWatchProcessor final : public std::enable_shared_from_this<SourceLiveWatchProcessor> {
+class SourceLiveWatchProcessor final : public SourceLiveWatch,
+                                       public std::enable_shared_from_this<SourceLiveWatchProcessor> {
 public:
     // Every part is required; a missing one throws at construction, naming it.
     struct Ports {
@@ -64,8 +58,7 @@ public:
     // `ownerId` is "app-" and a version 4 UUID, once per process.
     SourceLiveWatchProcessor(Ports ports, QString ownerId);
 
-    // Processes at most one due item; database errors reach the caller.
-    QCoro::Task<SourceLiveWatchProcessResult> processOneDue();
+    QCoro::Task<SourceLiveWatchProcessResult> processOneDue() override;
 
     const QString& ownerId() const { return m_ownerId; }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/current_value.h"
-#include "features/executions/data/execution_engine_ports.h"
+#include "features/executions/domain/launch_at_login_notice.h"
 
 #include <QString>
 #include <memory>

@@ -3,11 +3,11 @@
 #include "core/database/database_provider.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/executions/data/current_library_root.h"
-#include "features/executions/data/delivered_execution_notifications.h"
 #include "features/executions/data/execution_engine.h"
-#include "features/executions/data/execution_log.h"
+#include "features/executions/domain/execution_log.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/executions/wiring/execution_app_ports.h"
+#include "features/executions/wiring/execution_port_providers.h"
 #include "features/executions/data/runtime_execution_downloads.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
@@ -68,8 +68,7 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     ports.submitter = container.readShared(downloadSubmitterProvider);
     ports.clock = container.readShared(clockProvider);
     ports.downloads = runtimeExecutionDownloads(container);
-    ports.notifications = std::make_shared<DeliveredExecutionNotifications>(
-        container.readShared(sourceExecutionNotificationDeliveryProvider));
+    ports.notifications = container.readShared(executionNotificationsProvider);
     // The organisation step over the application's database, library and Library Root.
     ports.organization = std::make_shared<ExecutionOrganizer>(
         ports.repository, ports.sourceRepository, container.readShared(libraryRepositoryProvider),

@@ -1,5 +1,8 @@
 #include "features/executions/wiring/source_execution_providers.h"
 
+#include "features/executions/domain/source_live_admission_slot.h"
+#include "features/executions/wiring/execution_port_providers.h"
+
 #include "core/errors/app_exception.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"

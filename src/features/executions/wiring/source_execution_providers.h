@@ -4,7 +4,6 @@
 #include "features/source_execution/data/source_execution_notification_presenter.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -38,12 +37,6 @@ extern const Provider<SourceExecutionNotificationDeliveryService> sourceExecutio
 
 // The live metadata probe over the process's yt-dlp engine.
 extern const Provider<YtDlpLiveMetadataProbe> sourceLiveMetadataProbeProvider;
-// Where the live watch hands an execution whose stream can be downloaded;
-// the shell fills it with its resume of admitted executions.
-struct SourceLiveAdmissionSlot {
-    std::function<void(const QString& executionId)> admit;
-};
-extern const Provider<SourceLiveAdmissionSlot> sourceLiveAdmissionProvider;
 // The one live watch processor of the process.
 extern const Provider<SourceLiveWatchProcessor> sourceLiveWatchProcessorProvider;
 

@@ -1,7 +1,7 @@
 #include "features/home/presentation/execution_cancel_dialog.h"
 
 #include "core/l10n/app_localizations.h"
-#include "features/executions/data/playlist_store/playlist_execution_repository.h"
+#include "features/executions/domain/playlist_execution_controls.h"
 
 namespace korvel {
 
@@ -58,7 +58,7 @@ QCoro::Task<bool> showPlaylistExecutionCancelConfirmation(QPointer<QObject> cont
     co_return confirmed;
 }
 
-QCoro::Task<bool> confirmPlaylistExecutionCancel(std::shared_ptr<PlaylistExecutionRepository> repository,
+QCoro::Task<bool> confirmPlaylistExecutionCancel(std::shared_ptr<PlaylistExecutionControls> repository,
                                                  QPointer<QObject> view, QString executionId)
 {
     auto reading = repository->getSession(executionId);

@@ -31,14 +31,14 @@ private:
     bool m_confirmed = false;
 };
 
-class PlaylistExecutionRepository;
+class PlaylistExecutionControls;
 
 QCoro::Task<bool> showPlaylistExecutionCancelConfirmation(QPointer<QObject> context,
                                                           PlaylistExecutionCancelQuestion question, bool posts);
 // An execution shown as one history row is cancelled without a question; a
 // group asks with its counts, and nothing is asked or cancelled once nothing
 // is left to stop.
-QCoro::Task<bool> confirmPlaylistExecutionCancel(std::shared_ptr<PlaylistExecutionRepository> repository,
+QCoro::Task<bool> confirmPlaylistExecutionCancel(std::shared_ptr<PlaylistExecutionControls> repository,
                                                  QPointer<QObject> view, QString executionId);
 
 } // namespace korvel

@@ -1,19 +1,17 @@
 #include "features/home/presentation/home_execution_bindings.h"
 
 #include "core/config/brand_config.h"
-#include "features/executions/data/execution_log.h"
+#include "features/executions/domain/execution_log.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
-#include "features/executions/data/pending_hero_choices.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
-#include "features/executions/data/playlist_store/playlist_execution_repository.h"
-#include "features/executions/data/source_execution_notification_delivery_service.h"
-#include "features/executions/data/source_store/source_execution_repository.h"
-#include "features/executions/wiring/source_execution_providers.h"
+#include "features/executions/domain/execution_notifications.h"
+#include "features/executions/wiring/execution_port_providers.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/domain/home_library_ports.h"
@@ -22,7 +20,7 @@ namespace korvel {
 
 namespace {
 
-QCoro::Task<> publishPendingExecutionNotifications(CurrentValue<SourceExecutionNotificationDeliveryService> delivery)
+QCoro::Task<> publishPendingExecutionNotifications(CurrentValue<ExecutionNotifications> delivery)
 {
     auto publishing = delivery()->publishPending();
     co_await std::move(publishing);
@@ -44,9 +42,9 @@ chooseExecutionLibraryDestination(std::shared_ptr<HomeLibraryServices> library, 
 
 HomeExecutionBindings::Stores HomeExecutionBindings::Stores::of(ProviderContainer& container)
 {
-    return {container.readShared(playlistExecutionRepositoryProvider),
-            container.readShared(sourceExecutionRepositoryProvider),
-            CurrentValue(container, sourceExecutionNotificationDeliveryProvider),
+    return {container.readShared(playlistExecutionControlsProvider),
+            container.readShared(sourceExecutionControlsProvider),
+            CurrentValue(container, executionNotificationsProvider),
             CurrentValue(container, downloadHistoryControllerProvider)};
 }
 
@@ -54,7 +52,7 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources, Stores stores
 {
     HomeExecutionBindings bound;
     bound.heroChoices = sources.heroChoices;
-    const std::shared_ptr<PlaylistExecutionRepository> executions = stores.executions;
+    const std::shared_ptr<PlaylistExecutionControls> executions = stores.executions;
     const std::weak_ptr<HomeDownloadController> controller = sources.controller;
 
     HomeHeroChoice::Deps hero;

@@ -16,10 +16,10 @@ class HomeDownloadController;
 class HomeDownloadPrompter;
 class HomeExecutionControl;
 class HomeHeroChoice;
+class ExecutionNotifications;
 class PendingHeroChoices;
-class PlaylistExecutionRepository;
-class SourceExecutionNotificationDeliveryService;
-class SourceExecutionRepository;
+class PlaylistExecutionControls;
+class SourceExecutionControls;
 
 // The home screen's control of executions over the application's services.
 struct HomeExecutionBindings {
@@ -31,9 +31,9 @@ struct HomeExecutionBindings {
     // they are first needed: the notifications are made with the
     // notification centre, and the history is refreshed only once shown.
     struct Stores {
-        std::shared_ptr<PlaylistExecutionRepository> executions;
-        std::shared_ptr<SourceExecutionRepository> sources;
-        CurrentValue<SourceExecutionNotificationDeliveryService> notifications;
+        std::shared_ptr<PlaylistExecutionControls> executions;
+        std::shared_ptr<SourceExecutionControls> sources;
+        CurrentValue<ExecutionNotifications> notifications;
         CurrentValue<DownloadHistoryController> history;
 
         static Stores of(ProviderContainer& container);

@@ -10,10 +10,7 @@
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/home_execution_detail_commands.h"
 #include "features/home/presentation/home_execution_detail_downloads.h"
-#include "features/home/presentation/home_execution_page_source.h"
-#include "features/executions/data/playlist_store/playlist_execution_item_pages.h"
-#include "features/executions/data/playlist_store/playlist_execution_repository.h"
-#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
+#include "features/executions/wiring/execution_port_providers.h"
 #include "features/playlists/presentation/playlist_execution_detail_dialog.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 
@@ -48,7 +45,7 @@ DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources,
     DetailModel::Deps deps{.feedback = sources.feedback};
     deps.sessions = sources.stores.sessions();
     deps.itemRemoval = sources.stores.repository();
-    deps.pages = std::make_shared<HomeExecutionPageSource>(sources.stores.pages);
+    deps.pages = sources.stores.pages;
     deps.downloads = std::make_shared<HomeExecutionDetailDownloads>(sources.downloads, sources.deletion);
     deps.selection = DownloadListSelection::over(selection);
     DownloadListController::Deps cards = executionCardList(sources, selection);
@@ -88,9 +85,9 @@ QCoro::Task<> runExecutionDialogModel(QPointer<QObject> view, DialogModelPtr<Det
 
 HomeExecutionDialogStores HomeExecutionDialogStores::of(ProviderContainer& container)
 {
-    return {CurrentValue(container, playlistExecutionSessionsProvider),
-            CurrentValue(container, playlistExecutionRepositoryProvider),
-            CurrentFamilyValue(container, playlistExecutionItemsPageProvider),
+    return {CurrentValue(container, playlistExecutionSessionListProvider),
+            CurrentValue(container, playlistExecutionItemRemovalProvider),
+            playlistExecutionPageSource(container),
             CurrentValue(container, downloadProgressRegistryProvider)};
 }
 

@@ -15,18 +15,17 @@ class DownloadProgressRegistry;
 class DownloadsNotifier;
 class HomeExecutionControl;
 class HomeExecutionOpener;
-class PlaylistExecutionItemsPage;
-class PlaylistExecutionRepository;
-class PlaylistExecutionSessions;
+class PlaylistExecutionItemRemoval;
+class PlaylistExecutionPageSource;
+class PlaylistExecutionSessionList;
 class RightPanelNotifier;
-struct PlaylistExecutionPageRequest;
 
 // The stores a detail dialog reads as they are when it opens, and the pages
 // of its execution's items as it scrolls.
 struct HomeExecutionDialogStores {
-    CurrentValue<PlaylistExecutionSessions> sessions;
-    CurrentValue<PlaylistExecutionRepository> repository;
-    CurrentFamilyValue<PlaylistExecutionItemsPage, PlaylistExecutionPageRequest> pages;
+    CurrentValue<PlaylistExecutionSessionList> sessions;
+    CurrentValue<PlaylistExecutionItemRemoval> repository;
+    std::shared_ptr<PlaylistExecutionPageSource> pages;
     CurrentValue<DownloadProgressRegistry> progress;
 
     static HomeExecutionDialogStores of(ProviderContainer& container);

@@ -7,7 +7,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
-#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
+#include "features/playlists/domain/playlist_execution_session_list.h"
 
 #include <QThreadPool>
 
@@ -50,7 +50,7 @@ HomeListFeed::HomeListFeed(Sources sources, QObject* parent)
     if (m_sources.extraction)
         connect(m_sources.extraction, &StateNotifierBase::stateChanged, this, &HomeListFeed::refresh);
     if (m_sources.executions)
-        connect(m_sources.executions.get(), &PlaylistExecutionSessions::changed, this, &HomeListFeed::refresh);
+        connect(m_sources.executions.get(), &PlaylistExecutionSessionList::changed, this, &HomeListFeed::refresh);
     // Other filter changes reach the list through the filtered rows.
     if (m_sources.filter)
         connect(m_sources.filter.get(), &StateNotifierBase::stateChanged, this, [this] {

@@ -14,7 +14,7 @@ class DownloadListItemModel;
 class DownloadsNotifier;
 class FilterNotifier;
 class FilteredDownloads;
-class PlaylistExecutionSessions;
+class PlaylistExecutionSessionList;
 class StateNotifierBase;
 
 // Feeds the home list: the filtered downloads in display order, the URL
@@ -33,7 +33,7 @@ public:
         StateNotifierBase* extraction = nullptr;
         std::function<ExtractionProvisionalSource()> provisional;
         // The durable executions, shown as execution rows; none shows none.
-        std::shared_ptr<PlaylistExecutionSessions> executions;
+        std::shared_ptr<PlaylistExecutionSessionList> executions;
         // On the all tab a source playlist's downloads show as one group row;
         // the filter's search and sort also order the execution rows.
         std::shared_ptr<FilterNotifier> filter;

@@ -69,12 +69,13 @@
 #include "features/home/presentation/execution_cancel_dialog.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
-#include "features/executions/data/pending_hero_choices.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/home/presentation/home_execution_bindings.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
-#include "features/executions/data/execution_engine.h"
-#include "features/executions/wiring/execution_engine_providers.h"
+#include "features/executions/domain/execution_engine_port.h"
+#include "features/executions/domain/playlist_execution_controls.h"
+#include "features/executions/wiring/execution_port_providers.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/youtube_search/data/youtube_suggest_service.h"
@@ -94,8 +95,7 @@
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/watch_progress_service.h"
-#include "features/executions/data/playlist_store/playlist_execution_repository.h"
-#include "features/executions/data/playlist_store/playlist_execution_sessions.h"
+#include "features/playlists/domain/playlist_execution_session_list.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/right_panel_notifier.h"
@@ -259,9 +259,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
         return files->getDirectoryPath(std::move(title), std::move(startFolder));
     });
     m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, container.readShared(databaseProvider), timers);
-    m_engine = container.readShared(executionEngineProvider);
+    m_engine = container.readShared(executionEnginePortProvider);
     // The choice sheet belongs to the execution bindings made further down.
-    connect(m_engine.get(), &ExecutionEngine::heroChoiceAwaited, this, [this](const QString& executionId) {
+    connect(m_engine.get(), &ExecutionEnginePort::heroChoiceAwaited, this, [this](const QString& executionId) {
         if (m_executionControl)
             detach(m_executionControl->heroChoice->chooseHeroDownloadOptions(executionId), this);
     });
@@ -398,9 +398,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     executions.commands = list.commands;
     executions.opener = list.opener;
     executions.control = m_executionControl->actions();
-    executions.steering.confirmCancel = [repository = container.readShared(playlistExecutionRepositoryProvider)](
+    executions.steering.confirmCancel = [repository = container.readShared(playlistExecutionControlsProvider)](
                                             QPointer<QObject> view, QString id) {
-        return confirmPlaylistExecutionCancel(std::shared_ptr<PlaylistExecutionRepository>(repository), std::move(view),
+        return confirmPlaylistExecutionCancel(std::shared_ptr<PlaylistExecutionControls>(repository), std::move(view),
                                               std::move(id));
     };
     executions.clearPlaylistContext = [activePlaylist] { activePlaylist->set(std::nullopt); };
@@ -427,7 +427,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_list->setProperty("opensPlaylists", true);
     m_list->setProperty("opensExecutions", true);
     HomeExecutionOpener::Deps opening;
-    opening.sessions = [sessions = container.readShared(playlistExecutionSessionsProvider)] { return sessions->sessions(); };
+    opening.sessions = [sessions = container.readShared(playlistExecutionSessionListProvider)] { return sessions->sessions(); };
     opening.downloads = [weak = std::weak_ptr<DownloadsNotifier>(m_downloads)] {
         const auto downloads = weak.lock();
         return downloads ? downloads->state().downloads : DownloadRecords();
@@ -475,7 +475,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
         return intake && rows ? provisionalOf(intake->extraction().state(), rows->state())
                               : ExtractionProvisionalSource{};
     };
-    feed.executions = container.readShared(playlistExecutionSessionsProvider);
+    feed.executions = container.readShared(playlistExecutionSessionListProvider);
     feed.filter = m_filter;
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 

@@ -49,7 +49,7 @@ class HomeHeaderFieldServices;
 class HomeHeaderLibraryBinding;
 class HomeExecutionOpener;
 struct HomeExecutionBindings;
-class ExecutionEngine;
+class ExecutionEnginePort;
 struct HomeExecutionDialogSources;
 class HomeFollowingIntake;
 class HomeHistoryDrawerActions;
@@ -265,7 +265,7 @@ private:
     std::unique_ptr<HomeHistoryDrawerActions> m_drawerActions;
     std::unique_ptr<HomeExecutionBindings> m_executionControl;
     std::shared_ptr<HomeExecutionOpener> m_executions;
-    std::shared_ptr<ExecutionEngine> m_engine;
+    std::shared_ptr<ExecutionEnginePort> m_engine;
     std::unique_ptr<ExtractionHistoryDrawerModel> m_historyDrawer;
     std::unique_ptr<SortingRulesScreenModel> m_sortingRules;
     std::unique_ptr<HomeFollowingIntake> m_followingIntake;

@@ -14,6 +14,8 @@ public:
     using QObject::QObject;
 
     virtual const QList<PlaylistExecutionSession>& sessions() const = 0;
+    // Whether the first answer has come: before it the empty list says nothing.
+    virtual bool loaded() const = 0;
 
 Q_SIGNALS:
     void changed();

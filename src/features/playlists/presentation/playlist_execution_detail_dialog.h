@@ -11,7 +11,7 @@
 #include "features/playlists/domain/playlist_execution_session_list.h"
 #include "features/playlists/presentation/playlist_execution_detail_commands.h"
 #include "features/playlists/presentation/playlist_execution_detail_downloads.h"
-#include "features/playlists/presentation/playlist_execution_page_source.h"
+#include "features/playlists/domain/playlist_execution_page_source.h"
 
 #include <QPointer>
 #include <QSet>

@@ -7,10 +7,9 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 #include "features/shell/presentation/shell_execution_runs.h"
-#include "features/executions/data/source_execution_notification_delivery_service.h"
-#include "features/executions/data/source_store/source_execution_repository.h"
-#include "features/executions/data/source_live_watch_processor.h"
-#include "features/executions/wiring/source_execution_providers.h"
+#include "features/executions/domain/execution_notifications.h"
+#include "features/executions/domain/source_execution_activity.h"
+#include "features/executions/domain/source_live_admission_slot.h"
 
 #include <stdexcept>
 
@@ -71,7 +70,7 @@ QCoro::Task<> AppScaffoldState::recoverSourceExecutionsOnStartup()
 QCoro::Task<> AppScaffoldState::runSourceExecutionRecovery()
 {
     const Lifetime life(this);
-    const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
+    const std::shared_ptr<SourceExecutionActivity> executions = m_sourceExecutions;
     auto recovering = executions->recoverAbandonedPreparation();
     co_await std::move(recovering);
     if (!life)
@@ -84,8 +83,7 @@ QCoro::Task<> AppScaffoldState::runSourceExecutionRecovery()
 
 QCoro::Task<> AppScaffoldState::publishPendingExecutionNotifications()
 {
-    const std::shared_ptr<SourceExecutionNotificationDeliveryService> delivery =
-        m_stores->notificationDelivery();
+    const std::shared_ptr<ExecutionNotifications> delivery = m_stores->notificationDelivery();
     auto publishing = delivery->publishPending();
     co_await std::move(publishing);
 }

@@ -59,8 +59,8 @@
 #include "features/shell/presentation/shell_tray.h"
 #include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_work_pause.h"
-#include "features/executions/data/source_store/source_execution_repository.h"
-#include "features/executions/data/source_live_watch_processor.h"
+#include "features/executions/domain/source_execution_activity.h"
+#include "features/executions/domain/source_live_watch.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -712,7 +712,7 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
             co_return summarizeActiveWork(std::max(conversions, stored), liveIds, lastExecutions, 0, native, {});
         conversions = std::max(conversions, stored);
     }
-    const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
+    const std::shared_ptr<SourceExecutionActivity> executions = m_sourceExecutions;
     if (!executions)
         co_return summarizeActiveWork(conversions, liveIds, m_lastActiveExecutionCount, 0, native, {}, unpausable);
     auto snapshotting = runCatching<SourceExecutionActivitySnapshot>(
@@ -807,7 +807,7 @@ QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()
     co_await std::move(starting);
     if (!life)
         co_return std::nullopt;
-    const std::shared_ptr<SourceLiveWatchProcessor> liveWatch = m_sourceLiveWatch;
+    const std::shared_ptr<SourceLiveWatch> liveWatch = m_sourceLiveWatch;
     auto processing = liveWatch->processOneDue();
     const SourceLiveWatchProcessResult processed = co_await std::move(processing);
     if (!life)
@@ -819,7 +819,7 @@ QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()
         if (!life)
             co_return std::nullopt;
     }
-    const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
+    const std::shared_ptr<SourceExecutionActivity> executions = m_sourceExecutions;
     auto reading = executions->earliestNextLiveProbeAt();
     const std::optional<QDateTime> nextProbe = co_await std::move(reading);
     if (!life)

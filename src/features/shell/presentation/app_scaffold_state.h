@@ -42,8 +42,8 @@ class ProcessWorkAdmissionGate;
 class ProviderContainer;
 class SettingsScreenServices;
 struct SettingsPageSources;
-class SourceExecutionRepository;
-class SourceLiveWatchProcessor;
+class SourceExecutionActivity;
+class SourceLiveWatch;
 class TimerSource;
 class UpdateWorkPause;
 
@@ -308,8 +308,8 @@ private:
     std::shared_ptr<DownloadSchedulerService> m_scheduler;
     // Opens once start-up recovery of source executions has run.
     std::shared_ptr<Latch> m_sourceExecutionRecovery;
-    std::shared_ptr<SourceExecutionRepository> m_sourceExecutions;
-    std::shared_ptr<SourceLiveWatchProcessor> m_sourceLiveWatch;
+    std::shared_ptr<SourceExecutionActivity> m_sourceExecutions;
+    std::shared_ptr<SourceLiveWatch> m_sourceLiveWatch;
     std::shared_ptr<DatabaseWatchBase> m_liveWorkWatch;
     std::shared_ptr<DatabaseWatchBase> m_activeExecutionCountWatch;
     // The first tick with a work lease has passed its one-time recovery step.

@@ -14,7 +14,7 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
-#include "features/executions/data/source_store/source_execution_repository.h"
+#include "features/executions/wiring/execution_port_providers.h"
 
 namespace korvel {
 
@@ -52,10 +52,10 @@ AppScaffoldState::Stores::Stores(ProviderContainer& container)
     , presets(container, activePresetProvider)
     , playlistSheets(container, playlistSheetOpenCountProvider)
     , followingAdmission(container, followingAutoAdmissionProvider)
-    , sourceExecutions(container, sourceExecutionRepositoryProvider)
-    , sourceLiveWatch(container, sourceLiveWatchProcessorProvider)
+    , sourceExecutions(container, sourceExecutionActivityProvider)
+    , sourceLiveWatch(container, sourceLiveWatchProvider)
     , sourceLiveAdmission(container, sourceLiveAdmissionProvider)
-    , notificationDelivery(container, sourceExecutionNotificationDeliveryProvider)
+    , notificationDelivery(container, executionNotificationsProvider)
 {
 }
 

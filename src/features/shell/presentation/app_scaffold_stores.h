@@ -7,7 +7,6 @@
 #include "features/following/wiring/following_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/settings_advanced_sources.h"
-#include "features/executions/wiring/source_execution_providers.h"
 
 namespace korvel {
 
@@ -30,11 +29,12 @@ class SearchEngineNotifier;
 class SettingsNotifier;
 class SettingsSectionRequest;
 class SettingsStore;
-class SourceExecutionNotificationDeliveryService;
-class SourceExecutionRepository;
-class SourceLiveWatchProcessor;
+class ExecutionNotifications;
+class SourceExecutionActivity;
+class SourceLiveWatch;
 class TelemetrySwitchesNotifier;
 struct FloatingWindowSlot;
+struct SourceLiveAdmissionSlot;
 
 // The application's values the shell reads when it starts, when a page or
 // a request first needs them, and at each command: each as it is then.
@@ -80,10 +80,10 @@ struct AppScaffoldState::Stores {
 
     // The followed sources' and the durable source executions' admission.
     CurrentValue<StateCell<FollowingAutoAdmissionSlot>> followingAdmission;
-    CurrentValue<SourceExecutionRepository> sourceExecutions;
-    CurrentValue<SourceLiveWatchProcessor> sourceLiveWatch;
+    CurrentValue<SourceExecutionActivity> sourceExecutions;
+    CurrentValue<SourceLiveWatch> sourceLiveWatch;
     CurrentValue<SourceLiveAdmissionSlot> sourceLiveAdmission;
-    CurrentValue<SourceExecutionNotificationDeliveryService> notificationDelivery;
+    CurrentValue<ExecutionNotifications> notificationDelivery;
 
     explicit Stores(ProviderContainer& container);
 };

@@ -7,8 +7,8 @@
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/executions/data/source_store/source_execution_repository.h"
-#include "features/executions/wiring/source_execution_providers.h"
+#include "features/executions/domain/source_execution_controls.h"
+#include "features/executions/wiring/execution_port_providers.h"
 
 #include <stdexcept>
 
@@ -26,7 +26,7 @@ bool shellDownloadNotFound(const std::exception_ptr& error)
 
 ShellPausableWork::ShellPausableWork(std::shared_ptr<DownloadsNotifier> downloads,
                                      std::shared_ptr<DownloadRepository> repository,
-                                     std::shared_ptr<SourceExecutionRepository> executions)
+                                     std::shared_ptr<SourceExecutionControls> executions)
     : m_downloads(downloads)
     , m_repository(std::move(repository))
     , m_executions(executions)
@@ -37,7 +37,7 @@ std::shared_ptr<UpdatePausableWork> ShellPausableWork::fromContainer(ProviderCon
 {
     return std::make_shared<ShellPausableWork>(container.readShared(downloadsNotifierProvider),
                                                container.readShared(downloadRepositoryProvider),
-                                               container.readShared(sourceExecutionRepositoryProvider));
+                                               container.readShared(sourceExecutionControlsProvider));
 }
 
 QList<qint64> ShellPausableWork::pausableDownloadIds()

@@ -9,14 +9,14 @@ namespace korvel {
 class DownloadRepository;
 class DownloadsNotifier;
 class ProviderContainer;
-class SourceExecutionRepository;
+class SourceExecutionControls;
 
 // The process's work as the update install pauses it: the downloads state
 // and its stored rows, and the durable source executions.
 class ShellPausableWork final : public UpdatePausableWork {
 public:
     ShellPausableWork(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<DownloadRepository> repository,
-                      std::shared_ptr<SourceExecutionRepository> executions);
+                      std::shared_ptr<SourceExecutionControls> executions);
     // Over the container's downloads and source executions.
     static std::shared_ptr<UpdatePausableWork> fromContainer(ProviderContainer& container);
 
@@ -31,7 +31,7 @@ public:
 private:
     std::weak_ptr<DownloadsNotifier> m_downloads;
     std::shared_ptr<DownloadRepository> m_repository;
-    std::weak_ptr<SourceExecutionRepository> m_executions;
+    std::weak_ptr<SourceExecutionControls> m_executions;
 };
 
 } // namespace korvel

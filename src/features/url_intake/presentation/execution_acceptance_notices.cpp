@@ -1,6 +1,6 @@
 #include "features/url_intake/presentation/execution_acceptance_notices.h"
 
-#include "features/executions/data/execution_engine.h"
+#include "features/executions/domain/execution_engine_port.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_url_field.h"
 
@@ -15,21 +15,21 @@ constexpr std::chrono::milliseconds kLiveWatchPromptDuration{8000};
 
 } // namespace
 
-ExecutionAcceptanceNotices::ExecutionAcceptanceNotices(ExecutionEngine& engine,
+ExecutionAcceptanceNotices::ExecutionAcceptanceNotices(ExecutionEnginePort& engine,
                                                        std::shared_ptr<HomeDownloadPrompter> prompter,
                                                        HomeUrlField& field, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
     , m_prompter(std::move(prompter))
     , m_field(field) {
-    connect(&engine, &ExecutionEngine::playlistAccepted, this,
+    connect(&engine, &ExecutionEnginePort::playlistAccepted, this,
             [this](const QString& sourceUrl) { m_field.clearIfHolds(sourceUrl); });
-    connect(&engine, &ExecutionEngine::acceptFailed, this, [this](const QString& message) {
+    connect(&engine, &ExecutionEnginePort::acceptFailed, this, [this](const QString& message) {
         m_prompter->toast(ToastKind::error, QStringLiteral("common.error"), {{QStringLiteral("message"), message}});
     });
-    connect(&engine, &ExecutionEngine::selectionFailed, this,
+    connect(&engine, &ExecutionEnginePort::selectionFailed, this,
             [this](const QString& messageKey) { m_prompter->toast(ToastKind::error, messageKey); });
-    connect(&engine, &ExecutionEngine::selectionAccepted, this, &ExecutionAcceptanceNotices::selectionAccepted);
+    connect(&engine, &ExecutionEnginePort::selectionAccepted, this, &ExecutionAcceptanceNotices::selectionAccepted);
 }
 
 void ExecutionAcceptanceNotices::selectionAccepted(int count, bool clearInput, bool needsLaunchAtLogin) {

@@ -5,7 +5,7 @@
 
 namespace korvel {
 
-class ExecutionEngine;
+class ExecutionEnginePort;
 class HomeDownloadPrompter;
 class HomeUrlField;
 
@@ -15,14 +15,14 @@ class HomeUrlField;
 // URL field emptied of an accepted playlist or source. Listens while it lives.
 class ExecutionAcceptanceNotices final : public QObject {
 public:
-    ExecutionAcceptanceNotices(ExecutionEngine& engine, std::shared_ptr<HomeDownloadPrompter> prompter,
+    ExecutionAcceptanceNotices(ExecutionEnginePort& engine, std::shared_ptr<HomeDownloadPrompter> prompter,
                                HomeUrlField& field, QObject* parent = nullptr);
 
 private:
     void selectionAccepted(int count, bool clearInput, bool needsLaunchAtLogin);
 
     // Only its own signals call in, so it is there whenever they do.
-    const ExecutionEngine& m_engine;
+    const ExecutionEnginePort& m_engine;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     HomeUrlField& m_field;
 };

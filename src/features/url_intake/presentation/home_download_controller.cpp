@@ -56,7 +56,7 @@ HomeDownloadController::~HomeDownloadController() {
     m_disposal.end();
 }
 
-void HomeDownloadController::showExecutionNotices(ExecutionEngine& engine) {
+void HomeDownloadController::showExecutionNotices(ExecutionEnginePort& engine) {
     m_executionNotices = std::make_unique<ExecutionAcceptanceNotices>(engine, m_prompter, m_field);
 }
 

@@ -29,7 +29,7 @@ namespace korvel {
 class DownloadsNotifier;
 class ExecutionAcceptanceNotices;
 class ExecutionAcceptor;
-class ExecutionEngine;
+class ExecutionEnginePort;
 class PlaylistSheetOpenCount;
 class UrlFieldErrorNotifier;
 
@@ -81,7 +81,7 @@ public:
     // What the engine accepted or refused shows through the prompter and
     // empties the field, while the controller lives; a later engine
     // replaces the one before.
-    void showExecutionNotices(ExecutionEngine& engine);
+    void showExecutionNotices(ExecutionEnginePort& engine);
 
     // The URL field.
     QString urlText() const { return m_field.text(); }

@@ -12,6 +12,8 @@
 #include "features/executions/data/source_live_watch_processor.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
 #include "core/utils/async/permit_pool.h"
+#include "features/executions/domain/source_live_admission_slot.h"
+#include "features/executions/wiring/execution_port_providers.h"
 #include "features/executions/wiring/source_execution_providers.h"
 #include "support/task_wait.h"
 #include "support/own_temporary_folder.h"

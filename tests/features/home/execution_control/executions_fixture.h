@@ -6,7 +6,7 @@
 #include "core/ui/app_snack_bar.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
-#include "features/executions/data/pending_hero_choices.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
 #include "support/english_translations.h"
 

@@ -2,7 +2,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
-#include "features/executions/data/pending_hero_choices.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
 #include "support/test_registry.h"
 
 #include <QTest>

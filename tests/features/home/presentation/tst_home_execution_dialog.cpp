@@ -7,7 +7,7 @@
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
-#include "features/executions/data/pending_hero_choices.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/library/domain/library_destination_resolver.h"

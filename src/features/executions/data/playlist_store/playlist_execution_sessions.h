@@ -19,8 +19,7 @@ public:
     explicit PlaylistExecutionSessions(std::shared_ptr<AppDatabase> database, QObject* parent = nullptr);
 
     const QList<PlaylistExecutionSession>& sessions() const override { return m_sessions; }
-    // Whether the first answer has come: before it the empty list says nothing.
-    bool loaded() const { return m_loaded; }
+    bool loaded() const override { return m_loaded; }
     // Deletes an execution's record with its items; false when that failed.
     QCoro::Task<bool> remove(QString id);
 

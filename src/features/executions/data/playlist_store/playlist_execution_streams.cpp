@@ -21,7 +21,7 @@ PlaylistExecutionStream<T>::PlaylistExecutionStream(std::shared_ptr<AppDatabase>
         if (!life || m_value == value)
             return;
         m_value = value;
-        Q_EMIT changed();
+        Q_EMIT this->changed();
     };
     const auto onError = [](std::exception_ptr error) {
         appLogger().warning(QStringLiteral("Reading playlist executions failed: ") + errorText(error));

@@ -4,33 +4,24 @@
 #include "core/network/state_cell.h"
 #include "core/providers/provider.h"
 #include "features/download_model/domain/entities/playlist_execution_session.h"
+#include "features/executions/domain/playlist_execution_watch.h"
 
 #include <QList>
 #include <QMap>
-#include <QObject>
 #include <optional>
 
 namespace korvel {
-
-class PlaylistExecutionStreamSignal : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-Q_SIGNALS:
-    // After each answer that differs from the one before.
-    void changed();
-};
 
 // The latest answer of one watched query over the execution tables, asked
 // again after every committed change of them; none until the first answer.
 // A failed read keeps the last answer.
 template <class T>
-class PlaylistExecutionStream final : public PlaylistExecutionStreamSignal {
+class PlaylistExecutionStream final : public PlaylistExecutionWatch<T> {
 public:
     PlaylistExecutionStream(std::shared_ptr<AppDatabase> database, TableSet tables,
                             std::function<T(DatabaseSession&)> query);
 
-    const std::optional<T>& value() const { return m_value; }
+    const std::optional<T>& value() const override { return m_value; }
 
 private:
     std::shared_ptr<AppDatabase> m_database;

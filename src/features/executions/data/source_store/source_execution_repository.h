@@ -3,6 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/providers/provider.h"
 #include "features/executions/data/source_store/source_execution_store.h"
+#include "features/executions/domain/source_execution_activity.h"
+#include "features/executions/domain/source_execution_controls.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -16,7 +18,7 @@ namespace korvel {
 // statements of SourceExecutionStore. Every state change is one conditional
 // update guarded by what it expects, so a refused change changes nothing; the
 // repository keeps no state between calls.
-class SourceExecutionRepository final {
+class SourceExecutionRepository final : public SourceExecutionActivity, public SourceExecutionControls {
 public:
     explicit SourceExecutionRepository(std::shared_ptr<AppDatabase> database)
         : m_database(std::move(database)) {}
@@ -34,11 +36,11 @@ public:
     // At start-up, before this process claims anything: every owner on record
     // is a process that ended. Work it left half done goes back to be done
     // again, or to the user after the third abnormal end; one transaction.
-    QCoro::Task<SourceExecutionRecoveryResult> recoverAbandonedPreparation();
+    QCoro::Task<SourceExecutionRecoveryResult> recoverAbandonedPreparation() override;
 
     // Control intent and organisation preparation
     // Run and pause each move only from the other; true when the row changed.
-    QCoro::Task<bool> setControlIntent(QString executionId, SourceExecutionControlIntent intent);
+    QCoro::Task<bool> setControlIntent(QString executionId, SourceExecutionControlIntent intent) override;
     QCoro::Task<bool> claimOrganizationPreparation(QString executionId);
     QCoro::Task<bool> completeOrganizationPreparation(QString executionId, std::optional<QString> collectionId,
                                                       std::optional<QString> collectionPath,
@@ -48,13 +50,13 @@ public:
                                                   QString errorCode = QStringLiteral("organization_preparation_failed"));
     // Without a new destination the stored one stays; a given null clears it.
     QCoro::Task<bool> retryOrganizationPreparation(QString executionId,
-                                                   std::optional<std::optional<QString>> newDestinationPath = {});
+                                                   std::optional<std::optional<QString>> newDestinationPath = {}) override;
 
     // Activity
     AppDatabase::WatchHandle watchActiveExecutionCount(std::function<void(const qint64&)> onCount,
-                                                       std::function<void(std::exception_ptr)> onError = {});
-    QCoro::Task<QSet<QString>> activeExecutionIds();
-    QCoro::Task<SourceExecutionActivitySnapshot> getActivitySnapshot(QSet<qint64> activeDownloadIds = {});
+                                                       std::function<void(std::exception_ptr)> onError = {}) override;
+    QCoro::Task<QSet<QString>> activeExecutionIds() override;
+    QCoro::Task<SourceExecutionActivitySnapshot> getActivitySnapshot(QSet<qint64> activeDownloadIds = {}) override;
     QCoro::Task<QSet<qint64>> downloadIdsHeldByPausedExecutions();
 
     // Live watch
@@ -63,10 +65,10 @@ public:
                                                                        QString ownerId);
     QCoro::Task<bool> completeLiveProbe(SourceLiveProbeClaim claim, LiveWatchDecision decision, QDateTime observedAt,
                                         LiveProbeObservation observation);
-    QCoro::Task<std::optional<QDateTime>> earliestNextLiveProbeAt();
+    QCoro::Task<std::optional<QDateTime>> earliestNextLiveProbeAt() override;
     // Emits on listen and after every change that may touch live-watch work.
     AppDatabase::WatchHandle watchLiveWorkRevision(std::function<void(const qint64&)> onRevision,
-                                                   std::function<void(std::exception_ptr)> onError = {});
+                                                   std::function<void(std::exception_ptr)> onError = {}) override;
 
     // Live downloads
     QCoro::Task<bool> markLiveDownloadStarted(qint64 downloadId, QDateTime startedAt);

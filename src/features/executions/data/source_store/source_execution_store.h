@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/executions/domain/source_execution_activity.h"
 #include "features/source_execution/domain/live_probe_observation.h"
 #include "features/source_execution/domain/source_execution_acceptance.h"
 #include "features/source_execution/domain/source_execution_aggregate_notification.h"
@@ -14,21 +15,6 @@
 namespace korvel {
 
 class DatabaseSession;
-
-// What start-up recovery changed; callers only wait for it.
-struct SourceExecutionRecoveryResult {
-    bool operator==(const SourceExecutionRecoveryResult&) const = default;
-};
-
-// Whether durable executions still have work, as one consistent reading.
-struct SourceExecutionActivitySnapshot {
-    qint64 activeExecutionCount = 0;
-    // Active executions with an item that waits for its stream.
-    qint64 waitingLiveExecutionCount = 0;
-    // Those of the asked download ids that belong to an active execution.
-    QSet<qint64> ownedActiveDownloadIds;
-    bool operator==(const SourceExecutionActivitySnapshot&) const = default;
-};
 
 // The statements of source executions over the two execution tables, run on
 // the database worker. Every state change is one conditional update guarded by

@@ -22,8 +22,8 @@ namespace korvel {
 
 class DownloadsNotifier;
 class PendingHeroChoices;
-class PlaylistExecutionRepository;
-class SourceExecutionRepository;
+class PlaylistExecutionControls;
+class SourceExecutionControls;
 struct DownloadEntity;
 struct HomeLibraryServices;
 
@@ -38,8 +38,8 @@ public:
     using View = QPointer<QObject>;
     using ItemState = PlaylistExecutionItemState;
     struct Deps {
-        std::shared_ptr<PlaylistExecutionRepository> executions;
-        std::shared_ptr<SourceExecutionRepository> sources;
+        std::shared_ptr<PlaylistExecutionControls> executions;
+        std::shared_ptr<SourceExecutionControls> sources;
         std::shared_ptr<DownloadsNotifier> downloads;
         std::shared_ptr<PendingHeroChoices> heroChoices;
         // Sets the execution going; the runner waits for its own work.

@@ -5,8 +5,8 @@
 #include "core/utils/process/latch.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/entities/video_info.h"
-#include "features/executions/data/pending_hero_choices.h"
-#include "features/executions/data/playlist_store/playlist_execution_repository.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/executions/domain/playlist_execution_controls.h"
 
 namespace korvel {
 

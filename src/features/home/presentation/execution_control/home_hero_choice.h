@@ -15,7 +15,7 @@ namespace korvel {
 
 class Latch;
 class PendingHeroChoices;
-class PlaylistExecutionRepository;
+class PlaylistExecutionControls;
 struct VideoInfo;
 
 // The format choice of an automatic single start whose preset matched
@@ -26,7 +26,7 @@ class HomeHeroChoice final : public std::enable_shared_from_this<HomeHeroChoice>
 public:
     using ContinueTest = std::function<bool()>;
     struct Deps {
-        std::shared_ptr<PlaylistExecutionRepository> executions;
+        std::shared_ptr<PlaylistExecutionControls> executions;
         std::shared_ptr<PendingHeroChoices> choices;
         // The home screen is shown now: state read when asked, not a guard.
         ContinueTest mounted;

@@ -1,4 +1,4 @@
-#include "features/executions/data/pending_hero_choices.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
 
 namespace korvel {
 

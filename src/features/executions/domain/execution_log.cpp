@@ -1,4 +1,4 @@
-#include "features/executions/data/execution_log.h"
+#include "features/executions/domain/execution_log.h"
 
 #include "core/logging/app_logger.h"
 
