@@ -13,7 +13,7 @@
 #include "core/ui/main_window_host.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/quick_download_sheet_opener.h"
-#include "features/playlists/presentation/youtube_playlist_providers.h"
+#include "features/playlists/wiring/youtube_playlist_listing_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 #include "features/source_browse/presentation/picker/source_picker_host.h"
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
@@ -137,7 +137,7 @@ const Provider<HomeScreenPrompter>
         });
         const std::weak_ptr<HomeScreenPrompter> weakPrompter = prompter;
         prompter->setPlaylistSheetOpener(
-            [sources = YouTubePlaylistSheetSources(container), window, weakPrompter](
+            [sources = youtubePlaylistSheetSources(container), window, weakPrompter](
                 QString url, bool deferPrimaryAnalysis, HomeDownloadPrompter::PlaylistAccept accept) {
                 YouTubePlaylistSheetHost host;
                 host.accept = std::move(accept);
