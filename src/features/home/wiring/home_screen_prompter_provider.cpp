@@ -20,7 +20,7 @@
 #include "features/url_intake/presentation/clipboard_text_reader.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
-#include "features/youtube_search/presentation/youtube_search_sheet_opener.h"
+#include "features/youtube_search/wiring/youtube_search_sheet_sources.h"
 
 #include <QQuickWindow>
 
@@ -169,7 +169,7 @@ const Provider<HomeScreenPrompter>
             return showTikTokPostDownloadDialog(sources, window->window(), url.value_or(QString()),
                                                 std::move(initial));
         });
-        prompter->setSearchSheetOpener([sources = YouTubeSearchSheetSources::of(container), window](
+        prompter->setSearchSheetOpener([sources = youtubeSearchSheetSources(container), window](
                                            QString text, SearchSheetCallbacks callbacks,
                                            SearchResultDownloadActions actions) {
             return showYouTubeSearchSheet(sources, window->window(), std::move(text), std::move(callbacks),

@@ -19,7 +19,7 @@
 #include "features/settings/wiring/settings_store_providers.h"
 #include "features/source_browse/data/source_browse_adapter_set.h"
 #include "features/url_intake/domain/url_classifier_service.h"
-#include "features/youtube_search/presentation/youtube_search_providers.h"
+#include "features/youtube_search/wiring/youtube_search_providers.h"
 
 namespace korvel {
 
