@@ -15,7 +15,7 @@
 #include "features/home/wiring/quick_download_sheet_opener.h"
 #include "features/playlists/wiring/youtube_playlist_listing_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
-#include "features/source_browse/presentation/picker/source_picker_host.h"
+#include "features/source_browse/wiring/source_picker_host.h"
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 #include "features/url_intake/presentation/clipboard_text_reader.h"
 #include "features/url_intake/presentation/home_download_controller.h"

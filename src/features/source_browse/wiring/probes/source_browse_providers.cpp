@@ -1,4 +1,4 @@
-#include "features/source_browse/presentation/source_browse_providers.h"
+#include "features/source_browse/wiring/probes/source_browse_providers.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/errors/result.h"
