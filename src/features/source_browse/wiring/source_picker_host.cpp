@@ -11,6 +11,7 @@
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/wiring/settings_repository_providers.h"
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 
 namespace korvel {
