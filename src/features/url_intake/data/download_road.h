@@ -50,8 +50,9 @@ public:
     startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPreview> preview, ProxyRouteSnapshot route,
                     PlaylistMaterializationSession session, SettingsState settings) override;
 
-    QCoro::Task<bool> awaitExtractionBreaker(QString url, ContinueTest canContinue,
-                                             std::function<void(QString platform, int seconds)> onWaiting = {}) override;
+    QCoro::Task<bool>
+    awaitExtractionBreaker(QString url, ContinueTest canContinue,
+                           std::function<void(QString platform, int seconds)> onWaiting = {}) override;
     ActivePresetState presetInForce(const std::optional<ActivePresetState>& presetOverride) const override;
     BatchDownloadPlan automaticPlan(const VideoInfo& info, const ContinueTest& canContinue,
                                     const std::optional<ActivePresetState>& presetOverride) const override;

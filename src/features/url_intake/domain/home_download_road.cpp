@@ -4,7 +4,8 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-QCoro::Task<> HomeDownloadRoad::discardStartedDownloads(std::shared_ptr<DownloadRowCommands> rows, QList<qint64> ids) {
+QCoro::Task<> HomeDownloadRoad::discardStartedDownloads(std::shared_ptr<DownloadRowCommands> rows,
+                                                        QList<qint64> ids) {
     for (const qint64 id : ids) {
         auto cancelling = rows->cancel(id);
         co_await std::move(cancelling);
@@ -14,7 +15,7 @@ QCoro::Task<> HomeDownloadRoad::discardStartedDownloads(std::shared_ptr<Download
 }
 
 PlatformQualityPreference HomeDownloadRoad::preferenceFromConfig(const DownloadConfig& config,
-                                                             VideoPlatform platform) {
+                                                                 VideoPlatform platform) {
     const Quality& first = config.selectedQualities.first();
     PlatformQualityPreference preference;
     preference.platform = platform;
@@ -49,7 +50,7 @@ PlatformQualityPreference HomeDownloadRoad::preferenceFromConfig(const DownloadC
 }
 
 StartNotices::Arguments HomeDownloadRoad::preferenceSavedArguments(const QString& platform,
-                                                               const QString& quality) {
+                                                                   const QString& quality) {
     return {{u"platform"_s, platform}, {u"quality"_s, quality}};
 }
 

@@ -120,8 +120,8 @@ public:
     // One inbox folder per output of a start into the vault, all under one
     // lease (`leaseId`, a fresh one when empty), after the vault is unlocked;
     // otherwise why there are none: locked, refused or given up.
-    virtual QCoro::Task<VaultOutputReservation>
-    reserveVaultBatchOutputs(ContinueTest canContinue, int count, QString leaseId = {}) = 0;
+    virtual QCoro::Task<VaultOutputReservation> reserveVaultBatchOutputs(ContinueTest canContinue, int count,
+                                                                         QString leaseId = {}) = 0;
     // The URL's cookie lease; a failed read is logged at `level` after
     // `failure` and gives none.
     virtual QCoro::Task<CookieLease> leaseCookiesFor(QString url, LogLevel level, QString failure) = 0;
@@ -130,9 +130,11 @@ public:
     virtual QString activePresetDownloadDescription(const ActivePresetState& state) const = 0;
 
     // Stops and purges downloads that a start left half done.
-    static QCoro::Task<> discardStartedDownloads(std::shared_ptr<DownloadRowCommands> rows, QList<qint64> ids);
+    static QCoro::Task<> discardStartedDownloads(std::shared_ptr<DownloadRowCommands> rows,
+                                                 QList<qint64> ids);
     // The platform choice a configuration that asks to be remembered saves.
-    static PlatformQualityPreference preferenceFromConfig(const DownloadConfig& config, VideoPlatform platform);
+    static PlatformQualityPreference preferenceFromConfig(const DownloadConfig& config,
+                                                          VideoPlatform platform);
     static StartNotices::Arguments preferenceSavedArguments(const QString& platform, const QString& quality);
 };
 
