@@ -72,7 +72,6 @@
 #include "features/player/wiring/full_player_tools.h"
 #include "features/player/wiring/quick_edit_tools.h"
 #include "features/player/wiring/playback_video_surfaces.h"
-#include "features/playlists/presentation/youtube_playlist_providers.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"

@@ -42,6 +42,7 @@
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/settings_texts.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/wiring/settings_repository_providers.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/utils/format/formatters.h"
 #include "features/youtube_search/data/youtube_search_repository.h"
-#include "features/youtube_search/data/tiktok_author_search.h"
+#include "features/youtube_search/domain/tiktok_author_search.h"
 #include "features/youtube_search/domain/youtube_search_rules.h"
 #include "features/youtube_search/presentation/youtube_result_list_model.h"
 

@@ -146,7 +146,7 @@ struct ExecutionRoad final : PlaylistExecutionListings,
         ports.sourceRepository = sources;
         ports.gate = road->run.gate;
         ports.permits = std::make_shared<PermitPool>(2);
-        ports.submitter = std::shared_ptr<DownloadRoad>(road->controller, &road->controller->road());
+        ports.submitter = std::shared_ptr<HomeDownloadRoad>(road->controller, &road->controller->road());
         ports.clock = std::make_shared<SystemClock>();
         ports.listings = own<PlaylistExecutionListings>();
         // The app's own, with its destination checks.

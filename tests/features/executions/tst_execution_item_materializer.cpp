@@ -69,7 +69,7 @@ class ExecutionItemMaterializerTest : public QObject {
     materializerOver(ExecutionRoad& road, std::shared_ptr<PendingHeroChoices> choices,
                      std::optional<Lifetime> engine = Lifetime(runningEngine())) {
         ExecutionItemMaterializer::Ports ports;
-        ports.submitter = std::shared_ptr<DownloadRoad>(road.road->controller, &road.road->controller->road());
+        ports.submitter = std::shared_ptr<HomeDownloadRoad>(road.road->controller, &road.road->controller->road());
         ports.repository = road.repo;
         ports.sourceRepository = road.sources;
         ports.clock = std::make_shared<SystemClock>();
@@ -193,7 +193,8 @@ private Q_SLOTS:
         QFETCH(bool, goesOn);
         ExecutionRoad road;
         LifetimeScope engine;
-        const std::shared_ptr<DownloadRoad> submitter(road.road->controller, &road.road->controller->road());
+        DownloadRoad& concrete = dynamic_cast<DownloadRoad&>(road.road->controller->road());
+        const std::shared_ptr<DownloadRoad> submitter(road.road->controller, &concrete);
         const DownloadSubmitter::ContinueTest test = DownloadSubmitter::whileRunning(submitter, Lifetime(engine));
         if (engineStops)
             engine.end();

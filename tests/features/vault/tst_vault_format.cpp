@@ -1,6 +1,6 @@
 #include "core/utils/json.h"
 #include "features/vault/data/vault_crypto_service.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "core/utils/files/file_system_exception.h"
 #include "support/test_files.h"

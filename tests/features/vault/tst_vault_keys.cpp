@@ -1,5 +1,5 @@
 #include "core/utils/json.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_key_service.h"
 #include "support/manual_clock.h"
 #include "support/memory_secrets.h"

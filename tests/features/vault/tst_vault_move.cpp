@@ -1,5 +1,5 @@
 #include "features/vault/data/vault_capacity_repository.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_repository.h"
 #include "support/test_files.h"

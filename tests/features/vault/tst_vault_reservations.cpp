@@ -1,6 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "features/vault/data/vault_capacity_repository.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"

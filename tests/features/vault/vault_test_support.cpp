@@ -5,7 +5,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/utils/files/file_system_exception.h"
 #include "features/vault/data/vault_crypto_service.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_reset_coordinator.h"
 #include "support/database_job.h"
 

@@ -80,7 +80,7 @@
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/youtube_search/data/youtube_suggest_service.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
-#include "features/youtube_search/presentation/youtube_search_providers.h"
+#include "features/youtube_search/wiring/youtube_search_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_history_drawer_actions.h"

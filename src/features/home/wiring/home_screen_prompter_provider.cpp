@@ -13,14 +13,14 @@
 #include "core/ui/main_window_host.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/quick_download_sheet_opener.h"
-#include "features/playlists/presentation/youtube_playlist_providers.h"
+#include "features/playlists/wiring/youtube_playlist_listing_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
-#include "features/source_browse/presentation/picker/source_picker_host.h"
+#include "features/source_browse/wiring/source_picker_host.h"
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 #include "features/url_intake/presentation/clipboard_text_reader.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
-#include "features/youtube_search/presentation/youtube_search_sheet_opener.h"
+#include "features/youtube_search/wiring/youtube_search_sheet_sources.h"
 
 #include <QQuickWindow>
 
@@ -137,7 +137,7 @@ const Provider<HomeScreenPrompter>
         });
         const std::weak_ptr<HomeScreenPrompter> weakPrompter = prompter;
         prompter->setPlaylistSheetOpener(
-            [sources = YouTubePlaylistSheetSources(container), window, weakPrompter](
+            [sources = youtubePlaylistSheetSources(container), window, weakPrompter](
                 QString url, bool deferPrimaryAnalysis, HomeDownloadPrompter::PlaylistAccept accept) {
                 YouTubePlaylistSheetHost host;
                 host.accept = std::move(accept);
@@ -169,7 +169,7 @@ const Provider<HomeScreenPrompter>
             return showTikTokPostDownloadDialog(sources, window->window(), url.value_or(QString()),
                                                 std::move(initial));
         });
-        prompter->setSearchSheetOpener([sources = YouTubeSearchSheetSources::of(container), window](
+        prompter->setSearchSheetOpener([sources = youtubeSearchSheetSources(container), window](
                                            QString text, SearchSheetCallbacks callbacks,
                                            SearchResultDownloadActions actions) {
             return showYouTubeSearchSheet(sources, window->window(), std::move(text), std::move(callbacks),

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/media_types/playlist_info.h"
-#include "features/media_types/playlist_video.h"
+#include "features/playlists/domain/playlist_listing.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -10,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace korvel {
 
@@ -21,14 +19,6 @@ class EngineLibApi;
 struct PlaylistInfoDto;
 struct PlaylistVideoDto;
 } // namespace bridge
-
-// The cookies of one listing call, in place of the configured browser.
-struct PlaylistListingAuthentication {
-    std::optional<QString> cookiesFile;
-    std::optional<QString> cookiesFromBrowser;
-};
-
-using PlaylistListing = std::pair<PlaylistInfo, QList<PlaylistVideo>>;
 
 // Lists a YouTube playlist (its head and a range of its entries) through the
 // engine's yt-dlp listing. It keeps nothing but the tool settings.

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/playlists/data/youtube_playlist_repository.h"
+#include "features/playlists/domain/playlist_listing.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/providers/state_notifier.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/playlists/data/youtube_playlist_repository.h"
+#include "features/playlists/domain/playlist_listing.h"
 #include "features/playlists/domain/youtube_playlist_state.h"
 #include "features/playlists/presentation/playlist_listing_source.h"
 

@@ -5,7 +5,6 @@
 #include "features/settings/domain/format_preset.h"
 #include "features/media_types/media_preferences.h"
 #include "features/settings/presentation/settings_notifier.h"
-#include "features/settings/wiring/settings_repository_providers.h"
 
 namespace korvel {
 

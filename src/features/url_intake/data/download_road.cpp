@@ -8,7 +8,7 @@
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/settings/domain/active_preset_state.h"
-#include "features/url_intake/data/unused_vault_outputs.h"
+#include "features/url_intake/domain/unused_vault_outputs.h"
 #include "features/url_intake/domain/preset_download_config.h"
 
 namespace korvel {
@@ -313,41 +313,6 @@ QString DownloadRoad::presetConfigSummary(const FormatPresetExtended& preset) co
                                      : QString::number(preset.maxResolution) + u"p"_s);
 }
 
-PlatformQualityPreference DownloadRoad::preferenceFromConfig(const DownloadConfig& config,
-                                                             VideoPlatform platform) {
-    const Quality& first = config.selectedQualities.first();
-    PlatformQualityPreference preference;
-    preference.platform = platform;
-    preference.qualityText = first.qualityText;
-    preference.mediaType = first.mediaType;
-    preference.fileType = config.fileType;
-    preference.qualityIntent = config.qualityIntent;
-    preference.qualityTarget = config.qualityTarget;
-    if (config.videoCodecOverride) {
-        preference.videoCodec = toString(*config.videoCodecOverride);
-    }
-    if (config.audioCodecOverride) {
-        preference.audioCodec = toString(*config.audioCodecOverride);
-    }
-    if (config.containerFormatOverride) {
-        preference.containerFormat = toString(*config.containerFormatOverride);
-    }
-    if (config.fpsOverride) {
-        preference.fpsPreference = toString(*config.fpsOverride);
-    }
-    preference.maxResolution = config.maxResolutionOverride;
-    preference.subtitlesEnabled = config.subtitlesEnabled;
-    preference.subtitlesLanguages = config.subtitlesLanguages;
-    preference.subtitlesFormat = config.subtitlesFormat;
-    preference.sponsorBlockEnabled = config.sponsorBlockEnabled;
-    preference.sponsorBlockAction = config.sponsorBlockAction;
-    preference.sponsorBlockCategories = config.sponsorBlockCategories;
-    preference.embedThumbnail = config.embedThumbnail;
-    preference.embedMetadata = config.embedMetadata;
-    preference.embedChapters = config.embedChapters;
-    return preference;
-}
-
 QCoro::Task<> DownloadRoad::rememberPlatformChoice(VideoPlatform platform, DownloadConfig config) {
     if (config.selectedQualities.isEmpty()) {
         co_return;
@@ -405,11 +370,6 @@ QCoro::Task<bool> DownloadRoad::keepPlatformPreference(PlatformQualityPreference
         kept = false;
     }
     co_return kept;
-}
-
-StartNotices::Arguments DownloadRoad::preferenceSavedArguments(const QString& platform,
-                                                               const QString& quality) {
-    return {{u"platform"_s, platform}, {u"quality"_s, quality}};
 }
 
 } // namespace korvel

@@ -123,13 +123,4 @@ QCoro::Task<PlaylistMaterializationResult> DownloadRoad::startTikTokOutputs(TikT
                                   : PlaylistMaterializationResult::queued(*run.started);
 }
 
-QCoro::Task<> DownloadRoad::discardStartedDownloads(std::shared_ptr<DownloadRowCommands> rows, QList<qint64> ids) {
-    for (const qint64 id : ids) {
-        auto cancelling = rows->cancel(id);
-        co_await std::move(cancelling);
-        auto purging = rows->purge(id);
-        co_await std::move(purging);
-    }
-}
-
 } // namespace korvel

@@ -1,6 +1,6 @@
 #include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/data/unused_vault_outputs.h"
+#include "features/url_intake/domain/unused_vault_outputs.h"
 #include "features/url_intake/domain/preset_download_config.h"
 #include "features/url_intake/domain/vault_start_notice.h"
 
@@ -113,7 +113,7 @@ QCoro::Task<HomeBatchDownload::BatchExtraction> HomeBatchDownload::extractBatchI
                                                                                               SettingsState settings) {
     // The road and the extraction outlive the batch: held here, so an item
     // under way ends with a result even if the flows go meanwhile.
-    const std::shared_ptr<DownloadRoad> road = m_deps.road;
+    const std::shared_ptr<HomeDownloadRoad> road = m_deps.road;
     const std::shared_ptr<ExtractionService> extractor = m_ports.extraction;
     const std::shared_ptr<IntakeReports> reports = m_ports.reports;
     BatchExtraction extraction;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/batch_download_plan.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 
@@ -21,7 +21,7 @@ class DownloadsNotifier;
 class HomeBatchDownload final : public QObject {
 public:
     struct Ports {
-        std::shared_ptr<DownloadRoad> road;
+        std::shared_ptr<HomeDownloadRoad> road;
         std::shared_ptr<HomeDownloadPrompter> prompter;
         std::shared_ptr<DownloadsNotifier> downloads;
         // Ends once the home flows are disposed.

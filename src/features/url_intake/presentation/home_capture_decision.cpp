@@ -11,7 +11,7 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-HomeCaptureDecision::HomeCaptureDecision(std::shared_ptr<DownloadRoad> road, std::shared_ptr<CapturePopupReports> popup,
+HomeCaptureDecision::HomeCaptureDecision(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<CapturePopupReports> popup,
                                          QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))

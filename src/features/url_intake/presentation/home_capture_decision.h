@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/capture_popup_reports.h"
 
 #include <QObject>
@@ -23,7 +23,7 @@ public:
         QString sourceUrl;
     };
 
-    HomeCaptureDecision(std::shared_ptr<DownloadRoad> road, std::shared_ptr<CapturePopupReports> popup,
+    HomeCaptureDecision(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<CapturePopupReports> popup,
                         QObject* parent = nullptr);
 
     // A direct download asked for in the popup, and its "More options".
@@ -44,7 +44,7 @@ private:
     void releaseCaptureRetrySuppression(const QString& url);
     void log(LogLevel level, const QString& line) const;
 
-    std::shared_ptr<DownloadRoad> m_road;
+    std::shared_ptr<HomeDownloadRoad> m_road;
     std::shared_ptr<CapturePopupReports> m_popup;
     std::optional<QString> m_captureDirectDownloadUrl;
     std::optional<QString> m_captureOperationId;

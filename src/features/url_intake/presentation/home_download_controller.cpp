@@ -7,7 +7,7 @@
 
 namespace korvel {
 
-HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> road,
+HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad> road,
                                                std::shared_ptr<HomeDownloadPrompter> prompter, HomeIntakePorts ports,
                                                QObject* parent)
     : QObject(parent)

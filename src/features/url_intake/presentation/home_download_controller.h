@@ -4,7 +4,7 @@
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/url_intake/domain/execution_materialization.h"
-#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/capture_popup_reports.h"
 #include "features/url_intake/domain/source_probes.h"
 #include "features/url_intake/presentation/home_batch_download.h"
@@ -62,14 +62,14 @@ class HomeDownloadController final : public QObject {
 
 public:
     // A missing port throws std::invalid_argument naming it.
-    HomeDownloadController(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+    HomeDownloadController(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                            HomeIntakePorts ports, QObject* parent = nullptr);
     ~HomeDownloadController() override;
 
     void dispose();
     bool isDisposed() const { return m_disposal.ended(); }
     // What every start of these flows goes through.
-    DownloadRoad& road() const { return *m_road; }
+    HomeDownloadRoad& road() const { return *m_road; }
     // The source pickers' browse adapters, for the batch import's analysis.
     SourceProbes& sourceProbes() const { return *m_intake.sourceProbes; }
     // The execution engine accepts playlist and source submissions; without
@@ -181,7 +181,7 @@ Q_SIGNALS:
 private:
     static HomeIntakePorts checked(HomeIntakePorts ports);
 
-    std::shared_ptr<DownloadRoad> m_road;
+    std::shared_ptr<HomeDownloadRoad> m_road;
     HomeIntakePorts m_intake;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     UrlClassifierService m_classifier;

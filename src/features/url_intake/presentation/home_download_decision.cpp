@@ -33,7 +33,7 @@ constexpr std::chrono::milliseconds kEditableToastDuration{5000};
 
 } // namespace
 
-HomeDownloadDecision::HomeDownloadDecision(std::shared_ptr<DownloadRoad> road,
+HomeDownloadDecision::HomeDownloadDecision(std::shared_ptr<HomeDownloadRoad> road,
                                            std::shared_ptr<HomeDownloadPrompter> prompter,
                                            HomeCaptureDecision& capture, HomeStartChecks& checks,
                                            Lifetime flow, QObject* parent)
@@ -275,7 +275,7 @@ QCoro::Task<> HomeDownloadDecision::editSavedPreference(VideoInfo info, VideoPla
     }
     const QString platformName = VideoPlatformX::displayName(platform, m_road->translations());
     const QString qualityText = chosen->selectedQualities.first().qualityText;
-    auto saving = m_road->keepPlatformPreference(DownloadRoad::preferenceFromConfig(*chosen, platform));
+    auto saving = m_road->keepPlatformPreference(HomeDownloadRoad::preferenceFromConfig(*chosen, platform));
     const bool saved = co_await std::move(saving);
     if (!life) {
         co_return;
@@ -284,7 +284,7 @@ QCoro::Task<> HomeDownloadDecision::editSavedPreference(VideoInfo info, VideoPla
         log(LogLevel::error, u"Failed to update platform preference"_s);
         co_return;
     }
-    toast(ToastKind::success, u"home.preferenceSaved"_s, DownloadRoad::preferenceSavedArguments(platformName, qualityText));
+    toast(ToastKind::success, u"home.preferenceSaved"_s, HomeDownloadRoad::preferenceSavedArguments(platformName, qualityText));
 }
 
 QCoro::Task<> HomeDownloadDecision::editPresetDownload(VideoInfo info,
@@ -306,7 +306,7 @@ QCoro::Task<> HomeDownloadDecision::editPresetDownload(VideoInfo info,
         }
     }
     if (replaced) {
-        auto discarding = DownloadRoad::discardStartedDownloads(m_ports.rows, QList<qint64>{*replaced});
+        auto discarding = HomeDownloadRoad::discardStartedDownloads(m_ports.rows, QList<qint64>{*replaced});
         co_await std::move(discarding);
         if (!life || !m_flow) {
             co_return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/presentation/home_capture_decision.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_start_checks.h"
@@ -28,7 +28,7 @@ struct DownloadSubmissionSnapshot {
 class HomeDownloadDecision final : public QObject {
 public:
     // `flow` ends once the home flows are disposed.
-    HomeDownloadDecision(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+    HomeDownloadDecision(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                          HomeCaptureDecision& capture, HomeStartChecks& checks, Lifetime flow,
                          QObject* parent = nullptr);
 
@@ -64,7 +64,7 @@ private:
     void log(LogLevel level, const QString& line) const;
     void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
 
-    std::shared_ptr<DownloadRoad> m_road;
+    std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     HomeCaptureDecision& m_capture;

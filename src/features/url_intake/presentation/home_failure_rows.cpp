@@ -48,7 +48,7 @@ std::optional<QString> uploaderOf(const VideoInfo& info) {
     return info.author ? std::optional<QString>(info.author->username) : std::nullopt;
 }
 
-HomeFailureRows::HomeFailureRows(std::shared_ptr<DownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
+HomeFailureRows::HomeFailureRows(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
                                  HomeStartReports& starts, Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/presentation/extraction_notifier.h"
-#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/presentation/home_start_reports.h"
 
 #include <QObject>
@@ -21,7 +21,7 @@ std::optional<QString> uploaderOf(const VideoInfo& info);
 class HomeFailureRows final : public QObject {
 public:
     // `flow` ends once the home flows are disposed.
-    HomeFailureRows(std::shared_ptr<DownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
+    HomeFailureRows(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
                     HomeStartReports& starts, Lifetime flow, QObject* parent = nullptr);
 
     // Writes the failed row of `requestUrl`; none when the store refused it.
@@ -36,7 +36,7 @@ public:
 private:
     void log(LogLevel level, const QString& line) const;
 
-    std::shared_ptr<DownloadRoad> m_road;
+    std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;
     std::shared_ptr<ExtractionNotifier> m_extraction;
     HomeStartReports& m_starts;

@@ -9,7 +9,7 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-HomeHeaderStart::HomeHeaderStart(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+HomeHeaderStart::HomeHeaderStart(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                                  HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
                                  HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, Lifetime flow,
                                  QObject* parent)

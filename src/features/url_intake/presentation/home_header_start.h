@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
@@ -24,7 +24,7 @@ class HomeHeaderStart final : public QObject {
     Q_OBJECT
 public:
     // `flow` ends once the home flows are disposed.
-    HomeHeaderStart(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+    HomeHeaderStart(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                     HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
                     HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, Lifetime flow,
                     QObject* parent = nullptr);
@@ -42,7 +42,7 @@ private:
     // execution; a library brand passes its download destination.
     QCoro::Task<bool> handOverToSourceExecution(std::optional<QString> libraryFolder);
 
-    std::shared_ptr<DownloadRoad> m_road;
+    std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     HomeUrlField& m_field;

@@ -15,7 +15,7 @@ namespace {
 const QString kLoginRequiredHint = u"errorFeedback.hint.loginRequired"_s;
 }
 
-HomeSignInRecovery::HomeSignInRecovery(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+HomeSignInRecovery::HomeSignInRecovery(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                                        std::shared_ptr<DownloadsNotifier> downloads, Lifetime flow,
                                        std::function<void(const QString&)> showHint, QObject* parent)
     : QObject(parent)

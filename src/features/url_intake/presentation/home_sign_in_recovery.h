@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 
 #include <QHash>
@@ -22,7 +22,7 @@ class HomeSignInRecovery final : public QObject {
 public:
     // `flow` ends once the home flows are disposed; `showHint` shows
     // a message key under the URL field.
-    HomeSignInRecovery(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+    HomeSignInRecovery(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                        std::shared_ptr<DownloadsNotifier> downloads, Lifetime flow,
                        std::function<void(const QString&)> showHint, QObject* parent = nullptr);
 
@@ -41,7 +41,7 @@ private:
     void retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids);
     void log(LogLevel level, const QString& line) const;
 
-    std::shared_ptr<DownloadRoad> m_road;
+    std::shared_ptr<HomeDownloadRoad> m_road;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     std::shared_ptr<DownloadsNotifier> m_downloads;
     Lifetime m_flow;

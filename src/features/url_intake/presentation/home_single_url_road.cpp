@@ -74,7 +74,7 @@ QString analyticsPlatformLabel(const QString& url) {
 
 } // namespace
 
-HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                                      std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
                                      HomeUrlField& field, const UrlClassifierService& classifier,
                                      HomeStartChecks& checks, HomeDownloadDecision& decision,

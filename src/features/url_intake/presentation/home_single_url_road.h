@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/presentation/extraction_notifier.h"
-#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/home_download_decision.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
@@ -40,7 +40,7 @@ class HomeSingleUrlRoad final : public QObject {
     Q_OBJECT
 public:
     // `flow` ends once the home flows are disposed.
-    HomeSingleUrlRoad(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+    HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                       std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
                       HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
                       HomeDownloadDecision& decision, HomeFailureRows& failures, HomeSourceDispatch& dispatch,
@@ -92,7 +92,7 @@ private:
     void log(LogLevel level, const QString& line) const;
     void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
 
-    std::shared_ptr<DownloadRoad> m_road;
+    std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     std::shared_ptr<ExtractionNotifier> m_extraction;

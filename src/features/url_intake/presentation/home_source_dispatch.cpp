@@ -27,7 +27,7 @@ bool listsSeveralMedia(const SourceBrowseResult& result) {
 
 } // namespace
 
-HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<DownloadRoad> road,
+HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<HomeDownloadRoad> road,
                                        std::shared_ptr<HomeDownloadPrompter> prompter,
                                        std::shared_ptr<SourceProbes> probes,
                                        std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,

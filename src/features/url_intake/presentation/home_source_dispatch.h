@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/source_browse/domain/source_probe_outcome.h"
-#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/source_probes.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
@@ -29,7 +29,7 @@ public:
     using StartField = std::function<QCoro::Task<>(StartDownloadOptions)>;
 
     // `flow` ends once the home flows are disposed.
-    HomeSourceDispatch(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+    HomeSourceDispatch(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                        std::shared_ptr<SourceProbes> probes, std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
                        HomeStartReports& starts, HomeUrlField& field,
                        const UrlClassifierService& classifier, Lifetime flow, StartField startField,
@@ -67,7 +67,7 @@ private:
     std::optional<TikTokDownloadOptions> tiktokProfile() const;
     void log(LogLevel level, const QString& line) const;
 
-    std::shared_ptr<DownloadRoad> m_road;
+    std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     std::shared_ptr<SourceProbes> m_probes;

@@ -30,7 +30,7 @@ QString printablePath(const QString& path) {
 
 } // namespace
 
-HomeStartChecks::HomeStartChecks(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+HomeStartChecks::HomeStartChecks(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                                  Lifetime flow, std::function<void(const QString&)> showHint, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))

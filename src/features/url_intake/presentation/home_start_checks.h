@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/start_input_check.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 
@@ -19,7 +19,7 @@ class HomeStartChecks final : public QObject {
 public:
     // `flow` ends once the home flows are disposed; `showHint` shows
     // a message key under the URL field.
-    HomeStartChecks(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+    HomeStartChecks(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                     Lifetime flow, std::function<void(const QString&)> showHint, QObject* parent = nullptr);
 
     // A link too long to hand to any tool is refused with the field's
@@ -42,7 +42,7 @@ private:
     bool isMounted() const { return bool(m_flow); }
     void log(LogLevel level, const QString& line) const;
 
-    std::shared_ptr<DownloadRoad> m_road;
+    std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     Lifetime m_flow;

@@ -33,7 +33,7 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/source_browse/presentation/source_browse_providers.h"
+#include "features/source_browse/wiring/probes/source_browse_providers.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/data/download_road.h"
 #include "features/url_intake/data/web_view_cookie_leases.h"

@@ -5,7 +5,7 @@
 #include "core/utils/files/worker.h"
 #include "core/utils/json_fields.h"
 #include "features/vault/data/vault_background_digest.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_sealer.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
 #include "core/utils/json.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 
 #include <QFile>
 #include <QFileInfo>

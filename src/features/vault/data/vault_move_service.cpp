@@ -9,7 +9,7 @@
 #include "features/conversion/data/conversion_job_queries.h"
 #include "features/download_runtime/data/download_store/engine_link_queries.h"
 #include "features/vault/data/vault_capacity_repository.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_repository.h"
 #include "features/download_runtime/data/download_store/media_queries.h"

@@ -5,7 +5,7 @@
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 
 #include <QDir>
 #include <QFileInfo>

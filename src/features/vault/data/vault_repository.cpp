@@ -5,7 +5,7 @@
 #include "core/errors/result.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_crypto_service.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_queries.h"
 #include "features/vault_capacity/data/vault_capacity_queries.h"
 

@@ -1,7 +1,7 @@
 #include "features/vault/data/vault_startup_maintenance.h"
 
 #include "core/utils/files/file_system_exception.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_reconciliation_service.h"
 #include "features/vault/data/vault_reset_coordinator.h"

@@ -7,7 +7,7 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/worker.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/presentation/vault_notifier.h"
 
 #include <QUrl>

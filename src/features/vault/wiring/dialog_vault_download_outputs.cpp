@@ -5,7 +5,7 @@
 #include "core/ui/app_file_picker_provider.h"
 #include "core/ui/main_window_host.h"
 #include "features/vault/data/vault_capacity_repository.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_key_service.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/presentation/vault_dialogs.h"

@@ -1,20 +1,13 @@
 #pragma once
 
+#include "features/youtube_search/domain/instagram_author_search_result.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 #include <stdexcept>
 
 namespace korvel {
-
-// One Instagram profile named by what the user typed.
-struct InstagramAuthorSearchResult {
-    QString id;          // the user name in lower case
-    QString username;    // as typed
-    QString displayName; // "@" + username
-    QString profileUrl;
-    bool operator==(const InstagramAuthorSearchResult&) const = default;
-};
 
 class InstagramAuthorSearchException final : public std::runtime_error {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/youtube_search/data/tiktok_author_search.h"
+#include "features/youtube_search/domain/tiktok_author_search.h"
 
 #include <QCoroTask>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/youtube_search/data/instagram_author_search.h"
-#include "features/youtube_search/data/tiktok_author_search.h"
+#include "features/youtube_search/domain/instagram_author_search_result.h"
+#include "features/youtube_search/domain/tiktok_author_search.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

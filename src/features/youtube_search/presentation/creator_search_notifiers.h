@@ -2,8 +2,8 @@
 
 #include "core/providers/state_notifier.h"
 #include "core/utils/async/lifetime.h"
-#include "features/youtube_search/data/instagram_author_search.h"
-#include "features/youtube_search/data/tiktok_author_search.h"
+#include "features/youtube_search/domain/instagram_author_search_result.h"
+#include "features/youtube_search/domain/tiktok_author_search.h"
 
 #include <QCoroTask>
 #include <functional>

@@ -2,18 +2,13 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/platform/clock.h"
-#include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/format/formatters.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
-#include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/youtube_search/presentation/creator_search_notifiers.h"
 #include "features/youtube_search/presentation/tiktok_author_search_notifier_factory.h"
-#include "features/youtube_search/presentation/tiktok_author_search_providers.h"
 #include "features/youtube_search/presentation/youtube_search_notifier_factory.h"
-#include "features/youtube_search/presentation/youtube_search_providers.h"
 #include "features/youtube_search/presentation/youtube_search_sheet_model.h"
 
 namespace korvel {
@@ -92,17 +87,6 @@ QCoro::Task<> runSheet(QPointer<QObject> view, DialogModelPtr<YouTubeSearchSheet
 }
 
 } // namespace
-
-YouTubeSearchSheetSources YouTubeSearchSheetSources::of(ProviderContainer& container) {
-    return {CurrentValue(container, youtubeSearchDialogProvider),
-            CurrentValue(container, tiktokAuthorSearchNotifierFactoryProvider),
-            CurrentValue(container, youtubeAutocompleteProvider),
-            CurrentValue(container, recentSearchesProvider),
-            CurrentValue(container, clockProvider),
-            CurrentValue(container, downloadsNotifierProvider),
-            CurrentValue(container, downloadProgressRegistryProvider),
-            CurrentValue(container, extractionProvider)};
-}
 
 QCoro::Task<> showYouTubeSearchSheet(const YouTubeSearchSheetSources& sources, QPointer<QObject> view, QString text,
                                      SearchSheetCallbacks callbacks, SearchResultDownloadActions actions) {

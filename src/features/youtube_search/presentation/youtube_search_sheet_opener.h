@@ -31,8 +31,6 @@ struct YouTubeSearchSheetSources {
     CurrentValue<DownloadsNotifier> downloads;
     CurrentValue<DownloadProgressRegistry> progress;
     CurrentValue<ExtractionNotifier> extraction;
-
-    static YouTubeSearchSheetSources of(ProviderContainer& container);
 };
 
 // The search sheet over the window of `view`, opened on `text`, with

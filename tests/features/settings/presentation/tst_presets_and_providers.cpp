@@ -10,6 +10,7 @@
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/wiring/settings_repository_providers.h"
 #include "features/settings/presentation/settings_section.h"
 #include "features/settings/presentation/speed_limit_resolver.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"

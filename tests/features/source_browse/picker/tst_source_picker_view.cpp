@@ -1,5 +1,5 @@
 #include "core/theme/theme.h"
-#include "features/source_browse/presentation/picker/source_picker_host.h"
+#include "features/source_browse/presentation/picker/source_picker_application_text.h"
 #include "features/source_browse/domain/source_browse_exception.h"
 #include "picker_fixture.h"
 #include "support/english_translations.h"

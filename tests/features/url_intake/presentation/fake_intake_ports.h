@@ -7,6 +7,8 @@
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/download_runtime/domain/runtime/download_queue.h"
+#include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/url_intake/data/download_road.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 

@@ -17,6 +17,7 @@
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/wiring/settings_repository_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
 #include "features/url_intake/domain/download_environment.h"
 #include "features/url_intake/domain/intake_settings.h"

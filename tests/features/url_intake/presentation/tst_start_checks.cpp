@@ -188,7 +188,7 @@ private Q_SLOTS:
         FakeRoad road;
         LifetimeScope flow;
         QStringList hints;
-        HomeStartChecks checks(std::shared_ptr<DownloadRoad>(road.controller, &road.controller->road()), road.prompter,
+        HomeStartChecks checks(std::shared_ptr<HomeDownloadRoad>(road.controller, &road.controller->road()), road.prompter,
                                Lifetime(flow), [&hints](const QString& key) { hints << key; });
         const QString overlong = u"https://example.com/v?q="_s + QString(kMaxLinkLength, QLatin1Char('a'));
 

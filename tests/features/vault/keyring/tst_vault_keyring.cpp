@@ -3,7 +3,7 @@
 #include "core/services/secret_storage/secret_fixture.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/utils/json.h"
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_key_service.h"
 #include "support/manual_clock.h"
 #include "support/private_bus.h"

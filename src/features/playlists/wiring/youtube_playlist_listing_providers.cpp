@@ -1,4 +1,4 @@
-#include "features/playlists/presentation/youtube_playlist_providers.h"
+#include "features/playlists/wiring/youtube_playlist_listing_providers.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/providers/current_value.h"
@@ -7,9 +7,6 @@
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/youtube_watch_url.h"
-#include "features/playlists/presentation/app_playlist_sheet_choices.h"
-#include "features/playlists/presentation/playlist_sheet_model.h"
-#include "features/playlists/presentation/playlist_sheet_text.h"
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/active_preset_controller.h"
@@ -165,35 +162,14 @@ const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider(
         return std::make_shared<YouTubePlaylistNotifier>(std::move(source));
     });
 
-YouTubePlaylistSheetSources::YouTubePlaylistSheetSources(ProviderContainer& container)
-    : presets(container, activePresetProvider)
-    , settings(container, settingsProvider)
-    , files(container, appFilePickerProvider)
-    , listing(container, youtubePlaylistProvider)
-    , downloadPath(container, downloadPathProvider)
-{
-}
-
-QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(YouTubePlaylistSheetSources sources,
-                                                                              QPointer<QObject> view, QString url,
-                                                                              bool deferPlaylistPrimaryAnalysis,
-                                                                              YouTubePlaylistSheetHost host)
-{
-    const std::shared_ptr<ActivePresetController> presets = sources.presets();
-
-    PlaylistSheetModel::Deps deps;
-    deps.notifier = sources.listing();
-    // The home flow counts the sheet while it shows.
-    deps.defaultPreset = presets->state().currentConfig;
-    deps.choices = std::make_shared<AppPlaylistSheetChoices>(presets, sources.settings(), sources.files(),
-                                                             sources.downloadPath, view);
-    deps.onSubmit = std::move(host.accept);
-    deps.signIn = std::move(host.signIn);
-    deps.tr = &playlistSheetText;
-    DialogModelPtr<PlaylistSheetModel> model(
-        new PlaylistSheetModel(std::move(url), deferPlaylistPrimaryAnalysis, std::move(deps)));
-    auto showing = showPlaylistSheet(std::move(view), std::move(model));
-    co_return co_await std::move(showing);
+YouTubePlaylistSheetSources youtubePlaylistSheetSources(ProviderContainer& container) {
+    return YouTubePlaylistSheetSources{
+        CurrentValue(container, activePresetProvider),
+        CurrentValue(container, settingsProvider),
+        CurrentValue(container, appFilePickerProvider),
+        CurrentValue(container, youtubePlaylistProvider),
+        CurrentValue(container, downloadPathProvider),
+    };
 }
 
 } // namespace korvel

@@ -15,10 +15,6 @@ class AppFilePicker;
 class SettingsNotifier;
 class YouTubePlaylistNotifier;
 
-// The one playlist listing of the application. It outlives every sheet: the
-// next sheet's first load replaces what the last one showed.
-extern const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider;
-
 // What the home screen lends a playlist sheet.
 struct YouTubePlaylistSheetHost {
     std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> accept;
@@ -30,8 +26,6 @@ struct YouTubePlaylistSheetHost {
 // settings, the folder picker, the listing and the download folder. A caller
 // that opens sheets later than it is made keeps these, not the container.
 struct YouTubePlaylistSheetSources {
-    explicit YouTubePlaylistSheetSources(ProviderContainer& container);
-
     CurrentValue<ActivePresetController> presets;
     CurrentValue<SettingsNotifier> settings;
     CurrentValue<AppFilePicker> files;

@@ -1,9 +1,9 @@
-#include "features/source_browse/presentation/picker/source_picker_host.h"
+#include "features/source_browse/wiring/source_picker_host.h"
 
 #include "core/l10n/app_localizations.h"
+#include "features/source_browse/presentation/picker/source_picker_application_text.h"
 #include "core/providers/current_value.h"
 #include "core/ui/app_file_picker_provider.h"
-#include "core/utils/format/formatters.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/mixed_batch_questions.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
@@ -11,40 +11,12 @@
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/wiring/settings_repository_providers.h"
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 
 namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-AppLocalizations::NamedArgs pickerNamedArgs(const QVariantMap& arguments)
-{
-    AppLocalizations::NamedArgs named;
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        named.append({it.key(), it.value().toString()});
-    return named;
-}
-
-} // namespace
-
-SourcePickerText sourcePickerApplicationText()
-{
-    const auto formatters = std::make_shared<Formatters>(QLocale(), NamedTextLookup(), nullptr);
-    SourcePickerText text;
-    text.tr = [](const QString& key, const QVariantMap& arguments) {
-        AppLocalizations::NamedArgs named = pickerNamedArgs(arguments);
-        named.append({u"appName"_s, AppLocalizations::appName()});
-        return AppLocalizations::tr(key, {}, named);
-    };
-    text.plural = [](const QString& key, qint64 count, const QVariantMap& arguments) {
-        return AppLocalizations::trPlural(key, count, pickerNamedArgs(arguments));
-    };
-    text.date = [formatters](const QDateTime& moment) { return formatters->formatDate(moment); };
-    text.time = [formatters](const QDateTime& moment) { return formatters->formatTime(moment); };
-    return text;
-}
 
 SourcePickerSources::SourcePickerSources(ProviderContainer& container)
     : presets(container, activePresetProvider)

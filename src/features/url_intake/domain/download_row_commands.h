@@ -2,12 +2,13 @@
 
 #include "core/errors/result.h"
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/download_runtime/data/download_store/download_repository.h"
 
 #include <QCoroTask>
 #include <optional>
 
 namespace korvel {
+
+struct NewDownload;
 
 // The download rows a start writes beside the queue's own: failure rows,
 // half-done starts taken back, metadata filled in later.

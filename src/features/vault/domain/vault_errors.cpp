@@ -1,4 +1,4 @@
-#include "features/vault/data/vault_errors.h"
+#include "features/vault/domain/vault_errors.h"
 
 #include "core/database/database_errors.h"
 #include "core/utils/files/file_system_exception.h"

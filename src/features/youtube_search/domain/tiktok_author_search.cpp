@@ -1,4 +1,4 @@
-#include "features/youtube_search/data/tiktok_author_search.h"
+#include "features/youtube_search/domain/tiktok_author_search.h"
 
 #include "core/utils/bounded_json.h"
 

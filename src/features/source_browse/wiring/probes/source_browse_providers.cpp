@@ -1,4 +1,4 @@
-#include "features/source_browse/presentation/source_browse_providers.h"
+#include "features/source_browse/wiring/probes/source_browse_providers.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/errors/result.h"
@@ -19,7 +19,7 @@
 #include "features/settings/wiring/settings_store_providers.h"
 #include "features/source_browse/data/source_browse_adapter_set.h"
 #include "features/url_intake/domain/url_classifier_service.h"
-#include "features/youtube_search/presentation/youtube_search_providers.h"
+#include "features/youtube_search/wiring/youtube_search_providers.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "features/youtube_search/presentation/tiktok_author_search_providers.h"
+#include "features/youtube_search/wiring/tiktok_author_search_providers.h"
 
 #include "core/config/build_constants.h"
 #include "core/network/shared_http_client.h"

@@ -1,4 +1,4 @@
-#include "features/youtube_search/presentation/provider_youtube_search_sources.h"
+#include "features/youtube_search/wiring/provider_youtube_search_sources.h"
 
 namespace korvel {
 

@@ -22,9 +22,6 @@ struct SourcePickerHost {
     std::function<QCoro::Task<bool>(VideoPlatform platform, QString loginUrl)> signIn;
 };
 
-// The application's translations, dates and times.
-SourcePickerText sourcePickerApplicationText();
-
 // What a picker reads, each when it opens or asks: the presets, the
 // settings, the cookie sources, the folder picker, the TikTok dialogs and the
 // cookie leases. A caller that opens pickers later than it is made keeps

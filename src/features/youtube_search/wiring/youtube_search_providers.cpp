@@ -1,4 +1,4 @@
-#include "features/youtube_search/presentation/youtube_search_providers.h"
+#include "features/youtube_search/wiring/youtube_search_providers.h"
 
 #include "bridge/engine_lib.h"
 #include "core/binaries/tool_availability_providers.h"
@@ -15,7 +15,7 @@
 #include "features/youtube_search/data/preference_string_list_store.h"
 #include "features/youtube_search/data/youtube_suggest_service.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
-#include "features/youtube_search/presentation/provider_youtube_search_sources.h"
+#include "features/youtube_search/wiring/provider_youtube_search_sources.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier_factory.h"
