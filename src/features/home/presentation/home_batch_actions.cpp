@@ -9,7 +9,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/command_bar/presentation/rename_pattern_dialog.h"
-#include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/download_runtime/domain/runtime/download_creation_records.h"
 
 namespace korvel {
 

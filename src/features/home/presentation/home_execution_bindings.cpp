@@ -8,7 +8,7 @@
 #include "features/home/presentation/execution_control/home_hero_choice.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/home/presentation/history/download_history_controller.h"
-#include "features/library/data/library_repository.h"
+#include "features/library/domain/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/executions/domain/execution_notifications.h"
 #include "features/executions/wiring/execution_port_providers.h"

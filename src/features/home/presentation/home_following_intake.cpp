@@ -1,13 +1,13 @@
 #include "features/home/presentation/home_following_intake.h"
 
-#include "core/database/app_database.h"
+#include "core/utils/process/latch.h"
 #include "core/utils/async/await_within.h"
 #include "core/utils/async/copied.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/download_runtime/domain/runtime/download_source_lookup.h"
 
 namespace korvel {
 
@@ -23,11 +23,11 @@ QCoro::Task<bool> HomeFollowingIntake::outcomeOf(std::shared_ptr<Completion> com
 }
 
 HomeFollowingIntake::HomeFollowingIntake(std::shared_ptr<HomeDownloadController> controller,
-                                         std::shared_ptr<AppDatabase> database, std::shared_ptr<TimerSource> timers,
-                                         QObject* parent)
+                                         std::shared_ptr<DownloadSourceLookup> rows,
+                                         std::shared_ptr<TimerSource> timers, QObject* parent)
     : QObject(parent)
     , m_controller(std::move(controller))
-    , m_database(std::move(database))
+    , m_rows(std::move(rows))
     , m_timers(std::move(timers))
 {
     connect(m_controller.get(), &HomeDownloadController::downloadAdmissionCompleted, this,
@@ -76,7 +76,8 @@ QCoro::Task<std::optional<qint64>> HomeFollowingIntake::admit(QString sourceUrl,
     const Lifetime life(this);
     if (m_controller->isDisposed())
         co_return std::nullopt;
-    auto looking = downloadIdFor(sourceUrl);
+    const std::shared_ptr<DownloadSourceLookup> rows = m_rows;
+    auto looking = rows->downloadIdForSource(sourceUrl);
     if (const std::optional<qint64> existing = co_await std::move(looking))
         co_return existing;
     if (!life || m_controller->isDisposed())
@@ -120,21 +121,13 @@ QCoro::Task<std::optional<qint64>> HomeFollowingIntake::admit(QString sourceUrl,
             if (!life)
                 co_return std::nullopt;
         }
-        if (const std::optional<qint64> id = co_await downloadIdFor(sourceUrl))
+        auto lookingAgain = rows->downloadIdForSource(sourceUrl);
+        if (const std::optional<qint64> id = co_await std::move(lookingAgain))
             co_return id;
         if (!life)
             co_return std::nullopt;
     }
     co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<qint64>> HomeFollowingIntake::downloadIdFor(QString sourceUrl)
-{
-    auto lookup = m_database->run([sourceUrl](DatabaseSession& s) -> std::optional<qint64> {
-        const std::optional<TableRow> row = DownloadSql::getDownloadBySourceReference(s, sourceUrl);
-        return row ? std::optional(row->integer(QStringLiteral("id"))) : std::nullopt;
-    });
-    co_return co_await std::move(lookup);
 }
 
 } // namespace korvel

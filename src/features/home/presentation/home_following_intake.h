@@ -9,7 +9,7 @@
 
 namespace korvel {
 
-class AppDatabase;
+class DownloadSourceLookup;
 class HomeDownloadController;
 class TimerSource;
 struct ActivePresetState;
@@ -26,8 +26,9 @@ public:
     static constexpr int kRowLooks = 10;
     static constexpr std::chrono::milliseconds kRowLookPause{100};
 
-    HomeFollowingIntake(std::shared_ptr<HomeDownloadController> controller, std::shared_ptr<AppDatabase> database,
-                        std::shared_ptr<TimerSource> timers, QObject* parent = nullptr);
+    HomeFollowingIntake(std::shared_ptr<HomeDownloadController> controller,
+                        std::shared_ptr<DownloadSourceLookup> rows, std::shared_ptr<TimerSource> timers,
+                        QObject* parent = nullptr);
     // Whoever still waits hears "not started".
     ~HomeFollowingIntake() override;
 
@@ -48,11 +49,10 @@ private:
 
     static QCoro::Task<bool> outcomeOf(std::shared_ptr<Completion> completion);
     QCoro::Task<std::optional<qint64>> admit(QString sourceUrl, Admission admission);
-    QCoro::Task<std::optional<qint64>> downloadIdFor(QString sourceUrl);
     void complete(const QString& url, bool started);
 
     std::shared_ptr<HomeDownloadController> m_controller;
-    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<DownloadSourceLookup> m_rows;
     std::shared_ptr<TimerSource> m_timers;
     QHash<QString, std::shared_ptr<Completion>> m_completions;
 };

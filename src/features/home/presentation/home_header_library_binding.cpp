@@ -4,7 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "features/command_bar/presentation/automation_row_model.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
-#include "features/library/data/library_repository.h"
+#include "features/library/domain/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/wiring/library_providers.h"
 

@@ -8,7 +8,7 @@
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/home/presentation/home_screen_prompter.h"
-#include "features/library/data/library_repository.h"
+#include "features/library/domain/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/wiring/library_providers.h"
 #include "features/settings/presentation/active_preset_controller.h"

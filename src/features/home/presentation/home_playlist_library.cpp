@@ -6,7 +6,7 @@
 #include "core/utils/process/latch.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/playlist_library_model.h"
-#include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/download_runtime/domain/runtime/user_playlists.h"
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"

@@ -20,7 +20,7 @@ namespace korvel {
 
 class DownloadListModel;
 class DownloadOpener;
-class DownloadRepository;
+class UserPlaylists;
 class DownloadsNotifier;
 class FilterNotifier;
 class HomeManagerModel;
@@ -49,7 +49,7 @@ class HomePlaylistLibrary final : public QObject {
 public:
     using View = QPointer<QObject>;
     struct Deps {
-        std::function<std::shared_ptr<DownloadRepository>()> repository;
+        std::function<std::shared_ptr<UserPlaylists>()> repository;
         std::shared_ptr<DownloadsNotifier> downloads;
         std::shared_ptr<FilterNotifier> filter;
         HomeManagerModel* manager = nullptr;

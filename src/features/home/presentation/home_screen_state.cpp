@@ -65,7 +65,6 @@
 #include "features/home/presentation/home_failed_download_repair_actions.h"
 #include "features/home/presentation/home_failed_download_repairs.h"
 #include "features/home/presentation/home_following_intake.h"
-#include "core/database/database_provider.h"
 #include "features/home/presentation/execution_cancel_dialog.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
@@ -78,10 +77,10 @@
 #include "features/executions/wiring/execution_port_providers.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
-#include "features/youtube_search/data/youtube_suggest_service.h"
+#include "features/youtube_search/domain/search_suggestions.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 #include "features/youtube_search/wiring/youtube_search_providers.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/ytdlp/domain/youtube_http_recovery.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
 #include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
@@ -258,7 +257,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_prompter->setSaveFolderChooser([files](QString title, std::optional<QString> startFolder) {
         return files->getDirectoryPath(std::move(title), std::move(startFolder));
     });
-    m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, container.readShared(databaseProvider), timers);
+    m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, container.readShared(downloadLocalDataSourceProvider), timers);
     m_engine = container.readShared(executionEnginePortProvider);
     // The choice sheet belongs to the execution bindings made further down.
     connect(m_engine.get(), &ExecutionEnginePort::heroChoiceAwaited, this, [this](const QString& executionId) {
@@ -641,7 +640,7 @@ void HomeScreenState::wirePlaylists(ProviderContainer& container, const Download
     m_library = std::make_unique<PlaylistLibraryModel>(cards);
 
     HomePlaylistLibrary::Deps deps{.feedback = feedback};
-    deps.repository = [this] { return std::shared_ptr<DownloadRepository>(m_stores->downloads()); };
+    deps.repository = [this] { return std::shared_ptr<UserPlaylists>(m_stores->downloads()); };
     deps.downloads = m_downloads;
     deps.filter = m_filter;
     deps.manager = m_manager.get();

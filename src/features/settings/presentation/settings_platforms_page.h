@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/settings/domain/extraction_cache_port.h"
 #include "features/settings/presentation/settings_view_values.h"
 
 #include <QCoroTask>
@@ -11,23 +12,6 @@
 namespace korvel {
 
 class BrowserCookieImportService;
-
-// The entries of the extraction metadata cache: their total size and count.
-struct ExtractionCacheCount {
-    qint64 bytes = 0;
-    int entries = 0;
-};
-
-// The extraction metadata cache as the platforms block sees it; each call
-// runs off the window's thread. The size and the count come from one walk
-// of the folder.
-class ExtractionCachePort {
-public:
-    virtual ~ExtractionCachePort() = default;
-    virtual QCoro::Task<ExtractionCacheCount> count() = 0;
-    virtual QCoro::Task<> clear() = 0;
-    virtual QString formatSize(qint64 bytes) const = 0;
-};
 
 // The platforms block of the advanced page: the browser whose cookies the
 // downloads take, and the extraction cache with its clear action. The

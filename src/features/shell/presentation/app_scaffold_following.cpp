@@ -3,7 +3,7 @@
 #include "core/utils/async/lifetime.h"
 
 #include "features/shell/presentation/app_scaffold_stores.h"
-#include "features/following/wiring/following_providers.h"
+#include "features/following/domain/following_auto_admission_slot.h"
 
 namespace korvel {
 

@@ -23,7 +23,6 @@
 #include "core/utils/process/latch.h"
 #include "features/download_runtime/domain/runtime/download_scheduler_service.h"
 #include "core/network/connectivity_service.h"
-#include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"

@@ -1,6 +1,7 @@
 #include "features/shell/presentation/app_scaffold_stores.h"
 
 #include "core/navigation/download_detail_requests.h"
+#include "core/network/connectivity_provider.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/ui/app_file_picker_provider.h"
@@ -8,8 +9,8 @@
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/capture/presentation/capture_output_summary_notifier.h"
-#include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/following/wiring/following_providers.h"
 #include "features/playback_state/hardware_decode.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/settings_providers.h"

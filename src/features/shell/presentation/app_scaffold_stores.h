@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/network/state_cell.h"
 #include "core/providers/current_value.h"
 #include "core/services/uri_scheme/pending_website_download_deep_link.h"
 #include "features/auto_launch/presentation/auto_launch_providers.h"
 #include "features/capture/presentation/capture_providers.h"
-#include "features/following/wiring/following_providers.h"
+#include "features/following/domain/following_auto_admission_slot.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/settings_advanced_sources.h"
 

@@ -7,9 +7,9 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/ui/app_file_picker.h"
 #include "core/ui/app_file_picker_provider.h"
+#include "features/settings/domain/extraction_cache_port.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/self_update_port.h"
-#include "features/ytdlp/data/recovery/extraction_cache_service_provider.h"
 
 #include <QDesktopServices>
 #include <stdexcept>
@@ -29,34 +29,12 @@ QCoro::Task<std::optional<QString>> pickOneBackup(std::shared_ptr<AppFilePicker>
         throw std::runtime_error("The open dialog must answer one file");
     co_return picked->front().path;
 }
-
-// The platforms block's view of the extraction cache: the service's one walk
-// and its clear.
-class ServiceExtractionCache final : public ExtractionCachePort {
-public:
-    explicit ServiceExtractionCache(std::shared_ptr<ExtractionCacheService> cache)
-        : m_cache(std::move(cache))
-    {
-    }
-    QCoro::Task<ExtractionCacheCount> count() override
-    {
-        const std::shared_ptr<ExtractionCacheService> cache = m_cache;
-        auto counting = cache->getSummary();
-        const ExtractionCacheService::Summary summary = co_await std::move(counting);
-        co_return ExtractionCacheCount{summary.bytes, summary.entries};
-    }
-    QCoro::Task<> clear() override { return m_cache->clear(); }
-    QString formatSize(qint64 bytes) const override { return ExtractionCacheService::formatSize(bytes); }
-
-private:
-    std::shared_ptr<ExtractionCacheService> m_cache;
-};
 } // namespace
 
 SettingsAdvancedStores SettingsAdvancedStores::of(ProviderContainer& container)
 {
     return {CurrentValue(container, browserCookieImportServiceProvider),
-            CurrentValue(container, extractionCacheServiceProvider),
+            CurrentValue(container, extractionCachePortProvider),
             CurrentValue(container, appFilePickerProvider),
             CurrentValue(container, sharedPreferencesProvider),
             CurrentValue(container, updateDialogRequestsProvider),
@@ -73,7 +51,7 @@ SettingsAdvancedSources settingsAdvancedSources(const SettingsAdvancedStores& st
     sources.cookies = cookies();
     sources.cookieSourceChanged = [cookies] { cookies.invalidate(); };
 
-    sources.cache = std::make_shared<ServiceExtractionCache>(stores.cache());
+    sources.cache = stores.cache();
 
     const std::shared_ptr<AppFilePicker> files = stores.files();
     sources.data.preferences = stores.preferences();

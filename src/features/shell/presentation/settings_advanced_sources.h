@@ -10,7 +10,7 @@ namespace korvel {
 
 class AppFilePicker;
 class BrowserCookieImportService;
-class ExtractionCacheService;
+class ExtractionCachePort;
 class PreferenceStore;
 class SelfUpdatePort;
 class UpdateDialogRequests;
@@ -19,7 +19,7 @@ class UpdateDialogRequests;
 // they are when the settings screen first opens.
 struct SettingsAdvancedStores {
     CurrentValue<BrowserCookieImportService> cookies;
-    CurrentValue<ExtractionCacheService> cache;
+    CurrentValue<ExtractionCachePort> cache;
     CurrentValue<AppFilePicker> files;
     CurrentValue<PreferenceStore> preferences;
     CurrentValue<UpdateDialogRequests> updateDialogs;

@@ -2,9 +2,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/providers/provider_container.h"
-#include "features/download_runtime/data/download_store/download_repository.h"
-#include "features/download_runtime/data/download_store/download_repository_impl.h"
-#include "features/download_runtime/wiring/download_store_providers.h"
+#include "features/download_runtime/domain/runtime/download_queue_store.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/executions/domain/source_execution_controls.h"
@@ -25,7 +24,7 @@ bool shellDownloadNotFound(const std::exception_ptr& error)
 } // namespace
 
 ShellPausableWork::ShellPausableWork(std::shared_ptr<DownloadsNotifier> downloads,
-                                     std::shared_ptr<DownloadRepository> repository,
+                                     std::shared_ptr<DownloadQueueStore> repository,
                                      std::shared_ptr<SourceExecutionControls> executions)
     : m_downloads(downloads)
     , m_repository(std::move(repository))
@@ -36,7 +35,7 @@ ShellPausableWork::ShellPausableWork(std::shared_ptr<DownloadsNotifier> download
 std::shared_ptr<UpdatePausableWork> ShellPausableWork::fromContainer(ProviderContainer& container)
 {
     return std::make_shared<ShellPausableWork>(container.readShared(downloadsNotifierProvider),
-                                               container.readShared(downloadRepositoryProvider),
+                                               container.readShared(downloadQueueStoreProvider),
                                                container.readShared(sourceExecutionControlsProvider));
 }
 

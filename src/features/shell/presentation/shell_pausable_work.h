@@ -6,7 +6,7 @@
 
 namespace korvel {
 
-class DownloadRepository;
+class DownloadQueueStore;
 class DownloadsNotifier;
 class ProviderContainer;
 class SourceExecutionControls;
@@ -15,7 +15,7 @@ class SourceExecutionControls;
 // and its stored rows, and the durable source executions.
 class ShellPausableWork final : public UpdatePausableWork {
 public:
-    ShellPausableWork(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<DownloadRepository> repository,
+    ShellPausableWork(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<DownloadQueueStore> repository,
                       std::shared_ptr<SourceExecutionControls> executions);
     // Over the container's downloads and source executions.
     static std::shared_ptr<UpdatePausableWork> fromContainer(ProviderContainer& container);
@@ -30,7 +30,7 @@ public:
 
 private:
     std::weak_ptr<DownloadsNotifier> m_downloads;
-    std::shared_ptr<DownloadRepository> m_repository;
+    std::shared_ptr<DownloadQueueStore> m_repository;
     std::weak_ptr<SourceExecutionControls> m_executions;
 };
 

@@ -5,8 +5,8 @@
 #include "core/binaries/tool_providers.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
+#include "core/network/connectivity_provider.h"
 #include "core/network/connectivity_service.h"
-#include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/downloads/presentation/download_providers.h"
 
 #include <QPointer>

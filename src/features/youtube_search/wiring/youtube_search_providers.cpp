@@ -69,8 +69,8 @@ const Provider<AsyncValue<YouTubeSearchRepository>>
                                     ref.read(pathServiceProvider).temporaryDirectory()));
     });
 
-const Provider<YouTubeSuggestService>
-    youtubeSuggestServiceProvider(u"youtubeSuggestServiceProvider"_s, [](ProviderRef& ref) {
+const Provider<SearchSuggestions>
+    youtubeSuggestServiceProvider(u"youtubeSuggestServiceProvider"_s, [](ProviderRef& ref) -> std::shared_ptr<SearchSuggestions> {
         return std::make_shared<YouTubeSuggestService>(SharedHttpClient::instance(),
                                                        ref.watchShared(timerSourceProvider),
                                                        YouTubeSuggestService::defaultOrigin());

@@ -9,13 +9,14 @@ namespace korvel {
 class AutocompleteNotifier;
 class RecentSearchesNotifier;
 class RecentSearchesService;
-class YouTubeSuggestService;
+class SearchSuggestions;
 class YouTubeSearchNotifier;
 class YouTubeSearchNotifierFactory;
 
 // Fails "yt-dlp binary not found" when no managed yt-dlp turns up.
 extern const Provider<AsyncValue<YouTubeSearchRepository>> youtubeSearchRepositoryProvider;
-extern const Provider<YouTubeSuggestService> youtubeSuggestServiceProvider;
+// The public suggest endpoint's suggestions.
+extern const Provider<SearchSuggestions> youtubeSuggestServiceProvider;
 // One suggestion state for every search field.
 extern const Provider<AutocompleteNotifier> youtubeAutocompleteProvider;
 extern const Provider<RecentSearchesService> recentSearchesServiceProvider;

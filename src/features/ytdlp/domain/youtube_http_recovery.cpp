@@ -16,4 +16,8 @@ void YouTubeHttpRecovery::clear(qint64 downloadId) {
     }
 }
 
+const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider(
+    QStringLiteral("youtubeHttpRecoveryProvider"),
+    [](ProviderRef&) { return std::make_shared<YouTubeHttpRecovery>(); });
+
 } // namespace korvel

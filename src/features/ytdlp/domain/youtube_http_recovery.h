@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/providers/provider.h"
+
 #include <QMap>
 #include <QObject>
 
@@ -21,5 +23,8 @@ Q_SIGNALS:
 private:
     QMap<qint64, int> m_active;
 };
+
+// The process-wide map of the YouTube HTTP 403 recoveries that are running.
+extern const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider;
 
 } // namespace korvel

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
+#include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/home/presentation/home_following_intake.h"
 #include "support/test_registry.h"
 
@@ -25,7 +26,7 @@ private Q_SLOTS:
         m_road->media.insert(kFollowedUpload, media(kFollowedUpload, {quality(QStringLiteral("1080p"))}));
         m_dir = std::make_unique<QTemporaryDir>();
         m_db = std::make_shared<AppDatabase>(QDir(m_dir->path()).filePath(QStringLiteral("korvel.db")));
-        m_intake = std::make_unique<HomeFollowingIntake>(m_road->controller, m_db, m_timers);
+        m_intake = std::make_unique<HomeFollowingIntake>(m_road->controller, std::make_shared<DownloadLocalDataSource>(m_db), m_timers);
     }
     void cleanup()
     {

@@ -217,6 +217,13 @@ DownloadLocalDataSource::getDownloadByBrowserIntentId(QString browserIntentId) {
         [browserIntentId](DatabaseSession& s) { return EngineLinkSql::getDownloadByBrowserIntentId(s, browserIntentId); });
 }
 
+QCoro::Task<std::optional<qint64>> DownloadLocalDataSource::downloadIdForSource(QString sourceReference) {
+    return onWorker([sourceReference](DatabaseSession& s) -> std::optional<qint64> {
+        const std::optional<TableRow> row = DownloadSql::getDownloadBySourceReference(s, sourceReference);
+        return row ? std::optional(row->integer(QStringLiteral("id"))) : std::nullopt;
+    });
+}
+
 QCoro::Task<std::optional<TableRow>> DownloadLocalDataSource::getBrowserIntentJournalByDownloadId(qint64 id) {
     return onWorker([id](DatabaseSession& s) { return EngineLinkSql::getBrowserIntentJournalByDownloadId(s, id); });
 }

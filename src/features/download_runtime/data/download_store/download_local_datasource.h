@@ -6,6 +6,7 @@
 #include "core/providers/provider.h"
 #include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/download_status.h"
+#include "features/download_runtime/domain/runtime/download_source_lookup.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -86,7 +87,7 @@ struct DaemonDownloadProjection {
 // rows, their daemon links, user playlists and notes. It keeps no state: every
 // rule lives in the condition of the statement it runs, so that a late writer
 // sees no change instead of overwriting a settled row.
-class DownloadLocalDataSource final {
+class DownloadLocalDataSource final : public DownloadSourceLookup {
 public:
     explicit DownloadLocalDataSource(std::shared_ptr<AppDatabase> database,
                                      std::shared_ptr<DownloadVaultReservations> vaultReservations = {});
@@ -109,6 +110,7 @@ public:
     QCoro::Task<std::vector<Download>> getDownloadsByStatuses(QList<DownloadStatus> statuses);
     QCoro::Task<std::vector<Download>> getDownloadsWithTempDir();
     QCoro::Task<std::optional<Download>> getDownloadByBrowserIntentId(QString browserIntentId);
+    QCoro::Task<std::optional<qint64>> downloadIdForSource(QString sourceReference) override;
     QCoro::Task<std::optional<TableRow>> getBrowserIntentJournalByDownloadId(qint64 id);
     QCoro::Task<QSet<qint64>> getDownloadIdsHeldByPausedExecutions();
 

@@ -32,12 +32,6 @@ private:
 
 } // namespace
 
-const Provider<ConnectivityService>
-    downloadConnectivityProvider(QStringLiteral("downloadConnectivityProvider"),
-                                 [](ProviderRef&) -> std::shared_ptr<ConnectivityService> {
-                                     return std::make_shared<QtConnectivityService>();
-                                 });
-
 const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider(
     QStringLiteral("downloadNetworkProbeProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadNetworkProbe> {
         return std::make_shared<PlatformDownloadNetworkProbe>(ref.watchShared(downloadConnectivityProvider),

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "core/network/connectivity_provider.h"
 #include "core/providers/provider.h"
 #include "features/download_runtime/domain/runtime/download_network_probe.h"
 
 namespace korvel {
 
-class ConnectivityService;
-
-// Connectivity events, and the Wi-Fi, reachability and link probes.
-extern const Provider<ConnectivityService> downloadConnectivityProvider;
+// The Wi-Fi, reachability and link probes over the connectivity events.
 extern const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider;
 
 } // namespace korvel

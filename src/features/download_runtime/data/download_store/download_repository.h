@@ -7,7 +7,7 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/library_filing.h"
 #include "features/download_runtime/domain/runtime/download_rows.h"
-#include "features/download_runtime/domain/runtime/user_playlist_additions.h"
+#include "features/download_runtime/domain/runtime/user_playlists.h"
 #include "features/download_runtime/domain/runtime/download_creation_records.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 
@@ -29,7 +29,7 @@ using Unit = std::monostate;
 // answers a Result whose failure carries the AppException (download,
 // permission, validation or network) or the database error. The watches
 // deliver now and after every committed change; dropping the handle ends them.
-class DownloadRepository : public DownloadRows, public UserPlaylistAdditions {
+class DownloadRepository : public DownloadRows, public UserPlaylists {
 public:
     ~DownloadRepository() override = default;
 
@@ -73,18 +73,6 @@ public:
     virtual QCoro::Task<Result<Unit>> saveUserNote(qint64 id, QString note) = 0;
     virtual QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) = 0;
     virtual QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() = 0;
-
-    // User playlists; their ids are "user_" and a version 4 UUID. Listing,
-    // creating and adding are the dialogs' part above.
-    virtual AppDatabase::WatchHandle watchUserPlaylistChanges(std::function<void()> onChange) = 0;
-    virtual QCoro::Task<Result<QList<UserPlaylistMembership>>> getUserPlaylistMemberships() = 0;
-    virtual QCoro::Task<Result<Unit>> renameUserPlaylist(QString playlistId, QString title) = 0;
-    virtual QCoro::Task<Result<Unit>> reorderUserPlaylist(QList<qint64> orderedDownloadIds,
-                                                          QString playlistId) = 0;
-    virtual QCoro::Task<Result<Unit>> removeFromUserPlaylist(qint64 id, QString playlistId) = 0;
-    virtual QCoro::Task<Result<Unit>> removeMediaItemFromUserPlaylist(QString mediaItemId,
-                                                                      QString playlistId) = 0;
-    virtual QCoro::Task<Result<Unit>> deleteUserPlaylist(QString playlistId) = 0;
 };
 
 } // namespace korvel

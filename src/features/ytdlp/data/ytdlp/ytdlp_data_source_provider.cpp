@@ -42,10 +42,6 @@ public:
 
 } // namespace
 
-const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider(
-    QStringLiteral("youtubeHttpRecoveryProvider"),
-    [](ProviderRef&) { return std::make_shared<YouTubeHttpRecovery>(); });
-
 const Provider<SubtitlesSkippedReporter> subtitlesSkippedReporterProvider(
     QStringLiteral("subtitlesSkippedReporterProvider"), [](ProviderRef& ref) -> std::shared_ptr<SubtitlesSkippedReporter> {
         if (const auto* notice = LinkedPart<SubtitlesSkippedReporter>::linked())

@@ -2,14 +2,11 @@
 
 #include "core/providers/provider.h"
 #include "features/download_model/domain/services/subtitles_skipped_reporter.h"
+#include "features/ytdlp/domain/youtube_http_recovery.h"
 
 namespace korvel {
 
 class YtDlpDataSource;
-class YouTubeHttpRecovery;
-
-// The process-wide map of the YouTube HTTP 403 recoveries that are running.
-extern const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider;
 
 // The downloads' notice of subtitles a run went without, linked in by the
 // downloads' providers; a process without them tells nothing.
