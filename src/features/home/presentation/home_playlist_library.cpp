@@ -304,7 +304,7 @@ QCoro::Task<> HomePlaylistLibrary::runRename(View view) {
     if (!life || !view || !name)
         co_return;
     auto renaming = m_deps.repository()->renameUserPlaylist(playlist->id, *name);
-    const Result<Unit> renamed = co_await std::move(renaming);
+    const Result<std::monostate> renamed = co_await std::move(renaming);
     if (!life)
         co_return;
     if (renamed.isFailure()) {
@@ -325,7 +325,7 @@ QCoro::Task<> HomePlaylistLibrary::runRemove(View view) {
     if (!life || !view || !confirmed)
         co_return;
     auto deleting = m_deps.repository()->deleteUserPlaylist(playlist->id);
-    const Result<Unit> deleted = co_await std::move(deleting);
+    const Result<std::monostate> deleted = co_await std::move(deleting);
     if (!life)
         co_return;
     if (deleted.isFailure()) {
@@ -364,7 +364,7 @@ QCoro::Task<> HomePlaylistLibrary::runMove(View view, qint64 downloadId, int ste
         co_return;
     const Lifetime life(this);
     auto storing = m_deps.repository()->reorderUserPlaylist(*order, playlist->id);
-    const Result<Unit> stored = co_await std::move(storing);
+    const Result<std::monostate> stored = co_await std::move(storing);
     if (!life)
         co_return;
     if (stored.isFailure()) {
@@ -381,7 +381,7 @@ QCoro::Task<> HomePlaylistLibrary::runRemoveMember(View view, qint64 downloadId)
         co_return;
     const Lifetime life(this);
     auto removing = m_deps.repository()->removeFromUserPlaylist(downloadId, playlist->id);
-    const Result<Unit> removed = co_await std::move(removing);
+    const Result<std::monostate> removed = co_await std::move(removing);
     if (!life)
         co_return;
     if (removed.isFailure()) {
