@@ -1,32 +1,24 @@
 #include "features/settings/domain/extraction_cache_port.h"
 
 #include "core/providers/provider_container.h"
+#include "features/settings/wiring/service_extraction_cache.h"
 #include "features/ytdlp/data/recovery/extraction_cache_service_provider.h"
 
 namespace korvel {
 
-namespace {
+ServiceExtractionCache::ServiceExtractionCache(std::shared_ptr<ExtractionCacheService> cache)
+    : m_cache(std::move(cache)) {}
 
-// The platforms block's view of the extraction cache: the service's one walk
-// and its clear.
-class ServiceExtractionCache final : public ExtractionCachePort {
-public:
-    explicit ServiceExtractionCache(std::shared_ptr<ExtractionCacheService> cache)
-        : m_cache(std::move(cache)) {}
-    QCoro::Task<ExtractionCacheCount> count() override {
-        const std::shared_ptr<ExtractionCacheService> cache = m_cache;
-        auto counting = cache->getSummary();
-        const ExtractionCacheService::Summary summary = co_await std::move(counting);
-        co_return ExtractionCacheCount{summary.bytes, summary.entries};
-    }
-    QCoro::Task<> clear() override { return m_cache->clear(); }
-    QString formatSize(qint64 bytes) const override { return ExtractionCacheService::formatSize(bytes); }
+QCoro::Task<ExtractionCacheCount> ServiceExtractionCache::count() {
+    const std::shared_ptr<ExtractionCacheService> cache = m_cache;
+    auto counting = cache->getSummary();
+    const ExtractionCacheService::Summary summary = co_await std::move(counting);
+    co_return ExtractionCacheCount{summary.bytes, summary.entries};
+}
 
-private:
-    std::shared_ptr<ExtractionCacheService> m_cache;
-};
+QCoro::Task<> ServiceExtractionCache::clear() { return m_cache->clear(); }
 
-} // namespace
+QString ServiceExtractionCache::formatSize(qint64 bytes) const { return ExtractionCacheService::formatSize(bytes); }
 
 const Provider<ExtractionCachePort> extractionCachePortProvider(
     QStringLiteral("extractionCachePortProvider"),

@@ -18,6 +18,7 @@
 #include "features/settings/presentation/settings_quality_fallback.h"
 #include "features/settings/presentation/settings_screen_services.h"
 #include "features/settings/presentation/settings_section.h"
+#include "features/settings/wiring/service_extraction_cache.h"
 #include "core/update/app_update_check_coordinator.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/ytdlp/data/recovery/extraction_cache_service.h"
@@ -51,23 +52,6 @@ private:
         registered = on;
         return true;
     }
-};
-
-// The platforms block's cache, on the real service in the test's folder.
-class TestExtractionCache final : public ExtractionCachePort {
-public:
-    explicit TestExtractionCache(std::shared_ptr<ExtractionCacheService> cache) : m_cache(std::move(cache)) {}
-    QCoro::Task<ExtractionCacheCount> count() override {
-        const std::shared_ptr<ExtractionCacheService> cache = m_cache;
-        auto counting = cache->getSummary();
-        const ExtractionCacheService::Summary summary = co_await std::move(counting);
-        co_return ExtractionCacheCount{summary.bytes, summary.entries};
-    }
-    QCoro::Task<> clear() override { return m_cache->clear(); }
-    QString formatSize(qint64 bytes) const override { return ExtractionCacheService::formatSize(bytes); }
-
-private:
-    std::shared_ptr<ExtractionCacheService> m_cache;
 };
 
 // A loaded settings notifier over a memory store, the section request,
@@ -182,7 +166,7 @@ struct SettingsScreenFixture {
         const auto cache = std::make_shared<ExtractionCacheService>(cacheFolder, ExtractionCacheService::defaultMaxAge,
                                                                     ExtractionCacheService::defaultMaxSizeBytes,
                                                                     timers->clock(), RuntimeLog());
-        advanced.cache = std::make_shared<TestExtractionCache>(cache);
+        advanced.cache = std::make_shared<ServiceExtractionCache>(cache);
         advanced.data.preferences = shared;
         advanced.data.hardwareDecode = pages.hardwareDecode;
         advanced.data.qualityFallback = pages.qualityFallback;
