@@ -48,7 +48,7 @@
 #include "features/download_detail/presentation/site_login.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/home/wiring/home_batch_selection.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/utils/async/lifetime.h"
+#include "features/extraction/data/extraction_history/extraction_history.h"
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/tiktok_execution_options_resolver.h"
-#include "features/ytdlp/data/extraction_history/extraction_history.h"
 
 #include <QObject>
 #include <memory>

@@ -21,7 +21,7 @@
 #include "features/settings/wiring/service_extraction_cache.h"
 #include "core/update/app_update_check_coordinator.h"
 #include "features/settings/data/browser_cookie_import_service.h"
-#include "features/ytdlp/data/recovery/extraction_cache_service.h"
+#include "features/extraction/data/extraction_cache/extraction_cache_service.h"
 #include "support/manual_clock.h"
 
 #include <QDir>

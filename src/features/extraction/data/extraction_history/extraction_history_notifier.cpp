@@ -1,4 +1,4 @@
-#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
+#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
@@ -6,8 +6,8 @@
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
-#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
-#include "features/ytdlp/data/recovery/extraction_cache_service.h"
+#include "features/extraction/data/extraction_cache/extraction_cache.h"
+#include "features/extraction/data/extraction_cache/extraction_cache_service.h"
 
 #include <QUrl>
 #include <QUrlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
+#include "features/extraction/data/extraction_cache/extraction_cache.h"
 
 #include <optional>
 

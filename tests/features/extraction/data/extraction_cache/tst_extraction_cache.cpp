@@ -1,4 +1,4 @@
-#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
+#include "features/extraction/data/extraction_cache/extraction_cache.h"
 #include "extraction_cache_fixtures.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
-#include "features/ytdlp/data/recovery/extraction_cache_service.h"
+#include "features/extraction/data/extraction_cache/extraction_cache_service.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "features/ytdlp/data/extraction_cache/cache_entry.h"
+#include "features/extraction/data/extraction_cache/cache_entry.h"
 
 #include "core/config/build_constants.h"
 #include "core/utils/json_fields.h"

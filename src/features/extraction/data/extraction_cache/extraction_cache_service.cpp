@@ -1,4 +1,4 @@
-#include "features/ytdlp/data/recovery/extraction_cache_service.h"
+#include "features/extraction/data/extraction_cache/extraction_cache_service.h"
 
 #include "core/crypto/sha256.h"
 #include "core/utils/files/durable_file.h"

@@ -1,4 +1,4 @@
-#include "features/ytdlp/data/extraction_cache/extraction_cache_store.h"
+#include "features/extraction/data/extraction_cache/extraction_cache_store.h"
 
 #include "core/utils/files/worker.h"
 

@@ -1,8 +1,8 @@
-#include "features/ytdlp/data/extraction_history/extraction_history_port_provider.h"
+#include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
 
 #include "core/providers/provider_container.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
-#include "features/ytdlp/data/extraction_history/notifier_extraction_history.h"
+#include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/data/extraction_history/notifier_extraction_history.h"
 
 namespace korvel {
 

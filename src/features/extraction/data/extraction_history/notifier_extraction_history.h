@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/ytdlp/data/extraction_history/extraction_history.h"
+#include "features/extraction/data/extraction_history/extraction_history.h"
 
 #include <memory>
 

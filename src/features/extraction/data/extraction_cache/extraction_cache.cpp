@@ -1,4 +1,4 @@
-#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
+#include "features/extraction/data/extraction_cache/extraction_cache.h"
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"

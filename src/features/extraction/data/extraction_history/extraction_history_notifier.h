@@ -2,8 +2,8 @@
 
 #include "core/providers/state_notifier.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/ytdlp/data/extraction_cache/cache_entry.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_ports.h"
+#include "features/extraction/data/extraction_cache/cache_entry.h"
+#include "features/extraction/data/extraction_history/extraction_history_ports.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "features/ytdlp/data/extraction_history/notifier_extraction_history.h"
+#include "features/extraction/data/extraction_history/notifier_extraction_history.h"
 
-#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
+#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 
 namespace korvel {
 

@@ -1,8 +1,8 @@
-#include "features/ytdlp/data/recovery/extraction_cache_service.h"
+#include "features/extraction/data/extraction_cache/extraction_cache_service.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
-#include "workspace_files.h"
+#include "../../../ytdlp/data/recovery/workspace_files.h"
 
 #include <QTemporaryDir>
 #include <QTest>
