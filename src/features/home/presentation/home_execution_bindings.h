@@ -44,6 +44,7 @@ struct HomeExecutionBindings {
         std::shared_ptr<HomeDownloadPrompter> prompter;
         std::shared_ptr<DownloadsNotifier> downloads;
         DownloadFeedback feedback;
+        // The home screen's item while it is shown, else none.
         std::shared_ptr<HomeShownView> view;
         // Sets an execution going.
         std::shared_ptr<PlaylistExecutionStarter> runner;
