@@ -91,6 +91,8 @@
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/presentation/home_screen_executions.h"
+#include "features/home/presentation/home_screen_shown_view.h"
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/watch_progress_service.h"
@@ -386,10 +388,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     control.controller = m_controller;
     control.prompter = m_prompter;
     control.downloads = m_downloads;
-    control.shownView = [this, life] { return life ? m_view : QPointer<QObject>(); };
-    control.runPlaylistExecution = [engine = m_engine](const QString& id) {
-        detach(engine->runPlaylistExecution(id), engine.get());
-    };
+    const auto shownView = std::make_shared<HomeScreenShownView>(this);
+    control.view = shownView;
+    control.runner = m_engine;
     control.heroChoices = m_engine->pendingHeroChoices();
     m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(std::move(control), HomeExecutionBindings::Stores::of(container)));
     ExecutionActions::Deps executions{.feedback = feedback};
@@ -426,34 +427,16 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_list->setProperty("opensPlaylists", true);
     m_list->setProperty("opensExecutions", true);
     HomeExecutionOpener::Deps opening;
-    opening.sessions = [sessions = container.readShared(playlistExecutionSessionListProvider)] { return sessions->sessions(); };
-    opening.downloads = [weak = std::weak_ptr<DownloadsNotifier>(m_downloads)] {
-        const auto downloads = weak.lock();
-        return downloads ? downloads->state().downloads : DownloadRecords();
-    };
+    opening.sessions = container.readShared(playlistExecutionSessionListProvider);
+    opening.downloads = m_downloads;
     opening.actions = list.executionActions;
     opening.rightPanel = panel;
-    opening.clearSelection = [this, life] {
-        if (life)
-            m_stores->selection()->clear();
-    };
-    opening.shownView = [this, life] { return life ? m_view : QPointer<QObject>(); };
-    opening.openDialog = [this, life, list, feedback](QString id) {
-        if (!life)
-            return;
-        HomeExecutionDialogSources dialog{m_stores->executionDialog, list, m_downloads,
-                                          m_deletion, m_executions, m_stores->rightPanel(),
-                                          feedback, m_executionControl->control};
-        detach(runExecutionDialog(std::move(id), std::move(dialog)), this);
-    };
-    opening.chooseOptions = [this, life](QString id) {
-        if (life)
-            detach(m_executionControl->heroChoice->chooseHeroDownloadOptions(std::move(id)), this);
-    };
-    opening.retryFailedItems = [weak = std::weak_ptr<HomeExecutionControl>(m_executionControl->control)](QString id) {
-        const auto live = weak.lock();
-        return live ? live->retryPlaylistExecutionFailedItems(std::move(id)) : []() -> QCoro::Task<> { co_return; }();
-    };
+    opening.view = shownView;
+    opening.screen = std::make_shared<HomeScreenExecutions>(HomeScreenExecutions::Sources{
+        this, m_stores->selection, m_stores->rightPanel, shownView, m_executionControl->heroChoice,
+        HomeExecutionDialogSources{m_stores->executionDialog, list, m_downloads, m_deletion, nullptr, nullptr, feedback,
+                                   m_executionControl->control}});
+    opening.retries = m_executionControl->control;
     m_executions = std::make_shared<HomeExecutionOpener>(std::move(opening));
     connect(m_list.get(), &DownloadListController::openExecutionRequested, this,
             [this](const QString& id) { m_executions->open(id); });
@@ -665,16 +648,6 @@ void HomeScreenState::wirePlaylists(ProviderContainer& container, const Download
     m_playlists = std::make_unique<HomePlaylistLibrary>(std::move(deps));
     connect(m_list.get(), &DownloadListController::openPlaylistRequested, this,
             [this](const QString& key) { m_playlists->openGroupByKey(key, m_view); });
-}
-
-QCoro::Task<> HomeScreenState::runExecutionDialog(QString executionId, HomeExecutionDialogSources sources)
-{
-    const Lifetime life(this);
-    m_stores->selection()->clear();
-    auto showing = runHomeExecutionDialog(m_view, std::move(executionId), std::move(sources));
-    co_await std::move(showing);
-    if (life && m_view)
-        m_stores->selection()->clear();
 }
 
 QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,

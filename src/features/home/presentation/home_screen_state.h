@@ -50,7 +50,6 @@ class HomeHeaderLibraryBinding;
 class HomeExecutionOpener;
 struct HomeExecutionBindings;
 class ExecutionEnginePort;
-struct HomeExecutionDialogSources;
 class HomeFollowingIntake;
 class HomeHistoryDrawerActions;
 class HomeBanners;
@@ -212,7 +211,6 @@ private:
                        const DownloadFeedback& feedback);
     void wireHistoryDrawer(ProviderContainer& container);
     // The group dialog of a history row; the batch selection is cleared on both sides of it.
-    QCoro::Task<> runExecutionDialog(QString executionId, HomeExecutionDialogSources sources);
     QCoro::Task<> runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
                                          DownloadListController::Deps list);
     void syncDownloadViews();
