@@ -4,14 +4,14 @@
 
 #include <memory>
 
-namespace korvel {
+namespace korvel::vault {
 
-namespace vault {
 class VaultDirectDownloadAdmission;
-}
 
-// The store's interface over the vault's admission.
-class StoreVaultAdmission final : public VaultDirectDownloadAdmission {
+// The download store's admission port answered by the vault's rules of
+// direct downloads. Both classes share a name: inside this class the bare
+// name is the port, so the rules are named with their namespace.
+class StoreVaultAdmission final : public korvel::VaultDirectDownloadAdmission {
 public:
     explicit StoreVaultAdmission(std::shared_ptr<vault::VaultDirectDownloadAdmission> rules);
     QCoro::Task<> validate(std::optional<QString> reservationId, QString savePath) override;
@@ -22,4 +22,4 @@ private:
     std::shared_ptr<vault::VaultDirectDownloadAdmission> m_rules;
 };
 
-} // namespace korvel
+} // namespace korvel::vault

@@ -1,8 +1,8 @@
-#include "features/vault/store_wiring/store_vault_admission.h"
+#include "features/vault/data/store_vault_admission.h"
 
 #include "features/vault/data/vault_direct_downloads.h"
 
-namespace korvel {
+namespace korvel::vault {
 
 StoreVaultAdmission::StoreVaultAdmission(std::shared_ptr<vault::VaultDirectDownloadAdmission> rules)
     : m_rules(std::move(rules)) {}
@@ -22,4 +22,4 @@ QCoro::Task<bool> StoreVaultAdmission::hasDirectBinding(qint64 downloadId) {
     co_return co_await rules->hasDirectBinding(downloadId);
 }
 
-} // namespace korvel
+} // namespace korvel::vault
