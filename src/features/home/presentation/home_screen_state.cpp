@@ -82,6 +82,7 @@
 #include "features/youtube_search/wiring/youtube_search_providers.h"
 #include "features/ytdlp/domain/youtube_http_recovery.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
+#include "features/home/presentation/home_drawer_intake.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
 #include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
 #include "features/downloads/presentation/pending_extraction_history_providers.h"
@@ -512,24 +513,10 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
 
 void HomeScreenState::wireHistoryDrawer(ProviderContainer& container)
 {
-    // The drawer, the controller and the settings are this state's, which
-    // outlives what it hands them.
-    HomeHistoryDrawerActions::Deps actions;
-    actions.classify = [this](const QString& url) { return m_controller->classifier().classify(url); };
-    actions.closeDrawer = [this] { Q_EMIT closeHistoryDrawerRequested(); };
-    actions.setUrlText = [this](const QString& url) { m_controller->setUrlText(url); };
-    actions.setCaptureTokens = [this](const QString& moreOptionsUrl) {
-        m_controller->setCaptureDirectDownload(QString(), QString());
-        m_controller->setCaptureMoreOptions(moreOptionsUrl);
-    };
-    actions.decide = [this](VideoInfo info, QString url) {
-        detach(m_controller->handleDownloadDecision(std::move(info), std::move(url),
-                                                    ProxyRouteSnapshot{m_settings->state().proxyUrl}),
-               this);
-    };
-    actions.startDownload = [this] { detach(m_controller->startDownload(), this); };
-    actions.batch = [this](QStringList urls) { detach(m_controller->handleBatchDownload(std::move(urls)), this); };
-    m_drawerActions = std::make_unique<HomeHistoryDrawerActions>(std::move(actions));
+    // The drawer's entries reach the URL field through the intake, which this state owns.
+    const auto intake = std::make_shared<HomeDrawerIntake>(m_controller, m_settings);
+    connect(intake.get(), &HomeDrawerIntake::closeRequested, this, &HomeScreenState::closeHistoryDrawerRequested);
+    m_drawerActions = std::make_unique<HomeHistoryDrawerActions>(intake);
 
     ExtractionHistoryDrawerModel::Callbacks callbacks;
     callbacks.openWithOptions = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry, true); };
