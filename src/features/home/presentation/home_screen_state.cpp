@@ -60,6 +60,8 @@
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/home_batch_actions.h"
+#include "features/home/presentation/home_batch_questions.h"
+#include "features/home/presentation/user_playlists_source.h"
 #include "features/home/presentation/home_banners.h"
 #include "features/home/presentation/home_delete_dialogs.h"
 #include "features/home/presentation/home_failed_download_repair_actions.h"
@@ -480,7 +482,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 
     HomeBatchActions::Deps batch{m_downloads, sources.selection, list.deletion, feedback};
-    batch.addToPlaylist = list.rowDialogs.askPlaylist;
+    batch.questions = std::make_shared<HomeBatchQuestions>(
+        std::make_shared<const StoredUserPlaylists<DownloadRepositoryImpl>>(m_stores->downloads));
     batch.files = files;
     m_batchActions = std::make_unique<HomeBatchActions>(std::move(batch));
     m_managerActions = std::make_unique<HomeManagerActions>(
