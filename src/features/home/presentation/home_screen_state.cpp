@@ -5,9 +5,7 @@
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/home/presentation/home_playlist_library.h"
-#include "features/home/presentation/playlist_dialogs.h"
-#include "features/home/presentation/playlist_group_dialog.h"
-#include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
+#include "features/home/presentation/home_playlist_library_dialogs.h"
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
 #include "features/option_sheets/presentation/note_editor_dialog.h"
 #include "features/option_sheets/presentation/schedule_picker_dialog.h"
@@ -630,7 +628,7 @@ void HomeScreenState::wirePlaylists(ProviderContainer& container, const Download
     m_library = std::make_unique<PlaylistLibraryModel>(cards);
 
     HomePlaylistLibrary::Deps deps{.feedback = feedback};
-    deps.repository = [this] { return std::shared_ptr<UserPlaylists>(m_stores->downloads()); };
+    deps.playlists = std::make_shared<const StoredUserPlaylists<DownloadRepositoryImpl>>(m_stores->downloads);
     deps.downloads = m_downloads;
     deps.filter = m_filter;
     deps.manager = m_manager.get();
@@ -638,19 +636,11 @@ void HomeScreenState::wirePlaylists(ProviderContainer& container, const Download
     deps.opener = list.opener;
     deps.activeContext = container.readShared(activePlaylistContextProvider);
     deps.watchProgress = container.readShared(watchProgressServiceProvider);
-    deps.askName = &askPlaylistName;
-    deps.confirmDelete = &confirmPlaylistDelete;
-    deps.addDownloads = [this](QPointer<QObject> view, QString playlistId, QString title) {
-        QSet<qint64> members;
-        for (const DownloadEntity& row : m_playlists->selectedMembers())
-            members.insert(row.id);
-        return AddDownloadsToPlaylistDialog::show(std::move(view), m_stores->downloads(),
-                                                  std::move(playlistId), std::move(title), m_downloads->state().downloads,
-                                                  std::move(members));
-    };
-    deps.showGroupDialog = [this, list](QPointer<QObject> view, PlaylistLibraryItem item) {
-        return runPlaylistGroupDialog(std::move(view), std::move(item), list);
-    };
+    deps.dialogs = std::make_shared<HomePlaylistLibraryDialogs>(
+        deps.playlists, m_downloads,
+        HomePlaylistLibraryDialogs::GroupSources{m_stores->selection, m_stores->progress, m_stores->rightPanel,
+                                                 m_stores->clock, list, m_settings});
+    deps.clock = container.readShared(clockProvider);
     deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
     m_playlists = std::make_unique<HomePlaylistLibrary>(std::move(deps));
     connect(m_list.get(), &DownloadListController::openPlaylistRequested, this,
@@ -662,27 +652,6 @@ QCoro::Task<> HomeScreenState::runExecutionDialog(QString executionId, HomeExecu
     const Lifetime life(this);
     m_stores->selection()->clear();
     auto showing = runHomeExecutionDialog(m_view, std::move(executionId), std::move(sources));
-    co_await std::move(showing);
-    if (life && m_view)
-        m_stores->selection()->clear();
-}
-
-QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
-                                                      DownloadListController::Deps list)
-{
-    const Lifetime life(this);
-    m_stores->selection()->clear();
-    // The members get a list of their own: no groups, executions or provisional rows.
-    DownloadListController::Deps members = list;
-    members.model = std::make_shared<DownloadListItemModel>(m_stores->progress(), list.brand);
-    members.openTikTokPost = {};
-    PlaylistGroupDialogModel::Deps dialog;
-    dialog.library = m_playlists.get();
-    dialog.list = std::make_shared<DownloadListController>(members);
-    dialog.model = members.model;
-    dialog.rightPanel = m_stores->rightPanel();
-    dialog.clock = m_stores->clock();
-    auto showing = showPlaylistGroupDialog(std::move(view), std::move(item), std::move(dialog), viewMode());
     co_await std::move(showing);
     if (life && m_view)
         m_stores->selection()->clear();

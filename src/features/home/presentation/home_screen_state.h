@@ -211,10 +211,8 @@ private:
     void wirePlaylists(ProviderContainer& container, const DownloadListController::Deps& list,
                        const DownloadFeedback& feedback);
     void wireHistoryDrawer(ProviderContainer& container);
-    // The group dialog of a history row; the batch selection is cleared on both sides of it.
+    // The execution dialog of a history row; the batch selection is cleared on both sides of it.
     QCoro::Task<> runExecutionDialog(QString executionId, HomeExecutionDialogSources sources);
-    QCoro::Task<> runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
-                                         DownloadListController::Deps list);
     void syncDownloadViews();
     void setUrlFieldFocused(bool focused);
     void syncHeaderBusy();
