@@ -81,6 +81,8 @@
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 #include "features/youtube_search/wiring/youtube_search_providers.h"
 #include "features/ytdlp/domain/youtube_http_recovery.h"
+#include "features/home/presentation/engine_mixed_batch_store.h"
+#include "features/home/presentation/home_batch_draft.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_drawer_intake.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
@@ -251,6 +253,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     , m_settings(container.readShared(settingsProvider))
     , m_radar(container.readShared(clipboardRadarProvider))
     , m_intake(std::make_shared<UrlIntakeRules>())
+    , m_batchDraft(std::make_shared<HomeBatchDraft>())
 {
     const Brand brand = BrandConfig::current().brand();
     const auto timers = container.readShared(timerSourceProvider);
@@ -900,31 +903,21 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
 {
     const Lifetime life(this);
     if (!initialText.isEmpty())
-        m_batchDraft = initialText;
-    auto keepDraft = [this, life](const QString& text) {
-        if (life)
-            m_batchDraft = text;
-    };
+        m_batchDraft->keep(initialText);
     if (BrandConfig::current().usesMixedBatchImport()) {
         HomeMixedBatchImport::Deps mixed{.owner = life};
         mixed.controller = m_controller;
         mixed.prompter = m_prompter;
-        mixed.keepDraftText = std::move(keepDraft);
-        mixed.acceptDurableSourceBatch = m_services.acceptDurableSourceBatch;
-        if (!mixed.acceptDurableSourceBatch) {
-            mixed.acceptDurableSourceBatch = [engine = m_engine](BatchAcceptancePlan plan) {
-                return engine->acceptDurableSourceBatch(std::move(plan));
-            };
-        }
-        const std::shared_ptr<LaunchAtLoginNotice> launchAtLogin = m_engine->launchAtLogin();
-        mixed.launchAtLoginEnabled = [launchAtLogin] { return launchAtLogin->enabled(); };
-        mixed.openStartupSettings = [launchAtLogin] { launchAtLogin->openStartupSettings(); };
-        auto mixedShowing = HomeMixedBatchImport::show(m_stores->mixedBatch, m_view, std::move(mixed), m_batchDraft);
+        mixed.draft = m_batchDraft;
+        mixed.store = std::make_shared<EngineMixedBatchStore>(m_engine);
+        mixed.launchAtLogin = m_engine->launchAtLogin();
+        auto mixedShowing =
+            HomeMixedBatchImport::show(m_stores->mixedBatch, m_view, std::move(mixed), m_batchDraft->text());
         co_await std::move(mixedShowing);
         co_return;
     }
-    auto showing = BatchImportDialogModel::show(m_view, m_intake, m_settings, m_batchDraft,
-                                                std::move(keepDraft));
+    auto showing = BatchImportDialogModel::show(m_view, m_intake, m_settings, m_batchDraft->text(),
+                                                [draft = m_batchDraft](const QString& text) { draft->keep(text); });
     const std::optional<QStringList> urls = co_await std::move(showing);
     if (!life || !urls || urls->isEmpty())
         co_return;

@@ -55,6 +55,7 @@ class HomeFollowingIntake;
 class HomeHistoryDrawerActions;
 class HomeBanners;
 class HomeBatchActions;
+class HomeBatchDraft;
 class HomeListFeed;
 class HomeScreenPrompter;
 class PresetEditService;
@@ -275,7 +276,7 @@ private:
     std::optional<QString> m_lastRadarText;
     int m_urlAttentionRequests = 0;
     // The batch dialog's text, kept between openings.
-    QString m_batchDraft;
+    std::shared_ptr<HomeBatchDraft> m_batchDraft;
 };
 
 } // namespace korvel
