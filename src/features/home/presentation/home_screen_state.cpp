@@ -93,6 +93,7 @@
 #include "features/option_sheets/presentation/extraction_history_drawer_store.h"
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_manager_model.h"
+#include "features/home/presentation/home_overlay_playback.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_state/playback_queue_notifier.h"
@@ -356,9 +357,14 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     opener.target = targetSource;
     opener.desktop = desktop;
     opener.queue = container.readShared(playbackQueueProvider);
-    opener.routeToActiveOverlay = m_services.routeToActiveOverlay;
+    const auto overlays = requiredPort(m_services.overlays, "HomeScreenState", "HomeOverlayPlayback");
+    opener.routeToActiveOverlay = [overlays](DownloadEntity download) {
+        return overlays->routeToActiveOverlay(std::move(download));
+    };
     opener.playerScreens = requiredPort(m_services.playerScreens, "HomeScreenState", "PlayerScreens");
-    opener.openImageViewer = m_services.openImageViewer;
+    opener.openImageViewer = [overlays](const DownloadEntity& download, const QList<DownloadEntity>& carousel) {
+        overlays->openImageViewer(download, carousel);
+    };
     opener.fileExists = &DownloadFiles::exists;
     const std::shared_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
     opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };

@@ -23,7 +23,6 @@
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
 #include "features/option_sheets/presentation/sorting_rules_screen_model.h"
 #include "features/shell/presentation/home_commands.h"
-#include "features/source_execution/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 
@@ -57,6 +56,7 @@ class HomeBanners;
 class HomeBatchActions;
 class HomeBatchDraft;
 class HomeListFeed;
+class HomeOverlayPlayback;
 class HomeScreenPrompter;
 class PresetEditService;
 class ProviderContainer;
@@ -103,17 +103,10 @@ public:
         std::shared_ptr<DesktopFiles> desktop;
         // The application's self-update, for the update banner.
         std::shared_ptr<AutoUpdateNotifier> selfUpdate;
-        // Plays a download on the active overlay player; rows fall back to
-        // the right panel when it answers anything but routed.
-        std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;
+        // The floating players and the image viewer; required.
+        std::shared_ptr<HomeOverlayPlayback> overlays;
         // Plays a finished video or song; required.
         std::shared_ptr<PlayerScreens> playerScreens;
-        // The full-window image viewer, on a download among its carousel.
-        std::function<void(const DownloadEntity&, const QList<DownloadEntity>& carousel)> openImageViewer;
-        // Stores every execution of a planned mixed batch in one transaction;
-        // unset, a mixed batch Start fails and the dialog keeps its draft.
-        std::function<QCoro::Task<QList<SourceExecutionAcceptanceResult>>(BatchAcceptancePlan)>
-            acceptDurableSourceBatch;
     };
 
     HomeScreenState(ProviderContainer& container, std::shared_ptr<HomeScreenPrompter> prompter, Services services,
