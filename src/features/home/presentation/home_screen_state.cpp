@@ -92,6 +92,7 @@
 #include "features/downloads/presentation/pending_extraction_history.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_store.h"
 #include "features/home/presentation/home_list_feed.h"
+#include "features/home/presentation/system_export_folders.h"
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_overlay_playback.h"
 #include "features/home/presentation/home_screen_prompter.h"
@@ -512,7 +513,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_historyExporter = std::make_unique<DownloadHistoryCsvExporter>(
         m_downloads, container.readShared(storedDownloadRowsProvider), container.readShared(clockProvider),
         brandName(BrandConfig::current().brand()),
-        DownloadHistoryCsvExporter::systemFolders());
+        std::make_shared<SystemExportFolders>());
 
     wireHeader();
     wireHistoryDrawer(container);
