@@ -179,6 +179,27 @@ ExtractionProvisionalSource provisionalOf(const ExtractionState& state, const Do
     return source;
 }
 
+// The URL field's extraction of the home download controller, over the
+// downloads it may have made already.
+class ControllerProvisionalRow final : public ProvisionalRowSource {
+public:
+    ControllerProvisionalRow(std::shared_ptr<HomeDownloadController> controller,
+                             std::shared_ptr<DownloadsNotifier> downloads)
+        : m_controller(requiredPort(std::move(controller), "ControllerProvisionalRow", "HomeDownloadController"))
+        , m_downloads(requiredPort(std::move(downloads), "ControllerProvisionalRow", "DownloadsNotifier"))
+    {
+    }
+    StateNotifierBase& changes() const override { return m_controller->extraction(); }
+    ExtractionProvisionalSource provisional() const override
+    {
+        return provisionalOf(m_controller->extraction().state(), m_downloads->state());
+    }
+
+private:
+    std::shared_ptr<HomeDownloadController> m_controller;
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+};
+
 // Holds the repository until its page is read.
 QCoro::Task<DownloadHistoryMemberPage> loadMembers(std::shared_ptr<DownloadHistoryRepository> repository,
                                                   DownloadHistoryEntry entry,
@@ -476,15 +497,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     feed.filtered = sources.filtered;
     feed.downloads = m_downloads;
     feed.deletion = list.deletion;
-    feed.extraction = &m_controller->extraction();
-    const std::weak_ptr<HomeDownloadController> controller = m_controller;
-    const std::weak_ptr<DownloadsNotifier> downloads = m_downloads;
-    feed.provisional = [controller, downloads] {
-        const auto intake = controller.lock();
-        const auto rows = downloads.lock();
-        return intake && rows ? provisionalOf(intake->extraction().state(), rows->state())
-                              : ExtractionProvisionalSource{};
-    };
+    feed.provisional = std::make_shared<ControllerProvisionalRow>(m_controller, m_downloads);
     feed.executions = container.readShared(playlistExecutionSessionListProvider);
     feed.filter = m_filter;
     m_listFeed = std::make_unique<HomeListFeed>(feed);
