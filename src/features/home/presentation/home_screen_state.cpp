@@ -234,6 +234,31 @@ QCoro::Task<bool> confirmLibraryRootForHeader(std::shared_ptr<HomeDownloadContro
     co_return co_await std::move(confirming);
 }
 
+// The header's location control: the Library Root confirmed as above, its
+// errors shown as toasts of the window.
+class ControllerHeaderPrompts final : public HeaderLibraryPrompts {
+public:
+    ControllerHeaderPrompts(std::weak_ptr<HomeDownloadController> controller,
+                            std::shared_ptr<const SnackBarHost> snackBars)
+        : m_controller(std::move(controller))
+        , m_snackBars(requiredPort(std::move(snackBars), "ControllerHeaderPrompts", "SnackBarHost"))
+    {
+    }
+    QCoro::Task<bool> ensureRootConfirmed(QPointer<QObject>) override
+    {
+        return confirmLibraryRootForHeader(m_controller.lock());
+    }
+    void showError(const QString& message) override
+    {
+        if (AppSnackBar* bar = m_snackBars->snackBar())
+            bar->show(AppSnackBar::Error, message);
+    }
+
+private:
+    std::weak_ptr<HomeDownloadController> m_controller;
+    std::shared_ptr<const SnackBarHost> m_snackBars;
+};
+
 // Signs in to the site of an execution's source and retries it: nothing
 // without a sign-in page for the site or once the view is gone; a failure
 // of the dialog is shown with its message.
@@ -323,12 +348,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
         detach(m_prompter->showTikTokDownloadProfileDialog(url), this);
     });
     m_presetChip = std::make_unique<PresetChipModel>(m_edits);
-    HomeHeaderLibraryBinding::Deps headerLibrary;
-    headerLibrary.ensureRootConfirmed = [controller = std::weak_ptr<HomeDownloadController>(m_controller)](
-                                            QPointer<QObject>) { return confirmLibraryRootForHeader(controller.lock()); };
-    headerLibrary.showError = presetHooks(m_prompter->snackBarHost(), files).showError;
-    m_headerLibrary = HomeHeaderLibraryBinding::bind(BrandConfig::current(), container, *m_automation,
-                                                     std::move(headerLibrary));
+    m_headerLibrary = HomeHeaderLibraryBinding::bind(
+        BrandConfig::current(), container, *m_automation,
+        std::make_shared<ControllerHeaderPrompts>(m_controller, m_prompter->snackBarHost()));
 
     const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
     const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
