@@ -112,7 +112,6 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources, Stores stores
     hero.choices = bound.heroChoices;
     hero.view = sources.view;
     hero.prompter = sources.prompter;
-    hero.planning = sources.controller;
     hero.runner = sources.runner;
     hero.log = &logExecutionLine;
     bound.heroChoice = std::make_shared<HomeHeroChoice>(std::move(hero));

@@ -3,7 +3,6 @@
 #include "features/library/data/library_repository.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
-#include "features/url_intake/presentation/batch_item_planning.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "support/missing_port.h"
 #include "support/test_registry.h"
@@ -47,16 +46,6 @@ struct FakeLibrary {
     }
 };
 
-// The hero choice's planning, never asked here.
-class UnusedPlanning final : public BatchItemPlanning {
-public:
-    QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo, ContinueTest, int, bool,
-                                                             std::optional<ActivePresetState>) override
-    {
-        co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
-    }
-};
-
 } // namespace
 
 class HomeExecutionControlTest : public QObject {
@@ -73,7 +62,7 @@ private Q_SLOTS:
                                  "DeletionHistoryRefresh"})
             QTest::newRow(qPrintable(QStringLiteral("control: ") + QLatin1String(port))) << QString::fromLatin1(port);
         for (const char* port : {"PlaylistExecutionControls", "PendingHeroChoices", "HomeShownView",
-                                 "HomeDownloadPrompter", "BatchItemPlanning", "PlaylistExecutionStarter"})
+                                 "HomeDownloadPrompter", "PlaylistExecutionStarter"})
             QTest::newRow(qPrintable(QStringLiteral("hero: ") + QLatin1String(port))) << QString::fromLatin1(port);
     }
     void aPortLeftOutIsNamedAtConstruction()
@@ -92,13 +81,11 @@ private Q_SLOTS:
             deps.choices = f.heroChoices;
             deps.view = f.ports;
             deps.prompter = std::make_shared<HomeDownloadPrompter>();
-            deps.planning = std::make_shared<UnusedPlanning>();
             deps.runner = f.ports;
             unset("PlaylistExecutionControls", deps.executions);
             unset("PendingHeroChoices", deps.choices);
             unset("HomeShownView", deps.view);
             unset("HomeDownloadPrompter", deps.prompter);
-            unset("BatchItemPlanning", deps.planning);
             unset("PlaylistExecutionStarter", deps.runner);
             message = missingPortMessage([&deps] { HomeHeroChoice built(deps); });
         } else {

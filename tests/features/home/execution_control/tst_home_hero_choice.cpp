@@ -5,7 +5,6 @@
 #include "features/home/presentation/execution_control/home_hero_choice.h"
 #include "features/home/presentation/execution_control/home_shown_view.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
-#include "features/url_intake/presentation/batch_item_planning.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "support/missing_port.h"
 #include "support/test_registry.h"
@@ -42,29 +41,14 @@ struct FakeSheet final : HomeDownloadPrompter {
     }
 };
 
-// The rest of what the hero choice is handed: the shown screen, the
-// runner noting each execution set going, and a planning that notes what
-// it was asked and plans no match while it may go on.
-struct FakeHeroPorts final : HomeShownView, PlaylistExecutionStarter, BatchItemPlanning {
+// The rest of what the hero choice is handed: the shown screen and the
+// runner noting each execution set going.
+struct FakeHeroPorts final : HomeShownView, PlaylistExecutionStarter {
     QObject screen;
     QPointer<QObject> shown{&screen};
     QStringList runs;
-    std::optional<ActivePresetState> planned;
-    int remaining = -1;
-    bool asks = true;
-
     QPointer<QObject> shownView() const override { return shown; }
     void startPlaylistExecution(const QString& executionId) override { runs << executionId; }
-    QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo, ContinueTest canContinue, int remainingCount,
-                                                             bool allowInteractive,
-                                                             std::optional<ActivePresetState> preset) override
-    {
-        planned = preset;
-        remaining = remainingCount;
-        asks = allowInteractive;
-        co_return BatchDownloadPlan::of(canContinue() ? BatchDownloadPlanOutcome::noMatch
-                                                      : BatchDownloadPlanOutcome::cancelled);
-    }
 };
 
 HomeHeroChoice::Deps heroDeps(const std::shared_ptr<PlaylistExecutionControls>& executions,
@@ -77,7 +61,6 @@ HomeHeroChoice::Deps heroDeps(const std::shared_ptr<PlaylistExecutionControls>& 
     deps.choices = choices;
     deps.view = ports;
     deps.prompter = sheet;
-    deps.planning = ports;
     deps.runner = ports;
     return deps;
 }
@@ -128,26 +111,6 @@ private:
 class HomeHeroChoiceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The item is planned against its own preset, as the active one with
-    // manual mode off, never asking and with nothing after it.
-    void planningTakesThePresetAlone()
-    {
-        HeroFixture f;
-        FormatPresetExtended preset;
-        preset.id = QStringLiteral("p1");
-        preset.name = QStringLiteral("Phone");
-        const BatchDownloadPlan plan = waitTask(f.hero->planHeroPresetDownload(VideoInfo{}, preset));
-        QCOMPARE(plan.outcome, BatchDownloadPlanOutcome::noMatch);
-        const std::optional<ActivePresetState> planned = f.ports->planned;
-        QVERIFY(planned);
-        QCOMPARE(planned->activePresetId, QStringLiteral("p1"));
-        QCOMPARE(planned->activePreset.name, QStringLiteral("Phone"));
-        QCOMPARE(planned->currentConfig.name, QStringLiteral("Phone"));
-        QVERIFY(!planned->useManualMode);
-        QCOMPARE(f.ports->remaining, 0);
-        QVERIFY(!f.ports->asks);
-    }
-
     // Sheets open one after the other in the order asked, and a second
     // request for an execution whose sheet is open opens none.
     void sheetsOpenOneAtATimeInCallOrder()

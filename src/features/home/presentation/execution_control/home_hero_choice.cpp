@@ -9,8 +9,8 @@
 #include "features/executions/domain/playlist_execution_controls.h"
 #include "features/executions/domain/playlist_execution_starter.h"
 #include "features/home/presentation/execution_control/home_shown_view.h"
+#include "features/url_intake/domain/batch_download_plan.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
-#include "features/url_intake/presentation/batch_item_planning.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 
 namespace korvel {
@@ -24,7 +24,6 @@ HomeHeroChoice::HomeHeroChoice(Deps deps)
     requiredPort(m_deps.choices, owner, "PendingHeroChoices");
     requiredPort(m_deps.view, owner, "HomeShownView");
     requiredPort(m_deps.prompter, owner, "HomeDownloadPrompter");
-    requiredPort(m_deps.planning, owner, "BatchItemPlanning");
     requiredPort(m_deps.runner, owner, "PlaylistExecutionStarter");
     m_tail->open();
 }
@@ -32,19 +31,6 @@ HomeHeroChoice::HomeHeroChoice(Deps deps)
 HomeHeroChoice::~HomeHeroChoice() = default;
 
 bool HomeHeroChoice::mounted() const { return !m_deps.view->shownView().isNull(); }
-
-QCoro::Task<BatchDownloadPlan> HomeHeroChoice::planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset)
-{
-    const auto self = shared_from_this();
-    const std::weak_ptr<HomeHeroChoice> weak = self;
-    const ContinueTest stillMounted = [weak] {
-        const auto live = weak.lock();
-        return live && live->mounted();
-    };
-    auto planning = m_deps.planning->planBatchDownloadDecision(std::move(info), stillMounted, 0, false,
-                                                              ActivePresetState::automaticFor(preset));
-    co_return co_await std::move(planning);
-}
 
 QCoro::Task<> HomeHeroChoice::chooseHeroDownloadOptions(QString executionId)
 {

@@ -1,26 +1,21 @@
 #pragma once
 
-#include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/home/presentation/execution_control/hero_format_choice.h"
-#include "features/settings/presentation/active_preset_controller.h"
-#include "features/url_intake/domain/batch_download_plan.h"
 
 #include <QCoroTask>
 #include <QSet>
 #include <memory>
-#include <optional>
+#include <QString>
 
 namespace korvel {
 
-class BatchItemPlanning;
 class HomeDownloadPrompter;
 class HomeShownView;
 class Latch;
 class PendingHeroChoices;
 class PlaylistExecutionControls;
 class PlaylistExecutionStarter;
-struct VideoInfo;
 
 // The format choice of an automatic single start whose preset matched
 // nothing: the execution waits until the user picks one in the quick
@@ -36,8 +31,6 @@ public:
         std::shared_ptr<HomeShownView> view;
         // Shows the quick download sheet for the media, starting from the preset.
         std::shared_ptr<HomeDownloadPrompter> prompter;
-        // The home flow's planning of one batch item.
-        std::shared_ptr<BatchItemPlanning> planning;
         // Sets the execution going again once its item has a plan.
         std::shared_ptr<PlaylistExecutionStarter> runner;
         RuntimeLog log;
@@ -47,8 +40,6 @@ public:
     ~HomeHeroChoice() override;
 
     QCoro::Task<> chooseHeroDownloadOptions(QString executionId) override;
-    // The item planned against its preset alone, never asking the user.
-    QCoro::Task<BatchDownloadPlan> planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset);
 
 private:
     QCoro::Task<> handleChoice(QString executionId);
