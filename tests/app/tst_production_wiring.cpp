@@ -168,7 +168,7 @@ private Q_SLOTS:
             rootEntryGatePorts(c, nullptr).reports->trackFirstScreen(u"home"_s, 5);
             return analytics.queuedCount() == before + 1;
         });
-        QTest::newRow("grouped executions announce their own downloads") << PortCheck([](ProviderContainer& c) {
+        QTest::newRow("grouped executions announce their own downloads") << PortCheck([](ProviderContainer&) {
             return LinkedPart<SourceExecutionAnnouncements>::linked() != nullptr;
         });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
