@@ -12,7 +12,7 @@
 
 namespace korvel {
 
-class BrowserCookieImportService;
+class BrowserCookieSource;
 class BrowserStoredList;
 class SettingsBrowserPage;
 class BrowserSwitchNotifier;
@@ -33,7 +33,7 @@ class TimerSource;
 
 // What the advanced page and the About page work with.
 struct SettingsAdvancedSources {
-    std::shared_ptr<BrowserCookieImportService> cookies;
+    std::shared_ptr<BrowserCookieSource> cookies;
     // Tells the consumers of the cookie source to read it again.
     std::function<void()> cookieSourceChanged;
     std::shared_ptr<ExtractionCachePort> cache;

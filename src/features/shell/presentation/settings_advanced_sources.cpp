@@ -33,7 +33,7 @@ QCoro::Task<std::optional<QString>> pickOneBackup(std::shared_ptr<AppFilePicker>
 
 SettingsAdvancedStores SettingsAdvancedStores::of(ProviderContainer& container)
 {
-    return {CurrentValue(container, browserCookieImportServiceProvider),
+    return {CurrentValue(container, browserCookieSourceProvider),
             CurrentValue(container, extractionCachePortProvider),
             CurrentValue(container, appFilePickerProvider),
             CurrentValue(container, sharedPreferencesProvider),
@@ -47,7 +47,7 @@ SettingsAdvancedSources settingsAdvancedSources(const SettingsAdvancedStores& st
     if (!selfUpdate)
         throw std::invalid_argument("The About page needs the self-update");
     SettingsAdvancedSources sources;
-    const CurrentValue<BrowserCookieImportService> cookies = stores.cookies;
+    const CurrentValue<BrowserCookieSource> cookies = stores.cookies;
     sources.cookies = cookies();
     sources.cookieSourceChanged = [cookies] { cookies.invalidate(); };
 

@@ -9,7 +9,7 @@
 namespace korvel {
 
 class AppFilePicker;
-class BrowserCookieImportService;
+class BrowserCookieSource;
 class ExtractionCachePort;
 class PreferenceStore;
 class SelfUpdatePort;
@@ -18,7 +18,7 @@ class UpdateDialogRequests;
 // The application's values the advanced and About pages are made from, as
 // they are when the settings screen first opens.
 struct SettingsAdvancedStores {
-    CurrentValue<BrowserCookieImportService> cookies;
+    CurrentValue<BrowserCookieSource> cookies;
     CurrentValue<ExtractionCachePort> cache;
     CurrentValue<AppFilePicker> files;
     CurrentValue<PreferenceStore> preferences;

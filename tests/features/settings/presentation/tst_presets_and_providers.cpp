@@ -12,7 +12,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_repository_providers.h"
 #include "features/settings/presentation/settings_section.h"
-#include "features/settings/presentation/speed_limit_resolver.h"
+#include "features/settings/wiring/speed_limit_resolver.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"
 #include "features/settings/wiring/settings_store_providers.h"
 #include "support/manual_clock.h"

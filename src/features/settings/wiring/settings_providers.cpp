@@ -25,6 +25,12 @@
 namespace korvel {
 
 namespace {
+// Where the sharing switches keep the user's consents.
+const Provider<TelemetryConsentStore>
+    telemetryConsentStoreProvider(QStringLiteral("telemetryConsentStoreProvider"), [](ProviderRef& ref) {
+        return std::make_unique<TelemetryConsentStore>(ref.watchShared(sharedPreferencesProvider));
+    });
+
 // A value picked out of the settings state. A new state rebuilds it, and so
 // everything watching it, only when the picked value changed.
 template <class T>
@@ -120,14 +126,10 @@ const Provider<PlatformPreferencesNotifier>
             ref.watchShared(settingsLocalDatasourceProvider));
     });
 
-const Provider<BrowserCookieImportService> browserCookieImportServiceProvider(
-    QStringLiteral("browserCookieImportServiceProvider"), [](ProviderRef& ref) {
-        return std::make_unique<BrowserCookieImportService>(ref.watchShared(sharedPreferencesProvider));
-    });
-
-const Provider<TelemetryConsentStore>
-    telemetryConsentStoreProvider(QStringLiteral("telemetryConsentStoreProvider"), [](ProviderRef& ref) {
-        return std::make_unique<TelemetryConsentStore>(ref.watchShared(sharedPreferencesProvider));
+const Provider<BrowserCookieSource>
+    browserCookieSourceProvider(QStringLiteral("browserCookieSourceProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<BrowserCookieSource>(
+            std::make_shared<BrowserCookieImportService>(ref.watchShared(sharedPreferencesProvider)));
     });
 
 const Provider<TelemetrySwitchesNotifier>
