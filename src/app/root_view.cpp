@@ -76,7 +76,6 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
-#include "features/shell/presentation/shell_pausable_work.h"
 #include "features/shell/presentation/shell_download_work.h"
 #include "features/shell/presentation/shell_notifications.h"
 #include "features/shell/wiring/shell_container_ports.h"
@@ -352,7 +351,7 @@ void RootView::createShell(ProviderContainer& container)
     createPlayback(container);
     std::shared_ptr<ShellNotifications> notifications = m_desktop->prepareShellNotifications();
     ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
-                     ShellPausableWork::fromContainer(container), videoSurfacesOf(m_playback),
+                     pausableWorkFromContainer(container), videoSurfacesOf(m_playback),
                      m_desktop->shellWindow(), processEndFromContainer(container),
                      conversionsFromContainer(container), m_desktop->shellTray()};
     ports.notifications = std::move(notifications);

@@ -12,13 +12,14 @@
 #include "features/shell/presentation/shell_execution_runs.h"
 #include "features/shell/presentation/shell_native_engine.h"
 #include "features/shell/presentation/shell_notifications.h"
-#include "features/shell/presentation/shell_pausable_work.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_ports.h"
 #include "features/shell/presentation/shell_tray.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_window.h"
+#include "features/shell/presentation/update_pausable_work.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
+#include "features/shell/wiring/shell_container_ports.h"
 
 #include <QStringList>
 #include <functional>
@@ -255,7 +256,7 @@ inline ShellPorts testShellPorts(ProviderContainer& container,
 {
     return {std::move(update),
             std::move(ready),
-            ShellPausableWork::fromContainer(container),
+            pausableWorkFromContainer(container),
             std::move(video),
             std::move(window),
             std::move(end),
