@@ -13,7 +13,7 @@
 namespace korvel {
 
 class BrowserCookieSource;
-class BrowserStoredList;
+class ClearableBrowserList;
 class SettingsBrowserPage;
 class BrowserSwitchNotifier;
 class HardwareDecodeNotifier;
@@ -52,8 +52,8 @@ struct SettingsPageSources {
     std::shared_ptr<BrowserSwitchNotifier> mediaSniffing;
     std::shared_ptr<BrowserSwitchNotifier> httpsEnforcement;
     // The in-app browser's history and bookmarks, which the browser page clears.
-    std::shared_ptr<BrowserStoredList> browserHistory;
-    std::shared_ptr<BrowserStoredList> browserBookmarks;
+    std::shared_ptr<ClearableBrowserList> browserHistory;
+    std::shared_ptr<ClearableBrowserList> browserBookmarks;
     std::shared_ptr<SettingsQualityFallback> qualityFallback;
     std::shared_ptr<TelemetrySwitchesNotifier> sharing;
     SettingsGeneralSources general;

@@ -36,7 +36,6 @@
 #include "features/shell/presentation/settings_advanced_sources.h"
 #include "core/ui/app_file_picker.h"
 #include "core/ui/app_file_picker_provider.h"
-#include "features/browser/data/browser_stored_list.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
