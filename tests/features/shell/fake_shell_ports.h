@@ -5,6 +5,7 @@
 #include "core/utils/process/latch.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/shell/presentation/app_scaffold_stores.h"
 #include "features/shell/presentation/self_update_port.h"
 #include "features/shell/presentation/shell_batch_selection.h"
 #include "features/shell/presentation/shell_conversions.h"
@@ -267,6 +268,14 @@ inline ShellPorts testShellPorts(ProviderContainer& container,
             std::make_shared<FakeDownloadWork>(container),
             std::make_shared<FakeExecutionRuns>(),
             std::make_shared<FakeBatchSelection>()};
+}
+
+// A shell over `container` that reads the container's values as the
+// application's does.
+inline std::unique_ptr<AppScaffoldState> makeTestShell(ProviderContainer& container, ShellPorts ports)
+{
+    return std::make_unique<AppScaffoldState>(container, std::make_unique<const AppScaffoldState::Stores>(container),
+                                              std::move(ports));
 }
 
 } // namespace korvel::test

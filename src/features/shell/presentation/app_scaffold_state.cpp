@@ -143,9 +143,10 @@ bool isLiveDownload(const DownloadEntity& download)
     }
 }
 
-AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellPorts ports, QObject* parent)
+AppScaffoldState::AppScaffoldState(ProviderContainer& container, std::unique_ptr<const Stores> stores,
+                                   ShellPorts ports, QObject* parent)
     : QObject(parent)
-    , m_stores(std::make_unique<const Stores>(container))
+    , m_stores(stores ? std::move(stores) : throw std::invalid_argument("AppScaffoldState needs its stores"))
     , m_ports(std::move(ports))
     , m_navigation(container.readShared(navigationProvider))
     , m_rightPanel(container.readShared(rightPanelProvider))
