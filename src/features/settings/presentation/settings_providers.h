@@ -14,6 +14,7 @@ class PlatformPreferencesNotifier;
 class PreferenceStore;
 class ProviderContainer;
 class ProviderInvalidator;
+class SettingsBackupFile;
 class SettingsSectionRequest;
 class TelemetrySwitchesNotifier;
 struct FormatPreset;
@@ -38,6 +39,8 @@ extern const Provider<ActivePresetController> activePresetProvider;
 void rereadImportedPresets(const ProviderInvalidator& invalidate);
 extern const Provider<PlatformPreferencesNotifier> platformPreferencesProvider;
 extern const Provider<BrowserCookieSource> browserCookieSourceProvider;
+// The stored settings as a backup file.
+extern const Provider<SettingsBackupFile> settingsBackupFileProvider;
 
 extern const Provider<TelemetrySwitchesNotifier> telemetrySwitchesProvider;
 

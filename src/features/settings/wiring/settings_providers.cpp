@@ -11,6 +11,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/data/settings_local_datasource.h"
+#include "features/settings/data/stored_settings_backup_file.h"
 #include "features/settings/data/stored_presets.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/presentation/active_preset_controller.h"
@@ -130,6 +131,12 @@ const Provider<BrowserCookieSource>
     browserCookieSourceProvider(QStringLiteral("browserCookieSourceProvider"), [](ProviderRef& ref) {
         return std::shared_ptr<BrowserCookieSource>(
             std::make_shared<BrowserCookieImportService>(ref.watchShared(sharedPreferencesProvider)));
+    });
+
+const Provider<SettingsBackupFile>
+    settingsBackupFileProvider(QStringLiteral("settingsBackupFileProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<SettingsBackupFile>(
+            std::make_shared<StoredSettingsBackupFile>(ref.watchShared(sharedPreferencesProvider)));
     });
 
 const Provider<TelemetrySwitchesNotifier>

@@ -37,6 +37,7 @@ SettingsAdvancedStores SettingsAdvancedStores::of(ProviderContainer& container)
             CurrentValue(container, extractionCachePortProvider),
             CurrentValue(container, appFilePickerProvider),
             CurrentValue(container, sharedPreferencesProvider),
+            CurrentValue(container, settingsBackupFileProvider),
             CurrentValue(container, updateDialogRequestsProvider),
             ProviderInvalidator(container)};
 }
@@ -55,6 +56,7 @@ SettingsAdvancedSources settingsAdvancedSources(const SettingsAdvancedStores& st
 
     const std::shared_ptr<AppFilePicker> files = stores.files();
     sources.data.preferences = stores.preferences();
+    sources.data.backup = stores.backup();
     sources.data.hardwareDecode = pages.hardwareDecode;
     sources.data.qualityFallback = pages.qualityFallback;
     sources.data.saveFile = [files](QString title, QString name) {

@@ -13,6 +13,7 @@ class BrowserCookieSource;
 class ExtractionCachePort;
 class PreferenceStore;
 class SelfUpdatePort;
+class SettingsBackupFile;
 class UpdateDialogRequests;
 
 // The application's values the advanced and About pages are made from, as
@@ -22,6 +23,7 @@ struct SettingsAdvancedStores {
     CurrentValue<ExtractionCachePort> cache;
     CurrentValue<AppFilePicker> files;
     CurrentValue<PreferenceStore> preferences;
+    CurrentValue<SettingsBackupFile> backup;
     CurrentValue<UpdateDialogRequests> updateDialogs;
     // Makes the imported presets read again.
     ProviderInvalidator invalidate;
