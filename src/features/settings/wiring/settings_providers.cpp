@@ -11,6 +11,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/data/settings_local_datasource.h"
+#include "features/settings/data/stored_active_preset.h"
 #include "features/settings/data/stored_settings_backup_file.h"
 #include "features/settings/data/stored_presets.h"
 #include "features/settings/data/telemetry_consent_store.h"
@@ -100,7 +101,8 @@ const Provider<QList<FormatPreset>>
 const Provider<ActivePresetController>
     activePresetProvider(QStringLiteral("activePresetProvider"), [](ProviderRef& ref) {
         std::unique_ptr<ActivePresetController> controller = ActivePresetController::restore(
-            ref.readShared(settingsStoreProvider), ref.watchShared(sharedPreferencesProvider),
+            ref.readShared(settingsStoreProvider),
+            std::make_shared<StoredActivePresetKeys>(ref.watchShared(sharedPreferencesProvider)),
             ref.read(availableExtendedPresetsProvider));
         const CurrentValue<QList<FormatPresetExtended>> presets(ref.container(), availableExtendedPresetsProvider);
         ActivePresetController* raw = controller.get();
