@@ -11,28 +11,23 @@ namespace korvel {
 
 StoredSettingsBackupFile::StoredSettingsBackupFile(std::shared_ptr<PreferenceStore> store)
     : m_store(store ? std::move(store)
-                    : throw std::invalid_argument("The settings' backup file needs a preference store"))
-{
-}
+                    : throw std::invalid_argument("The settings' backup file needs a preference store")) {}
 
-QByteArray StoredSettingsBackupFile::exportFile(const QDateTime& exportedAt) const
-{
+QByteArray StoredSettingsBackupFile::exportFile(const QDateTime& exportedAt) const {
     return SettingsBackup::buildFile(AppConstants::appName(), AppConstants::version(), exportedAt,
                                      SettingsBackup::exportSettings(*m_store));
 }
 
-QString StoredSettingsBackupFile::suggestedFileName() const
-{
+QString StoredSettingsBackupFile::suggestedFileName() const {
     return SettingsBackup::suggestedFileName(BrandConfig::current().id());
 }
 
-std::optional<Json> StoredSettingsBackupFile::readFile(const QByteArray& bytes) const
-{
+std::optional<Json> StoredSettingsBackupFile::readFile(const QByteArray& bytes) const {
     return SettingsBackup::readFile(bytes);
 }
 
-QCoro::Task<SettingsRestoreResult> StoredSettingsBackupFile::restore(Json settings, QStringList allowedRoots)
-{
+QCoro::Task<SettingsRestoreResult> StoredSettingsBackupFile::restore(Json settings,
+                                                                     QStringList allowedRoots) {
     const std::shared_ptr<PreferenceStore> store = m_store;
     auto restoring = SettingsBackup::restore(*store, std::move(settings), std::move(allowedRoots));
     const SettingsRestoreResult restored = co_await std::move(restoring);

@@ -20,7 +20,8 @@ public:
     // Shows the working configuration in `held` and stores it; a refused or
     // failed write is taken back (unless a newer configuration replaced it
     // meanwhile) and reaches the caller.
-    virtual QCoro::Task<> writeCurrentConfig(std::shared_ptr<SettingsStore> held, FormatPresetExtended config) = 0;
+    virtual QCoro::Task<> writeCurrentConfig(std::shared_ptr<SettingsStore> held,
+                                             FormatPresetExtended config) = 0;
     // Throws the store's refusal.
     virtual QCoro::Task<> writeManualMode(bool manual) = 0;
     // True once stored.

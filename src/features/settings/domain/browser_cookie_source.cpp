@@ -6,9 +6,9 @@ namespace korvel {
 
 namespace {
 constexpr EnumNameTable<BrowserType, 8> browserNames{"chrome", "firefox", "edge",     "safari",
-                                                  "brave",  "opera",   "chromium", "vivaldi"};
-constexpr EnumNameTable<BrowserType, 8> browserLabels{"Google Chrome", "Firefox", "Microsoft Edge", "Safari",
-                                                   "Brave",         "Opera",   "Chromium",       "Vivaldi"};
+                                                     "brave",  "opera",   "chromium", "vivaldi"};
+constexpr EnumNameTable<BrowserType, 8> browserLabels{
+    "Google Chrome", "Firefox", "Microsoft Edge", "Safari", "Brave", "Opera", "Chromium", "Vivaldi"};
 } // namespace
 
 QString ytdlpName(BrowserType browser) {
