@@ -48,8 +48,9 @@
 #include "features/download_detail/presentation/site_login.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/home/presentation/home_overlay_playback.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/home/wiring/home_batch_selection.h"
 #include "features/home/presentation/home_screen_prompter.h"
@@ -161,6 +162,32 @@ public:
     {
         if (m_playback)
             m_playback->play(download);
+    }
+
+private:
+    QPointer<DesktopPlayback> m_playback;
+};
+
+// The home lists' overlay players and image viewer are the desktop
+// playback's while it lives; without it nothing routes and nothing opens.
+class DesktopOverlayPlayback final : public HomeOverlayPlayback {
+public:
+    explicit DesktopOverlayPlayback(DesktopPlayback* playback)
+        : m_playback(playback)
+    {
+    }
+    QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity download) override
+    {
+        const QPointer<DesktopPlayback> playback = m_playback;
+        if (!playback)
+            co_return PlaybackSurfaceRouteOutcome::unavailable;
+        auto routing = playback->playOnOverlay(std::move(download));
+        co_return co_await std::move(routing);
+    }
+    void openImageViewer(const DownloadEntity& download, const QList<DownloadEntity>& carousel) override
+    {
+        if (m_playback)
+            m_playback->floatingVideo()->openImageViewer(download, carousel);
     }
 
 private:
@@ -296,18 +323,7 @@ void RootView::load(ProviderContainer& container)
     HomeScreenState::Services homeServices;
     homeServices.desktop = LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider));
     homeServices.selfUpdate = m_desktop->sharedUpdates();
-    homeServices.routeToActiveOverlay = [playback = QPointer<DesktopPlayback>(m_playback)](
-                                            DownloadEntity download) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
-        if (!playback)
-            co_return PlaybackSurfaceRouteOutcome::unavailable;
-        auto routing = playback->playOnOverlay(std::move(download));
-        co_return co_await std::move(routing);
-    };
-    homeServices.openImageViewer = [playback = QPointer<DesktopPlayback>(m_playback)](
-                                       const DownloadEntity& download, const QList<DownloadEntity>& carousel) {
-        if (playback)
-            playback->floatingVideo()->openImageViewer(download, carousel);
-    };
+    homeServices.overlays = std::make_shared<DesktopOverlayPlayback>(m_playback);
     homeServices.playerScreens = std::make_shared<DesktopPlayerScreens>(m_playback);
     m_home = new HomeScreenState(container, container.readShared(homeScreenPrompterProvider),
                                  std::move(homeServices), m_gate);

@@ -38,7 +38,7 @@
 #include "features/vault/download_binding/vault_download_port.h"
 #include "features/vault/wiring/downloads_vault_reset_cleanup.h"
 #include "features/vault/wiring/vault_providers.h"
-#include "features/vault/store_wiring/store_vault_admission.h"
+#include "features/vault/data/store_vault_admission.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
@@ -141,7 +141,7 @@ private Q_SLOTS:
         });
         QTest::newRow("vault admission in the store's writes") << PortCheck([](ProviderContainer& c) {
             const DownloadVaultRules& rules = c.read(downloadVaultRulesProvider);
-            return std::dynamic_pointer_cast<StoreVaultAdmission>(rules.admission) && rules.releaseAfterFinalStop;
+            return std::dynamic_pointer_cast<vault::StoreVaultAdmission>(rules.admission) && rules.releaseAfterFinalStop;
         });
         QTest::newRow("vault reset cleanup") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<vault::DownloadsVaultResetCleanup>(c.readShared(vault::vaultResetCleanupProvider)));

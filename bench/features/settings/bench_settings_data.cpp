@@ -1,9 +1,9 @@
 // The advanced page's work that a person waits for: counting the link
 // cache, opening the rotation list, and exporting or importing a backup.
 
+#include "features/extraction/data/extraction_cache/extraction_cache_service.h"
 #include "features/settings/data/settings_backup.h"
 #include "features/settings/domain/network_inputs.h"
-#include "features/ytdlp/data/recovery/extraction_cache_service.h"
 #include "settings_screen_fixture.h"
 #include "support/task_wait.h"
 

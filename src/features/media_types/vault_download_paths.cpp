@@ -41,6 +41,11 @@ bool targetsVault(const std::optional<QString>& ownLocation, const std::optional
     return isMarker(basePath);
 }
 
+StartDestination forStart(const std::optional<QString>& ownLocation, const std::optional<QString>& basePath) {
+    return {normalizeRuntimeOverride(ownLocation), normalizeRuntimeOverride(basePath),
+            targetsVault(ownLocation, basePath)};
+}
+
 bool isInboxPath(const QString& path, const QString& inboxDir) {
     const bool windows = looksWindows(path) || looksWindows(inboxDir);
     const QString candidate = normalized(path, windows);

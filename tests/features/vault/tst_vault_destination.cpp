@@ -3,8 +3,11 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <optional>
 
 using namespace korvel;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TstVaultDestination : public QObject {
     Q_OBJECT
@@ -50,6 +53,47 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(bool, looks);
         QCOMPARE(VaultDownloadDestination::looksLikeInboxPath(path), looks);
+    }
+
+    // A start's destination as its later steps read it: the texts without
+    // the marker, and whether the start goes into the vault.
+    void aStartsDestination_data() {
+        using Text = std::optional<QString>;
+        QTest::addColumn<Text>("own");
+        QTest::addColumn<Text>("base");
+        QTest::addColumn<Text>("ownLocation");
+        QTest::addColumn<Text>("basePath");
+        QTest::addColumn<bool>("intoVault");
+        const Text marker = QString(VaultDownloadDestination::kMarker);
+        const Text clips = QStringLiteral("/home/u/Downloads/clips");
+        const Text downloads = QStringLiteral("/home/u/Downloads");
+        const Text inbox = QStringLiteral("/home/u/.local/share/korvel/Vault/inbox/r1");
+        QTest::newRow("the user's folder") << clips << downloads << clips << downloads << false;
+        QTest::newRow("the user's folder over a vault base path")
+            << clips << marker << clips << Text() << false;
+        QTest::newRow("the vault marker") << marker << downloads << Text() << downloads << true;
+        QTest::newRow("the marker with spaces")
+            << Text(QStringLiteral("  vault://downloads ")) << Text() << Text() << Text() << true;
+        QTest::newRow("an inbox path is only a path") << inbox << Text() << inbox << Text() << false;
+        QTest::newRow("an empty override with a vault base path")
+            << Text(QString()) << marker << Text() << Text() << true;
+        QTest::newRow("a blank override with the user's base path")
+            << Text(QStringLiteral("  ")) << downloads << Text() << downloads << false;
+        QTest::newRow("a relative path stays as given")
+            << Text(QStringLiteral("clips")) << Text() << Text(QStringLiteral("clips")) << Text() << false;
+        QTest::newRow("nothing") << Text() << Text() << Text() << Text() << false;
+    }
+    void aStartsDestination() {
+        using Text = std::optional<QString>;
+        QFETCH(Text, own);
+        QFETCH(Text, base);
+        QFETCH(Text, ownLocation);
+        QFETCH(Text, basePath);
+        QFETCH(bool, intoVault);
+        const StartDestination destination = VaultDownloadDestination::forStart(own, base);
+        QCOMPARE(destination.ownLocation, ownLocation);
+        QCOMPARE(destination.basePath, basePath);
+        QCOMPARE(destination.intoVault, intoVault);
     }
 
     void theMarkerAndPresets() {

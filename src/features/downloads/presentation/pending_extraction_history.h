@@ -3,7 +3,7 @@
 #include "features/download_model/domain/entities/download_records.h"
 
 #include "core/providers/state_notifier.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
+#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 
 #include <QCoroTask>
 #include <QFutureWatcher>

@@ -141,7 +141,7 @@ QCoro::Task<bool> ExecutionEngine::acceptPlaylistExecution(PlaylistExecutionSubm
     }
     if (!stored.dataOrThrow())
         co_return false;
-    detach(runPlaylistExecution(executionId), this);
+    startPlaylistExecution(executionId);
     co_return true;
 }
 
@@ -264,6 +264,10 @@ QCoro::Task<QString> ExecutionEngine::sourceDestination(SourceBrowseDownloadSubm
         co_return saveLocation.isEmpty() ? m_ports.submitter->currentSettings().downloadPath : saveLocation;
     auto resolving = libraryDestination();
     co_return (co_await std::move(resolving)).second;
+}
+
+void ExecutionEngine::startPlaylistExecution(const QString& executionId) {
+    detach(runPlaylistExecution(executionId), this);
 }
 
 QCoro::Task<> ExecutionEngine::runPlaylistExecution(QString executionId) {

@@ -92,6 +92,8 @@ public:
     // disposed or while the work admission gate grants no lease, and fails
     // when the playlist execution coordinator cannot be built.
     QCoro::Task<> runPlaylistExecution(QString executionId) override;
+    // The same run, owned by the engine: what it throws is logged here.
+    void startPlaylistExecution(const QString& executionId) override;
     // Start-up: items left in preparation by the previous run go back to be
     // prepared, and every unfinished execution is queued again.
     QCoro::Task<> resumePlaylistExecutions();

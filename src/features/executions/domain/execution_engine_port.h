@@ -2,6 +2,7 @@
 
 #include "features/executions/domain/execution_acceptor.h"
 #include "features/executions/domain/launch_at_login_notice.h"
+#include "features/executions/domain/playlist_execution_starter.h"
 #include "features/source_execution/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
@@ -16,7 +17,7 @@ class PendingHeroChoices;
 // The process's durable executions as the screens use them: they hand it
 // selections, set stored executions going, and learn from its signals what
 // it accepted, refused or waits for.
-class ExecutionEnginePort : public QObject, public ExecutionAcceptor {
+class ExecutionEnginePort : public QObject, public ExecutionAcceptor, public PlaylistExecutionStarter {
     Q_OBJECT
 public:
     using QObject::QObject;

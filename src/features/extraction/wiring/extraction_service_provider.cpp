@@ -1,10 +1,10 @@
 #include "features/extraction/wiring/extraction_service_provider.h"
 
 #include "core/providers/provider_container.h"
+#include "features/extraction/data/extraction_cache/extraction_cache.h"
+#include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/extraction/domain/usecases/cached_extraction.h"
 #include "features/extraction/wiring/extraction_use_case_provider.h"
-#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
 
 namespace korvel {
 

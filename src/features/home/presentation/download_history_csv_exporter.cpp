@@ -5,13 +5,11 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
-#include "core/utils/process/process_helper.h"
 #include "features/download_model/domain/entities/listed_download.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/download_runtime/domain/runtime/stored_download_rows.h"
 #include "features/home/data/download_history_csv_export.h"
 
-#include <QStandardPaths>
 #include <stdexcept>
 
 namespace korvel {
@@ -31,31 +29,21 @@ void endIfGone(const Lifetime& life) {
 
 DownloadHistoryCsvExporter::DownloadHistoryCsvExporter(std::shared_ptr<DownloadsNotifier> downloads,
                                                        std::shared_ptr<StoredDownloadRows> rows,
-                                                       std::shared_ptr<const Clock> clock, QString brandName, Folders folders,
+                                                       std::shared_ptr<const Clock> clock, QString brandName,
+                                                       std::shared_ptr<ExportFolders> folders,
                                                        QObject* parent)
     : QObject(parent)
     , m_downloads(requiredPort(std::move(downloads), "DownloadHistoryCsvExporter", "downloads"))
     , m_rows(requiredPort(std::move(rows), "DownloadHistoryCsvExporter", "stored rows"))
     , m_clock(requiredPort(std::move(clock), "DownloadHistoryCsvExporter", "clock"))
     , m_brandName(std::move(brandName))
-    , m_folders(std::move(folders))
+    , m_folders(requiredPort(std::move(folders), "DownloadHistoryCsvExporter", "ExportFolders"))
 {
-}
-
-DownloadHistoryCsvExporter::Folders DownloadHistoryCsvExporter::systemFolders()
-{
-    return {[]() -> std::optional<QString> {
-                const QString path = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-                return path.isEmpty() ? std::nullopt : std::optional(path);
-            },
-            [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); },
-            [] { return QStandardPaths::writableLocation(QStandardPaths::HomeLocation); },
-            [](QString path) { return ProcessHelper::revealInFileManager(std::move(path)); }};
 }
 
 QString DownloadHistoryCsvExporter::folder() const
 {
-    return DownloadHistoryCsvExport::exportFolder(m_folders.downloads(), m_folders.documents(), m_folders.home());
+    return DownloadHistoryCsvExport::exportFolder(m_folders->downloads(), m_folders->documents(), m_folders->home());
 }
 
 void DownloadHistoryCsvExporter::exportAll()
@@ -86,8 +74,7 @@ QCoro::Task<> DownloadHistoryCsvExporter::run()
     }
     const QString path = *written.dataOrNull();
     Q_EMIT exported(path);
-    if (m_folders.reveal)
-        detach(m_folders.reveal(path), this);
+    detach(m_folders->reveal(path), this);
 }
 
 QCoro::Task<QString> DownloadHistoryCsvExporter::write(DownloadRecords downloads)

@@ -6,14 +6,24 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvel {
 
 class Clock;
 class DownloadsNotifier;
 class StoredDownloadRows;
+
+// The platform's folders an export goes to, and how a written file is shown to the user.
+class ExportFolders {
+public:
+    virtual ~ExportFolders() = default;
+    virtual std::optional<QString> downloads() const = 0;
+    virtual QString documents() const = 0;
+    virtual QString home() const = 0;
+    virtual QCoro::Task<> reveal(QString path) = 0;
+};
 
 // Exports every download of the downloads state as CSV, whatever the
 // screen's filters, on a worker, part by part; a row whose listed texts may
@@ -24,26 +34,15 @@ class DownloadHistoryCsvExporter final : public QObject {
     QML_UNCREATABLE("Built by the history screen")
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
-    // The platform's folders, and how a written file is shown to the user.
-    struct Folders {
-        std::function<std::optional<QString>()> downloads;
-        std::function<QString()> documents;
-        std::function<QString()> home;
-        std::function<QCoro::Task<>(QString)> reveal;
-    };
-
-    // Throws std::invalid_argument naming a missing one of the first three.
+    // Throws std::invalid_argument naming a missing port.
     DownloadHistoryCsvExporter(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<StoredDownloadRows> rows,
-                               std::shared_ptr<const Clock> clock, QString brandName, Folders folders,
-                               QObject* parent = nullptr);
+                               std::shared_ptr<const Clock> clock, QString brandName,
+                               std::shared_ptr<ExportFolders> folders, QObject* parent = nullptr);
 
     bool busy() const { return m_busy; }
     Q_INVOKABLE void exportAll();
     // Where an export goes now.
     QString folder() const;
-
-    // The platform's folders and file manager.
-    static Folders systemFolders();
 
 Q_SIGNALS:
     void busyChanged();
@@ -62,7 +61,7 @@ private:
     std::shared_ptr<StoredDownloadRows> m_rows;
     std::shared_ptr<const Clock> m_clock;
     QString m_brandName;
-    Folders m_folders;
+    std::shared_ptr<ExportFolders> m_folders;
     bool m_busy = false;
 };
 

@@ -4,11 +4,11 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/ui/app_file_picker.h"
+#include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_row_dialogs.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
-#include "features/command_bar/presentation/rename_pattern_dialog.h"
 #include "features/download_runtime/domain/runtime/download_creation_records.h"
 
 namespace korvel {
@@ -26,6 +26,9 @@ HomeBatchActions::HomeBatchActions(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
 {
+    requiredPort(m_deps.questions, "HomeBatchActions", "BatchBarQuestions");
+    requiredPort(m_deps.downloads, "HomeBatchActions", "DownloadsNotifier");
+    requiredPort(m_deps.selection, "HomeBatchActions", "BatchSelectionNotifier");
 }
 
 void HomeBatchActions::run(const QString& action, const QList<qint64>& ids, QObject* view)
@@ -102,7 +105,7 @@ QCoro::Task<> HomeBatchActions::move(QPointer<QObject> view, QList<qint64> ids)
 QCoro::Task<> HomeBatchActions::rename(QPointer<QObject> view, QList<qint64> ids)
 {
     const Lifetime life(this);
-    auto asking = m_deps.askPattern ? m_deps.askPattern(view) : askRenamePattern(view);
+    auto asking = m_deps.questions->askPattern(view);
     const std::optional<QString> pattern = co_await std::move(asking);
     if (!life || !view || !pattern || pattern->trimmed().isEmpty())
         co_return;
@@ -136,10 +139,8 @@ QCoro::Task<> HomeBatchActions::remove(QPointer<QObject> view, QList<qint64> ids
 
 QCoro::Task<> HomeBatchActions::addToPlaylist(QPointer<QObject> view, QList<qint64> ids)
 {
-    if (!m_deps.addToPlaylist)
-        co_return;
     const Lifetime life(this);
-    auto asking = m_deps.addToPlaylist(view, ids);
+    auto asking = m_deps.questions->addToPlaylist(view, ids);
     const std::optional<UserPlaylistAddition> added = co_await std::move(asking);
     if (!life || !view || !added)
         co_return;

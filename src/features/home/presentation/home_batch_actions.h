@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QCoroTask>
-#include <functional>
 #include <optional>
 #include <memory>
 
@@ -18,6 +17,17 @@ class DownloadsNotifier;
 struct DownloadBatchOutcome;
 struct UserPlaylistAddition;
 
+// The questions of the batch bar's actions.
+class BatchBarQuestions {
+public:
+    virtual ~BatchBarQuestions() = default;
+    // The rename pattern the user gives, or none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> askPattern(QPointer<QObject> view) = 0;
+    // The playlist the downloads went into, or none when the user dismissed the question.
+    virtual QCoro::Task<std::optional<UserPlaylistAddition>> addToPlaylist(QPointer<QObject> view,
+                                                                           QList<qint64> ids) = 0;
+};
+
 // The batch bar's actions on the selected downloads: each runs through the
 // downloads state, takes the accepted ids out of the selection and tells
 // what was refused.
@@ -29,14 +39,12 @@ public:
         std::shared_ptr<BatchSelectionNotifier> selection;
         std::shared_ptr<DownloadDeletionService> deletion;
         DownloadFeedback feedback;
-        // The rename pattern the user gives, or none when cancelled.
-        std::function<QCoro::Task<std::optional<QString>>(QPointer<QObject>)> askPattern;
-        // The playlist the downloads went into, or none when the user dismissed the question.
-        std::function<QCoro::Task<std::optional<UserPlaylistAddition>>(QPointer<QObject>, QList<qint64>)> addToPlaylist;
+        std::shared_ptr<BatchBarQuestions> questions;
         // Where the moved files go.
         std::shared_ptr<AppFilePicker> files;
     };
 
+    // Throws std::invalid_argument without the questions, the downloads or the selection.
     explicit HomeBatchActions(Deps deps, QObject* parent = nullptr);
 
     // "pause", "resume", "retry", "rename", "move", "addToPlaylist" or "delete" with the ids the bar

@@ -4,6 +4,8 @@
 #include "features/executions/domain/execution_log.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
 #include "features/home/presentation/download_history_providers.h"
+#include "features/home/presentation/execution_control/deletion_history_refresh.h"
+#include "features/home/presentation/execution_control/execution_destination_dialog.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
@@ -20,23 +22,74 @@ namespace korvel {
 
 namespace {
 
-QCoro::Task<> publishPendingExecutionNotifications(CurrentValue<ExecutionNotifications> delivery)
-{
-    auto publishing = delivery()->publishPending();
-    co_await std::move(publishing);
-}
+// The notifications as the container holds them when they are published:
+// they are made with the notification centre, on first use.
+class CurrentExecutionNotifications final : public ExecutionNotifications {
+public:
+    explicit CurrentExecutionNotifications(CurrentValue<ExecutionNotifications> delivery)
+        : m_delivery(delivery)
+    {
+    }
 
-QCoro::Task<std::optional<LibraryDestinationChoice>>
-chooseExecutionLibraryDestination(std::shared_ptr<HomeLibraryServices> library, QPointer<QObject> view,
-                                  std::optional<QString> initial)
-{
-    LibraryDestinationDialogDeps dialog;
-    dialog.ensureRootConfirmed = library->ensureRootConfirmed;
-    dialog.collections = [repository = library->repository] { return repository->getCollections(); };
-    dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(library->libraryRoot());
-    auto showing = showLibraryDestinationDialog(std::move(view), std::move(dialog), false, std::move(initial), false);
-    co_return co_await std::move(showing);
-}
+    QCoro::Task<void> publishPending() override
+    {
+        const std::shared_ptr<ExecutionNotifications> delivery = m_delivery();
+        auto publishing = delivery->publishPending();
+        co_await std::move(publishing);
+    }
+
+private:
+    CurrentValue<ExecutionNotifications> m_delivery;
+};
+
+// The library destination dialog over the brand's library; a brand that
+// files into no library has nothing to choose.
+class LibraryDestinationSheet final : public ExecutionDestinationDialog {
+public:
+    explicit LibraryDestinationSheet(std::shared_ptr<HomeLibraryServices> library)
+        : m_library(std::move(library))
+    {
+    }
+
+    QCoro::Task<std::optional<LibraryDestinationChoice>> chooseLibraryDestination(QPointer<QObject> view,
+                                                                                  std::optional<QString> initial) override
+    {
+        const std::shared_ptr<HomeLibraryServices> library = m_library;
+        if (!library)
+            co_return std::nullopt;
+        LibraryDestinationDialogDeps dialog;
+        dialog.ensureRootConfirmed = library->ensureRootConfirmed;
+        dialog.collections = [repository = library->repository] { return repository->getCollections(); };
+        dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(library->libraryRoot());
+        auto showing = showLibraryDestinationDialog(std::move(view), std::move(dialog), false, std::move(initial), false);
+        co_return co_await std::move(showing);
+    }
+
+private:
+    std::shared_ptr<HomeLibraryServices> m_library;
+};
+
+// The history's controller refreshed only while it is built: a history
+// never opened has nothing shown to refresh.
+class CurrentHistoryRefresh final : public DeletionHistoryRefresh {
+public:
+    explicit CurrentHistoryRefresh(CurrentValue<DownloadHistoryController> history)
+        : m_history(history)
+    {
+    }
+
+    QCoro::Task<> refreshAfterDeletion() override
+    {
+        if (!m_history.built())
+            co_return;
+        const std::shared_ptr<DownloadHistoryController> history = m_history();
+        auto refreshing = history->refreshAfterDeletion();
+        co_await std::move(refreshing);
+    }
+
+private:
+    CurrentValue<DownloadHistoryController> m_history;
+};
 
 } // namespace
 
@@ -53,27 +106,14 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources, Stores stores
     HomeExecutionBindings bound;
     bound.heroChoices = sources.heroChoices;
     const std::shared_ptr<PlaylistExecutionControls> executions = stores.executions;
-    const std::weak_ptr<HomeDownloadController> controller = sources.controller;
 
     HomeHeroChoice::Deps hero;
     hero.executions = executions;
     hero.choices = bound.heroChoices;
-    hero.mounted = [shown = sources.shownView] { return !shown().isNull(); };
-    hero.chooseDownloadConfig = [prompter = sources.prompter](VideoInfo info, VideoPlatform platform,
-                                                              FormatPresetExtended preset) {
-        return prompter->chooseDownloadConfig(std::move(info), platform, std::move(preset), 0);
-    };
-    hero.planBatchDownloadDecision = [controller](VideoInfo info, HomeHeroChoice::ContinueTest canContinue,
-                                                  int remaining, bool allowInteractive, ActivePresetState preset) {
-        const auto live = controller.lock();
-        if (!live)
-            return []() -> QCoro::Task<BatchDownloadPlan> {
-                co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
-            }();
-        return live->planBatchDownloadDecision(std::move(info), std::move(canContinue), remaining, allowInteractive,
-                                               std::move(preset));
-    };
-    hero.runPlaylistExecution = sources.runPlaylistExecution;
+    hero.view = sources.view;
+    hero.prompter = sources.prompter;
+    hero.planning = sources.controller;
+    hero.runner = sources.runner;
     hero.log = &logExecutionLine;
     bound.heroChoice = std::make_shared<HomeHeroChoice>(std::move(hero));
 
@@ -82,27 +122,14 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources, Stores stores
     control.sources = stores.sources;
     control.downloads = sources.downloads;
     control.heroChoices = bound.heroChoices;
-    control.runPlaylistExecution = sources.runPlaylistExecution;
-    control.chooseHeroDownloadOptions = [weak = std::weak_ptr<HomeHeroChoice>(bound.heroChoice)](QString id) {
-        const auto live = weak.lock();
-        return live ? live->chooseHeroDownloadOptions(std::move(id)) : []() -> QCoro::Task<> { co_return; }();
-    };
-    control.publishPendingNotifications = [notifications = stores.notifications] {
-        return publishPendingExecutionNotifications(notifications);
-    };
-    control.shownView = sources.shownView;
+    control.runner = sources.runner;
+    control.formatChoice = bound.heroChoice;
+    control.notifications = std::make_shared<CurrentExecutionNotifications>(stores.notifications);
+    control.view = sources.view;
     control.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
     control.library = sources.controller->road().library();
-    if (control.library)
-        control.chooseLibraryDestination = [library = control.library](QPointer<QObject> view,
-                                                                       std::optional<QString> initial) {
-            return chooseExecutionLibraryDestination(library, std::move(view), std::move(initial));
-        };
-    control.historyRefreshAfterDeletion = [current = stores.history]() -> std::function<QCoro::Task<>()> {
-        if (!current.built())
-            return nullptr;
-        return [history = current()] { return history->refreshAfterDeletion(); };
-    };
+    control.destinationDialog = std::make_shared<LibraryDestinationSheet>(control.library);
+    control.history = std::make_shared<CurrentHistoryRefresh>(stores.history);
     control.log = &logExecutionLine;
     bound.control = std::make_shared<HomeExecutionControl>(std::move(control));
     return bound;

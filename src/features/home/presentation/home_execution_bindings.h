@@ -4,8 +4,6 @@
 #include "features/download_list/presentation/download_feedback.h"
 #include "features/download_list/presentation/execution_actions.h"
 
-#include <QPointer>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -16,9 +14,11 @@ class HomeDownloadController;
 class HomeDownloadPrompter;
 class HomeExecutionControl;
 class HomeHeroChoice;
+class HomeShownView;
 class ExecutionNotifications;
 class PendingHeroChoices;
 class PlaylistExecutionControls;
+class PlaylistExecutionStarter;
 class SourceExecutionControls;
 
 // The home screen's control of executions over the application's services.
@@ -45,9 +45,9 @@ struct HomeExecutionBindings {
         std::shared_ptr<DownloadsNotifier> downloads;
         DownloadFeedback feedback;
         // The home screen's item while it is shown, else none.
-        std::function<QPointer<QObject>()> shownView;
+        std::shared_ptr<HomeShownView> view;
         // Sets an execution going.
-        std::function<void(const QString& executionId)> runPlaylistExecution;
+        std::shared_ptr<PlaylistExecutionStarter> runner;
         // The runner's pending choices of automatic single starts.
         std::shared_ptr<PendingHeroChoices> heroChoices;
     };

@@ -8,12 +8,16 @@
 #include <QCoroTask>
 
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 namespace korvel {
 
+class DownloadsNotifier;
 class ExecutionActions;
+class FailedItemsRetry;
+class HomeExecutionScreen;
+class HomeShownView;
+class PlaylistExecutionSessionList;
 class RightPanelNotifier;
 
 // Where an execution row of the home list leads: a single-item execution
@@ -23,25 +27,20 @@ class RightPanelNotifier;
 class HomeExecutionOpener final : public std::enable_shared_from_this<HomeExecutionOpener> {
 public:
     using View = QPointer<QObject>;
+    // Every port is required: a missing one throws std::invalid_argument naming it.
     struct Deps {
-        std::function<QList<PlaylistExecutionSession>()> sessions;
-        std::function<DownloadRecords()> downloads;
+        std::shared_ptr<PlaylistExecutionSessionList> sessions;
+        std::shared_ptr<DownloadsNotifier> downloads;
         std::shared_ptr<ExecutionActions> actions;
         std::shared_ptr<RightPanelNotifier> rightPanel;
-        std::function<void()> clearSelection;
-        // The home screen's item while it is shown, else none.
-        std::function<View()> shownView;
-        // Opens a group execution's detail dialog; none opens nothing.
-        std::function<void(QString executionId)> openDialog;
-        // Asks for the format of an execution that waits for the user's choice.
-        std::function<void(QString executionId)> chooseOptions;
-        // The right panel's retry of failed items; none retries through the
-        // execution's retry action.
-        std::function<QCoro::Task<>(QString executionId)> retryFailedItems;
+        std::shared_ptr<HomeShownView> view;
+        // The selection cleared before an opening, and the dialogs opened.
+        std::shared_ptr<HomeExecutionScreen> screen;
+        // The right panel's retry of failed items.
+        std::shared_ptr<FailedItemsRetry> retries;
     };
 
-    explicit HomeExecutionOpener(Deps deps)
-        : m_deps(std::move(deps)) {}
+    explicit HomeExecutionOpener(Deps deps);
 
     void open(const QString& executionId);
     // Runs a menu action on the execution as it stands now; nothing once it

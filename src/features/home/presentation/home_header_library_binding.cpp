@@ -2,6 +2,7 @@
 
 #include "core/config/brand_config.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/required_port.h"
 #include "features/command_bar/presentation/automation_row_model.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
 #include "features/library/domain/library_repository.h"
@@ -31,8 +32,10 @@ chooseLibraryDestination(LibraryDestinationSources library, std::function<QCoro:
 
 std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const BrandConfig& brand,
                                                                          ProviderContainer& container,
-                                                                         AutomationRowModel& row, Deps deps)
+                                                                         AutomationRowModel& row,
+                                                                         std::shared_ptr<HeaderLibraryPrompts> prompts)
 {
+    requiredPort(prompts, "HomeHeaderLibraryBinding", "HeaderLibraryPrompts");
     if (!brand.offersLibraryDestinations())
         return nullptr;
     const CurrentValue destination(container, downloadCollectionDestinationProvider);
@@ -42,13 +45,14 @@ std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const B
     library.commit = [destination](std::optional<QString> collectionId) {
         return destination()->commit(std::move(collectionId));
     };
-    library.choose = [sources = LibraryDestinationSources::of(container), confirm = deps.ensureRootConfirmed](
+    library.choose = [sources = LibraryDestinationSources::of(container), prompts](
                          QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
                          std::optional<QRectF> anchor) {
-        return chooseLibraryDestination(sources, confirm, std::move(view), hasOwnFolder, std::move(collectionId),
-                                        anchor);
+        return chooseLibraryDestination(
+            sources, [prompts](QPointer<QObject> asking) { return prompts->ensureRootConfirmed(std::move(asking)); },
+            std::move(view), hasOwnFolder, std::move(collectionId), anchor);
     };
-    library.showError = std::move(deps.showError);
+    library.showError = [prompts](const QString& message) { prompts->showError(message); };
     row.setLibraryDestination(std::move(library));
     return std::unique_ptr<HomeHeaderLibraryBinding>(new HomeHeaderLibraryBinding(destination, row));
 }

@@ -34,6 +34,15 @@ chooseLibraryDestination(LibraryDestinationSources library, std::function<QCoro:
                          QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
                          std::optional<QRectF> anchor = {});
 
+// The questions and messages of the header's location control.
+class HeaderLibraryPrompts {
+public:
+    virtual ~HeaderLibraryPrompts() = default;
+    // True once the Library Root is confirmed, asking the user if needed.
+    virtual QCoro::Task<bool> ensureRootConfirmed(QPointer<QObject> view) = 0;
+    virtual void showError(const QString& message) = 0;
+};
+
 // The header's location control over the media library, for a brand whose
 // downloads are organised in it: the control shows the default collection,
 // its popover lists the library once the root is confirmed, and a choice is
@@ -42,16 +51,11 @@ chooseLibraryDestination(LibraryDestinationSources library, std::function<QCoro:
 class HomeHeaderLibraryBinding final : public QObject {
     Q_OBJECT
 public:
-    struct Deps {
-        // True once the Library Root is confirmed, asking the user if needed.
-        std::function<QCoro::Task<bool>(QPointer<QObject> view)> ensureRootConfirmed;
-        std::function<void(const QString&)> showError;
-    };
-
     // None for a brand without library destinations: its control keeps the
-    // save-location edit.
+    // save-location edit. Throws std::invalid_argument without prompts, whatever the brand.
     static std::unique_ptr<HomeHeaderLibraryBinding> bind(const BrandConfig& brand, ProviderContainer& container,
-                                                          AutomationRowModel& row, Deps deps);
+                                                          AutomationRowModel& row,
+                                                          std::shared_ptr<HeaderLibraryPrompts> prompts);
     ~HomeHeaderLibraryBinding() override;
 
 private:

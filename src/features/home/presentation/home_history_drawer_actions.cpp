@@ -1,24 +1,31 @@
 #include "features/home/presentation/home_history_drawer_actions.h"
 
+#include "core/utils/required_port.h"
+
 #include <QSet>
 
 namespace korvel {
+
+HomeHistoryDrawerActions::HomeHistoryDrawerActions(std::shared_ptr<HistoryDrawerHome> home)
+    : m_home(requiredPort(std::move(home), "HomeHistoryDrawerActions", "HistoryDrawerHome"))
+{
+}
 
 void HomeHistoryDrawerActions::downloadItem(const VideoInfo& entry, bool forceOptions) const
 {
     const QString url = entry.url.trimmed();
     if (url.isEmpty())
         return;
-    const bool singleVideo = m_deps.classify(url) == SmartInputType::singleVideo;
-    m_deps.closeDrawer();
-    m_deps.setUrlText(url);
-    m_deps.setCaptureTokens(forceOptions && singleVideo ? url : QString());
+    const bool singleVideo = m_home->classify(url) == SmartInputType::singleVideo;
+    m_home->closeDrawer();
+    m_home->setUrlText(url);
+    m_home->setCaptureTokens(forceOptions && singleVideo ? url : QString());
     const bool carriesFormats =
         !entry.availableQualities.isEmpty() || (entry.galleryItems && !entry.galleryItems->isEmpty());
     if (singleVideo && carriesFormats)
-        m_deps.decide(entry, url);
+        m_home->decide(entry, url);
     else
-        m_deps.startDownload();
+        m_home->startDownload();
 }
 
 void HomeHistoryDrawerActions::downloadItems(const QList<VideoInfo>& entries) const
@@ -41,9 +48,9 @@ void HomeHistoryDrawerActions::downloadItems(const QList<VideoInfo>& entries) co
         downloadItem(*first, false);
         return;
     }
-    m_deps.closeDrawer();
-    m_deps.setCaptureTokens(QString());
-    m_deps.batch(urls);
+    m_home->closeDrawer();
+    m_home->setCaptureTokens(QString());
+    m_home->batch(urls);
 }
 
 } // namespace korvel

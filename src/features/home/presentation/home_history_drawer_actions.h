@@ -4,37 +4,41 @@
 #include "features/url_intake/domain/url_classifier_service.h"
 
 #include <QStringList>
-#include <functional>
+#include <memory>
 
 namespace korvel {
+
+// The home screen as the extraction history drawer's entries reach it: the
+// drawer itself, the URL field and the starts over that field.
+class HistoryDrawerHome {
+public:
+    virtual ~HistoryDrawerHome() = default;
+    virtual SmartInputType classify(const QString& url) const = 0;
+    virtual void closeDrawer() = 0;
+    virtual void setUrlText(const QString& url) = 0;
+    // The capture popup's direct-download token is cleared; its "More
+    // options" token becomes the URL given, or none for an empty one.
+    virtual void setCaptureTokens(const QString& moreOptionsUrl) = 0;
+    // The download decision over the entry as extracted, without extracting again.
+    virtual void decide(VideoInfo info, QString url) = 0;
+    // The usual start over the URL field's text.
+    virtual void startDownload() = 0;
+    virtual void batch(QStringList urls) = 0;
+};
 
 // What the extraction history drawer's entries do on the home screen: one
 // entry goes into the URL field and on to its download (at once when the
 // entry already carries its formats); several go out as one batch.
 class HomeHistoryDrawerActions final {
 public:
-    struct Deps {
-        std::function<SmartInputType(const QString& url)> classify;
-        std::function<void()> closeDrawer;
-        std::function<void(const QString& url)> setUrlText;
-        // The capture popup's direct-download token is cleared; its "More
-        // options" token becomes the URL given, or none for an empty one.
-        std::function<void(const QString& moreOptionsUrl)> setCaptureTokens;
-        // The download decision over the entry as extracted, without extracting again.
-        std::function<void(VideoInfo info, QString url)> decide;
-        // The usual start over the URL field's text.
-        std::function<void()> startDownload;
-        std::function<void(QStringList urls)> batch;
-    };
-
-    explicit HomeHistoryDrawerActions(Deps deps)
-        : m_deps(std::move(deps)) {}
+    // Throws std::invalid_argument without a home.
+    explicit HomeHistoryDrawerActions(std::shared_ptr<HistoryDrawerHome> home);
 
     void downloadItem(const VideoInfo& entry, bool forceOptions = false) const;
     void downloadItems(const QList<VideoInfo>& entries) const;
 
 private:
-    Deps m_deps;
+    std::shared_ptr<HistoryDrawerHome> m_home;
 };
 
 } // namespace korvel

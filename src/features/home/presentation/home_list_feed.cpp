@@ -1,6 +1,7 @@
 #include "features/home/presentation/home_list_feed.h"
 
 #include "core/providers/state_notifier.h"
+#include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/downloads/presentation/download_list_model.h"
@@ -36,6 +37,10 @@ HomeListFeed::HomeListFeed(Sources sources, QObject* parent)
     : QObject(parent)
     , m_sources(std::move(sources))
 {
+    requiredPort(m_sources.provisional, "HomeListFeed", "ProvisionalRowSource");
+    requiredPort(m_sources.model, "HomeListFeed", "DownloadListItemModel");
+    requiredPort(m_sources.filtered, "HomeListFeed", "FilteredDownloads");
+    requiredPort(m_sources.downloads, "HomeListFeed", "DownloadsNotifier");
     // Progress ticks reach the list model through its own registry; the
     // filtered rows are read once they are final, not at each row they change.
     connect(m_sources.filtered.get(), &FilteredDownloads::rowsFiltered, this, &HomeListFeed::refresh);
@@ -47,8 +52,7 @@ HomeListFeed::HomeListFeed(Sources sources, QObject* parent)
     });
     if (m_sources.deletion)
         connect(m_sources.deletion.get(), &DownloadDeletionService::pendingIdsChanged, this, &HomeListFeed::refresh);
-    if (m_sources.extraction)
-        connect(m_sources.extraction, &StateNotifierBase::stateChanged, this, &HomeListFeed::refresh);
+    connect(&m_sources.provisional->changes(), &StateNotifierBase::stateChanged, this, &HomeListFeed::refresh);
     if (m_sources.executions)
         connect(m_sources.executions.get(), &PlaylistExecutionSessionList::changed, this, &HomeListFeed::refresh);
     // Other filter changes reach the list through the filtered rows.
@@ -89,8 +93,7 @@ void HomeListFeed::refresh()
         input.recordRevision = DownloadRecordRevision{state.downloadsRevision, state.changedDownloadIds};
     if (m_sources.deletion)
         input.pendingDeletionIds = m_sources.deletion->pendingIds();
-    if (m_sources.provisional)
-        input.extraction = m_sources.provisional();
+    input.extraction = m_sources.provisional->provisional();
     if (m_sources.executions) {
         input.includePlaylistExecutions = true;
         input.executions = m_sources.executions->sessions();

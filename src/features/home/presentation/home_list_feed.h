@@ -3,7 +3,6 @@
 #include "features/download_list/domain/download_list_assembly.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +16,15 @@ class FilteredDownloads;
 class PlaylistExecutionSessionList;
 class StateNotifierBase;
 
+// The URL field's extraction as the home list shows it: a provisional row
+// that follows the changes of the extraction's notifier.
+class ProvisionalRowSource {
+public:
+    virtual ~ProvisionalRowSource() = default;
+    virtual StateNotifierBase& changes() const = 0;
+    virtual ExtractionProvisionalSource provisional() const = 0;
+};
+
 // Feeds the home list: the filtered downloads in display order, the URL
 // field's extraction as a provisional row, the batch run, the durable
 // executions, and the rows whose removal is staged. It reassembles on a
@@ -29,9 +37,7 @@ public:
         std::shared_ptr<FilteredDownloads> filtered;
         std::shared_ptr<DownloadsNotifier> downloads;
         std::shared_ptr<DownloadDeletionService> deletion;
-        // The extraction's notifier and its provisional row.
-        StateNotifierBase* extraction = nullptr;
-        std::function<ExtractionProvisionalSource()> provisional;
+        std::shared_ptr<const ProvisionalRowSource> provisional;
         // The durable executions, shown as execution rows; none shows none.
         std::shared_ptr<PlaylistExecutionSessionList> executions;
         // On the all tab a source playlist's downloads show as one group row;
@@ -39,6 +45,8 @@ public:
         std::shared_ptr<FilterNotifier> filter;
     };
 
+    // Throws std::invalid_argument naming a missing provisional row, model,
+    // filtered rows or downloads.
     explicit HomeListFeed(Sources sources, QObject* parent = nullptr);
 
     // What the filter decides beyond the filtered rows.

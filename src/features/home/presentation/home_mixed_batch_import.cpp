@@ -4,8 +4,10 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
+#include "core/utils/required_port.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/executions/domain/launch_at_login_notice.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/library/domain/library_repository.h"
@@ -84,10 +86,12 @@ QCoro::Task<QString> mixedBatchLibraryDestination(WeakHomeController controller)
     co_return path.dataOrThrow();
 }
 
-QCoro::Task<QList<SourceExecutionAcceptanceResult>> refuseUnboundBatch(BatchAcceptancePlan)
+void requireMixedBatchPorts(const HomeMixedBatchImport::Deps& deps)
 {
-    throw std::logic_error("No durable store accepts mixed batches yet");
-    co_return {};
+    const char* owner = "HomeMixedBatchImport";
+    requiredPort(deps.draft, owner, "BatchImportDraft");
+    requiredPort(deps.store, owner, "MixedBatchStore");
+    requiredPort(deps.launchAtLogin, owner, "LaunchAtLoginNotice");
 }
 
 std::function<void(const QString&)> mixedBatchToast(std::weak_ptr<HomeScreenPrompter> prompter, AppSnackBar::Kind kind)
@@ -102,6 +106,7 @@ std::function<void(const QString&)> mixedBatchToast(std::weak_ptr<HomeScreenProm
 
 MixedBatchAcceptance::Ports HomeMixedBatchImport::acceptancePorts(const Deps& deps)
 {
+    requireMixedBatchPorts(deps);
     const WeakHomeController controller = deps.controller;
     const std::weak_ptr<HomeScreenPrompter> prompter = deps.prompter;
     MixedBatchAcceptance::Ports p{.owner = deps.owner};
@@ -110,14 +115,14 @@ MixedBatchAcceptance::Ports HomeMixedBatchImport::acceptancePorts(const Deps& de
     };
     p.ensureLibraryRootConfirmed = [controller] { return confirmMixedBatchLibraryRoot(controller); };
     p.libraryDestination = [controller] { return mixedBatchLibraryDestination(controller); };
-    p.acceptDurableSourceBatch = deps.acceptDurableSourceBatch ? deps.acceptDurableSourceBatch : refuseUnboundBatch;
+    p.acceptDurableSourceBatch = [store = deps.store](BatchAcceptancePlan plan) {
+        return store->acceptDurableSourceBatch(std::move(plan));
+    };
     const auto launchesAtLogin = std::make_shared<bool>(false);
-    p.refreshAutoLaunch = [read = deps.launchAtLoginEnabled, launchesAtLogin]() -> QCoro::Task<> {
+    p.refreshAutoLaunch = [notice = deps.launchAtLogin, launchesAtLogin]() -> QCoro::Task<> {
         *launchesAtLogin = false;
-        if (read) {
-            auto reading = read();
-            *launchesAtLogin = co_await std::move(reading);
-        }
+        auto reading = notice->enabled();
+        *launchesAtLogin = co_await std::move(reading);
     };
     p.launchAtLoginEnabled = [launchesAtLogin] { return *launchesAtLogin; };
     p.clearUrlField = [controller] {
@@ -130,7 +135,7 @@ MixedBatchAcceptance::Ports HomeMixedBatchImport::acceptancePorts(const Deps& de
         if (const auto owner = prompter.lock(); owner && owner->snackBar())
             owner->snackBar()->show(AppSnackBar::Prompt, message, actionLabel, std::move(action));
     };
-    p.openStartupSettings = deps.openStartupSettings ? deps.openStartupSettings : [] {};
+    p.openStartupSettings = [notice = deps.launchAtLogin] { notice->openStartupSettings(); };
     p.tr = [](const QString& key, const QVariantMap& args) { return mixedBatchText(key, args); };
     p.appName = BrandConfig::current().displayName();
     return p;
@@ -146,6 +151,7 @@ HomeMixedBatchImport::Stores HomeMixedBatchImport::Stores::of(ProviderContainer&
 MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(const Stores& stores, QPointer<QObject> view,
                                                                    const Deps& deps)
 {
+    requireMixedBatchPorts(deps);
     const WeakHomeController controller = deps.controller;
     const std::shared_ptr<ActivePresetController> presets = stores.presets();
     const std::shared_ptr<SettingsNotifier> settings = stores.settings();
@@ -160,7 +166,7 @@ MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(const Stores&
     d.onAccept = [acceptance](MixedBatchDownloadSubmission submission) {
         return acceptance->acceptMixedBatchDraft(std::move(submission));
     };
-    d.onDraftTextChanged = deps.keepDraftText;
+    d.onDraftTextChanged = [draft = deps.draft](const QString& text) { draft->keep(text); };
     d.showError = mixedBatchToast(deps.prompter, AppSnackBar::Error);
     d.chooseLibraryDestination = [destination = stores.destination, library = stores.library, controller,
                                   view](bool hasComputerFolder) {

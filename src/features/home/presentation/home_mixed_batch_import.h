@@ -7,7 +7,6 @@
 
 #include <QCoroTask>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -17,7 +16,25 @@ class AppFilePicker;
 class DownloadCollectionDestinationNotifier;
 class HomeDownloadController;
 class HomeScreenPrompter;
+class LaunchAtLoginNotice;
 class SettingsNotifier;
+
+// The text of the batch dialog's link field, kept between openings.
+class BatchImportDraft {
+public:
+    virtual ~BatchImportDraft() = default;
+    // Every edit of the field.
+    virtual void keep(const QString& text) = 0;
+};
+
+// The durable store of source executions, as a mixed batch Start reaches it.
+class MixedBatchStore {
+public:
+    virtual ~MixedBatchStore() = default;
+    // Accepts every execution of the plan in one transaction; a failure
+    // fails the Start and the dialog keeps its draft.
+    virtual QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptDurableSourceBatch(BatchAcceptancePlan plan) = 0;
+};
 
 // The home screen's mixed batch import (the brand's batch import when it
 // takes links and sources together): the dialog over a draft that probes
@@ -25,22 +42,15 @@ class SettingsNotifier;
 // executions through the batch flow.
 class HomeMixedBatchImport final {
 public:
-    using AcceptDurableSourceBatch =
-        std::function<QCoro::Task<QList<SourceExecutionAcceptanceResult>>(BatchAcceptancePlan plan)>;
-
     struct Deps {
         // The home screen the import is for.
         Lifetime owner;
         std::shared_ptr<HomeDownloadController> controller;
         std::shared_ptr<HomeScreenPrompter> prompter;
-        // Every edit of the dialog's link field.
-        std::function<void(const QString& text)> keepDraftText;
-        // The durable store's acceptance of a whole plan in one transaction;
-        // unset, every Start fails and the dialog keeps its draft.
-        AcceptDurableSourceBatch acceptDurableSourceBatch;
-        // Whether the app starts at login, read fresh; none counts as off.
-        std::function<QCoro::Task<bool>()> launchAtLoginEnabled;
-        std::function<void()> openStartupSettings;
+        std::shared_ptr<BatchImportDraft> draft;
+        std::shared_ptr<MixedBatchStore> store;
+        // Whether the app starts at login (read fresh), and its settings.
+        std::shared_ptr<LaunchAtLoginNotice> launchAtLogin;
     };
 
     // The presets, settings, file picker and library as they are when the
@@ -55,6 +65,7 @@ public:
         static Stores of(ProviderContainer& container);
     };
 
+    // Both throw std::invalid_argument naming a port the deps leave unset.
     static MixedBatchAcceptance::Ports acceptancePorts(const Deps& deps);
     static MixedBatchImportDialogModel::Deps dialogDeps(const Stores& stores, QPointer<QObject> view, const Deps& deps);
     // Shows the dialog over `view` until it closes.

@@ -3,7 +3,9 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/platform/clock.h"
 #include "core/utils/process/latch.h"
+#include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/playlist_library_model.h"
 #include "features/download_runtime/domain/runtime/user_playlists.h"
@@ -12,6 +14,7 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/home/domain/playlist_library_rules.h"
 #include "features/home/presentation/home_manager_model.h"
+#include "features/home/presentation/user_playlists_source.h"
 #include "features/playback_state/watch_progress_service.h"
 
 #include <QTimer>
@@ -41,6 +44,11 @@ HomePlaylistLibrary::HomePlaylistLibrary(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_members(std::make_unique<DownloadListModel>()) {
+    requiredPort(m_deps.playlists, "HomePlaylistLibrary", "UserPlaylistsSource");
+    requiredPort(m_deps.dialogs, "HomePlaylistLibrary", "PlaylistLibraryDialogs");
+    requiredPort(m_deps.clock, "HomePlaylistLibrary", "Clock");
+    requiredPort(m_deps.downloads, "HomePlaylistLibrary", "DownloadsNotifier");
+    requiredPort(m_deps.filter, "HomePlaylistLibrary", "FilterNotifier");
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::onDownloadsChanged);
     connect(m_deps.filter.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::refilter);
     if (m_deps.watchProgress)
@@ -48,7 +56,7 @@ HomePlaylistLibrary::HomePlaylistLibrary(Deps deps, QObject* parent)
             if (m_deps.filter->state().watchFilter != WatchFilter::all)
                 refilter();
         });
-    if (const auto repository = m_deps.repository()) {
+    if (const auto repository = m_deps.playlists->userPlaylists()) {
         const Lifetime life(this);
         m_watch = repository->watchUserPlaylistChanges([this, life] {
             if (life)
@@ -75,7 +83,7 @@ QCoro::Task<> HomePlaylistLibrary::reload() {
         co_await reading->wait();
         co_return;
     }
-    const auto repository = m_deps.repository();
+    const auto repository = m_deps.playlists->userPlaylists();
     if (!repository)
         co_return;
     const Lifetime life(this);
@@ -124,7 +132,7 @@ void HomePlaylistLibrary::rebuild() {
 }
 
 void HomePlaylistLibrary::refilter() {
-    const QDateTime now = m_deps.now ? m_deps.now() : QDateTime::currentDateTime();
+    const QDateTime now = toLocalDateTime(m_deps.clock->now());
     std::function<double(const DownloadEntity&)> watchFraction;
     if (m_deps.watchProgress && m_deps.filter->state().watchFilter != WatchFilter::all)
         watchFraction = [progress = m_deps.watchProgress](const DownloadEntity& download) {
@@ -253,12 +261,10 @@ void HomePlaylistLibrary::playItem(const PlaylistLibraryItem& item, QObject* vie
 }
 
 void HomePlaylistLibrary::openGroupByKey(const QString& key, QObject* view) {
-    if (!m_deps.showGroupDialog)
-        return;
     const auto found = std::find_if(m_all.cbegin(), m_all.cend(),
                                     [&key](const PlaylistLibraryItem& item) { return item.key() == key; });
     if (found != m_all.cend())
-        runDetached(m_deps.showGroupDialog(view, *found));
+        runDetached(m_deps.dialogs->showGroupDialog(view, *found, this));
 }
 
 void HomePlaylistLibrary::fail(const View& view, const std::exception_ptr& error) {
@@ -271,12 +277,12 @@ void HomePlaylistLibrary::succeed(const View& view, const QString& text) {
 
 QCoro::Task<> HomePlaylistLibrary::runCreate(View view) {
     const Lifetime life(this);
-    auto asking = m_deps.askName(view, m_deps.tr(QStringLiteral("playlist.manage.createTitle")),
-                                 m_deps.tr(QStringLiteral("playlist.addDialog.createButton")), QString());
+    auto asking = m_deps.dialogs->askName(view, m_deps.tr(QStringLiteral("playlist.manage.createTitle")),
+                                          m_deps.tr(QStringLiteral("playlist.addDialog.createButton")), QString());
     const std::optional<QString> name = co_await std::move(asking);
     if (!life || !view || !name)
         co_return;
-    auto creating = m_deps.repository()->createUserPlaylist(*name);
+    auto creating = m_deps.playlists->userPlaylists()->createUserPlaylist(*name);
     const Result<UserPlaylistAddition> created = co_await std::move(creating);
     if (!life)
         co_return;
@@ -298,12 +304,12 @@ QCoro::Task<> HomePlaylistLibrary::runRename(View view) {
     if (!playlist)
         co_return;
     const Lifetime life(this);
-    auto asking = m_deps.askName(view, m_deps.tr(QStringLiteral("playlist.manage.renameTitle")),
-                                 m_deps.tr(QStringLiteral("common.save")), playlist->title);
+    auto asking = m_deps.dialogs->askName(view, m_deps.tr(QStringLiteral("playlist.manage.renameTitle")),
+                                          m_deps.tr(QStringLiteral("common.save")), playlist->title);
     const std::optional<QString> name = co_await std::move(asking);
     if (!life || !view || !name)
         co_return;
-    auto renaming = m_deps.repository()->renameUserPlaylist(playlist->id, *name);
+    auto renaming = m_deps.playlists->userPlaylists()->renameUserPlaylist(playlist->id, *name);
     const Result<std::monostate> renamed = co_await std::move(renaming);
     if (!life)
         co_return;
@@ -320,11 +326,11 @@ QCoro::Task<> HomePlaylistLibrary::runRemove(View view) {
     if (!playlist)
         co_return;
     const Lifetime life(this);
-    auto asking = m_deps.confirmDelete(view, playlist->title);
+    auto asking = m_deps.dialogs->confirmDelete(view, playlist->title);
     const bool confirmed = co_await std::move(asking);
     if (!life || !view || !confirmed)
         co_return;
-    auto deleting = m_deps.repository()->deleteUserPlaylist(playlist->id);
+    auto deleting = m_deps.playlists->userPlaylists()->deleteUserPlaylist(playlist->id);
     const Result<std::monostate> deleted = co_await std::move(deleting);
     if (!life)
         co_return;
@@ -341,10 +347,13 @@ QCoro::Task<> HomePlaylistLibrary::runRemove(View view) {
 
 QCoro::Task<> HomePlaylistLibrary::runAddDownloads(View view) {
     const std::optional<PlaylistLibraryItem> playlist = selectedUserPlaylist();
-    if (!playlist || !m_deps.addDownloads)
+    if (!playlist)
         co_return;
     const Lifetime life(this);
-    auto adding = m_deps.addDownloads(view, playlist->id, playlist->title);
+    QSet<qint64> members;
+    for (const DownloadEntity& row : playlist->downloads)
+        members.insert(row.id);
+    auto adding = m_deps.dialogs->addDownloads(view, playlist->id, playlist->title, std::move(members));
     const std::optional<qint64> added = co_await std::move(adding);
     if (!life || !view || !added)
         co_return;
@@ -363,7 +372,7 @@ QCoro::Task<> HomePlaylistLibrary::runMove(View view, qint64 downloadId, int ste
     if (!order)
         co_return;
     const Lifetime life(this);
-    auto storing = m_deps.repository()->reorderUserPlaylist(*order, playlist->id);
+    auto storing = m_deps.playlists->userPlaylists()->reorderUserPlaylist(*order, playlist->id);
     const Result<std::monostate> stored = co_await std::move(storing);
     if (!life)
         co_return;
@@ -380,7 +389,7 @@ QCoro::Task<> HomePlaylistLibrary::runRemoveMember(View view, qint64 downloadId)
     if (!playlist)
         co_return;
     const Lifetime life(this);
-    auto removing = m_deps.repository()->removeFromUserPlaylist(downloadId, playlist->id);
+    auto removing = m_deps.playlists->userPlaylists()->removeFromUserPlaylist(downloadId, playlist->id);
     const Result<std::monostate> removed = co_await std::move(removing);
     if (!life)
         co_return;

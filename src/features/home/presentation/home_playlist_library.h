@@ -8,25 +8,46 @@
 #include "features/downloads/domain/state/playlist_library.h"
 
 #include <QAbstractItemModel>
+#include <QCoroTask>
+#include <QSet>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
 
+class Clock;
 class DownloadListModel;
 class DownloadOpener;
-class UserPlaylists;
+class HomePlaylistLibrary;
+class UserPlaylistsSource;
 class DownloadsNotifier;
 class FilterNotifier;
 class HomeManagerModel;
 class Latch;
 class PlaylistLibraryModel;
 class WatchProgressService;
+
+// The questions and dialogs of the playlist library, each over the view that asked.
+class PlaylistLibraryDialogs {
+public:
+    using View = QPointer<QObject>;
+    virtual ~PlaylistLibraryDialogs() = default;
+    // The name the user gives (trimmed, not empty), or none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> askName(View view, QString title, QString confirmLabel,
+                                                        QString initial) = 0;
+    virtual QCoro::Task<bool> confirmDelete(View view, QString playlistTitle) = 0;
+    // How many downloads the user added to the playlist, or none when
+    // cancelled; `members` are in it already.
+    virtual QCoro::Task<std::optional<qint64>> addDownloads(View view, QString playlistId, QString title,
+                                                            QSet<qint64> members) = 0;
+    // The group dialog of a history row, playing through `library`, until it closes.
+    virtual QCoro::Task<> showGroupDialog(View view, PlaylistLibraryItem item,
+                                          QPointer<HomePlaylistLibrary> library) = 0;
+};
 
 // The playlists of the download manager: the groups it shows under its
 // filters (user playlists read from the repository and kept current by its
@@ -49,7 +70,7 @@ class HomePlaylistLibrary final : public QObject {
 public:
     using View = QPointer<QObject>;
     struct Deps {
-        std::function<std::shared_ptr<UserPlaylists>()> repository;
+        std::shared_ptr<const UserPlaylistsSource> playlists;
         std::shared_ptr<DownloadsNotifier> downloads;
         std::shared_ptr<FilterNotifier> filter;
         HomeManagerModel* manager = nullptr;
@@ -60,20 +81,14 @@ public:
         // The group open or playing, for the rest of the application.
         std::shared_ptr<StateCell<std::optional<QString>>> activeContext;
         DownloadFeedback feedback;
-        // The name the user gives (trimmed, not empty), or none when cancelled.
-        std::function<QCoro::Task<std::optional<QString>>(View, QString title, QString confirmLabel,
-                                                          QString initial)>
-            askName;
-        std::function<QCoro::Task<bool>(View, QString playlistTitle)> confirmDelete;
-        // How many downloads the user added to the playlist, or none when cancelled.
-        std::function<QCoro::Task<std::optional<qint64>>(View, QString playlistId, QString title)>
-            addDownloads;
-        // The group dialog of a history row, until it closes.
-        std::function<QCoro::Task<>(View, PlaylistLibraryItem)> showGroupDialog;
-        std::function<QDateTime()> now;
+        std::shared_ptr<PlaylistLibraryDialogs> dialogs;
+        // What the date filters count from.
+        std::shared_ptr<const Clock> clock;
         TextLookup tr;
     };
 
+    // Throws std::invalid_argument naming a missing playlists source,
+    // dialogs, clock, downloads or filter.
     explicit HomePlaylistLibrary(Deps deps, QObject* parent = nullptr);
     ~HomePlaylistLibrary() override;
 

@@ -5,9 +5,7 @@
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/home/presentation/home_playlist_library.h"
-#include "features/home/presentation/playlist_dialogs.h"
-#include "features/home/presentation/playlist_group_dialog.h"
-#include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
+#include "features/home/presentation/home_playlist_library_dialogs.h"
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
 #include "features/option_sheets/presentation/note_editor_dialog.h"
 #include "features/option_sheets/presentation/schedule_picker_dialog.h"
@@ -60,6 +58,8 @@
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/home_batch_actions.h"
+#include "features/home/presentation/home_batch_questions.h"
+#include "features/home/presentation/user_playlists_source.h"
 #include "features/home/presentation/home_banners.h"
 #include "features/home/presentation/home_delete_dialogs.h"
 #include "features/home/presentation/home_failed_download_repair_actions.h"
@@ -81,16 +81,23 @@
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 #include "features/youtube_search/wiring/youtube_search_providers.h"
 #include "features/ytdlp/domain/youtube_http_recovery.h"
+#include "features/home/presentation/engine_mixed_batch_store.h"
+#include "features/home/presentation/home_batch_draft.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
+#include "features/home/presentation/home_drawer_intake.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
+#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 #include "features/downloads/presentation/pending_extraction_history_providers.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_store.h"
 #include "features/home/presentation/home_list_feed.h"
+#include "features/home/presentation/system_export_folders.h"
 #include "features/home/presentation/home_manager_model.h"
+#include "features/home/presentation/home_overlay_playback.h"
 #include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/presentation/home_screen_executions.h"
+#include "features/home/presentation/home_screen_shown_view.h"
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/watch_progress_service.h"
@@ -174,6 +181,27 @@ ExtractionProvisionalSource provisionalOf(const ExtractionState& state, const Do
     return source;
 }
 
+// The URL field's extraction of the home download controller, over the
+// downloads it may have made already.
+class ControllerProvisionalRow final : public ProvisionalRowSource {
+public:
+    ControllerProvisionalRow(std::shared_ptr<HomeDownloadController> controller,
+                             std::shared_ptr<DownloadsNotifier> downloads)
+        : m_controller(requiredPort(std::move(controller), "ControllerProvisionalRow", "HomeDownloadController"))
+        , m_downloads(requiredPort(std::move(downloads), "ControllerProvisionalRow", "DownloadsNotifier"))
+    {
+    }
+    StateNotifierBase& changes() const override { return m_controller->extraction(); }
+    ExtractionProvisionalSource provisional() const override
+    {
+        return provisionalOf(m_controller->extraction().state(), m_downloads->state());
+    }
+
+private:
+    std::shared_ptr<HomeDownloadController> m_controller;
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+};
+
 // Holds the repository until its page is read.
 QCoro::Task<DownloadHistoryMemberPage> loadMembers(std::shared_ptr<DownloadHistoryRepository> repository,
                                                   DownloadHistoryEntry entry,
@@ -207,6 +235,31 @@ QCoro::Task<bool> confirmLibraryRootForHeader(std::shared_ptr<HomeDownloadContro
     auto confirming = library->ensureRootConfirmed();
     co_return co_await std::move(confirming);
 }
+
+// The header's location control: the Library Root confirmed as above, its
+// errors shown as toasts of the window.
+class ControllerHeaderPrompts final : public HeaderLibraryPrompts {
+public:
+    ControllerHeaderPrompts(std::weak_ptr<HomeDownloadController> controller,
+                            std::shared_ptr<const SnackBarHost> snackBars)
+        : m_controller(std::move(controller))
+        , m_snackBars(requiredPort(std::move(snackBars), "ControllerHeaderPrompts", "SnackBarHost"))
+    {
+    }
+    QCoro::Task<bool> ensureRootConfirmed(QPointer<QObject>) override
+    {
+        return confirmLibraryRootForHeader(m_controller.lock());
+    }
+    void showError(const QString& message) override
+    {
+        if (AppSnackBar* bar = m_snackBars->snackBar())
+            bar->show(AppSnackBar::Error, message);
+    }
+
+private:
+    std::weak_ptr<HomeDownloadController> m_controller;
+    std::shared_ptr<const SnackBarHost> m_snackBars;
+};
 
 // Signs in to the site of an execution's source and retries it: nothing
 // without a sign-in page for the site or once the view is gone; a failure
@@ -250,6 +303,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     , m_settings(container.readShared(settingsProvider))
     , m_radar(container.readShared(clipboardRadarProvider))
     , m_intake(std::make_shared<UrlIntakeRules>())
+    , m_batchDraft(std::make_shared<HomeBatchDraft>())
 {
     const Brand brand = BrandConfig::current().brand();
     const auto timers = container.readShared(timerSourceProvider);
@@ -296,12 +350,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
         detach(m_prompter->showTikTokDownloadProfileDialog(url), this);
     });
     m_presetChip = std::make_unique<PresetChipModel>(m_edits);
-    HomeHeaderLibraryBinding::Deps headerLibrary;
-    headerLibrary.ensureRootConfirmed = [controller = std::weak_ptr<HomeDownloadController>(m_controller)](
-                                            QPointer<QObject>) { return confirmLibraryRootForHeader(controller.lock()); };
-    headerLibrary.showError = presetHooks(m_prompter->snackBarHost(), files).showError;
-    m_headerLibrary = HomeHeaderLibraryBinding::bind(BrandConfig::current(), container, *m_automation,
-                                                     std::move(headerLibrary));
+    m_headerLibrary = HomeHeaderLibraryBinding::bind(
+        BrandConfig::current(), container, *m_automation,
+        std::make_shared<ControllerHeaderPrompts>(m_controller, m_prompter->snackBarHost()));
 
     const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
     const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
@@ -352,9 +403,14 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     opener.target = targetSource;
     opener.desktop = desktop;
     opener.queue = container.readShared(playbackQueueProvider);
-    opener.routeToActiveOverlay = m_services.routeToActiveOverlay;
+    const auto overlays = requiredPort(m_services.overlays, "HomeScreenState", "HomeOverlayPlayback");
+    opener.routeToActiveOverlay = [overlays](DownloadEntity download) {
+        return overlays->routeToActiveOverlay(std::move(download));
+    };
     opener.playerScreens = requiredPort(m_services.playerScreens, "HomeScreenState", "PlayerScreens");
-    opener.openImageViewer = m_services.openImageViewer;
+    opener.openImageViewer = [overlays](const DownloadEntity& download, const QList<DownloadEntity>& carousel) {
+        overlays->openImageViewer(download, carousel);
+    };
     opener.fileExists = &DownloadFiles::exists;
     const std::shared_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
     opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };
@@ -386,10 +442,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     control.controller = m_controller;
     control.prompter = m_prompter;
     control.downloads = m_downloads;
-    control.shownView = [this, life] { return life ? m_view : QPointer<QObject>(); };
-    control.runPlaylistExecution = [engine = m_engine](const QString& id) {
-        detach(engine->runPlaylistExecution(id), engine.get());
-    };
+    const auto shownView = std::make_shared<HomeScreenShownView>(this);
+    control.view = shownView;
+    control.runner = m_engine;
     control.heroChoices = m_engine->pendingHeroChoices();
     m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(std::move(control), HomeExecutionBindings::Stores::of(container)));
     ExecutionActions::Deps executions{.feedback = feedback};
@@ -426,34 +481,16 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_list->setProperty("opensPlaylists", true);
     m_list->setProperty("opensExecutions", true);
     HomeExecutionOpener::Deps opening;
-    opening.sessions = [sessions = container.readShared(playlistExecutionSessionListProvider)] { return sessions->sessions(); };
-    opening.downloads = [weak = std::weak_ptr<DownloadsNotifier>(m_downloads)] {
-        const auto downloads = weak.lock();
-        return downloads ? downloads->state().downloads : DownloadRecords();
-    };
+    opening.sessions = container.readShared(playlistExecutionSessionListProvider);
+    opening.downloads = m_downloads;
     opening.actions = list.executionActions;
     opening.rightPanel = panel;
-    opening.clearSelection = [this, life] {
-        if (life)
-            m_stores->selection()->clear();
-    };
-    opening.shownView = [this, life] { return life ? m_view : QPointer<QObject>(); };
-    opening.openDialog = [this, life, list, feedback](QString id) {
-        if (!life)
-            return;
-        HomeExecutionDialogSources dialog{m_stores->executionDialog, list, m_downloads,
-                                          m_deletion, m_executions, m_stores->rightPanel(),
-                                          feedback, m_executionControl->control};
-        detach(runExecutionDialog(std::move(id), std::move(dialog)), this);
-    };
-    opening.chooseOptions = [this, life](QString id) {
-        if (life)
-            detach(m_executionControl->heroChoice->chooseHeroDownloadOptions(std::move(id)), this);
-    };
-    opening.retryFailedItems = [weak = std::weak_ptr<HomeExecutionControl>(m_executionControl->control)](QString id) {
-        const auto live = weak.lock();
-        return live ? live->retryPlaylistExecutionFailedItems(std::move(id)) : []() -> QCoro::Task<> { co_return; }();
-    };
+    opening.view = shownView;
+    opening.screen = std::make_shared<HomeScreenExecutions>(HomeScreenExecutions::Sources{
+        this, m_stores->selection, m_stores->rightPanel, shownView, m_executionControl->heroChoice,
+        HomeExecutionDialogSources{m_stores->executionDialog, list, m_downloads, m_deletion, nullptr, nullptr, feedback,
+                                   m_executionControl->control}});
+    opening.retries = m_executionControl->control;
     m_executions = std::make_shared<HomeExecutionOpener>(std::move(opening));
     connect(m_list.get(), &DownloadListController::openExecutionRequested, this,
             [this](const QString& id) { m_executions->open(id); });
@@ -465,21 +502,14 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     feed.filtered = sources.filtered;
     feed.downloads = m_downloads;
     feed.deletion = list.deletion;
-    feed.extraction = &m_controller->extraction();
-    const std::weak_ptr<HomeDownloadController> controller = m_controller;
-    const std::weak_ptr<DownloadsNotifier> downloads = m_downloads;
-    feed.provisional = [controller, downloads] {
-        const auto intake = controller.lock();
-        const auto rows = downloads.lock();
-        return intake && rows ? provisionalOf(intake->extraction().state(), rows->state())
-                              : ExtractionProvisionalSource{};
-    };
+    feed.provisional = std::make_shared<ControllerProvisionalRow>(m_controller, m_downloads);
     feed.executions = container.readShared(playlistExecutionSessionListProvider);
     feed.filter = m_filter;
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 
     HomeBatchActions::Deps batch{m_downloads, sources.selection, list.deletion, feedback};
-    batch.addToPlaylist = list.rowDialogs.askPlaylist;
+    batch.questions = std::make_shared<HomeBatchQuestions>(
+        std::make_shared<const StoredUserPlaylists<DownloadRepositoryImpl>>(m_stores->downloads));
     batch.files = files;
     m_batchActions = std::make_unique<HomeBatchActions>(std::move(batch));
     m_managerActions = std::make_unique<HomeManagerActions>(
@@ -501,7 +531,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_historyExporter = std::make_unique<DownloadHistoryCsvExporter>(
         m_downloads, container.readShared(storedDownloadRowsProvider), container.readShared(clockProvider),
         brandName(BrandConfig::current().brand()),
-        DownloadHistoryCsvExporter::systemFolders());
+        std::make_shared<SystemExportFolders>());
 
     wireHeader();
     wireHistoryDrawer(container);
@@ -512,24 +542,10 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
 
 void HomeScreenState::wireHistoryDrawer(ProviderContainer& container)
 {
-    // The drawer, the controller and the settings are this state's, which
-    // outlives what it hands them.
-    HomeHistoryDrawerActions::Deps actions;
-    actions.classify = [this](const QString& url) { return m_controller->classifier().classify(url); };
-    actions.closeDrawer = [this] { Q_EMIT closeHistoryDrawerRequested(); };
-    actions.setUrlText = [this](const QString& url) { m_controller->setUrlText(url); };
-    actions.setCaptureTokens = [this](const QString& moreOptionsUrl) {
-        m_controller->setCaptureDirectDownload(QString(), QString());
-        m_controller->setCaptureMoreOptions(moreOptionsUrl);
-    };
-    actions.decide = [this](VideoInfo info, QString url) {
-        detach(m_controller->handleDownloadDecision(std::move(info), std::move(url),
-                                                    ProxyRouteSnapshot{m_settings->state().proxyUrl}),
-               this);
-    };
-    actions.startDownload = [this] { detach(m_controller->startDownload(), this); };
-    actions.batch = [this](QStringList urls) { detach(m_controller->handleBatchDownload(std::move(urls)), this); };
-    m_drawerActions = std::make_unique<HomeHistoryDrawerActions>(std::move(actions));
+    // The drawer's entries reach the URL field through the intake, which this state owns.
+    const auto intake = std::make_shared<HomeDrawerIntake>(m_controller, m_settings);
+    connect(intake.get(), &HomeDrawerIntake::closeRequested, this, &HomeScreenState::closeHistoryDrawerRequested);
+    m_drawerActions = std::make_unique<HomeHistoryDrawerActions>(intake);
 
     ExtractionHistoryDrawerModel::Callbacks callbacks;
     callbacks.openWithOptions = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry, true); };
@@ -640,7 +656,7 @@ void HomeScreenState::wirePlaylists(ProviderContainer& container, const Download
     m_library = std::make_unique<PlaylistLibraryModel>(cards);
 
     HomePlaylistLibrary::Deps deps{.feedback = feedback};
-    deps.repository = [this] { return std::shared_ptr<UserPlaylists>(m_stores->downloads()); };
+    deps.playlists = std::make_shared<const StoredUserPlaylists<DownloadRepositoryImpl>>(m_stores->downloads);
     deps.downloads = m_downloads;
     deps.filter = m_filter;
     deps.manager = m_manager.get();
@@ -648,54 +664,15 @@ void HomeScreenState::wirePlaylists(ProviderContainer& container, const Download
     deps.opener = list.opener;
     deps.activeContext = container.readShared(activePlaylistContextProvider);
     deps.watchProgress = container.readShared(watchProgressServiceProvider);
-    deps.askName = &askPlaylistName;
-    deps.confirmDelete = &confirmPlaylistDelete;
-    deps.addDownloads = [this](QPointer<QObject> view, QString playlistId, QString title) {
-        QSet<qint64> members;
-        for (const DownloadEntity& row : m_playlists->selectedMembers())
-            members.insert(row.id);
-        return AddDownloadsToPlaylistDialog::show(std::move(view), m_stores->downloads(),
-                                                  std::move(playlistId), std::move(title), m_downloads->state().downloads,
-                                                  std::move(members));
-    };
-    deps.showGroupDialog = [this, list](QPointer<QObject> view, PlaylistLibraryItem item) {
-        return runPlaylistGroupDialog(std::move(view), std::move(item), list);
-    };
+    deps.dialogs = std::make_shared<HomePlaylistLibraryDialogs>(
+        deps.playlists, m_downloads,
+        HomePlaylistLibraryDialogs::GroupSources{m_stores->selection, m_stores->progress, m_stores->rightPanel,
+                                                 m_stores->clock, list, m_settings});
+    deps.clock = container.readShared(clockProvider);
     deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
     m_playlists = std::make_unique<HomePlaylistLibrary>(std::move(deps));
     connect(m_list.get(), &DownloadListController::openPlaylistRequested, this,
             [this](const QString& key) { m_playlists->openGroupByKey(key, m_view); });
-}
-
-QCoro::Task<> HomeScreenState::runExecutionDialog(QString executionId, HomeExecutionDialogSources sources)
-{
-    const Lifetime life(this);
-    m_stores->selection()->clear();
-    auto showing = runHomeExecutionDialog(m_view, std::move(executionId), std::move(sources));
-    co_await std::move(showing);
-    if (life && m_view)
-        m_stores->selection()->clear();
-}
-
-QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
-                                                      DownloadListController::Deps list)
-{
-    const Lifetime life(this);
-    m_stores->selection()->clear();
-    // The members get a list of their own: no groups, executions or provisional rows.
-    DownloadListController::Deps members = list;
-    members.model = std::make_shared<DownloadListItemModel>(m_stores->progress(), list.brand);
-    members.openTikTokPost = {};
-    PlaylistGroupDialogModel::Deps dialog;
-    dialog.library = m_playlists.get();
-    dialog.list = std::make_shared<DownloadListController>(members);
-    dialog.model = members.model;
-    dialog.rightPanel = m_stores->rightPanel();
-    dialog.clock = m_stores->clock();
-    auto showing = showPlaylistGroupDialog(std::move(view), std::move(item), std::move(dialog), viewMode());
-    co_await std::move(showing);
-    if (life && m_view)
-        m_stores->selection()->clear();
 }
 
 void HomeScreenState::syncDownloadViews()
@@ -941,31 +918,21 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
 {
     const Lifetime life(this);
     if (!initialText.isEmpty())
-        m_batchDraft = initialText;
-    auto keepDraft = [this, life](const QString& text) {
-        if (life)
-            m_batchDraft = text;
-    };
+        m_batchDraft->keep(initialText);
     if (BrandConfig::current().usesMixedBatchImport()) {
         HomeMixedBatchImport::Deps mixed{.owner = life};
         mixed.controller = m_controller;
         mixed.prompter = m_prompter;
-        mixed.keepDraftText = std::move(keepDraft);
-        mixed.acceptDurableSourceBatch = m_services.acceptDurableSourceBatch;
-        if (!mixed.acceptDurableSourceBatch) {
-            mixed.acceptDurableSourceBatch = [engine = m_engine](BatchAcceptancePlan plan) {
-                return engine->acceptDurableSourceBatch(std::move(plan));
-            };
-        }
-        const std::shared_ptr<LaunchAtLoginNotice> launchAtLogin = m_engine->launchAtLogin();
-        mixed.launchAtLoginEnabled = [launchAtLogin] { return launchAtLogin->enabled(); };
-        mixed.openStartupSettings = [launchAtLogin] { launchAtLogin->openStartupSettings(); };
-        auto mixedShowing = HomeMixedBatchImport::show(m_stores->mixedBatch, m_view, std::move(mixed), m_batchDraft);
+        mixed.draft = m_batchDraft;
+        mixed.store = std::make_shared<EngineMixedBatchStore>(m_engine);
+        mixed.launchAtLogin = m_engine->launchAtLogin();
+        auto mixedShowing =
+            HomeMixedBatchImport::show(m_stores->mixedBatch, m_view, std::move(mixed), m_batchDraft->text());
         co_await std::move(mixedShowing);
         co_return;
     }
-    auto showing = BatchImportDialogModel::show(m_view, m_intake, m_settings, m_batchDraft,
-                                                std::move(keepDraft));
+    auto showing = BatchImportDialogModel::show(m_view, m_intake, m_settings, m_batchDraft->text(),
+                                                [draft = m_batchDraft](const QString& text) { draft->keep(text); });
     const std::optional<QStringList> urls = co_await std::move(showing);
     if (!life || !urls || urls->isEmpty())
         co_return;

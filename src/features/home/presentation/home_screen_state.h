@@ -23,7 +23,6 @@
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
 #include "features/option_sheets/presentation/sorting_rules_screen_model.h"
 #include "features/shell/presentation/home_commands.h"
-#include "features/source_execution/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 
@@ -50,12 +49,13 @@ class HomeHeaderLibraryBinding;
 class HomeExecutionOpener;
 struct HomeExecutionBindings;
 class ExecutionEnginePort;
-struct HomeExecutionDialogSources;
 class HomeFollowingIntake;
 class HomeHistoryDrawerActions;
 class HomeBanners;
 class HomeBatchActions;
+class HomeBatchDraft;
 class HomeListFeed;
+class HomeOverlayPlayback;
 class HomeScreenPrompter;
 class PresetEditService;
 class ProviderContainer;
@@ -102,17 +102,10 @@ public:
         std::shared_ptr<DesktopFiles> desktop;
         // The application's self-update, for the update banner.
         std::shared_ptr<AutoUpdateNotifier> selfUpdate;
-        // Plays a download on the active overlay player; rows fall back to
-        // the right panel when it answers anything but routed.
-        std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;
+        // The floating players and the image viewer; required.
+        std::shared_ptr<HomeOverlayPlayback> overlays;
         // Plays a finished video or song; required.
         std::shared_ptr<PlayerScreens> playerScreens;
-        // The full-window image viewer, on a download among its carousel.
-        std::function<void(const DownloadEntity&, const QList<DownloadEntity>& carousel)> openImageViewer;
-        // Stores every execution of a planned mixed batch in one transaction;
-        // unset, a mixed batch Start fails and the dialog keeps its draft.
-        std::function<QCoro::Task<QList<SourceExecutionAcceptanceResult>>(BatchAcceptancePlan)>
-            acceptDurableSourceBatch;
     };
 
     HomeScreenState(ProviderContainer& container, std::shared_ptr<HomeScreenPrompter> prompter, Services services,
@@ -211,10 +204,6 @@ private:
     void wirePlaylists(ProviderContainer& container, const DownloadListController::Deps& list,
                        const DownloadFeedback& feedback);
     void wireHistoryDrawer(ProviderContainer& container);
-    // The group dialog of a history row; the batch selection is cleared on both sides of it.
-    QCoro::Task<> runExecutionDialog(QString executionId, HomeExecutionDialogSources sources);
-    QCoro::Task<> runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
-                                         DownloadListController::Deps list);
     void syncDownloadViews();
     void setUrlFieldFocused(bool focused);
     void syncHeaderBusy();
@@ -277,7 +266,7 @@ private:
     std::optional<QString> m_lastRadarText;
     int m_urlAttentionRequests = 0;
     // The batch dialog's text, kept between openings.
-    QString m_batchDraft;
+    std::shared_ptr<HomeBatchDraft> m_batchDraft;
 };
 
 } // namespace korvel

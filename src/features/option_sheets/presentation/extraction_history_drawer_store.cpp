@@ -1,7 +1,7 @@
 #include "features/option_sheets/presentation/extraction_history_drawer_store.h"
 
 #include "core/utils/async/detach.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_notifier.h"
+#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_notifier.h"

@@ -205,14 +205,16 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
     if (!canContinueNow(canContinue)) {
         co_return BatchDownloadDecision::cancelled();
     }
-    // A plan into the vault keeps its marker: the start reserves the inbox folders.
+    // Decided once for the start. A plan into the vault keeps its marker: the
+    // start reserves the inbox folders.
+    const StartDestination destination = plan.destination();
     const std::optional<QString> basePath =
-        plan.targetsVault() ? std::optional<QString>(QString(VaultDownloadDestination::kMarker))
-                            : plan.effectiveBasePath();
+        destination.intoVault ? std::optional<QString>(QString(VaultDownloadDestination::kMarker))
+                              : destination.folder();
     if (!plan.usesConfigSelection && plan.quality) {
-        auto starting = startDownloadWithQuality(info, *plan.quality, plan.config, proxyRoute, settings,
-                                                 basePath, canContinue, false, std::nullopt, libraryScope,
-                                                 vaultOutputs.take());
+        auto starting =
+            startDownloadInto(info, *plan.quality, plan.config, proxyRoute, settings, destination,
+                              canContinue, false, std::nullopt, libraryScope, vaultOutputs.take());
         const DownloadStartResult result = co_await std::move(starting);
         co_return BatchDownloadDecision::fromStartResult(result, basePath, plan.config, plan.quality);
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/utils/async/lifetime.h"
+#include "features/extraction/data/extraction_history/extraction_history.h"
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/tiktok_execution_options_resolver.h"
-#include "features/ytdlp/data/extraction_history/extraction_history.h"
 
 #include <QObject>
 #include <memory>
@@ -114,6 +114,14 @@ private:
         VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
         ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue,
         std::optional<QString> basePathOverride, bool forceStartNow, TikTokDownloadOptions options);
+    // One output's start into the destination its start decided.
+    QCoro::Task<DownloadStartResult>
+    startDownloadInto(VideoInfo info, Quality quality, std::optional<DownloadConfig> config,
+                      ProxyRouteSnapshot proxyRoute, SettingsState settings, StartDestination destination,
+                      ContinueTest canContinue, bool forceStartPaused,
+                      std::optional<DownloadSourceIdentityScope> sourceIdentity,
+                      std::shared_ptr<LibraryOrganizationScope> libraryScope,
+                      std::optional<VaultOutputFolder> reservedVaultOutput);
     // The library side of a start (a brand with a Library Root): the folder
     // inside the library and the collection the row is filed into, or the
     // result that ends the start.

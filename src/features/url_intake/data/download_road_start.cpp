@@ -210,6 +210,21 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     SettingsState settings, std::optional<QString> basePathOverride, ContinueTest canContinue,
     bool forceStartPaused, std::optional<DownloadSourceIdentityScope> sourceIdentity,
     std::shared_ptr<LibraryOrganizationScope> libraryScope, std::optional<VaultOutputFolder> reservedVaultOutput) {
+    const StartDestination destination = VaultDownloadDestination::forStart(
+        config ? config->savePathOverride : std::nullopt, basePathOverride);
+    return startDownloadInto(std::move(info), std::move(quality), std::move(config), std::move(proxyRoute),
+                             std::move(settings), destination, std::move(canContinue), forceStartPaused,
+                             std::move(sourceIdentity), std::move(libraryScope),
+                             std::move(reservedVaultOutput));
+}
+
+QCoro::Task<DownloadStartResult>
+DownloadRoad::startDownloadInto(VideoInfo info, Quality quality, std::optional<DownloadConfig> config,
+                                ProxyRouteSnapshot proxyRoute, SettingsState settings,
+                                StartDestination destination, ContinueTest canContinue, bool forceStartPaused,
+                                std::optional<DownloadSourceIdentityScope> sourceIdentity,
+                                std::shared_ptr<LibraryOrganizationScope> libraryScope,
+                                std::optional<VaultOutputFolder> reservedVaultOutput) {
     const Lifetime life(m_disposal);
     // Given back unless a row binds it.
     UnusedVaultOutputs vaultOutput{m_ports.vault, {}, this};
@@ -244,9 +259,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
             co_return DownloadStartResult::failure(text(u"wifiOnly.notOnWifi"_s));
         }
     }
-    if (vaultOutput.outputs.isEmpty() &&
-        VaultDownloadDestination::targetsVault(config ? config->savePathOverride : std::nullopt,
-                                               basePathOverride)) {
+    if (vaultOutput.outputs.isEmpty() && destination.intoVault) {
         auto reserving = reserveVaultBatchOutputs(canContinue, 1);
         const VaultOutputReservation reserved = co_await std::move(reserving);
         if (!life) {
@@ -267,19 +280,10 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     if (vaultFolder) {
         saveFolder = vaultFolder->folder;
     } else {
-        QString folder = resolveBatchDownloadBasePath();
-        const std::optional<QString> configOverride =
-            config ? VaultDownloadDestination::normalizeRuntimeOverride(config->savePathOverride)
-                   : std::nullopt;
-        const std::optional<QString> baseOverride =
-            VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
-        if (configOverride) {
-            folder = *configOverride;
-        } else if (baseOverride) {
-            folder = *baseOverride;
-        }
+        QString folder = destination.folder().value_or(resolveBatchDownloadBasePath());
         if (m_ports.library) {
-            auto resolving = resolveLibraryStartFolder(folder, configOverride, baseOverride, libraryScope);
+            auto resolving = resolveLibraryStartFolder(folder, destination.ownLocation, destination.basePath,
+                                                       libraryScope);
             auto outcome = co_await std::move(resolving);
             if (!life) {
                 co_return DownloadStartResult::cancellation();
@@ -403,17 +407,14 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     if (tiktok && !sourceIdentity) {
         sourceIdentity = DownloadSourceIdentityContext::forTikTokPost(info.url);
     }
-    // A vault marker stays: every output of such a start gets an inbox folder of its own.
-    if (!VaultDownloadDestination::isMarker(config.savePathOverride)) {
-        config.savePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(config.savePathOverride);
-    }
-    if (!VaultDownloadDestination::isMarker(basePathOverride)) {
-        basePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
-    }
+    // Decided once for every output: a start into the vault gives each output
+    // an inbox folder of its own.
+    const StartDestination destination =
+        VaultDownloadDestination::forStart(config.savePathOverride, basePathOverride);
+    const bool intoVault = destination.intoVault;
     int startedCount = 0;
     int notStarted = 0;
     const QList<Quality> selection = config.selectedQualities;
-    const bool intoVault = VaultDownloadDestination::targetsVault(config.savePathOverride, basePathOverride);
     if (intoVault && vaultOutputs.outputs.isEmpty()) {
         auto reserving = reserveVaultBatchOutputs(canContinue, int(selection.size()));
         const VaultOutputReservation reserved = co_await std::move(reserving);
@@ -443,8 +444,8 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         DownloadStartResult result;
         try {
             auto starting =
-                startDownloadWithQuality(info, quality, config, proxyRoute, effective, basePathOverride,
-                                         canContinue, held, sourceIdentity, libraryScope, vaultOutputs.take());
+                startDownloadInto(info, quality, config, proxyRoute, effective, destination, canContinue,
+                                  held, sourceIdentity, libraryScope, vaultOutputs.take());
             result = co_await std::move(starting);
         } catch (const std::exception& error) {
             log(LogLevel::error, u"Failed to start download for "_s + quality.qualityText);

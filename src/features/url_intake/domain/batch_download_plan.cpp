@@ -39,21 +39,17 @@ int BatchDownloadPlan::outputCount() const {
     return config ? int(config->selectedQualities.size()) : 0;
 }
 
+StartDestination BatchDownloadPlan::destination() const {
+    return VaultDownloadDestination::forStart(config ? config->savePathOverride : std::nullopt,
+                                              basePathOverride);
+}
+
 std::optional<QString> BatchDownloadPlan::effectiveBasePath() const {
-    if (config) {
-        if (auto fromConfig = VaultDownloadDestination::normalizeRuntimeOverride(config->savePathOverride)) {
-            return fromConfig;
-        }
-    }
-    return VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
+    return destination().folder();
 }
 
 bool BatchDownloadPlan::targetsVault() const {
-    if (outcome != BatchDownloadPlanOutcome::ready) {
-        return false;
-    }
-    return VaultDownloadDestination::targetsVault(config ? config->savePathOverride : std::nullopt,
-                                                  basePathOverride);
+    return outcome == BatchDownloadPlanOutcome::ready && destination().intoVault;
 }
 
 BatchDownloadPlan BatchDownloadPlan::freezeDestination(const QString& basePath) const {

@@ -26,6 +26,8 @@ struct BatchDownloadPlan {
     static BatchDownloadPlan of(BatchDownloadPlanOutcome outcome);
 
     int outputCount() const;
+    // The configuration's own location and the base path as one start of the plan reads them.
+    StartDestination destination() const;
     std::optional<QString> effectiveBasePath() const;
     // The configuration's own location, else the base path, is the vault marker.
     bool targetsVault() const;

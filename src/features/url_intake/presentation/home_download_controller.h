@@ -7,6 +7,7 @@
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/capture_popup_reports.h"
 #include "features/url_intake/domain/source_probes.h"
+#include "features/url_intake/presentation/batch_item_planning.h"
 #include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_capture_decision.h"
 #include "features/url_intake/presentation/home_download_decision.h"
@@ -54,7 +55,7 @@ struct HomeIntakePorts {
 // to it and show what its prompter is asked. Its parts follow the flow's
 // lifetime, which ends at dispose: every step after a wait re-checks it and
 // a disposed controller starts nothing.
-class HomeDownloadController final : public QObject {
+class HomeDownloadController final : public QObject, public BatchItemPlanning {
     Q_OBJECT
     Q_PROPERTY(QString urlText READ urlText WRITE setUrlText NOTIFY urlTextChanged)
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
@@ -146,8 +147,8 @@ public:
 
     // One batch item: planned without starting, then executed.
     QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo info, ContinueTest canContinue,
-                                                             int remainingCount, bool allowInteractive = true,
-                                                             std::optional<ActivePresetState> presetOverride = {}) {
+                                                             int remainingCount, bool allowInteractive,
+                                                             std::optional<ActivePresetState> presetOverride) override {
         return m_batch.planBatchDownloadDecision(std::move(info), std::move(canContinue), remainingCount,
                                                  allowInteractive, std::move(presetOverride));
     }

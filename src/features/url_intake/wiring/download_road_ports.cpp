@@ -43,7 +43,7 @@
 #include "features/url_intake/wiring/home_intake_bindings.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
-#include "features/ytdlp/data/extraction_history/extraction_history_port_provider.h"
+#include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
 
 namespace korvel {
 

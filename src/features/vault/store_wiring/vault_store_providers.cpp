@@ -1,5 +1,4 @@
 #include "features/vault/store_wiring/vault_store_providers.h"
-#include "features/vault/store_wiring/store_vault_admission.h"
 
 #include "core/config/brand_config.h"
 #include "core/database/database_provider.h"
@@ -7,6 +6,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/vault/data/store_vault_admission.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_key_service.h"
@@ -81,7 +81,7 @@ namespace korvel {
 
 const Provider<DownloadVaultRules> downloadVaultRulesProvider(QStringLiteral("downloadVaultRulesProvider"), [](ProviderRef& ref) {
     DownloadVaultRules rules;
-    rules.admission = std::make_shared<StoreVaultAdmission>(ref.watchShared(vault::vaultDirectDownloadAdmissionProvider));
+    rules.admission = std::make_shared<vault::StoreVaultAdmission>(ref.watchShared(vault::vaultDirectDownloadAdmissionProvider));
     const std::weak_ptr<vault::VaultDirectDownloadCleanupService> cleanup = ref.watchShared(vault::vaultDirectDownloadCleanupProvider);
     rules.releaseAfterFinalStop = [cleanup](qint64 downloadId) -> QCoro::Task<bool> {
         const auto service = cleanup.lock();

@@ -5,15 +5,61 @@
 #include "../../executions/playlist_store/execution_tables_fixture.h"
 #include "core/ui/app_snack_bar.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/home/presentation/execution_control/home_execution_control.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
+#include "features/executions/domain/execution_notifications.h"
+#include "features/executions/domain/playlist_execution_starter.h"
+#include "features/home/presentation/execution_control/deletion_history_refresh.h"
+#include "features/home/presentation/execution_control/execution_destination_dialog.h"
+#include "features/home/presentation/execution_control/hero_format_choice.h"
+#include "features/home/presentation/execution_control/home_execution_control.h"
+#include "features/home/presentation/execution_control/home_shown_view.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
 #include "support/english_translations.h"
 
 #include <QObject>
 #include <QStringList>
 
 namespace korvel::test {
+
+// What the execution control is handed beside the stores, noting what it
+// was asked: the runs and format choices in order, the notifications
+// published, the history refreshes and the destinations offered (the
+// dialog answers `destination`, none by default).
+struct FakeExecutionPorts final : PlaylistExecutionStarter, HeroFormatChoice, ExecutionNotifications,
+                                  HomeShownView, ExecutionDestinationDialog, DeletionHistoryRefresh {
+    QObject screen;
+    QPointer<QObject> shown{&screen};
+    QStringList runs;
+    QStringList choices;
+    int published = 0;
+    int refreshes = 0;
+    std::optional<LibraryDestinationChoice> destination;
+    QList<std::optional<QString>> offered;
+
+    void startPlaylistExecution(const QString& executionId) override { runs << executionId; }
+    QCoro::Task<> chooseHeroDownloadOptions(QString executionId) override
+    {
+        choices << executionId;
+        co_return;
+    }
+    QCoro::Task<void> publishPending() override
+    {
+        ++published;
+        co_return;
+    }
+    QPointer<QObject> shownView() const override { return shown; }
+    QCoro::Task<std::optional<LibraryDestinationChoice>> chooseLibraryDestination(QPointer<QObject>,
+                                                                                  std::optional<QString> initial) override
+    {
+        offered << initial;
+        co_return destination;
+    }
+    QCoro::Task<> refreshAfterDeletion() override
+    {
+        ++refreshes;
+        co_return;
+    }
+};
 
 // An execution database file beside the downloads state on a fake table,
 // on virtual time. A download added here is a row of both, under one id,
@@ -26,11 +72,7 @@ struct ExecutionsFixture {
     std::shared_ptr<SourceExecutionRepository> sources;
     std::shared_ptr<PendingHeroChoices> heroChoices = std::make_shared<PendingHeroChoices>();
     std::shared_ptr<AppSnackBar> snackBar;
-    QObject screen;
-    QPointer<QObject> shown{&screen};
-    // What the runner and the choice sheet were asked, in order.
-    QStringList runs;
-    QStringList choices;
+    std::shared_ptr<FakeExecutionPorts> ports = std::make_shared<FakeExecutionPorts>();
     QStringList logLines;
 
     ExecutionsFixture()
@@ -55,12 +97,12 @@ struct ExecutionsFixture {
         deps.sources = sources;
         deps.downloads = notifier;
         deps.heroChoices = heroChoices;
-        deps.runPlaylistExecution = [this](const QString& id) { runs << id; };
-        deps.chooseHeroDownloadOptions = [this](QString id) -> QCoro::Task<> {
-            choices << id;
-            co_return;
-        };
-        deps.shownView = [this] { return shown; };
+        deps.runner = ports;
+        deps.formatChoice = ports;
+        deps.notifications = ports;
+        deps.view = ports;
+        deps.destinationDialog = ports;
+        deps.history = ports;
         deps.log = [this](LogLevel, const QString& line) { logLines << line; };
         return deps;
     }

@@ -2,6 +2,10 @@
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/url_intake/domain/home_library_ports.h"
+#include "features/home/presentation/execution_control/home_hero_choice.h"
+#include "features/url_intake/presentation/batch_item_planning.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -43,11 +47,77 @@ struct FakeLibrary {
     }
 };
 
+// The hero choice's planning, never asked here.
+class UnusedPlanning final : public BatchItemPlanning {
+public:
+    QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo, ContinueTest, int, bool,
+                                                             std::optional<ActivePresetState>) override
+    {
+        co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
+    }
+};
+
 } // namespace
 
 class HomeExecutionControlTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The control and the hero choice are built with every port they use:
+    // one left out fails there, named, instead of doing nothing later.
+    void aPortLeftOutIsNamedAtConstruction_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"PlaylistExecutionControls", "SourceExecutionControls", "DownloadsNotifier",
+                                 "PendingHeroChoices", "PlaylistExecutionStarter", "HeroFormatChoice",
+                                 "ExecutionNotifications", "HomeShownView", "ExecutionDestinationDialog",
+                                 "DeletionHistoryRefresh"})
+            QTest::newRow(qPrintable(QStringLiteral("control: ") + QLatin1String(port))) << QString::fromLatin1(port);
+        for (const char* port : {"PlaylistExecutionControls", "PendingHeroChoices", "HomeShownView",
+                                 "HomeDownloadPrompter", "BatchItemPlanning", "PlaylistExecutionStarter"})
+            QTest::newRow(qPrintable(QStringLiteral("hero: ") + QLatin1String(port))) << QString::fromLatin1(port);
+    }
+    void aPortLeftOutIsNamedAtConstruction()
+    {
+        QFETCH(QString, port);
+        ExecutionsFixture f;
+        const bool hero = QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("hero"));
+        const auto unset = [&port](const char* name, auto& member) {
+            if (port == QLatin1String(name))
+                member = nullptr;
+        };
+        QString message;
+        if (hero) {
+            HomeHeroChoice::Deps deps;
+            deps.executions = f.tables.repo;
+            deps.choices = f.heroChoices;
+            deps.view = f.ports;
+            deps.prompter = std::make_shared<HomeDownloadPrompter>();
+            deps.planning = std::make_shared<UnusedPlanning>();
+            deps.runner = f.ports;
+            unset("PlaylistExecutionControls", deps.executions);
+            unset("PendingHeroChoices", deps.choices);
+            unset("HomeShownView", deps.view);
+            unset("HomeDownloadPrompter", deps.prompter);
+            unset("BatchItemPlanning", deps.planning);
+            unset("PlaylistExecutionStarter", deps.runner);
+            message = missingPortMessage([&deps] { HomeHeroChoice built(deps); });
+        } else {
+            HomeExecutionControl::Deps deps = f.controlDeps();
+            unset("PlaylistExecutionControls", deps.executions);
+            unset("SourceExecutionControls", deps.sources);
+            unset("DownloadsNotifier", deps.downloads);
+            unset("PendingHeroChoices", deps.heroChoices);
+            unset("PlaylistExecutionStarter", deps.runner);
+            unset("HeroFormatChoice", deps.formatChoice);
+            unset("ExecutionNotifications", deps.notifications);
+            unset("HomeShownView", deps.view);
+            unset("ExecutionDestinationDialog", deps.destinationDialog);
+            unset("DeletionHistoryRefresh", deps.history);
+            message = missingPortMessage([&deps] { HomeExecutionControl built(deps); });
+        }
+        QVERIFY2(namesMissingPort(message, port), qPrintable(message));
+    }
+
     void itemStateFollowsTheDownload_data()
     {
         QTest::addColumn<Status>("status");
@@ -137,7 +207,7 @@ private Q_SLOTS:
         waitTask(f.control()->resumePlaylistExecution(QStringLiteral("e1")));
         QCOMPARE(f.intent(), QStringLiteral("pause"));
         QCOMPARE(f.toast(), QStringLiteral("1 succeeded, 1 failed"));
-        QVERIFY(f.runs.isEmpty());
+        QVERIFY(f.ports->runs.isEmpty());
     }
 
     // Resuming runs the execution again; an item that waited for a format
@@ -156,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(f.intent(), QStringLiteral("run"));
         QVERIFY(f.statusName(download) != toString(Status::paused));
         QCOMPARE(f.tables.itemState(QStringLiteral("v1")), QStringLiteral("skeleton"));
-        QCOMPARE(f.runs, QStringList{QStringLiteral("e1")});
+        QCOMPARE(f.ports->runs, QStringList{QStringLiteral("e1")});
         QVERIFY(!f.snackBar->showing());
     }
 
@@ -201,22 +271,12 @@ private Q_SLOTS:
         f.addDownload(QStringLiteral("v0"), Status::downloading);
         f.addDownload(QStringLiteral("v1"), Status::completed);
         f.heroChoices->put(QStringLiteral("e1"), PendingHeroChoice{});
-        int refreshes = 0;
-        HomeExecutionControl::Deps deps = f.controlDeps();
-        deps.historyRefreshAfterDeletion = [&refreshes] {
-            return std::function<QCoro::Task<>()>([&refreshes]() -> QCoro::Task<> {
-                ++refreshes;
-                co_return;
-            });
-        };
-        const auto control = std::make_shared<HomeExecutionControl>(deps);
-
-        waitTask(control->removePlaylistExecution(QStringLiteral("e1"), false));
+        waitTask(f.control()->removePlaylistExecution(QStringLiteral("e1"), false));
         f.downloads.settle();
         QVERIFY(f.downloads.store->rows.isEmpty());
         QVERIFY(!waitTask(f.tables.repo->getSession(QStringLiteral("e1"))));
         QVERIFY(!f.heroChoices->find(QStringLiteral("e1")));
-        QCOMPARE(refreshes, 1);
+        QCOMPARE(f.ports->refreshes, 1);
     }
 
     void aFailedItemsRetryWithNothingToTakeUpRunsTheWholeExecution()
@@ -227,7 +287,7 @@ private Q_SLOTS:
 
         waitTask(f.control()->retryPlaylistExecutionFailedItems(QStringLiteral("e1")));
         QCOMPARE(f.state(), QStringLiteral("preparing"));
-        QCOMPARE(f.runs, QStringList{QStringLiteral("e1")});
+        QCOMPARE(f.ports->runs, QStringList{QStringLiteral("e1")});
     }
 
     // A download the downloads state will not retry puts its item back to
@@ -245,7 +305,7 @@ private Q_SLOTS:
         waitTask(f.control()->retryPlaylistExecutionItem(QStringLiteral("e1"), QStringLiteral("v0")));
         QCOMPARE(f.tables.itemState(QStringLiteral("v0")), QStringLiteral("failed"));
         QCOMPARE(f.toast(), QStringLiteral("0 succeeded, 1 failed"));
-        QCOMPARE(f.runs, QStringList{QStringLiteral("e1")});
+        QCOMPARE(f.ports->runs, QStringList{QStringLiteral("e1")});
     }
 
     // The retry follows what the execution needs: the user's format, its
@@ -257,8 +317,8 @@ private Q_SLOTS:
         f.tables.prepared({PlaylistExecutionItemState::awaitingChoice}, QStringLiteral("waits"));
         f.tables.setSessionState(PlaylistExecutionState::awaitingChoice, QStringLiteral("waits"));
         waitTask(control->retryPlaylistExecutionForCurrentState(QStringLiteral("waits")));
-        QCOMPARE(f.choices, QStringList{QStringLiteral("waits")});
-        QVERIFY(f.runs.isEmpty());
+        QCOMPARE(f.ports->choices, QStringList{QStringLiteral("waits")});
+        QVERIFY(f.ports->runs.isEmpty());
 
         f.tables.prepared({PlaylistExecutionItemState::skeleton}, QStringLiteral("org"));
         f.tables.sql(QStringLiteral("UPDATE playlist_execution_sessions SET state = 'needs_attention',"
@@ -271,7 +331,7 @@ private Q_SLOTS:
         f.tables.setSessionState(PlaylistExecutionState::cancelled, QStringLiteral("gone"));
         waitTask(control->retryPlaylistExecutionForCurrentState(QStringLiteral("gone")));
         QCOMPARE(f.tables.itemState(QStringLiteral("v0"), QStringLiteral("gone")), QStringLiteral("skeleton"));
-        QCOMPARE(f.runs, (QStringList{QStringLiteral("org"), QStringLiteral("gone")}));
+        QCOMPARE(f.ports->runs, (QStringList{QStringLiteral("org"), QStringLiteral("gone")}));
         QCOMPARE(f.toast(), QStringLiteral("Retrying 1 downloads"));
     }
 
@@ -284,19 +344,13 @@ private Q_SLOTS:
         f.tables.setSessionState(PlaylistExecutionState::active);
         const qint64 first = f.addDownload(QStringLiteral("v0"), Status::completed);
         const qint64 second = f.addDownload(QStringLiteral("v1"), Status::downloading);
-        int published = 0;
-        HomeExecutionControl::Deps deps = f.controlDeps();
-        deps.publishPendingNotifications = [&published]() -> QCoro::Task<> {
-            ++published;
-            co_return;
-        };
-        const auto control = std::make_shared<HomeExecutionControl>(deps);
+        const auto control = f.control();
 
         control->followDownloads();
         QTRY_COMPARE(f.tables.itemState(QStringLiteral("v1")), QStringLiteral("downloading"));
         QCOMPARE(f.tables.itemState(QStringLiteral("v0")), QStringLiteral("completed"));
-        QTRY_VERIFY(f.runs.contains(QStringLiteral("e1")));
-        QCOMPARE(published, 1);
+        QTRY_VERIFY(f.ports->runs.contains(QStringLiteral("e1")));
+        QCOMPARE(f.ports->published, 1);
 
         f.downloads.store->setStatus(second, Status::failed);
         QTRY_COMPARE(f.tables.itemState(QStringLiteral("v1")), QStringLiteral("failed"));
@@ -365,7 +419,7 @@ private Q_SLOTS:
         waitTask(control->retryPlaylistExecutionItem(QStringLiteral("e1"), QStringLiteral("v0")));
         QCOMPARE(library.questions, 1);
         QCOMPARE(f.tables.itemState(QStringLiteral("v0")), QStringLiteral("failed"));
-        QVERIFY(f.runs.isEmpty());
+        QVERIFY(f.ports->runs.isEmpty());
     }
 
     // A new place for the library folder of an execution whose folder could
@@ -399,28 +453,23 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             library.root = QDir(file.fileName()).filePath(QStringLiteral("inside"));
         }
-        std::optional<QString> offered{QStringLiteral("unset")};
+        f.ports->destination = LibraryDestinationChoice{LibraryDestinationChoiceType(choice), std::nullopt};
         HomeExecutionControl::Deps deps = f.controlDeps();
         deps.requiresLibraryRoot = true;
         deps.library = library.services(f.tables.db);
-        deps.chooseLibraryDestination = [&offered, choice](HomeExecutionControl::View, std::optional<QString> initial)
-            -> QCoro::Task<std::optional<LibraryDestinationChoice>> {
-            offered = initial;
-            co_return LibraryDestinationChoice{LibraryDestinationChoiceType(choice), std::nullopt};
-        };
         const auto control = std::make_shared<HomeExecutionControl>(deps);
 
         waitTask(control->changePlaylistExecutionDestination(QStringLiteral("e1")));
-        QCOMPARE(offered, std::nullopt);
+        QCOMPARE(f.ports->offered, (QList<std::optional<QString>>{std::nullopt}));
         QCOMPARE(f.toast(), toast);
         if (toast.isEmpty()) {
             QCOMPARE(f.organization(), QStringLiteral("pending"));
             QCOMPARE(f.tables.sessionColumn(QStringLiteral("destination_path")), library.root);
-            QCOMPARE(f.runs, QStringList{QStringLiteral("e1")});
+            QCOMPARE(f.ports->runs, QStringList{QStringLiteral("e1")});
         } else {
             QCOMPARE(f.toastKind(), int(AppSnackBar::Error));
             QCOMPARE(f.organization(), QStringLiteral("needs_attention"));
-            QVERIFY(f.runs.isEmpty());
+            QVERIFY(f.ports->runs.isEmpty());
         }
     }
 };

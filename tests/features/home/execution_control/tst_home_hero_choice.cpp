@@ -1,8 +1,13 @@
 #include "../../executions/playlist_store/execution_tables_fixture.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
+#include "features/executions/domain/playlist_execution_starter.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
+#include "features/home/presentation/execution_control/home_shown_view.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/url_intake/presentation/batch_item_planning.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -15,7 +20,7 @@ namespace {
 
 // The quick download sheet: each opening is recorded by the media's title
 // and stays open until the test answers it.
-struct FakeSheet {
+struct FakeSheet final : HomeDownloadPrompter {
     QStringList opened;
     std::shared_ptr<Latch> closing = std::make_shared<Latch>();
     std::optional<DownloadConfig> answer;
@@ -26,7 +31,56 @@ struct FakeSheet {
         closing = std::make_shared<Latch>();
         closed->open();
     }
+    QCoro::Task<std::optional<DownloadConfig>> chooseDownloadConfig(VideoInfo info, VideoPlatform,
+                                                                    std::optional<FormatPresetExtended>, int) override
+    {
+        opened << info.title;
+        const std::shared_ptr<Latch> waiting = closing;
+        auto closed = waiting->wait();
+        co_await std::move(closed);
+        co_return answer;
+    }
 };
+
+// The rest of what the hero choice is handed: the shown screen, the
+// runner noting each execution set going, and a planning that notes what
+// it was asked and plans no match while it may go on.
+struct FakeHeroPorts final : HomeShownView, PlaylistExecutionStarter, BatchItemPlanning {
+    QObject screen;
+    QPointer<QObject> shown{&screen};
+    QStringList runs;
+    std::optional<ActivePresetState> planned;
+    int remaining = -1;
+    bool asks = true;
+
+    QPointer<QObject> shownView() const override { return shown; }
+    void startPlaylistExecution(const QString& executionId) override { runs << executionId; }
+    QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo, ContinueTest canContinue, int remainingCount,
+                                                             bool allowInteractive,
+                                                             std::optional<ActivePresetState> preset) override
+    {
+        planned = preset;
+        remaining = remainingCount;
+        asks = allowInteractive;
+        co_return BatchDownloadPlan::of(canContinue() ? BatchDownloadPlanOutcome::noMatch
+                                                      : BatchDownloadPlanOutcome::cancelled);
+    }
+};
+
+HomeHeroChoice::Deps heroDeps(const std::shared_ptr<PlaylistExecutionControls>& executions,
+                              const std::shared_ptr<PendingHeroChoices>& choices,
+                              const std::shared_ptr<HomeDownloadPrompter>& sheet,
+                              const std::shared_ptr<FakeHeroPorts>& ports)
+{
+    HomeHeroChoice::Deps deps;
+    deps.executions = executions;
+    deps.choices = choices;
+    deps.view = ports;
+    deps.prompter = sheet;
+    deps.planning = ports;
+    deps.runner = ports;
+    return deps;
+}
 
 DownloadConfig configWithOneQuality()
 {
@@ -40,28 +94,14 @@ DownloadConfig configWithOneQuality()
 struct HeroFixture {
     ExecutionTablesFixture tables;
     std::shared_ptr<PendingHeroChoices> choices = std::make_shared<PendingHeroChoices>();
-    FakeSheet sheet;
-    bool mounted = true;
-    QStringList runs;
+    std::shared_ptr<FakeSheet> sheet = std::make_shared<FakeSheet>();
+    std::shared_ptr<FakeHeroPorts> ports = std::make_shared<FakeHeroPorts>();
     std::shared_ptr<HomeHeroChoice> hero;
 
     HeroFixture()
     {
         tables.open();
-        HomeHeroChoice::Deps deps;
-        deps.executions = tables.repo;
-        deps.choices = choices;
-        deps.mounted = [this] { return mounted; };
-        deps.chooseDownloadConfig = [this](VideoInfo info, VideoPlatform,
-                                           FormatPresetExtended) -> QCoro::Task<std::optional<DownloadConfig>> {
-            sheet.opened << info.title;
-            const std::shared_ptr<Latch> closing = sheet.closing;
-            auto waiting = closing->wait();
-            co_await std::move(waiting);
-            co_return sheet.answer;
-        };
-        deps.runPlaylistExecution = [this](const QString& id) { runs << id; };
-        hero = std::make_shared<HomeHeroChoice>(deps);
+        hero = std::make_shared<HomeHeroChoice>(heroDeps(tables.repo, choices, sheet, ports));
     }
     ~HeroFixture() { tables.close(); }
 
@@ -92,32 +132,20 @@ private Q_SLOTS:
     // manual mode off, never asking and with nothing after it.
     void planningTakesThePresetAlone()
     {
-        std::optional<ActivePresetState> planned;
-        int remaining = -1;
-        bool asks = true;
-        HomeHeroChoice::Deps deps;
-        deps.mounted = [] { return true; };
-        deps.planBatchDownloadDecision = [&](VideoInfo, HomeHeroChoice::ContinueTest canContinue, int count,
-                                             bool allowInteractive, ActivePresetState preset) -> QCoro::Task<BatchDownloadPlan> {
-            planned = preset;
-            remaining = count;
-            asks = allowInteractive;
-            co_return BatchDownloadPlan::of(canContinue() ? BatchDownloadPlanOutcome::noMatch
-                                                          : BatchDownloadPlanOutcome::cancelled);
-        };
-        const auto hero = std::make_shared<HomeHeroChoice>(deps);
+        HeroFixture f;
         FormatPresetExtended preset;
         preset.id = QStringLiteral("p1");
         preset.name = QStringLiteral("Phone");
-        const BatchDownloadPlan plan = waitTask(hero->planHeroPresetDownload(VideoInfo{}, preset));
+        const BatchDownloadPlan plan = waitTask(f.hero->planHeroPresetDownload(VideoInfo{}, preset));
         QCOMPARE(plan.outcome, BatchDownloadPlanOutcome::noMatch);
+        const std::optional<ActivePresetState> planned = f.ports->planned;
         QVERIFY(planned);
         QCOMPARE(planned->activePresetId, QStringLiteral("p1"));
         QCOMPARE(planned->activePreset.name, QStringLiteral("Phone"));
         QCOMPARE(planned->currentConfig.name, QStringLiteral("Phone"));
         QVERIFY(!planned->useManualMode);
-        QCOMPARE(remaining, 0);
-        QVERIFY(!asks);
+        QCOMPARE(f.ports->remaining, 0);
+        QVERIFY(!f.ports->asks);
     }
 
     // Sheets open one after the other in the order asked, and a second
@@ -130,13 +158,13 @@ private Q_SLOTS:
         f.ask(QStringLiteral("hero-a"));
         f.ask(QStringLiteral("hero-b"));
         f.ask(QStringLiteral("hero-a"));
-        QTRY_COMPARE(f.sheet.opened, QStringList{QStringLiteral("hero-a")});
+        QTRY_COMPARE(f.sheet->opened, QStringList{QStringLiteral("hero-a")});
 
-        f.sheet.close();
-        QTRY_COMPARE(f.sheet.opened, (QStringList{QStringLiteral("hero-a"), QStringLiteral("hero-b")}));
-        f.sheet.close();
+        f.sheet->close();
+        QTRY_COMPARE(f.sheet->opened, (QStringList{QStringLiteral("hero-a"), QStringLiteral("hero-b")}));
+        f.sheet->close();
         QCoreApplication::processEvents();
-        QCOMPARE(f.sheet.opened.size(), 2);
+        QCOMPARE(f.sheet->opened.size(), 2);
     }
 
     // The choice becomes the plan the item is prepared with again.
@@ -144,11 +172,11 @@ private Q_SLOTS:
     {
         HeroFixture f;
         f.waiting(QStringLiteral("hero-a"));
-        f.sheet.answer = configWithOneQuality();
+        f.sheet->answer = configWithOneQuality();
         f.ask(QStringLiteral("hero-a"));
-        QTRY_COMPARE(f.sheet.opened.size(), 1);
-        f.sheet.close();
-        QTRY_COMPARE(f.runs, QStringList{QStringLiteral("hero-a")});
+        QTRY_COMPARE(f.sheet->opened.size(), 1);
+        f.sheet->close();
+        QTRY_COMPARE(f.ports->runs, QStringList{QStringLiteral("hero-a")});
         const std::optional<PendingHeroChoice> choice = f.choices->find(QStringLiteral("hero-a"));
         QVERIFY(choice && choice->plan);
         QCOMPARE(choice->plan->config, configWithOneQuality());
@@ -170,7 +198,7 @@ private Q_SLOTS:
         HeroFixture f;
         f.waiting(QStringLiteral("hero-a"));
         if (emptyChoice)
-            f.sheet.answer = DownloadConfig{};
+            f.sheet->answer = DownloadConfig{};
         bool answered = false;
         const auto asking = [&f, &answered]() -> QCoro::Task<> {
             auto choosing = f.hero->chooseHeroDownloadOptions(QStringLiteral("hero-a"));
@@ -178,15 +206,15 @@ private Q_SLOTS:
             answered = true;
         };
         auto running = asking();
-        QTRY_COMPARE(f.sheet.opened.size(), 1);
-        f.sheet.close();
+        QTRY_COMPARE(f.sheet->opened.size(), 1);
+        f.sheet->close();
         QTRY_VERIFY(answered);
         QCOMPARE(f.tables.sessionColumn(QStringLiteral("state"), QStringLiteral("hero-a")), QStringLiteral("awaitingChoice"));
         QVERIFY(!f.choices->find(QStringLiteral("hero-a"))->plan);
-        QVERIFY(f.runs.isEmpty());
+        QVERIFY(f.ports->runs.isEmpty());
         f.ask(QStringLiteral("hero-a"));
-        QTRY_COMPARE(f.sheet.opened.size(), 2);
-        f.sheet.close();
+        QTRY_COMPARE(f.sheet->opened.size(), 2);
+        f.sheet->close();
     }
 
     // Without its pending media (the home screen was built again) the item
@@ -196,8 +224,8 @@ private Q_SLOTS:
         HeroFixture f;
         f.waiting(QStringLiteral("hero-a"), false);
         waitTask(f.hero->chooseHeroDownloadOptions(QStringLiteral("hero-a")));
-        QVERIFY(f.sheet.opened.isEmpty());
-        QCOMPARE(f.runs, QStringList{QStringLiteral("hero-a")});
+        QVERIFY(f.sheet->opened.isEmpty());
+        QCOMPARE(f.ports->runs, QStringList{QStringLiteral("hero-a")});
         QCOMPARE(f.tables.itemState(QStringLiteral("v0"), QStringLiteral("hero-a")), QStringLiteral("skeleton"));
     }
 
@@ -224,9 +252,9 @@ private Q_SLOTS:
         else
             QVERIFY(waitTask(f.tables.repo->pauseExecution(QStringLiteral("hero-a"))));
         waitTask(f.hero->chooseHeroDownloadOptions(QStringLiteral("hero-a")));
-        QVERIFY(f.sheet.opened.isEmpty());
+        QVERIFY(f.sheet->opened.isEmpty());
         QCOMPARE(f.choices->find(QStringLiteral("hero-a")).has_value(), kept);
-        QVERIFY(f.runs.isEmpty());
+        QVERIFY(f.ports->runs.isEmpty());
     }
 };
 

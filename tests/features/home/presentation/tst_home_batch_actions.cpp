@@ -19,18 +19,29 @@ using namespace korvel::test;
 
 namespace {
 
+// The bar's questions, answered as the test set them.
+struct BatchAnswers final : BatchBarQuestions {
+    std::optional<QString> pattern;
+    std::optional<UserPlaylistAddition> playlist;
+    QList<qint64> askedToAdd;
+
+    QCoro::Task<std::optional<QString>> askPattern(QPointer<QObject>) override { co_return pattern; }
+    QCoro::Task<std::optional<UserPlaylistAddition>> addToPlaylist(QPointer<QObject>, QList<qint64> ids) override
+    {
+        askedToAdd = ids;
+        co_return playlist;
+    }
+};
+
 // The bar's actions over the downloads state on a fake table.
 struct BatchFixture {
     NotifierFixture downloads;
     std::shared_ptr<BatchSelectionNotifier> selection = std::make_shared<BatchSelectionNotifier>();
     std::shared_ptr<AppSnackBar> snackBar;
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<BatchAnswers> answers = std::make_shared<BatchAnswers>();
     std::unique_ptr<HomeBatchActions> actions;
     QObject view;
-    // What the rename and playlist questions answer.
-    std::optional<QString> pattern;
-    std::optional<UserPlaylistAddition> playlist;
-    QList<qint64> askedToAdd;
 
     explicit BatchFixture(QList<DownloadEntity> rows)
         : downloads(std::move(rows))
@@ -40,11 +51,7 @@ struct BatchFixture {
         snackBar = std::make_shared<AppSnackBar>(downloads.clock, downloads.timers);
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
         HomeBatchActions::Deps deps{notifier, selection, nullptr, feedbackOn(snackBar.get())};
-        deps.askPattern = [this](QPointer<QObject>) -> QCoro::Task<std::optional<QString>> { co_return pattern; };
-        deps.addToPlaylist = [this](QPointer<QObject>, QList<qint64> ids) -> QCoro::Task<std::optional<UserPlaylistAddition>> {
-            askedToAdd = ids;
-            co_return playlist;
-        };
+        deps.questions = answers;
         deps.files = std::make_shared<AppFilePicker>(dialogs);
         actions = std::make_unique<HomeBatchActions>(deps);
     }
@@ -113,7 +120,7 @@ private Q_SLOTS:
         QFETCH(int, toast);
         BatchFixture f({makeRow(1, DownloadStatus::completed), makeRow(2, DownloadStatus::completed),
                         makeRow(3, DownloadStatus::completed)});
-        f.pattern = pattern;
+        f.answers->pattern = pattern;
         f.selection->set({1, 2, 3});
         waitTask(f.actions->rename(&f.view, ids));
         QCOMPARE(f.selection->state(), selectedAfter);
@@ -136,10 +143,10 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, selectedAfter);
         BatchFixture f({makeRow(1, DownloadStatus::completed), makeRow(2, DownloadStatus::downloading),
                         makeRow(3, DownloadStatus::completed)});
-        f.playlist = answer;
+        f.answers->playlist = answer;
         f.selection->set({1, 2, 3});
         waitTask(f.actions->addToPlaylist(&f.view, {1, 2}));
-        QCOMPARE(f.askedToAdd, (QList<qint64>{1, 2}));
+        QCOMPARE(f.answers->askedToAdd, (QList<qint64>{1, 2}));
         QCOMPARE(f.selection->state(), selectedAfter);
         QCOMPARE(f.snackBar->showing(), answer.has_value());
         if (answer)

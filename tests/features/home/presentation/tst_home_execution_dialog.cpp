@@ -6,8 +6,16 @@
 #include "core/providers/provider_container.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_list_item_model.h"
+#include "features/executions/domain/execution_notifications.h"
+#include "features/executions/domain/playlist_execution_starter.h"
+#include "features/home/presentation/execution_control/deletion_history_refresh.h"
+#include "features/home/presentation/execution_control/execution_destination_dialog.h"
+#include "features/home/presentation/execution_control/hero_format_choice.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
+#include "features/home/presentation/execution_control/home_shown_view.h"
+#include "features/home/presentation/home_execution_screen.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/home/presentation/execution_control/failed_items_retry.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/library/domain/library_destination_resolver.h"
@@ -49,6 +57,45 @@ QCoro::Task<bool> noDialogFile(DownloadEntity)
     co_return false;
 }
 
+// The home screen as the parts here see it: its shown item, the detail
+// dialogs it was asked to open, and a control's collaborators that note
+// each run and answer the destination dialog with the library root.
+struct FakeDialogScreen final : HomeShownView, HomeExecutionScreen, PlaylistExecutionStarter, HeroFormatChoice,
+                          ExecutionNotifications, ExecutionDestinationDialog, DeletionHistoryRefresh {
+    explicit FakeDialogScreen(QPointer<QObject> shown)
+        : m_shown(std::move(shown))
+    {
+    }
+    QStringList dialogs;
+    QStringList runs;
+
+    QPointer<QObject> shownView() const override { return m_shown; }
+    void clearSelection() override {}
+    void openExecutionDialog(const QString& executionId, std::shared_ptr<HomeExecutionOpener>) override
+    {
+        dialogs << executionId;
+    }
+    void chooseExecutionFormat(const QString&) override {}
+    void startPlaylistExecution(const QString& executionId) override { runs << executionId; }
+    QCoro::Task<> chooseHeroDownloadOptions(QString) override { co_return; }
+    QCoro::Task<void> publishPending() override { co_return; }
+    QCoro::Task<std::optional<LibraryDestinationChoice>> chooseLibraryDestination(QPointer<QObject>,
+                                                                                  std::optional<QString>) override
+    {
+        co_return LibraryDestinationChoice{};
+    }
+    QCoro::Task<> refreshAfterDeletion() override { co_return; }
+
+private:
+    QPointer<QObject> m_shown;
+};
+
+// The right panel's retry of failed items, never pressed here.
+class UnusedRetries final : public FailedItemsRetry {
+public:
+    QCoro::Task<> retryPlaylistExecutionFailedItems(QString) override { co_return; }
+};
+
 // What the dialog borrows from the manager, over fake downloads: the list's
 // commands, a deletion flow that asks nothing, and an opener of executions.
 struct ManagerParts {
@@ -58,8 +105,7 @@ struct ManagerParts {
     std::shared_ptr<HomeExecutionOpener> opener;
 
     ManagerParts(std::shared_ptr<TimerSource> timers, std::shared_ptr<PlaylistExecutionSessions> sessions,
-                 std::shared_ptr<DownloadsNotifier> notifier, QPointer<QObject>& shown,
-                 std::function<void(QString)> openDialog = {})
+                 std::shared_ptr<DownloadsNotifier> notifier, const std::shared_ptr<FakeDialogScreen>& screen)
     {
         DownloadDeletionService::Deps deletionDeps{.feedback = feedbackOn()};
         deletionDeps.target = [target = fake] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
@@ -68,26 +114,25 @@ struct ManagerParts {
         deletionDeps.fileExists = &noDialogFile;
         deletion = std::make_shared<DownloadDeletionService>(deletionDeps);
         HomeExecutionOpener::Deps opening;
-        opening.sessions = [sessions] { return sessions->sessions(); };
-        opening.downloads = [notifier] { return notifier->state().downloads; };
+        opening.sessions = std::move(sessions);
+        opening.downloads = std::move(notifier);
         opening.actions = list.executionActions;
         opening.rightPanel = std::make_shared<RightPanelNotifier>();
-        opening.clearSelection = [] {};
-        opening.shownView = [&shown] { return shown; };
-        opening.openDialog = std::move(openDialog);
+        opening.view = screen;
+        opening.screen = screen;
+        opening.retries = std::make_shared<UnusedRetries>();
         opener = std::make_shared<HomeExecutionOpener>(std::move(opening));
     }
 };
 
 // The execution control over the database, noting each execution it runs
-// and leaving new folders under a temporary library root.
+// on the screen and leaving new folders under a temporary library root.
 struct ControlParts {
     QTemporaryDir root;
-    QStringList runs;
     std::shared_ptr<HomeExecutionControl> control;
 
     ControlParts(const std::shared_ptr<AppDatabase>& db, std::shared_ptr<PlaylistExecutionRepository> repository,
-                 std::shared_ptr<DownloadsNotifier> notifier, QPointer<QObject>& shown)
+                 std::shared_ptr<DownloadsNotifier> notifier, const std::shared_ptr<FakeDialogScreen>& screen)
     {
         auto library = std::make_shared<HomeLibraryServices>();
         library->libraryRoot = [this] { return root.path(); };
@@ -98,11 +143,13 @@ struct ControlParts {
         controlDeps.sources = std::make_shared<SourceExecutionRepository>(db);
         controlDeps.downloads = std::move(notifier);
         controlDeps.heroChoices = std::make_shared<PendingHeroChoices>();
-        controlDeps.runPlaylistExecution = [this](const QString& id) { runs << id; };
-        controlDeps.shownView = [&shown] { return shown; };
+        controlDeps.runner = screen;
+        controlDeps.formatChoice = screen;
+        controlDeps.notifications = screen;
+        controlDeps.view = screen;
         controlDeps.library = library;
-        controlDeps.chooseLibraryDestination = [](QPointer<QObject>, std::optional<QString>)
-            -> QCoro::Task<std::optional<LibraryDestinationChoice>> { co_return LibraryDestinationChoice{}; };
+        controlDeps.destinationDialog = screen;
+        controlDeps.history = screen;
         control = std::make_shared<HomeExecutionControl>(controlDeps);
     }
 };
@@ -150,14 +197,12 @@ private Q_SLOTS:
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
         const auto view = makeView("import QtQuick\nRectangle { color: \"#f4f4f4\" }", {}, QSize(1280, 800));
         QVERIFY(view);
-        QPointer<QObject> shown(view->rootObject());
-        QStringList opened;
-        const ManagerParts manager(downloads.timers, sessions, notifier, shown,
-                                   [&opened](const QString& id) { opened << id; });
+        const auto screen = std::make_shared<FakeDialogScreen>(view->rootObject());
+        const ManagerParts manager(downloads.timers, sessions, notifier, screen);
         manager.opener->open(QStringLiteral("e1"));
-        QCOMPARE(opened, QStringList{QStringLiteral("e1")});
+        QCOMPARE(screen->dialogs, QStringList{QStringLiteral("e1")});
 
-        const ControlParts control(db, repository, notifier, shown);
+        const ControlParts control(db, repository, notifier, screen);
         const auto panel = std::make_shared<RightPanelNotifier>();
         HomeExecutionDialogSources sources{HomeExecutionDialogStores::of(container), manager.list, notifier,
                                            manager.deletion, manager.opener, panel, feedbackOn(), control.control};
@@ -221,10 +266,10 @@ private Q_SLOTS:
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
         const auto view = makeView("import QtQuick\nRectangle { color: \"#f4f4f4\" }", {}, QSize(1280, 800));
         QVERIFY(view);
-        QPointer<QObject> shown(view->rootObject());
-        const ManagerParts manager(downloads.timers, sessions, notifier, shown);
+        const auto screen = std::make_shared<FakeDialogScreen>(view->rootObject());
+        const ManagerParts manager(downloads.timers, sessions, notifier, screen);
 
-        ControlParts control(db, repository, notifier, shown);
+        ControlParts control(db, repository, notifier, screen);
 
         HomeExecutionDialogSources sources{HomeExecutionDialogStores::of(container), manager.list, notifier,
                                            manager.deletion, manager.opener, std::make_shared<RightPanelNotifier>(),
@@ -241,7 +286,7 @@ private Q_SLOTS:
         QTRY_VERIFY((retry = findItem(view->contentItem(), QStringLiteral("playlist-execution-item-retry-v1"))));
         QTRY_VERIFY(retry->isVisible());
         click(retry);
-        QTRY_COMPARE(control.runs, QStringList{QStringLiteral("e1")});
+        QTRY_COMPARE(screen->runs, QStringList{QStringLiteral("e1")});
         QCOMPARE(runScalar(*db, QStringLiteral("SELECT state FROM playlist_execution_items WHERE video_id = 'v1'")).toText(),
                  QStringLiteral("skeleton"));
 
@@ -255,7 +300,7 @@ private Q_SLOTS:
         QTRY_VERIFY((change = findItem(view->contentItem(), QStringLiteral("playlist-execution-change-destination")))
                     && change->isVisible());
         click(change);
-        QTRY_COMPARE(control.runs.size(), 2);
+        QTRY_COMPARE(screen->runs.size(), 2);
         const auto sessionColumn = [&db](const QString& column) {
             return runScalar(*db, QStringLiteral("SELECT %1 FROM playlist_execution_sessions WHERE id = 'e1'").arg(column))
                 .toText();

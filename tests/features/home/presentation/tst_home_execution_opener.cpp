@@ -1,8 +1,13 @@
 #include "../../download_list/list_view_fixture.h"
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "features/download_list/presentation/download_list_item_model.h"
+#include "features/home/presentation/execution_control/failed_items_retry.h"
+#include "features/home/presentation/execution_control/home_shown_view.h"
 #include "features/home/presentation/home_execution_opener.h"
+#include "features/home/presentation/home_execution_screen.h"
+#include "features/playlists/domain/playlist_execution_session_list.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -31,6 +36,76 @@ DownloadEntity executionMember(qint64 id, const QString& group, std::optional<qi
     return row;
 }
 
+// The executions as the test lists them.
+class FakeOpenerSessions final : public PlaylistExecutionSessionList {
+public:
+    QList<PlaylistExecutionSession> list;
+    const QList<PlaylistExecutionSession>& sessions() const override { return list; }
+    bool loaded() const override { return true; }
+};
+
+// The home screen while `shown` holds its item: the selection clears it
+// counts, the dialogs and format choices it was asked to open, and the
+// right panel's retries of failed items.
+struct FakeOpenerScreen final : HomeShownView, HomeExecutionScreen, FailedItemsRetry {
+    QObject item;
+    QPointer<QObject> shown{&item};
+    int cleared = 0;
+    QStringList dialogs;
+    QStringList choices;
+    QStringList retries;
+
+    QPointer<QObject> shownView() const override { return shown; }
+    void clearSelection() override { ++cleared; }
+    void openExecutionDialog(const QString& executionId, std::shared_ptr<HomeExecutionOpener>) override
+    {
+        dialogs << executionId;
+    }
+    void chooseExecutionFormat(const QString& executionId) override { choices << executionId; }
+    QCoro::Task<> retryPlaylistExecutionFailedItems(QString executionId) override
+    {
+        retries << executionId;
+        co_return;
+    }
+};
+
+// An opener over fake executions and a downloads state holding the fake
+// target's rows, whose execution actions reach that target.
+struct OpenerFixture {
+    std::shared_ptr<FakeCommandTarget> fake = std::make_shared<FakeCommandTarget>();
+    std::shared_ptr<FakeOpenerSessions> sessions = std::make_shared<FakeOpenerSessions>();
+    std::shared_ptr<FakeOpenerScreen> screen = std::make_shared<FakeOpenerScreen>();
+    std::shared_ptr<RightPanelNotifier> panel = std::make_shared<RightPanelNotifier>();
+    DownloadListController::Deps list = fakeListDeps(std::make_shared<DownloadListItemModel>(), fake);
+    std::unique_ptr<NotifierFixture> downloads;
+
+    HomeExecutionOpener::Deps deps(QList<DownloadEntity> rows)
+    {
+        fake->current.downloads = rows;
+        downloads = std::make_unique<NotifierFixture>(rows);
+        downloads->create();
+        downloads->settle();
+        HomeExecutionOpener::Deps deps;
+        deps.sessions = sessions;
+        deps.downloads = std::shared_ptr<DownloadsNotifier>(downloads->notifier.get(), [](DownloadsNotifier*) {});
+        deps.actions = list.executionActions;
+        deps.rightPanel = panel;
+        deps.view = screen;
+        deps.screen = screen;
+        deps.retries = screen;
+        return deps;
+    }
+    std::shared_ptr<HomeExecutionOpener> opener(QList<DownloadEntity> rows)
+    {
+        return std::make_shared<HomeExecutionOpener>(deps(std::move(rows)));
+    }
+    ~OpenerFixture()
+    {
+        if (downloads)
+            downloads->dispose();
+    }
+};
+
 } // namespace
 
 class HomeExecutionOpenerTest : public QObject {
@@ -57,41 +132,32 @@ private Q_SLOTS:
     {
         const PlaylistExecutionSession single = executionNamed(QStringLiteral("e1"), QStringLiteral("item"));
         const PlaylistExecutionSession group = executionNamed(QStringLiteral("e2"), QStringLiteral("group"));
-        auto fake = std::make_shared<FakeCommandTarget>();
-        fake->current.downloads = {executionMember(1, single.downloadGroupId(), 1),
-                                   executionMember(2, group.downloadGroupId(), 1)};
-        auto model = std::make_shared<DownloadListItemModel>();
-        const DownloadListController::Deps list = fakeListDeps(model, fake);
-        auto panel = std::make_shared<RightPanelNotifier>();
-        QObject screen;
-        QPointer<QObject> shown(&screen);
-        int cleared = 0;
-        HomeExecutionOpener::Deps deps;
-        deps.sessions = [&] { return QList<PlaylistExecutionSession>{single, group}; };
-        deps.downloads = [&fake] { return fake->current.downloads; };
-        deps.actions = list.executionActions;
-        deps.rightPanel = panel;
-        deps.clearSelection = [&cleared] { ++cleared; };
-        deps.shownView = [&shown] { return shown; };
-        auto opener = std::make_shared<HomeExecutionOpener>(std::move(deps));
+        OpenerFixture f;
+        f.sessions->list = {single, group};
+        const auto opener = f.opener({executionMember(1, single.downloadGroupId(), 1),
+                                      executionMember(2, group.downloadGroupId(), 1)});
 
         opener->open(QStringLiteral("gone"));
         opener->open(QStringLiteral("e2"));
-        QVERIFY(!panel->isDetail());
-        QCOMPARE(cleared, 1);
+        QVERIFY(!f.panel->isDetail());
+        QCOMPARE(f.screen->cleared, 1);
 
         opener->open(QStringLiteral("e1"));
-        QCOMPARE(cleared, 2);
-        QCOMPARE(panel->executionId(), QStringLiteral("e1"));
-        QCOMPARE(panel->executionTitle(), QStringLiteral("Run e1"));
-        const auto commands = panel->state()->executionActions;
+        QCOMPARE(f.screen->cleared, 2);
+        QCOMPARE(f.panel->executionId(), QStringLiteral("e1"));
+        QCOMPARE(f.panel->executionTitle(), QStringLiteral("Run e1"));
+        const auto commands = f.panel->state()->executionActions;
         QVERIFY(commands);
         waitTask(commands->cancel());
-        QCOMPARE(fake->calls, QStringList{QStringLiteral("cancel 1")});
+        QCOMPARE(f.fake->calls, QStringList{QStringLiteral("cancel 1")});
+        waitTask(commands->retryFailedItems());
+        QCOMPARE(f.screen->retries, QStringList{QStringLiteral("e1")});
 
-        shown = nullptr;
+        f.screen->shown = nullptr;
         waitTask(commands->cancel());
-        QCOMPARE(fake->calls.size(), 1);
+        waitTask(commands->retryFailedItems());
+        QCOMPARE(f.fake->calls.size(), 1);
+        QCOMPARE(f.screen->retries.size(), 1);
     }
 
     // A group run opens its detail dialog; one awaiting a choice asks for
@@ -102,43 +168,54 @@ private Q_SLOTS:
         PlaylistExecutionSession group = executionNamed(QStringLiteral("e2"), QStringLiteral("group"));
         PlaylistExecutionSession waiting = executionNamed(QStringLiteral("e3"), QStringLiteral("group"));
         waiting.state = PlaylistExecutionState::awaitingChoice;
-        QList<PlaylistExecutionSession> sessions{group, waiting};
-        auto fake = std::make_shared<FakeCommandTarget>();
-        fake->current.downloads = {executionMember(2, group.downloadGroupId(), 1)};
-        auto model = std::make_shared<DownloadListItemModel>();
-        const DownloadListController::Deps list = fakeListDeps(model, fake);
-        auto panel = std::make_shared<RightPanelNotifier>();
-        QObject screen;
-        QPointer<QObject> shown(&screen);
-        QStringList dialogs;
-        int cleared = 0;
-        HomeExecutionOpener::Deps deps;
-        deps.sessions = [&sessions] { return sessions; };
-        deps.downloads = [&fake] { return fake->current.downloads; };
-        deps.actions = list.executionActions;
-        deps.rightPanel = panel;
-        deps.clearSelection = [&cleared] { ++cleared; };
-        deps.shownView = [&shown] { return shown; };
-        deps.openDialog = [&dialogs](const QString& id) { dialogs << id; };
-        QStringList choices;
-        deps.chooseOptions = [&choices](QString id) { choices << id; };
-        auto opener = std::make_shared<HomeExecutionOpener>(std::move(deps));
+        OpenerFixture f;
+        f.sessions->list = {group, waiting};
+        const auto opener = f.opener({executionMember(2, group.downloadGroupId(), 1)});
 
         opener->open(QStringLiteral("e3"));
         opener->open(QStringLiteral("e2"));
-        QCOMPARE(dialogs, QStringList{QStringLiteral("e2")});
-        QCOMPARE(choices, QStringList{QStringLiteral("e3")});
-        QCOMPARE(cleared, 2);
-        QVERIFY(!panel->isDetail());
+        QCOMPARE(f.screen->dialogs, QStringList{QStringLiteral("e2")});
+        QCOMPARE(f.screen->choices, QStringList{QStringLiteral("e3")});
+        QCOMPARE(f.screen->cleared, 2);
+        QVERIFY(!f.panel->isDetail());
 
         waitTask(opener->runAction(QStringLiteral("e2"), PlaylistExecutionAction::cancel));
-        QCOMPARE(fake->calls, QStringList{QStringLiteral("cancel 2")});
-        sessions.clear();
+        QCOMPARE(f.fake->calls, QStringList{QStringLiteral("cancel 2")});
+        f.sessions->list.clear();
         waitTask(opener->runAction(QStringLiteral("e2"), PlaylistExecutionAction::cancel));
-        sessions = {group};
-        shown = nullptr;
+        f.sessions->list = {group};
+        f.screen->shown = nullptr;
         waitTask(opener->runAction(QStringLiteral("e2"), PlaylistExecutionAction::cancel));
-        QCOMPARE(fake->calls.size(), 1);
+        QCOMPARE(f.fake->calls.size(), 1);
+    }
+
+    // Every port the opener uses is required: one left out fails at
+    // construction, named.
+    void aPortLeftOutIsNamedAtConstruction_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"PlaylistExecutionSessionList", "DownloadsNotifier", "ExecutionActions",
+                                 "RightPanelNotifier", "HomeShownView", "HomeExecutionScreen", "FailedItemsRetry"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+    void aPortLeftOutIsNamedAtConstruction()
+    {
+        QFETCH(QString, port);
+        OpenerFixture f;
+        HomeExecutionOpener::Deps deps = f.deps({});
+        const auto unset = [&port](const char* name, auto& member) {
+            if (port == QLatin1String(name))
+                member = nullptr;
+        };
+        unset("PlaylistExecutionSessionList", deps.sessions);
+        unset("DownloadsNotifier", deps.downloads);
+        unset("ExecutionActions", deps.actions);
+        unset("RightPanelNotifier", deps.rightPanel);
+        unset("HomeShownView", deps.view);
+        unset("HomeExecutionScreen", deps.screen);
+        unset("FailedItemsRetry", deps.retries);
+        const QString message = missingPortMessage([&deps] { HomeExecutionOpener built(deps); });
+        QVERIFY2(namesMissingPort(message, port), qPrintable(message));
     }
 };
 

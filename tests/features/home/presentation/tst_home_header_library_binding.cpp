@@ -49,13 +49,21 @@ class HomeHeaderLibraryBindingTest : public QObject {
     bool m_rootConfirmed = true;
     QStringList m_errors;
 
-    HomeHeaderLibraryBinding::Deps deps()
-    {
-        HomeHeaderLibraryBinding::Deps d;
-        d.ensureRootConfirmed = [this](QPointer<QObject>) { return answerConfirmation(); };
-        d.showError = [this](const QString& text) { m_errors << text; };
-        return d;
-    }
+    // The prompts answered by the test, which counts them.
+    class TestPrompts final : public HeaderLibraryPrompts {
+    public:
+        explicit TestPrompts(HomeHeaderLibraryBindingTest& test)
+            : m_test(test)
+        {
+        }
+        QCoro::Task<bool> ensureRootConfirmed(QPointer<QObject>) override { return m_test.answerConfirmation(); }
+        void showError(const QString& message) override { m_test.m_errors << message; }
+
+    private:
+        HomeHeaderLibraryBindingTest& m_test;
+    };
+
+    std::shared_ptr<HeaderLibraryPrompts> deps() { return std::make_shared<TestPrompts>(*this); }
     QCoro::Task<bool> answerConfirmation()
     {
         ++m_confirmations;

@@ -8,22 +8,32 @@ using namespace korvel;
 namespace {
 
 // Every call the actions make, in order, as one line each.
+class DrawerHomeRecorder final : public HistoryDrawerHome {
+public:
+    explicit DrawerHomeRecorder(QStringList& calls)
+        : m_calls(calls)
+    {
+    }
+    SmartInputType classify(const QString& url) const override { return m_classifier.classify(url); }
+    void closeDrawer() override { m_calls << QStringLiteral("close"); }
+    void setUrlText(const QString& url) override { m_calls << QStringLiteral("field ") + url; }
+    void setCaptureTokens(const QString& url) override { m_calls << QStringLiteral("options ") + url; }
+    void decide(VideoInfo info, QString url) override
+    {
+        m_calls << QStringLiteral("decide %1 %2").arg(info.title, url);
+    }
+    void startDownload() override { m_calls << QStringLiteral("start"); }
+    void batch(QStringList urls) override { m_calls << QStringLiteral("batch ") + urls.join(QLatin1Char(',')); }
+
+private:
+    QStringList& m_calls;
+    UrlClassifierService m_classifier;
+};
+
 struct DrawerActionsRecorder {
     QStringList calls;
-    UrlClassifierService classifier;
 
-    HomeHistoryDrawerActions actions()
-    {
-        HomeHistoryDrawerActions::Deps deps;
-        deps.classify = [this](const QString& url) { return classifier.classify(url); };
-        deps.closeDrawer = [this] { calls << QStringLiteral("close"); };
-        deps.setUrlText = [this](const QString& url) { calls << QStringLiteral("field ") + url; };
-        deps.setCaptureTokens = [this](const QString& url) { calls << QStringLiteral("options ") + url; };
-        deps.decide = [this](VideoInfo info, QString url) { calls << QStringLiteral("decide %1 %2").arg(info.title, url); };
-        deps.startDownload = [this] { calls << QStringLiteral("start"); };
-        deps.batch = [this](QStringList urls) { calls << QStringLiteral("batch ") + urls.join(QLatin1Char(',')); };
-        return HomeHistoryDrawerActions(std::move(deps));
-    }
+    HomeHistoryDrawerActions actions() { return HomeHistoryDrawerActions(std::make_shared<DrawerHomeRecorder>(calls)); }
 };
 
 VideoInfo drawerHistoryEntry(const QString& url, bool withFormats)

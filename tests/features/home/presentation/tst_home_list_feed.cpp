@@ -3,6 +3,7 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
+#include "core/providers/state_notifier.h"
 #include "features/home/presentation/home_list_feed.h"
 #include "support/test_registry.h"
 #include "support/inline_match_runner.h"
@@ -40,6 +41,16 @@ QStringList feedIdentities(const DownloadListItemModel& model)
     return identities;
 }
 
+// No extraction runs in the URL field: no provisional row, and no change.
+class NoProvisionalRow final : public ProvisionalRowSource {
+public:
+    StateNotifierBase& changes() const override { return m_idle; }
+    ExtractionProvisionalSource provisional() const override { return {}; }
+
+private:
+    mutable StateNotifier<bool> m_idle{false};
+};
+
 // The home list over the notifier's rows, filtered.
 struct HomeFeedRig {
     NotifierFixture downloads{feedRows()};
@@ -61,6 +72,7 @@ struct HomeFeedRig {
                                                        std::make_shared<test::InlineMatchRunner>());
         feed.downloads = notifier;
         feed.filter = filter;
+        feed.provisional = std::make_shared<NoProvisionalRow>();
         list = std::make_unique<HomeListFeed>(feed);
     }
 };

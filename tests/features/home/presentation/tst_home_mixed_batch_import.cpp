@@ -1,3 +1,4 @@
+#include "features/executions/domain/launch_at_login_notice.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
@@ -9,6 +10,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -53,6 +55,51 @@ public:
     }
 };
 
+// Stores every plan it is handed, each execution as new.
+class RecordingStore final : public MixedBatchStore {
+public:
+    QList<BatchAcceptancePlan> plans;
+
+    QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptDurableSourceBatch(BatchAcceptancePlan plan) override
+    {
+        plans << plan;
+        QList<SourceExecutionAcceptanceResult> stored;
+        for (const auto& acceptance : plan.acceptances)
+            stored.append({acceptance.executionId, false});
+        co_return stored;
+    }
+};
+
+// A store whose transaction fails.
+class FailingStore final : public MixedBatchStore {
+public:
+    QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptDurableSourceBatch(BatchAcceptancePlan) override
+    {
+        throw std::runtime_error("The store is not writable");
+        co_return {};
+    }
+};
+
+class KeptDraft final : public BatchImportDraft {
+public:
+    void keep(const QString&) override {}
+};
+
+class NoLaunchAtLogin final : public LaunchAtLoginNotice {
+public:
+    QCoro::Task<bool> enabled() override { co_return false; }
+    void openStartupSettings() override {}
+};
+
+HomeMixedBatchImport::Deps importDeps(QObject* owner, std::shared_ptr<MixedBatchStore> store)
+{
+    HomeMixedBatchImport::Deps deps{.owner = Lifetime(owner)};
+    deps.draft = std::make_shared<KeptDraft>();
+    deps.store = std::move(store);
+    deps.launchAtLogin = std::make_shared<NoLaunchAtLogin>();
+    return deps;
+}
+
 } // namespace
 
 class HomeMixedBatchImportTest : public QObject {
@@ -60,17 +107,9 @@ class HomeMixedBatchImportTest : public QObject {
 private Q_SLOTS:
     void start_hands_the_whole_plan_to_the_durable_store()
     {
-        QList<BatchAcceptancePlan> plans;
-        HomeMixedBatchImport::Deps deps{.owner = Lifetime(this)};
-        deps.acceptDurableSourceBatch = [&plans](BatchAcceptancePlan plan)
-            -> QCoro::Task<QList<SourceExecutionAcceptanceResult>> {
-            plans << plan;
-            QList<SourceExecutionAcceptanceResult> stored;
-            for (const auto& acceptance : plan.acceptances)
-                stored.append({acceptance.executionId, false});
-            co_return stored;
-        };
-        const MixedBatchAcceptance acceptance(HomeMixedBatchImport::acceptancePorts(deps));
+        const auto store = std::make_shared<RecordingStore>();
+        const QList<BatchAcceptancePlan>& plans = store->plans;
+        const MixedBatchAcceptance acceptance(HomeMixedBatchImport::acceptancePorts(importDeps(this, store)));
         const MixedBatchAcceptanceResult result = waitTask(acceptance.acceptMixedBatchDraft(homeMixedSubmission()));
 
         QVERIFY(result.accepted);
@@ -86,14 +125,9 @@ private Q_SLOTS:
 
     void the_dialog_starts_a_real_draft_through_the_batch_flow()
     {
-        QList<BatchAcceptancePlan> plans;
-        HomeMixedBatchImport::Deps home{.owner = Lifetime(this)};
-        home.acceptDurableSourceBatch = [&plans](BatchAcceptancePlan plan)
-            -> QCoro::Task<QList<SourceExecutionAcceptanceResult>> {
-            plans << plan;
-            co_return QList<SourceExecutionAcceptanceResult>{{plan.acceptances.first().executionId, false}};
-        };
-        MixedBatchAcceptance::Ports ports = HomeMixedBatchImport::acceptancePorts(home);
+        const auto store = std::make_shared<RecordingStore>();
+        const QList<BatchAcceptancePlan>& plans = store->plans;
+        MixedBatchAcceptance::Ports ports = HomeMixedBatchImport::acceptancePorts(importDeps(this, store));
         ports.libraryDestination = []() -> QCoro::Task<QString> { co_return QStringLiteral("/library/Root"); };
         const auto acceptance = std::make_shared<const MixedBatchAcceptance>(ports);
 
@@ -140,10 +174,10 @@ private Q_SLOTS:
         QVERIFY(!model.draft()->isOpen());
     }
 
-    void without_a_bound_store_the_start_fails_and_the_draft_stays()
+    void a_failing_store_fails_the_start_and_the_draft_stays()
     {
-        HomeMixedBatchImport::Deps deps{.owner = Lifetime(this)};
-        const MixedBatchAcceptance acceptance(HomeMixedBatchImport::acceptancePorts(deps));
+        const MixedBatchAcceptance acceptance(
+            HomeMixedBatchImport::acceptancePorts(importDeps(this, std::make_shared<FailingStore>())));
         const MixedBatchDownloadSubmission submission = homeMixedSubmission();
         const MixedBatchAcceptanceResult result = waitTask(acceptance.acceptMixedBatchDraft(submission));
         QVERIFY(!result.accepted);

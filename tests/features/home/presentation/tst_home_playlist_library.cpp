@@ -17,6 +17,7 @@
 #include "features/download_list/presentation/notifier_command_target.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/playlist_group_dialog.h"
+#include "features/home/presentation/user_playlists_source.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "support/manual_clock.h"
@@ -38,6 +39,46 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
+
+// The repository of the fixture, whoever asks.
+class FixtureUserPlaylists final : public UserPlaylistsSource {
+public:
+    explicit FixtureUserPlaylists(std::shared_ptr<DownloadRepositoryImpl> repository)
+        : m_repository(std::move(repository))
+    {
+    }
+    std::shared_ptr<UserPlaylists> userPlaylists() const override { return m_repository; }
+
+private:
+    std::shared_ptr<DownloadRepositoryImpl> m_repository;
+};
+
+// The dialogs, answered as the test set them; group dialogs are only counted.
+class FixtureDialogs final : public PlaylistLibraryDialogs {
+public:
+    FixtureDialogs(const std::optional<QString>& name, const bool& confirmDelete, QList<PlaylistLibraryItem>& groups)
+        : m_name(name)
+        , m_confirmDelete(confirmDelete)
+        , m_groups(groups)
+    {
+    }
+    QCoro::Task<std::optional<QString>> askName(View, QString, QString, QString) override { co_return m_name; }
+    QCoro::Task<bool> confirmDelete(View, QString) override { co_return m_confirmDelete; }
+    QCoro::Task<std::optional<qint64>> addDownloads(View, QString, QString, QSet<qint64>) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<> showGroupDialog(View, PlaylistLibraryItem item, QPointer<HomePlaylistLibrary>) override
+    {
+        m_groups << item;
+        co_return;
+    }
+
+private:
+    const std::optional<QString>& m_name;
+    const bool& m_confirmDelete;
+    QList<PlaylistLibraryItem>& m_groups;
+};
 
 // The manager's playlists over a real database file: the same five rows in
 // the table and in the downloads state, user playlists made through the
@@ -100,15 +141,13 @@ struct LibraryFixture {
             [] { return std::shared_ptr<DownloadHistoryController>(); }, Brand::korvel, context});
         snackBar = std::make_shared<AppSnackBar>(downloads.clock, downloads.timers);
         HomePlaylistLibrary::Deps deps{.feedback = feedbackOn(snackBar.get())};
-        deps.repository = [r = repository] { return std::shared_ptr<DownloadRepository>(r); };
+        deps.playlists = std::make_shared<FixtureUserPlaylists>(repository);
         deps.downloads = notifier;
         deps.filter = filter;
         deps.manager = manager.get();
         deps.cards = cards.get();
-        deps.askName = [this](QPointer<QObject>, QString, QString, QString) -> QCoro::Task<std::optional<QString>> {
-            co_return name;
-        };
-        deps.confirmDelete = [this](QPointer<QObject>, QString) -> QCoro::Task<bool> { co_return confirmDelete; };
+        deps.dialogs = std::make_shared<FixtureDialogs>(name, confirmDelete, groupDialogs);
+        deps.clock = downloads.clock;
         deps.activeContext = context;
         deps.watchProgress = progress;
         DownloadOpener::Deps opener{.feedback = deps.feedback};
@@ -116,10 +155,6 @@ struct LibraryFixture {
         opener.queue = queue;
         opener.fileExists = [](DownloadEntity) -> QCoro::Task<bool> { co_return false; };
         deps.opener = std::make_shared<DownloadOpener>(opener);
-        deps.showGroupDialog = [this](QPointer<QObject>, PlaylistLibraryItem item) -> QCoro::Task<> {
-            groupDialogs << item;
-            co_return;
-        };
         deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
         library = std::make_unique<HomePlaylistLibrary>(std::move(deps));
     }

@@ -137,6 +137,31 @@ bool anyVisible(QQuickItem* root, const QString& name)
     return std::any_of(items.begin(), items.end(), [](QQuickItem* item) { return item->isVisible(); });
 }
 
+// Folders an export goes to, fixed by the test; a written file is not revealed.
+class FixedExportFolders final : public ExportFolders {
+public:
+    FixedExportFolders(std::optional<QString> downloads, QString documents, QString home)
+        : m_downloads(std::move(downloads))
+        , m_documents(std::move(documents))
+        , m_home(std::move(home))
+    {
+    }
+    // One folder for all three.
+    explicit FixedExportFolders(const QString& folder)
+        : FixedExportFolders(folder, folder, folder)
+    {
+    }
+    std::optional<QString> downloads() const override { return m_downloads; }
+    QString documents() const override { return m_documents; }
+    QString home() const override { return m_home; }
+    QCoro::Task<> reveal(QString) override { co_return; }
+
+private:
+    std::optional<QString> m_downloads;
+    QString m_documents;
+    QString m_home;
+};
+
 } // namespace
 
 // Whole rows that are read only once the test lets them go.
@@ -719,10 +744,8 @@ private Q_SLOTS:
         QFile blocker(dir.filePath(QStringLiteral("Downloads")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        DownloadHistoryCsvExporter::Folders folders{[&] { return std::optional(dir.filePath(QStringLiteral("Downloads"))); },
-                                                    [&] { return dir.filePath(QStringLiteral("Documents")); },
-                                                    [&] { return dir.path(); },
-                                                    {}};
+        const auto folders = std::make_shared<FixedExportFolders>(
+            dir.filePath(QStringLiteral("Downloads")), dir.filePath(QStringLiteral("Documents")), dir.path());
         DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders);
         f.manager->selectPlatform(QStringLiteral("youtube"));
         f.manager->setSearchQuery(QStringLiteral("Clip number 3"));
@@ -745,7 +768,9 @@ private Q_SLOTS:
     void historyPlatformChipsCountAsTheDrawerDoes()
     {
         ManagerFixture f(12);
-        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), {});
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock,
+                                            QStringLiteral("korvel"),
+                                            std::make_shared<FixedExportFolders>(QDir::tempPath()));
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
@@ -771,7 +796,9 @@ private Q_SLOTS:
         for (int i = 0; i < rows.size(); ++i)
             rows[i].platform = sites[i];
         ManagerFixture f(rows);
-        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), {});
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock,
+                                            QStringLiteral("korvel"),
+                                            std::make_shared<FixedExportFolders>(QDir::tempPath()));
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
@@ -825,7 +852,9 @@ private Q_SLOTS:
         QFETCH(int, shown);
         ManagerFixture f(12);
         f.manager->setSearchQuery(managerSearch);
-        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), {});
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock,
+                                            QStringLiteral("korvel"),
+                                            std::make_shared<FixedExportFolders>(QDir::tempPath()));
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
@@ -867,8 +896,7 @@ private Q_SLOTS:
         f.downloads.store->emitRows();
         f.downloads.settle();
         QTemporaryDir dir;
-        DownloadHistoryCsvExporter::Folders folders{[&] { return std::optional(dir.path()); }, [&] { return dir.path(); },
-                                                    [&] { return dir.path(); }, {}};
+        const auto folders = std::make_shared<FixedExportFolders>(dir.path());
         DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders);
         QSignalSpy exported(&exporter, &DownloadHistoryCsvExporter::exported);
         int turns = 0;
@@ -902,8 +930,7 @@ private Q_SLOTS:
         ManagerFixture f(listed);
         f.downloads.store->rows = stored;
         QTemporaryDir dir;
-        DownloadHistoryCsvExporter::Folders folders{[&] { return std::optional(dir.path()); }, [&] { return dir.path(); },
-                                                    [&] { return dir.path(); }, {}};
+        const auto folders = std::make_shared<FixedExportFolders>(dir.path());
         DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock,
                                             QStringLiteral("korvel"), folders);
         QSignalSpy exported(&exporter, &DownloadHistoryCsvExporter::exported);
@@ -930,8 +957,7 @@ private Q_SLOTS:
         rows[5000].errorMessage = QString(ListedDownload::kShownTextLimit, QLatin1Char('e'));
         ManagerFixture f(rows);
         QTemporaryDir dir;
-        DownloadHistoryCsvExporter::Folders folders{[&] { return std::optional(dir.path()); }, [&] { return dir.path(); },
-                                                    [&] { return dir.path(); }, {}};
+        const auto folders = std::make_shared<FixedExportFolders>(dir.path());
         const auto held = std::make_shared<HeldStoredRows>();
         auto exporter = std::make_unique<DownloadHistoryCsvExporter>(f.notifier, held, f.downloads.clock,
                                                                      QStringLiteral("korvel"), folders);
@@ -947,8 +973,8 @@ private Q_SLOTS:
     void unwritableFolderFails()
     {
         ManagerFixture f(2);
-        DownloadHistoryCsvExporter::Folders folders{[] { return std::optional(QStringLiteral("/proc/korvel-nowhere")); },
-                                                    [] { return QStringLiteral("/proc"); }, [] { return QStringLiteral("/proc"); }, {}};
+        const auto folders = std::make_shared<FixedExportFolders>(QStringLiteral("/proc/korvel-nowhere"),
+                                                                  QStringLiteral("/proc"), QStringLiteral("/proc"));
         DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders);
         QSignalSpy failed(&exporter, &DownloadHistoryCsvExporter::failed);
         exporter.exportAll();

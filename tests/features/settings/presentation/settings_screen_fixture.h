@@ -22,7 +22,7 @@
 #include "core/update/app_update_check_coordinator.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/data/stored_settings_backup_file.h"
-#include "features/ytdlp/data/recovery/extraction_cache_service.h"
+#include "features/extraction/data/extraction_cache/extraction_cache_service.h"
 #include "support/manual_clock.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "features/extraction/domain/usecases/cached_extraction.h"
 
 #include "core/utils/required_port.h"
+#include "features/extraction/domain/extraction/recent_extractions.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
-#include "features/ytdlp/domain/recent_extractions.h"
 
 namespace korvel {
 

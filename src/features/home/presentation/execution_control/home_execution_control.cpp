@@ -4,9 +4,16 @@
 #include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/executions/domain/execution_notifications.h"
 #include "features/executions/domain/playlist_execution_controls.h"
+#include "features/executions/domain/playlist_execution_starter.h"
+#include "features/home/presentation/execution_control/deletion_history_refresh.h"
+#include "features/home/presentation/execution_control/execution_destination_dialog.h"
+#include "features/home/presentation/execution_control/hero_format_choice.h"
+#include "features/home/presentation/execution_control/home_shown_view.h"
 #include "core/utils/files/file_utils.h"
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/playlists/domain/playlist_removal_plan.h"
@@ -78,6 +85,17 @@ QString controlReadable(const std::exception_ptr& error)
 HomeExecutionControl::HomeExecutionControl(Deps deps)
     : m_deps(std::move(deps))
 {
+    constexpr const char* owner = "HomeExecutionControl";
+    requiredPort(m_deps.executions, owner, "PlaylistExecutionControls");
+    requiredPort(m_deps.sources, owner, "SourceExecutionControls");
+    requiredPort(m_deps.downloads, owner, "DownloadsNotifier");
+    requiredPort(m_deps.heroChoices, owner, "PendingHeroChoices");
+    requiredPort(m_deps.runner, owner, "PlaylistExecutionStarter");
+    requiredPort(m_deps.formatChoice, owner, "HeroFormatChoice");
+    requiredPort(m_deps.notifications, owner, "ExecutionNotifications");
+    requiredPort(m_deps.view, owner, "HomeShownView");
+    requiredPort(m_deps.destinationDialog, owner, "ExecutionDestinationDialog");
+    requiredPort(m_deps.history, owner, "DeletionHistoryRefresh");
 }
 
 HomeExecutionControl::~HomeExecutionControl() { QObject::disconnect(m_downloadsChanged); }
@@ -90,7 +108,7 @@ void HomeExecutionControl::dispose()
 
 HomeExecutionControl::View HomeExecutionControl::view() const
 {
-    return m_disposal.ended() || !m_deps.shownView ? View() : m_deps.shownView();
+    return m_disposal.ended() ? View() : m_deps.view->shownView();
 }
 
 bool HomeExecutionControl::mounted() const { return !view().isNull(); }
@@ -103,8 +121,8 @@ void HomeExecutionControl::log(LogLevel level, const QString& line) const
 
 void HomeExecutionControl::run(const QString& executionId) const
 {
-    if (!m_disposal.ended() && m_deps.runPlaylistExecution)
-        m_deps.runPlaylistExecution(executionId);
+    if (!m_disposal.ended())
+        m_deps.runner->startPlaylistExecution(executionId);
 }
 
 void HomeExecutionControl::reportPlaylistControlRefusals(qint64 succeeded, qint64 failed) const
@@ -314,8 +332,7 @@ QCoro::Task<> HomeExecutionControl::removePlaylistExecution(QString executionId,
     const auto self = shared_from_this();
     const auto executions = m_deps.executions;
     const auto downloads = m_deps.downloads;
-    const std::function<QCoro::Task<>()> refresh =
-        m_deps.historyRefreshAfterDeletion ? m_deps.historyRefreshAfterDeletion() : nullptr;
+    const auto history = m_deps.history;
     m_deps.heroChoices->remove(executionId);
     auto linking = executions->getLinkedDownloadIds(executionId);
     const QList<qint64> linked = co_await std::move(linking);
@@ -334,10 +351,8 @@ QCoro::Task<> HomeExecutionControl::removePlaylistExecution(QString executionId,
     }
     auto removing = executions->deleteExecution(executionId);
     co_await std::move(removing);
-    if (refresh) {
-        auto refreshing = refresh();
-        co_await std::move(refreshing);
-    }
+    auto refreshing = history->refreshAfterDeletion();
+    co_await std::move(refreshing);
 }
 
 QCoro::Task<> HomeExecutionControl::retryPlaylistExecutionForCurrentState(QString executionId)
@@ -348,10 +363,8 @@ QCoro::Task<> HomeExecutionControl::retryPlaylistExecutionForCurrentState(QStrin
     if (!session)
         co_return;
     if (session->state == ExecState::awaitingChoice) {
-        if (m_deps.chooseHeroDownloadOptions) {
-            auto choosing = m_deps.chooseHeroDownloadOptions(executionId);
-            co_await std::move(choosing);
-        }
+        auto choosing = m_deps.formatChoice->chooseHeroDownloadOptions(executionId);
+        co_await std::move(choosing);
         co_return;
     }
     switch (session->retryTarget()) {
@@ -525,8 +538,7 @@ QCoro::Task<> HomeExecutionControl::changeDestinationOrThrow(QString executionId
     const std::shared_ptr<HomeLibraryServices> library = m_deps.library;
     auto reading = m_deps.executions->getSession(executionId);
     const std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
-    if (!session || !session->createFolder || session->organizationState != QLatin1String("needs_attention") || !library
-        || !m_deps.chooseLibraryDestination)
+    if (!session || !session->createFolder || session->organizationState != QLatin1String("needs_attention") || !library)
         co_return;
     const QString root = library->libraryRoot().trimmed();
     std::optional<QString> initial;
@@ -535,7 +547,7 @@ QCoro::Task<> HomeExecutionControl::changeDestinationOrThrow(QString executionId
         const Result<std::optional<QString>> found = co_await std::move(resolving);
         initial = found.dataOrNull().value_or(std::nullopt);
     }
-    auto choosing = m_deps.chooseLibraryDestination(view(), initial);
+    auto choosing = m_deps.destinationDialog->chooseLibraryDestination(view(), initial);
     const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
     if (!mounted() || !choice)
         co_return;
@@ -591,12 +603,10 @@ QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(DownloadRecords 
     co_await std::move(applying);
     if (!life)
         co_return;
-    if (m_deps.publishPendingNotifications) {
-        auto publishing = m_deps.publishPendingNotifications();
-        co_await std::move(publishing);
-        if (!life)
-            co_return;
-    }
+    auto publishing = m_deps.notifications->publishPending();
+    co_await std::move(publishing);
+    if (!life)
+        co_return;
     auto reading = executions->getRecoverableSessions();
     const QList<PlaylistExecutionSession> sessions = co_await std::move(reading);
     for (const PlaylistExecutionSession& session : sessions)

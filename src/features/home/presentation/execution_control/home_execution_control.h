@@ -4,6 +4,7 @@
 #include "features/download_model/domain/entities/download_status.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_list/presentation/download_feedback.h"
+#include "features/home/presentation/execution_control/failed_items_retry.h"
 #include "features/home/presentation/execution_control/implied_item_states.h"
 #include "features/library/domain/library_destination_choice.h"
 #include "features/playlists/domain/playlist_execution_item.h"
@@ -14,15 +15,20 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSet>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
 
+class DeletionHistoryRefresh;
 class DownloadsNotifier;
+class ExecutionDestinationDialog;
+class ExecutionNotifications;
+class HeroFormatChoice;
+class HomeShownView;
 class PendingHeroChoices;
 class PlaylistExecutionControls;
+class PlaylistExecutionStarter;
 class SourceExecutionControls;
 struct DownloadEntity;
 struct HomeLibraryServices;
@@ -33,39 +39,37 @@ struct HomeLibraryServices;
 // not be made, and the items kept in step with their downloads. Downloads
 // that refuse a control are counted, kept on the execution and reported.
 // Whatever sets an execution going again hands it to the runner.
-class HomeExecutionControl final : public std::enable_shared_from_this<HomeExecutionControl> {
+class HomeExecutionControl final : public FailedItemsRetry, public std::enable_shared_from_this<HomeExecutionControl> {
 public:
     using View = QPointer<QObject>;
     using ItemState = PlaylistExecutionItemState;
+    // Every port is required: a missing one throws std::invalid_argument naming it.
     struct Deps {
         std::shared_ptr<PlaylistExecutionControls> executions;
         std::shared_ptr<SourceExecutionControls> sources;
         std::shared_ptr<DownloadsNotifier> downloads;
         std::shared_ptr<PendingHeroChoices> heroChoices;
         // Sets the execution going; the runner waits for its own work.
-        std::function<void(const QString& executionId)> runPlaylistExecution;
+        std::shared_ptr<PlaylistExecutionStarter> runner;
         // The choice sheet of an execution that waits for the user's format.
-        std::function<QCoro::Task<>(QString executionId)> chooseHeroDownloadOptions;
+        std::shared_ptr<HeroFormatChoice> formatChoice;
         // Shows the execution notifications waiting in the outbox.
-        std::function<QCoro::Task<>()> publishPendingNotifications;
-        // The home screen while it is shown, else none.
-        std::function<View()> shownView;
+        std::shared_ptr<ExecutionNotifications> notifications;
+        std::shared_ptr<HomeShownView> view;
         DownloadFeedback feedback;
         // The brand files downloads into a library whose root must be
         // confirmed; `library` is then bound.
         bool requiresLibraryRoot = false;
         std::shared_ptr<HomeLibraryServices> library;
         // The library destination dialog without the computer folder
-        // choice, opened on the given collection; none when dismissed.
-        std::function<QCoro::Task<std::optional<LibraryDestinationChoice>>(View, std::optional<QString> initial)>
-            chooseLibraryDestination;
-        // The history's refresh after a deletion while its controller lives.
-        std::function<std::function<QCoro::Task<>()>()> historyRefreshAfterDeletion;
+        // choice, for a new destination of the library folder.
+        std::shared_ptr<ExecutionDestinationDialog> destinationDialog;
+        std::shared_ptr<DeletionHistoryRefresh> history;
         RuntimeLog log;
     };
 
     explicit HomeExecutionControl(Deps deps);
-    ~HomeExecutionControl();
+    ~HomeExecutionControl() override;
 
     QCoro::Task<> pausePlaylistExecution(QString executionId);
     QCoro::Task<> resumePlaylistExecution(QString executionId);
@@ -75,7 +79,7 @@ public:
     QCoro::Task<> retryPlaylistExecutionForCurrentState(QString executionId);
     QCoro::Task<> retryPlaylistExecution(QString executionId);
     QCoro::Task<> retryPlaylistExecutionCancelledItems(QString executionId);
-    QCoro::Task<> retryPlaylistExecutionFailedItems(QString executionId);
+    QCoro::Task<> retryPlaylistExecutionFailedItems(QString executionId) override;
     QCoro::Task<> retryPlaylistExecutionItem(QString executionId, QString videoId);
     QCoro::Task<> changePlaylistExecutionDestination(QString executionId);
     QCoro::Task<> reconcilePlaylistExecutions(DownloadRecords downloads);

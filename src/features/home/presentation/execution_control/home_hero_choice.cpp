@@ -3,10 +3,15 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/utils/process/latch.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/entities/video_info.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/executions/domain/playlist_execution_controls.h"
+#include "features/executions/domain/playlist_execution_starter.h"
+#include "features/home/presentation/execution_control/home_shown_view.h"
+#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/url_intake/presentation/batch_item_planning.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
 
 namespace korvel {
 
@@ -14,10 +19,19 @@ HomeHeroChoice::HomeHeroChoice(Deps deps)
     : m_deps(std::move(deps))
     , m_tail(std::make_shared<Latch>())
 {
+    constexpr const char* owner = "HomeHeroChoice";
+    requiredPort(m_deps.executions, owner, "PlaylistExecutionControls");
+    requiredPort(m_deps.choices, owner, "PendingHeroChoices");
+    requiredPort(m_deps.view, owner, "HomeShownView");
+    requiredPort(m_deps.prompter, owner, "HomeDownloadPrompter");
+    requiredPort(m_deps.planning, owner, "BatchItemPlanning");
+    requiredPort(m_deps.runner, owner, "PlaylistExecutionStarter");
     m_tail->open();
 }
 
 HomeHeroChoice::~HomeHeroChoice() = default;
+
+bool HomeHeroChoice::mounted() const { return !m_deps.view->shownView().isNull(); }
 
 QCoro::Task<BatchDownloadPlan> HomeHeroChoice::planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset)
 {
@@ -27,8 +41,8 @@ QCoro::Task<BatchDownloadPlan> HomeHeroChoice::planHeroPresetDownload(VideoInfo 
         const auto live = weak.lock();
         return live && live->mounted();
     };
-    auto planning =
-        m_deps.planBatchDownloadDecision(std::move(info), stillMounted, 0, false, ActivePresetState::automaticFor(preset));
+    auto planning = m_deps.planning->planBatchDownloadDecision(std::move(info), stillMounted, 0, false,
+                                                              ActivePresetState::automaticFor(preset));
     co_return co_await std::move(planning);
 }
 
@@ -75,8 +89,8 @@ QCoro::Task<> HomeHeroChoice::handleChoice(QString executionId)
             wakeHeroChoice(executionId);
         co_return;
     }
-    auto showing = m_deps.chooseDownloadConfig(pending->info, PlatformDetector::detectPlatform(session->sourceUrl),
-                                               pending->preset);
+    auto showing = m_deps.prompter->chooseDownloadConfig(
+        pending->info, PlatformDetector::detectPlatform(session->sourceUrl), pending->preset, 0);
     const std::optional<DownloadConfig> config = co_await std::move(showing);
     if (!mounted() || !config || config->selectedQualities.isEmpty())
         co_return;
@@ -103,8 +117,7 @@ QCoro::Task<> HomeHeroChoice::dropChoiceOfEndedExecution(QString executionId)
 void HomeHeroChoice::wakeHeroChoice(const QString& executionId) const
 {
     try {
-        if (m_deps.runPlaylistExecution)
-            m_deps.runPlaylistExecution(executionId);
+        m_deps.runner->startPlaylistExecution(executionId);
     } catch (...) {
         if (m_deps.log)
             m_deps.log(LogLevel::error, QStringLiteral("[Hero choice] Resume failed for ") + executionId

@@ -2,50 +2,51 @@
 
 #include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/services/runtime_log.h"
+#include "features/home/presentation/execution_control/hero_format_choice.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/domain/batch_download_plan.h"
 
 #include <QCoroTask>
 #include <QSet>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
 
+class BatchItemPlanning;
+class HomeDownloadPrompter;
+class HomeShownView;
 class Latch;
 class PendingHeroChoices;
 class PlaylistExecutionControls;
+class PlaylistExecutionStarter;
 struct VideoInfo;
 
 // The format choice of an automatic single start whose preset matched
 // nothing: the execution waits until the user picks one in the quick
 // download sheet, then prepares its item again with that plan. Sheets open
 // one at a time, in the order they were asked for.
-class HomeHeroChoice final : public std::enable_shared_from_this<HomeHeroChoice> {
+class HomeHeroChoice final : public HeroFormatChoice, public std::enable_shared_from_this<HomeHeroChoice> {
 public:
-    using ContinueTest = std::function<bool()>;
+    // Every port is required: a missing one throws std::invalid_argument naming it.
     struct Deps {
         std::shared_ptr<PlaylistExecutionControls> executions;
         std::shared_ptr<PendingHeroChoices> choices;
         // The home screen is shown now: state read when asked, not a guard.
-        ContinueTest mounted;
-        // The quick download sheet for the media, starting from the preset;
-        // none when it was closed without a choice.
-        std::function<QCoro::Task<std::optional<DownloadConfig>>(VideoInfo, VideoPlatform, FormatPresetExtended)>
-            chooseDownloadConfig;
-        // The home flow's planning of one batch item: media, continue test,
-        // remaining count, whether it may ask, the preset in force.
-        std::function<QCoro::Task<BatchDownloadPlan>(VideoInfo, ContinueTest, int, bool, ActivePresetState)>
-            planBatchDownloadDecision;
-        std::function<void(const QString& executionId)> runPlaylistExecution;
+        std::shared_ptr<HomeShownView> view;
+        // Shows the quick download sheet for the media, starting from the preset.
+        std::shared_ptr<HomeDownloadPrompter> prompter;
+        // The home flow's planning of one batch item.
+        std::shared_ptr<BatchItemPlanning> planning;
+        // Sets the execution going again once its item has a plan.
+        std::shared_ptr<PlaylistExecutionStarter> runner;
         RuntimeLog log;
     };
 
     explicit HomeHeroChoice(Deps deps);
-    ~HomeHeroChoice();
+    ~HomeHeroChoice() override;
 
-    QCoro::Task<> chooseHeroDownloadOptions(QString executionId);
+    QCoro::Task<> chooseHeroDownloadOptions(QString executionId) override;
     // The item planned against its preset alone, never asking the user.
     QCoro::Task<BatchDownloadPlan> planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset);
 
@@ -53,7 +54,7 @@ private:
     QCoro::Task<> handleChoice(QString executionId);
     QCoro::Task<> dropChoiceOfEndedExecution(QString executionId);
     void wakeHeroChoice(const QString& executionId) const;
-    bool mounted() const { return m_deps.mounted && m_deps.mounted(); }
+    bool mounted() const;
 
     Deps m_deps;
     QSet<QString> m_inProgress;

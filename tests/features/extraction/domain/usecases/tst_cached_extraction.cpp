@@ -1,6 +1,6 @@
 #include "extraction_fakes.h"
+#include "features/extraction/domain/extraction/recent_extractions.h"
 #include "features/extraction/domain/usecases/cached_extraction.h"
-#include "features/ytdlp/domain/recent_extractions.h"
 #include "support/missing_port.h"
 #include "support/test_registry.h"
 

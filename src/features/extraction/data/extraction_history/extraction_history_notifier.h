@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/providers/state_notifier.h"
+#include "features/download_model/domain/entities/video_preview.h"
+#include "features/extraction/data/extraction_cache/cache_entry.h"
+#include "features/extraction/data/extraction_history/extraction_history_ports.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class ExtractionCache;
+class ExtractionCacheService;
+
+// Something of the result can still be downloaded: a quality, or a gallery
+// resource with a locator.
+bool hasDownloadableExtractionMedia(const VideoInfo& info);
+// The entries that came from the clipboard, in history order.
+QList<CacheEntry> clipboardExtractionHistoryEntries(const QList<CacheEntry>& entries);
+// The placeholder result remembered for a copied URL.
+VideoInfo clipboardPlaceholder(const QString& url);
+QString clipboardPlaceholderTitle(const QString& url);
+
+// The history as last published; each publication is a new revision, so
+// listeners never compare the entries themselves.
+struct ExtractionHistoryState {
+    QList<CacheEntry> entries;
+    quint64 revision = 0;
+    bool operator==(const ExtractionHistoryState& other) const { return revision == other.revision; }
+};
+
+// Recent extraction results and clipboard URLs, newest first: the first
+// place to look before extracting a URL again (memory, then the disk cache).
+class ExtractionHistoryNotifier final : public StateNotifier<ExtractionHistoryState> {
+    Q_OBJECT
+public:
+    // Throws std::invalid_argument naming a missing collaborator.
+    ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache,
+                              std::shared_ptr<YouTubeResultParity> youtubeParity,
+                              std::shared_ptr<ExtractionDiskCache> diskCache,
+                              std::shared_ptr<ExtractionHistoryLog> log, QObject* parent = nullptr);
+
+    QCoro::Task<> ensureInitialized();
+    QCoro::Task<> addExtraction(QString url, VideoInfo info);
+    QCoro::Task<std::optional<VideoInfo>> getCachedAsync(QString url);
+    QCoro::Task<> rememberClipboardUrl(QString url);
+    QCoro::Task<> rememberClipboardPreview(VideoPreview preview);
+    QCoro::Task<> keepItemAfterDownload(QString url);
+    QCoro::Task<bool> removeItems(QStringList urls);
+    QCoro::Task<bool> removeItem(QString url);
+    void refresh();
+
+private:
+    using Mutation = std::function<QCoro::Task<bool>(std::shared_ptr<ExtractionCache>, QString url)>;
+    // Stores through `mutation` for the trimmed URL (nothing for a blank one)
+    // and publishes the history when the store changed.
+    QCoro::Task<> storeForUrl(QString url, Mutation mutation);
+    QCoro::Task<> load();
+    QCoro::Task<bool> isReusable(VideoInfo info);
+    std::shared_ptr<ExtractionCacheService> diskCache();
+
+    std::shared_ptr<ExtractionCache> m_cache;
+    std::shared_ptr<YouTubeResultParity> m_youtubeParity;
+    std::shared_ptr<ExtractionDiskCache> m_diskCacheSource;
+    std::shared_ptr<ExtractionCacheService> m_diskCache;
+    std::shared_ptr<ExtractionHistoryLog> m_log;
+    bool m_initialized = false;
+};
+
+} // namespace korvel
