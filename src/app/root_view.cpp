@@ -77,7 +77,7 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
-#include "features/shell/presentation/shell_pausable_work.h"
+#include "features/shell/presentation/app_scaffold_stores.h"
 #include "features/shell/presentation/shell_download_work.h"
 #include "features/shell/presentation/shell_notifications.h"
 #include "features/shell/wiring/shell_container_ports.h"
@@ -368,7 +368,7 @@ void RootView::createShell(ProviderContainer& container)
     createPlayback(container);
     std::shared_ptr<ShellNotifications> notifications = m_desktop->prepareShellNotifications();
     ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
-                     ShellPausableWork::fromContainer(container), videoSurfacesOf(m_playback),
+                     pausableWorkFromContainer(container), videoSurfacesOf(m_playback),
                      m_desktop->shellWindow(), processEndFromContainer(container),
                      conversionsFromContainer(container), m_desktop->shellTray()};
     ports.notifications = std::move(notifications);
@@ -376,7 +376,8 @@ void RootView::createShell(ProviderContainer& container)
     ports.downloadWork = std::move(downloadWork);
     ports.executionRuns = executionRunsFromContainer(container);
     ports.batchSelection = homeBatchSelection(container);
-    m_shell = new AppScaffoldState(container, std::move(ports), m_engine.get());
+    m_shell = new AppScaffoldState(container, std::make_unique<const AppScaffoldState::Stores>(container),
+                                   std::move(ports), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the
     // shell flushes within its limit and the process ends.

@@ -5,6 +5,7 @@
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
 #include "features/library/presentation/library_download_destination.h"
+#include "features/settings/data/stored_active_preset.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "library_fixture.h"
@@ -31,8 +32,8 @@ struct CommitFixture : LibraryFixture {
         collection = std::make_shared<DownloadCollectionDestinationNotifier>(
             DownloadCollectionDestinationNotifier::Deps{store, std::make_shared<LibraryCollectionWatch>(db), root,
                                                         [](const QString& key) { return key; }});
-        presets = ActivePresetController::restore(std::make_shared<SettingsStore>(), store,
-                                                  canonicalBuiltinPresets());
+        presets = ActivePresetController::restore(
+            std::make_shared<SettingsStore>(), std::make_shared<StoredActivePresetKeys>(store), canonicalBuiltinPresets());
         music = create(QStringLiteral("Music"));
         old = create(QStringLiteral("Old"));
         waitTask(collection->commit(old.id));

@@ -5,6 +5,7 @@
 #include "core/utils/process/latch.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/shell/presentation/app_scaffold_stores.h"
 #include "features/shell/presentation/self_update_port.h"
 #include "features/shell/presentation/shell_batch_selection.h"
 #include "features/shell/presentation/shell_conversions.h"
@@ -12,13 +13,14 @@
 #include "features/shell/presentation/shell_execution_runs.h"
 #include "features/shell/presentation/shell_native_engine.h"
 #include "features/shell/presentation/shell_notifications.h"
-#include "features/shell/presentation/shell_pausable_work.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_ports.h"
 #include "features/shell/presentation/shell_tray.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_window.h"
+#include "features/shell/presentation/update_pausable_work.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
+#include "features/shell/wiring/shell_container_ports.h"
 
 #include <QStringList>
 #include <functional>
@@ -255,7 +257,7 @@ inline ShellPorts testShellPorts(ProviderContainer& container,
 {
     return {std::move(update),
             std::move(ready),
-            ShellPausableWork::fromContainer(container),
+            pausableWorkFromContainer(container),
             std::move(video),
             std::move(window),
             std::move(end),
@@ -266,6 +268,14 @@ inline ShellPorts testShellPorts(ProviderContainer& container,
             std::make_shared<FakeDownloadWork>(container),
             std::make_shared<FakeExecutionRuns>(),
             std::make_shared<FakeBatchSelection>()};
+}
+
+// A shell over `container` that reads the container's values as the
+// application's does.
+inline std::unique_ptr<AppScaffoldState> makeTestShell(ProviderContainer& container, ShellPorts ports)
+{
+    return std::make_unique<AppScaffoldState>(container, std::make_unique<const AppScaffoldState::Stores>(container),
+                                              std::move(ports));
 }
 
 } // namespace korvel::test

@@ -161,7 +161,7 @@ struct ShellFixture : ShellContainer {
         : ShellContainer(std::move(rows), std::move(settings))
         , recorded(std::move(given))
     {
-        shell = std::make_unique<AppScaffoldState>(*container, recorded->portsOver(*container));
+        shell = makeTestShell(*container, recorded->portsOver(*container));
         shell->setHomeState(&home);
         shell->start();
     }
@@ -216,7 +216,7 @@ struct CaptureShellFixture : ShellFixture {
     explicit CaptureShellFixture(QList<DownloadEntity> rows = {}) : ShellFixture(std::move(rows))
     {
         container->read(floatingWindowProvider).window = popup;
-        shell = std::make_unique<AppScaffoldState>(*container, recorded->portsOver(*container));
+        shell = makeTestShell(*container, recorded->portsOver(*container));
         shell->setHomeState(&home);
         shell->start();
         shell->setHomeScreen(&view);
@@ -536,7 +536,7 @@ private Q_SLOTS:
             explicit ConnectedShell(std::shared_ptr<ConnectivityService> connectivity)
                 : ShellContainer({}, {}, {downloadConnectivityProvider.overrideWithShared(std::move(connectivity))})
             {
-                shell = std::make_unique<AppScaffoldState>(*container, recorded->portsOver(*container));
+                shell = makeTestShell(*container, recorded->portsOver(*container));
                 shell->start();
             }
             ~ConnectedShell() { shell.reset(); }
@@ -822,7 +822,7 @@ private Q_SLOTS:
         default: ports.batchSelection.reset(); break;
         }
         try {
-            AppScaffoldState shell(*c.container, std::move(ports));
+            const auto shell = makeTestShell(*c.container, std::move(ports));
             QFAIL("the shell was built without a port");
         } catch (const std::invalid_argument& error) {
             QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
@@ -852,7 +852,7 @@ private Q_SLOTS:
         WebsiteDownloadDeepLinkMailbox& links = f.container->read(pendingWebsiteDownloadDeepLinkProvider);
         const auto unusable = [] { return WebsiteDownloadDeepLinkRequest::fromUri(Uri::parse(QStringLiteral("korvel://download?url=notalink"))); };
         links.put(unusable());
-        f.shell = std::make_unique<AppScaffoldState>(*f.container, f.recorded->portsOver(*f.container));
+        f.shell = makeTestShell(*f.container, f.recorded->portsOver(*f.container));
         f.shell->setHomeState(&f.home);
         f.shell->setHomeScreen(&f.home);
         f.shell->start();

@@ -95,7 +95,7 @@ struct StoredDownloadsShell : ShellContainer {
         update->mandatory = true;
         ShellPorts ports = testShellPorts(*container, update);
         ports.downloadWork = downloadWorkFromContainer(*container);
-        shell = std::make_unique<AppScaffoldState>(*container, std::move(ports));
+        shell = makeTestShell(*container, std::move(ports));
         shell->start();
     }
     // A running row, added once the downloads have settled what an earlier

@@ -38,7 +38,7 @@ private Q_SLOTS:
     void theShellHandsFollowedUploadsToTheHomeScreen()
     {
         ShellContainer c;
-        auto shell = std::make_unique<AppScaffoldState>(*c.container, testShellPorts(*c.container));
+        auto shell = makeTestShell(*c.container, testShellPorts(*c.container));
         auto& slot = c.container->read(followingAutoAdmissionProvider);
         shell->start();
         QVERIFY(!slot.state().entry);
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void aShellLeavesAnotherShellsEntryInPlace()
     {
         ShellContainer c;
-        auto shell = std::make_unique<AppScaffoldState>(*c.container, testShellPorts(*c.container));
+        auto shell = makeTestShell(*c.container, testShellPorts(*c.container));
         auto& slot = c.container->read(followingAutoAdmissionProvider);
         shell->start();
         QTRY_VERIFY(slot.state().entry);

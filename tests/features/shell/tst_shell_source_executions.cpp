@@ -72,7 +72,7 @@ struct ExecutionShell : ShellContainer {
         ports.downloadWork = work;
         ports.executionRuns = runs;
         ports.nativeEngine = engine;
-        shell = std::make_unique<AppScaffoldState>(*container, std::move(ports));
+        shell = makeTestShell(*container, std::move(ports));
         if (withHome)
             shell->setHomeScreen(&home);
         shell->start();

@@ -91,7 +91,7 @@ struct ShellView : ShellContainer {
     ShellView(QSize size, bool dark, QList<DownloadEntity> rows = {}, const QByteArray& source = root)
         : ShellContainer(std::move(rows), {{QStringLiteral("settings_theme_mode"), text(dark ? "dark" : "light")}})
     {
-        shell = std::make_unique<AppScaffoldState>(*container, testShellPorts(*container));
+        shell = makeTestShell(*container, testShellPorts(*container));
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         const QString file = dir.filePath(QStringLiteral("Root.qml"));
         QFile out(file);

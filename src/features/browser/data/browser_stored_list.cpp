@@ -55,12 +55,16 @@ BrowserBookmarkService::BrowserBookmarkService(std::shared_ptr<PreferenceStore> 
 {
 }
 
-const Provider<BrowserHistoryService> browserHistoryServiceProvider(
-    QStringLiteral("browserHistoryServiceProvider"),
-    [](ProviderRef& ref) { return std::make_shared<BrowserHistoryService>(ref.watchShared(sharedPreferencesProvider)); });
+const Provider<ClearableBrowserList> browserHistoryListProvider(
+    QStringLiteral("browserHistoryListProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<ClearableBrowserList>(
+            std::make_shared<BrowserHistoryService>(ref.watchShared(sharedPreferencesProvider)));
+    });
 
-const Provider<BrowserBookmarkService> browserBookmarkServiceProvider(
-    QStringLiteral("browserBookmarkServiceProvider"),
-    [](ProviderRef& ref) { return std::make_shared<BrowserBookmarkService>(ref.watchShared(sharedPreferencesProvider)); });
+const Provider<ClearableBrowserList> browserBookmarkListProvider(
+    QStringLiteral("browserBookmarkListProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<ClearableBrowserList>(
+            std::make_shared<BrowserBookmarkService>(ref.watchShared(sharedPreferencesProvider)));
+    });
 
 } // namespace korvel

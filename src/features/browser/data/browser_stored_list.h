@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
 #include "core/storage/preferences/refusal_safe_preferences.h"
+#include "features/browser/domain/clearable_browser_list.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -17,13 +17,10 @@ class PreferenceStore;
 // under one key. The entries are the browser's own; here they are read,
 // published as the state and cleared. A stored value that is no JSON array
 // reads as an empty list.
-class BrowserStoredList : public StateNotifier<QJsonArray> {
+class BrowserStoredList : public StateNotifier<QJsonArray>, public ClearableBrowserList {
     Q_OBJECT
 public:
-    // Empties the list and stores the empty list. True once stored, and at
-    // once when the list was empty; false when the store refused, the list
-    // then being read back from the store's last accepted copy.
-    QCoro::Task<bool> clearAll();
+    QCoro::Task<bool> clearAll() override;
 
 protected:
     BrowserStoredList(std::shared_ptr<PreferenceStore> preferences, QString key, QObject* parent);
@@ -48,8 +45,5 @@ class BrowserBookmarkService final : public BrowserStoredList {
 public:
     explicit BrowserBookmarkService(std::shared_ptr<PreferenceStore> preferences, QObject* parent = nullptr);
 };
-
-extern const Provider<BrowserHistoryService> browserHistoryServiceProvider;
-extern const Provider<BrowserBookmarkService> browserBookmarkServiceProvider;
 
 } // namespace korvel

@@ -505,7 +505,7 @@ AdvancedDefaultsModel::show(QPointer<QObject> context, std::shared_ptr<ActivePre
 {
     std::shared_ptr<ActivePresetController> controller = appController;
     if (initialConfig) {
-        controller = ActivePresetController::transient(*initialConfig, nullptr, appController->state().useManualMode);
+        controller = ActivePresetController::transient(*initialConfig, appController->state().useManualMode);
     }
     DialogModelPtr<AdvancedDefaultsModel> model(
         new AdvancedDefaultsModel(controller, std::move(settings), ffmpegAvailable, desktopLocation(), {},

@@ -22,7 +22,7 @@ OptionSelect batchOptionsSelect(const QString& value, const QList<OptionsRules::
 } // namespace
 
 BatchDownloadOptionsModel::BatchDownloadOptionsModel(const FormatPresetExtended& preset, QObject* parent)
-    : DialogModel(parent), m_controller(ActivePresetController::transient(preset, nullptr, false))
+    : DialogModel(parent), m_controller(ActivePresetController::transient(preset, false))
 {
     connect(m_controller.get(), &ActivePresetController::stateChanged, this, &BatchDownloadOptionsModel::changed);
 }

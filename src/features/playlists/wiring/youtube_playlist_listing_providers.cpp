@@ -8,7 +8,7 @@
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/youtube_watch_url.h"
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
-#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/domain/browser_cookie_source.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/domain/stored_proxy_snapshot.h"
@@ -103,7 +103,7 @@ public:
     AppPlaylistListingSource(RepositoryValue repository, std::shared_ptr<CookieLeases> cookieLeases,
                              std::shared_ptr<YtDlpDataSource> ytdlp,
                              std::shared_ptr<ClipboardPreviewCoordinator> previews,
-                             std::shared_ptr<BrowserCookieImportService> browsers,
+                             std::shared_ptr<BrowserCookieSource> browsers,
                              std::shared_ptr<ProxySource> proxy)
         : m_repositoryValue(repository)
         , m_cookieLeases(std::move(cookieLeases))
@@ -142,7 +142,7 @@ private:
     RepositoryCache m_repository = std::make_shared<std::optional<YouTubePlaylistRepository>>();
     std::shared_ptr<YtDlpDataSource> m_ytdlp;
     std::shared_ptr<ClipboardPreviewCoordinator> m_previews;
-    std::shared_ptr<BrowserCookieImportService> m_browsers;
+    std::shared_ptr<BrowserCookieSource> m_browsers;
     std::shared_ptr<ProxySource> m_proxy;
 };
 
@@ -152,8 +152,8 @@ const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider(
     u"youtubePlaylistProvider"_s, [](ProviderRef& ref) {
         // The container outlives what it builds.
         ProviderContainer* container = &ref.container();
-        const std::shared_ptr<BrowserCookieImportService> browsers =
-            ref.readShared(browserCookieImportServiceProvider);
+        const std::shared_ptr<BrowserCookieSource> browsers =
+            ref.readShared(browserCookieSourceProvider);
         auto source = std::make_shared<AppPlaylistListingSource>(
             RepositoryValue(*container, youtubePlaylistRepositoryProvider),
             std::make_shared<WebViewCookieLeases>(ref.watchShared(freshCookieLeasesProvider), browsers),

@@ -2,7 +2,6 @@
 
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/domain/settings_catalog.h"
-#include "core/utils/enum_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,11 +10,6 @@
 namespace korvel {
 
 namespace {
-constexpr EnumNameTable<BrowserType, 8> browserNames{"chrome", "firefox", "edge",     "safari",
-                                                  "brave",  "opera",   "chromium", "vivaldi"};
-constexpr EnumNameTable<BrowserType, 8> browserLabels{"Google Chrome", "Firefox", "Microsoft Edge", "Safari",
-                                                   "Brave",         "Opera",   "Chromium",       "Vivaldi"};
-
 enum class Base { config, home };
 struct ProfileFolder {
     BrowserType browser;
@@ -58,19 +52,6 @@ bool hasProfile(BrowserType browser, const QString& folder) {
     });
 }
 } // namespace
-
-QString ytdlpName(BrowserType browser) {
-    return enumName(browserNames, browser);
-}
-QString label(BrowserType browser) {
-    return enumName(browserLabels, browser);
-}
-
-std::optional<BrowserType> browserTypeFromString(const std::optional<QString>& text) {
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    return enumFromName<BrowserType>(browserNames, *text);
-}
 
 BrowserCookieImportService::BrowserCookieImportService(std::shared_ptr<PreferenceStore> store,
                                                        Environment environment)

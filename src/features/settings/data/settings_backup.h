@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "features/settings/domain/settings_backup_file.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -9,14 +10,6 @@
 namespace korvel {
 
 class PreferenceStore;
-
-struct SettingsRestoreResult {
-    bool downloadPathSkipped = false;
-    int written = 0;
-    // Every folder of the backup that was not taken (the download folder, a
-    // preset's save location), as the backup wrote it, for the message.
-    QStringList refusedFolders;
-};
 
 // Moves the portable settings between installations through a JSON file.
 class SettingsBackup final {

@@ -9,19 +9,11 @@
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/settings_store.h"
 
+#include <stdexcept>
+
 namespace korvel {
 
 namespace K = Settings;
-
-FormatPresetExtended findPresetOrDefault(const QList<FormatPresetExtended>& presets, const QString& id) {
-    for (const auto& preset : presets)
-        if (preset.id == id)
-            return preset;
-    for (const auto& preset : presets)
-        if (preset.id == defaultPresetId)
-            return preset;
-    return defaultBuiltinPreset();
-}
 
 ActivePresetState storedActivePreset(const PreferenceStore& store, const QList<FormatPresetExtended>& presets) {
     std::optional<QString> storedId;
@@ -96,6 +88,31 @@ QCoro::Task<> writeCurrentConfig(std::shared_ptr<SettingsStore> held, std::share
         held->setActivePreset(std::move(back));
     }
     stored.dataOrThrow();
+}
+
+StoredActivePresetKeys::StoredActivePresetKeys(std::shared_ptr<PreferenceStore> store)
+    : m_store(store ? std::move(store)
+                    : throw std::invalid_argument("The active preset's keys need a preference store")) {}
+
+ActivePresetState StoredActivePresetKeys::stored(const QList<FormatPresetExtended>& presets) const {
+    return storedActivePreset(*m_store, presets);
+}
+
+QCoro::Task<> StoredActivePresetKeys::writeCurrentConfig(std::shared_ptr<SettingsStore> held,
+                                                         FormatPresetExtended config) {
+    return korvel::writeCurrentConfig(std::move(held), m_store, std::move(config));
+}
+
+QCoro::Task<> StoredActivePresetKeys::writeManualMode(bool manual) {
+    return requirePreferenceWrite(m_store->setBool(K::useManualMode, manual), K::useManualMode);
+}
+
+QCoro::Task<bool> StoredActivePresetKeys::writeActivePresetId(QString id) {
+    return m_store->setString(K::activePresetId, id);
+}
+
+QCoro::Task<bool> StoredActivePresetKeys::forgetCurrentConfig() {
+    return m_store->remove(K::currentConfig);
 }
 
 } // namespace korvel

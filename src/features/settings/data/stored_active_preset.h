@@ -1,7 +1,6 @@
 #pragma once
 
-#include "features/settings/domain/active_preset_state.h"
-#include "features/settings/domain/format_preset.h"
+#include "features/settings/domain/active_preset_keys.h"
 
 #include <memory>
 #include <qcorotask.h>
@@ -10,9 +9,6 @@ namespace korvel {
 
 class PreferenceStore;
 class SettingsStore;
-
-// The first preset with the id, else the list's default, else the built-in default.
-FormatPresetExtended findPresetOrDefault(const QList<FormatPresetExtended>& presets, const QString& id);
 
 // The active preset as its keys hold it: the stored id looked up in the
 // presets (a first start takes the default preset with automatic codecs),
@@ -28,5 +24,20 @@ QCoro::Task<> writeCurrentConfig(std::shared_ptr<SettingsStore> held, std::share
 
 // Throws the store's refusal of the key's write.
 QCoro::Task<> requirePreferenceWrite(QCoro::Task<bool> write, QString key);
+
+// The active preset's keys in the preference store.
+class StoredActivePresetKeys final : public ActivePresetKeys {
+public:
+    explicit StoredActivePresetKeys(std::shared_ptr<PreferenceStore> store);
+
+    ActivePresetState stored(const QList<FormatPresetExtended>& presets) const override;
+    QCoro::Task<> writeCurrentConfig(std::shared_ptr<SettingsStore> held, FormatPresetExtended config) override;
+    QCoro::Task<> writeManualMode(bool manual) override;
+    QCoro::Task<bool> writeActivePresetId(QString id) override;
+    QCoro::Task<bool> forgetCurrentConfig() override;
+
+private:
+    std::shared_ptr<PreferenceStore> m_store;
+};
 
 } // namespace korvel

@@ -60,4 +60,14 @@ FormatPresetExtended defaultBuiltinPreset() {
     return canonicalBuiltinPresets().at(1);
 }
 
+FormatPresetExtended findPresetOrDefault(const QList<FormatPresetExtended>& presets, const QString& id) {
+    for (const auto& preset : presets)
+        if (preset.id == id)
+            return preset;
+    for (const auto& preset : presets)
+        if (preset.id == defaultPresetId)
+            return preset;
+    return defaultBuiltinPreset();
+}
+
 } // namespace korvel

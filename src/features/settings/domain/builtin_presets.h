@@ -10,5 +10,7 @@ inline const QString defaultPresetId = QStringLiteral("1080p_mp4");
 QList<FormatPresetExtended> canonicalBuiltinPresets();
 // The built-in "1080p_mp4".
 FormatPresetExtended defaultBuiltinPreset();
+// The first preset with the id, else the list's default, else the built-in default.
+FormatPresetExtended findPresetOrDefault(const QList<FormatPresetExtended>& presets, const QString& id);
 
 } // namespace korvel

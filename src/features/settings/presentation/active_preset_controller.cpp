@@ -2,45 +2,43 @@
 
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
-#include "core/storage/preferences/preference_store.h"
-#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "core/utils/async/detach.h"
 
 #include <QPointer>
+#include <stdexcept>
 
 namespace korvel {
-
-namespace K = Settings;
 
 namespace {
 const QString automatic = QStringLiteral("auto");
 } // namespace
 
 ActivePresetController::ActivePresetController(ActivePresetState initial, std::shared_ptr<SettingsStore> held,
-                                               std::shared_ptr<PreferenceStore> store, bool persist,
+                                               std::shared_ptr<ActivePresetKeys> keys, bool persist,
                                                QObject* parent)
     : StateNotifierBase(parent)
     , m_held(std::move(held))
-    , m_store(std::move(store))
+    , m_keys(std::move(keys))
     , m_persist(persist) {
+    if (m_persist && !m_keys)
+        throw std::invalid_argument("A persisting ActivePresetController needs the active preset's keys");
     m_held->setActivePreset(std::move(initial));
     connect(m_held.get(), &SettingsStore::activePresetChanged, this, &StateNotifierBase::stateChanged);
 }
 
 std::unique_ptr<ActivePresetController>
-ActivePresetController::restore(std::shared_ptr<SettingsStore> held, std::shared_ptr<PreferenceStore> store,
+ActivePresetController::restore(std::shared_ptr<SettingsStore> held, std::shared_ptr<ActivePresetKeys> keys,
                                 const QList<FormatPresetExtended>& presets) {
-    return std::make_unique<ActivePresetController>(storedActivePreset(*store, presets), std::move(held),
-                                                    std::move(store), true);
+    ActivePresetState initial = keys->stored(presets);
+    return std::make_unique<ActivePresetController>(std::move(initial), std::move(held), std::move(keys), true);
 }
 
 std::unique_ptr<ActivePresetController>
-ActivePresetController::transient(const FormatPresetExtended& preset, std::shared_ptr<PreferenceStore> store,
-                                  bool useManualMode) {
+ActivePresetController::transient(const FormatPresetExtended& preset, bool useManualMode) {
     return std::make_unique<ActivePresetController>(
-        ActivePresetState{preset.id, preset, preset, useManualMode}, std::make_shared<SettingsStore>(),
-        std::move(store), false);
+        ActivePresetState{preset.id, preset, preset, useManualMode}, std::make_shared<SettingsStore>(), nullptr,
+        false);
 }
 
 QCoro::Task<> ActivePresetController::updateConfig(FormatPresetExtended config) {
@@ -50,7 +48,7 @@ QCoro::Task<> ActivePresetController::updateConfig(FormatPresetExtended config) 
         setState(std::move(next));
         co_return;
     }
-    auto writing = writeCurrentConfig(m_held, m_store, std::move(config));
+    auto writing = m_keys->writeCurrentConfig(m_held, std::move(config));
     co_await std::move(writing);
 }
 
@@ -133,7 +131,7 @@ QCoro::Task<> ActivePresetController::setManualMode(bool manual) {
     setState(std::move(next));
     if (!m_persist || m_retired)
         co_return;
-    auto writing = requirePreferenceWrite(m_store->setBool(K::useManualMode, manual), K::useManualMode);
+    auto writing = m_keys->writeManualMode(manual);
     const Caught<void> written = co_await caught(std::move(writing));
     if (written.isSuccess())
         co_return;
@@ -162,8 +160,8 @@ void ActivePresetController::onPresetListChanged(const QList<FormatPresetExtende
     setState(ActivePresetState{fallback.id, fallback, fallback, state().useManualMode});
     if (m_persist) {
         // Started without waiting: the list change is not held up by the store.
-        detach(m_store->setString(K::activePresetId, fallback.id), this);
-        detach(m_store->remove(K::currentConfig), this);
+        detach(m_keys->writeActivePresetId(fallback.id), this);
+        detach(m_keys->forgetCurrentConfig(), this);
     }
 }
 

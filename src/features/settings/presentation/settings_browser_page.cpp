@@ -3,7 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "features/browser/data/browser_stored_list.h"
+#include "features/browser/domain/clearable_browser_list.h"
 
 #include <stdexcept>
 
@@ -11,8 +11,8 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-SettingsBrowserPage::SettingsBrowserPage(std::shared_ptr<BrowserStoredList> history,
-                                         std::shared_ptr<BrowserStoredList> bookmarks, QObject* parent)
+SettingsBrowserPage::SettingsBrowserPage(std::shared_ptr<ClearableBrowserList> history,
+                                         std::shared_ptr<ClearableBrowserList> bookmarks, QObject* parent)
     : QObject(parent)
     , m_history(std::move(history))
     , m_bookmarks(std::move(bookmarks))
@@ -31,7 +31,7 @@ void SettingsBrowserPage::clearBookmarks()
     detach(clear(m_bookmarks, u"browserSettings.bookmarksCleared"_s), this);
 }
 
-QCoro::Task<> SettingsBrowserPage::clear(std::shared_ptr<BrowserStoredList> list, QString clearedKey)
+QCoro::Task<> SettingsBrowserPage::clear(std::shared_ptr<ClearableBrowserList> list, QString clearedKey)
 {
     const Lifetime life(this);
     auto clearing = list->clearAll();

@@ -7,7 +7,7 @@
 
 namespace korvel {
 
-class BrowserStoredList;
+class ClearableBrowserList;
 
 // The clearing rows of the browser page: the in-app browser's history and
 // its bookmarks, each deleted after the person confirmed it in the view.
@@ -18,19 +18,19 @@ class SettingsBrowserPage final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made for each browser page by SettingsScreenServices")
 public:
-    SettingsBrowserPage(std::shared_ptr<BrowserStoredList> history, std::shared_ptr<BrowserStoredList> bookmarks,
+    SettingsBrowserPage(std::shared_ptr<ClearableBrowserList> history, std::shared_ptr<ClearableBrowserList> bookmarks,
                         QObject* parent = nullptr);
 
     Q_INVOKABLE void clearHistory();
     Q_INVOKABLE void clearBookmarks();
-    QCoro::Task<> clear(std::shared_ptr<BrowserStoredList> list, QString clearedKey);
+    QCoro::Task<> clear(std::shared_ptr<ClearableBrowserList> list, QString clearedKey);
 
 Q_SIGNALS:
     void notice(bool error, const QString& text);
 
 private:
-    std::shared_ptr<BrowserStoredList> m_history;
-    std::shared_ptr<BrowserStoredList> m_bookmarks;
+    std::shared_ptr<ClearableBrowserList> m_history;
+    std::shared_ptr<ClearableBrowserList> m_bookmarks;
 };
 
 } // namespace korvel

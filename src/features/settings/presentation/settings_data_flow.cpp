@@ -1,7 +1,5 @@
 #include "features/settings/presentation/settings_data_flow.h"
 
-#include "core/config/app_constants.h"
-#include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
@@ -10,8 +8,7 @@
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/worker.h"
 #include "features/playback_state/hardware_decode.h"
-#include "features/settings/data/settings_backup.h"
-#include "features/settings/data/startup_migrations.h"
+#include "features/settings/domain/settings_backup_file.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_quality_fallback.h"
 #include "features/settings/presentation/settings_task_queue.h"
@@ -51,7 +48,7 @@ SettingsDataFlow::SettingsDataFlow(std::shared_ptr<SettingsNotifier> settings, S
     , m_ports(std::move(ports))
     , m_queue(std::move(queue))
 {
-    if (!m_settings || !m_queue || !m_ports.preferences || !m_ports.hardwareDecode || !m_ports.qualityFallback ||
+    if (!m_settings || !m_queue || !m_ports.preferences || !m_ports.backup || !m_ports.hardwareDecode || !m_ports.qualityFallback ||
         !m_ports.saveFile || !m_ports.openFile || !m_ports.presetsChanged || !m_ports.clock)
         throw std::invalid_argument("SettingsDataFlow needs the settings, its queue and every port");
 }
@@ -88,11 +85,9 @@ QCoro::Task<> SettingsDataFlow::runExport()
     const Lifetime life(this);
     const SettingsDataPorts ports = m_ports;
     try {
-        const QByteArray file = SettingsBackup::buildFile(AppConstants::appName(), AppConstants::version(),
-                                                          toLocalDateTime(ports.clock->now()),
-                                                          SettingsBackup::exportSettings(*ports.preferences));
-        auto choosing = ports.saveFile(AppLocalizations::tr(u"settingsBackup.export"_s),
-                                       SettingsBackup::suggestedFileName(BrandConfig::current().id()));
+        const QByteArray file = ports.backup->exportFile(toLocalDateTime(ports.clock->now()));
+        auto choosing =
+            ports.saveFile(AppLocalizations::tr(u"settingsBackup.export"_s), ports.backup->suggestedFileName());
         const std::optional<QString> path = co_await std::move(choosing);
         if (!path || !life)
             co_return;
@@ -121,16 +116,14 @@ QCoro::Task<> SettingsDataFlow::runImport()
         const QByteArray bytes = co_await std::move(reading);
         if (!life)
             co_return;
-        const std::optional<Json> backup = SettingsBackup::readFile(bytes);
+        const std::optional<Json> backup = ports.backup->readFile(bytes);
         if (!backup || !backup->is_object()) {
             Q_EMIT failed(AppLocalizations::tr(u"settingsBackup.importError"_s));
             co_return;
         }
         const bool carriesPresets = backup->contains("format_presets") || backup->contains("active_preset_id");
-        auto restoring = SettingsBackup::restore(*ports.preferences, *backup, ports.allowedRoots);
+        auto restoring = ports.backup->restore(*backup, ports.allowedRoots);
         const SettingsRestoreResult restored = co_await std::move(restoring);
-        auto retiring = ClearHiddenDownloadFilters::removeRetiredKeys(ports.preferences);
-        co_await std::move(retiring);
         auto reloading = settings->reloadFromDisk();
         co_await std::move(reloading);
         if (!life)

@@ -13,15 +13,17 @@ namespace korvel {
 class Clock;
 class HardwareDecodeNotifier;
 class PreferenceStore;
+class SettingsBackupFile;
 class SettingsNotifier;
 class SettingsQualityFallback;
 class SettingsTaskQueue;
 
-// What the data block needs besides the settings: the store, the other
-// features' values a reset restores, the file dialogs, and who reads the
-// presets again after an import that carried them.
+// What the data block needs besides the settings: the store and its backup
+// file, the other features' values a reset restores, the file dialogs, and
+// who reads the presets again after an import that carried them.
 struct SettingsDataPorts {
     std::shared_ptr<PreferenceStore> preferences;
+    std::shared_ptr<SettingsBackupFile> backup;
     std::shared_ptr<HardwareDecodeNotifier> hardwareDecode;
     std::shared_ptr<SettingsQualityFallback> qualityFallback;
     // The save dialog for one JSON file (title, proposed name); none when cancelled.

@@ -4,7 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/domain/browser_cookie_source.h"
 
 #include <QVariantMap>
 #include <stdexcept>
@@ -14,14 +14,14 @@ namespace korvel {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-std::optional<BrowserType> detectedChoice(const BrowserCookieImportService& cookies)
+std::optional<BrowserType> detectedChoice(const BrowserCookieSource& cookies)
 {
     const std::optional<BrowserType> chosen = cookies.selectedBrowser();
     return chosen && cookies.detectInstalled().contains(*chosen) ? chosen : std::nullopt;
 }
 } // namespace
 
-SettingsPlatformsPage::SettingsPlatformsPage(std::shared_ptr<BrowserCookieImportService> cookies,
+SettingsPlatformsPage::SettingsPlatformsPage(std::shared_ptr<BrowserCookieSource> cookies,
                                              std::function<void()> cookieSourceChanged, std::shared_ptr<ExtractionCachePort> cache,
                                              QObject* parent)
     : QObject(parent)
@@ -59,7 +59,7 @@ void SettingsPlatformsPage::chooseCookieBrowser(const QString& name) { detach(se
 QCoro::Task<> SettingsPlatformsPage::setCookieBrowser(QString name)
 {
     const Lifetime life(this);
-    const std::shared_ptr<BrowserCookieImportService> cookies = m_cookies;
+    const std::shared_ptr<BrowserCookieSource> cookies = m_cookies;
     const std::function<void()> changed = m_cookieSourceChanged;
     auto writing = cookies->setSelectedBrowser(browserTypeFromString(name.isEmpty() ? std::nullopt : std::optional(name)));
     co_await std::move(writing);

@@ -11,7 +11,7 @@
 
 namespace korvel {
 
-class BrowserCookieImportService;
+class BrowserCookieSource;
 
 // The platforms block of the advanced page: the browser whose cookies the
 // downloads take, and the extraction cache with its clear action. The
@@ -26,7 +26,7 @@ class SettingsPlatformsPage final : public QObject {
     Q_PROPERTY(int cookieRevision READ cookieRevision NOTIFY cookieChoiceChanged)
 public:
     // `cookieSourceChanged` tells the consumers of the cookie source to read it again.
-    SettingsPlatformsPage(std::shared_ptr<BrowserCookieImportService> cookies,
+    SettingsPlatformsPage(std::shared_ptr<BrowserCookieSource> cookies,
                           std::function<void()> cookieSourceChanged, std::shared_ptr<ExtractionCachePort> cache,
                           QObject* parent = nullptr);
 
@@ -53,7 +53,7 @@ Q_SIGNALS:
     void notice(bool error, const QString& text);
 
 private:
-    std::shared_ptr<BrowserCookieImportService> m_cookies;
+    std::shared_ptr<BrowserCookieSource> m_cookies;
     std::function<void()> m_cookieSourceChanged;
     std::shared_ptr<ExtractionCachePort> m_cache;
     qint64 m_size = 0;

@@ -9,15 +9,18 @@
 namespace korvel {
 
 class ActivePresetController;
-class BrowserCookieImportService;
+class BrowserCookieSource;
 class PlatformPreferencesNotifier;
 class PreferenceStore;
 class ProviderContainer;
 class ProviderInvalidator;
+class SettingsBackupFile;
 class SettingsSectionRequest;
-class TelemetryConsentStore;
 class TelemetrySwitchesNotifier;
 struct FormatPreset;
+
+// The settings' values in the container, as the screens read them; the
+// settings' wiring defines them over the stored settings.
 
 // The first-launch download folder and the application proxy hook.
 extern const Provider<SettingsNotifier::FolderResolver> firstLaunchFolderProvider;
@@ -35,9 +38,10 @@ extern const Provider<ActivePresetController> activePresetProvider;
 // stored presets, the presets offered and the active preset are read anew.
 void rereadImportedPresets(const ProviderInvalidator& invalidate);
 extern const Provider<PlatformPreferencesNotifier> platformPreferencesProvider;
-extern const Provider<BrowserCookieImportService> browserCookieImportServiceProvider;
+extern const Provider<BrowserCookieSource> browserCookieSourceProvider;
+// The stored settings as a backup file.
+extern const Provider<SettingsBackupFile> settingsBackupFileProvider;
 
-extern const Provider<TelemetryConsentStore> telemetryConsentStoreProvider;
 extern const Provider<TelemetrySwitchesNotifier> telemetrySwitchesProvider;
 
 } // namespace korvel

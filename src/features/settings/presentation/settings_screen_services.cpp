@@ -4,7 +4,6 @@
 #include "core/config/brand_config.h"
 #include "core/config/build_info.h"
 #include "core/l10n/app_localizations.h"
-#include "features/browser/data/browser_stored_list.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/playback_state/hardware_decode.h"

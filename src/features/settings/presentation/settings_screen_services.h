@@ -12,8 +12,8 @@
 
 namespace korvel {
 
-class BrowserCookieImportService;
-class BrowserStoredList;
+class BrowserCookieSource;
+class ClearableBrowserList;
 class SettingsBrowserPage;
 class BrowserSwitchNotifier;
 class HardwareDecodeNotifier;
@@ -33,7 +33,7 @@ class TimerSource;
 
 // What the advanced page and the About page work with.
 struct SettingsAdvancedSources {
-    std::shared_ptr<BrowserCookieImportService> cookies;
+    std::shared_ptr<BrowserCookieSource> cookies;
     // Tells the consumers of the cookie source to read it again.
     std::function<void()> cookieSourceChanged;
     std::shared_ptr<ExtractionCachePort> cache;
@@ -52,8 +52,8 @@ struct SettingsPageSources {
     std::shared_ptr<BrowserSwitchNotifier> mediaSniffing;
     std::shared_ptr<BrowserSwitchNotifier> httpsEnforcement;
     // The in-app browser's history and bookmarks, which the browser page clears.
-    std::shared_ptr<BrowserStoredList> browserHistory;
-    std::shared_ptr<BrowserStoredList> browserBookmarks;
+    std::shared_ptr<ClearableBrowserList> browserHistory;
+    std::shared_ptr<ClearableBrowserList> browserBookmarks;
     std::shared_ptr<SettingsQualityFallback> qualityFallback;
     std::shared_ptr<TelemetrySwitchesNotifier> sharing;
     SettingsGeneralSources general;

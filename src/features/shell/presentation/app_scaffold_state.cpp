@@ -36,7 +36,6 @@
 #include "features/shell/presentation/settings_advanced_sources.h"
 #include "core/ui/app_file_picker.h"
 #include "core/ui/app_file_picker_provider.h"
-#include "features/browser/data/browser_stored_list.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
@@ -144,9 +143,10 @@ bool isLiveDownload(const DownloadEntity& download)
     }
 }
 
-AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellPorts ports, QObject* parent)
+AppScaffoldState::AppScaffoldState(ProviderContainer& container, std::unique_ptr<const Stores> stores,
+                                   ShellPorts ports, QObject* parent)
     : QObject(parent)
-    , m_stores(std::make_unique<const Stores>(container))
+    , m_stores(stores ? std::move(stores) : throw std::invalid_argument("AppScaffoldState needs its stores"))
     , m_ports(std::move(ports))
     , m_navigation(container.readShared(navigationProvider))
     , m_rightPanel(container.readShared(rightPanelProvider))

@@ -81,8 +81,14 @@ class AppScaffoldState : public QObject {
     // What the settings destination's screen is built from.
     Q_PROPERTY(korvel::SettingsScreenServices* settingsScreen READ settingsScreen CONSTANT)
 public:
-    // Every port is required: a missing one throws std::invalid_argument naming it.
-    AppScaffoldState(ProviderContainer& container, ShellPorts ports, QObject* parent = nullptr);
+    // What the shell reads after it is built; the shell's wiring fills it
+    // from the container.
+    struct Stores;
+
+    // The stores and every port are required: a missing one throws
+    // std::invalid_argument naming it.
+    AppScaffoldState(ProviderContainer& container, std::unique_ptr<const Stores> stores, ShellPorts ports,
+                     QObject* parent = nullptr);
     ~AppScaffoldState() override;
 
     // Installs the listeners and starts the scheduler; the views call it once they exist.
@@ -295,8 +301,6 @@ private:
     QuitWorkHandoff& quitWorkHandoff();
     ProcessWorkAdmissionGate* workGate();
 
-    // What the shell reads after it is built.
-    struct Stores;
     std::unique_ptr<const Stores> m_stores;
     ShellPorts m_ports;
     std::shared_ptr<NavigationNotifier> m_navigation;

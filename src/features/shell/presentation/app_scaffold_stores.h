@@ -13,9 +13,8 @@ namespace korvel {
 
 class ActivePresetController;
 class AppFilePicker;
-class BrowserBookmarkService;
-class BrowserHistoryService;
 class BrowserSwitchNotifier;
+class ClearableBrowserList;
 class CaptureDownloadCoordinator;
 class CaptureOutputSummaryNotifier;
 class ConnectivityService;
@@ -51,8 +50,8 @@ struct AppScaffoldState::Stores {
     CurrentValue<BrowserSwitchNotifier> popupBlock;
     CurrentValue<BrowserSwitchNotifier> mediaSniffing;
     CurrentValue<BrowserSwitchNotifier> httpsEnforcement;
-    CurrentValue<BrowserHistoryService> browserHistory;
-    CurrentValue<BrowserBookmarkService> browserBookmarks;
+    CurrentValue<ClearableBrowserList> browserHistory;
+    CurrentValue<ClearableBrowserList> browserBookmarks;
     CurrentValue<bool> qualityFallback;
     CurrentValue<PreferenceStore> preferences;
     CurrentValue<TelemetrySwitchesNotifier> sharing;

@@ -33,10 +33,11 @@ QCoro::Task<std::optional<QString>> pickOneBackup(std::shared_ptr<AppFilePicker>
 
 SettingsAdvancedStores SettingsAdvancedStores::of(ProviderContainer& container)
 {
-    return {CurrentValue(container, browserCookieImportServiceProvider),
+    return {CurrentValue(container, browserCookieSourceProvider),
             CurrentValue(container, extractionCachePortProvider),
             CurrentValue(container, appFilePickerProvider),
             CurrentValue(container, sharedPreferencesProvider),
+            CurrentValue(container, settingsBackupFileProvider),
             CurrentValue(container, updateDialogRequestsProvider),
             ProviderInvalidator(container)};
 }
@@ -47,7 +48,7 @@ SettingsAdvancedSources settingsAdvancedSources(const SettingsAdvancedStores& st
     if (!selfUpdate)
         throw std::invalid_argument("The About page needs the self-update");
     SettingsAdvancedSources sources;
-    const CurrentValue<BrowserCookieImportService> cookies = stores.cookies;
+    const CurrentValue<BrowserCookieSource> cookies = stores.cookies;
     sources.cookies = cookies();
     sources.cookieSourceChanged = [cookies] { cookies.invalidate(); };
 
@@ -55,6 +56,7 @@ SettingsAdvancedSources settingsAdvancedSources(const SettingsAdvancedStores& st
 
     const std::shared_ptr<AppFilePicker> files = stores.files();
     sources.data.preferences = stores.preferences();
+    sources.data.backup = stores.backup();
     sources.data.hardwareDecode = pages.hardwareDecode;
     sources.data.qualityFallback = pages.qualityFallback;
     sources.data.saveFile = [files](QString title, QString name) {

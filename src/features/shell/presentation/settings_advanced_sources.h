@@ -9,19 +9,21 @@
 namespace korvel {
 
 class AppFilePicker;
-class BrowserCookieImportService;
+class BrowserCookieSource;
 class ExtractionCachePort;
 class PreferenceStore;
 class SelfUpdatePort;
+class SettingsBackupFile;
 class UpdateDialogRequests;
 
 // The application's values the advanced and About pages are made from, as
 // they are when the settings screen first opens.
 struct SettingsAdvancedStores {
-    CurrentValue<BrowserCookieImportService> cookies;
+    CurrentValue<BrowserCookieSource> cookies;
     CurrentValue<ExtractionCachePort> cache;
     CurrentValue<AppFilePicker> files;
     CurrentValue<PreferenceStore> preferences;
+    CurrentValue<SettingsBackupFile> backup;
     CurrentValue<UpdateDialogRequests> updateDialogs;
     // Makes the imported presets read again.
     ProviderInvalidator invalidate;

@@ -1,13 +1,9 @@
 #include "features/shell/presentation/shell_pausable_work.h"
 
 #include "core/errors/app_exception.h"
-#include "core/providers/provider_container.h"
 #include "features/download_runtime/domain/runtime/download_queue_store.h"
-#include "features/download_runtime/wiring/download_queue_providers.h"
-#include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/executions/domain/source_execution_controls.h"
-#include "features/executions/wiring/execution_port_providers.h"
 
 #include <stdexcept>
 
@@ -30,13 +26,6 @@ ShellPausableWork::ShellPausableWork(std::shared_ptr<DownloadsNotifier> download
     , m_repository(std::move(repository))
     , m_executions(executions)
 {
-}
-
-std::shared_ptr<UpdatePausableWork> ShellPausableWork::fromContainer(ProviderContainer& container)
-{
-    return std::make_shared<ShellPausableWork>(container.readShared(downloadsNotifierProvider),
-                                               container.readShared(downloadQueueStoreProvider),
-                                               container.readShared(sourceExecutionControlsProvider));
 }
 
 QList<qint64> ShellPausableWork::pausableDownloadIds()

@@ -8,7 +8,6 @@ namespace korvel {
 
 class DownloadQueueStore;
 class DownloadsNotifier;
-class ProviderContainer;
 class SourceExecutionControls;
 
 // The process's work as the update install pauses it: the downloads state
@@ -17,8 +16,6 @@ class ShellPausableWork final : public UpdatePausableWork {
 public:
     ShellPausableWork(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<DownloadQueueStore> repository,
                       std::shared_ptr<SourceExecutionControls> executions);
-    // Over the container's downloads and source executions.
-    static std::shared_ptr<UpdatePausableWork> fromContainer(ProviderContainer& container);
 
     QList<qint64> pausableDownloadIds() override;
     QCoro::Task<QSet<qint64>> pauseDownloads(QList<qint64> ids) override;

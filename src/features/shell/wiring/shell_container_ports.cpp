@@ -10,15 +10,18 @@
 #include "core/services/notifications/notification_service.h"
 #include "core/services/notifications/notification_service_provider.h"
 #include "core/utils/async/detach.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/wiring/execution_engine_providers.h"
+#include "features/executions/wiring/execution_port_providers.h"
 #include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_download_work.h"
 #include "features/shell/presentation/shell_execution_runs.h"
 #include "features/shell/presentation/shell_native_engine.h"
 #include "features/shell/presentation/shell_notifications.h"
+#include "features/shell/presentation/shell_pausable_work.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
@@ -182,6 +185,13 @@ std::shared_ptr<ShellDownloadWork> downloadWorkFromContainer(ProviderContainer& 
 std::shared_ptr<ShellExecutionRuns> executionRunsFromContainer(ProviderContainer& container)
 {
     return std::make_shared<EngineExecutionRuns>(CurrentValue(container, executionEngineProvider));
+}
+
+std::shared_ptr<UpdatePausableWork> pausableWorkFromContainer(ProviderContainer& container)
+{
+    return std::make_shared<ShellPausableWork>(container.readShared(downloadsNotifierProvider),
+                                               container.readShared(downloadQueueStoreProvider),
+                                               container.readShared(sourceExecutionControlsProvider));
 }
 
 std::shared_ptr<ShellProcessEnd> processEndFromContainer(ProviderContainer& container)

@@ -7,7 +7,7 @@
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/mixed_batch_questions.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
-#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/domain/browser_cookie_source.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -22,7 +22,7 @@ SourcePickerSources::SourcePickerSources(ProviderContainer& container)
     : presets(container, activePresetProvider)
     , availablePresets(container, availableExtendedPresetsProvider)
     , settings(container, settingsProvider)
-    , browsers(container, browserCookieImportServiceProvider)
+    , browsers(container, browserCookieSourceProvider)
     , files(container, appFilePickerProvider)
     , tiktokDialogs(container)
     , cookieLeases(container, cookiesFileForUrlProvider)
@@ -34,7 +34,7 @@ QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> vie
 {
     const std::shared_ptr<ActivePresetController> presets = sources.presets();
     const std::shared_ptr<SettingsNotifier> settings = sources.settings();
-    const std::shared_ptr<BrowserCookieImportService> browsers = sources.browsers();
+    const std::shared_ptr<BrowserCookieSource> browsers = sources.browsers();
     const PresetEditService::SaveFolderChooser chooser = PresetEditService::folderChooser(sources.files());
 
     SourcePickerModel::Deps deps;

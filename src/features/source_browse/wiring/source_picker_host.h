@@ -11,7 +11,7 @@
 namespace korvel {
 
 class ActivePresetController;
-class BrowserCookieImportService;
+class BrowserCookieSource;
 
 // What the window gives a picker it opens: the browse adapters, a way to
 // rebuild them once the cookies changed, and the site sign-in.
@@ -32,7 +32,7 @@ struct SourcePickerSources {
     CurrentValue<ActivePresetController> presets;
     CurrentValue<QList<FormatPresetExtended>> availablePresets;
     CurrentValue<SettingsNotifier> settings;
-    CurrentValue<BrowserCookieImportService> browsers;
+    CurrentValue<BrowserCookieSource> browsers;
     CurrentValue<AppFilePicker> files;
     TikTokDialogSources tiktokDialogs;
     CookieLeaseEntries cookieLeases;

@@ -1,13 +1,13 @@
 #include "features/url_intake/data/web_view_cookie_leases.h"
 
-#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/domain/browser_cookie_source.h"
 
 #include <stdexcept>
 
 namespace korvel {
 
 WebViewCookieLeases::WebViewCookieLeases(std::shared_ptr<const FreshCookieLeases> leases,
-                                         std::shared_ptr<BrowserCookieImportService> browsers)
+                                         std::shared_ptr<BrowserCookieSource> browsers)
     : m_leases(std::move(leases))
     , m_browsers(std::move(browsers)) {
     if (!m_leases || !m_browsers)

@@ -7,13 +7,13 @@
 
 namespace korvel {
 
-class BrowserCookieImportService;
+class BrowserCookieSource;
 
 // The web view's cookies, a fresh lease for each URL, and the browser the
 // user chose for the tools to read.
 class WebViewCookieLeases final : public CookieLeases {
 public:
-    WebViewCookieLeases(std::shared_ptr<const FreshCookieLeases> leases, std::shared_ptr<BrowserCookieImportService> browsers);
+    WebViewCookieLeases(std::shared_ptr<const FreshCookieLeases> leases, std::shared_ptr<BrowserCookieSource> browsers);
 
     QCoro::Task<std::shared_ptr<const CookieLeaseFile>> leaseFor(QString url) override;
     std::optional<QString> fromBrowser() const override;
@@ -21,7 +21,7 @@ public:
 
 private:
     std::shared_ptr<const FreshCookieLeases> m_leases;
-    std::shared_ptr<BrowserCookieImportService> m_browsers;
+    std::shared_ptr<BrowserCookieSource> m_browsers;
 };
 
 } // namespace korvel

@@ -31,7 +31,7 @@
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
 #include "features/extraction/wiring/extraction_service_provider.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
-#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/domain/browser_cookie_source.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_browse/wiring/probes/source_browse_providers.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
@@ -224,7 +224,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
     DownloadRoadPorts ports;
     ports.starter = ref.watchShared(startDownloadUseCaseProvider);
     ports.cookies = std::make_shared<WebViewCookieLeases>(ref.watchShared(freshCookieLeasesProvider),
-                                                          ref.readShared(browserCookieImportServiceProvider));
+                                                          ref.readShared(browserCookieSourceProvider));
     // The road asks nobody: its notices go straight to the window's snack bar.
     ports.notices = std::make_shared<SnackBarNotices>(ref.readShared(mainWindowHostProvider));
     ports.extraction = ref.watchShared(extractionServiceProvider);

@@ -21,6 +21,7 @@
 #include "features/settings/wiring/service_extraction_cache.h"
 #include "core/update/app_update_check_coordinator.h"
 #include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/data/stored_settings_backup_file.h"
 #include "features/extraction/data/extraction_cache/extraction_cache_service.h"
 #include "support/manual_clock.h"
 
@@ -168,6 +169,7 @@ struct SettingsScreenFixture {
                                                                     timers->clock(), RuntimeLog());
         advanced.cache = std::make_shared<ServiceExtractionCache>(cache);
         advanced.data.preferences = shared;
+        advanced.data.backup = std::make_shared<StoredSettingsBackupFile>(shared);
         advanced.data.hardwareDecode = pages.hardwareDecode;
         advanced.data.qualityFallback = pages.qualityFallback;
         advanced.data.saveFile = [this](QString, QString) -> QCoro::Task<std::optional<QString>> {

@@ -3,6 +3,7 @@
 #include "core/services/backend/telemetry_policy.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/preference_store.h"
+#include "features/settings/data/stored_active_preset.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/settings/domain/settings_catalog.h"
@@ -12,7 +13,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_repository_providers.h"
 #include "features/settings/presentation/settings_section.h"
-#include "features/settings/presentation/speed_limit_resolver.h"
+#include "features/settings/wiring/speed_limit_resolver.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"
 #include "features/settings/wiring/settings_store_providers.h"
 #include "support/manual_clock.h"
@@ -28,7 +29,8 @@ namespace K = Settings;
 
 namespace {
 std::unique_ptr<ActivePresetController> restore(const MemoryStore& m) {
-    return ActivePresetController::restore(std::make_shared<SettingsStore>(), m.store,
+    return ActivePresetController::restore(std::make_shared<SettingsStore>(),
+                                           std::make_shared<StoredActivePresetKeys>(m.store),
                                            canonicalBuiltinPresets());
 }
 
@@ -116,8 +118,8 @@ private Q_SLOTS:
     void changesWaitForTheFileWrite() {
         QTemporaryDir dir;
         const auto store = QCoro::waitFor(PreferenceStore::openInFolder(dir.path()));
-        auto controller = ActivePresetController::restore(std::make_shared<SettingsStore>(), store,
-                                                          canonicalBuiltinPresets());
+        auto controller = ActivePresetController::restore(
+            std::make_shared<SettingsStore>(), std::make_shared<StoredActivePresetKeys>(store), canonicalBuiltinPresets());
         FormatPresetExtended config = controller->state().currentConfig;
         config.saveLocation = dir.filePath(QStringLiteral("chosen"));
         QCoro::waitFor(controller->updateConfig(config));
@@ -132,8 +134,9 @@ private Q_SLOTS:
     void transientControllerNeverWrites() {
         auto m = makeMemoryStore();
         const auto held = std::make_shared<SettingsStore>();
-        auto persisting = ActivePresetController::restore(held, m.store, canonicalBuiltinPresets());
-        auto controller = ActivePresetController::transient(defaultBuiltinPreset(), m.store);
+        auto persisting = ActivePresetController::restore(held, std::make_shared<StoredActivePresetKeys>(m.store),
+                                                          canonicalBuiltinPresets());
+        auto controller = ActivePresetController::transient(defaultBuiltinPreset());
         QCoro::waitFor(controller->setContainerFormat(QStringLiteral("webm")));
         QCoro::waitFor(controller->setManualMode(true));
         QCOMPARE(m.backend->saves(), 0);

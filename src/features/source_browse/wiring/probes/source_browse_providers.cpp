@@ -13,7 +13,7 @@
 #include "features/extraction/wiring/tiktok_providers.h"
 #include "features/following/wiring/following_providers.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
-#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/domain/browser_cookie_source.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/wiring/settings_store_providers.h"
@@ -86,7 +86,7 @@ QCoro::Task<CookieLease> browseKeptCookieLease(CookieLeaseEntries leases, QStrin
 
 QCoro::Task<Result<InstagramProfilePage>>
 browseLoadInstagramProfile(CookieLeaseEntries leases, std::shared_ptr<GalleryDlDataSource> gallery,
-                           std::shared_ptr<BrowserCookieImportService> browsers, QString url, int startIndex,
+                           std::shared_ptr<BrowserCookieSource> browsers, QString url, int startIndex,
                            int endIndex, std::optional<QString> proxyUrl) {
     auto leasing = browseKeptCookieLease(leases, url);
     const std::shared_ptr<const CookieLeaseFile> lease = co_await std::move(leasing);
@@ -104,7 +104,7 @@ struct SourceBrowseDependencies {
     std::shared_ptr<YtDlpDataSource> ytdlp;
     std::shared_ptr<GalleryDlDataSource> gallery;
     std::shared_ptr<TikTokCatalogDataSource> tiktok;
-    std::shared_ptr<BrowserCookieImportService> browsers;
+    std::shared_ptr<BrowserCookieSource> browsers;
     std::shared_ptr<ProxySource> proxyUrl;
 };
 
@@ -173,7 +173,7 @@ const Provider<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>>
             deps.ytdlp = ref.watchShared(ytdlpDataSourceProvider);
             deps.gallery = ref.watchShared(galleryDlDataSourceProvider);
             deps.tiktok = ref.watchShared(tiktokCatalogDataSourceProvider);
-            deps.browsers = ref.readShared(browserCookieImportServiceProvider);
+            deps.browsers = ref.readShared(browserCookieSourceProvider);
             deps.proxyUrl = storedProxySnapshot(ref.readShared(settingsStoreProvider));
             return AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>(
                 buildSourceProbeFactory(std::move(playlists), std::move(channels), std::move(searches),

@@ -11,7 +11,9 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/data/settings_local_datasource.h"
+#include "features/settings/data/stored_active_preset.h"
 #include "features/settings/data/stored_presets.h"
+#include "features/settings/data/stored_settings_backup_file.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
@@ -25,6 +27,12 @@
 namespace korvel {
 
 namespace {
+// Where the sharing switches keep the user's consents.
+const Provider<TelemetryConsentStore>
+    telemetryConsentStoreProvider(QStringLiteral("telemetryConsentStoreProvider"), [](ProviderRef& ref) {
+        return std::make_unique<TelemetryConsentStore>(ref.watchShared(sharedPreferencesProvider));
+    });
+
 // A value picked out of the settings state. A new state rebuilds it, and so
 // everything watching it, only when the picked value changed.
 template <class T>
@@ -93,7 +101,8 @@ const Provider<QList<FormatPreset>>
 const Provider<ActivePresetController>
     activePresetProvider(QStringLiteral("activePresetProvider"), [](ProviderRef& ref) {
         std::unique_ptr<ActivePresetController> controller = ActivePresetController::restore(
-            ref.readShared(settingsStoreProvider), ref.watchShared(sharedPreferencesProvider),
+            ref.readShared(settingsStoreProvider),
+            std::make_shared<StoredActivePresetKeys>(ref.watchShared(sharedPreferencesProvider)),
             ref.read(availableExtendedPresetsProvider));
         const CurrentValue<QList<FormatPresetExtended>> presets(ref.container(), availableExtendedPresetsProvider);
         ActivePresetController* raw = controller.get();
@@ -120,14 +129,16 @@ const Provider<PlatformPreferencesNotifier>
             ref.watchShared(settingsLocalDatasourceProvider));
     });
 
-const Provider<BrowserCookieImportService> browserCookieImportServiceProvider(
-    QStringLiteral("browserCookieImportServiceProvider"), [](ProviderRef& ref) {
-        return std::make_unique<BrowserCookieImportService>(ref.watchShared(sharedPreferencesProvider));
+const Provider<BrowserCookieSource>
+    browserCookieSourceProvider(QStringLiteral("browserCookieSourceProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<BrowserCookieSource>(
+            std::make_shared<BrowserCookieImportService>(ref.watchShared(sharedPreferencesProvider)));
     });
 
-const Provider<TelemetryConsentStore>
-    telemetryConsentStoreProvider(QStringLiteral("telemetryConsentStoreProvider"), [](ProviderRef& ref) {
-        return std::make_unique<TelemetryConsentStore>(ref.watchShared(sharedPreferencesProvider));
+const Provider<SettingsBackupFile>
+    settingsBackupFileProvider(QStringLiteral("settingsBackupFileProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<SettingsBackupFile>(
+            std::make_shared<StoredSettingsBackupFile>(ref.watchShared(sharedPreferencesProvider)));
     });
 
 const Provider<TelemetrySwitchesNotifier>

@@ -1,4 +1,4 @@
-#include "features/settings/presentation/speed_limit_resolver.h"
+#include "features/settings/wiring/speed_limit_resolver.h"
 
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"

@@ -5,7 +5,7 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/ui/app_file_picker_provider.h"
-#include "features/browser/data/browser_stored_list.h"
+#include "features/browser/domain/clearable_browser_list.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/capture/presentation/capture_output_summary_notifier.h"
@@ -29,8 +29,8 @@ AppScaffoldState::Stores::Stores(ProviderContainer& container)
     , popupBlock(container, popupBlockEnabledProvider)
     , mediaSniffing(container, mediaSniffingEnabledProvider)
     , httpsEnforcement(container, httpsEnforcementEnabledProvider)
-    , browserHistory(container, browserHistoryServiceProvider)
-    , browserBookmarks(container, browserBookmarkServiceProvider)
+    , browserHistory(container, browserHistoryListProvider)
+    , browserBookmarks(container, browserBookmarkListProvider)
     , qualityFallback(container, qualityFallbackEnabledProvider)
     , preferences(container, sharedPreferencesProvider)
     , sharing(container, telemetrySwitchesProvider)
