@@ -10,6 +10,7 @@
 #include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/download_runtime/domain/runtime/download_intent_key.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
+#include "features/download_runtime/domain/runtime/download_source_identity_context.h"
 #include "features/extraction/domain/usecases/first_settled.h"
 #include "features/url_intake/domain/unused_vault_outputs.h"
 #include "features/url_intake/domain/automatic_dispatch_hold.h"

@@ -4,6 +4,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
+#include "features/download_runtime/domain/runtime/download_source_identity_context.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "features/url_intake/domain/tiktok_execution_options_resolver.h"

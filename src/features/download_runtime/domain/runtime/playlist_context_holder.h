@@ -30,14 +30,6 @@ struct ScopedPlaylistEntry {
 };
 using PlaylistScope = std::optional<ScopedPlaylistEntry>;
 
-namespace DownloadSourceIdentityContext {
-// The scope of a TikTok post's downloads, with a fresh selection id.
-DownloadSourceIdentityScope forTikTokPost(const QString& url);
-QString newTikTokPostSelectionId();
-std::optional<QString> tikTokPostIdFromUrl(const QString& url);
-bool isTikTokPostSelectionId(const std::optional<QString>& id);
-} // namespace DownloadSourceIdentityContext
-
 // Per-URL notes that the batch starters leave for the insertion of the row.
 // The notes are bounded: the oldest note goes first when a new one would
 // exceed the bound, so URLs whose rows are never created cannot pile up.

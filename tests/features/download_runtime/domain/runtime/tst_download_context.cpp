@@ -1,5 +1,6 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
+#include "features/download_runtime/domain/runtime/download_source_identity_context.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_runtime/domain/runtime/playlist_download_service.h"
 #include "features/download_runtime/domain/runtime/playlist_session.h"
