@@ -210,7 +210,8 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
     SettingsState settings, std::optional<QString> basePathOverride, ContinueTest canContinue,
     bool forceStartPaused, std::optional<DownloadSourceIdentityScope> sourceIdentity,
-    std::shared_ptr<LibraryOrganizationScope> libraryScope, std::optional<VaultOutputFolder> reservedVaultOutput) {
+    std::shared_ptr<LibraryOrganizationScope> libraryScope, std::optional<VaultOutputFolder> reservedVaultOutput,
+    std::optional<PlaylistPlacement> placement) {
     const Lifetime life(m_disposal);
     // Given back unless a row binds it.
     UnusedVaultOutputs vaultOutput{m_ports.vault, {}, this};
@@ -328,6 +329,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     request.onContainerChangeWarning = noticeKeeper(notice);
     request.sourceIdentity = std::move(sourceIdentity);
     request.libraryFiling = std::move(filing);
+    request.playlistPlacement = std::move(placement);
     if (vaultFolder) {
         request.vaultReservationId = vaultFolder->reservationId;
     }
@@ -381,7 +383,8 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     std::optional<QString> basePathOverride, bool forceStartNow,
     std::optional<DownloadSourceIdentityScope> sourceIdentity,
     std::shared_ptr<LibraryOrganizationScope> libraryScope,
-    std::optional<TikTokDownloadOptions> tiktokOptions, QList<VaultOutputFolder> reservedVaultOutputs) {
+    std::optional<TikTokDownloadOptions> tiktokOptions, QList<VaultOutputFolder> reservedVaultOutputs,
+    std::optional<PlaylistPlacement> placement) {
     const Lifetime life(m_disposal);
     // The outputs into the vault are reserved together, under one unlock;
     // what no output took is given back when the start ends.
@@ -445,7 +448,8 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         try {
             auto starting =
                 startDownloadWithQuality(info, quality, config, proxyRoute, effective, basePathOverride,
-                                         canContinue, held, sourceIdentity, libraryScope, vaultOutputs.take());
+                                         canContinue, held, sourceIdentity, libraryScope, vaultOutputs.take(),
+                                         placement);
             result = co_await std::move(starting);
         } catch (const std::exception& error) {
             log(LogLevel::error, u"Failed to start download for "_s + quality.qualityText);
@@ -463,6 +467,9 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         }
         if (result.started) {
             ++startedCount;
+            // One row stands for the item in its group, so the group counts
+            // its items: the first output that starts.
+            placement.reset();
             if (held && result.downloadId) {
                 heldIds.append(*result.downloadId);
             }
