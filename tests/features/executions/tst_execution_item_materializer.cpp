@@ -1,6 +1,5 @@
 #include "execution_road.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/executions/data/execution_item_materializer.h"
 #include "features/executions/domain/execution_item_rules.h"
 #include "features/executions/domain/extracted_execution_item.h"
@@ -430,9 +429,6 @@ private Q_SLOTS:
             caught(materializer->materializePlaylistExecutionItem(road.sessionOf(id), item, VideoPreview{})));
         QCOMPARE(kept, QStringList{url});
         QCOMPARE(answer.isFailure(), presetBroken);
-        const std::shared_ptr<PlaylistContextHolder> contexts =
-            road.road->controller->road().ports().playlistContexts;
-        QVERIFY(!contexts->hasPendingUrl(url));
         QCOMPARE(choices->find(id).has_value(), outcome == Outcome::awaitingChoice);
         if (presetBroken) {
             QVERIFY_THROWS_EXCEPTION(FormatError, std::rethrow_exception(answer.exceptionOrNull()));
@@ -452,6 +448,8 @@ private Q_SLOTS:
         road.waitUntilFinished(url, done);
         QCOMPARE(result.linkedDownloadIds(), QList<qint64>{done.id});
         QCOMPARE(done.playlistId, std::optional<QString>(road.sessionOf(id).downloadGroupId()));
+        QCOMPARE(done.playlistIndex, std::optional<qint64>(item.position));
+        QCOMPARE(done.playlistTitle, std::optional<QString>(road.sessionOf(id).title));
     }
 
     void entryMetadataForUnknownSites_data() {

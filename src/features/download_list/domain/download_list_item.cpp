@@ -1,7 +1,7 @@
 #include "features/download_list/domain/download_list_item.h"
 
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
-#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "features/download_runtime/domain/runtime/download_source_identity_context.h"
 
 #include <QSet>
 #include <algorithm>

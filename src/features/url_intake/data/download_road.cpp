@@ -6,7 +6,6 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/settings/domain/active_preset_state.h"
 #include "features/url_intake/domain/unused_vault_outputs.h"
 #include "features/url_intake/domain/preset_download_config.h"
@@ -42,7 +41,6 @@ DownloadRoadPorts DownloadRoad::checked(DownloadRoadPorts ports) {
     ports.queue = requiredPort(std::move(ports.queue), owner, "DownloadQueue");
     ports.breaker = requiredPort(std::move(ports.breaker), owner, "CircuitBreakerService");
     ports.timers = requiredPort(std::move(ports.timers), owner, "TimerSource");
-    ports.playlistContexts = requiredPort(std::move(ports.playlistContexts), owner, "PlaylistContextHolder");
     ports.vault = requiredPort(std::move(ports.vault), owner, "VaultDownloadOutputs");
     return ports;
 }
@@ -111,8 +109,6 @@ QCoro::Task<Result<BatchDownloadDecision>> DownloadRoad::startExtracted(Extracte
                                                                         ContinueTest canContinue) {
     using Answer = Result<BatchDownloadDecision>;
     const Lifetime life(m_disposal);
-    // Held: the placement's note is taken back even when the road goes meanwhile.
-    const std::shared_ptr<PlaylistContextHolder> contexts = m_ports.playlistContexts;
     auto recording = m_ports.history->add(start.url, start.info);
     co_await std::move(recording);
     if (start.preset.isFailure()) {
@@ -131,20 +127,10 @@ QCoro::Task<Result<BatchDownloadDecision>> DownloadRoad::startExtracted(Extracte
         unmatched.outcome = BatchDownloadOutcome::noMatch;
         co_return Answer::success(unmatched);
     }
-    const QStringList targets{start.info.downloadTargetUrl()};
-    const bool placed = plan.outcome == BatchDownloadPlanOutcome::ready;
-    if (placed) {
-        contexts->stampBatch(targets, start.placement.groupId, {{targets.first(), start.placement.position}},
-                             start.placement.title);
-    }
     auto starting = caught(executeBatchDownloadPlan(std::move(start.info), plan, std::move(canContinue),
                                                     std::move(start.route), std::move(start.settings),
-                                                    std::move(start.library)));
+                                                    std::move(start.library), {}, std::move(start.placement)));
     Caught<BatchDownloadDecision> decision = co_await std::move(starting);
-    // A later download of the same URL must not inherit this placement.
-    if (placed) {
-        contexts->clearForUrls(targets, start.placement.groupId);
-    }
     co_return Answer::success(std::move(decision).dataOrThrow());
 }
 
@@ -187,7 +173,8 @@ QCoro::Task<BatchDownloadDecision>
 DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue,
                                        ProxyRouteSnapshot proxyRoute, SettingsState settings,
                                        std::shared_ptr<LibraryOrganizationScope> libraryScope,
-                                       QList<VaultOutputFolder> reservedVaultOutputs) {
+                                       QList<VaultOutputFolder> reservedVaultOutputs,
+                                       std::optional<PlaylistPlacement> placement) {
     const Lifetime life(m_disposal);
     // Held: outputs that started are reported even when the road goes meanwhile.
     const std::shared_ptr<IntakeTexts> texts = m_ports.texts;
@@ -213,8 +200,8 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
                               : destination.folder();
     if (!plan.usesConfigSelection && plan.quality) {
         auto starting =
-            startDownloadInto(info, *plan.quality, plan.config, proxyRoute, settings, destination,
-                              canContinue, false, std::nullopt, libraryScope, vaultOutputs.take());
+            startDownloadInto(info, *plan.quality, plan.config, proxyRoute, settings, destination, canContinue,
+                              false, std::nullopt, libraryScope, vaultOutputs.take(), std::move(placement));
         const DownloadStartResult result = co_await std::move(starting);
         co_return BatchDownloadDecision::fromStartResult(result, basePath, plan.config, plan.quality);
     }
@@ -223,7 +210,7 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
     auto starting =
         startDownloadWithConfig(info, plan.config.value_or(DownloadConfig{}), std::move(counter), proxyRoute,
                                 settings, canContinue, basePath, false, std::nullopt, libraryScope, {},
-                                vaultOutputs.take(int(vaultOutputs.outputs.size())));
+                                vaultOutputs.take(int(vaultOutputs.outputs.size())), std::move(placement));
     const bool reported = co_await std::move(starting);
     if (!life || !canContinueNow(canContinue)) {
         if (tally->startedIds.isEmpty()) {

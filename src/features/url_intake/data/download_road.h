@@ -60,13 +60,15 @@ public:
     executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue,
                              ProxyRouteSnapshot proxyRoute, SettingsState settings,
                              std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
-                             QList<VaultOutputFolder> reservedVaultOutputs = {}) override;
+                             QList<VaultOutputFolder> reservedVaultOutputs = {},
+                             std::optional<PlaylistPlacement> placement = {}) override;
     QCoro::Task<DownloadStartResult> startDownloadWithQuality(
         VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
         SettingsState settings, std::optional<QString> basePathOverride = {}, ContinueTest canContinue = {},
         bool forceStartPaused = false, std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
         std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
-        std::optional<VaultOutputFolder> reservedVaultOutput = {}) override;
+        std::optional<VaultOutputFolder> reservedVaultOutput = {},
+        std::optional<PlaylistPlacement> placement = {}) override;
     QCoro::Task<bool> startDownloadWithConfig(
         VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
         ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue = {},
@@ -74,7 +76,8 @@ public:
         std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
         std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
         std::optional<TikTokDownloadOptions> tiktokOptions = {},
-        QList<VaultOutputFolder> reservedVaultOutputs = {}) override;
+        QList<VaultOutputFolder> reservedVaultOutputs = {},
+        std::optional<PlaylistPlacement> placement = {}) override;
     QString resolveBatchDownloadBasePath() const override;
     QCoro::Task<VaultOutputReservation> reserveVaultBatchOutputs(ContinueTest canContinue, int count,
                                                                  QString leaseId = {}) override;
@@ -121,7 +124,8 @@ private:
                       ContinueTest canContinue, bool forceStartPaused,
                       std::optional<DownloadSourceIdentityScope> sourceIdentity,
                       std::shared_ptr<LibraryOrganizationScope> libraryScope,
-                      std::optional<VaultOutputFolder> reservedVaultOutput);
+                      std::optional<VaultOutputFolder> reservedVaultOutput,
+                      std::optional<PlaylistPlacement> placement);
     // The library side of a start (a brand with a Library Root): the folder
     // inside the library and the collection the row is filed into, or the
     // result that ends the start.

@@ -10,6 +10,7 @@
 #include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/download_runtime/domain/runtime/download_intent_key.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
+#include "features/download_runtime/domain/runtime/download_source_identity_context.h"
 #include "features/extraction/domain/usecases/first_settled.h"
 #include "features/url_intake/domain/unused_vault_outputs.h"
 #include "features/url_intake/domain/automatic_dispatch_hold.h"
@@ -209,13 +210,14 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
     SettingsState settings, std::optional<QString> basePathOverride, ContinueTest canContinue,
     bool forceStartPaused, std::optional<DownloadSourceIdentityScope> sourceIdentity,
-    std::shared_ptr<LibraryOrganizationScope> libraryScope, std::optional<VaultOutputFolder> reservedVaultOutput) {
+    std::shared_ptr<LibraryOrganizationScope> libraryScope, std::optional<VaultOutputFolder> reservedVaultOutput,
+    std::optional<PlaylistPlacement> placement) {
     const StartDestination destination = VaultDownloadDestination::forStart(
         config ? config->savePathOverride : std::nullopt, basePathOverride);
     return startDownloadInto(std::move(info), std::move(quality), std::move(config), std::move(proxyRoute),
                              std::move(settings), destination, std::move(canContinue), forceStartPaused,
                              std::move(sourceIdentity), std::move(libraryScope),
-                             std::move(reservedVaultOutput));
+                             std::move(reservedVaultOutput), std::move(placement));
 }
 
 QCoro::Task<DownloadStartResult>
@@ -224,7 +226,8 @@ DownloadRoad::startDownloadInto(VideoInfo info, Quality quality, std::optional<D
                                 StartDestination destination, ContinueTest canContinue, bool forceStartPaused,
                                 std::optional<DownloadSourceIdentityScope> sourceIdentity,
                                 std::shared_ptr<LibraryOrganizationScope> libraryScope,
-                                std::optional<VaultOutputFolder> reservedVaultOutput) {
+                                std::optional<VaultOutputFolder> reservedVaultOutput,
+                                std::optional<PlaylistPlacement> placement) {
     const Lifetime life(m_disposal);
     // Given back unless a row binds it.
     UnusedVaultOutputs vaultOutput{m_ports.vault, {}, this};
@@ -331,6 +334,7 @@ DownloadRoad::startDownloadInto(VideoInfo info, Quality quality, std::optional<D
     request.onContainerChangeWarning = noticeKeeper(notice);
     request.sourceIdentity = std::move(sourceIdentity);
     request.libraryFiling = std::move(filing);
+    request.playlistPlacement = std::move(placement);
     if (vaultFolder) {
         request.vaultReservationId = vaultFolder->reservationId;
     }
@@ -384,7 +388,8 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     std::optional<QString> basePathOverride, bool forceStartNow,
     std::optional<DownloadSourceIdentityScope> sourceIdentity,
     std::shared_ptr<LibraryOrganizationScope> libraryScope,
-    std::optional<TikTokDownloadOptions> tiktokOptions, QList<VaultOutputFolder> reservedVaultOutputs) {
+    std::optional<TikTokDownloadOptions> tiktokOptions, QList<VaultOutputFolder> reservedVaultOutputs,
+    std::optional<PlaylistPlacement> placement) {
     const Lifetime life(m_disposal);
     // The outputs into the vault are reserved together, under one unlock;
     // what no output took is given back when the start ends.
@@ -445,7 +450,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         try {
             auto starting =
                 startDownloadInto(info, quality, config, proxyRoute, effective, destination, canContinue,
-                                  held, sourceIdentity, libraryScope, vaultOutputs.take());
+                                  held, sourceIdentity, libraryScope, vaultOutputs.take(), placement);
             result = co_await std::move(starting);
         } catch (const std::exception& error) {
             log(LogLevel::error, u"Failed to start download for "_s + quality.qualityText);
@@ -463,6 +468,9 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         }
         if (result.started) {
             ++startedCount;
+            // One row stands for the item in its group, so the group counts
+            // its items: the first output that starts.
+            placement.reset();
             if (held && result.downloadId) {
                 heldIds.append(*result.downloadId);
             }

@@ -4,7 +4,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
-#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "features/download_runtime/domain/runtime/download_source_identity_context.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 #include "features/url_intake/data/tiktok_catalog_outputs.h"
@@ -50,10 +50,8 @@ DownloadRoad::startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPre
     // The discard of a half-started post must run even when the screen went meanwhile.
     const DownloadRoadPorts ports = m_ports;
     const std::shared_ptr<QList<qint64>> started = run.started;
-    const QStringList urls{run.url};
     auto starting = caught(startTikTokOutputs(std::move(run)));
     Result<PlaylistMaterializationResult> outcome = co_await std::move(starting);
-    ports.playlistContexts->clearForUrls(urls, session.downloadGroupId);
     PlaylistMaterializationResult answer;
     if (outcome.isFailure()) {
         const QString readable = AppExceptionX::readableMessage(
@@ -73,12 +71,11 @@ DownloadRoad::startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPre
 QCoro::Task<PlaylistMaterializationResult> DownloadRoad::startTikTokOutputs(TikTokPostRun run) {
     const Lifetime life(m_disposal);
     const DownloadRoadPorts ports = m_ports;
-    const QStringList urls{run.url};
-    QHash<QString, qint64> positions;
-    positions.insert(run.url, run.position);
     const ContinueTest stillMounted = stillMountedTest();
     const DownloadSourceIdentityScope post = DownloadSourceIdentityContext::forTikTokPost(run.url);
     const PlaylistMaterializationSession& session = run.session;
+    // Every output of the post joins the execution's group.
+    const PlaylistPlacement placement{session.downloadGroupId, run.position, session.title};
     std::optional<QString> basePath;
     if (!session.createFolder && run.stored.preset) {
         basePath = run.stored.preset->saveLocation;
@@ -103,12 +100,10 @@ QCoro::Task<PlaylistMaterializationResult> DownloadRoad::startTikTokOutputs(TikT
         if (!life) {
             co_return PlaylistMaterializationResult::cancelled();
         }
-        // One held note per output: each row of the post takes its own.
-        ports.playlistContexts->stampBatch(urls, session.downloadGroupId, positions, session.title);
         const DownloadConfig config =
             run.stored.preset ? buildConfigFromPreset(*run.stored.preset, quality) : plainOutputConfig(quality);
         auto starting = startDownloadWithQuality(info, quality, config, run.proxyRoute, run.settings, basePath,
-                                                 stillMounted, false, post, library);
+                                                 stillMounted, false, post, library, {}, placement);
         const DownloadStartResult result = co_await std::move(starting);
         if (result.cancelled) {
             co_return PlaylistMaterializationResult::cancelled();

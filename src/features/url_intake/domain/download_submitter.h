@@ -4,6 +4,7 @@
 #include "core/errors/result.h"
 #include "core/network/proxy_url.h"
 #include "core/utils/async/lifetime.h"
+#include "features/download_model/domain/entities/playlist_placement.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/extraction/domain/usecases/extraction_request.h"
@@ -21,14 +22,6 @@ namespace korvel {
 
 class LibraryOrganizationScope;
 struct HomeLibraryServices;
-
-// Where a download of a playlist sits: the group its row is filed into, its
-// place in the playlist and the playlist's title.
-struct PlaylistPlacement {
-    QString groupId;
-    qint64 position = 0;
-    QString title;
-};
 
 // An extracted item the road records, plans and starts in one go.
 struct ExtractedItemStart {
@@ -84,8 +77,8 @@ public:
     // The extraction, with the URL's cookie lease held for its run.
     virtual QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) = 0;
     // Keeps the extraction in the extraction history, then plans the item
-    // and starts a ready plan with its playlist placement noted for the
-    // rows it makes. Once `canContinue` fails after the record nothing is
+    // and starts a ready plan with its playlist placement carried on its
+    // start requests. Once `canContinue` fails after the record nothing is
     // planned: cancelled. A plan that matched nothing starts nothing and
     // answers noMatch. The failure is the unreadable preset's own error.
     virtual QCoro::Task<Result<BatchDownloadDecision>> startExtracted(ExtractedItemStart start,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/async/lifetime.h"
+#include "features/download_model/domain/entities/playlist_placement.h"
 #include "features/download_model/domain/entities/start_download_request.h"
 #include "features/download_runtime/domain/orchestration/download_starter.h"
 #include "features/download_runtime/domain/runtime/download_queue.h"
@@ -31,7 +32,6 @@ namespace korvel {
 class CircuitBreakerService;
 class ExtractionHistory;
 class LibraryOrganizationScope;
-class PlaylistContextHolder;
 class TimerSource;
 
 // The collaborators of the download road. Every one is required but the
@@ -52,7 +52,6 @@ struct DownloadRoadPorts {
     std::shared_ptr<DownloadQueue> queue;
     std::shared_ptr<CircuitBreakerService> breaker;
     std::shared_ptr<TimerSource> timers;
-    std::shared_ptr<PlaylistContextHolder> playlistContexts;
     std::shared_ptr<HomeLibraryServices> library;
     // Unlocks the vault and reserves its inbox folders for a start into it.
     std::shared_ptr<VaultDownloadOutputs> vault;
@@ -91,22 +90,28 @@ public:
     // `reservedVaultOutputs`: the inbox folders a plan into the vault already
     // holds (a batch reserves for all its items at once); without them the
     // start reserves its own. What no row takes is given back.
+    // `placement`: the playlist or batch group the plan's item joins.
     virtual QCoro::Task<BatchDownloadDecision>
     executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue,
                              ProxyRouteSnapshot proxyRoute, SettingsState settings,
                              std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
-                             QList<VaultOutputFolder> reservedVaultOutputs = {}) = 0;
+                             QList<VaultOutputFolder> reservedVaultOutputs = {},
+                             std::optional<PlaylistPlacement> placement = {}) = 0;
 
     // The start of one quality, or of every quality a configuration selects.
     // `reservedVaultOutput`: the inbox folder a start into the vault already
     // holds (one of its configuration's outputs); without it such a start
     // reserves its own. It is given back when no row takes it.
+    // `placement`: the playlist or batch group the start's row joins; of a
+    // configuration's outputs only the first that starts joins it, so one row
+    // stands for the item in its group.
     virtual QCoro::Task<DownloadStartResult> startDownloadWithQuality(
         VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
         SettingsState settings, std::optional<QString> basePathOverride = {}, ContinueTest canContinue = {},
         bool forceStartPaused = false, std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
         std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
-        std::optional<VaultOutputFolder> reservedVaultOutput = {}) = 0;
+        std::optional<VaultOutputFolder> reservedVaultOutput = {},
+        std::optional<PlaylistPlacement> placement = {}) = 0;
     virtual QCoro::Task<bool> startDownloadWithConfig(
         VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
         ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue = {},
@@ -114,7 +119,8 @@ public:
         std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
         std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
         std::optional<TikTokDownloadOptions> tiktokOptions = {},
-        QList<VaultOutputFolder> reservedVaultOutputs = {}) = 0;
+        QList<VaultOutputFolder> reservedVaultOutputs = {},
+        std::optional<PlaylistPlacement> placement = {}) = 0;
     // The folder a start saves into when nothing overrides it.
     virtual QString resolveBatchDownloadBasePath() const = 0;
     // One inbox folder per output of a start into the vault, all under one

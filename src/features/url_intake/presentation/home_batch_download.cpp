@@ -155,7 +155,7 @@ void HomeBatchDownload::updateBatchToast(const QString& toastId, const QString& 
 
 void HomeBatchDownload::stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId,
                                        bool endSession) {
-    m_ports.playlistContexts->clearForUrls(urls, groupId);
+    m_deps.playlistContexts->clearForUrls(urls, groupId);
     if (endSession && m_deps.downloads->isPlaylistSessionActive(batchId)) {
         m_deps.downloads->endPlaylistSession(batchId);
     }
@@ -203,7 +203,7 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
     m_running = true;
     m_deps.runningChanged();
     const BatchRunGuard running(this);
-    m_ports.playlistContexts->stampBatch(deduped, groupId, positionsOf(deduped), title);
+    m_deps.playlistContexts->stampBatch(deduped, groupId, positionsOf(deduped), title);
     const SettingsState settings = m_ports.settings->settings();
     const ContinueTest mayGoOn = batchContinueTest(batchId);
     log(LogLevel::info, u"🎬 [Batch] Starting parallel extraction for %1 videos"_s.arg(n));
@@ -366,7 +366,7 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
         }
         updateBatchToast(toastId, u"home.startingBatchProgress"_s, i + 1, p, double(i + 1) / p * 0.3 + 0.7);
     }
-    m_ports.playlistContexts->clearForUrls(deduped, groupId);
+    m_deps.playlistContexts->clearForUrls(deduped, groupId);
     const std::optional<PlaylistSession> session = m_deps.downloads->state().activePlaylist;
     m_deps.downloads->endPlaylistSession(batchId);
     const int completed = session ? session->completed : 0;
@@ -470,7 +470,7 @@ QCoro::Task<bool> HomeBatchDownload::recordBatchDecision(BatchDownloadDecision d
         break;
     }
     std::optional<DownloadEntity> created;
-    if (m_ports.playlistContexts->hasPendingUrl(url)) {
+    if (m_deps.playlistContexts->hasPendingUrl(url)) {
         auto recording =
             m_deps.recordFailure(url, decision.failureMessage.value_or(text(u"downloadStatus.failed"_s)));
         created = co_await std::move(recording);

@@ -13,6 +13,7 @@
 namespace korvel {
 
 class DownloadsNotifier;
+class PlaylistContextHolder;
 
 // A list of URLs downloaded as one batch: extracted two at a time behind the
 // extraction breaker, planned item by item (a saved platform choice, the
@@ -24,6 +25,8 @@ public:
         std::shared_ptr<HomeDownloadRoad> road;
         std::shared_ptr<HomeDownloadPrompter> prompter;
         std::shared_ptr<DownloadsNotifier> downloads;
+        // Notes each URL's place in the batch for the first row it makes.
+        std::shared_ptr<PlaylistContextHolder> playlistContexts;
         // Ends once the home flows are disposed.
         Lifetime flow;
         // Records the failure row of an item that could not start.

@@ -27,7 +27,7 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad>
                m_decision, m_failures, m_dispatch, Lifetime(m_disposal))
     , m_header(m_road, m_prompter, m_field, m_classifier, m_startChecks, m_dispatch, m_single,
                Lifetime(m_disposal))
-    , m_batch({m_road, m_prompter, m_intake.downloads, Lifetime(m_disposal),
+    , m_batch({m_road, m_prompter, m_intake.downloads, m_intake.playlistContexts, Lifetime(m_disposal),
                [this](QString url, QString errorText) { return m_failures.record(std::move(url), std::move(errorText)); },
                [this] { Q_EMIT busyChanged(); }})
     , m_signIn(m_road, m_prompter, m_intake.downloads, Lifetime(m_disposal),
@@ -68,6 +68,7 @@ HomeIntakePorts HomeDownloadController::checked(HomeIntakePorts ports) {
     ports.sourceProbes = requiredPort(std::move(ports.sourceProbes), owner, "SourceProbes");
     ports.capturePopup = requiredPort(std::move(ports.capturePopup), owner, "CapturePopupReports");
     ports.playlistSheets = requiredPort(std::move(ports.playlistSheets), owner, "PlaylistSheetOpenCount");
+    ports.playlistContexts = requiredPort(std::move(ports.playlistContexts), owner, "PlaylistContextHolder");
     return ports;
 }
 

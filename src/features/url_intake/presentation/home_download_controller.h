@@ -30,6 +30,7 @@ class DownloadsNotifier;
 class ExecutionAcceptanceNotices;
 class ExecutionAcceptor;
 class ExecutionEnginePort;
+class PlaylistContextHolder;
 class PlaylistSheetOpenCount;
 class UrlFieldErrorNotifier;
 
@@ -45,6 +46,8 @@ struct HomeIntakePorts {
     std::shared_ptr<CapturePopupReports> capturePopup;
     // Counts the playlist sheet while it shows.
     std::shared_ptr<PlaylistSheetOpenCount> playlistSheets;
+    // The batch's per-URL placement notes, which the row insertion takes.
+    std::shared_ptr<PlaylistContextHolder> playlistContexts;
 };
 
 // The home screen's download flows, headless, each a class of its own: the

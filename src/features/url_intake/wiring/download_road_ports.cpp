@@ -243,7 +243,6 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
                                                              ref.readShared(galleryDlDataSourceProvider));
     ports.breaker = ref.readShared(circuitBreakerProvider);
     ports.timers = ref.readShared(timerSourceProvider);
-    ports.playlistContexts = ref.readShared(playlistContextHolderProvider);
     ports.vault = ref.readShared(vault::vaultDownloadOutputsProvider);
     if (BrandConfig::current().offersLibraryDestinations()) {
         ports.library = homeLibraryServicesFor(container, ref.lifetime());
@@ -260,6 +259,7 @@ HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref) {
         CurrentValue(ref.container(), sourceProbeCoordinatorFactoryProvider));
     ports.capturePopup = std::make_shared<CoordinatorOwnedCapturePopup>();
     ports.playlistSheets = ref.readShared(playlistSheetOpenCountProvider);
+    ports.playlistContexts = ref.readShared(playlistContextHolderProvider);
     return ports;
 }
 

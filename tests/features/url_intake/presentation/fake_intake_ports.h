@@ -361,7 +361,6 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
     ports.queue = queue;
     ports.breaker = breaker;
     ports.timers = timers;
-    ports.playlistContexts = playlistContext ? playlistContext : std::make_shared<PlaylistContextHolder>();
     ports.library = library;
     ports.vault = vault ? vault : std::make_shared<fake_intake::LockedVault>();
     return ports;
@@ -376,6 +375,7 @@ inline HomeIntakePorts FakeIntakePorts::homePorts() const {
     ports.sourceProbes = std::make_shared<fake_intake::Probes>(bound);
     ports.capturePopup = std::make_shared<fake_intake::Popup>(bound);
     ports.playlistSheets = playlistSheets ? playlistSheets : std::make_shared<PlaylistSheetOpenCount>();
+    ports.playlistContexts = playlistContext ? playlistContext : std::make_shared<PlaylistContextHolder>();
     return ports;
 }
 

@@ -229,6 +229,8 @@ private Q_SLOTS:
         QVERIFY(identity->sourceSelectionId.startsWith(u"tiktok_post_"_s));
         QCOMPARE(identity->sourceCollectionUrl, kPost);
         QCOMPARE(road.starts[1].sourceIdentity, identity);
+        // A start from the header belongs to no playlist.
+        QCOMPARE(road.starts[0].playlistPlacement, std::nullopt);
 
         // Downloading the post again makes a selection of its own.
         QTRY_VERIFY(!road.controller->isBusy());
@@ -448,6 +450,10 @@ private Q_SLOTS:
         QVERIFY(starts[0].sourceIdentity && starts[0].sourceIdentity->sourceKind == u"tiktok_post"_s);
         QCOMPARE(starts[1].sourceIdentity, starts[0].sourceIdentity);
         QCOMPARE(starts[2].sourceIdentity, starts[0].sourceIdentity);
+        // Every output joins the execution's group at the item's place.
+        const PlaylistPlacement placement{u"exec_group"_s, 3, u"someone"_s};
+        for (const StartDownloadRequest& start : starts)
+            QCOMPARE(start.playlistPlacement, std::optional(placement));
         QCOMPARE(execution.remembered, QStringList{kPost});
         QVERIFY(execution.cancelled.isEmpty());
     }

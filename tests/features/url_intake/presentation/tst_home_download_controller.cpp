@@ -47,7 +47,6 @@ QMap<QString, std::function<void(Parts&)>> requiredParts() {
         {u"DownloadQueue"_s, [](Parts& p) { p.roadPorts.queue.reset(); }},
         {u"CircuitBreakerService"_s, [](Parts& p) { p.roadPorts.breaker.reset(); }},
         {u"TimerSource"_s, [](Parts& p) { p.roadPorts.timers.reset(); }},
-        {u"PlaylistContextHolder"_s, [](Parts& p) { p.roadPorts.playlistContexts.reset(); }},
         {u"VaultDownloadOutputs"_s, [](Parts& p) { p.roadPorts.vault.reset(); }},
         {u"DownloadsNotifier"_s, [](Parts& p) { p.home.downloads.reset(); }},
         {u"ExtractionNotifier"_s, [](Parts& p) { p.home.extraction.reset(); }},
@@ -55,6 +54,7 @@ QMap<QString, std::function<void(Parts&)>> requiredParts() {
         {u"SourceProbes"_s, [](Parts& p) { p.home.sourceProbes.reset(); }},
         {u"CapturePopupReports"_s, [](Parts& p) { p.home.capturePopup.reset(); }},
         {u"PlaylistSheetOpenCount"_s, [](Parts& p) { p.home.playlistSheets.reset(); }},
+        {u"PlaylistContextHolder"_s, [](Parts& p) { p.home.playlistContexts.reset(); }},
     };
 }
 

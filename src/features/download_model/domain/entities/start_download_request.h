@@ -2,6 +2,7 @@
 
 #include "features/download_model/domain/entities/download_source_identity_scope.h"
 #include "features/download_model/domain/entities/library_filing.h"
+#include "features/download_model/domain/entities/playlist_placement.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/media_types/media_preferences.h"
 #include "features/media_types/playback_policies.h"
@@ -80,6 +81,8 @@ struct StartDownloadRequest {
     std::optional<DownloadSourceIdentityScope> sourceIdentity;
     // The library collection the row is filed into, carried the same way.
     std::optional<LibraryFiling> libraryFiling;
+    // The playlist or batch group the row joins, carried the same way.
+    std::optional<PlaylistPlacement> playlistPlacement;
     std::optional<std::chrono::microseconds> sectionEndTime;
     std::optional<std::chrono::microseconds> sectionStartTime;
     std::optional<QList<MediaTimeRange>> selectedChapterRanges;

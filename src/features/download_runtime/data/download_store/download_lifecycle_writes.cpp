@@ -42,17 +42,17 @@ std::optional<QString> stableSourceIdForSelection(const QString& id) {
 }
 
 // The playlist and TikTok source that a new row records, and where the library files it.
-void addSourceContext(DownloadInsert& row, const std::optional<PlaylistContextEntry>& playlist,
+void addSourceContext(DownloadInsert& row, const std::optional<PlaylistPlacement>& playlist,
                       const std::optional<DownloadSourceIdentityScope>& identity,
                       const std::optional<LibraryFiling>& library, bool isVaultDownload) {
     std::optional<QString> playlistKind;
     if (playlist) {
-        row.playlistId = playlist->playlistId;
+        row.playlistId = playlist->groupId;
         row.playlistTitle = playlist->title;
-        row.playlistIndex = playlist->index;
-        if (isSourcePlaylistSelectionId(playlist->playlistId))
+        row.playlistIndex = playlist->position;
+        if (isSourcePlaylistSelectionId(playlist->groupId))
             playlistKind = QStringLiteral("youtube_playlist");
-        else if (isBatchDownloadGroupId(playlist->playlistId))
+        else if (isBatchDownloadGroupId(playlist->groupId))
             playlistKind = QStringLiteral("batch");
     }
     if (identity) {
@@ -64,9 +64,9 @@ void addSourceContext(DownloadInsert& row, const std::optional<PlaylistContextEn
         row.sourceKind = playlistKind;
     }
     if (playlist && (!row.sourceId || row.sourceId->isEmpty()))
-        row.sourceId = stableSourceIdForSelection(playlist->playlistId);
+        row.sourceId = stableSourceIdForSelection(playlist->groupId);
     if (playlist && playlistKind && (!row.sourceSelectionId || row.sourceSelectionId->isEmpty()))
-        row.sourceSelectionId = playlist->playlistId;
+        row.sourceSelectionId = playlist->groupId;
     // A vault download never joins a library collection or a user playlist.
     if (library && !isVaultDownload) {
         row.libraryCollectionId = library->collectionId;
@@ -156,8 +156,10 @@ QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d) {
         throw AppException::permission(QStringLiteral("No write permission to download folder"), d.savePath);
     }
 
+    // A start that carries its placement leaves the batch's held note for its own row.
     const auto& holder = m_deps.playlistContextHolder;
-    const auto playlist = holder ? holder->peek(d.url) : std::nullopt;
+    const bool heldNote = !d.playlistPlacement && holder;
+    const auto playlist = heldNote ? holder->peek(d.url) : d.playlistPlacement;
     const auto& scopes = m_deps.creationScopes;
     DownloadInsert row = insertFor(d);
     const auto identity =
@@ -167,7 +169,7 @@ QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d) {
     addSourceContext(row, playlist, identity, filing, isVault);
     const qint64 id =
         co_await withTransientSqliteRetry<qint64>(QStringLiteral("insert download row"), insertAction(row));
-    if (playlist)
+    if (heldNote && playlist)
         holder->consume(d.url);
     co_return id;
 }

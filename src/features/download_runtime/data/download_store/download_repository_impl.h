@@ -37,6 +37,7 @@ struct DownloadRepositoryDeps {
     std::shared_ptr<DownloadRefererHolder> refererHolder;
     std::shared_ptr<VaultDirectDownloadAdmission> vaultAdmission;
     std::shared_ptr<FileIntegrityService> fileIntegrityService;
+    // The home batch's notes, read for a row whose request carries no placement.
     std::shared_ptr<PlaylistContextHolder> playlistContextHolder;
     std::shared_ptr<DownloadCreationScopes> creationScopes;
     std::shared_ptr<browser::BrowserSessionCookieVault> sessionCookieVault;

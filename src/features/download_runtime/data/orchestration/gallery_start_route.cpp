@@ -49,6 +49,7 @@ NewDownload requestRow(const StartDownloadRequest& request, const GalleryDownloa
     row.vaultReservationId = request.vaultReservationId;
     row.sourceIdentity = request.sourceIdentity;
     row.libraryFiling = request.libraryFiling;
+    row.playlistPlacement = request.playlistPlacement;
     row.executionPlanJson = plan.toJsonString();
     return row;
 }

@@ -47,6 +47,7 @@ NewDownload subtitleRow(const StartDownloadRequest& request, const QString& file
     row.vaultReservationId = request.vaultReservationId;
     row.sourceIdentity = request.sourceIdentity;
     row.libraryFiling = request.libraryFiling;
+    row.playlistPlacement = request.playlistPlacement;
     row.executionPlanJson = plan.toJsonString();
     return row;
 }

@@ -222,6 +222,7 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
     row.vaultReservationId = request.vaultReservationId;
     row.sourceIdentity = request.sourceIdentity;
     row.libraryFiling = request.libraryFiling;
+    row.playlistPlacement = request.playlistPlacement;
     const auto inserted = co_await services.repository->createDownload(std::move(row));
     if (inserted.isFailure()) {
         co_return inserted;

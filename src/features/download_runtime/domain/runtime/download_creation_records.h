@@ -3,6 +3,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/download_source_identity_scope.h"
 #include "features/download_model/domain/entities/library_filing.h"
+#include "features/download_model/domain/entities/playlist_placement.h"
 
 #include <QString>
 #include <optional>
@@ -37,6 +38,8 @@ struct NewDownload {
     // The library collection and user playlist the row is filed into, in
     // place of the creation scopes' organisation.
     std::optional<LibraryFiling> libraryFiling;
+    // The group the row joins, in place of the playlist context holder's note.
+    std::optional<PlaylistPlacement> playlistPlacement;
 };
 
 // What creating or adding to a user playlist did.

@@ -4,79 +4,43 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
 
-#include <QRegularExpression>
-#include <QUuid>
-
 namespace korvel {
 
-namespace DownloadSourceIdentityContext {
-
-DownloadSourceIdentityScope forTikTokPost(const QString& url) {
-    const QString trimmed = url.trimmed();
-    return DownloadSourceIdentityScope{QStringLiteral("tiktok_post"), tikTokPostIdFromUrl(trimmed),
-                                       newTikTokPostSelectionId(), trimmed};
-}
-
-QString newTikTokPostSelectionId() {
-    return QStringLiteral("tiktok_post_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-std::optional<QString> tikTokPostIdFromUrl(const QString& url) {
-    static const QRegularExpression pattern(QStringLiteral("/(?:video|photo)/([0-9]+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto match = pattern.match(url);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
-}
-
-bool isTikTokPostSelectionId(const std::optional<QString>& id) {
-    return id && id->trimmed().startsWith(QLatin1String("tiktok_post_"));
-}
-
-} // namespace DownloadSourceIdentityContext
-
-void PlaylistContextHolder::stampBatch(const QStringList& urls, const QString& playlistId,
-                                       const QHash<QString, qint64>& indexByUrl, const QString& title) {
+void PlaylistContextHolder::stampBatch(const QStringList& urls, const QString& groupId,
+                                       const QHash<QString, qint64>& positionByUrl, const QString& title) {
     for (qsizetype i = 0; i < urls.size(); ++i) {
         const QString& url = urls[i];
         if (m_byUrl.contains(url))
             m_order.removeOne(url);
-        m_byUrl.insert(url, PlaylistContextEntry{playlistId, title, indexByUrl.value(url, i)});
+        m_byUrl.insert(url, PlaylistPlacement{groupId, positionByUrl.value(url, i), title});
         m_order.append(url);
         while (m_order.size() > capacity)
             m_byUrl.remove(m_order.takeFirst());
     }
 }
 
-void PlaylistContextHolder::clearForUrls(const QStringList& urls, const QString& playlistId) {
+void PlaylistContextHolder::clearForUrls(const QStringList& urls, const QString& groupId) {
     for (const QString& url : urls) {
         const auto it = m_byUrl.constFind(url);
-        if (it != m_byUrl.constEnd() && it->playlistId == playlistId) {
+        if (it != m_byUrl.constEnd() && it->groupId == groupId) {
             m_byUrl.erase(it);
             m_order.removeOne(url);
         }
     }
 }
 
-std::optional<PlaylistContextEntry> PlaylistContextHolder::peek(const QString& url,
-                                                                const PlaylistScope& scope) const {
-    if (scope && scope->url == url)
-        return scope->entry;
+std::optional<PlaylistPlacement> PlaylistContextHolder::peek(const QString& url) const {
     const auto it = m_byUrl.constFind(url);
     if (it == m_byUrl.constEnd())
         return std::nullopt;
     return *it;
 }
 
-std::optional<PlaylistContextEntry> PlaylistContextHolder::consume(const QString& url,
-                                                                   const PlaylistScope& scope) {
-    if (scope && scope->url == url)
-        return scope->entry;
+std::optional<PlaylistPlacement> PlaylistContextHolder::consume(const QString& url) {
     const auto it = m_byUrl.constFind(url);
     if (it == m_byUrl.constEnd())
         return std::nullopt;
-    const PlaylistContextEntry entry = *it;
+    const PlaylistPlacement entry = *it;
     m_byUrl.erase(it);
     m_order.removeOne(url);
     return entry;
@@ -86,14 +50,10 @@ bool PlaylistContextHolder::hasPendingUrl(const QString& url) const {
     return m_byUrl.contains(url);
 }
 
-PlaylistScope PlaylistContextHolder::scopeFor(const QString& url, const PlaylistContextEntry& entry) {
-    return ScopedPlaylistEntry{url, entry};
-}
-
-void stampDownloadGroup(DownloadEntity& row, const std::optional<PlaylistContextEntry>& entry,
+void stampDownloadGroup(DownloadEntity& row, const std::optional<PlaylistPlacement>& entry,
                         const std::optional<DownloadSourceIdentityScope>& scope) {
     using namespace DownloadGroupIds;
-    const std::optional<QString> playlistId = entry ? std::optional(entry->playlistId) : std::nullopt;
+    const std::optional<QString> playlistId = entry ? std::optional(entry->groupId) : std::nullopt;
     std::optional<QString> derivedKind;
     if (playlistId && isSourcePlaylistSelectionId(*playlistId))
         derivedKind = QStringLiteral("youtube_playlist");
@@ -102,7 +62,7 @@ void stampDownloadGroup(DownloadEntity& row, const std::optional<PlaylistContext
 
     row.playlistId = playlistId;
     row.playlistTitle = entry ? std::optional(entry->title) : std::nullopt;
-    row.playlistIndex = entry ? std::optional(entry->index) : std::nullopt;
+    row.playlistIndex = entry ? std::optional(entry->position) : std::nullopt;
     row.sourceKind = scope ? std::optional(scope->sourceKind) : derivedKind;
     row.sourceId = scope ? scope->sourceId : std::nullopt;
     if (!row.sourceId && playlistId)

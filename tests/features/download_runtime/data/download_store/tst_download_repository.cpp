@@ -168,6 +168,59 @@ private Q_SLOTS:
         QCOMPARE(own.sourceCollectionUrl, std::optional(QStringLiteral("https://www.tiktok.com/@a/video/2")));
     }
 
+    void createStampsThePlacementItsRequestCarries_data() {
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<std::optional<QString>>("sourceKind");
+        QTest::addColumn<std::optional<QString>>("sourceId");
+        QTest::addColumn<std::optional<QString>>("sourceSelectionId");
+        const QString selection = QStringLiteral("yt_PL1__sel_0123456789abcdef");
+        QTest::newRow("a playlist selection") << selection << std::optional(QStringLiteral("youtube_playlist"))
+                                              << std::optional(QStringLiteral("yt_PL1")) << std::optional(selection);
+        QTest::newRow("a batch") << QStringLiteral("batch_7") << std::optional(QStringLiteral("batch"))
+                                 << std::optional<QString>() << std::optional(QStringLiteral("batch_7"));
+        QTest::newRow("another group") << QStringLiteral("yt_PL1") << std::optional<QString>()
+                                       << std::optional<QString>() << std::optional<QString>();
+    }
+    // A start's own placement wins over the batch's held note for its URL
+    // and leaves that note to the batch's own row.
+    void createStampsThePlacementItsRequestCarries() {
+        QFETCH(QString, groupId);
+        QFETCH(std::optional<QString>, sourceKind);
+        QFETCH(std::optional<QString>, sourceId);
+        QFETCH(std::optional<QString>, sourceSelectionId);
+        RepositoryFixture f;
+        auto holder = std::make_shared<PlaylistContextHolder>();
+        NewDownload placed = newDownload(f.folder());
+        holder->stampBatch({placed.url}, QStringLiteral("batch_other"), {}, QStringLiteral("Batch"));
+        f.deps.playlistContextHolder = holder;
+        auto repository = f.repository();
+
+        placed.playlistPlacement = PlaylistPlacement{groupId, 4, QStringLiteral("Mix")};
+        const DownloadEntity row = *waitTask(repository->createDownload(placed)).dataOrNull();
+        QCOMPARE(row.playlistId, std::optional(groupId));
+        QCOMPARE(row.playlistTitle, std::optional(QStringLiteral("Mix")));
+        QCOMPARE(row.playlistIndex, std::optional<qint64>(4));
+        QCOMPARE(row.sourceKind, sourceKind);
+        QCOMPARE(row.sourceId, sourceId);
+        QCOMPARE(row.sourceSelectionId, sourceSelectionId);
+        QCOMPARE(holder->peek(placed.url)->groupId, QStringLiteral("batch_other"));
+
+        // A start that fails before its row inserts nothing and leaves the note alone.
+        const QString file = QDir(f.folder()).filePath(QStringLiteral("plain"));
+        touch(file);
+        NewDownload blocked = newDownload(file + QStringLiteral("/sub"));
+        blocked.playlistPlacement = placed.playlistPlacement;
+        QVERIFY(waitTask(repository->createDownload(blocked)).isFailure());
+        QCOMPARE(f.integer(QStringLiteral("SELECT COUNT(*) FROM downloads")), 1);
+        QVERIFY(holder->hasPendingUrl(placed.url));
+
+        holder->clearForUrls({placed.url}, QStringLiteral("batch_other"));
+        const DownloadEntity plain = *waitTask(repository->createDownload(newDownload(f.folder()))).dataOrNull();
+        QCOMPARE(plain.playlistId, std::nullopt);
+        QCOMPARE(plain.playlistIndex, std::nullopt);
+        QCOMPARE(plain.sourceKind, std::nullopt);
+    }
+
     void transientErrors_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("transient");

@@ -1,5 +1,6 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
+#include "features/download_runtime/domain/runtime/download_source_identity_context.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_runtime/domain/runtime/playlist_download_service.h"
 #include "features/download_runtime/domain/runtime/playlist_session.h"
@@ -23,7 +24,7 @@ DownloadEntity completed(qint64 id, const QString& url, qint64 updatedSeconds) {
     return row;
 }
 
-DownloadEntity stamped(const std::optional<PlaylistContextEntry>& entry,
+DownloadEntity stamped(const std::optional<PlaylistPlacement>& entry,
                        const std::optional<DownloadSourceIdentityScope>& scope = {}) {
     DownloadEntity row;
     stampDownloadGroup(row, entry, scope);
@@ -66,21 +67,15 @@ private Q_SLOTS:
     void holderNotes() {
         PlaylistContextHolder holder;
         holder.stampBatch({"u1", "u2", "u3"}, "batch_A", {{"u3", 7}}, "Mix");
-        QCOMPARE(holder.peek("u2"), (PlaylistContextEntry{"batch_A", "Mix", 1}));
-        QCOMPARE(holder.peek("u3"), (PlaylistContextEntry{"batch_A", "Mix", 7}));
+        QCOMPARE(holder.peek("u2"), (PlaylistPlacement{"batch_A", 1, "Mix"}));
+        QCOMPARE(holder.peek("u3"), (PlaylistPlacement{"batch_A", 7, "Mix"}));
         holder.stampBatch({"u2"}, "batch_B", {}, "Other");
         holder.clearForUrls({"u1", "u2"}, "batch_A");
         QVERIFY(!holder.hasPendingUrl("u1"));
-        QCOMPARE(holder.peek("u2")->playlistId, "batch_B");
-        QCOMPARE(holder.consume("u2")->playlistId, "batch_B");
+        QCOMPARE(holder.peek("u2")->groupId, "batch_B");
+        QCOMPARE(holder.consume("u2")->groupId, "batch_B");
         QCOMPARE(holder.consume("u2"), std::nullopt);
-
-        // A scoped entry wins and stays; the held note is left for its own row.
-        const auto scope = PlaylistContextHolder::scopeFor("u3", {"yt_PL1", "List", 0});
-        QCOMPARE(holder.consume("u3", scope)->playlistId, "yt_PL1");
         QVERIFY(holder.hasPendingUrl("u3"));
-        QCOMPARE(holder.peek("u3", scope)->playlistId, "yt_PL1");
-        QCOMPARE(holder.peek("u3")->playlistId, "batch_A");
     }
 
     void holderIsBounded() {
@@ -95,18 +90,18 @@ private Q_SLOTS:
     }
 
     void rowStamps() {
-        const auto batch = stamped(PlaylistContextEntry{"batch_0b7e", "Batch", 2});
+        const auto batch = stamped(PlaylistPlacement{"batch_0b7e", 2, "Batch"});
         QCOMPARE(batch.sourceKind, "batch");
         QCOMPARE(batch.sourceSelectionId, "batch_0b7e");
         QCOMPARE(batch.sourceId, std::nullopt);
         QCOMPARE(batch.playlistIndex, 2);
 
-        const auto selection = stamped(PlaylistContextEntry{kSelection, "List", 0});
+        const auto selection = stamped(PlaylistPlacement{kSelection, 0, "List"});
         QCOMPARE(selection.sourceKind, "youtube_playlist");
         QCOMPARE(selection.sourceSelectionId, kSelection);
         QCOMPARE(selection.sourceId, "yt_PL1");
 
-        const auto plain = stamped(PlaylistContextEntry{"yt_PL1", "List", 0});
+        const auto plain = stamped(PlaylistPlacement{"yt_PL1", 0, "List"});
         QCOMPARE(plain.sourceKind, std::nullopt);
         QCOMPARE(plain.sourceSelectionId, std::nullopt);
 
@@ -122,7 +117,7 @@ private Q_SLOTS:
 
         // Without a post id the playlist rule fills the source id.
         const auto noId = DownloadSourceIdentityContext::forTikTokPost("https://www.tiktok.com/@u");
-        QCOMPARE(stamped(PlaylistContextEntry{kSelection, "L", 1}, noId).sourceId, "yt_PL1");
+        QCOMPARE(stamped(PlaylistPlacement{kSelection, 1, "L"}, noId).sourceId, "yt_PL1");
         QCOMPARE(stamped(std::nullopt, noId).sourceId, std::nullopt);
         QVERIFY(!DownloadSourceIdentityContext::isTikTokPostSelectionId(std::nullopt));
     }

@@ -1,0 +1,65 @@
+#include "features/url_intake/data/download_road.h"
+#include "home_road_fixture.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+Q_DECLARE_METATYPE(korvel::BatchDownloadPlan)
+
+class DownloadRoadPlacementTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A plan started with a playlist placement carries it on its request to
+    // the starter: a lone quality's one row, a configuration's first output
+    // that starts (one row stands for the item in its group), and none when
+    // the plan has no placement.
+    void aPlanCarriesItsPlacementToItsRows_data() {
+        QTest::addColumn<BatchDownloadPlan>("plan");
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<int>("firstStartFails");
+        QTest::addColumn<QList<bool>>("carried");
+        DownloadConfig two;
+        two.selectedQualities = {quality(u"720p"_s), quality(u"480p"_s)};
+        QTest::newRow("a lone quality") << BatchDownloadPlan::forQuality(std::nullopt, quality(u"720p"_s)) << true
+                                        << 0 << QList<bool>{true};
+        QTest::newRow("a configuration's outputs") << BatchDownloadPlan::forConfig(two) << true << 0
+                                                   << QList<bool>{true, false};
+        QTest::newRow("the first output fails to start")
+            << BatchDownloadPlan::forConfig(two) << true << 1 << QList<bool>{true, true};
+        QTest::newRow("without a placement") << BatchDownloadPlan::forConfig(two) << false << 0
+                                             << QList<bool>{false, false};
+    }
+    void aPlanCarriesItsPlacementToItsRows() {
+        QFETCH(BatchDownloadPlan, plan);
+        QFETCH(bool, placed);
+        QFETCH(int, firstStartFails);
+        QFETCH(QList<bool>, carried);
+        FakeRoad road;
+        int calls = 0;
+        road.starter->answer = [&road, &calls, firstStartFails](
+                                   StartDownloadRequest request) -> QCoro::Task<Result<DownloadEntity>> {
+            if (++calls == firstStartFails) {
+                road.starts.append(request);
+                co_return Result<DownloadEntity>::failure(AppException::download(u"disk went away"_s));
+            }
+            auto starting = road.start(std::move(request));
+            co_return co_await std::move(starting);
+        };
+        const PlaylistPlacement placement{u"yt_PL1__sel_0123456789abcdef"_s, 5, u"Mix"_s};
+        const VideoInfo info = media(u"https://example.com/a.mp4"_s, {quality(u"720p"_s), quality(u"480p"_s)});
+        waitTask(road.controller->road().executeBatchDownloadPlan(
+            info, plan, {}, {}, road.fixture.settings, {}, {},
+            placed ? std::optional(placement) : std::nullopt));
+        QCOMPARE(road.starts.size(), carried.size());
+        for (qsizetype i = 0; i < carried.size(); ++i)
+            QCOMPARE(road.starts[i].playlistPlacement, carried[i] ? std::optional(placement) : std::nullopt);
+    }
+};
+
+KORVEL_TEST_CLASS(DownloadRoadPlacementTest);
+#include "tst_download_road_placement.moc"
