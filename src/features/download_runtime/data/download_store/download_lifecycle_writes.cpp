@@ -7,6 +7,7 @@
 #include "features/download_runtime/data/download_store/download_store_steps.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
+#include "features/download_runtime/domain/runtime/download_group_ids.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 
 #include <QDir>
@@ -25,26 +26,11 @@ bool isNetworkFailure(DownloadErrorCode code) {
            code == DownloadErrorCode::connectionRefused;
 }
 
-bool isSourcePlaylistSelectionId(const QString& id) {
-    const QString trimmed = id.trimmed();
-    return trimmed.startsWith(QStringLiteral("yt_")) && trimmed.size() > 3 &&
-           trimmed.contains(QStringLiteral("__sel_"));
-}
-
-bool isBatchDownloadGroupId(const QString& id) {
-    return id.trimmed().startsWith(QStringLiteral("batch_"));
-}
-
-std::optional<QString> stableSourceIdForSelection(const QString& id) {
-    static const QRegularExpression pattern(QStringLiteral("^(yt_.+)__sel_[0-9a-f]{16}$"));
-    const auto match = pattern.match(id.trimmed());
-    return match.hasMatch() ? std::optional(match.captured(1)) : std::nullopt;
-}
-
 // The playlist and TikTok source that a new row records, and where the library files it.
 void addSourceContext(DownloadInsert& row, const std::optional<PlaylistPlacement>& playlist,
                       const std::optional<DownloadSourceIdentityScope>& identity,
                       const std::optional<LibraryFiling>& library, bool isVaultDownload) {
+    using namespace DownloadGroupIds;
     std::optional<QString> playlistKind;
     if (playlist) {
         row.playlistId = playlist->groupId;
