@@ -132,7 +132,7 @@ public:
     SupportFailureSectionModel* createSupportSection(const DownloadEntity&, QObject*) override {
         throw std::logic_error("no support section");
     }
-    std::shared_ptr<FailureAdviceNotifier> advice() override { throw std::logic_error("no advice"); }
+    std::shared_ptr<AdviceRetryLog> advice() override { throw std::logic_error("no advice"); }
 
 private:
     std::shared_ptr<AsyncValue<QList<PlatformCookie>>> m_cookies;

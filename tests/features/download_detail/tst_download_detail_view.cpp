@@ -3,7 +3,7 @@
 #include "panel_fixture.h"
 #include "core/l10n/app_localizations.h"
 #include "features/download_model/domain/entities/listed_download.h"
-#include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/wiring/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/download_detail_model.h"
 #include "features/download_detail/presentation/frame_scheduler.h"

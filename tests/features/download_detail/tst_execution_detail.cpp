@@ -7,7 +7,7 @@
 #include "detail_fakes.h"
 #include "panel_fixture.h"
 #include "features/download_detail/domain/execution_status_card.h"
-#include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/wiring/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/execution_detail_model.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"

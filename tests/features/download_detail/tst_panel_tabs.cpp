@@ -341,7 +341,7 @@ private Q_SLOTS:
         options.audio = false;
         auto player = std::make_shared<MpvPlayer>(options);
         waitTask(player->open(clip));
-        const std::shared_ptr<const PanelTrackSource> source = mpvPanelTrackSource();
+        const std::shared_ptr<const PanelTrackSource> source = mediaPlayerTrackSource();
         const PanelTracks tracks = source->tracks(*player);
         QCOMPARE(tracks.audio, (QList<PanelTrack>{{u"1"_qs, u"eng"_qs, QString()}, {u"2"_qs, u"deu"_qs, u"Commentary"_qs}}));
         QCOMPARE(tracks.subtitles, (QList<PanelTrack>{{u"1"_qs, u"fra"_qs, QString()}}));

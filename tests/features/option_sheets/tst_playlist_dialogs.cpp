@@ -1,3 +1,4 @@
+#include "features/download_runtime/data/download_store/database_user_playlist_media.h"
 #include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
 #include "features/option_sheets/presentation/playlist_dialog_values.h"
@@ -104,7 +105,8 @@ private Q_SLOTS:
         const QStringList media{QStringLiteral("media_download_%1").arg(a), QStringLiteral("media_download_%1").arg(b)};
         QCOMPARE(waitTask(AddToPlaylistDialog::show(nullptr, m_repository, {}, {})), std::nullopt);
 
-        AddToPlaylistDialogModel creating(m_repository, {a}, media, m_store->db);
+        const auto library = std::make_shared<DatabaseUserPlaylistMedia>(m_store->db);
+        AddToPlaylistDialogModel creating(m_repository, {a}, media, library);
         QCOMPARE(creating.itemCount(), 3);
         waitTask(creating.load());
         creating.createAndAdd(QStringLiteral("  Library mix "));
@@ -115,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(membersOf(creating.result()->playlistId).size(), 2);
 
         const UserPlaylistAddition trip = playlist(QStringLiteral("Road trip"), {a});
-        AddToPlaylistDialogModel existing(m_repository, {}, media, m_store->db);
+        AddToPlaylistDialogModel existing(m_repository, {}, media, library);
         waitTask(existing.load());
         existing.addTo(trip.playlistId);
         QTRY_VERIFY(existing.isFinished());

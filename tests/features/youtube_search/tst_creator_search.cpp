@@ -1,6 +1,6 @@
 #include "core/platform/timer_source.h"
 #include "features/extraction/data/tiktok/tikwm_request_queue.h"
-#include "features/youtube_search/data/instagram_author_search.h"
+#include "features/youtube_search/domain/instagram_author_search.h"
 #include "features/youtube_search/domain/tiktok_author_search.h"
 #include "features/youtube_search/data/tiktok_author_search_data_source.h"
 #include "features/youtube_search/presentation/creator_list_model.h"

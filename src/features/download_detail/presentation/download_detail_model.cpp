@@ -8,6 +8,7 @@
 #include "features/download_detail/presentation/detail_download_actions.h"
 #include "features/download_detail/domain/detail_processing.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
+#include "features/download_detail/presentation/network_settings_opener.h"
 #include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "features/download_runtime/domain/runtime/stored_download_rows.h"
@@ -20,7 +21,7 @@
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/incidents/data/failure_advice_notifier.h"
+#include "features/incidents/domain/incident_screen_ports.h"
 #include "features/incidents/presentation/failure_advice_model.h"
 #include "features/incidents/presentation/support_failure_section_model.h"
 
@@ -31,7 +32,7 @@ namespace {
 // A retry from the failure card, remembered with its advice so that a
 // refused retry forgets the card's record again.
 QCoro::Task<> retryDetailFromCard(std::shared_ptr<DetailDownloadActions> actions,
-                                  std::shared_ptr<FailureAdviceNotifier> advice, QPointer<QObject> view,
+                                  std::shared_ptr<AdviceRetryLog> advice, QPointer<QObject> view,
                                   DownloadEntity row, std::optional<QString> adviceId) {
     const std::optional<DownloadErrorCode> code = DownloadErrorCodeX::fromStoredMessage(row.errorMessage);
     const bool tracked = advice && adviceId && code;
@@ -256,7 +257,7 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
     case DetailAction::recoverFile: detach(actions.recoverMissingFile(caller, m_row), this); break;
     case DetailAction::openBrowser: detach(actions.openInBrowser(caller, m_row), this); break;
     case DetailAction::retry: {
-        std::shared_ptr<FailureAdviceNotifier> advice;
+        std::shared_ptr<AdviceRetryLog> advice;
         if (m_advice) {
             try {
                 advice = m_deps.failureViews->advice();

@@ -23,7 +23,6 @@ class TimerSource;
 class DownloadsNotifier;
 class FrameScheduler;
 class SourceLoginRetry;
-class FailureAdviceNotifier;
 class NetworkSettingsOpener;
 class ShownDetailPanel;
 class StoredDownloadRows;

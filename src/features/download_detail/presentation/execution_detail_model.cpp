@@ -10,6 +10,7 @@
 #include "core/errors/result.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
+#include "features/download_detail/presentation/network_settings_opener.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/executions/domain/playlist_execution_watch.h"

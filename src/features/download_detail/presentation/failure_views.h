@@ -11,8 +11,8 @@ class QObject;
 
 namespace korvel {
 
+class AdviceRetryLog;
 class FailureAdviceModel;
-class FailureAdviceNotifier;
 class SupportFailureSectionModel;
 struct DownloadEntity;
 
@@ -29,7 +29,7 @@ public:
     virtual FailureAdviceModel* createAdvice(const DownloadEntity& download, QObject* parent) = 0;
     virtual SupportFailureSectionModel* createSupportSection(const DownloadEntity& download, QObject* parent) = 0;
     // The advice state that a retry from the card reports to.
-    virtual std::shared_ptr<FailureAdviceNotifier> advice() = 0;
+    virtual std::shared_ptr<AdviceRetryLog> advice() = 0;
 };
 
 } // namespace korvel

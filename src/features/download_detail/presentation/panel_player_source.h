@@ -4,7 +4,6 @@
 
 namespace korvel {
 
-class HardwareDecodeNotifier;
 class PipPlayer;
 
 // Where the panel gets a new player for the file it shows.
@@ -14,8 +13,5 @@ public:
     // For a video (true) or an audio file.
     virtual std::shared_ptr<PipPlayer> createPlayer(bool video) = 0;
 };
-
-// libmpv players decoding by the user's hardware-decoding setting.
-std::shared_ptr<PanelPlayerSource> mpvPanelPlayerSource(std::shared_ptr<HardwareDecodeNotifier> decoding);
 
 } // namespace korvel

@@ -23,7 +23,8 @@ public:
     virtual QMetaObject::Connection watch(PipPlayer& player, QObject* context, std::function<void()> changed) const = 0;
 };
 
-// The tracks of the application's libmpv players.
-std::shared_ptr<const PanelTrackSource> mpvPanelTrackSource();
+// The tracks the player lists, for a player that is a MediaPlayer (the
+// application's libmpv players); none for any other.
+std::shared_ptr<const PanelTrackSource> mediaPlayerTrackSource();
 
 } // namespace korvel

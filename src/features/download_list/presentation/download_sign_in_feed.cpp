@@ -6,7 +6,7 @@
 #include "core/providers/current_value.h"
 #include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_list_item_model.h"
-#include "features/incidents/data/incident_rows.h"
+#include "features/incidents/domain/failure_rows.h"
 #include "features/incidents/providers/incident_card_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 
@@ -29,21 +29,21 @@ private:
 
 } // namespace
 
-DownloadSignInFeed::DownloadSignInFeed(std::shared_ptr<IncidentRows> rows,
+DownloadSignInFeed::DownloadSignInFeed(std::shared_ptr<FailureRows> rows,
                                        std::shared_ptr<SignInSuppressions> suppressions,
                                        QList<std::shared_ptr<DownloadListItemModel>> models, QObject* parent)
     : QObject(parent)
-    , m_rows(requiredPort(std::move(rows), "DownloadSignInFeed", "IncidentRows"))
+    , m_rows(requiredPort(std::move(rows), "DownloadSignInFeed", "FailureRows"))
     , m_suppressions(requiredPort(std::move(suppressions), "DownloadSignInFeed", "SignInSuppressions"))
     , m_models(std::move(models)) {
-    connect(m_rows.get(), &IncidentRows::changed, this, &DownloadSignInFeed::followRows);
+    connect(m_rows.get(), &FailureRows::changed, this, &DownloadSignInFeed::followRows);
     followRows();
 }
 
 std::unique_ptr<DownloadSignInFeed>
 DownloadSignInFeed::fromContainer(ProviderContainer& container, QList<std::shared_ptr<DownloadListItemModel>> models) {
     return std::make_unique<DownloadSignInFeed>(
-        container.readShared(incidentRowsProvider),
+        container.readShared(failureRowsProvider),
         std::make_shared<IncidentSignInSuppressions>(
             CurrentFamilyValue<StateCell<bool>, QString>(container, signInSuppressedProvider)),
         std::move(models));

@@ -10,7 +10,7 @@
 namespace korvel {
 
 class DownloadListItemModel;
-class IncidentRows;
+class FailureRows;
 class ProviderContainer;
 template <class T> class StateCell;
 
@@ -30,7 +30,7 @@ public:
 class DownloadSignInFeed final : public QObject {
     Q_OBJECT
 public:
-    DownloadSignInFeed(std::shared_ptr<IncidentRows> rows, std::shared_ptr<SignInSuppressions> suppressions,
+    DownloadSignInFeed(std::shared_ptr<FailureRows> rows, std::shared_ptr<SignInSuppressions> suppressions,
                        QList<std::shared_ptr<DownloadListItemModel>> models, QObject* parent = nullptr);
 
     // The feed over the container's incident rows and answers.
@@ -42,7 +42,7 @@ private:
     void followRows();
     void publish();
 
-    std::shared_ptr<IncidentRows> m_rows;
+    std::shared_ptr<FailureRows> m_rows;
     std::shared_ptr<SignInSuppressions> m_suppressions;
     QHash<qint64, std::shared_ptr<StateCell<bool>>> m_answers;
     QList<std::shared_ptr<DownloadListItemModel>> m_models;

@@ -6,6 +6,7 @@
 #include "core/utils/required_port.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/extraction/domain/history/extraction_history_entries.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -128,13 +129,13 @@ void DownloadUrlIdentityIndexNotifier::built() {
 }
 
 AcceptedClipboardSourceUrlsNotifier::AcceptedClipboardSourceUrlsNotifier(
-    std::shared_ptr<ExtractionHistoryNotifier> history, std::shared_ptr<AcceptedSourceUrls> acceptedAmong,
+    std::shared_ptr<ExtractionHistoryList> history, std::shared_ptr<AcceptedSourceUrls> acceptedAmong,
     QObject* parent)
     : StateNotifier<QSet<QString>>({}, parent)
     , m_history(requiredPort(std::move(history), "AcceptedClipboardSourceUrlsNotifier", "extraction history"))
     , m_acceptedAmong(requiredPort(std::move(acceptedAmong), "AcceptedClipboardSourceUrlsNotifier",
                                    "accepted source URLs")) {
-    connect(m_history.get(), &ExtractionHistoryNotifier::stateChanged, this,
+    connect(m_history.get(), &ExtractionHistoryList::stateChanged, this,
             &AcceptedClipboardSourceUrlsNotifier::recompute);
     recompute();
 }
@@ -172,7 +173,7 @@ void AcceptedClipboardSourceUrlsNotifier::recompute() {
 }
 
 PendingExtractionHistoryNotifier::PendingExtractionHistoryNotifier(
-    std::shared_ptr<ExtractionHistoryNotifier> history,
+    std::shared_ptr<ExtractionHistoryList> history,
     std::shared_ptr<DownloadUrlIdentityIndexNotifier> downloads,
     std::shared_ptr<AcceptedClipboardSourceUrlsNotifier> accepted, QObject* parent)
     : StateNotifier<PendingExtractionHistoryState>({}, parent)

@@ -3,7 +3,7 @@
 #include "features/download_model/domain/entities/download_records.h"
 
 #include "core/providers/state_notifier.h"
-#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
+#include "features/extraction/domain/history/extraction_history_list.h"
 
 #include <QCoroTask>
 #include <QFutureWatcher>
@@ -92,7 +92,7 @@ class AcceptedClipboardSourceUrlsNotifier final : public StateNotifier<QSet<QStr
     Q_OBJECT
 public:
     // Throws std::invalid_argument naming a missing collaborator.
-    AcceptedClipboardSourceUrlsNotifier(std::shared_ptr<ExtractionHistoryNotifier> history,
+    AcceptedClipboardSourceUrlsNotifier(std::shared_ptr<ExtractionHistoryList> history,
                                         std::shared_ptr<AcceptedSourceUrls> acceptedAmong,
                                         QObject* parent = nullptr);
 
@@ -102,7 +102,7 @@ public:
 private:
     void recompute();
 
-    std::shared_ptr<ExtractionHistoryNotifier> m_history;
+    std::shared_ptr<ExtractionHistoryList> m_history;
     std::shared_ptr<AcceptedSourceUrls> m_acceptedAmong;
     std::shared_ptr<void> m_watch;
     QSet<QString> m_asked;
@@ -121,7 +121,7 @@ struct PendingExtractionHistoryState {
 class PendingExtractionHistoryNotifier final : public StateNotifier<PendingExtractionHistoryState> {
     Q_OBJECT
 public:
-    PendingExtractionHistoryNotifier(std::shared_ptr<ExtractionHistoryNotifier> history,
+    PendingExtractionHistoryNotifier(std::shared_ptr<ExtractionHistoryList> history,
                                      std::shared_ptr<DownloadUrlIdentityIndexNotifier> downloads,
                                      std::shared_ptr<AcceptedClipboardSourceUrlsNotifier> accepted,
                                      QObject* parent = nullptr);
@@ -129,7 +129,7 @@ public:
 private:
     void recompute();
 
-    std::shared_ptr<ExtractionHistoryNotifier> m_history;
+    std::shared_ptr<ExtractionHistoryList> m_history;
     std::shared_ptr<DownloadUrlIdentityIndexNotifier> m_downloads;
     std::shared_ptr<AcceptedClipboardSourceUrlsNotifier> m_accepted;
     // A change came while the index was not ready.

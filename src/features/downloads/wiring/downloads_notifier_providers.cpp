@@ -32,6 +32,7 @@
 #include "features/playback_state/watch_progress_service.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 #include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"

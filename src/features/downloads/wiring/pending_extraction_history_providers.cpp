@@ -6,6 +6,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "features/downloads/presentation/accepted_source_urls_watch.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
+#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 #include "features/extraction/data/extraction_history/extraction_history_providers.h"
 
 namespace korvel {

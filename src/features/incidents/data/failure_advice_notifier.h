@@ -28,7 +28,9 @@ struct FailureAdviceState {
 // advice did not help: a retry from the card a minute or more after the
 // advice was first shown that fails again with the same error disproves it
 // for this application version and this published advice.
-class FailureAdviceNotifier final : public StateNotifier<FailureAdviceState>, public AdviceShownLog {
+class FailureAdviceNotifier final : public StateNotifier<FailureAdviceState>,
+                                    public AdviceShownLog,
+                                    public AdviceRetryLog {
     Q_OBJECT
 public:
     // A disproof holds for `appVersion`, the version running.
@@ -39,8 +41,9 @@ public:
     void cardShown(const QString& adviceId, const QString& downloadKey, const QString& errorCode) override;
     std::optional<Instant> firstShownAt(const QString& adviceId, const QString& downloadKey,
                                         const QString& errorCode) const;
-    void cardRetried(qint64 downloadId, const QString& adviceId, const QString& downloadKey, const QString& errorCode);
-    void cardRetryRefused(qint64 downloadId);
+    void cardRetried(qint64 downloadId, const QString& adviceId, const QString& downloadKey,
+                     const QString& errorCode) override;
+    void cardRetryRefused(qint64 downloadId) override;
     // Advances the pending retries; called on every change of the downloads.
     void observe(const DownloadRecords& downloads);
     CardAdvice adviceFor(const std::optional<QString>& defaultId, const QString& downloadKey,

@@ -18,7 +18,7 @@ class IncidentRows final : public FailureRows {
 public:
     explicit IncidentRows(DownloadStatusWatch* watch, QObject* parent = nullptr);
 
-    const QList<FailedRow>& failed() const { return m_failed; }
+    const QList<FailedRow>& failed() const override { return m_failed; }
     const QList<FinishedRow>& finished() const override { return m_finished; }
     QList<FailedRow> failedOf(const QString& site, const QString& code) const override;
 

@@ -14,6 +14,7 @@ class FailureRows : public QObject {
 public:
     using QObject::QObject;
 
+    virtual const QList<FailedRow>& failed() const = 0;
     virtual const QList<FinishedRow>& finished() const = 0;
     // The failed rows of one site and error code, in list order.
     virtual QList<FailedRow> failedOf(const QString& site, const QString& code) const = 0;

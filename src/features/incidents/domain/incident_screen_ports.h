@@ -30,4 +30,15 @@ public:
     virtual void cardShown(const QString& adviceId, const QString& downloadKey, const QString& errorCode) = 0;
 };
 
+// Follows a retry from a failure card, so that the same error coming back
+// after it can disprove the card's advice.
+class AdviceRetryLog {
+public:
+    virtual ~AdviceRetryLog() = default;
+    virtual void cardRetried(qint64 downloadId, const QString& adviceId, const QString& downloadKey,
+                             const QString& errorCode) = 0;
+    // The retry was not taken; the download's retry is no longer followed.
+    virtual void cardRetryRefused(qint64 downloadId) = 0;
+};
+
 } // namespace korvel

@@ -241,6 +241,11 @@ const Provider<IncidentRows> incidentRowsProvider(QStringLiteral("incidentRowsPr
     return rows;
 });
 
+const Provider<FailureRows> failureRowsProvider(QStringLiteral("failureRowsProvider"),
+                                                [](ProviderRef& ref) -> std::shared_ptr<FailureRows> {
+                                                    return ref.watchShared(incidentRowsProvider);
+                                                });
+
 const Provider<IncidentWatcher> incidentWatcherProvider(QStringLiteral("incidentWatcherProvider"), [](ProviderRef& ref) {
     const auto timers = ref.watchShared(timerSourceProvider);
     IncidentWatcherPorts ports;

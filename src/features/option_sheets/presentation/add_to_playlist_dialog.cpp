@@ -6,7 +6,6 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/download_runtime/data/download_store/user_playlist_queries.h"
 
 #include <QQmlExtensionPlugin>
 
@@ -26,11 +25,11 @@ QString readable(const std::exception_ptr& error) {
 
 AddToPlaylistDialogModel::AddToPlaylistDialogModel(std::shared_ptr<UserPlaylistAdditions> repository,
                                                    QList<qint64> downloadIds, QStringList mediaItemIds,
-                                                   std::shared_ptr<AppDatabase> database)
+                                                   std::shared_ptr<UserPlaylistMediaAdditions> media)
     : m_repository(std::move(repository))
     , m_downloadIds(std::move(downloadIds))
     , m_mediaItemIds(std::move(mediaItemIds))
-    , m_database(std::move(database)) {}
+    , m_media(std::move(media)) {}
 
 QCoro::Task<> AddToPlaylistDialogModel::load() {
     const Lifetime life(this);
@@ -120,14 +119,12 @@ QCoro::Task<Result<UserPlaylistAddition>> AddToPlaylistDialogModel::createPlayli
 }
 
 QCoro::Task<Result<UserPlaylistAddition>> AddToPlaylistDialogModel::addMediaItems(QString playlistId, QString title) {
-    if (!m_database)
+    if (!m_media)
         co_return Result<UserPlaylistAddition>::failure(
             std::make_exception_ptr(StateError(QStringLiteral("No database for library media items"))));
-    const auto database = m_database;
-    auto adding = database->run([ids = m_mediaItemIds, playlistId](DatabaseSession& session) {
-        return UserPlaylistSql::addMediaItemsToUserPlaylist(session, ids, playlistId);
-    });
-    const Caught<qint64> added = co_await caught(std::move(adding));
+    const auto media = m_media;
+    auto adding = media->addMediaItems(m_mediaItemIds, playlistId);
+    const Result<qint64> added = co_await std::move(adding);
     if (added.isFailure())
         co_return Result<UserPlaylistAddition>::failure(added.exceptionOrNull());
     co_return Result<UserPlaylistAddition>::success({added.dataOrThrow(), playlistId, title});
@@ -144,11 +141,11 @@ QString AddToPlaylistDialogModel::titleOf(const QString& playlistId) const {
 QCoro::Task<std::optional<UserPlaylistAddition>>
 AddToPlaylistDialog::show(QPointer<QObject> context, std::shared_ptr<UserPlaylistAdditions> repository,
                           QList<qint64> downloadIds, QStringList mediaItemIds,
-                          std::shared_ptr<AppDatabase> database) {
+                          std::shared_ptr<UserPlaylistMediaAdditions> media) {
     if ((downloadIds.isEmpty() && mediaItemIds.isEmpty()) || !repository)
         co_return std::nullopt;
     DialogModelPtr<AddToPlaylistDialogModel> model(new AddToPlaylistDialogModel(
-        std::move(repository), std::move(downloadIds), std::move(mediaItemIds), std::move(database)));
+        std::move(repository), std::move(downloadIds), std::move(mediaItemIds), std::move(media)));
     detach(model->load(), model.get());
     auto showing = runDialogFrom(
         context, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/OptionSheets/AddToPlaylistDialog.qml")),

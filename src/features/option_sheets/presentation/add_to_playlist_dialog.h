@@ -2,6 +2,7 @@
 
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/download_runtime/domain/runtime/user_playlist_additions.h"
+#include "features/download_runtime/domain/runtime/user_playlist_media_additions.h"
 #include "features/option_sheets/presentation/playlist_dialog_values.h"
 
 #include <QVariantList>
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace korvel {
-
-class AppDatabase;
 
 // The question of where the chosen downloads or library media items go: one of the user's playlists,
 // or a new one the user names. It ends with what was added, or with nothing
@@ -28,10 +27,11 @@ class AddToPlaylistDialogModel final : public korvel::DialogModel {
     Q_PROPERTY(int itemCount READ itemCount CONSTANT)
 
 public:
-    // With media item ids the dialog adds those, through `database`, and
+    // With media item ids the dialog adds those, through `media`, and
     // leaves the download ids aside.
     AddToPlaylistDialogModel(std::shared_ptr<UserPlaylistAdditions> repository, QList<qint64> downloadIds,
-                             QStringList mediaItemIds = {}, std::shared_ptr<AppDatabase> database = {});
+                             QStringList mediaItemIds = {},
+                             std::shared_ptr<UserPlaylistMediaAdditions> media = {});
 
     QList<PlaylistChoice> playlists() const { return m_playlists; }
     bool loading() const { return m_loading; }
@@ -63,7 +63,7 @@ private:
     std::shared_ptr<UserPlaylistAdditions> m_repository;
     QList<qint64> m_downloadIds;
     QStringList m_mediaItemIds;
-    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<UserPlaylistMediaAdditions> m_media;
     QList<PlaylistChoice> m_playlists;
     bool m_loading = true;
     bool m_busy = false;
@@ -75,8 +75,9 @@ class AddToPlaylistDialog final {
 public:
     // With no ids of either kind it ends at once with nothing.
     static QCoro::Task<std::optional<UserPlaylistAddition>>
-    show(QPointer<QObject> context, std::shared_ptr<UserPlaylistAdditions> repository, QList<qint64> downloadIds,
-         QStringList mediaItemIds = {}, std::shared_ptr<AppDatabase> database = {});
+    show(QPointer<QObject> context, std::shared_ptr<UserPlaylistAdditions> repository,
+         QList<qint64> downloadIds, QStringList mediaItemIds = {},
+         std::shared_ptr<UserPlaylistMediaAdditions> media = {});
 };
 
 } // namespace korvel

@@ -1,14 +1,14 @@
 #include "features/option_sheets/presentation/extraction_history_drawer_store.h"
 
 #include "core/utils/async/detach.h"
-#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
+#include "features/extraction/domain/history/extraction_history_list.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_notifier.h"
 
 namespace korvel {
 
-NotifierHistoryDrawerStore::NotifierHistoryDrawerStore(std::shared_ptr<ExtractionHistoryNotifier> history,
+NotifierHistoryDrawerStore::NotifierHistoryDrawerStore(std::shared_ptr<ExtractionHistoryList> history,
                                                        std::shared_ptr<PendingClipboardKeepAfterDownloadNotifier> keep,
                                                        std::shared_ptr<SettingsNotifier> settings)
     : m_history(std::move(history))

@@ -6,7 +6,7 @@
 
 namespace korvel {
 
-class ExtractionHistoryNotifier;
+class ExtractionHistoryList;
 class PendingClipboardKeepAfterDownloadNotifier;
 class SettingsNotifier;
 
@@ -14,7 +14,7 @@ class SettingsNotifier;
 // and the clipboard detection setting.
 class NotifierHistoryDrawerStore final : public ExtractionHistoryDrawerStore {
 public:
-    NotifierHistoryDrawerStore(std::shared_ptr<ExtractionHistoryNotifier> history,
+    NotifierHistoryDrawerStore(std::shared_ptr<ExtractionHistoryList> history,
                                std::shared_ptr<PendingClipboardKeepAfterDownloadNotifier> keep,
                                std::shared_ptr<SettingsNotifier> settings);
 
@@ -26,7 +26,7 @@ public:
     void toggleClipboardDetection() override;
 
 private:
-    std::shared_ptr<ExtractionHistoryNotifier> m_history;
+    std::shared_ptr<ExtractionHistoryList> m_history;
     std::shared_ptr<PendingClipboardKeepAfterDownloadNotifier> m_keep;
     std::shared_ptr<SettingsNotifier> m_settings;
 };

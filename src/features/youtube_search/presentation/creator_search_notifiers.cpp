@@ -2,7 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/utils/async/hook_task.h"
-#include "features/youtube_search/data/instagram_author_search.h"
+#include "features/youtube_search/domain/instagram_author_search.h"
 
 #include <QSet>
 #include <exception>

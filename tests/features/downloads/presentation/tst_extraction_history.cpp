@@ -17,6 +17,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/extraction/data/extraction_cache/extraction_cache.h"
 #include "features/extraction/data/extraction_history/extraction_history_notifier.h"
+#include "features/extraction/domain/history/extraction_history_entries.h"
 #include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/extraction/data/extraction_cache/extraction_cache_service.h"
 #include "notifier_fixture.h"

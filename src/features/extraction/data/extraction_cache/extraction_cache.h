@@ -3,7 +3,7 @@
 #include "core/platform/clock.h"
 #include "core/providers/async_value.h"
 #include "features/extraction/domain/extraction/recent_extractions.h"
-#include "features/extraction/data/extraction_cache/cache_entry.h"
+#include "features/extraction/domain/history/cache_entry.h"
 #include "features/extraction/data/extraction_cache/extraction_cache_store.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "features/extraction/data/extraction_cache/cache_entry.h"
+#include "features/extraction/domain/history/cache_entry.h"
 #include "features/download_model/domain/services/runtime_log.h"
 
 #include <QCoroTask>

@@ -8,15 +8,11 @@
 #include "core/utils/url/url_normalizer.h"
 #include "features/extraction/data/extraction_cache/extraction_cache.h"
 #include "features/extraction/data/extraction_cache/extraction_cache_service.h"
-
-#include <QUrl>
-#include <QUrlQuery>
+#include "features/extraction/domain/history/extraction_history_entries.h"
 
 namespace korvel {
 
 namespace {
-
-const QString clipboardMethod = QStringLiteral("clipboard");
 
 bool isYouTubeResult(const VideoInfo& info) {
     const QString name = info.platform.value_or(info.extractor.value_or(QString())).toLower();
@@ -26,63 +22,12 @@ bool isYouTubeResult(const VideoInfo& info) {
 
 } // namespace
 
-bool hasDownloadableExtractionMedia(const VideoInfo& info) {
-    if (!info.availableQualities.isEmpty())
-        return true;
-    for (const GalleryItem& item : info.galleryItems.value_or(QList<GalleryItem>())) {
-        for (const Resource& resource : item.resources) {
-            if (!resource.encryptedUrl.trimmed().isEmpty())
-                return true;
-        }
-    }
-    return false;
-}
-
-QList<CacheEntry> clipboardExtractionHistoryEntries(const QList<CacheEntry>& entries) {
-    QList<CacheEntry> clipboard;
-    for (const CacheEntry& entry : entries) {
-        if (entry.videoInfo.downloadMethod == clipboardMethod)
-            clipboard.append(entry);
-    }
-    return clipboard;
-}
-
-QString clipboardPlaceholderTitle(const QString& url) {
-    const QUrl parsed(url);
-    if (!parsed.isValid() || parsed.host().isEmpty())
-        return url;
-    QString host = parsed.host();
-    if (host.startsWith(QLatin1String("www.")))
-        host = host.mid(4);
-    const QString video = QUrlQuery(parsed).queryItemValue(QStringLiteral("v"));
-    if (!video.isEmpty())
-        return host + QStringLiteral("/watch?v=") + video;
-    const QStringList segments = parsed.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (segments.isEmpty())
-        return host;
-    return host + QLatin1Char('/') + segments.mid(0, 2).join(QLatin1Char('/'));
-}
-
-VideoInfo clipboardPlaceholder(const QString& url) {
-    VideoInfo info;
-    info.url = url;
-    info.title = clipboardPlaceholderTitle(url);
-    const VideoPlatform platform = PlatformDetector::detectPlatform(url);
-    if (platform != VideoPlatform::unknown) {
-        info.extractor = name(platform);
-        info.platform = name(platform);
-    }
-    info.downloadMethod = clipboardMethod;
-    info.isLive = false;
-    return info;
-}
-
 ExtractionHistoryNotifier::ExtractionHistoryNotifier(std::shared_ptr<ExtractionCache> cache,
                                                      std::shared_ptr<YouTubeResultParity> youtubeParity,
                                                      std::shared_ptr<ExtractionDiskCache> diskCache,
                                                      std::shared_ptr<ExtractionHistoryLog> log,
                                                      QObject* parent)
-    : StateNotifier<ExtractionHistoryState>({}, parent)
+    : ExtractionHistoryList({}, parent)
     , m_cache(requiredPort(std::move(cache), "ExtractionHistoryNotifier", "extraction cache"))
     , m_youtubeParity(
           requiredPort(std::move(youtubeParity), "ExtractionHistoryNotifier", "YouTube parity check"))
@@ -128,11 +73,11 @@ QCoro::Task<> ExtractionHistoryNotifier::addExtraction(QString url, VideoInfo in
         co_return;
     // A URL that came from the clipboard stays a clipboard entry, so it stays
     // pending until it is downloaded.
-    if (info.downloadMethod != clipboardMethod) {
+    if (info.downloadMethod != clipboardDownloadMethod) {
         for (const CacheEntry& entry : state().entries) {
-            if (entry.videoInfo.downloadMethod == clipboardMethod &&
+            if (entry.videoInfo.downloadMethod == clipboardDownloadMethod &&
                 UrlNormalizer::same(entry.videoInfo.url, url)) {
-                info.downloadMethod = clipboardMethod;
+                info.downloadMethod = clipboardDownloadMethod;
                 break;
             }
         }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/providers/state_notifier.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/extraction/data/extraction_cache/cache_entry.h"
 #include "features/extraction/data/extraction_history/extraction_history_ports.h"
+#include "features/extraction/domain/history/extraction_history_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -16,26 +15,9 @@ namespace korvel {
 class ExtractionCache;
 class ExtractionCacheService;
 
-// Something of the result can still be downloaded: a quality, or a gallery
-// resource with a locator.
-bool hasDownloadableExtractionMedia(const VideoInfo& info);
-// The entries that came from the clipboard, in history order.
-QList<CacheEntry> clipboardExtractionHistoryEntries(const QList<CacheEntry>& entries);
-// The placeholder result remembered for a copied URL.
-VideoInfo clipboardPlaceholder(const QString& url);
-QString clipboardPlaceholderTitle(const QString& url);
-
-// The history as last published; each publication is a new revision, so
-// listeners never compare the entries themselves.
-struct ExtractionHistoryState {
-    QList<CacheEntry> entries;
-    quint64 revision = 0;
-    bool operator==(const ExtractionHistoryState& other) const { return revision == other.revision; }
-};
-
 // Recent extraction results and clipboard URLs, newest first: the first
 // place to look before extracting a URL again (memory, then the disk cache).
-class ExtractionHistoryNotifier final : public StateNotifier<ExtractionHistoryState> {
+class ExtractionHistoryNotifier final : public ExtractionHistoryList {
     Q_OBJECT
 public:
     // Throws std::invalid_argument naming a missing collaborator.
@@ -49,8 +31,8 @@ public:
     QCoro::Task<std::optional<VideoInfo>> getCachedAsync(QString url);
     QCoro::Task<> rememberClipboardUrl(QString url);
     QCoro::Task<> rememberClipboardPreview(VideoPreview preview);
-    QCoro::Task<> keepItemAfterDownload(QString url);
-    QCoro::Task<bool> removeItems(QStringList urls);
+    QCoro::Task<> keepItemAfterDownload(QString url) override;
+    QCoro::Task<bool> removeItems(QStringList urls) override;
     QCoro::Task<bool> removeItem(QString url);
     void refresh();
 

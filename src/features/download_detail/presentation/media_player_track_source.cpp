@@ -1,22 +1,22 @@
 #include "features/download_detail/presentation/panel_track_source.h"
 
-#include "features/player/data/mpv_player.h"
+#include "features/player/domain/media_player.h"
 
 namespace korvel {
 
 namespace {
 
-class MpvPanelTrackSource final : public PanelTrackSource {
+class MediaPlayerTrackSource final : public PanelTrackSource {
 public:
     PanelTracks tracks(PipPlayer& player) const override {
         PanelTracks found;
-        auto* mpv = qobject_cast<MpvPlayer*>(&player);
-        if (!mpv || mpv->disposed())
+        auto* media = qobject_cast<MediaPlayer*>(&player);
+        if (!media || media->disposed())
             return found;
-        const int count = mpv->property("track-list/count").value_or(QString()).toInt();
+        const int count = media->property("track-list/count").value_or(QString()).toInt();
         for (int i = 0; i < count; ++i) {
-            const auto field = [mpv, i](const char* name) {
-                return mpv->property(QByteArray("track-list/" + QByteArray::number(i) + '/' + name).constData())
+            const auto field = [media, i](const char* name) {
+                return media->property(QByteArray("track-list/" + QByteArray::number(i) + '/' + name).constData())
                     .value_or(QString());
             };
             const QString type = field("type");
@@ -30,15 +30,15 @@ public:
     }
 
     QMetaObject::Connection watch(PipPlayer& player, QObject* context, std::function<void()> changed) const override {
-        auto* mpv = qobject_cast<MpvPlayer*>(&player);
-        if (!mpv)
+        auto* media = qobject_cast<MediaPlayer*>(&player);
+        if (!media)
             return {};
-        return QObject::connect(mpv, &MpvPlayer::tracksChanged, context, std::move(changed));
+        return QObject::connect(media, &MediaPlayer::tracksChanged, context, std::move(changed));
     }
 };
 
 } // namespace
 
-std::shared_ptr<const PanelTrackSource> mpvPanelTrackSource() { return std::make_shared<MpvPanelTrackSource>(); }
+std::shared_ptr<const PanelTrackSource> mediaPlayerTrackSource() { return std::make_shared<MediaPlayerTrackSource>(); }
 
 } // namespace korvel

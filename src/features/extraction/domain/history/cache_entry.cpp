@@ -1,4 +1,4 @@
-#include "features/extraction/data/extraction_cache/cache_entry.h"
+#include "features/extraction/domain/history/cache_entry.h"
 
 #include "core/config/build_constants.h"
 #include "core/utils/json_fields.h"
@@ -13,7 +13,7 @@ namespace {
 // The resolver service whose cover links expire quickly.
 const QString kTikwmHost = QString::fromLatin1(build::kTikwmHost);
 
-Json text(const std::optional<QString>& value) { return value ? Json(toStdString(*value)) : Json(nullptr); }
+Json textOrNull(const std::optional<QString>& value) { return value ? Json(toStdString(*value)) : Json(nullptr); }
 
 // ISO 8601 read leniently; none when it does not parse.
 std::optional<QDateTime> lenientDate(const Json& object, const char* key)
@@ -49,9 +49,9 @@ Json qualityJson(const Quality& q)
     json["encryptedUrl"] = toStdString(q.encryptedUrl);
     json["mediaType"] = toStdString(toString(q.mediaType));
     json["isYouTube"] = q.isYouTube ? Json(*q.isYouTube) : Json(nullptr);
-    json["conversionKey"] = text(q.conversionKey);
-    json["vcodec"] = text(q.vcodec);
-    json["acodec"] = text(q.acodec);
+    json["conversionKey"] = textOrNull(q.conversionKey);
+    json["vcodec"] = textOrNull(q.vcodec);
+    json["acodec"] = textOrNull(q.acodec);
     json["fps"] = q.fps ? Json(*q.fps) : Json(nullptr);
     json["isVideoOnly"] = q.isVideoOnly;
     json["isAudioOnly"] = q.isAudioOnly;
@@ -130,20 +130,20 @@ Json videoInfoJson(const VideoInfo& info)
     Json json = Json::object();
     json["metadataSchemaVersion"] = CacheEntry::kMetadataSchemaVersion;
     json["url"] = toStdString(info.url);
-    json["resolvedMediaUrl"] = text(info.resolvedMediaUrl);
+    json["resolvedMediaUrl"] = textOrNull(info.resolvedMediaUrl);
     json["title"] = toStdString(info.title);
-    json["description"] = text(info.description);
-    json["thumbnail"] = text(info.thumbnail);
+    json["description"] = textOrNull(info.description);
+    json["thumbnail"] = textOrNull(info.thumbnail);
     json["duration"] = info.duration ? Json(info.duration->count()) : Json(nullptr);
     json["platform"] = toStdString(info.platform.value_or(QStringLiteral("unknown")));
-    json["uploader"] = text(info.uploader);
+    json["uploader"] = textOrNull(info.uploader);
     json["viewCount"] = info.viewCount ? Json(*info.viewCount) : Json(nullptr);
     json["uploadDate"] = info.uploadDate ? Json(toStdString(info.uploadDate->toString(Qt::ISODateWithMs))) : Json(nullptr);
-    json["extractor"] = text(info.extractor);
+    json["extractor"] = textOrNull(info.extractor);
     json["downloadMethod"] = toStdString(info.downloadMethod);
     json["author"] = info.author ? Json{{"username", toStdString(info.author->username)},
-                                        {"fullName", text(info.author->fullName)},
-                                        {"avatar", text(info.author->avatar)}}
+                                        {"fullName", textOrNull(info.author->fullName)},
+                                        {"avatar", textOrNull(info.author->avatar)}}
                                  : Json(nullptr);
     Json qualities = Json::array();
     for (const auto& quality : info.availableQualities)
@@ -154,12 +154,12 @@ Json videoInfoJson(const VideoInfo& info)
         for (const auto& item : *info.galleryItems) {
             Json resources = Json::array();
             for (const auto& resource : item.resources)
-                resources.push_back({{"resolution", text(resource.resolution)},
+                resources.push_back({{"resolution", textOrNull(resource.resolution)},
                                      {"encryptedUrl", toStdString(resource.encryptedUrl)}});
-            items.push_back({{"id", text(item.id)},
+            items.push_back({{"id", textOrNull(item.id)},
                              {"mediaType", toStdString(toString(item.mediaType))},
-                             {"thumbnail", text(item.thumbnail)},
-                             {"label", text(item.label)},
+                             {"thumbnail", textOrNull(item.thumbnail)},
+                             {"label", textOrNull(item.label)},
                              {"resources", std::move(resources)}});
         }
         json["galleryItems"] = std::move(items);
@@ -171,10 +171,10 @@ Json videoInfoJson(const VideoInfo& info)
         chapters.push_back({{"title", toStdString(chapter.title)}, {"startTime", chapter.startTime}, {"endTime", chapter.endTime}});
     json["chapters"] = std::move(chapters);
     json["isLive"] = info.isLive;
-    json["liveStatus"] = text(info.liveStatus);
+    json["liveStatus"] = textOrNull(info.liveStatus);
     json["releaseTimestamp"] =
         info.releaseTimestamp ? Json(toStdString(info.releaseTimestamp->toString(Qt::ISODateWithMs))) : Json(nullptr);
-    json["availability"] = text(info.availability);
+    json["availability"] = textOrNull(info.availability);
     json["youtubeExtractionReceipt"] = receiptJson(info.youtubeExtractionReceipt);
     Json tracks = Json::array();
     for (const auto& track : info.availableAudioTracks)

@@ -1,4 +1,4 @@
-#include "features/download_detail/presentation/panel_player_binding.h"
+#include "features/download_detail/wiring/panel_player_binding.h"
 
 #include "core/platform/desktop/desktop_files.h"
 #include "core/providers/app/app_providers.h"
@@ -6,7 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_list/presentation/download_files.h"
-#include "features/download_detail/presentation/panel_player_source.h"
+#include "features/download_detail/wiring/mpv_panel_player_source.h"
 #include "features/playback_state/hardware_decode.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/player/presentation/floating_video_host.h"

@@ -1,6 +1,6 @@
-#include "features/youtube_search/data/instagram_author_search.h"
+#include "features/youtube_search/domain/instagram_author_search.h"
 
-#include "features/extraction/data/gallerydl/instagram_profile.h"
+#include "features/extraction/domain/extraction/instagram_urls.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "features/download_detail/presentation/panel_player_source.h"
+#include "features/download_detail/wiring/mpv_panel_player_source.h"
 
 #include "features/playback_state/hardware_decode.h"
 #include "features/player/data/mpv_player.h"

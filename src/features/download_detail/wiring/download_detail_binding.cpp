@@ -1,4 +1,4 @@
-#include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/wiring/download_detail_binding.h"
 
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
@@ -92,7 +92,7 @@ public:
     SupportFailureSectionModel* createSupportSection(const DownloadEntity& download, QObject* parent) override {
         return createSupportFailureSection(m_sources, download, parent);
     }
-    std::shared_ptr<FailureAdviceNotifier> advice() override { return m_sources.advice(); }
+    std::shared_ptr<AdviceRetryLog> advice() override { return m_sources.advice(); }
 
 private:
     FailureViewSources m_sources;
@@ -138,7 +138,7 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     executions.networkSettings = deps.networkSettings;
     PanelTabsModel::Deps tabs{container.readShared(playbackQueueProvider), container.readShared(rightPanelProvider),
                               container.readShared(currentAudioTrackProvider), container.readShared(currentSubtitleTrackProvider),
-                              mpvPanelTrackSource(), stored};
+                              mediaPlayerTrackSource(), stored};
     return new DownloadDetailHost(std::move(deps), std::move(executions), std::move(players), std::move(tabs), parent);
 }
 

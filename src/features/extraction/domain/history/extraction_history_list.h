@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/providers/state_notifier.h"
+#include "features/extraction/domain/history/cache_entry.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QStringList>
+
+namespace korvel {
+
+// The history as last published; each publication is a new revision, so
+// listeners never compare the entries themselves.
+struct ExtractionHistoryState {
+    QList<CacheEntry> entries;
+    quint64 revision = 0;
+    bool operator==(const ExtractionHistoryState& other) const { return revision == other.revision; }
+};
+
+// Recent extraction results and clipboard URLs, newest first, as the
+// screens list them and edit them; a change publishes a new state.
+class ExtractionHistoryList : public StateNotifier<ExtractionHistoryState> {
+    Q_OBJECT
+public:
+    using StateNotifier::StateNotifier;
+
+    // Keeps the entry of the URL in the list once it has been downloaded.
+    virtual QCoro::Task<> keepItemAfterDownload(QString url) = 0;
+    // Answers whether any entry went.
+    virtual QCoro::Task<bool> removeItems(QStringList urls) = 0;
+};
+
+} // namespace korvel
