@@ -108,6 +108,7 @@
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_header_field_services.h"
+#include "features/url_intake/domain/url_intake_rules.h"
 #include "features/url_intake/presentation/home_url_field_text.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 

@@ -35,14 +35,4 @@ private:
     std::shared_ptr<UrlFieldErrorNotifier> m_fieldError;
 };
 
-// The header's classification and batch parsing: the intake's own rules.
-class UrlIntakeRules final : public CommandBarIntake {
-public:
-    SmartInputType classify(const QString& text) const override { return m_classifier.classify(text); }
-    BatchImportResult parseUrls(const QString& text) const override { return BatchImportService::parseUrls(text); }
-
-private:
-    UrlClassifierService m_classifier;
-};
-
 } // namespace korvel

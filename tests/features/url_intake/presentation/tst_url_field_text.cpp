@@ -1,5 +1,5 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
-#include "features/url_intake/presentation/home_header_field_services.h"
+#include "features/url_intake/domain/url_intake_rules.h"
 #include "features/url_intake/presentation/home_url_field_text.h"
 #include "home_road_fixture.h"
 #include "support/task_wait.h"
