@@ -112,7 +112,7 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_slow->bytesPerSecond = m_slowRate;
+        m_slow->setRate(m_slowRate);
         m_slow->bytesSent = 0;
     }
 
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(m_app->waitForExit(roadBound(10000)));
 
         // The rest of the clip comes at once; nobody touches anything.
-        m_slow->bytesPerSecond = 0;
+        m_slow->setRate(0);
         ROAD_STEP(startApp());
         QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(180000)));
         saveShot(QStringLiteral("road4-finished"));
@@ -276,7 +276,7 @@ private Q_SLOTS:
                      left.status != QLatin1String("cancelled"),
                  qPrintable(describe(rows())));
 
-        m_slow->bytesPerSecond = 0;
+        m_slow->setRate(0);
         ROAD_STEP(startApp());
         QVERIFY(waitForStatus(url,
                               {QStringLiteral("paused"), QStringLiteral("queued"),
@@ -298,7 +298,7 @@ private Q_SLOTS:
         ROAD_STEP(startThrottled(url, 0));
         m_notifications.calls.clear();
         m_display->xdotool({QStringLiteral("windowunmap"), QString::number(m_app->window())});
-        m_slow->bytesPerSecond = 0;
+        m_slow->setRate(0);
         QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
         const QString file = findRow(url).filename;
         QVERIFY(!file.isEmpty());

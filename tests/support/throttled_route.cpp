@@ -5,8 +5,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace korvel::test {
 
@@ -19,11 +17,25 @@ constexpr auto tick = std::chrono::milliseconds(50);
 
 } // namespace
 
+void Throttle::setRate(size_t bytesPerSecond) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bytesPerSecond = bytesPerSecond;
+    }
+    m_rateChanged.notify_all();
+}
+
+void Throttle::awaitNextChunk(std::chrono::milliseconds tick) {
+    std::unique_lock lock(m_mutex);
+    const size_t paced = m_bytesPerSecond.load();
+    m_rateChanged.wait_for(lock, tick, [this, paced] { return m_bytesPerSecond.load() != paced; });
+}
+
 std::shared_ptr<Throttle> serveThrottled(LocalHttpServer& server, const std::string& path,
                                          std::shared_ptr<const std::string> body,
                                          const std::string& contentType, size_t bytesPerSecond) {
     auto throttle = std::make_shared<Throttle>();
-    throttle->bytesPerSecond = bytesPerSecond;
+    throttle->setRate(bytesPerSecond);
     server.server().Get(
         path, [throttle, body, contentType](const httplib::Request& request, httplib::Response& response) {
             ++throttle->requests;
@@ -31,12 +43,13 @@ std::shared_ptr<Throttle> serveThrottled(LocalHttpServer& server, const std::str
             response.set_content_provider(
                 body->size(), contentType,
                 [throttle, body](size_t offset, size_t length, httplib::DataSink& sink) {
-                    const size_t rate = throttle->bytesPerSecond.load();
+                    if (throttle->rate() > 0)
+                        throttle->awaitNextChunk(tick);
+                    // The rate after the wait: a rate set to zero meanwhile lets the rest through.
+                    const size_t rate = throttle->rate();
                     size_t chunk = length;
-                    if (rate > 0) {
+                    if (rate > 0)
                         chunk = std::max<size_t>(1, rate * tick.count() / 1000);
-                        std::this_thread::sleep_for(tick);
-                    }
                     chunk = std::min({chunk, length, body->size() - std::min(offset, body->size())});
                     if (chunk == 0 || !sink.write(body->data() + offset, chunk))
                         return false;

@@ -225,8 +225,8 @@ private Q_SLOTS:
         const QString url = pairUrl(QStringLiteral("kill%1").arg(table().size()));
         ROAD_STEP(useSeasonedHome());
         const bool transfer = how == QLatin1String("video") || how == QLatin1String("audio");
-        m_video->bytesPerSecond = transfer ? m_videoBytes / 4 : 0;
-        m_audio->bytesPerSecond = transfer ? m_audioBytes / 2 : 0;
+        m_video->setRate(transfer ? m_videoBytes / 4 : 0);
+        m_audio->setRate(transfer ? m_audioBytes / 2 : 0);
         m_video->bytesSent = 0;
         m_audio->bytesSent = 0;
         QProcessEnvironment armed;
@@ -261,8 +261,8 @@ private Q_SLOTS:
         QCOMPARE(m_app->exitStatus(), QProcess::CrashExit);
         const QString atKill = findRow(url).id ? findRow(url).status : QStringLiteral("(no row)");
 
-        m_video->bytesPerSecond = 0;
-        m_audio->bytesPerSecond = 0;
+        m_video->setRate(0);
+        m_audio->setRate(0);
         ROAD_STEP(startApp());
         QString afterRestart = QStringLiteral("(no row)");
         if (findRow(url).id == 0 && atKill == QLatin1String("(no row)")) {

@@ -201,7 +201,7 @@ private Q_SLOTS:
         saveShot(QStringLiteral("search-sheet-row-running"));
         QVERIFY2(!isPlain(windowPicture().copy(firstRowEnd)), "the running download shows nothing on its row");
 
-        m_slow->bytesPerSecond = 0;
+        m_slow->setRate(0);
         QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
         QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return sheetPicture(); }); }, roadBound(30000)),
                  "the sheet never settled on the finished row");
