@@ -2,6 +2,7 @@
 
 #include "features/executions/domain/execution_acceptor.h"
 #include "features/executions/domain/launch_at_login_notice.h"
+#include "features/executions/domain/mixed_batch_store.h"
 #include "features/executions/domain/playlist_execution_starter.h"
 #include "features/source_execution/domain/source_execution_acceptance.h"
 
@@ -17,15 +18,14 @@ class PendingHeroChoices;
 // The process's durable executions as the screens use them: they hand it
 // selections, set stored executions going, and learn from its signals what
 // it accepted, refused or waits for.
-class ExecutionEnginePort : public QObject, public ExecutionAcceptor, public PlaylistExecutionStarter {
+class ExecutionEnginePort : public QObject,
+                            public ExecutionAcceptor,
+                            public PlaylistExecutionStarter,
+                            public MixedBatchStore {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // Stores every execution of a planned mixed batch in one transaction,
-    // then runs each.
-    virtual QCoro::Task<QList<SourceExecutionAcceptanceResult>>
-    acceptDurableSourceBatch(BatchAcceptancePlan plan) = 0;
     // Completes once the execution's preparation is idle.
     virtual QCoro::Task<> runPlaylistExecution(QString executionId) = 0;
     // The pending choices of automatic single starts, by execution id.

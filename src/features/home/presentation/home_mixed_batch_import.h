@@ -2,6 +2,7 @@
 
 #include "core/providers/current_value.h"
 #include "features/command_bar/presentation/mixed_batch_import_dialog_model.h"
+#include "features/executions/domain/mixed_batch_store.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/url_intake/presentation/mixed_batch_acceptance.h"
 
@@ -25,15 +26,6 @@ public:
     virtual ~BatchImportDraft() = default;
     // Every edit of the field.
     virtual void keep(const QString& text) = 0;
-};
-
-// The durable store of source executions, as a mixed batch Start reaches it.
-class MixedBatchStore {
-public:
-    virtual ~MixedBatchStore() = default;
-    // Accepts every execution of the plan in one transaction; a failure
-    // fails the Start and the dialog keeps its draft.
-    virtual QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptDurableSourceBatch(BatchAcceptancePlan plan) = 0;
 };
 
 // The home screen's mixed batch import (the brand's batch import when it

@@ -81,7 +81,6 @@
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 #include "features/youtube_search/wiring/youtube_search_providers.h"
 #include "features/ytdlp/domain/youtube_http_recovery.h"
-#include "features/home/presentation/engine_mixed_batch_store.h"
 #include "features/home/presentation/home_batch_draft.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_drawer_intake.h"
@@ -925,7 +924,7 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
         mixed.controller = m_controller;
         mixed.prompter = m_prompter;
         mixed.draft = m_batchDraft;
-        mixed.store = std::make_shared<EngineMixedBatchStore>(m_engine);
+        mixed.store = m_engine;
         mixed.launchAtLogin = m_engine->launchAtLogin();
         auto mixedShowing =
             HomeMixedBatchImport::show(m_stores->mixedBatch, m_view, std::move(mixed), m_batchDraft->text());
