@@ -22,7 +22,10 @@ public:
         if (!m_accept)
             throw std::invalid_argument("runYouTubePlaylistSheet: the playlist acceptance is required");
     }
-    QCoro::Task<bool> submit(PlaylistExecutionSubmission submission) override { return m_accept(std::move(submission)); }
+    QCoro::Task<bool> submit(PlaylistExecutionSubmission submission) override
+    {
+        return m_accept(std::move(submission));
+    }
 
 private:
     std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> m_accept;

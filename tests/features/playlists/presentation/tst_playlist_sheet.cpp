@@ -100,7 +100,8 @@ private Q_SLOTS:
     void aPortLeftOutIsNamedAtConstruction_data()
     {
         QTest::addColumn<QString>("port");
-        for (const char* port : {"playlist listing", "sheet choices", "execution submission", "YouTube sign-in"})
+        for (const char* port :
+             {"playlist listing", "sheet choices", "execution submission", "YouTube sign-in"})
             QTest::newRow(port) << QString::fromLatin1(port);
     }
     void aPortLeftOutIsNamedAtConstruction()
@@ -120,7 +121,9 @@ private Q_SLOTS:
             deps.submission.reset();
         else
             deps.signIn.reset();
-        QVERIFY(namesMissingPort(missingPortMessage([&] { PlaylistSheetModel sheet(kPlaylistOnly, false, deps); }), port));
+        const QString refusal =
+            missingPortMessage([&] { PlaylistSheetModel built(kPlaylistOnly, false, deps); });
+        QVERIFY(namesMissingPort(refusal, port));
     }
 
     void aSignInWallOffersSignInAndListsAgain_data()

@@ -426,7 +426,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!instagram->recovering());
         QCOMPARE(m_fixture->signIn->shown.size(), 1);
         QVERIFY(m_fixture->signIn->shown.first().first == VideoPlatform::instagram);
-        QCOMPARE(std::optional(m_fixture->signIn->shown.first().second), PlatformDetector::getLoginUrl(VideoPlatform::instagram));
+        QCOMPARE(std::optional(m_fixture->signIn->shown.first().second),
+                 PlatformDetector::getLoginUrl(VideoPlatform::instagram));
         QCOMPARE(instagram->view(), signedIn ? u"ready"_s : u"recovery"_s);
         QCOMPARE(m_fixture->invalidatedLeases, signedIn ? QStringList{profile} : QStringList());
         QCOMPARE(m_fixture->factoryReads, reads + (signedIn ? 1 : 0));

@@ -97,7 +97,8 @@ class GalleryDownloadRouteTest : public QObject {
         }
 
         qint64 addGalleryRow(const GalleryDownloadPlan& plan, DownloadStatus status,
-                             std::optional<QString> error = {}, const QString& platform = QStringLiteral("unknown")) {
+                             std::optional<QString> error = {},
+                             const QString& platform = QStringLiteral("unknown")) {
             NewDownload row;
             row.url = QStringLiteral("https://gallery.example/p/1");
             row.filename = plan.outputFilename + QStringLiteral(".jpg");
@@ -133,7 +134,8 @@ private Q_SLOTS:
     // The route cannot be built with a collaborator left out.
     void aMissingPortFailsAtConstruction_data() {
         QTest::addColumn<QString>("port");
-        for (const char* port : {"repository", "gallery engine", "batch notes", "ffmpeg location", "row deletion"})
+        for (const char* port :
+             {"repository", "gallery engine", "batch notes", "ffmpeg location", "row deletion"})
             QTest::newRow(port) << QString::fromLatin1(port);
     }
     void aMissingPortFailsAtConstruction() {
@@ -314,13 +316,16 @@ echo "$2/a.jpg"; echo "$2/b.jpg")"));
         for (const DownloadEntity& row : fx.visibleRows())
             children << QStringLiteral("%1|%2|%3|%4|%5")
                             .arg(row.title.value_or(QString()), row.playlistId.value_or(QStringLiteral("-")),
-                                 row.playlistIndex ? QString::number(*row.playlistIndex) : QStringLiteral("-"),
-                                 row.playlistTitle.value_or(QStringLiteral("-")), row.sourceKind.value_or(QStringLiteral("-")));
+                                 row.playlistIndex ? QString::number(*row.playlistIndex)
+                                                   : QStringLiteral("-"),
+                                 row.playlistTitle.value_or(QStringLiteral("-")),
+                                 row.sourceKind.value_or(QStringLiteral("-")));
         children.sort();
         const QStringList expected = grouped ? QStringList{"Post (1/3)|" + group + "|0|Post|batch",
                                                            "Post (2/3)|" + group + "|1|Post|batch",
                                                            "Post (3/3)|" + group + "|2|Post|batch"}
-                                             : QStringList{"Post (1/3)|-|-|-|-", "Post (2/3)|-|-|-|-", "Post (3/3)|-|-|-|-"};
+                                             : QStringList{"Post (1/3)|-|-|-|-", "Post (2/3)|-|-|-|-",
+                                                           "Post (3/3)|-|-|-|-"};
         QCOMPARE(children, expected);
         // Every note was taken by the row it was left for.
         QCOMPARE(fx.batchNotes->size(), 0);
