@@ -45,7 +45,6 @@
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/wiring/panel_player_binding.h"
-#include "features/download_detail/presentation/site_login.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/extraction/data/extraction_history/extraction_history_providers.h"
@@ -55,6 +54,7 @@
 #include "features/home/wiring/home_batch_selection.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
+#include "features/home/wiring/home_site_login.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/hardware_decode.h"
@@ -133,23 +133,6 @@ SupportReport installationReport(const SettingsState& settings)
     report.parallelDownloads = settings.maxConcurrentDownloads;
     return report;
 }
-
-// The detail panel's site sign-in: the home screen's login dialog, without
-// the explanation first.
-class HomeSiteLogin final : public SiteLogin {
-public:
-    explicit HomeSiteLogin(std::shared_ptr<HomeScreenPrompter> prompter)
-        : m_prompter(std::move(prompter))
-    {
-    }
-    QCoro::Task<bool> showLogin(VideoPlatform platform, QString loginUrl) override
-    {
-        return m_prompter->showPlatformLoginDialog(platform, std::move(loginUrl), false);
-    }
-
-private:
-    std::shared_ptr<HomeScreenPrompter> m_prompter;
-};
 
 // A play from the home lists goes to the desktop's playback while it lives.
 class DesktopPlayerScreens final : public PlayerScreens {

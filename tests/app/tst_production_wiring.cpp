@@ -93,8 +93,7 @@ private Q_SLOTS:
         });
         QTest::newRow("ticket poll") << PortCheck([](ProviderContainer& c) { return bool(c.readShared(ticketPollServiceProvider)); });
         QTest::newRow("following toasts") << PortCheck([](ProviderContainer& c) {
-            const FollowingDesktop& desktop = c.read(followingDesktopProvider);
-            return desktop.showToast && desktop.showFollowing && desktop.notificationsEnabled;
+            return bool(c.readShared(followingDesktopProvider));
         });
         QTest::newRow("incident toasts") << PortCheck([](ProviderContainer& c) {
             return bool(c.readShared(incidentWatcherDesktopProvider));

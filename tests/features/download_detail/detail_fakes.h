@@ -6,7 +6,7 @@
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/network_settings_opener.h"
 #include "features/download_detail/presentation/shown_detail_panel.h"
-#include "features/download_detail/presentation/site_login.h"
+#include "features/site_sign_in/domain/site_login.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "features/download_runtime/domain/runtime/stored_download_rows.h"
 #include "features/media_output/domain/media_output_progress.h"

@@ -7,7 +7,7 @@
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/download_detail_model.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
-#include "features/download_detail/presentation/site_login.h"
+#include "features/site_sign_in/domain/site_login.h"
 #include "features/download_runtime/data/download_store/queue_store_rows.h"
 #include "features/download_runtime/data/download_store/repository_queue_store.h"
 #include "repository_test_support.h"

@@ -6,6 +6,73 @@
 
 namespace korvel::test {
 
+namespace {
+
+// The desktop as the container's fields see it: toasts recorded, the
+// Following destination counted.
+class RecordingDesktop final : public FollowingDesktop {
+public:
+    explicit RecordingDesktop(FollowingContainer& c)
+        : m_c(c)
+    {
+    }
+    bool notificationsEnabled() const override { return m_c.toastsOn; }
+    QCoro::Task<bool> showToast(QString id, QString title, QString body, std::function<void()> click) override
+    {
+        m_c.toasts.append({id, title, body, click});
+        co_return true;
+    }
+    void showFollowing() override { ++m_c.followingOpened; }
+
+private:
+    FollowingContainer& m_c;
+};
+
+// The fixture's repository, ready at once.
+class ReadyRepository final : public FollowingRepositorySource {
+public:
+    explicit ReadyRepository(std::shared_ptr<ChannelSubscriptionRepository> repository)
+        : m_repository(std::move(repository))
+    {
+    }
+    QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>> current() override
+    {
+        // A copy: GCC 12 moves a member named in co_return.
+        const std::shared_ptr<ChannelSubscriptionRepository> ready = m_repository;
+        co_return ready;
+    }
+
+private:
+    std::shared_ptr<ChannelSubscriptionRepository> m_repository;
+};
+
+// No automatic entry installed.
+class NoAutoAdmissions final : public FollowingAutoAdmissions {
+public:
+    FollowingAutoAdmission installed() const override { return {}; }
+};
+
+// A selection nobody reads.
+class UnreadSelection final : public FollowingSourceSelection {
+public:
+    void select(std::optional<qint64>) override {}
+};
+
+} // namespace
+
+ChannelSubscriptionNotifier::Ports FollowingContainer::notifierPorts()
+{
+    ChannelSubscriptionNotifier::Ports ports;
+    ports.repository = std::make_shared<ReadyRepository>(f.repository);
+    ports.store = f.store;
+    ports.notificationCenter = center;
+    ports.autoAdmission = std::make_shared<NoAutoAdmissions>();
+    ports.selection = std::make_shared<UnreadSelection>();
+    ports.desktop = std::make_shared<RecordingDesktop>(*this);
+    ports.clock = f.clock;
+    return ports;
+}
+
 FollowingContainer::FollowingContainer()
 {
     center = std::make_shared<NotificationCenterService>(preferences.store, f.clock);
@@ -22,16 +89,10 @@ FollowingContainer::FollowingContainer()
                 co_return ready;
             }(repository));
     }));
-    overrides.push_back(followingDesktopProvider.overrideWith([this](ProviderRef&) {
-        FollowingDesktop desktop;
-        desktop.notificationsEnabled = [this] { return toastsOn; };
-        desktop.showToast = [this](QString id, QString title, QString body, std::function<void()> click) -> QCoro::Task<bool> {
-            toasts.append({id, title, body, click});
-            co_return true;
-        };
-        desktop.showFollowing = [this] { ++followingOpened; };
-        return desktop;
-    }));
+    overrides.push_back(followingDesktopProvider.overrideWith(
+        [this](ProviderRef&) -> std::shared_ptr<FollowingDesktop> {
+            return std::make_shared<RecordingDesktop>(*this);
+        }));
     container = std::make_unique<ProviderContainer>(std::move(overrides));
 }
 

@@ -35,6 +35,9 @@ struct FollowingContainer {
     FollowingContainer();
     ~FollowingContainer();
     ChannelSubscriptionNotifier& notifier() { return container->read(channelSubscriptionNotifierProvider); }
+    // Every port of a notifier built by hand: the fixture's store, repository,
+    // clock and centre, the recording desktop, no automatic entry.
+    ChannelSubscriptionNotifier::Ports notifierPorts();
     // Installs an automatic entry that records its calls and answers `answer`.
     void installAutoAdmission(std::function<std::optional<qint64>(const QString& url)> answer);
     QStringList autoAdmitted;

@@ -1,5 +1,6 @@
 #include "following_container.h"
 
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -16,6 +17,40 @@ private Q_SLOTS:
         m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v0"));
     }
     void cleanup() { m_c.reset(); }
+
+    // The notifier cannot be built with a port left out; the failure names it.
+    void aPortLeftOutIsNamedAtConstruction_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"repository source", "following store", "notification centre",
+                                 "automatic admission", "source selection", "desktop", "clock"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+    void aPortLeftOutIsNamedAtConstruction()
+    {
+        QFETCH(QString, port);
+        ChannelSubscriptionNotifier::Ports ports = m_c->notifierPorts();
+        if (port == QStringLiteral("repository source"))
+            ports.repository.reset();
+        else if (port == QStringLiteral("following store"))
+            ports.store.reset();
+        else if (port == QStringLiteral("notification centre"))
+            ports.notificationCenter.reset();
+        else if (port == QStringLiteral("automatic admission"))
+            ports.autoAdmission.reset();
+        else if (port == QStringLiteral("source selection"))
+            ports.selection.reset();
+        else if (port == QStringLiteral("desktop"))
+            ports.desktop.reset();
+        else
+            ports.clock.reset();
+        const auto build = [](ChannelSubscriptionNotifier::Ports given) {
+            return missingPortMessage([&] { ChannelSubscriptionNotifier built(std::move(given)); });
+        };
+        QVERIFY(namesMissingPort(build(ports), port));
+        // With every port the notifier builds.
+        QVERIFY(build(m_c->notifierPorts()).isEmpty());
+    }
 
     void interactiveAdmissions_data()
     {

@@ -4,7 +4,7 @@
 #include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/download_detail/presentation/site_login.h"
+#include "features/site_sign_in/domain/site_login.h"
 
 #include <stdexcept>
 

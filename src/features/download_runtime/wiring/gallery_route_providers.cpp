@@ -6,6 +6,7 @@
 #include "features/download_runtime/data/orchestration_control/control_row_deletion.h"
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/download_runtime/data/run_sources/engine_ffmpeg_location.h"
+#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_runtime/wiring/download_output_checks.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
@@ -23,6 +24,8 @@ const Provider<GalleryRouteBinding>
         deps.repository = ref.watchShared(downloadRepositoryProvider);
         deps.engine = ref.watchShared(galleryDlDataSourceProvider);
         deps.integrity = downloadOutputChecksOver(ref, ytdlp);
+        // The very notes the repository reads, so a collection's children join its batch group.
+        deps.batchNotes = ref.readShared(playlistContextHolderProvider);
         deps.ffmpeg = std::make_shared<EngineFfmpegLocation>(ytdlp);
         deps.rows = std::make_shared<ControlRowDeletion>(binding->control);
         deps.log = logDownloads;

@@ -2,8 +2,8 @@
 
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
-#include "core/utils/async/hook_task.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 
 namespace korvel {
 
@@ -20,10 +20,19 @@ QStringList storedIdsOf(const QList<SubscribedChannel>& sources)
     return ids;
 }
 
-// The new uploads every followed source found; a failed check throws.
-QCoro::Task<int> newUploadsOfAllSources(ChannelSubscriptionNotifier::RepositorySource repository)
+// The repository of the moment, inside a coroutine of its own so that a
+// source failing before it hands out its task fails this task instead.
+QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>>
+currentRepository(std::shared_ptr<FollowingRepositorySource> source)
 {
-    const auto current = co_await repository();
+    auto reading = source->current();
+    co_return co_await std::move(reading);
+}
+
+// The new uploads every followed source found; a failed check throws.
+QCoro::Task<int> newUploadsOfAllSources(std::shared_ptr<FollowingRepositorySource> repository)
+{
+    const auto current = co_await repository->current();
     const Result<int> checked = co_await current->checkAllChannelsForNewVideos();
     co_return checked.dataOrThrow();
 }
@@ -34,6 +43,14 @@ ChannelSubscriptionNotifier::ChannelSubscriptionNotifier(Ports ports, QObject* p
     : StateNotifier<ChannelSubscriptionState>(ChannelSubscriptionState{}, parent)
     , m_ports(std::move(ports))
 {
+    const char* owner = "ChannelSubscriptionNotifier";
+    requiredPort(m_ports.repository, owner, "repository source");
+    requiredPort(m_ports.store, owner, "following store");
+    requiredPort(m_ports.notificationCenter, owner, "notification centre");
+    requiredPort(m_ports.autoAdmission, owner, "automatic admission");
+    requiredPort(m_ports.selection, owner, "source selection");
+    requiredPort(m_ports.desktop, owner, "desktop");
+    requiredPort(m_ports.clock, owner, "clock");
 }
 
 void ChannelSubscriptionNotifier::setPhase(Phase phase, std::exception_ptr error)
@@ -43,7 +60,8 @@ void ChannelSubscriptionNotifier::setPhase(Phase phase, std::exception_ptr error
 
 QCoro::Task<Result<bool>> ChannelSubscriptionNotifier::onRepository(RepositoryCommand command)
 {
-    const Caught<std::shared_ptr<ChannelSubscriptionRepository>> repository = co_await caught(hookTask(m_ports.repository));
+    const Caught<std::shared_ptr<ChannelSubscriptionRepository>> repository =
+        co_await caught(currentRepository(m_ports.repository));
     if (repository.isFailure())
         co_return Result<bool>::failure(repository.exceptionOrNull());
     co_return co_await command(*repository.dataOrThrow());
@@ -86,7 +104,7 @@ QCoro::Task<int> ChannelSubscriptionNotifier::checkAndFollowUp(QString channelId
 {
     const Lifetime life(this);
     const std::shared_ptr<FollowingStore> store = m_ports.store;
-    const auto repository = co_await m_ports.repository();
+    const auto repository = co_await m_ports.repository->current();
     const SubscriptionScanSchedule schedule = co_await store->getScanSchedule();
     const Result<SubscriptionCheckResult> checked = co_await repository->checkChannel(channelId, schedule);
     const int found = checked.dataOrThrow().newItemCount;

@@ -5,7 +5,10 @@
 #include "features/following/domain/following_download_intake.h"
 #include "features/following/domain/following_store.h"
 #include "features/following/presentation/channel_subscription_state.h"
+#include "features/following/presentation/following_auto_admissions.h"
 #include "features/following/presentation/following_desktop.h"
+#include "features/following/presentation/following_repository_source.h"
+#include "features/following/presentation/following_source_selection.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -23,16 +26,15 @@ class ChannelSubscriptionNotifier final : public StateNotifier<ChannelSubscripti
     Q_OBJECT
     Q_PROPERTY(korvel::ChannelSubscriptionState state READ state NOTIFY stateChanged)
 public:
-    using RepositorySource = std::function<QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>>()>;
+    // Every port is required: one left out throws std::invalid_argument naming it.
     struct Ports {
-        // The repository as it stands now (it is rebuilt when its inputs change).
-        RepositorySource repository;
+        std::shared_ptr<FollowingRepositorySource> repository;
         std::shared_ptr<FollowingStore> store;
         std::shared_ptr<NotificationCenterService> notificationCenter;
-        // The shell's automatic download entry, or none before it is installed.
-        std::function<FollowingAutoAdmission()> autoAdmission;
-        std::function<void(std::optional<qint64>)> selectSubscription;
-        FollowingDesktop desktop;
+        std::shared_ptr<FollowingAutoAdmissions> autoAdmission;
+        // Where a click on a toast takes the workspace.
+        std::shared_ptr<FollowingSourceSelection> selection;
+        std::shared_ptr<FollowingDesktop> desktop;
         std::shared_ptr<const Clock> clock;
     };
 

@@ -92,7 +92,7 @@ QCoro::Task<bool> ChannelSubscriptionNotifier::admitDiscoveredItem(SubscriptionD
 
 QCoro::Task<> ChannelSubscriptionNotifier::admitAutomaticDownloads(QStringList channelIds)
 {
-    const FollowingAutoAdmission entry = m_ports.autoAdmission ? m_ports.autoAdmission() : FollowingAutoAdmission();
+    const FollowingAutoAdmission entry = m_ports.autoAdmission->installed();
     if (!entry)
         co_return;
     const Lifetime life(this);
@@ -149,8 +149,8 @@ QCoro::Task<> ChannelSubscriptionNotifier::announce(QList<SubscriptionDiscovered
 {
     const std::shared_ptr<FollowingStore> store = m_ports.store;
     const std::shared_ptr<const Clock> clock = m_ports.clock;
-    const FollowingDesktop desktop = m_ports.desktop;
-    const bool toastsWanted = desktop.notificationsEnabled && desktop.notificationsEnabled();
+    const std::shared_ptr<FollowingDesktop> desktop = m_ports.desktop;
+    const bool toastsWanted = desktop->notificationsEnabled();
     QList<qint64> ids;
     QSet<QString> sources;
     for (const SubscriptionDiscoveredItem& item : items) {
@@ -167,22 +167,19 @@ QCoro::Task<> ChannelSubscriptionNotifier::announce(QList<SubscriptionDiscovered
         sources.insert(item.channelId);
     }
     bool shown = false;
-    if (toastsWanted && desktop.showToast) {
+    if (toastsWanted) {
         const bool single = items.size() == 1;
         const QString title = single ? items.first().channelName
                                      : followingPlural(u"followingWorkspace.notifyNewUploadsTitle"_s, items.size());
         const QString body = single ? items.first().title
                                     : followingPlural(u"followingWorkspace.notifyNewUploadsBody"_s, sources.size());
         const std::optional<qint64> selected = single ? std::optional(items.first().subscriptionId) : std::nullopt;
-        const auto select = m_ports.selectSubscription;
-        const auto open = desktop.showFollowing;
-        const std::function<void()> onClick = [select, open, selected] {
-            if (select)
-                select(selected);
-            if (open)
-                open();
+        const std::shared_ptr<FollowingSourceSelection> selection = m_ports.selection;
+        const std::function<void()> onClick = [selection, desktop, selected] {
+            selection->select(selected);
+            desktop->showFollowing();
         };
-        shown = co_await desktop.showToast(kToastIdentifier, title, body, onClick);
+        shown = co_await desktop->showToast(kToastIdentifier, title, body, onClick);
     }
     co_await store->markItemsNotified(ids, toUtcDateTime(clock->now()), shown);
 }

@@ -6,21 +6,18 @@
 
 namespace korvel {
 
-class ProviderRef;
-
 // What Following needs of the desktop to announce new uploads: whether
-// system toasts may show, the toast itself (true when it was shown) and the
-// way to the Following destination with the window in front.
-struct FollowingDesktop {
-    using ShowToast = std::function<QCoro::Task<bool>(QString identifier, QString title, QString body,
-                                                      std::function<void()> onClick)>;
-    std::function<bool()> notificationsEnabled;
-    ShowToast showToast;
-    std::function<void()> showFollowing;
-
-    // The settings' switch and the navigation, without toasts; the desktop
-    // session adds its toasts and its window.
-    static FollowingDesktop withoutToasts(ProviderRef& ref);
+// system toasts may show, the toast itself and the way to the Following
+// destination with the window in front.
+class FollowingDesktop {
+public:
+    virtual ~FollowingDesktop() = default;
+    // The settings' switch for system toasts.
+    virtual bool notificationsEnabled() const = 0;
+    // True when the toast was shown; `onClick` runs when it is clicked.
+    virtual QCoro::Task<bool> showToast(QString identifier, QString title, QString body,
+                                        std::function<void()> onClick) = 0;
+    virtual void showFollowing() = 0;
 };
 
 } // namespace korvel

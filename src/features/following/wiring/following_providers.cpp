@@ -201,35 +201,105 @@ QCoro::Task<> runClick(std::function<void()> onClick)
     co_return;
 }
 
-// A toast of the desktop's; false when the notifications are gone.
-QCoro::Task<bool> showFollowingToast(std::weak_ptr<NotificationService> notifications, QString identifier, QString title,
-                                     QString body, std::function<void()> onClick)
-{
-    const std::shared_ptr<NotificationService> service = notifications.lock();
-    if (!service)
-        co_return false;
-    NotificationService::Action click = [onClick] { return runClick(onClick); };
-    auto showing = service->showIdentified(std::move(identifier), std::move(title), std::move(body), click);
-    co_return co_await std::move(showing);
-}
+// The desktop of the running application: the settings' switch, the
+// desktop's toasts and the Following destination with the window in front.
+class AppFollowingDesktop final : public FollowingDesktop {
+public:
+    AppFollowingDesktop(std::weak_ptr<SettingsNotifier> settings,
+                        std::weak_ptr<NavigationNotifier> navigation, std::shared_ptr<MainWindowHost> window,
+                        std::weak_ptr<NotificationService> notifications)
+        : m_settings(std::move(settings))
+        , m_navigation(std::move(navigation))
+        , m_window(std::move(window))
+        , m_notifications(std::move(notifications))
+    {
+    }
+
+    bool notificationsEnabled() const override
+    {
+        const auto notifier = m_settings.lock();
+        return notifier && notifier->state().notificationsEnabled;
+    }
+
+    // False when the notifications are gone.
+    QCoro::Task<bool> showToast(QString identifier, QString title, QString body,
+                                std::function<void()> onClick) override
+    {
+        const std::shared_ptr<NotificationService> service = m_notifications.lock();
+        if (!service)
+            co_return false;
+        NotificationService::Action click = [onClick] { return runClick(onClick); };
+        auto showing =
+            service->showIdentified(std::move(identifier), std::move(title), std::move(body), click);
+        co_return co_await std::move(showing);
+    }
+
+    void showFollowing() override
+    {
+        if (const auto notifier = m_navigation.lock())
+            notifier->navigateToTab(kFollowingDestination);
+        detach(m_window->show(), QCoreApplication::instance());
+    }
+
+private:
+    std::weak_ptr<SettingsNotifier> m_settings;
+    std::weak_ptr<NavigationNotifier> m_navigation;
+    std::shared_ptr<MainWindowHost> m_window;
+    std::weak_ptr<NotificationService> m_notifications;
+};
+
+// The repository the provider holds now, read anew for every command.
+class ProvidedFollowingRepository final : public FollowingRepositorySource {
+public:
+    using Current = CurrentValue<AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>>;
+    explicit ProvidedFollowingRepository(Current repository)
+        : m_repository(std::move(repository))
+    {
+    }
+    QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>> current() override
+    {
+        return m_repository()->future();
+    }
+
+private:
+    Current m_repository;
+};
+
+// The entry the shell put in its slot, if it still stands.
+class SlotAutoAdmissions final : public FollowingAutoAdmissions {
+public:
+    explicit SlotAutoAdmissions(std::weak_ptr<StateCell<FollowingAutoAdmissionSlot>> slot)
+        : m_slot(std::move(slot))
+    {
+    }
+    FollowingAutoAdmission installed() const override
+    {
+        const auto cell = m_slot.lock();
+        return cell && cell->state().entry ? *cell->state().entry : FollowingAutoAdmission();
+    }
+
+private:
+    std::weak_ptr<StateCell<FollowingAutoAdmissionSlot>> m_slot;
+};
+
+// The workspace's selected source, as the cell the workspace reads.
+class CellSourceSelection final : public FollowingSourceSelection {
+public:
+    explicit CellSourceSelection(std::weak_ptr<StateCell<std::optional<qint64>>> selected)
+        : m_selected(std::move(selected))
+    {
+    }
+    void select(std::optional<qint64> subscriptionId) override
+    {
+        if (const auto cell = m_selected.lock())
+            cell->set(subscriptionId);
+    }
+
+private:
+    std::weak_ptr<StateCell<std::optional<qint64>>> m_selected;
+};
 
 } // namespace
-
-FollowingDesktop FollowingDesktop::withoutToasts(ProviderRef& ref)
-{
-    FollowingDesktop desktop;
-    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-    desktop.notificationsEnabled = [settings] {
-        const auto notifier = settings.lock();
-        return notifier && notifier->state().notificationsEnabled;
-    };
-    const std::weak_ptr<NavigationNotifier> navigation = ref.readShared(navigationProvider);
-    desktop.showFollowing = [navigation] {
-        if (const auto notifier = navigation.lock())
-            notifier->navigateToTab(kFollowingDestination);
-    };
-    return desktop;
-}
 
 const Provider<ChannelSubscriptionLocalDataSource> channelSubscriptionLocalDataSourceProvider(
     u"channelSubscriptionLocalDataSourceProvider"_s,
@@ -259,41 +329,25 @@ const Provider<AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>> chann
             buildFollowRepository(std::move(youtube), std::move(collaborators), gallery, std::move(cookies)));
     });
 
-const Provider<FollowingDesktop> followingDesktopProvider(u"followingDesktopProvider"_s, [](ProviderRef& ref) {
-    FollowingDesktop desktop = FollowingDesktop::withoutToasts(ref);
-    const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
-    const std::function<void()> navigate = desktop.showFollowing;
-    desktop.showFollowing = [navigate, window] {
-        navigate();
-        detach(window->show(), QCoreApplication::instance());
-    };
-    const std::weak_ptr<NotificationService> notifications = ref.readShared(notificationServiceProvider);
-    desktop.showToast = [notifications](QString identifier, QString title, QString body, std::function<void()> onClick) {
-        return showFollowingToast(notifications, std::move(identifier), std::move(title), std::move(body),
-                                  std::move(onClick));
-    };
-    return desktop;
-});
+const Provider<FollowingDesktop> followingDesktopProvider(
+    u"followingDesktopProvider"_s, [](ProviderRef& ref) -> std::shared_ptr<FollowingDesktop> {
+        return std::make_shared<AppFollowingDesktop>(
+            ref.readShared(settingsProvider), ref.readShared(navigationProvider),
+            ref.readShared(mainWindowHostProvider), ref.readShared(notificationServiceProvider));
+    });
 
 const Provider<ChannelSubscriptionNotifier> channelSubscriptionNotifierProvider(
     u"channelSubscriptionNotifierProvider"_s, [](ProviderRef& ref) {
         ChannelSubscriptionNotifier::Ports ports;
-        ports.repository = [repository = CurrentValue(ref.container(), channelSubscriptionRepositoryProvider)] {
-            return repository()->future();
-        };
+        ports.repository = std::make_shared<ProvidedFollowingRepository>(
+            CurrentValue(ref.container(), channelSubscriptionRepositoryProvider));
         ports.store = ref.readShared(channelSubscriptionLocalDataSourceProvider);
         ports.notificationCenter = ref.readShared(notificationCenterServiceProvider);
-        const std::weak_ptr<StateCell<FollowingAutoAdmissionSlot>> admission = ref.readShared(followingAutoAdmissionProvider);
-        ports.autoAdmission = [admission]() -> FollowingAutoAdmission {
-            const auto cell = admission.lock();
-            return cell && cell->state().entry ? *cell->state().entry : FollowingAutoAdmission();
-        };
-        const std::weak_ptr<StateCell<std::optional<qint64>>> selected = ref.readShared(selectedSubscriptionIdProvider);
-        ports.selectSubscription = [selected](std::optional<qint64> id) {
-            if (const auto cell = selected.lock())
-                cell->set(id);
-        };
-        ports.desktop = ref.read(followingDesktopProvider);
+        ports.autoAdmission =
+            std::make_shared<SlotAutoAdmissions>(ref.readShared(followingAutoAdmissionProvider));
+        ports.selection =
+            std::make_shared<CellSourceSelection>(ref.readShared(selectedSubscriptionIdProvider));
+        ports.desktop = ref.readShared(followingDesktopProvider);
         ports.clock = ref.readShared(clockProvider);
         return std::make_shared<ChannelSubscriptionNotifier>(std::move(ports));
     });

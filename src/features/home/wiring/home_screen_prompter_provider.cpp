@@ -12,6 +12,7 @@
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/main_window_host.h"
 #include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/wiring/home_site_login.h"
 #include "features/home/wiring/quick_download_sheet_opener.h"
 #include "features/playlists/wiring/youtube_playlist_listing_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
@@ -74,13 +75,7 @@ QCoro::Task<> openHomeSourcePicker(HomeSourcePickerSources sources, QPointer<QOb
         if (const std::shared_ptr<HomeDownloadController> live = weakHome.lock())
             live->invalidateSourceProbeFactory();
     };
-    host.signIn = [prompter](VideoPlatform platform, QString loginUrl) -> QCoro::Task<bool> {
-        const std::shared_ptr<HomeScreenPrompter> live = prompter.lock();
-        if (!live)
-            co_return false;
-        auto signingIn = live->showPlatformLoginDialog(platform, std::move(loginUrl), false);
-        co_return co_await std::move(signingIn);
-    };
+    host.signIn = std::make_shared<HomeSiteLogin>(std::move(prompter));
     auto showing = runSourcePicker(std::move(sources.picker), std::move(view), std::move(opening),
                                    std::move(request.accept), std::move(host));
     co_await std::move(showing);
@@ -141,7 +136,7 @@ const Provider<HomeScreenPrompter>
                 QString url, bool deferPrimaryAnalysis, HomeDownloadPrompter::PlaylistAccept accept) {
                 YouTubePlaylistSheetHost host;
                 host.accept = std::move(accept);
-                host.signIn = [weakPrompter] { return HomeScreenPrompter::signInToYouTube(weakPrompter); };
+                host.signIn = std::make_shared<HomeSiteLogin>(weakPrompter);
                 return runYouTubePlaylistSheet(sources, window->window(), std::move(url), deferPrimaryAnalysis,
                                                std::move(host));
             });

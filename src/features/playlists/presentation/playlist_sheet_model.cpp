@@ -6,12 +6,15 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/url/platform_detector.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/playlists/domain/playlist_preset_choices.h"
 #include "features/playlists/domain/youtube_playlist_links.h"
 #include "features/playlists/domain/youtube_watch_url.h"
 #include "features/playlists/presentation/playlist_preset_selector_model.h"
+#include "features/playlists/presentation/playlist_sheet_submission.h"
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
+#include "features/site_sign_in/domain/site_login.h"
 
 namespace korvel {
 
@@ -52,6 +55,8 @@ PlaylistSheetModel::PlaylistSheetModel(QString initialUrl, bool deferPlaylistPri
 {
     requiredPort(m_deps.notifier, "PlaylistSheetModel", "playlist listing");
     requiredPort(m_deps.choices, "PlaylistSheetModel", "sheet choices");
+    requiredPort(m_deps.submission, "PlaylistSheetModel", "execution submission");
+    requiredPort(m_deps.signIn, "PlaylistSheetModel", "YouTube sign-in");
     if (m_deps.openSheets)
         m_openLease = m_deps.openSheets->open();
     m_presets.defaultPreset = m_deps.defaultPreset;
@@ -173,7 +178,7 @@ void PlaylistSheetModel::signInAndRetry()
 
 QCoro::Task<> PlaylistSheetModel::signInAndRetryTask(QString url)
 {
-    if (m_signingIn || url.isEmpty() || !m_deps.signIn)
+    if (m_signingIn || url.isEmpty())
         co_return;
     const Lifetime life(this);
     m_signingIn = true;
@@ -181,8 +186,12 @@ QCoro::Task<> PlaylistSheetModel::signInAndRetryTask(QString url)
     bool signedIn = false;
     bool failed = false;
     try {
-        auto signingIn = m_deps.signIn();
-        signedIn = co_await std::move(signingIn);
+        const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(VideoPlatform::youtube);
+        if (loginUrl) {
+            const std::shared_ptr<SiteLogin> login = m_deps.signIn;
+            auto signingIn = login->showLogin(VideoPlatform::youtube, *loginUrl);
+            signedIn = co_await std::move(signingIn);
+        }
     } catch (...) {
         failed = true;
     }
@@ -517,13 +526,13 @@ void PlaylistSheetModel::downloadSelected()
 
 QCoro::Task<> PlaylistSheetModel::downloadVideosTask(QList<PlaylistVideo> videos)
 {
-    if (videos.isEmpty() || m_downloadingSelected || !m_deps.onSubmit)
+    if (videos.isEmpty() || m_downloadingSelected)
         co_return;
     const Lifetime life(this);
     m_downloadingSelected = true;
     update();
     const PlaylistExecutionSubmission submission = selectedSubmission(listing(), videos, m_presets, m_options, m_deps.tr);
-    auto submitting = m_deps.onSubmit(submission);
+    auto submitting = m_deps.submission->submit(submission);
     const Caught<bool> accepted = co_await caught(std::move(submitting));
     if (life) {
         m_downloadingSelected = false;
@@ -542,7 +551,7 @@ void PlaylistSheetModel::downloadAll()
 
 QCoro::Task<> PlaylistSheetModel::downloadAllTask()
 {
-    if (m_downloadingAll || m_downloadingSelected || !m_deps.onSubmit)
+    if (m_downloadingAll || m_downloadingSelected)
         co_return;
     const Lifetime life(this);
     m_downloadingAll = true;
@@ -570,7 +579,7 @@ QCoro::Task<> PlaylistSheetModel::submitAll()
     }
     const Lifetime life(this);
     const PlaylistExecutionSubmission submission = entireSubmission(listing(), m_presets, m_options, m_deps.tr);
-    auto submitting = m_deps.onSubmit(submission);
+    auto submitting = m_deps.submission->submit(submission);
     const bool accepted = co_await std::move(submitting);
     if (life && accepted)
         dismiss();

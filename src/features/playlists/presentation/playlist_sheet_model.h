@@ -15,6 +15,8 @@
 
 namespace korvel {
 
+class PlaylistSheetSubmission;
+class SiteLogin;
 class YouTubePlaylistNotifier;
 
 // The YouTube playlist sheet: a playlist, a mix or a video inside a
@@ -70,12 +72,12 @@ public:
         FormatPresetExtended defaultPreset;
         // The download folder and the folder and defaults dialogs. Required.
         std::shared_ptr<PlaylistSheetChoices> choices;
-        // Takes an execution; true when it was accepted.
-        std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> onSubmit;
+        // Takes the chosen execution. Required.
+        std::shared_ptr<PlaylistSheetSubmission> submission;
         // The preset picker; the sheet's own dialog when empty.
         PresetPick pickPreset;
-        // YouTube's sign-in; true once signed in. No sign-in when empty.
-        std::function<QCoro::Task<bool>()> signIn;
+        // The sign-in the sheet offers at YouTube's sign-in wall. Required.
+        std::shared_ptr<SiteLogin> signIn;
         Translate tr;
     };
 

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -13,13 +14,14 @@ namespace korvel {
 class ActivePresetController;
 class AppFilePicker;
 class SettingsNotifier;
+class SiteLogin;
 class YouTubePlaylistNotifier;
 
 // What the home screen lends a playlist sheet.
 struct YouTubePlaylistSheetHost {
     std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> accept;
-    // YouTube's sign-in; true once signed in.
-    std::function<QCoro::Task<bool>()> signIn;
+    // The site sign-in the sheet opens at YouTube's sign-in wall.
+    std::shared_ptr<SiteLogin> signIn;
 };
 
 // What a playlist sheet reads, each when it opens: the active preset, the

@@ -63,13 +63,7 @@ QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> vie
     deps.chooseCookieBrowser = [browsers](QString browser) {
         return browsers->setSelectedBrowser(browserTypeFromString(browser));
     };
-    const auto signIn = host.signIn;
-    deps.signInToInstagram = [signIn](QString loginUrl) -> QCoro::Task<bool> {
-        if (!signIn)
-            co_return false;
-        auto signingIn = signIn(VideoPlatform::instagram, std::move(loginUrl));
-        co_return co_await std::move(signingIn);
-    };
+    deps.signIn = std::move(host.signIn);
     deps.invalidateCookieLease = [leases = sources.cookieLeases](QString url) {
         leases(url).invalidate();
     };

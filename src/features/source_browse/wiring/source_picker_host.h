@@ -12,14 +12,15 @@ namespace korvel {
 
 class ActivePresetController;
 class BrowserCookieSource;
+class SiteLogin;
 
 // What the window gives a picker it opens: the browse adapters, a way to
 // rebuild them once the cookies changed, and the site sign-in.
 struct SourcePickerHost {
     std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> factory;
     std::function<void()> invalidateFactory;
-    // The site sign-in for a platform at its page; true once signed in.
-    std::function<QCoro::Task<bool>(VideoPlatform platform, QString loginUrl)> signIn;
+    // The site sign-in the picker offers at a sign-in wall.
+    std::shared_ptr<SiteLogin> signIn;
 };
 
 // What a picker reads, each when it opens or asks: the presets, the

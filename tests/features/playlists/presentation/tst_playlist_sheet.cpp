@@ -2,6 +2,9 @@
 #include "features/playlists/presentation/playlist_sheet_model.h"
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
 #include "sheet_choices_fake.h"
+#include "sheet_submission_fake.h"
+#include "support/answered_site_login.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 #include "youtube_listing_fake.h"
 
@@ -41,8 +44,7 @@ class PlaylistSheetModelTest : public QObject {
     std::optional<QString> m_folderAnswer;
     std::optional<FormatPresetExtended> m_pickAnswer;
     QList<FormatPresetExtended> m_picked;
-    int m_signIns = 0;
-    std::optional<bool> m_signInAnswer;
+    std::shared_ptr<AnsweredSiteLogin> m_signIn;
 
     std::unique_ptr<PlaylistSheetModel, DeleteLater> open(const QString& url, bool defer = false)
     {
@@ -52,18 +54,14 @@ class PlaylistSheetModelTest : public QObject {
         deps.defaultPreset.containerFormat = QStringLiteral("mkv");
         deps.defaultPreset.maxResolution = 1080;
         deps.choices = std::make_shared<SheetChoicesFake>(QStringLiteral("/home/ada/Downloads"), m_folderAnswer, m_pickAnswer);
-        deps.onSubmit = [this](PlaylistExecutionSubmission submission) { return receive(std::move(submission)); };
+        deps.submission = std::make_shared<SheetSubmissionFake>(
+            [this](PlaylistExecutionSubmission submission) { return receive(std::move(submission)); });
         deps.pickPreset = [this](PlaylistSheetModel::View, QString, FormatPresetExtended preset)
             -> QCoro::Task<std::optional<FormatPresetExtended>> {
             m_picked.append(preset);
             co_return m_pickAnswer;
         };
-        deps.signIn = [this]() -> QCoro::Task<bool> {
-            ++m_signIns;
-            if (!m_signInAnswer)
-                throw std::runtime_error("the sign-in window could not open");
-            co_return *m_signInAnswer;
-        };
+        deps.signIn = m_signIn;
         deps.tr = &sheetKeyText;
         return std::unique_ptr<PlaylistSheetModel, DeleteLater>(new PlaylistSheetModel(url, defer, std::move(deps)));
     }
@@ -95,27 +93,37 @@ private Q_SLOTS:
         m_folderAnswer.reset();
         m_pickAnswer.reset();
         m_picked.clear();
-        m_signIns = 0;
-        m_signInAnswer.reset();
+        m_signIn = std::make_shared<AnsweredSiteLogin>();
     }
 
-    void theSheetRefusesToOpenWithoutItsListingOrChoices()
+    // The sheet cannot open with a collaborator left out; the failure names it.
+    void aPortLeftOutIsNamedAtConstruction_data()
     {
-        const auto refusal = [](PlaylistSheetModel::Deps deps) {
-            try {
-                PlaylistSheetModel sheet(QStringLiteral("https://www.youtube.com/playlist?list=PL1"), false,
-                                         std::move(deps));
-            } catch (const std::invalid_argument& error) {
-                return QString::fromUtf8(error.what());
-            }
-            return QString();
-        };
+        QTest::addColumn<QString>("port");
+        for (const char* port :
+             {"playlist listing", "sheet choices", "execution submission", "YouTube sign-in"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+    void aPortLeftOutIsNamedAtConstruction()
+    {
+        QFETCH(QString, port);
         PlaylistSheetModel::Deps deps;
-        deps.choices = std::make_shared<SheetChoicesFake>(QString(), m_folderAnswer, m_pickAnswer);
-        QVERIFY(refusal(deps).contains(QStringLiteral("playlist listing")));
         deps.notifier = m_notifier;
-        deps.choices.reset();
-        QVERIFY(refusal(deps).contains(QStringLiteral("sheet choices")));
+        deps.choices = std::make_shared<SheetChoicesFake>(QString(), m_folderAnswer, m_pickAnswer);
+        deps.submission = std::make_shared<SheetSubmissionFake>(
+            [this](PlaylistExecutionSubmission submission) { return receive(std::move(submission)); });
+        deps.signIn = m_signIn;
+        if (port == QStringLiteral("playlist listing"))
+            deps.notifier.reset();
+        else if (port == QStringLiteral("sheet choices"))
+            deps.choices.reset();
+        else if (port == QStringLiteral("execution submission"))
+            deps.submission.reset();
+        else
+            deps.signIn.reset();
+        const QString refusal =
+            missingPortMessage([&] { PlaylistSheetModel built(kPlaylistOnly, false, deps); });
+        QVERIFY(namesMissingPort(refusal, port));
     }
 
     void aSignInWallOffersSignInAndListsAgain_data()
@@ -138,7 +146,7 @@ private Q_SLOTS:
         QFETCH(bool, offersSignIn);
         QFETCH(int, listings);
         m_youtube->failure = failure;
-        m_signInAnswer = answer < 0 ? std::nullopt : std::optional<bool>(answer == 1);
+        m_signIn->signedIn = answer < 0 ? std::nullopt : std::optional<bool>(answer == 1);
         auto sheet = open(kPlaylistOnly);
         sheet->begin();
         QTRY_VERIFY(sheet->failed());
@@ -150,7 +158,9 @@ private Q_SLOTS:
             sheet->retry();
         QTRY_COMPARE(m_youtube->calls.size(), qsizetype(listings));
         QTRY_VERIFY(!sheet->signingIn());
-        QCOMPARE(m_signIns, offersSignIn ? 1 : 0);
+        QCOMPARE(m_signIn->shown.size(), qsizetype(offersSignIn ? 1 : 0));
+        if (offersSignIn)
+            QVERIFY(m_signIn->shown.first().first == VideoPlatform::youtube);
         QTRY_VERIFY(!sheet->loading());
         QVERIFY(sheet->failed());
     }

@@ -6,6 +6,8 @@
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "sheet_choices_fake.h"
+#include "sheet_submission_fake.h"
+#include "support/answered_site_login.h"
 #include "support/test_registry.h"
 #include "youtube_listing_fake.h"
 
@@ -46,10 +48,12 @@ class PlaylistSheetViewTest : public QObject {
         deps.notifier = m_notifier;
         deps.defaultPreset.maxResolution = 1080;
         deps.choices = std::make_shared<SheetChoicesFake>(QStringLiteral("/home/ada/Videos"), m_noFolder, m_noDefaults);
-        deps.onSubmit = [this](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
-            m_submissions.append(submission);
-            co_return false;
-        };
+        deps.submission = std::make_shared<SheetSubmissionFake>(
+            [this](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
+                m_submissions.append(submission);
+                co_return false;
+            });
+        deps.signIn = std::make_shared<AnsweredSiteLogin>();
         deps.tr = &playlistSheetText;
         return std::unique_ptr<PlaylistSheetModel, DeleteLater>(new PlaylistSheetModel(url, defer, std::move(deps)));
     }

@@ -2,6 +2,7 @@
 
 #include "browse_adapter_fake.h"
 #include "features/source_browse/presentation/picker/source_picker_model.h"
+#include "support/answered_site_login.h"
 
 #include <QStringList>
 
@@ -41,6 +42,7 @@ struct PickerFixture {
     QStringList chosenBrowsers;
     QStringList invalidatedLeases;
     QList<FormatPresetExtended> presets;
+    std::shared_ptr<AnsweredSiteLogin> signIn = std::make_shared<AnsweredSiteLogin>();
 
     PickerFixture()
     {
@@ -76,6 +78,7 @@ struct PickerFixture {
             chosenBrowsers.append(browser);
             co_return;
         };
+        deps.signIn = signIn;
         deps.invalidateCookieLease = [this](QString url) { invalidatedLeases.append(url); };
         deps.confirmDiscard = [this](SourcePickerModel::View) -> QCoro::Task<bool> {
             ++discardQuestions;

@@ -1,5 +1,7 @@
 #include "features/source_browse/domain/source_browse_exception.h"
 #include "picker_fixture.h"
+#include "core/utils/url/platform_detector.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -394,6 +396,58 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->chosenBrowsers, QStringList{u"firefox"_s});
         QCOMPARE(m_fixture->factoryInvalidations, 1);
         QCOMPARE(m_fixture->factoryReads, reads + 1);
+    }
+
+    // Instagram's sign-in opens at its login page; once signed in the picker
+    // drops the address's cookie file and probes again, else it stays put.
+    void instagramSignInProbesAgainOnceSignedIn_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("closed without signing in") << false;
+    }
+    void instagramSignInProbesAgainOnceSignedIn()
+    {
+        QFETCH(bool, signedIn);
+        m_fixture->adapter->answer = [](const SourceBrowseRequest&) {
+            return Result<SourceBrowseResult>::failure(
+                SourceBrowseException(SourceBrowseFailureKind::authenticationRequired, u"Sign in"_s));
+        };
+        const QString profile = u"https://www.instagram.com/ada/"_s;
+        auto instagram = m_fixture->picker(profile, SourcePickerSurface::author);
+        instagram->begin();
+        QTRY_COMPARE(instagram->view(), u"recovery"_s);
+        const int reads = m_fixture->factoryReads;
+        m_fixture->adapter->answer = [](const SourceBrowseRequest& request) {
+            return creatorListing(request, VideoPlatform::instagram);
+        };
+        m_fixture->signIn->signedIn = signedIn;
+        instagram->signInAndRetry();
+        QTRY_VERIFY(!instagram->recovering());
+        QCOMPARE(m_fixture->signIn->shown.size(), 1);
+        QVERIFY(m_fixture->signIn->shown.first().first == VideoPlatform::instagram);
+        QCOMPARE(std::optional(m_fixture->signIn->shown.first().second),
+                 PlatformDetector::getLoginUrl(VideoPlatform::instagram));
+        QCOMPARE(instagram->view(), signedIn ? u"ready"_s : u"recovery"_s);
+        QCOMPARE(m_fixture->invalidatedLeases, signedIn ? QStringList{profile} : QStringList());
+        QCOMPARE(m_fixture->factoryReads, reads + (signedIn ? 1 : 0));
+    }
+
+    // The picker cannot open with a collaborator left out; the failure names it.
+    void aPortLeftOutIsNamedAtConstruction_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("site sign-in") << u"site sign-in"_s;
+    }
+    void aPortLeftOutIsNamedAtConstruction()
+    {
+        QFETCH(QString, port);
+        SourcePickerModel::Deps deps = m_fixture->deps();
+        if (port == u"site sign-in"_s)
+            deps.signIn.reset();
+        SourcePickerModel::Opening opening;
+        opening.input = kPickerChannel;
+        QVERIFY(namesMissingPort(missingPortMessage([&] { SourcePickerModel picker(opening, deps); }), port));
     }
 
     void profileStaysUsableWhenALaterLoadFails()

@@ -11,6 +11,7 @@
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
 #include "features/download_runtime/domain/runtime/download_row_deletion.h"
 #include "features/download_runtime/domain/runtime/ffmpeg_location.h"
+#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 
 #include <QFileInfo>
@@ -96,6 +97,7 @@ GalleryDownloadRoute::GalleryDownloadRoute(Deps deps)
     : m_deps(std::move(deps)) {
     requiredPort(m_deps.repository, "GalleryDownloadRoute", "repository");
     requiredPort(m_deps.engine, "GalleryDownloadRoute", "gallery engine");
+    requiredPort(m_deps.batchNotes, "GalleryDownloadRoute", "batch notes");
     requiredPort(m_deps.ffmpeg, "GalleryDownloadRoute", "ffmpeg location");
     requiredPort(m_deps.rows, "GalleryDownloadRoute", "row deletion");
 }
@@ -451,15 +453,15 @@ QCoro::Task<> GalleryDownloadRoute::settleSeveral(DownloadEntity row, std::share
         const int item = output.item.value_or(i);
         if (knownNames.contains(QFileInfo(output.path).fileName()))
             continue;
-        if (groupId && m_deps.stampBatch)
-            m_deps.stampBatch(row.url, *groupId, item - 1, titleOf(row));
+        if (groupId)
+            m_deps.batchNotes->stampBatch({row.url}, *groupId, {{row.url, item - 1}}, titleOf(row));
         const int count = result.completedItems ? result.expectedItemCount.value_or(int(produced.size()))
                                                 : int(produced.size());
         auto recording = recordChild(row, output.path, output.size, result.completedItems ? item : i, count);
         const bool recorded = co_await std::move(recording);
         if (!recorded) {
-            if (groupId && m_deps.clearBatch)
-                m_deps.clearBatch(row.url, *groupId);
+            if (groupId)
+                m_deps.batchNotes->clearForUrls({row.url}, *groupId);
             failed.append(item);
         }
     }

@@ -8,7 +8,6 @@
 #include "features/download_model/domain/services/runtime_log.h"
 
 #include <QHash>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -18,6 +17,7 @@ class DownloadRowDeletion;
 class FfmpegLocation;
 class FileIntegrityService;
 class Latch;
+class PlaylistContextHolder;
 struct DownloadEntity;
 
 // Runs gallery-dl rows: the start, the monitor that turns the engine's
@@ -31,10 +31,10 @@ public:
         std::shared_ptr<GalleryDownloadEngine> engine;
         // Optional: without it reused outputs are checked by size alone.
         std::shared_ptr<FileIntegrityService> integrity;
-        // Optional: files the child rows of an Instagram collection under one
-        // batch group, and takes the stamp back when a row was not created.
-        std::function<void(const QString& url, const QString& groupId, qint64 index, const QString& title)> stampBatch;
-        std::function<void(const QString& url, const QString& groupId)> clearBatch;
+        // The batch notes the repository reads as it creates rows: each child
+        // row of an Instagram collection is noted under the collection's batch
+        // group before it is created, and the note goes when it was not.
+        std::shared_ptr<PlaylistContextHolder> batchNotes;
         // The ffmpeg the yt-dlp engine resolved, for audio extraction.
         std::shared_ptr<const FfmpegLocation> ffmpeg;
         // Deletes a row without its file (the control operations' delete):
@@ -46,8 +46,8 @@ public:
 
     static const QString kNoSavedData;
 
-    // The repository, the engine, the ffmpeg location and the row deletion
-    // are required: a missing one throws std::invalid_argument naming it.
+    // The repository, the engine, the batch notes, the ffmpeg location and
+    // the row deletion are required: a missing one throws std::invalid_argument naming it.
     explicit GalleryDownloadRoute(Deps deps);
 
     QCoro::Task<> cancelRun(DownloadEntity row) override;

@@ -3,7 +3,9 @@
 #include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/site_sign_in/domain/site_login.h"
 #include "features/source_browse/domain/session/source_browse_session_controller.h"
 
 #include <QUrl>
@@ -53,6 +55,7 @@ SourcePickerModel::SourcePickerModel(Opening opening, Deps deps)
     : m_opening(std::move(opening))
     , m_deps(std::move(deps))
 {
+    requiredPort(m_deps.signIn, "SourcePickerModel", "site sign-in");
     const std::optional<SourceBrowseDownloadSubmission>& earlier = m_opening.initialSubmission;
     m_preset = earlier ? earlier->preset : m_deps.activePreset;
     m_tiktokOptions = earlier ? earlier->tiktokOptions : m_opening.initialTikTokOptions.value_or(TikTokDownloadOptions{});
@@ -1121,7 +1124,7 @@ QCoro::Task<> SourcePickerModel::recoverTask(std::function<QCoro::Task<>()> befo
 void SourcePickerModel::signInAndRetry()
 {
     if (m_recovering || authorPlatform() != VideoPlatform::instagram ||
-        !PlatformDetector::getLoginUrl(VideoPlatform::instagram) || !m_deps.signInToInstagram)
+        !PlatformDetector::getLoginUrl(VideoPlatform::instagram))
         return;
     detach(signInAndRetryTask(), this);
 }
@@ -1131,8 +1134,9 @@ QCoro::Task<> SourcePickerModel::signInAndRetryTask()
     const Lifetime life(this);
     m_recovering = true;
     update();
-    const Caught<bool> signedIn =
-        co_await caught(m_deps.signInToInstagram(*PlatformDetector::getLoginUrl(VideoPlatform::instagram)));
+    const std::shared_ptr<SiteLogin> login = m_deps.signIn;
+    const Caught<bool> signedIn = co_await caught(
+        login->showLogin(VideoPlatform::instagram, *PlatformDetector::getLoginUrl(VideoPlatform::instagram)));
     if (!life)
         co_return;
     if (!signedIn.dataOrNull().value_or(false) || isFinished()) {

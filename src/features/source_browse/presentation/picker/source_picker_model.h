@@ -15,6 +15,7 @@
 
 namespace korvel {
 
+class SiteLogin;
 class SourceProbeCoordinatorFactory;
 
 // The source picker: browses a channel with its tabs, a playlist, a search
@@ -69,8 +70,8 @@ public:
         std::function<QList<QPair<QString, QString>>()> cookieBrowsers;
         // Stores the browser as the cookie source of the next probes.
         std::function<QCoro::Task<>(QString browser)> chooseCookieBrowser;
-        // Instagram's sign-in at its page; true once signed in.
-        std::function<QCoro::Task<bool>(QString loginUrl)> signInToInstagram;
+        // The site sign-in the picker offers when Instagram asks for one. Required.
+        std::shared_ptr<SiteLogin> signIn;
         // Drops the cookie file leased for an address.
         std::function<void(QString url)> invalidateCookieLease;
         // Asks before unsaved choices are dropped; true to discard.

@@ -4,6 +4,7 @@
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/download_runtime/data/orchestration/gallery_start_route.h"
+#include "features/download_runtime/domain/runtime/download_group_ids.h"
 #include "support/fixed_random.h"
 #include "support/local_http_server.h"
 #include "support/missing_port.h"
@@ -47,6 +48,7 @@ class GalleryDownloadRouteTest : public QObject {
             GalleryDownloadRoute::Deps deps;
             deps.repository = repository;
             deps.engine = std::move(engine);
+            deps.batchNotes = batchNotes;
             // The control operations own the route: the route reaches them weakly, as in the app.
             auto operations = std::make_shared<std::weak_ptr<DownloadControlOperations>>();
             deps.ffmpeg = std::make_shared<FixedFfmpegLocation>(QStringLiteral("/opt/tools/ffmpeg"));
@@ -95,12 +97,13 @@ class GalleryDownloadRouteTest : public QObject {
         }
 
         qint64 addGalleryRow(const GalleryDownloadPlan& plan, DownloadStatus status,
-                             std::optional<QString> error = {}) {
+                             std::optional<QString> error = {},
+                             const QString& platform = QStringLiteral("unknown")) {
             NewDownload row;
             row.url = QStringLiteral("https://gallery.example/p/1");
             row.filename = plan.outputFilename + QStringLiteral(".jpg");
             row.savePath = saveDir;
-            row.platform = QStringLiteral("unknown");
+            row.platform = platform;
             row.downloadMethod = DownloadMethod::galleryDl;
             row.title = QStringLiteral("Post");
             row.executionPlanJson = plan.toJsonString();
@@ -131,7 +134,8 @@ private Q_SLOTS:
     // The route cannot be built with a collaborator left out.
     void aMissingPortFailsAtConstruction_data() {
         QTest::addColumn<QString>("port");
-        for (const char* port : {"repository", "gallery engine", "ffmpeg location", "row deletion"})
+        for (const char* port :
+             {"repository", "gallery engine", "batch notes", "ffmpeg location", "row deletion"})
             QTest::newRow(port) << QString::fromLatin1(port);
     }
     void aMissingPortFailsAtConstruction() {
@@ -140,12 +144,15 @@ private Q_SLOTS:
         GalleryDownloadRoute::Deps deps;
         deps.repository = f.repository;
         deps.engine = std::make_shared<ScriptedEngine>();
+        deps.batchNotes = f.batchNotes;
         deps.ffmpeg = std::make_shared<FixedFfmpegLocation>();
         deps.rows = std::make_shared<ControlRowDeletion>(std::make_shared<std::weak_ptr<DownloadControlOperations>>());
         if (port == QStringLiteral("repository"))
             deps.repository.reset();
         else if (port == QStringLiteral("gallery engine"))
             deps.engine.reset();
+        else if (port == QStringLiteral("batch notes"))
+            deps.batchNotes.reset();
         else if (port == QStringLiteral("ffmpeg location"))
             deps.ffmpeg.reset();
         else
@@ -277,6 +284,51 @@ echo "$2/a.jpg"; echo "$2/b.jpg")"));
         }
         titles.sort();
         QCOMPARE(titles, (QStringList{"Post (1/5)", "Post (2/5)", "Post (3/5)"}));
+    }
+
+    // An Instagram collection's files become rows of the collection's batch
+    // group, each at its item's place; other collections' rows stay ungrouped.
+    void aCollectionsChildrenJoinItsBatchGroup_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("instagram collection") << "instagram" << true;
+        QTest::newRow("another site's collection") << "unknown" << false;
+    }
+    void aCollectionsChildrenJoinItsBatchGroup() {
+        QFETCH(QString, platform);
+        QFETCH(bool, grouped);
+        auto engine = std::make_shared<ScriptedEngine>();
+        Fixture fx(engine);
+        GalleryDownloadPlan plan;
+        plan.outputFilename = QStringLiteral("col");
+        plan.expectedItemCount = 3;
+        plan.range = QStringLiteral("all");
+        const qint64 id = fx.addGalleryRow(plan, DownloadStatus::queued, std::nullopt, platform);
+        QStringList files;
+        for (int item = 1; item <= 3; ++item)
+            files << fx.writeSaved(QStringLiteral("d%1_col_%2.jpg").arg(id).arg(item), QByteArray(item, 'x'));
+        engine->answer = GalleryDlDownloadComplete{files, QList<int>{1, 2, 3}, QList<int>{}, 3};
+        waitTask(fx.route->start(fx.row(id), std::nullopt, std::nullopt, std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(!fx.repository->inFlight().activeGalleryMonitors.contains(id), 10000);
+        QVERIFY(!fx.shown(id));
+        const QString group = DownloadGroupIds::batchDownloadGroupId(QStringLiteral("instagram_%1").arg(id));
+        QStringList children;
+        for (const DownloadEntity& row : fx.visibleRows())
+            children << QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(row.title.value_or(QString()), row.playlistId.value_or(QStringLiteral("-")),
+                                 row.playlistIndex ? QString::number(*row.playlistIndex)
+                                                   : QStringLiteral("-"),
+                                 row.playlistTitle.value_or(QStringLiteral("-")),
+                                 row.sourceKind.value_or(QStringLiteral("-")));
+        children.sort();
+        const QStringList expected = grouped ? QStringList{"Post (1/3)|" + group + "|0|Post|batch",
+                                                           "Post (2/3)|" + group + "|1|Post|batch",
+                                                           "Post (3/3)|" + group + "|2|Post|batch"}
+                                             : QStringList{"Post (1/3)|-|-|-|-", "Post (2/3)|-|-|-|-",
+                                                           "Post (3/3)|-|-|-|-"};
+        QCOMPARE(children, expected);
+        // Every note was taken by the row it was left for.
+        QCOMPARE(fx.batchNotes->size(), 0);
     }
 
     // A pause stops the run; the monitor leaves the row to the pause, which commits it.

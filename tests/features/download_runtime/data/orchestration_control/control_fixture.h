@@ -10,6 +10,7 @@
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
+#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "support/fixed_random.h"
 #include "support/manual_clock.h"
 #include "support/memory_secrets.h"
@@ -149,6 +150,8 @@ struct ControlFixture {
     QString saveDir = dir.filePath(QStringLiteral("save"));
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("k.db")));
     std::shared_ptr<DownloadLocalDataSource> data = std::make_shared<DownloadLocalDataSource>(db);
+    // The batch notes the repository reads as it creates rows.
+    std::shared_ptr<PlaylistContextHolder> batchNotes = std::make_shared<PlaylistContextHolder>();
     std::shared_ptr<DownloadRepositoryImpl> repository;
     std::shared_ptr<FakeYtDlpControl> ytdlp = std::make_shared<FakeYtDlpControl>();
     std::shared_ptr<FakeNativeDownloads> native = std::make_shared<FakeNativeDownloads>();
@@ -171,6 +174,7 @@ struct ControlFixture {
         deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
         deps.directRequestVault = browserRequests;
         deps.sessionCookieVault = browserSessions;
+        deps.playlistContextHolder = batchNotes;
         deps.log = [this](LogLevel, const QString& line) { warnings << line; };
         repository = std::make_shared<DownloadRepositoryImpl>(deps);
         DownloadControlDeps controlDeps;

@@ -7,7 +7,8 @@
 
 namespace korvel {
 
-// The application's sign-in dialog for a site, as the detail panel opens it.
+// The application's sign-in dialog for a site at its login page, as the
+// screens that meet a sign-in wall open it.
 class SiteLogin {
 public:
     virtual ~SiteLogin() = default;
