@@ -1,8 +1,11 @@
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/utils/url/platform_detector.h"
 #include "execution_road.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/executions/data/execution_item_materializer.h"
 #include "features/executions/domain/execution_item_rules.h"
 #include "features/executions/domain/extracted_execution_item.h"
+#include "features/url_intake/data/download_road.h"
 #include "support/local_http_server.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
@@ -10,6 +13,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <httplib.h>
 
 using namespace korvel;
@@ -216,6 +220,49 @@ private Q_SLOTS:
         QCOMPARE(result.outcome, Outcome::cancelled);
         QVERIFY(road.extracted.isEmpty());
         QVERIFY(road.road->rows().isEmpty());
+    }
+
+    // The extraction waits out its site's open breaker: the engine stopping or
+    // the road shutting down gives the wait up before anything is extracted;
+    // a breaker that closes lets the extraction run.
+    void theExtractionWaitsOutItsSitesBreaker_data() {
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<PlaylistMaterializationOutcome>("outcome");
+        QTest::addColumn<QStringList>("extracted");
+        QTest::newRow("the engine stops") << u"engine"_s << Outcome::cancelled << QStringList();
+        QTest::newRow("the road shuts down") << u"road"_s << Outcome::cancelled << QStringList();
+        QTest::newRow("the breaker closes") << u"breaker"_s << Outcome::failed << QStringList{kItemUrl};
+    }
+    void theExtractionWaitsOutItsSitesBreaker() {
+        QFETCH(QString, during);
+        QFETCH(PlaylistMaterializationOutcome, outcome);
+        QFETCH(QStringList, extracted);
+        const auto breaker =
+            std::make_shared<CircuitBreakerService>(std::make_shared<SteadyMonotonicClock>());
+        ExecutionRoad road({}, [breaker](FakeIntakePorts& services) { services.breaker = breaker; });
+        road.prepared(u"e1"_s, {kItemUrl}, videoPreset());
+        road.failures.insert(kItemUrl, u"ERROR: the site refused"_s);
+        const QString key = PlatformDetector::circuitKey(kItemUrl);
+        for (int i = 0; i < 3; ++i)
+            breaker->recordFailure(key);
+        QVERIFY(breaker->getState(key) == CircuitBreakerState::open);
+        LifetimeScope engine;
+        const auto materializer =
+            materializerOver(road, std::make_shared<PendingHeroChoices>(), Lifetime(engine));
+        DownloadRoad& concrete = dynamic_cast<DownloadRoad&>(road.road->controller->road());
+        // Runs once the materialization is parked on the breaker's first step.
+        QTimer::singleShot(0, [&] {
+            if (during == u"engine"_s)
+                engine.end();
+            else if (during == u"road"_s)
+                concrete.dispose();
+            else
+                breaker->recordSuccess(key);
+        });
+        const PlaylistMaterializationResult result =
+            materialize(road, *materializer, u"e1"_s, claimed(road, u"e1"_s));
+        QCOMPARE(result.outcome, outcome);
+        QCOMPARE(road.extracted, extracted);
     }
 
     // An automatic single start whose preset matches nothing waits for the

@@ -143,20 +143,17 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
     if (pending) {
         extracted = pending->info;
     } else {
-        // The breaker or the road's end ends this wait; the engine's state is read after it.
-        auto waiting = submitter->waitForExtraction(extractionUrl, {});
-        const bool clear = co_await std::move(waiting);
-        if (!clear || !mounted())
-            co_return PlaylistMaterializationResult::cancelled();
+        // The extraction waits out the site's breaker; the engine's end or the road's gives up the wait.
         auto extracting = submitter->extract(
-            extractionRequestOf(extractionUrl, item, preview, route, settings, articlePage.has_value()));
-        const Result<VideoInfo> result = co_await std::move(extracting);
-        if (!mounted())
+            extractionRequestOf(extractionUrl, item, preview, route, settings, articlePage.has_value()),
+            continueTest());
+        const std::optional<Result<VideoInfo>> result = co_await std::move(extracting);
+        if (!result || !mounted())
             co_return PlaylistMaterializationResult::cancelled();
-        if (result.isFailure())
+        if (result->isFailure())
             co_return PlaylistMaterializationResult::failed(
-                AppExceptionX::readableMessage(result.exceptionOrNull(), submitter->translations()));
-        extracted = *result.dataOrNull();
+                AppExceptionX::readableMessage(result->exceptionOrNull(), submitter->translations()));
+        extracted = *result->dataOrNull();
     }
     if (!mounted())
         co_return PlaylistMaterializationResult::cancelled();

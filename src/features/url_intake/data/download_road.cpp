@@ -78,15 +78,16 @@ QCoro::Task<std::optional<VideoPreview>> DownloadRoad::preview(QString url) {
     co_return co_await std::move(fetching);
 }
 
-QCoro::Task<bool> DownloadRoad::waitForExtraction(QString url, ContinueTest canContinue) {
-    auto waiting = awaitExtractionBreaker(std::move(url), std::move(canContinue));
-    co_return co_await std::move(waiting);
-}
-
-QCoro::Task<Result<VideoInfo>> DownloadRoad::extract(ExtractionRequest request) {
+QCoro::Task<std::optional<Result<VideoInfo>>> DownloadRoad::extract(ExtractionRequest request,
+                                                                    ContinueTest canContinue) {
     // Held first: the extraction may outlive this road.
     const std::shared_ptr<CookieLeases> cookies = m_ports.cookies;
     const std::shared_ptr<ExtractionService> extraction = m_ports.extraction;
+    auto waiting = awaitExtractionBreaker(request.url, canContinue);
+    const bool clear = co_await std::move(waiting);
+    if (!clear || !canContinueNow(canContinue)) {
+        co_return std::nullopt;
+    }
     CookieLease lease;
     try {
         auto leasing = cookies->leaseFor(request.url);

@@ -41,8 +41,8 @@ public:
     std::shared_ptr<HomeLibraryServices> library() const override { return m_ports.library; }
 
     QCoro::Task<std::optional<VideoPreview>> preview(QString url) override;
-    QCoro::Task<bool> waitForExtraction(QString url, ContinueTest canContinue) override;
-    QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) override;
+    QCoro::Task<std::optional<Result<VideoInfo>>> extract(ExtractionRequest request,
+                                                          ContinueTest canContinue) override;
     QCoro::Task<Result<BatchDownloadDecision>> startExtracted(ExtractedItemStart start,
                                                               ContinueTest canContinue) override;
     // Every chosen output of a TikTok post becomes a download of its own, all or none.

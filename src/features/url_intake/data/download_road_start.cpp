@@ -278,6 +278,8 @@ DownloadRoad::startDownloadInto(VideoInfo info, Quality quality, std::optional<D
     }
     const std::optional<VaultOutputFolder> vaultFolder =
         vaultOutput.outputs.isEmpty() ? std::nullopt : std::optional<VaultOutputFolder>(vaultOutput.outputs.first());
+    // Known once here: it names the platform folder and rides on the start request.
+    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
     std::optional<QString> saveFolder;
     std::optional<LibraryFiling> filing;
     if (vaultFolder) {
@@ -300,7 +302,6 @@ DownloadRoad::startDownloadInto(VideoInfo info, Quality quality, std::optional<D
         if (!life || !canContinueNow(canContinue)) {
             co_return DownloadStartResult::cancellation();
         }
-        const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
         // Library folders are collections: no platform folders inside them.
         const bool organise = settings.usePlatformSubfolders && !m_ports.library &&
                               !BrandConfig::current().offersLibraryDestinations();
@@ -331,6 +332,7 @@ DownloadRoad::startDownloadInto(VideoInfo info, Quality quality, std::optional<D
     const auto notice = std::make_shared<std::optional<QString>>();
     StartDownloadRequest request = startRequestFor(info, quality, config, settings, *saveFolder, proxyRoute,
                                                    cookies, forceStartPaused || !settings.autoStartDownloads);
+    request.platform = platform;
     request.onContainerChangeWarning = noticeKeeper(notice);
     request.sourceIdentity = std::move(sourceIdentity);
     request.libraryFiling = std::move(filing);
@@ -407,7 +409,8 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     if (config.selectedQualities.isEmpty()) {
         co_return false;
     }
-    const bool tiktok = PlatformDetector::detectPlatform(info.url) == VideoPlatform::tiktok;
+    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    const bool tiktok = platform == VideoPlatform::tiktok;
     // Every output of one TikTok post is filed under that post, so the list shows them together.
     if (tiktok && !sourceIdentity) {
         sourceIdentity = DownloadSourceIdentityContext::forTikTokPost(info.url);
@@ -496,7 +499,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         }
     }
     if (config.rememberChoice && life) {
-        auto remembering = rememberPlatformChoice(PlatformDetector::detectPlatform(info.url), config);
+        auto remembering = rememberPlatformChoice(platform, config);
         co_await std::move(remembering);
         if (!life) {
             co_return startedCount > 0;

@@ -71,11 +71,11 @@ public:
 
     // A light preview; none when nothing could be fetched.
     virtual QCoro::Task<std::optional<VideoPreview>> preview(QString url) = 0;
-    // Waits while the site's extraction breaker is open; false when the wait
-    // was given up.
-    virtual QCoro::Task<bool> waitForExtraction(QString url, ContinueTest canContinue) = 0;
-    // The extraction, with the URL's cookie lease held for its run.
-    virtual QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) = 0;
+    // The extraction once the site's extraction breaker lets it run, with the
+    // URL's cookie lease held for its run. None when the wait was given up or
+    // `canContinue` failed before the extraction began.
+    virtual QCoro::Task<std::optional<Result<VideoInfo>>> extract(ExtractionRequest request,
+                                                                  ContinueTest canContinue) = 0;
     // Keeps the extraction in the extraction history, then plans the item
     // and starts a ready plan with its playlist placement carried on its
     // start requests. Once `canContinue` fails after the record nothing is

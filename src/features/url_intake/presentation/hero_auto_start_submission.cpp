@@ -1,7 +1,7 @@
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
 
-#include "core/utils/url/validators.h"
 #include "features/download_runtime/domain/runtime/download_archive_service.h"
+#include "features/url_intake/domain/url_classifier_service.h"
 
 #include <QRegularExpression>
 
@@ -19,16 +19,12 @@ std::optional<QString> youTubeVideoIdForUrl(const QString& url) {
 }
 
 std::optional<SourceBrowseDownloadSubmission>
-heroAutoStartSubmission(const UrlClassifierService& classifier, const QString& downloadPath, const QString& text,
+heroAutoStartSubmission(const QString& link, const SourceInputHint& hint, const QString& downloadPath,
                         const ActivePresetState& activePreset, TikTokDownloadOptions tiktokOptions) {
-    if (activePreset.useManualMode) {
+    if (activePreset.useManualMode || hint.inputKind != SourceInputKind::singleMedia) {
         return std::nullopt;
     }
-    QString url = Validators::normalizeDownloadableInput(text.trimmed());
-    const SourceInputHint hint = classifier.classifySource(url);
-    if (hint.inputKind != SourceInputKind::singleMedia) {
-        return std::nullopt;
-    }
+    QString url = link;
     const std::optional<QString> videoId = youTubeVideoIdForUrl(url);
     if (videoId) {
         url = u"https://www.youtube.com/watch?v="_s + *videoId;

@@ -2,14 +2,15 @@
 
 #include "features/settings/domain/active_preset_state.h"
 #include "features/source_browse/domain/source_browse_submission.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/source_browse/domain/source_input_hint.h"
 
 namespace korvel {
 
-// A single media URL in automatic mode as a one-item source execution; none
-// in manual mode or for any other input.
+// A single media link in automatic mode as a one-item source execution; none
+// in manual mode or for any other input. `link` comes normalised, with the
+// hint its classification gave.
 std::optional<SourceBrowseDownloadSubmission>
-heroAutoStartSubmission(const UrlClassifierService& classifier, const QString& downloadPath, const QString& text,
+heroAutoStartSubmission(const QString& link, const SourceInputHint& hint, const QString& downloadPath,
                         const ActivePresetState& activePreset, TikTokDownloadOptions tiktokOptions = {});
 
 // The 11-character id of a YouTube video URL, else none.

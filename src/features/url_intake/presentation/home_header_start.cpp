@@ -50,8 +50,10 @@ QCoro::Task<> HomeHeaderStart::run() {
         }
         m_field.setText(normalized);
     }
+    // Normalised and classified once: the checks and the hand-over take the same link.
     const QString link = Validators::normalizeDownloadableInput(m_field.text().trimmed());
-    if (!hasForeignScheme(link) && isSingleLink(m_classifier.classify(link))) {
+    const SourceInputHint hint = m_classifier.classifySource(link);
+    if (!hasForeignScheme(link) && isSingleLink(smartInputTypeOf(hint.inputKind))) {
         if (m_checks.refuseOverlongLink(link, false)) {
             co_return;
         }
@@ -75,7 +77,7 @@ QCoro::Task<> HomeHeaderStart::run() {
         }
     }
     if (handsOver) {
-        auto handing = handOverToSourceExecution(libraryFolder);
+        auto handing = handOverToSourceExecution(link, hint, libraryFolder);
         const bool handedOver = co_await std::move(handing);
         if (!life || handedOver) {
             co_return;
@@ -87,24 +89,24 @@ QCoro::Task<> HomeHeaderStart::run() {
     co_await std::move(starting);
 }
 
-QCoro::Task<bool> HomeHeaderStart::handOverToSourceExecution(std::optional<QString> libraryFolder) {
+QCoro::Task<bool> HomeHeaderStart::handOverToSourceExecution(QString link, SourceInputHint hint,
+                                                             std::optional<QString> libraryFolder) {
     // Without an execution service (a host that binds none), single media takes the ordinary download flow.
     if (!m_dispatch.acceptsExecutions()) {
         co_return false;
     }
     const SettingsState settings = m_ports.settings->settings();
     const ActivePresetState preset = m_ports.settings->activePreset();
-    const QString submitted = m_field.text();
     TikTokDownloadOptions options = m_ports.settings->tiktokDownloadProfile().value_or(TikTokDownloadOptions{});
     if (libraryFolder) {
         options.saveLocation = libraryFolder;
     }
-    const std::optional<SourceBrowseDownloadSubmission> submission = heroAutoStartSubmission(
-        m_classifier, libraryFolder.value_or(settings.downloadPath), submitted, preset, options);
+    const std::optional<SourceBrowseDownloadSubmission> submission =
+        heroAutoStartSubmission(link, hint, libraryFolder.value_or(settings.downloadPath), preset, options);
     if (!submission) {
         co_return false;
     }
-    auto accepting = m_dispatch.acceptHeroSubmission(*submission, submitted);
+    auto accepting = m_dispatch.acceptHeroSubmission(*submission, link);
     co_await std::move(accepting);
     co_return true;
 }

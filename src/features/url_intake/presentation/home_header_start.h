@@ -38,9 +38,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> run();
-    // Hands a single media URL in automatic mode to a one-item source
-    // execution; a library brand passes its download destination.
-    QCoro::Task<bool> handOverToSourceExecution(std::optional<QString> libraryFolder);
+    // Hands a single media link in automatic mode to a one-item source
+    // execution; a library brand passes its download destination. `link` is
+    // the field's link as the start normalised and classified it.
+    QCoro::Task<bool> handOverToSourceExecution(QString link, SourceInputHint hint,
+                                                std::optional<QString> libraryFolder);
 
     std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;

@@ -90,7 +90,8 @@ QCoro::Task<bool> HomeSourceDispatch::dispatch(SmartInputType kind, QString inpu
     co_return false;
 }
 
-QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString submitted) {
+QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmission submission,
+                                                       QString link) {
     const Lifetime life(this);
     m_starts.report(HomeStartEvent::foregroundBegun);
     const std::shared_ptr<ExecutionAcceptor> acceptor = m_executions.lock();
@@ -102,7 +103,7 @@ QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmi
     if (!life || !m_flow || !accepted) {
         co_return;
     }
-    if (UrlNormalizer::same(m_field.text(), Validators::normalizeDownloadableInput(submitted.trimmed()))) {
+    if (UrlNormalizer::same(m_field.text(), link)) {
         m_field.setText(QString());
     }
     m_starts.report(HomeStartEvent::submissionAccepted);
@@ -241,10 +242,12 @@ QCoro::Task<> HomeSourceDispatch::openPlaylistSheet(QString url, StartDownloadOp
         co_return;
     }
     const SettingsState settings = m_ports.settings->settings();
+    // The sheet's pick comes as it was listed: normalised and classified here, as the header does its own.
+    const QString link = Validators::normalizeDownloadableInput(single->url.trimmed());
     const std::optional<SourceBrowseDownloadSubmission> submission =
-        heroAutoStartSubmission(m_classifier, settings.downloadPath, single->url, state);
+        heroAutoStartSubmission(link, m_classifier.classifySource(link), settings.downloadPath, state);
     if (submission) {
-        auto accepting = acceptHeroSubmission(*submission, single->url);
+        auto accepting = acceptHeroSubmission(*submission, link);
         co_await std::move(accepting);
     }
 }

@@ -44,9 +44,10 @@ public:
     // goes on to extraction as one medium.
     QCoro::Task<bool> dispatch(SmartInputType kind, QString input, StartDownloadOptions options, bool background);
 
-    // Accepts a hero submission of the text: reported as begun first, then
-    // once accepted the field cleared when it still holds the text.
-    QCoro::Task<> acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString submitted);
+    // Accepts a hero submission made of the normalised `link`: reported as
+    // begun first, then once accepted the field cleared when it still holds
+    // the link.
+    QCoro::Task<> acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString link);
 
     // The browse adapters the source pickers probe with; none until they are
     // bound or while no execution engine is. A rebuild picks up the cookie

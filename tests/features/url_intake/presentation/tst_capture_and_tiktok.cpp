@@ -325,6 +325,30 @@ private Q_SLOTS:
         QCOMPARE(accepted.size(), 1);
     }
 
+    // The link the header normalised and checked is the one its execution
+    // starts, with the platform its classification found.
+    void theHeaderHandsOverTheLinkItNormalised_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("around spaces") << u"  https://vimeo.com/123456  "_s;
+        QTest::newRow("without a scheme") << u"vimeo.com/123456"_s;
+        QTest::newRow("inside a sentence") << u"look https://vimeo.com/123456 here"_s;
+    }
+    void theHeaderHandsOverTheLinkItNormalised() {
+        QFETCH(QString, typed);
+        const auto executions = std::make_shared<RecordingExecutionAcceptor>();
+        FakeRoad road([&](FakeIntakePorts& services) { services.executions = executions; });
+        road.controller->setUrlText(typed);
+        waitTask(road.controller->startDownloadFromHeader());
+        QCOMPARE(executions->sources.size(), 1);
+        const SourceBrowseDownloadSubmission& submission = executions->sources.first();
+        const QString link = u"https://vimeo.com/123456"_s;
+        QCOMPARE(submission.result.sourceUrl, link);
+        QCOMPARE(submission.selection.first().url, link);
+        QCOMPARE(submission.selection.first().key.canonicalMediaId, u"url:"_s + link);
+        QVERIFY(submission.result.platform == VideoPlatform::vimeo);
+        QVERIFY(road.extractions.isEmpty());
+    }
+
     // A refused submission began, and nothing more: the field keeps its text.
     void aRefusedHeroSubmissionOnlyBegins() {
         const auto executions = std::make_shared<RecordingExecutionAcceptor>();

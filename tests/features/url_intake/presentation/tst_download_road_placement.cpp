@@ -59,6 +59,28 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < carried.size(); ++i)
             QCOMPARE(road.starts[i].playlistPlacement, carried[i] ? std::optional(placement) : std::nullopt);
     }
+
+    // The road's start request carries the platform of the media's URL, so
+    // the start does not detect it again; into the vault as into a folder.
+    void aStartCarriesThePlatformOfItsMedia_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("YouTube") << u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s << u"youtube"_s;
+        QTest::newRow("Vimeo") << u"https://vimeo.com/123456"_s << u"vimeo"_s;
+        QTest::newRow("a site it does not know") << u"https://example.com/a.mp4"_s << u"unknown"_s;
+    }
+    void aStartCarriesThePlatformOfItsMedia() {
+        QFETCH(QString, url);
+        QFETCH(QString, platform);
+        FakeRoad road;
+        const VideoInfo info = media(url, {quality(u"720p"_s)});
+        waitTask(road.controller->road().executeBatchDownloadPlan(
+            info, BatchDownloadPlan::forQuality(std::nullopt, quality(u"720p"_s)), {}, {},
+            road.fixture.settings));
+        QCOMPARE(road.starts.size(), 1);
+        QVERIFY(road.starts.first().platform);
+        QCOMPARE(name(*road.starts.first().platform), platform);
+    }
 };
 
 KORVEL_TEST_CLASS(DownloadRoadPlacementTest);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/entities/download_source_identity_scope.h"
 #include "features/download_model/domain/entities/library_filing.h"
 #include "features/download_model/domain/entities/playlist_placement.h"
@@ -26,6 +27,9 @@ using MediaTimeRange = std::pair<std::chrono::microseconds, std::chrono::microse
 // the preset and the user's choices.
 struct StartDownloadRequest {
     VideoInfo videoInfo;
+    // The platform of `videoInfo.url` when the caller already knows it; the
+    // start detects it from the URL otherwise, and carries it from there on.
+    std::optional<VideoPlatform> platform;
     Quality quality;
     QString savePath;
     bool startQueued = false;

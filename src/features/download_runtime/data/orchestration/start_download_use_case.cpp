@@ -122,7 +122,10 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::checkAndRoute(StartDow
     if (space.isFailure()) {
         co_return Result<DownloadEntity>::failure(space.exceptionOrNull());
     }
-    const VideoPlatform platform = PlatformDetector::detectPlatform(request.videoInfo.url);
+    // Detected only for a caller that did not carry it; every route reads the request's from here on.
+    const VideoPlatform platform =
+        request.platform ? *request.platform : PlatformDetector::detectPlatform(request.videoInfo.url);
+    request.platform = platform;
     const QString& locator = request.quality.encryptedUrl;
     const bool gallery = locator.startsWith(QStringLiteral("gallerydl:"));
     if (request.isVaultDownload() && gallery) {
@@ -170,7 +173,7 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::startYtdlp(StartDownlo
             co_return refused(AppException::download(kFfmpegUnavailable));
         }
     }
-    co_return co_await m_launch.launch(std::move(request), std::move(plan), std::move(cookies));
+    co_return co_await m_launch.launch(std::move(request), std::move(plan), std::move(cookies), platform);
 }
 
 } // namespace korvel

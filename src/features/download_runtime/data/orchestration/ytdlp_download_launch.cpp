@@ -4,16 +4,16 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/required_port.h"
-#include "core/utils/url/platform_detector.h"
+#include "core/utils/url/video_platform.h"
+#include "features/download_model/domain/services/container_planner.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/orchestration/disk_space_preflight.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
-#include "features/download_model/domain/services/download_referer_holder.h"
-#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/run_settings.h"
-#include "features/download_model/domain/services/container_planner.h"
 
 #include <QUuid>
 
@@ -170,6 +170,7 @@ QCoro::Task<Result<DownloadEntity>> admitNewRow(YtDlpRunServices services, Downl
 
 QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, StartDownloadRequest request,
                                                    YtdlpFormatPlan plan, CookieBrowserChoice cookies,
+                                                   VideoPlatform platform,
                                                    std::optional<DownloadEntity>& created) {
     const Instant startedAt = services.clock->now();
     const bool audio = request.quality.mediaType == MediaType::audio;
@@ -190,7 +191,6 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
     }
     const QString filename = co_await FileUtils::getUniqueFilename(request.savePath, bounded.dataOrThrow());
 
-    const VideoPlatform platform = PlatformDetector::detectPlatform(plan.sourceUrl.value_or(plan.url));
     YtDlpDownloadLaunch::adjustForPlatform(plan, platform, audio);
     const auto requestedSeconds = requestedDurationSeconds(request);
 
@@ -261,10 +261,12 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
 }
 
 QCoro::Task<Result<DownloadEntity>> launchRun(YtDlpRunServices services, StartDownloadRequest request,
-                                              YtdlpFormatPlan plan, CookieBrowserChoice cookies) {
+                                              YtdlpFormatPlan plan, CookieBrowserChoice cookies,
+                                              VideoPlatform platform) {
     const bool vault = request.isVaultDownload();
     std::optional<DownloadEntity> created;
-    const auto started = co_await caught(createAndStart(services, std::move(request), std::move(plan), std::move(cookies), created));
+    const auto started = co_await caught(
+        createAndStart(services, std::move(request), std::move(plan), std::move(cookies), platform, created));
     if (started.isSuccess())
         co_return started.dataOrThrow();
     const std::exception_ptr error = started.exceptionOrNull();
@@ -286,9 +288,11 @@ QCoro::Task<Result<DownloadEntity>> launchRun(YtDlpRunServices services, StartDo
 
 } // namespace
 
-QCoro::Task<Result<DownloadEntity>> YtDlpDownloadLaunch::launch(StartDownloadRequest request, YtdlpFormatPlan plan,
-                                                                CookieBrowserChoice cookies) {
-    return launchRun(m_services, std::move(request), std::move(plan), std::move(cookies));
+QCoro::Task<Result<DownloadEntity>> YtDlpDownloadLaunch::launch(StartDownloadRequest request,
+                                                                YtdlpFormatPlan plan,
+                                                                CookieBrowserChoice cookies,
+                                                                VideoPlatform platform) {
+    return launchRun(m_services, std::move(request), std::move(plan), std::move(cookies), platform);
 }
 
 QCoro::Task<Result<DownloadEntity>> YtDlpDownloadLaunch::prepareNewDownload(DownloadEntity row, bool oneShot,

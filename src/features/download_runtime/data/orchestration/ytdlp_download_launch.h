@@ -17,8 +17,9 @@ public:
     explicit YtDlpDownloadLaunch(YtDlpRunServices services);
 
     // The row as created (pending) when its engine runs, or the queued row.
+    // `platform` is the start's, of the page the plan fetches from.
     QCoro::Task<Result<DownloadEntity>> launch(StartDownloadRequest request, YtdlpFormatPlan plan,
-                                               CookieBrowserChoice cookies);
+                                               CookieBrowserChoice cookies, VideoPlatform platform);
 
     // Admission of a new row of any route: queued when asked, else through
     // the slot service (one-shot starts skip it), else straight to downloading.

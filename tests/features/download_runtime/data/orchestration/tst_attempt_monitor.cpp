@@ -272,6 +272,49 @@ private Q_SLOTS:
         QVERIFY(s.engine->requests.isEmpty());
     }
 
+    // The row is filed under the platform the start request carries, which the
+    // launch plans with too (Reddit's video over HLS first); a request that
+    // carries none is detected from its URL.
+    void filesTheRowUnderTheCarriedPlatform_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("carried");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("hlsFirst");
+        QTest::newRow("none carried: a known site") << "https://vimeo.com/123"
+                                                    << ""
+                                                    << "vimeo" << false;
+        QTest::newRow("none carried: an unknown site") << "https://example.com/clip.mp4"
+                                                       << ""
+                                                       << "unknown" << false;
+        QTest::newRow("none carried: Reddit") << "https://www.reddit.com/r/a/comments/b1/c/"
+                                              << ""
+                                              << "reddit" << true;
+        QTest::newRow("carried: not detected again") << "https://vimeo.com/123"
+                                                     << "dailymotion"
+                                                     << "dailymotion" << false;
+        QTest::newRow("carried Reddit: planned as Reddit") << "https://example.com/clip.mp4"
+                                                           << "reddit"
+                                                           << "reddit" << true;
+    }
+    void filesTheRowUnderTheCarriedPlatform() {
+        QFETCH(QString, url);
+        QFETCH(QString, carried);
+        QFETCH(QString, platform);
+        QFETCH(bool, hlsFirst);
+        Scripted s;
+        auto request = clipRequest(url, s.run.saveFolder);
+        request.startQueued = true;
+        if (!carried.isEmpty()) {
+            request.platform = VideoPlatformX::fromDbString(carried);
+        }
+        const auto row = s.start(request, s.run.dependencies());
+        const DownloadEntity stored = s.run.row(row.id);
+        QCOMPARE(stored.platform, platform);
+        const auto plan = RetryDownloadPlan::tryFromJsonString(stored.executionPlanJson);
+        QVERIFY(plan);
+        QCOMPARE(plan->format.value_or(QString()).startsWith(u"bestvideo[format_id^=hls]"), hlsFirst);
+    }
+
     void closedGateRefusesBeforeAnything() {
         Scripted s;
         auto install = s.run.gate->tryAcquireInstall();
