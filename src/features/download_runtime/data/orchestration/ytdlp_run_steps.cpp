@@ -198,8 +198,13 @@ guardedContainerMismatch(const YtDlpDownloadComplete& done, const QString& path,
         (target || sourceFallbackFormats.contains(videoFormat.value_or(QString()).toLower()));
     const bool verifiedTarget =
         target && video && done.verifiedPlaybackOutput() && done.verifiedPlaybackTarget == toString(*target);
+    // An exempt output's extension is not looked at: its container was
+    // verified by its journal or its playback target, or kept as planned.
+    if (done.hasVerifiedMediaCheckpoint || sourceFallback || verifiedTarget) {
+        return std::nullopt;
+    }
     const auto mismatch = detectFinalExtensionMismatch(audioFormat, extractAudio, path, videoFormat);
-    if (!mismatch || done.hasVerifiedMediaCheckpoint || sourceFallback || verifiedTarget) {
+    if (!mismatch) {
         return std::nullopt;
     }
     return ContainerMismatch{mismatch->expected, mismatch->actual};

@@ -24,7 +24,6 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_arguments.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_direct_extraction.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_media_output_request.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_output_handoff.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_output_lines.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_output_publisher.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_plugin_use.h"
@@ -204,6 +203,20 @@ QCoro::Task<QString> publishFromWorkspace(WorkspacePublication where, QString ou
     auto publishing = publishIntoSaveFolder(output, where.saveFolder, name);
     co_return co_await std::move(publishing);
 }
+
+// Publishes the verified outputs of one run's workspace into its save folder.
+class WorkspacePublisher final : public MediaOutputPublisher {
+public:
+    explicit WorkspacePublisher(WorkspacePublication where)
+        : m_where(std::move(where)) {}
+
+    QCoro::Task<QString> publish(QString output, QString name) override {
+        return publishFromWorkspace(m_where, std::move(output), std::move(name));
+    }
+
+private:
+    WorkspacePublication m_where;
+};
 } // namespace
 
 struct YtDlpDataSource::Run {
@@ -224,6 +237,31 @@ struct YtDlpDataSource::Run {
     int chainRecovery = 0;
     // The attempt as its recovery records see it, once its workspace is known.
     YtDlpRecoveryAttempt records;
+};
+
+class YtDlpDataSource::RunOutputWatcher final : public MediaOutputDeliveryWatcher {
+public:
+    RunOutputWatcher(std::shared_ptr<Run> run, std::shared_ptr<YtDlpEventStream> stream)
+        : m_run(std::move(run))
+        , m_stream(std::move(stream)) {}
+
+    void serviceChanged(std::shared_ptr<MediaOutputService> service) override {
+        m_run->output = service;
+        // Cancelled between two steps: the next one stops at its first check.
+        if (service && m_run->cancelled) {
+            detach(service->cancel(), QCoreApplication::instance());
+        }
+    }
+
+    void updated(const MediaOutputUpdate& update) override {
+        if (update.verifying) {
+            m_stream->push(stageUpdate(YtDlpDownloadStatus::postProcessing));
+        }
+    }
+
+private:
+    std::shared_ptr<Run> m_run;
+    std::shared_ptr<YtDlpEventStream> m_stream;
 };
 
 struct YtDlpDataSource::PreparedRun {
@@ -810,26 +848,13 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     const bool usedHlsFallback =
         run->records.inChain() && run->records.attempt->transport == YouTubeTransport::hls;
     const bool youtube = PlatformDetector::detectPlatform(request.url) == VideoPlatform::youtube;
-    YtDlpOutputHandoff handoff = handoffFor(run->downloadId, run->workspace);
-    handoff.onService = [run](std::shared_ptr<MediaOutputService> service) {
-        run->output = service;
-        // Cancelled between two steps: the next one stops at its first check.
-        if (service && run->cancelled) {
-            detach(service->cancel(), QCoreApplication::instance());
-        }
-    };
-    handoff.onUpdate = [stream](const MediaOutputUpdate& update) {
-        if (update.verifying) {
-            stream->push(stageUpdate(YtDlpDownloadStatus::postProcessing));
-        }
-    };
     const QString saveFolder = request.outputFolder;
     const WorkspacePublication where{run->workspace, saveFolder, run->downloadId, youtube, usedHlsFallback};
-    handoff.publish = [where](QString output, QString name) {
-        return publishFromWorkspace(where, std::move(output), std::move(name));
-    };
+    MediaOutputHandoff handoff =
+        handoffFor(run->downloadId, run->workspace, std::make_shared<WorkspacePublisher>(where));
+    handoff.watcher = std::make_shared<RunOutputWatcher>(run, stream);
     auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
-    const YtDlpDelivery published = co_await std::move(making);
+    const MediaDelivery published = co_await std::move(making);
     if (!life) {
         co_return;
     }
@@ -859,8 +884,9 @@ QCoro::Task<> YtDlpDataSource::publishSidecar(std::shared_ptr<YtDlpEventStream> 
     stream->push(complete);
 }
 
-YtDlpOutputHandoff YtDlpDataSource::handoffFor(qint64 downloadId, QString workspace) const {
-    YtDlpOutputHandoff handoff;
+MediaOutputHandoff YtDlpDataSource::handoffFor(qint64 downloadId, QString workspace,
+                                               std::shared_ptr<MediaOutputPublisher> publisher) const {
+    MediaOutputHandoff handoff;
     if (m_ffmpegPath) {
         handoff.ffmpegPath = *m_ffmpegPath;
         handoff.ffprobePath = QFileInfo(*m_ffmpegPath).dir().filePath(ffprobeExecutableName());
@@ -870,19 +896,20 @@ YtDlpOutputHandoff YtDlpDataSource::handoffFor(qint64 downloadId, QString worksp
     handoff.admissionGate = m_deps.admissionGate;
     handoff.downloadId = downloadId;
     handoff.workspace = std::move(workspace);
+    handoff.publisher = std::move(publisher);
     return handoff;
 }
 
-QCoro::Task<YtDlpDelivery> YtDlpDataSource::makeOutput(QString produced, MediaOutputRequest output, QString saveFolder,
-                                                 YtDlpOutputHandoff handoff) {
+QCoro::Task<MediaDelivery> YtDlpDataSource::makeOutput(QString produced, MediaOutputRequest output,
+                                                       QString saveFolder, MediaOutputHandoff handoff) {
     if (!m_ffmpegPath) {
         appLogger().warning(QStringLiteral("[yt-dlp] FFmpeg is missing; the output is published as yt-dlp left it"));
-        YtDlpDelivery unverified;
-        unverified.path = co_await handoff.publish(produced, QFileInfo(produced).fileName());
+        MediaDelivery unverified;
+        unverified.path = co_await handoff.publisher->publish(produced, QFileInfo(produced).fileName());
         co_return unverified;
     }
-    auto delivering = deliverYtDlpOutput(std::move(handoff), produced, std::move(output), saveFolder);
-    const Caught<YtDlpDelivery> delivered = co_await caught(std::move(delivering));
+    auto delivering = deliverFinishedOutput(std::move(handoff), produced, std::move(output), saveFolder);
+    const Caught<MediaDelivery> delivered = co_await caught(std::move(delivering));
     const std::exception_ptr error = delivered.exceptionOrNull();
     // Cancellation, a closed admission and yt-dlp's own errors pass as they
     // are; any other error is a failed post-processing step.

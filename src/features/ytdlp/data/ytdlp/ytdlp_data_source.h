@@ -3,6 +3,7 @@
 #include "core/config/brand_config.h"
 #include "core/platform/clock.h"
 #include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
+#include "features/media_output/data/media_output_delivery.h"
 #include "features/media_output/data/media_output_service.h"
 #include "features/media_output/domain/media_output_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_analysis_records.h"
@@ -11,7 +12,6 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_download_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_event_stream.h"
 #include "features/ytdlp/domain/ytdlp_extract_options.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_output_handoff.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
@@ -144,6 +144,8 @@ public:
 
 private:
     struct Run;
+    // Follows the media output of one run for its cancel and its stream.
+    class RunOutputWatcher;
     struct Outcome;
     struct PreparedRun;
     QCoro::Task<> runAttempt(std::shared_ptr<YtDlpEventStream> stream, YtDlpDownloadRequest request,
@@ -170,14 +172,16 @@ private:
     QCoro::Task<QString> finalizeLiveHls(QString filename, qint64 downloadId,
                                          std::function<QCoro::Task<>(QString)> onWorkspace, QString saveFolder,
                                          MediaOutputRequest output, QString workspace);
-    // The tools and shared parts of a media output step in `workspace`.
-    YtDlpOutputHandoff handoffFor(qint64 downloadId, QString workspace) const;
+    // The tools and shared parts of a media output step in `workspace`,
+    // publishing through `publisher`.
+    MediaOutputHandoff handoffFor(qint64 downloadId, QString workspace,
+                                  std::shared_ptr<MediaOutputPublisher> publisher) const;
     // Makes the verified output of `produced` under the workspace's media
     // journal and publishes it through the hand-off; a failure to make it is
     // a post-processing failure. Without ffmpeg the file is published as
     // yt-dlp left it, unverified.
-    QCoro::Task<YtDlpDelivery> makeOutput(QString produced, MediaOutputRequest output, QString saveFolder,
-                                    YtDlpOutputHandoff handoff);
+    QCoro::Task<MediaDelivery> makeOutput(QString produced, MediaOutputRequest output, QString saveFolder,
+                                          MediaOutputHandoff handoff);
     YtDlpException failureOf(const Outcome& outcome, const Run& run) const;
     // Starts the next recovery of a YouTube transfer refused with HTTP 403
     // after bytes had arrived; false when the failure is not one or the

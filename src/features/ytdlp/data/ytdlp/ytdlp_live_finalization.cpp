@@ -6,7 +6,7 @@
 #include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/worker.h"
-#include "features/media_output/data/media_output_service.h"
+#include "features/media_output/data/media_output_delivery.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_live_partials.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_output_publisher.h"
@@ -83,12 +83,10 @@ QCoro::Task<QString> YtDlpDataSource::finalizeLiveHls(QString filename, qint64 d
     if (output.container.isEmpty()) {
         output.container = QStringLiteral("auto");
     }
-    YtDlpOutputHandoff handoff = handoffFor(downloadId, finalization);
-    handoff.publish = [saveFolder](QString output, QString name) {
-        return publishIntoSaveFolder(std::move(output), saveFolder, std::move(name));
-    };
-    auto delivering = deliverYtDlpOutput(std::move(handoff), captured, output, saveFolder);
-    const Caught<YtDlpDelivery> delivered = co_await caught(std::move(delivering));
+    MediaOutputHandoff handoff =
+        handoffFor(downloadId, finalization, std::make_shared<YtDlpSaveFolderPublisher>(saveFolder));
+    auto delivering = deliverFinishedOutput(std::move(handoff), captured, output, saveFolder);
+    const Caught<MediaDelivery> delivered = co_await caught(std::move(delivering));
     const std::exception_ptr error = delivered.exceptionOrNull();
     // yt-dlp's own errors pass as they are; any other error fails the packaging.
     if (error && errorIs<std::exception>(error) && !errorIs<YtDlpException>(error)) {

@@ -127,4 +127,11 @@ QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder, s
     throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("No free name for the download in the save folder"));
 }
 
+YtDlpSaveFolderPublisher::YtDlpSaveFolderPublisher(QString saveFolder)
+    : m_saveFolder(std::move(saveFolder)) {}
+
+QCoro::Task<QString> YtDlpSaveFolderPublisher::publish(QString output, QString name) {
+    return publishIntoSaveFolder(std::move(output), m_saveFolder, std::move(name));
+}
+
 } // namespace korvel

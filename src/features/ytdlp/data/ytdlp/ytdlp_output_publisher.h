@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/media_output/data/media_output_delivery_ports.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <optional>
@@ -17,5 +19,16 @@ bool isInsideFolder(const QString& path, const QString& folder);
 // YtDlpException when it cannot publish.
 QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder,
                                            std::optional<QString> wanted = std::nullopt);
+
+// Publishes media outputs into one save folder as publishIntoSaveFolder does.
+class YtDlpSaveFolderPublisher final : public MediaOutputPublisher {
+public:
+    explicit YtDlpSaveFolderPublisher(QString saveFolder);
+
+    QCoro::Task<QString> publish(QString output, QString name) override;
+
+private:
+    QString m_saveFolder;
+};
 
 } // namespace korvel

@@ -1,10 +1,11 @@
-#include "features/ytdlp/data/ytdlp/ytdlp_output_handoff.h"
+#include "features/media_output/data/media_output_delivery.h"
 
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
 #include "features/media_output/data/checkpoint_fingerprints.h"
 #include "features/media_output/data/media_checkpoint_outcome.h"
 #include "features/media_output/data/media_output_checkpoint.h"
@@ -26,14 +27,28 @@ namespace {
 // source's start offset. A truncated transfer is short at the source.
 constexpr double kSettledSourceSeconds = 1.6;
 
-// Publishes and keeps the first published path.
-QCoro::Task<QString> publishNoting(std::function<QCoro::Task<QString>(QString, QString)> publish,
-                                   std::shared_ptr<QString> first, QString file, QString name) {
-    QString path = co_await publish(std::move(file), std::move(name));
-    if (first->isEmpty())
-        *first = path;
-    co_return path;
-}
+// Publishes through another publisher and keeps the first published path.
+class FirstPublishedNoting final : public MediaOutputPublisher {
+public:
+    explicit FirstPublishedNoting(std::shared_ptr<MediaOutputPublisher> publisher)
+        : m_publisher(std::move(publisher)) {}
+
+    QCoro::Task<QString> publish(QString output, QString name) override {
+        auto publisher = m_publisher;
+        auto first = m_first;
+        QString path = co_await publisher->publish(std::move(output), std::move(name));
+        if (first->isEmpty())
+            *first = path;
+        co_return path;
+    }
+
+    // Shared, so that it outlives the delivery that published.
+    std::shared_ptr<const QString> first() const { return m_first; }
+
+private:
+    std::shared_ptr<MediaOutputPublisher> m_publisher;
+    std::shared_ptr<QString> m_first = std::make_shared<QString>();
+};
 
 // Where the frozen file sits when its own name cannot be frozen.
 QString neutralName(const QString& workspace, const QString& suffix) {
@@ -66,7 +81,13 @@ QStringList sidecarNames(const MediaSourceBundle& bundle) {
     return names;
 }
 
-std::shared_ptr<MediaOutputService> serviceOf(const YtDlpOutputHandoff& handoff,
+// Throws std::invalid_argument naming a port the hand-off left unbound.
+void checkPorts(const MediaOutputHandoff& handoff) {
+    requiredPort(handoff.publisher, "media output delivery", "publisher");
+    requiredPort(handoff.watcher, "media output delivery", "watcher");
+}
+
+std::shared_ptr<MediaOutputService> serviceOf(const MediaOutputHandoff& handoff,
                                               std::shared_ptr<MediaOutputCheckpoint> journal) {
     MediaOutputServiceOptions options;
     options.admissionGate = handoff.admissionGate;
@@ -75,24 +96,27 @@ std::shared_ptr<MediaOutputService> serviceOf(const YtDlpOutputHandoff& handoff,
     options.downloadId = handoff.downloadId;
     auto service =
         MediaOutputService::create(handoff.ffmpegPath, handoff.ffprobePath, handoff.environment, std::move(options));
-    if (handoff.onService)
-        handoff.onService(service);
+    handoff.watcher->serviceChanged(service);
     return service;
 }
 
 // Every use of a service ends with its cancel, which waits for its clean-up.
-QCoro::Task<> release(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputService> service) {
+QCoro::Task<> release(const MediaOutputHandoff& handoff, std::shared_ptr<MediaOutputService> service) {
     co_await service->cancel();
-    if (handoff.onService)
-        handoff.onService(nullptr);
+    handoff.watcher->serviceChanged(nullptr);
 }
 
 // One merged bundle made into its verified output on a service of its own.
-QCoro::Task<MediaCheckpointOutcome> makeOne(const YtDlpOutputHandoff& handoff,
+QCoro::Task<MediaCheckpointOutcome> makeOne(const MediaOutputHandoff& handoff,
                                             std::shared_ptr<MediaOutputCheckpoint> journal, MediaSourceBundle bundle) {
     const auto service = serviceOf(handoff, journal);
-    const Caught<MediaOutputUpdate> processed =
-        co_await caught(service->processBundleWithProgress(bundle, handoff.workspace, handoff.onUpdate));
+    // Named before the await: GCC 12 destroys a callable made inside a
+    // co_await expression twice, and this one holds the watcher.
+    const MediaOutputUpdateSink onUpdate = [watcher = handoff.watcher](const MediaOutputUpdate& update) {
+        watcher->updated(update);
+    };
+    auto processing = service->processBundleWithProgress(bundle, handoff.workspace, onUpdate);
+    const Caught<MediaOutputUpdate> processed = co_await caught(std::move(processing));
     co_await release(handoff, service);
     const MediaOutputUpdate& update = processed.dataOrThrow();
     if (!update.outputPath)
@@ -100,7 +124,7 @@ QCoro::Task<MediaCheckpointOutcome> makeOne(const YtDlpOutputHandoff& handoff,
     co_return update.toCheckpointOutcome(handoff.workspace);
 }
 
-QCoro::Task<> makeMerged(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
+QCoro::Task<> makeMerged(const MediaOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
                          MediaSourceBundle bundle) {
     co_await journal->beginProcessing();
     const MediaCheckpointOutcome outcome = co_await makeOne(handoff, journal, bundle);
@@ -114,7 +138,7 @@ QCoro::Task<> makeMerged(const YtDlpOutputHandoff& handoff, std::shared_ptr<Medi
 // An edit split into chapters: the edited file and each chapter are items of
 // an independent collection, one writer at a time; items already verified in
 // an earlier run are kept.
-QCoro::Task<> makeCollection(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
+QCoro::Task<> makeCollection(const MediaOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
                              MediaSourceBundle bundle) {
     co_await journal->beginProcessing();
     MediaSourceBundle collection = bundle;
@@ -164,7 +188,7 @@ QCoro::Task<bool> settlesIntegrity(std::shared_ptr<MediaOutputCheckpoint> journa
 // Announced before anything is published, so a crash in between is
 // reconciled instead of delivered twice. A name the journal cannot hold (a
 // title may carry anything) is delivered all the same, unjournaled.
-QCoro::Task<YtDlpDelivery> deliver(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
+QCoro::Task<MediaDelivery> deliver(const MediaOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
                              QString baseName, QString saveFolder) {
     // A folder that cannot be made fails at publication with the publisher's own error.
     const bool folder = QDir().mkpath(saveFolder);
@@ -179,7 +203,7 @@ QCoro::Task<YtDlpDelivery> deliver(const YtDlpOutputHandoff& handoff, std::share
         co_await journal->beginDelivery(saveFolder, names);
     QStringList published;
     for (qsizetype i = 0; i < outputs.size(); ++i)
-        published << co_await handoff.publish(QDir(handoff.workspace).filePath(outputs[i].name), names[i]);
+        published << co_await handoff.publisher->publish(QDir(handoff.workspace).filePath(outputs[i].name), names[i]);
     QStringList delivered;
     for (const QString& path : published)
         delivered << QFileInfo(path).fileName();
@@ -189,7 +213,7 @@ QCoro::Task<YtDlpDelivery> deliver(const YtDlpOutputHandoff& handoff, std::share
             co_await journal->beginDelivery(saveFolder, delivered);
         co_await journal->confirmDelivered(saveFolder);
     }
-    YtDlpDelivery delivery;
+    MediaDelivery delivery;
     delivery.path = published.first();
     delivery.verifiedCheckpoint = journaled && settled;
     co_return delivery;
@@ -201,7 +225,7 @@ QCoro::Task<YtDlpDelivery> deliver(const YtDlpOutputHandoff& handoff, std::share
 // under the name fails the confirmation, it is never replaced).
 // Answers the first output's path; what an earlier run verified is not
 // taken for the files found now.
-QCoro::Task<YtDlpDelivery> finishDelivery(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
+QCoro::Task<MediaDelivery> finishDelivery(const MediaOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
                                     QString saveFolder, bool confirmed) {
     const QList<MediaCheckpointOutput> outputs = co_await journal->outputs(saveFolder);
     QStringList announced;
@@ -215,7 +239,7 @@ QCoro::Task<YtDlpDelivery> finishDelivery(const YtDlpOutputHandoff& handoff, std
         const QString left = QDir(handoff.workspace).filePath(outputs[i].name);
         QString path = QDir(saveFolder).filePath(announced[i]);
         if (!confirmed && !QFileInfo::exists(path) && QFileInfo::exists(left)) {
-            auto publishing = handoff.publish(left, announced[i]);
+            auto publishing = handoff.publisher->publish(left, announced[i]);
             path = co_await std::move(publishing);
         }
         delivered << QFileInfo(path).fileName();
@@ -225,13 +249,13 @@ QCoro::Task<YtDlpDelivery> finishDelivery(const YtDlpOutputHandoff& handoff, std
             co_await journal->beginDelivery(saveFolder, delivered);
         co_await journal->confirmDelivered(saveFolder);
     }
-    YtDlpDelivery delivery;
+    MediaDelivery delivery;
     delivery.path = QDir(saveFolder).filePath(delivered.first());
     co_return delivery;
 }
 
-QCoro::Task<YtDlpDelivery> underLease(YtDlpOutputHandoff handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
-                                YtDlpFrozenOutput frozen, QString saveFolder) {
+QCoro::Task<MediaDelivery> underLease(MediaOutputHandoff handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
+                                MediaFrozenOutput frozen, QString saveFolder) {
     const std::optional<Json> existing = co_await journal->read();
     MediaSourceBundle bundle = frozen.bundle;
     bool verified = false;
@@ -286,7 +310,7 @@ bool verificationSettlesIntegrity(const MediaSourceBundle& bundle, const QString
     return pictures && sound && longest >= kSettledSourceSeconds;
 }
 
-QCoro::Task<YtDlpFrozenOutput> freezeYtDlpOutput(std::shared_ptr<MediaOutputService> prober, QString file,
+QCoro::Task<MediaFrozenOutput> freezeFinishedOutput(std::shared_ptr<MediaOutputService> prober, QString file,
                                                  QString workspace, MediaOutputRequest request) {
     const QString root = QFileInfo(workspace).canonicalFilePath();
     QString resolved = QFileInfo(file).canonicalFilePath();
@@ -328,22 +352,23 @@ QCoro::Task<YtDlpFrozenOutput> freezeYtDlpOutput(std::shared_ptr<MediaOutputServ
     std::optional<double> duration;
     if (source.duration && std::isfinite(*source.duration) && *source.duration > 0)
         duration = source.duration;
-    co_return YtDlpFrozenOutput{MediaSourceBundle({MediaSourceAsset(bytes, name, MediaAssetRole::media, duration)},
+    co_return MediaFrozenOutput{MediaSourceBundle({MediaSourceAsset(bytes, name, MediaAssetRole::media, duration)},
                                                   MediaSourceLayout::merged, request, {}, tracks),
                                 baseName};
 }
 
-QCoro::Task<YtDlpDelivery> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOutput frozen, QString saveFolder) {
+QCoro::Task<MediaDelivery> deliverFrozenOutput(MediaOutputHandoff handoff, MediaFrozenOutput frozen,
+                                               QString saveFolder) {
+    checkPorts(handoff);
     // Outputs are verified before they are published, so what goes wrong
     // once the first one is in the save folder (a cancel landing then, the
     // journal's own confirmation) still answers that file: the caller
     // completes the row, or finds it cancelled and removes the output under
     // its own checks, instead of leaving an orphan file behind an error.
-    auto firstPublished = std::make_shared<QString>();
-    handoff.publish = [publish = handoff.publish, firstPublished](QString file, QString name) {
-        return publishNoting(publish, firstPublished, std::move(file), std::move(name));
-    };
-    auto published = std::make_shared<YtDlpDelivery>();
+    const auto noting = std::make_shared<FirstPublishedNoting>(handoff.publisher);
+    const std::shared_ptr<const QString> firstPublished = noting->first();
+    handoff.publisher = noting;
+    auto published = std::make_shared<MediaDelivery>();
     MediaOutputCheckpoint::Action action = [handoff, frozen, saveFolder,
                                             published](std::shared_ptr<MediaOutputCheckpoint> journal) -> QCoro::Task<> {
         *published = co_await underLease(handoff, std::move(journal), frozen, saveFolder);
@@ -351,9 +376,9 @@ QCoro::Task<YtDlpDelivery> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFr
     const Caught<void> delivered =
         co_await caught(MediaOutputCheckpoint::withLease(handoff.workspace, handoff.downloadId, std::move(action)));
     if (delivered.isFailure() && !firstPublished->isEmpty()) {
-        appLogger().warning(QStringLiteral("[yt-dlp] Delivery ended after publishing %1: %2")
+        appLogger().warning(QStringLiteral("[Media output] Delivery ended after publishing %1: %2")
                                 .arg(*firstPublished, errorText(delivered.exceptionOrNull())));
-        YtDlpDelivery delivery;
+        MediaDelivery delivery;
         delivery.path = *firstPublished;
         co_return delivery;
     }
@@ -362,13 +387,14 @@ QCoro::Task<YtDlpDelivery> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFr
     co_return *published;
 }
 
-QCoro::Task<YtDlpDelivery> deliverYtDlpOutput(YtDlpOutputHandoff handoff, QString produced, MediaOutputRequest request,
-                                        QString saveFolder) {
+QCoro::Task<MediaDelivery> deliverFinishedOutput(MediaOutputHandoff handoff, QString produced,
+                                                 MediaOutputRequest request, QString saveFolder) {
+    checkPorts(handoff);
     const auto prober = serviceOf(handoff, nullptr);
-    const Caught<YtDlpFrozenOutput> frozen =
-        co_await caught(freezeYtDlpOutput(prober, produced, handoff.workspace, std::move(request)));
+    const Caught<MediaFrozenOutput> frozen =
+        co_await caught(freezeFinishedOutput(prober, produced, handoff.workspace, std::move(request)));
     co_await release(handoff, prober);
-    co_return co_await processAndDeliver(std::move(handoff), frozen.dataOrThrow(), std::move(saveFolder));
+    co_return co_await deliverFrozenOutput(std::move(handoff), frozen.dataOrThrow(), std::move(saveFolder));
 }
 
 } // namespace korvel

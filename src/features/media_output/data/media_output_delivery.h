@@ -1,11 +1,11 @@
 #pragma once
 
+#include "features/media_output/data/media_output_delivery_ports.h"
 #include "features/media_output/data/media_output_service.h"
 #include "features/media_output/domain/media_source_bundle.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,7 +14,7 @@ namespace korvel {
 class ProcessWorkAdmissionGate;
 
 // What the media output step of one finished download needs.
-struct YtDlpOutputHandoff {
+struct MediaOutputHandoff {
     QString ffmpegPath;
     QString ffprobePath;
     // The local chapter splitter of an edited collection.
@@ -23,24 +23,21 @@ struct YtDlpOutputHandoff {
     std::shared_ptr<ProcessWorkAdmissionGate> admissionGate;
     qint64 downloadId = 0;
     QString workspace;
-    // Told each service the step creates, so a cancel reaches the running one.
-    std::function<void(std::shared_ptr<MediaOutputService>)> onService;
-    std::function<void(const MediaOutputUpdate&)> onUpdate;
-    // Puts one verified output of the workspace into the save folder under
-    // the name wanted, or the next free one, never replacing a file there;
-    // answers the published path.
-    std::function<QCoro::Task<QString>(QString output, QString name)> publish;
+    // Required: where the verified outputs go.
+    std::shared_ptr<MediaOutputPublisher> publisher;
+    // Required: a delivery nobody follows keeps the unwatched one.
+    std::shared_ptr<MediaOutputDeliveryWatcher> watcher = std::make_shared<UnwatchedDelivery>();
 };
 
-// A file that yt-dlp left in the workspace, frozen as the bundle of its
-// output, and the name its outputs are delivered under.
-struct YtDlpFrozenOutput {
+// A finished file of the workspace, frozen as the bundle of its output, and
+// the name its outputs are delivered under.
+struct MediaFrozenOutput {
     MediaSourceBundle bundle;
     QString deliveredBaseName;
 };
 
 // What a delivery put into the save folder.
-struct YtDlpDelivery {
+struct MediaDelivery {
     // The published path of the primary output.
     QString path;
     // This run's journal confirmed the published files by their fingerprints
@@ -65,20 +62,22 @@ bool verificationSettlesIntegrity(const MediaSourceBundle& bundle, const QString
 // streams are what the output keeps; a file without pictures is delivered as
 // audio. Throws StateError when the file is outside the workspace, FormatError
 // when it holds no media.
-QCoro::Task<YtDlpFrozenOutput> freezeYtDlpOutput(std::shared_ptr<MediaOutputService> prober, QString file,
-                                                 QString workspace, MediaOutputRequest request);
+QCoro::Task<MediaFrozenOutput> freezeFinishedOutput(std::shared_ptr<MediaOutputService> prober, QString file,
+                                                    QString workspace, MediaOutputRequest request);
 
 // Journals the bundle in the workspace and makes its outputs under the
 // journal's lease: edited and split into chapters first when it asks for
 // that, each chapter an item of its own; then records the verified outputs,
-// announces the delivery into `saveFolder`, publishes and confirms it. A
-// workspace whose journal already holds verified outputs delivers those.
-// Outputs are delivered as `deliveredBaseName` with their own extension.
-QCoro::Task<YtDlpDelivery> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOutput frozen, QString saveFolder);
+// announces the delivery into `saveFolder`, publishes and confirms it, in
+// that order. A workspace whose journal already holds verified outputs
+// delivers those; one whose delivery a crash cut short finishes it. Outputs
+// are delivered as `deliveredBaseName` with their own extension.
+QCoro::Task<MediaDelivery> deliverFrozenOutput(MediaOutputHandoff handoff, MediaFrozenOutput frozen,
+                                               QString saveFolder);
 
-// Both steps for a file yt-dlp left in the workspace; the probe that freezes
-// it runs on a short-lived service of its own.
-QCoro::Task<YtDlpDelivery> deliverYtDlpOutput(YtDlpOutputHandoff handoff, QString produced, MediaOutputRequest request,
-                                        QString saveFolder);
+// Both steps for a finished file of the workspace; the probe that freezes it
+// runs on a short-lived service of its own.
+QCoro::Task<MediaDelivery> deliverFinishedOutput(MediaOutputHandoff handoff, QString produced,
+                                                 MediaOutputRequest request, QString saveFolder);
 
 } // namespace korvel
