@@ -74,7 +74,7 @@ bool attemptReleased(const QString& id) {
 
 qint64 readPid(const QString& path) {
     qint64 pid = -1;
-    QTest::qWaitFor(
+    const bool written = QTest::qWaitFor(
         [&] {
             QFile file(path);
             const auto text = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
@@ -82,7 +82,7 @@ qint64 readPid(const QString& path) {
             return pid > 0;
         },
         10000);
-    return pid;
+    return written ? pid : -1;
 }
 
 char processState(qint64 pid) {

@@ -11,7 +11,7 @@ namespace {
 
 // Holds the player for as long as libmpv works on the switch, so a surface
 // that lets go of it meanwhile cannot free it under the write.
-QCoro::Task<> pushTo(std::shared_ptr<PipPlayer> player, HwdecTarget* target, bool enabled,
+QCoro::Task<> pushTo([[maybe_unused]] std::shared_ptr<PipPlayer> player, HwdecTarget* target, bool enabled,
                      std::shared_ptr<TimerSource> timers)
 {
     auto applying = PlayerHardwareDecodeService::apply(*target, enabled, *timers);
