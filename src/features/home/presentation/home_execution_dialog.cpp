@@ -10,7 +10,6 @@
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/home_execution_detail_commands.h"
 #include "features/home/presentation/home_execution_detail_downloads.h"
-#include "features/executions/wiring/execution_port_providers.h"
 #include "features/playlists/presentation/playlist_execution_detail_dialog.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 
@@ -82,14 +81,6 @@ QCoro::Task<> runExecutionDialogModel(QPointer<QObject> view, DialogModelPtr<Det
 }
 
 } // namespace
-
-HomeExecutionDialogStores HomeExecutionDialogStores::of(ProviderContainer& container)
-{
-    return {CurrentValue(container, playlistExecutionSessionListProvider),
-            CurrentValue(container, playlistExecutionItemRemovalProvider),
-            playlistExecutionPageSource(container),
-            CurrentValue(container, downloadProgressRegistryProvider)};
-}
 
 QCoro::Task<> runHomeExecutionDialog(QPointer<QObject> view, QString executionId, HomeExecutionDialogSources sources)
 {

@@ -12,7 +12,6 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/library/domain/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
-#include "features/library/wiring/library_providers.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -141,12 +140,6 @@ MixedBatchAcceptance::Ports HomeMixedBatchImport::acceptancePorts(const Deps& de
     return p;
 }
 
-HomeMixedBatchImport::Stores HomeMixedBatchImport::Stores::of(ProviderContainer& container)
-{
-    return {CurrentValue(container, activePresetProvider), CurrentValue(container, settingsProvider),
-            CurrentValue(container, appFilePickerProvider), CurrentValue(container, downloadCollectionDestinationProvider),
-            LibraryDestinationSources::of(container)};
-}
 
 MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(const Stores& stores, QPointer<QObject> view,
                                                                    const Deps& deps)

@@ -14,7 +14,9 @@
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_playlist_library.h"
+#include "features/home/presentation/home_screen_stores.h"
 #include "features/home/presentation/user_playlists_source.h"
+#include "features/library/wiring/library_providers.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -117,12 +119,18 @@ const QList<std::pair<QString, UnsetPortBuild>>& unsetPortBuilds() {
                                                  downloads.clock, QStringLiteral("korvel"), nullptr);
          }},
         {QStringLiteral("ProvisionalRowSource"), [] { HomeListFeed feed(HomeListFeed::Sources{}); }},
+        {QStringLiteral("Stores"),
+         [] {
+             ProviderContainer container;
+             HomeScreenState state(container, nullptr, nullptr, HomeScreenState::Services{});
+         }},
         {QStringLiteral("HeaderLibraryPrompts"),
          [] {
              CommandBarFixture fixture(PreferenceEntries{}, false);
              ProviderContainer container;
              AutomationRowModel row(fixture.edits, fixture.timers, folderExistsOnWorker, Brand::dunvale);
-             HomeHeaderLibraryBinding::bind(DunvaleBrand(), container, row, nullptr);
+             HomeHeaderLibraryBinding::bind(DunvaleBrand(), CurrentValue(container, downloadCollectionDestinationProvider),
+                                            LibraryDestinationSources::of(container), row, nullptr);
          }},
     };
     return all;
