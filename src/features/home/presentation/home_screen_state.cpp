@@ -518,7 +518,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
                     m_batchActions->run(action, ids, m_view);
             });
     m_banners = std::make_unique<HomeBanners>(
-        container, HomeBanners::Services{m_services.selfUpdate});
+        container, HomeBanners::Services{m_services.selfUpdate, m_stores->crashSignals});
     m_repairs = std::make_unique<HomeFailedDownloadRepairs>(
         m_downloads, std::make_shared<HomeFailedDownloadRepairActions>(
                          CurrentValue(container, ytdlpUpdateWatchProvider), CurrentValue(container, binaryManagerProvider),
@@ -526,7 +526,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     m_historyExporter = std::make_unique<DownloadHistoryCsvExporter>(
         m_downloads, m_stores->storedRows(), container.readShared(clockProvider),
         brandName(BrandConfig::current().brand()),
-        std::make_shared<SystemExportFolders>());
+        std::make_shared<SystemExportFolders>(), m_stores->historyFiles);
 
     wireHeader();
     wireHistoryDrawer(container);

@@ -11,7 +11,9 @@ class ActivePresetController;
 class BatchSelectionNotifier;
 class CaptureDownloadCoordinator;
 class Clock;
+class CrashSignalsController;
 class DownloadHistoryController;
+class DownloadHistoryCsvFiles;
 class DownloadHistoryMemberPages;
 class DownloadProgressRegistry;
 class DownloadSourceLookup;
@@ -44,6 +46,7 @@ struct HomeScreenState::Stores {
     CurrentValue<ExtractionHistoryNotifier> extractionHistory;
     CurrentValue<ActivePresetController> presets;
     CurrentValue<CaptureDownloadCoordinator> captureCoordinator;
+    CurrentValue<CrashSignalsController> crashSignals;
     CurrentValue<DownloadSourceLookup> downloadLookup;
     CurrentValue<ExecutionEnginePort> engine;
     CurrentValue<PlaylistExecutionControls> playlistExecutions;
@@ -56,6 +59,7 @@ struct HomeScreenState::Stores {
     CurrentValue<SearchSuggestions> suggestions;
     CurrentValue<RecentSearchesNotifier> recentSearches;
     CurrentValue<StoredDownloadRows> storedRows;
+    std::shared_ptr<DownloadHistoryCsvFiles> historyFiles;
     // Thumbnails for an open post's photos; the services are read when a post first asks.
     std::shared_ptr<PhotoThumbnailBackfill> photoThumbnails;
     HomeExecutionDialogStores executionDialog;

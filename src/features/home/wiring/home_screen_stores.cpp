@@ -3,6 +3,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "features/capture/presentation/capture_providers.h"
+#include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "features/download_list/presentation/photo_thumbnail_backfill.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
@@ -11,6 +12,7 @@
 #include "features/downloads/presentation/download_thumbnail_providers.h"
 #include "features/executions/wiring/execution_port_providers.h"
 #include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/home/data/download_history_csv_export.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/home_execution_bindings.h"
 #include "features/home/wiring/download_history_store_providers.h"
@@ -46,6 +48,7 @@ HomeScreenState::Stores::Stores(ProviderContainer& container)
     , extractionHistory(container, extractionHistoryProvider)
     , presets(container, activePresetProvider)
     , captureCoordinator(container, captureDownloadCoordinatorProvider)
+    , crashSignals(container, crashSignalsControllerProvider)
     , downloadLookup(container, downloadSourceLookupProvider)
     , engine(container, executionEnginePortProvider)
     , playlistExecutions(container, playlistExecutionControlsProvider)
@@ -58,6 +61,7 @@ HomeScreenState::Stores::Stores(ProviderContainer& container)
     , suggestions(container, youtubeSuggestServiceProvider)
     , recentSearches(container, recentSearchesProvider)
     , storedRows(container, storedDownloadRowsProvider)
+    , historyFiles(std::make_shared<DurableDownloadHistoryCsvFiles>())
     , photoThumbnails(korvel::photoThumbnails(container))
     , executionDialog(HomeExecutionDialogStores::of(container))
     , mixedBatch(HomeMixedBatchImport::Stores::of(container)) {}
