@@ -2,7 +2,7 @@
 
 #include "core/providers/app/app_providers.h"
 #include "core/ui/app_file_picker_provider.h"
-#include "features/capture/presentation/capture_providers.h"
+#include "features/capture/wiring/capture_providers.h"
 #include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "features/download_list/presentation/photo_thumbnail_backfill.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"

@@ -8,7 +8,7 @@
 #include "features/browser/domain/clearable_browser_list.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
-#include "features/capture/presentation/capture_output_summary_notifier.h"
+#include "features/capture/wiring/capture_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/following/wiring/following_providers.h"
 #include "features/playback_state/hardware_decode.h"
