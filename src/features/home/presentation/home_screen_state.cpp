@@ -351,7 +351,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
     const DownloadFeedback feedback(m_prompter->snackBarHost());
     // The home list is the long one: it assembles off the main thread.
-    auto model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider), brand,
+    auto model = std::make_shared<DownloadListItemModel>(m_stores->progress(), brand,
                                                          std::make_shared<PooledDownloadAssemblyRunner>());
     DownloadListController::Deps list;
     list.model = model;
@@ -599,7 +599,7 @@ void HomeScreenState::wirePosts(ProviderContainer& container, const DownloadList
 {
     // The post's outputs are rows of their own list, with their own selection.
     DownloadListController::Deps post = list;
-    post.model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider),
+    post.model = std::make_shared<DownloadListItemModel>(m_stores->progress(),
                                                          list.brand);
     post.openTikTokPost = {};
     m_postList = std::make_shared<DownloadListController>(post);
