@@ -6,6 +6,7 @@
 #include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "features/download_list/presentation/photo_thumbnail_backfill.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
+#include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/download_runtime/wiring/stored_download_rows_provider.h"
 #include "features/downloads/presentation/download_providers.h"

@@ -9,6 +9,7 @@
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/capture/wiring/capture_providers.h"
+#include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/following/wiring/following_providers.h"
 #include "features/playback_state/hardware_decode.h"
