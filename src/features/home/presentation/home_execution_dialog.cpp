@@ -5,7 +5,6 @@
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
-#include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/home_execution_detail_commands.h"

@@ -1,7 +1,6 @@
 #include "features/home/presentation/home_header_library_binding.h"
 
 #include "core/config/brand_config.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/required_port.h"
 #include "features/command_bar/presentation/automation_row_model.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"

@@ -17,6 +17,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/app_file_picker.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/update/ytdlp_update_watch.h"
