@@ -51,6 +51,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/home_overlay_playback.h"
 #include "features/home/presentation/home_screen_state.h"
+#include "features/home/presentation/home_screen_stores.h"
 #include "features/home/wiring/home_batch_selection.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
@@ -308,8 +309,8 @@ void RootView::load(ProviderContainer& container)
     homeServices.selfUpdate = m_desktop->sharedUpdates();
     homeServices.overlays = std::make_shared<DesktopOverlayPlayback>(m_playback);
     homeServices.playerScreens = std::make_shared<DesktopPlayerScreens>(m_playback);
-    m_home = new HomeScreenState(container, container.readShared(homeScreenPrompterProvider),
-                                 std::move(homeServices), m_gate);
+    m_home = new HomeScreenState(container, std::make_unique<const HomeScreenState::Stores>(container),
+                                 container.readShared(homeScreenPrompterProvider), std::move(homeServices), m_gate);
     m_shell->setHomeState(m_home);
     m_databaseRecovery = new DatabaseRecoveryPrompt(container.readShared(databaseProvider), m_gate);
     attachCrashSignalHooks(container, m_shell, SessionMarker::instance(), m_options.clock);

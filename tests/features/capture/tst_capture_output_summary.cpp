@@ -4,6 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "features/capture/domain/capture_output_summary.h"
 #include "features/capture/presentation/capture_output_summary_notifier.h"
+#include "features/capture/wiring/capture_providers.h"
 #include "features/command_bar/domain/preset_display.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"

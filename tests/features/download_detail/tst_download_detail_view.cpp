@@ -1,5 +1,6 @@
 #include "../incidents/incident_container.h"
 #include "detail_fakes.h"
+#include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "panel_fixture.h"
 #include "core/l10n/app_localizations.h"
 #include "features/download_model/domain/entities/listed_download.h"

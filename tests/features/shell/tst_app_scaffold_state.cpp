@@ -6,7 +6,7 @@
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
-#include "features/capture/presentation/capture_providers.h"
+#include "features/capture/wiring/capture_providers.h"
 #include "core/services/uri_scheme/pending_website_download_deep_link.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/active_preset_controller.h"

@@ -3,18 +3,9 @@
 #include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
-#include "core/providers/current_value.h"
-#include "core/providers/provider_container.h"
 #include "features/command_bar/domain/preset_display.h"
 #include "features/settings/presentation/active_preset_controller.h"
-#include "features/settings/presentation/platform_preferences_notifier.h"
-#include "features/settings/presentation/settings_notifier.h"
-#include "features/settings/presentation/settings_providers.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
-#include "features/url_intake/presentation/tiktok_download_profile.h"
-#include "features/url_intake/wiring/url_intake_providers.h"
-
-#include <QPointer>
 
 namespace korvel {
 
@@ -178,69 +169,5 @@ void CaptureOutputSummaryNotifier::recompute()
     m_summary = std::move(next);
     Q_EMIT stateChanged();
 }
-
-namespace {
-
-// Recomputes the summary on each change of the active preset in place,
-// moving to the controller a settings import rebuilds; the summary is
-// computed again once it follows the new one.
-void followPresetChanges(CaptureOutputSummaryNotifier* summary,
-                         const CurrentValue<ActivePresetController>& preset) {
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    const auto connectToCurrent = [summary, preset, connection] {
-        *connection = QObject::connect(preset().get(), &StateNotifierBase::stateChanged, summary,
-                                       &CaptureOutputSummaryNotifier::recompute);
-    };
-    connectToCurrent();
-    preset.listen([guard = QPointer(summary), connection, connectToCurrent] {
-        QObject::disconnect(*connection);
-        // The dropped controller tells nothing more; its successor is read
-        // once the drop is over, never inside it.
-        if (guard)
-            QMetaObject::invokeMethod(
-                guard.data(),
-                [guard, connectToCurrent] {
-                    connectToCurrent();
-                    guard->recompute();
-                },
-                Qt::QueuedConnection);
-    });
-}
-
-} // namespace
-
-const Provider<CaptureOutputSummaryNotifier> captureOutputSummaryProvider(
-    QStringLiteral("captureOutputSummaryProvider"), [](ProviderRef& ref) {
-        const std::shared_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-        // The preset in place at each computation: a settings import replaces the controller.
-        const CurrentValue<ActivePresetController> preset(ref.container(), activePresetProvider);
-        const std::shared_ptr<PlatformPreferencesNotifier> preferences = ref.readShared(platformPreferencesProvider);
-        const std::shared_ptr<TikTokDownloadProfileNotifier> tiktok = ref.readShared(tiktokDownloadProfileProvider);
-        // The weak holds keep the inputs' own lifetimes in the container's hands.
-        const std::weak_ptr<SettingsNotifier> weakSettings = settings;
-        const std::weak_ptr<PlatformPreferencesNotifier> weakPreferences = preferences;
-        const std::weak_ptr<TikTokDownloadProfileNotifier> weakTikTok = tiktok;
-        auto notifier = std::make_shared<CaptureOutputSummaryNotifier>([weakSettings, preset, weakPreferences,
-                                                                        weakTikTok] {
-            const auto settingsNow = weakSettings.lock();
-            const auto preferencesNow = weakPreferences.lock();
-            const auto tiktokNow = weakTikTok.lock();
-            if (!settingsNow || !preferencesNow || !tiktokNow)
-                throw std::logic_error("the summary's inputs are gone");
-            const SettingsState& state = settingsNow->state();
-            // Only a brand whose downloads go into library collections names one; none is bound here.
-            return buildCaptureOutputSummary(preset()->state(), PresetDisplayDefaults::fromSettings(state),
-                                             state.downloadPath, CaptureOutputLabels::localized(),
-                                             std::nullopt, preferencesNow->state().preferences,
-                                             tiktokNow->options());
-        });
-        CaptureOutputSummaryNotifier* raw = notifier.get();
-        const auto recompute = [raw] { raw->recompute(); };
-        QObject::connect(settings.get(), &StateNotifierBase::stateChanged, raw, recompute);
-        followPresetChanges(raw, preset);
-        QObject::connect(preferences.get(), &StateNotifierBase::stateChanged, raw, recompute);
-        QObject::connect(tiktok.get(), &TikTokDownloadProfileNotifier::changed, raw, recompute);
-        return notifier;
-    });
 
 } // namespace korvel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
 #include "core/utils/url/video_platform.h"
 #include "features/capture/domain/capture_output_summary.h"
@@ -65,7 +64,5 @@ private:
     Compute m_compute;
     std::optional<CaptureOutputSummary> m_summary;
 };
-
-extern const Provider<CaptureOutputSummaryNotifier> captureOutputSummaryProvider;
 
 } // namespace korvel

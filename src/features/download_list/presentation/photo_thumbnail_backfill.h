@@ -11,9 +11,6 @@
 
 namespace korvel {
 
-class DownloadLocalDataSource;
-class DownloadThumbnailService;
-
 // Local thumbnails for the photos of an open TikTok post. The service is
 // asked only when the list of finished photos without a thumbnail changes,
 // and a photo it could not make a thumbnail for is not asked about again
@@ -25,11 +22,6 @@ public:
 
     explicit PhotoThumbnailBackfill(Ensure ensure)
         : m_ensure(std::move(ensure)) {}
-
-    // Asks the thumbnail service; a photo whose stored record has no local
-    // thumbnail once its job has ended counts as refused.
-    static Ensure throughService(std::shared_ptr<DownloadThumbnailService> service,
-                                 std::shared_ptr<DownloadLocalDataSource> store);
 
     // The post's downloads as they are now; `context` bounds the request.
     void update(const DownloadRecords& downloads, QObject* context);

@@ -35,4 +35,15 @@ const Provider<DownloadRepositoryImpl>
         return std::make_shared<DownloadRepositoryImpl>(std::move(deps));
     });
 
+const Provider<UserPlaylists> userPlaylistsProvider(QStringLiteral("userPlaylistsProvider"),
+                                                    [](ProviderRef& ref) -> std::shared_ptr<UserPlaylists> {
+                                                        return ref.watchShared(downloadRepositoryProvider);
+                                                    });
+
+const Provider<DownloadSourceLookup>
+    downloadSourceLookupProvider(QStringLiteral("downloadSourceLookupProvider"),
+                                 [](ProviderRef& ref) -> std::shared_ptr<DownloadSourceLookup> {
+                                     return ref.watchShared(downloadLocalDataSourceProvider);
+                                 });
+
 } // namespace korvel

@@ -3,8 +3,6 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider.h"
-// What every run shares lives with the download runtime.
-#include "features/download_runtime/wiring/download_run_service_providers.h"
 
 #include <QCoroTask>
 #include <QString>

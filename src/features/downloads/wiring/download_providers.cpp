@@ -6,6 +6,7 @@
 #include "core/services/notifications/notification_service_provider.h"
 #include "core/services/providers/backend_client_providers.h"
 #include "core/ui/main_window_host.h"
+#include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/wiring/current_download_texts.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"

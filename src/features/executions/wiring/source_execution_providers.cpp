@@ -1,5 +1,6 @@
 #include "features/executions/wiring/source_execution_providers.h"
 
+#include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/executions/domain/source_live_admission_slot.h"
 #include "features/executions/wiring/execution_port_providers.h"
 

@@ -77,4 +77,16 @@ QCoro::Task<QString> DownloadHistoryCsvFile::finish()
     co_return co_await runOnWorker(std::move(commit));
 }
 
+QString DurableDownloadHistoryCsvFiles::folderFor(const std::optional<QString>& downloads, const QString& documents,
+                                                 const QString& home) const
+{
+    return DownloadHistoryCsvExport::exportFolder(downloads, documents, home);
+}
+
+QCoro::Task<std::shared_ptr<DownloadHistoryCsvSink>>
+DurableDownloadHistoryCsvFiles::open(QString folder, QString brandName, Instant now)
+{
+    co_return co_await DownloadHistoryCsvFile::open(std::move(folder), std::move(brandName), now);
+}
+
 } // namespace korvel

@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "features/download_model/domain/entities/download_records.h"
+#include "features/home/domain/download_history_csv_files.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -29,22 +30,32 @@ QString fileName(const QString& brandName, Instant now);
 // a file of the same name is replaced). Dropped before `finish`, or after a
 // failed write, it leaves nothing behind. One call at a time; each throws on
 // failure.
-class DownloadHistoryCsvFile final : public std::enable_shared_from_this<DownloadHistoryCsvFile> {
+class DownloadHistoryCsvFile final : public DownloadHistoryCsvSink,
+                                     public std::enable_shared_from_this<DownloadHistoryCsvFile> {
 public:
     // Starts the file in `folder` with its header line.
     static QCoro::Task<std::shared_ptr<DownloadHistoryCsvFile>> open(QString folder, QString brandName, Instant now);
     ~DownloadHistoryCsvFile();
 
     // One line per download, in their order.
-    QCoro::Task<> append(DownloadRecords downloads);
+    QCoro::Task<> append(DownloadRecords downloads) override;
     // Puts the file in place and gives its path.
-    QCoro::Task<QString> finish();
+    QCoro::Task<QString> finish() override;
 
 private:
     explicit DownloadHistoryCsvFile(QString path);
 
     QString m_path;
     std::unique_ptr<DurableFileWriter> m_writer;
+};
+
+// The exports' files as the history screen writes them: in the folder the
+// rules above pick, each written durably.
+class DurableDownloadHistoryCsvFiles final : public DownloadHistoryCsvFiles {
+public:
+    QString folderFor(const std::optional<QString>& downloads, const QString& documents,
+                      const QString& home) const override;
+    QCoro::Task<std::shared_ptr<DownloadHistoryCsvSink>> open(QString folder, QString brandName, Instant now) override;
 };
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "features/download_list/domain/history/download_history_member_pages.h"
 #include "features/download_list/domain/history/download_history_page.h"
 
 #include <QCoroTask>
@@ -17,7 +18,8 @@ class DatabaseWatchBase;
 // The read side of the paged download history: pages of entries, member
 // pages of one entry, in-place refreshes of entries on screen, and the
 // revision counters. It never writes.
-class DownloadHistoryRepository final : public std::enable_shared_from_this<DownloadHistoryRepository> {
+class DownloadHistoryRepository final : public DownloadHistoryMemberPages,
+                                        public std::enable_shared_from_this<DownloadHistoryRepository> {
 public:
     static constexpr int kMaxRefreshEntries = 200;
 
@@ -26,7 +28,7 @@ public:
     // Throws StaleDownloadHistoryCursorException when the cursor no longer fits.
     QCoro::Task<DownloadHistoryPage> loadPage(DownloadHistoryQuery query, bool includeMatchingCount = true);
     QCoro::Task<DownloadHistoryMemberPage> loadMemberPage(DownloadHistoryEntry entry,
-                                                          std::optional<DownloadHistoryMemberCursor> cursor = {});
+                                                          std::optional<DownloadHistoryMemberCursor> cursor = {}) override;
     // At most 200 entries (std::invalid_argument "entries: must be <= 200").
     QCoro::Task<DownloadHistoryLifecyclePatch> refreshVisibleEntries(QList<DownloadHistoryEntry> entries);
     QCoro::Task<DownloadHistoryRevision> readRevision();

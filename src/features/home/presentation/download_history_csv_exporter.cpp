@@ -8,7 +8,7 @@
 #include "features/download_model/domain/entities/listed_download.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/download_runtime/domain/runtime/stored_download_rows.h"
-#include "features/home/data/download_history_csv_export.h"
+#include "features/home/domain/download_history_csv_files.h"
 
 #include <stdexcept>
 
@@ -31,19 +31,20 @@ DownloadHistoryCsvExporter::DownloadHistoryCsvExporter(std::shared_ptr<Downloads
                                                        std::shared_ptr<StoredDownloadRows> rows,
                                                        std::shared_ptr<const Clock> clock, QString brandName,
                                                        std::shared_ptr<ExportFolders> folders,
-                                                       QObject* parent)
+                                                       std::shared_ptr<DownloadHistoryCsvFiles> files, QObject* parent)
     : QObject(parent)
     , m_downloads(requiredPort(std::move(downloads), "DownloadHistoryCsvExporter", "downloads"))
     , m_rows(requiredPort(std::move(rows), "DownloadHistoryCsvExporter", "stored rows"))
     , m_clock(requiredPort(std::move(clock), "DownloadHistoryCsvExporter", "clock"))
     , m_brandName(std::move(brandName))
     , m_folders(requiredPort(std::move(folders), "DownloadHistoryCsvExporter", "ExportFolders"))
+    , m_files(requiredPort(std::move(files), "DownloadHistoryCsvExporter", "DownloadHistoryCsvFiles"))
 {
 }
 
 QString DownloadHistoryCsvExporter::folder() const
 {
-    return DownloadHistoryCsvExport::exportFolder(m_folders->downloads(), m_folders->documents(), m_folders->home());
+    return m_files->folderFor(m_folders->downloads(), m_folders->documents(), m_folders->home());
 }
 
 void DownloadHistoryCsvExporter::exportAll()
@@ -80,8 +81,7 @@ QCoro::Task<> DownloadHistoryCsvExporter::run()
 QCoro::Task<QString> DownloadHistoryCsvExporter::write(DownloadRecords downloads)
 {
     const Lifetime life(this);
-    const std::shared_ptr<DownloadHistoryCsvFile> file =
-        co_await DownloadHistoryCsvFile::open(folder(), m_brandName, m_clock->now());
+    const std::shared_ptr<DownloadHistoryCsvSink> file = co_await m_files->open(folder(), m_brandName, m_clock->now());
     for (qsizetype at = 0; at < downloads.size(); at += kRowsPerPart) {
         DownloadRecords part = co_await whole(downloads, at);
         endIfGone(life);

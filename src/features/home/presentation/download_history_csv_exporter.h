@@ -12,6 +12,7 @@
 namespace korvel {
 
 class Clock;
+class DownloadHistoryCsvFiles;
 class DownloadsNotifier;
 class StoredDownloadRows;
 
@@ -37,7 +38,8 @@ public:
     // Throws std::invalid_argument naming a missing port.
     DownloadHistoryCsvExporter(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<StoredDownloadRows> rows,
                                std::shared_ptr<const Clock> clock, QString brandName,
-                               std::shared_ptr<ExportFolders> folders, QObject* parent = nullptr);
+                               std::shared_ptr<ExportFolders> folders, std::shared_ptr<DownloadHistoryCsvFiles> files,
+                               QObject* parent = nullptr);
 
     bool busy() const { return m_busy; }
     Q_INVOKABLE void exportAll();
@@ -62,6 +64,7 @@ private:
     std::shared_ptr<const Clock> m_clock;
     QString m_brandName;
     std::shared_ptr<ExportFolders> m_folders;
+    std::shared_ptr<DownloadHistoryCsvFiles> m_files;
     bool m_busy = false;
 };
 

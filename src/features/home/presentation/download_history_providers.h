@@ -13,8 +13,6 @@
 namespace korvel {
 
 class BatchSelectionNotifier;
-class DownloadHistoryController;
-class DownloadHistoryRepository;
 
 // Where the manager's list comes from is brand data: the paged history in
 // the Dunvale brand outside the playlist view and tab, the in-memory
@@ -25,9 +23,6 @@ bool managerUsesPagedHistory(Brand brand, bool playlistView);
 DownloadHistoryQuery downloadHistoryQueryFor(const FilterState& filter, const QSet<qint64>& watchProgressDownloadIds,
                                              const QDateTime& now);
 
-extern const Provider<DownloadHistoryRepository> downloadHistoryRepositoryProvider;
-// Follows the filter, the revision watch and the batch selection.
-extern const Provider<DownloadHistoryController> downloadHistoryControllerProvider;
 extern const Provider<BatchSelectionNotifier> batchSelectionProvider;
 
 // The key ("kind:id") of the playlist group open or playing in the download

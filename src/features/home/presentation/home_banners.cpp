@@ -13,7 +13,6 @@
 #include "core/services/backend/backend_service.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/diagnostics/crash_submission.h"
-#include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
@@ -33,15 +32,21 @@ namespace {
 
 // A service the banners can do without: none when it cannot be built.
 template <class T>
-std::shared_ptr<T> readOrNone(ProviderContainer& container, const Provider<T>& provider)
+std::shared_ptr<T> readOrNone(const CurrentValue<T>& value, const QString& name)
 {
     try {
-        return container.readShared(provider);
+        return value();
     } catch (...) {
-        appLogger().debug(QStringLiteral("Home banners: ") + provider.name() + QStringLiteral(" unavailable: ")
+        appLogger().debug(QStringLiteral("Home banners: ") + name + QStringLiteral(" unavailable: ")
                           + errorText(std::current_exception()));
         return nullptr;
     }
+}
+
+template <class T>
+std::shared_ptr<T> readOrNone(ProviderContainer& container, const Provider<T>& provider)
+{
+    return readOrNone(CurrentValue(container, provider), provider.name());
 }
 
 std::unique_ptr<SessionEndBannerModel> sessionEndBanner(ProviderContainer& container,
@@ -73,7 +78,7 @@ std::unique_ptr<SessionEndBannerModel> sessionEndBanner(ProviderContainer& conta
 HomeBanners::HomeBanners(ProviderContainer& container, Services services, QObject* parent)
     : QObject(parent)
 {
-    const auto controller = readOrNone(container, crashSignalsControllerProvider);
+    const auto controller = readOrNone(services.crashSignals, QStringLiteral("crashSignalsControllerProvider"));
     std::weak_ptr<AnalyticsService> analytics = readOrNone(container, analyticsServiceProvider);
 
     UpdateBannerModel::Services update;

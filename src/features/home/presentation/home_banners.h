@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/current_value.h"
 #include "features/crash_signals/presentation/session_end_banner_model.h"
 #include "features/home/presentation/announcement_banner_model.h"
 #include "features/home/presentation/app_update_gate.h"
@@ -12,6 +13,7 @@
 namespace korvel {
 
 class AutoUpdateNotifier;
+class CrashSignalsController;
 class ProviderContainer;
 
 // The banners between the home screen's header and its download manager,
@@ -31,6 +33,8 @@ public:
     struct Services {
         // The application's self-update; none leaves the banner without steps.
         std::shared_ptr<AutoUpdateNotifier> selfUpdate;
+        // The last session's crash signals; none when they cannot be read.
+        CurrentValue<CrashSignalsController> crashSignals;
     };
 
     HomeBanners(ProviderContainer& container, Services services, QObject* parent = nullptr);

@@ -3,7 +3,6 @@
 #include "core/config/brand_config.h"
 #include "features/executions/domain/execution_log.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
-#include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/execution_control/deletion_history_refresh.h"
 #include "features/home/presentation/execution_control/execution_destination_dialog.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
@@ -13,7 +12,6 @@
 #include "features/library/domain/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/executions/domain/execution_notifications.h"
-#include "features/executions/wiring/execution_port_providers.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/domain/home_library_ports.h"
@@ -92,14 +90,6 @@ private:
 };
 
 } // namespace
-
-HomeExecutionBindings::Stores HomeExecutionBindings::Stores::of(ProviderContainer& container)
-{
-    return {container.readShared(playlistExecutionControlsProvider),
-            container.readShared(sourceExecutionControlsProvider),
-            CurrentValue(container, executionNotificationsProvider),
-            CurrentValue(container, downloadHistoryControllerProvider)};
-}
 
 HomeExecutionBindings HomeExecutionBindings::bind(Sources sources, Stores stores)
 {

@@ -35,8 +35,6 @@ struct HomeExecutionBindings {
         std::shared_ptr<SourceExecutionControls> sources;
         CurrentValue<ExecutionNotifications> notifications;
         CurrentValue<DownloadHistoryController> history;
-
-        static Stores of(ProviderContainer& container);
     };
 
     struct Sources {

@@ -5,12 +5,10 @@
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
-#include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/home_execution_detail_commands.h"
 #include "features/home/presentation/home_execution_detail_downloads.h"
-#include "features/executions/wiring/execution_port_providers.h"
 #include "features/playlists/presentation/playlist_execution_detail_dialog.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 
@@ -82,14 +80,6 @@ QCoro::Task<> runExecutionDialogModel(QPointer<QObject> view, DialogModelPtr<Det
 }
 
 } // namespace
-
-HomeExecutionDialogStores HomeExecutionDialogStores::of(ProviderContainer& container)
-{
-    return {CurrentValue(container, playlistExecutionSessionListProvider),
-            CurrentValue(container, playlistExecutionItemRemovalProvider),
-            playlistExecutionPageSource(container),
-            CurrentValue(container, downloadProgressRegistryProvider)};
-}
 
 QCoro::Task<> runHomeExecutionDialog(QPointer<QObject> view, QString executionId, HomeExecutionDialogSources sources)
 {

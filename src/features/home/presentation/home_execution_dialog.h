@@ -28,6 +28,7 @@ struct HomeExecutionDialogStores {
     std::shared_ptr<PlaylistExecutionPageSource> pages;
     CurrentValue<DownloadProgressRegistry> progress;
 
+    // The home wiring fills them from the container.
     static HomeExecutionDialogStores of(ProviderContainer& container);
 };
 

@@ -1,20 +1,13 @@
 #include "features/home/presentation/home_header_library_binding.h"
 
 #include "core/config/brand_config.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/required_port.h"
 #include "features/command_bar/presentation/automation_row_model.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
 #include "features/library/domain/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
-#include "features/library/wiring/library_providers.h"
 
 namespace korvel {
-
-LibraryDestinationSources LibraryDestinationSources::of(ProviderContainer& container)
-{
-    return {CurrentValue(container, libraryRepositoryProvider), CurrentValue(container, libraryRootProvider)};
-}
 
 QCoro::Task<std::optional<LibraryDestinationChoice>>
 chooseLibraryDestination(LibraryDestinationSources library, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
@@ -31,21 +24,21 @@ chooseLibraryDestination(LibraryDestinationSources library, std::function<QCoro:
 }
 
 std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const BrandConfig& brand,
-                                                                         ProviderContainer& container,
+                                                                         CurrentValue<DownloadCollectionDestinationNotifier> destination,
+                                                                         LibraryDestinationSources sources,
                                                                          AutomationRowModel& row,
                                                                          std::shared_ptr<HeaderLibraryPrompts> prompts)
 {
     requiredPort(prompts, "HomeHeaderLibraryBinding", "HeaderLibraryPrompts");
     if (!brand.offersLibraryDestinations())
         return nullptr;
-    const CurrentValue destination(container, downloadCollectionDestinationProvider);
     HeaderLibraryDestination library;
     library.collectionId = [destination] { return destination()->collectionId(); };
     library.label = [destination] { return destination()->label(); };
     library.commit = [destination](std::optional<QString> collectionId) {
         return destination()->commit(std::move(collectionId));
     };
-    library.choose = [sources = LibraryDestinationSources::of(container), prompts](
+    library.choose = [sources = std::move(sources), prompts](
                          QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
                          std::optional<QRectF> anchor) {
         return chooseLibraryDestination(

@@ -23,6 +23,7 @@ struct LibraryDestinationSources {
     CurrentValue<LibraryRepository> repository;
     CurrentValue<QString> root;
 
+    // The home wiring fills them from the container.
     static LibraryDestinationSources of(ProviderContainer& container);
 };
 
@@ -53,8 +54,9 @@ class HomeHeaderLibraryBinding final : public QObject {
 public:
     // None for a brand without library destinations: its control keeps the
     // save-location edit. Throws std::invalid_argument without prompts, whatever the brand.
-    static std::unique_ptr<HomeHeaderLibraryBinding> bind(const BrandConfig& brand, ProviderContainer& container,
-                                                          AutomationRowModel& row,
+    static std::unique_ptr<HomeHeaderLibraryBinding> bind(const BrandConfig& brand,
+                                                          CurrentValue<DownloadCollectionDestinationNotifier> destination,
+                                                          LibraryDestinationSources sources, AutomationRowModel& row,
                                                           std::shared_ptr<HeaderLibraryPrompts> prompts);
     ~HomeHeaderLibraryBinding() override;
 

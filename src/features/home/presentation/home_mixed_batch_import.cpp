@@ -1,9 +1,6 @@
 #include "features/home/presentation/home_mixed_batch_import.h"
 
 #include "core/config/brand_config.h"
-#include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
-#include "core/ui/app_file_picker_provider.h"
 #include "core/utils/required_port.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
@@ -12,10 +9,8 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/library/domain/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
-#include "features/library/wiring/library_providers.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
-#include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/domain/batch_draft_routing_service.h"
 #include "features/url_intake/domain/batch_import_service.h"
 #include "features/url_intake/domain/url_classifier_service.h"
@@ -141,12 +136,6 @@ MixedBatchAcceptance::Ports HomeMixedBatchImport::acceptancePorts(const Deps& de
     return p;
 }
 
-HomeMixedBatchImport::Stores HomeMixedBatchImport::Stores::of(ProviderContainer& container)
-{
-    return {CurrentValue(container, activePresetProvider), CurrentValue(container, settingsProvider),
-            CurrentValue(container, appFilePickerProvider), CurrentValue(container, downloadCollectionDestinationProvider),
-            LibraryDestinationSources::of(container)};
-}
 
 MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(const Stores& stores, QPointer<QObject> view,
                                                                    const Deps& deps)

@@ -54,6 +54,7 @@ public:
         CurrentValue<DownloadCollectionDestinationNotifier> destination;
         LibraryDestinationSources library;
 
+        // The home wiring fills them from the container.
         static Stores of(ProviderContainer& container);
     };
 

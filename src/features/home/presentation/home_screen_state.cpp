@@ -2,8 +2,6 @@
 #include "features/home/presentation/home_screen_stores.h"
 
 #include "core/utils/async/lifetime.h"
-#include "features/download_runtime/data/download_store/download_repository_impl.h"
-#include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/home_playlist_library_dialogs.h"
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
@@ -19,6 +17,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/app_file_picker.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/update/ytdlp_update_watch.h"
@@ -43,17 +42,15 @@
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/notifier_command_target.h"
 #include "features/download_list/presentation/photo_thumbnail_backfill.h"
-#include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_thumbnail_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
-#include "features/download_runtime/wiring/stored_download_rows_provider.h"
 #include "features/home/domain/home_clipboard_rules.h"
 #include "features/home/presentation/batch_selection_notifier.h"
-#include "features/home/data/download_history_repository.h"
+#include "features/download_list/domain/history/download_history_member_pages.h"
 #include "features/home/presentation/download_history_handoff.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/history/download_history_controller.h"
@@ -74,12 +71,9 @@
 #include "features/home/presentation/home_execution_opener.h"
 #include "features/executions/domain/execution_engine_port.h"
 #include "features/executions/domain/playlist_execution_controls.h"
-#include "features/executions/wiring/execution_port_providers.h"
 #include "features/home/presentation/home_header_library_binding.h"
-#include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/youtube_search/domain/search_suggestions.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
-#include "features/youtube_search/wiring/youtube_search_providers.h"
 #include "features/ytdlp/domain/youtube_http_recovery.h"
 #include "features/home/presentation/home_batch_draft.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
@@ -203,7 +197,7 @@ private:
 };
 
 // Holds the repository until its page is read.
-QCoro::Task<DownloadHistoryMemberPage> loadMembers(std::shared_ptr<DownloadHistoryRepository> repository,
+QCoro::Task<DownloadHistoryMemberPage> loadMembers(std::shared_ptr<DownloadHistoryMemberPages> repository,
                                                   DownloadHistoryEntry entry,
                                                   std::optional<DownloadHistoryMemberCursor> cursor)
 {
@@ -291,10 +285,10 @@ QCoro::Task<> signInToSourceAndRetry(std::shared_ptr<HomeScreenPrompter> prompte
 
 } // namespace
 
-HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<HomeScreenPrompter> prompter,
-                                 Services services, QObject* parent)
+HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<const Stores> stores,
+                                 std::shared_ptr<HomeScreenPrompter> prompter, Services services, QObject* parent)
     : QObject(parent)
-    , m_stores(std::make_unique<const Stores>(container))
+    , m_stores(stores ? std::move(stores) : throw std::invalid_argument("HomeScreenState: the Stores is required"))
     , m_services(std::move(services))
     , m_prompter(requiredPort(std::move(prompter), "HomeScreenState", "HomeScreenPrompter"))
     , m_controller(container.readShared(homeDownloadControllerProvider))
@@ -311,8 +305,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_prompter->setSaveFolderChooser([files](QString title, std::optional<QString> startFolder) {
         return files->getDirectoryPath(std::move(title), std::move(startFolder));
     });
-    m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, container.readShared(downloadLocalDataSourceProvider), timers);
-    m_engine = container.readShared(executionEnginePortProvider);
+    m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, m_stores->downloadLookup(), timers);
+    m_engine = m_stores->engine();
     // The choice sheet belongs to the execution bindings made further down.
     connect(m_engine.get(), &ExecutionEnginePort::heroChoiceAwaited, this, [this](const QString& executionId) {
         if (m_executionControl)
@@ -326,7 +320,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     sources.filter = m_filter;
     sources.filtered = container.readShared(filteredDownloadsProvider);
     sources.selection = container.readShared(batchSelectionProvider);
-    const CurrentValue history(container, downloadHistoryControllerProvider);
+    const CurrentValue history = m_stores->history;
     sources.historyController = history;
     sources.brand = brand;
     sources.activePlaylistContext = container.readShared(activePlaylistContextProvider);
@@ -336,11 +330,11 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
 
     m_fieldServices = std::make_unique<HomeHeaderFieldServices>(
         std::make_shared<HomeSearchSuggestionsNotifier>(
-            [suggest = container.readShared(youtubeSuggestServiceProvider)](QString query) {
+            [suggest = m_stores->suggestions()](QString query) {
                 return suggest->getSuggestions(std::move(query));
             },
             timers),
-        container.readShared(recentSearchesProvider), container.readShared(urlFieldErrorProvider));
+        m_stores->recentSearches(), container.readShared(urlFieldErrorProvider));
     m_header = std::make_unique<CommandBarHeaderModel>(m_intake, std::make_shared<HomeUrlFieldText>(m_controller),
                                                        m_fieldServices.get(), timers, brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
@@ -351,14 +345,14 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     });
     m_presetChip = std::make_unique<PresetChipModel>(m_edits);
     m_headerLibrary = HomeHeaderLibraryBinding::bind(
-        BrandConfig::current(), container, *m_automation,
+        BrandConfig::current(), m_stores->mixedBatch.destination, m_stores->mixedBatch.library, *m_automation,
         std::make_shared<ControllerHeaderPrompts>(m_controller, m_prompter->snackBarHost()));
 
     const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
     const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
     const DownloadFeedback feedback(m_prompter->snackBarHost());
     // The home list is the long one: it assembles off the main thread.
-    auto model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider), brand,
+    auto model = std::make_shared<DownloadListItemModel>(m_stores->progress(), brand,
                                                          std::make_shared<PooledDownloadAssemblyRunner>());
     DownloadListController::Deps list;
     list.model = model;
@@ -429,7 +423,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     list.brand = brand;
     GroupCommands::Deps groups{.feedback = feedback};
     groups.target = targetSource;
-    groups.loadMemberPage = [history = CurrentValue(container, downloadHistoryRepositoryProvider)](
+    groups.loadMemberPage = [history = m_stores->historyMembers](
                                 DownloadHistoryEntry entry, std::optional<DownloadHistoryMemberCursor> cursor) {
         return loadMembers(history(), std::move(entry), cursor);
     };
@@ -446,13 +440,15 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     control.view = shownView;
     control.runner = m_engine;
     control.heroChoices = m_engine->pendingHeroChoices();
-    m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(std::move(control), HomeExecutionBindings::Stores::of(container)));
+    m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(
+        std::move(control), HomeExecutionBindings::Stores{m_stores->playlistExecutions(), m_stores->sourceExecutions(),
+                                                          m_stores->executionNotifications, m_stores->history}));
     ExecutionActions::Deps executions{.feedback = feedback};
     executions.groups = m_groups;
     executions.commands = list.commands;
     executions.opener = list.opener;
     executions.control = m_executionControl->actions();
-    executions.steering.confirmCancel = [repository = container.readShared(playlistExecutionControlsProvider)](
+    executions.steering.confirmCancel = [repository = m_stores->playlistExecutions()](
                                             QPointer<QObject> view, QString id) {
         return confirmPlaylistExecutionCancel(std::shared_ptr<PlaylistExecutionControls>(repository), std::move(view),
                                               std::move(id));
@@ -481,7 +477,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_list->setProperty("opensPlaylists", true);
     m_list->setProperty("opensExecutions", true);
     HomeExecutionOpener::Deps opening;
-    opening.sessions = container.readShared(playlistExecutionSessionListProvider);
+    opening.sessions = m_stores->executionSessions();
     opening.downloads = m_downloads;
     opening.actions = list.executionActions;
     opening.rightPanel = panel;
@@ -503,13 +499,13 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     feed.downloads = m_downloads;
     feed.deletion = list.deletion;
     feed.provisional = std::make_shared<ControllerProvisionalRow>(m_controller, m_downloads);
-    feed.executions = container.readShared(playlistExecutionSessionListProvider);
+    feed.executions = m_stores->executionSessions();
     feed.filter = m_filter;
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 
     HomeBatchActions::Deps batch{m_downloads, sources.selection, list.deletion, feedback};
     batch.questions = std::make_shared<HomeBatchQuestions>(
-        std::make_shared<const StoredUserPlaylists<DownloadRepositoryImpl>>(m_stores->downloads));
+        std::make_shared<const StoredUserPlaylists<UserPlaylists>>(m_stores->downloads));
     batch.files = files;
     m_batchActions = std::make_unique<HomeBatchActions>(std::move(batch));
     m_managerActions = std::make_unique<HomeManagerActions>(
@@ -523,15 +519,15 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
                     m_batchActions->run(action, ids, m_view);
             });
     m_banners = std::make_unique<HomeBanners>(
-        container, HomeBanners::Services{m_services.selfUpdate});
+        container, HomeBanners::Services{m_services.selfUpdate, m_stores->crashSignals});
     m_repairs = std::make_unique<HomeFailedDownloadRepairs>(
         m_downloads, std::make_shared<HomeFailedDownloadRepairActions>(
                          CurrentValue(container, ytdlpUpdateWatchProvider), CurrentValue(container, binaryManagerProvider),
                          m_controller, m_prompter->snackBarHost()));
     m_historyExporter = std::make_unique<DownloadHistoryCsvExporter>(
-        m_downloads, container.readShared(storedDownloadRowsProvider), container.readShared(clockProvider),
+        m_downloads, m_stores->storedRows(), container.readShared(clockProvider),
         brandName(BrandConfig::current().brand()),
-        std::make_shared<SystemExportFolders>());
+        std::make_shared<SystemExportFolders>(), m_stores->historyFiles);
 
     wireHeader();
     wireHistoryDrawer(container);
@@ -604,7 +600,7 @@ void HomeScreenState::wirePosts(ProviderContainer& container, const DownloadList
 {
     // The post's outputs are rows of their own list, with their own selection.
     DownloadListController::Deps post = list;
-    post.model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider),
+    post.model = std::make_shared<DownloadListItemModel>(m_stores->progress(),
                                                          list.brand);
     post.openTikTokPost = {};
     m_postList = std::make_shared<DownloadListController>(post);
@@ -619,14 +615,8 @@ void HomeScreenState::wirePosts(ProviderContainer& container, const DownloadList
     detail.target = [commands = list.commands] { return commands->target(); };
     detail.commands = list.commands;
     detail.opener = list.opener;
-    // The post view is ours, so this state outlives its requests; the
-    // services are read when a post first asks.
-    detail.backfill = std::make_shared<PhotoThumbnailBackfill>(
-        [thumbnails = CurrentValue(container, downloadThumbnailServiceProvider),
-         store = CurrentValue(container, downloadLocalDataSourceProvider)](QList<DownloadEntity> photos) {
-            const auto ensure = PhotoThumbnailBackfill::throughService(thumbnails(), store());
-            return ensure(std::move(photos));
-        });
+    // The post view is ours, so this state outlives its requests.
+    detail.backfill = m_stores->photoThumbnails;
     const Lifetime life(this);
     detail.onBack = [this, life] {
         if (!life)
@@ -656,14 +646,14 @@ void HomeScreenState::wirePlaylists(ProviderContainer& container, const Download
     m_library = std::make_unique<PlaylistLibraryModel>(cards);
 
     HomePlaylistLibrary::Deps deps{.feedback = feedback};
-    deps.playlists = std::make_shared<const StoredUserPlaylists<DownloadRepositoryImpl>>(m_stores->downloads);
+    deps.playlists = std::make_shared<const StoredUserPlaylists<UserPlaylists>>(m_stores->downloads);
     deps.downloads = m_downloads;
     deps.filter = m_filter;
     deps.manager = m_manager.get();
     deps.cards = m_library.get();
     deps.opener = list.opener;
     deps.activeContext = container.readShared(activePlaylistContextProvider);
-    deps.watchProgress = container.readShared(watchProgressServiceProvider);
+    deps.watchProgress = m_stores->watchProgress();
     deps.dialogs = std::make_shared<HomePlaylistLibraryDialogs>(
         deps.playlists, m_downloads,
         HomePlaylistLibraryDialogs::GroupSources{m_stores->selection, m_stores->progress, m_stores->rightPanel,

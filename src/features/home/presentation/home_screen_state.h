@@ -98,6 +98,10 @@ class HomeScreenState final : public QObject, public FollowingDownloadIntake, pu
     Q_PROPERTY(korvel::SortingRulesScreenModel* sortingRules READ sortingRules CONSTANT)
 
 public:
+    // The application's values the screen reads, as they are when read; the
+    // home wiring fills them from the container.
+    struct Stores;
+
     struct Services {
         std::shared_ptr<DesktopFiles> desktop;
         // The application's self-update, for the update banner.
@@ -108,8 +112,10 @@ public:
         std::shared_ptr<PlayerScreens> playerScreens;
     };
 
-    HomeScreenState(ProviderContainer& container, std::shared_ptr<HomeScreenPrompter> prompter, Services services,
-                    QObject* parent = nullptr);
+    // The stores and the prompter are required: a missing one throws
+    // std::invalid_argument naming it.
+    HomeScreenState(ProviderContainer& container, std::unique_ptr<const Stores> stores,
+                    std::shared_ptr<HomeScreenPrompter> prompter, Services services, QObject* parent = nullptr);
     ~HomeScreenState() override;
 
     HomeManagerModel* manager() const { return m_manager.get(); }
@@ -195,9 +201,6 @@ Q_SIGNALS:
     void viewModeChanged();
 
 private:
-    // The application's values the screen reads again after it is built.
-    struct Stores;
-
     void wireHeader();
     void wirePosts(ProviderContainer& container, const DownloadListController::Deps& list,
                    const DownloadFeedback& feedback);

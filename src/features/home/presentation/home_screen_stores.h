@@ -11,18 +11,34 @@ class ActivePresetController;
 class BatchSelectionNotifier;
 class CaptureDownloadCoordinator;
 class Clock;
+class CrashSignalsController;
+class DownloadHistoryController;
+class DownloadHistoryCsvFiles;
+class DownloadHistoryMemberPages;
 class DownloadProgressRegistry;
-class DownloadRepositoryImpl;
+class DownloadSourceLookup;
+class ExecutionEnginePort;
+class ExecutionNotifications;
 class ExtractionHistoryNotifier;
+class PhotoThumbnailBackfill;
+class PlaylistExecutionControls;
+class PlaylistExecutionSessionList;
+class RecentSearchesNotifier;
 class RightPanelNotifier;
+class SearchSuggestions;
+class SourceExecutionControls;
+class StoredDownloadRows;
 class TimerSource;
+class UserPlaylists;
+class WatchProgressService;
 
-// The application's values the home screen reads again after it is built,
-// each as it is then: the selection it clears, the stores its dialogs open
-// over, the preset a link starts with and the popup's downloads.
+// The application's values the home screen reads, each as it is when read:
+// the selection it clears, the stores its dialogs open over, the preset a
+// link starts with, the popup's downloads and the services below the screen
+// it hands its parts. The start-up fills them from the container.
 struct HomeScreenState::Stores {
     CurrentValue<BatchSelectionNotifier> selection;
-    CurrentValue<DownloadRepositoryImpl> downloads;
+    CurrentValue<UserPlaylists> downloads;
     CurrentValue<RightPanelNotifier> rightPanel;
     CurrentValue<DownloadProgressRegistry> progress;
     CurrentValue<Clock> clock;
@@ -30,7 +46,24 @@ struct HomeScreenState::Stores {
     CurrentValue<ExtractionHistoryNotifier> extractionHistory;
     CurrentValue<ActivePresetController> presets;
     CurrentValue<CaptureDownloadCoordinator> captureCoordinator;
+    CurrentValue<CrashSignalsController> crashSignals;
+    CurrentValue<DownloadSourceLookup> downloadLookup;
+    CurrentValue<ExecutionEnginePort> engine;
+    CurrentValue<PlaylistExecutionControls> playlistExecutions;
+    CurrentValue<SourceExecutionControls> sourceExecutions;
+    CurrentValue<ExecutionNotifications> executionNotifications;
+    CurrentValue<PlaylistExecutionSessionList> executionSessions;
+    CurrentValue<DownloadHistoryController> history;
+    CurrentValue<DownloadHistoryMemberPages> historyMembers;
+    CurrentValue<WatchProgressService> watchProgress;
+    CurrentValue<SearchSuggestions> suggestions;
+    CurrentValue<RecentSearchesNotifier> recentSearches;
+    CurrentValue<StoredDownloadRows> storedRows;
+    std::shared_ptr<DownloadHistoryCsvFiles> historyFiles;
+    // Thumbnails for an open post's photos; the services are read when a post first asks.
+    std::shared_ptr<PhotoThumbnailBackfill> photoThumbnails;
     HomeExecutionDialogStores executionDialog;
+    // The library destination the header's location control shows as well.
     HomeMixedBatchImport::Stores mixedBatch;
 
     explicit Stores(ProviderContainer& container);

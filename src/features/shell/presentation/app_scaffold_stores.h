@@ -4,7 +4,7 @@
 #include "core/providers/current_value.h"
 #include "core/services/uri_scheme/pending_website_download_deep_link.h"
 #include "features/auto_launch/presentation/auto_launch_providers.h"
-#include "features/capture/presentation/capture_providers.h"
+#include "features/capture/presentation/capture_mailboxes.h"
 #include "features/following/domain/following_auto_admission_slot.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/settings_advanced_sources.h"

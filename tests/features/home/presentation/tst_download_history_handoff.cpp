@@ -1,7 +1,7 @@
 #include "../../url_intake/presentation/home_road_fixture.h"
 #include "core/providers/provider_container.h"
 #include "features/home/presentation/download_history_handoff.h"
-#include "features/home/presentation/download_history_providers.h"
+#include "features/home/wiring/download_history_store_providers.h"
 #include "home_view_fixture.h"
 #include "support/app_log_capture.h"
 #include "support/test_registry.h"

@@ -64,6 +64,11 @@ class HomeHeaderLibraryBindingTest : public QObject {
     };
 
     std::shared_ptr<HeaderLibraryPrompts> deps() { return std::make_shared<TestPrompts>(*this); }
+    std::unique_ptr<HomeHeaderLibraryBinding> bind(const BrandConfig& brand)
+    {
+        return HomeHeaderLibraryBinding::bind(brand, CurrentValue(*m_container, downloadCollectionDestinationProvider),
+                                              LibraryDestinationSources::of(*m_container), *m_row, deps());
+    }
     QCoro::Task<bool> answerConfirmation()
     {
         ++m_confirmations;
@@ -103,7 +108,7 @@ private Q_SLOTS:
     // Without library destinations the control keeps the save-location edit.
     void aBrandWithoutTheLibraryKeepsTheSaveLocationEdit()
     {
-        const auto binding = HomeHeaderLibraryBinding::bind(KorvelBrand(), *m_container, *m_row, deps());
+        const auto binding = bind(KorvelBrand());
         QVERIFY(!binding);
         QVERIFY(!m_row->libraryDestination());
         QObject view;
@@ -116,7 +121,7 @@ private Q_SLOTS:
     // a confirmed root, and a picked collection is stored and named.
     void theControlShowsAndStoresTheLibraryDestination()
     {
-        const auto binding = HomeHeaderLibraryBinding::bind(DunvaleBrand(), *m_container, *m_row, deps());
+        const auto binding = bind(DunvaleBrand());
         QVERIFY(binding);
         QVERIFY(m_row->libraryDestination());
         QCOMPARE(m_row->locationLabel(), QStringLiteral("Library"));
@@ -157,7 +162,7 @@ private Q_SLOTS:
     // the new one.
     void theControlFollowsARebuiltDestination()
     {
-        const auto binding = HomeHeaderLibraryBinding::bind(DunvaleBrand(), *m_container, *m_row, deps());
+        const auto binding = bind(DunvaleBrand());
         const LibraryCollection music =
             waitTask(m_container->read(libraryRepositoryProvider).createCollection(m_root, QStringLiteral("Music"), {}))
                 .dataOrThrow();

@@ -7,6 +7,7 @@
 #include "features/command_bar/presentation/folder_probe.h"
 #include "features/download_runtime/domain/runtime/stored_download_rows.h"
 #include "features/executions/domain/launch_at_login_notice.h"
+#include "features/home/data/download_history_csv_export.h"
 #include "features/home/presentation/download_history_csv_exporter.h"
 #include "features/home/presentation/home_batch_actions.h"
 #include "features/home/presentation/home_header_library_binding.h"
@@ -14,7 +15,10 @@
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_playlist_library.h"
+#include "features/home/presentation/home_screen_stores.h"
+#include "features/home/presentation/system_export_folders.h"
 #include "features/home/presentation/user_playlists_source.h"
+#include "features/library/wiring/library_providers.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -113,16 +117,33 @@ const QList<std::pair<QString, UnsetPortBuild>>& unsetPortBuilds() {
              downloads.create();
              const auto notifier =
                  std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
-             DownloadHistoryCsvExporter exporter(notifier, std::make_shared<UnsetPortsRows>(),
-                                                 downloads.clock, QStringLiteral("korvel"), nullptr);
+             DownloadHistoryCsvExporter exporter(notifier, std::make_shared<UnsetPortsRows>(), downloads.clock,
+                                                 QStringLiteral("korvel"), nullptr,
+                                                 std::make_shared<DurableDownloadHistoryCsvFiles>());
+         }},
+        {QStringLiteral("DownloadHistoryCsvFiles"),
+         [] {
+             NotifierFixture downloads;
+             downloads.create();
+             const auto notifier =
+                 std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
+             DownloadHistoryCsvExporter exporter(notifier, std::make_shared<UnsetPortsRows>(), downloads.clock,
+                                                 QStringLiteral("korvel"), std::make_shared<SystemExportFolders>(),
+                                                 nullptr);
          }},
         {QStringLiteral("ProvisionalRowSource"), [] { HomeListFeed feed(HomeListFeed::Sources{}); }},
+        {QStringLiteral("Stores"),
+         [] {
+             ProviderContainer container;
+             HomeScreenState state(container, nullptr, nullptr, HomeScreenState::Services{});
+         }},
         {QStringLiteral("HeaderLibraryPrompts"),
          [] {
              CommandBarFixture fixture(PreferenceEntries{}, false);
              ProviderContainer container;
              AutomationRowModel row(fixture.edits, fixture.timers, folderExistsOnWorker, Brand::dunvale);
-             HomeHeaderLibraryBinding::bind(DunvaleBrand(), container, row, nullptr);
+             HomeHeaderLibraryBinding::bind(DunvaleBrand(), CurrentValue(container, downloadCollectionDestinationProvider),
+                                            LibraryDestinationSources::of(container), row, nullptr);
          }},
     };
     return all;

@@ -19,6 +19,7 @@
 #include "features/home/domain/filter_drawer_rows.h"
 #include "features/home/presentation/announcement_banner_model.h"
 #include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/data/download_history_csv_export.h"
 #include "features/home/presentation/download_history_csv_exporter.h"
 #include "features/home/presentation/home_filter_values.h"
 #include "features/home/presentation/home_manager_model.h"
@@ -746,7 +747,8 @@ private Q_SLOTS:
         blocker.close();
         const auto folders = std::make_shared<FixedExportFolders>(
             dir.filePath(QStringLiteral("Downloads")), dir.filePath(QStringLiteral("Documents")), dir.path());
-        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders);
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders,
+                                            std::make_shared<DurableDownloadHistoryCsvFiles>());
         f.manager->selectPlatform(QStringLiteral("youtube"));
         f.manager->setSearchQuery(QStringLiteral("Clip number 3"));
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
@@ -770,7 +772,8 @@ private Q_SLOTS:
         ManagerFixture f(12);
         DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock,
                                             QStringLiteral("korvel"),
-                                            std::make_shared<FixedExportFolders>(QDir::tempPath()));
+                                            std::make_shared<FixedExportFolders>(QDir::tempPath()),
+                                            std::make_shared<DurableDownloadHistoryCsvFiles>());
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
@@ -798,7 +801,8 @@ private Q_SLOTS:
         ManagerFixture f(rows);
         DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock,
                                             QStringLiteral("korvel"),
-                                            std::make_shared<FixedExportFolders>(QDir::tempPath()));
+                                            std::make_shared<FixedExportFolders>(QDir::tempPath()),
+                                            std::make_shared<DurableDownloadHistoryCsvFiles>());
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
@@ -854,7 +858,8 @@ private Q_SLOTS:
         f.manager->setSearchQuery(managerSearch);
         DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock,
                                             QStringLiteral("korvel"),
-                                            std::make_shared<FixedExportFolders>(QDir::tempPath()));
+                                            std::make_shared<FixedExportFolders>(QDir::tempPath()),
+                                            std::make_shared<DurableDownloadHistoryCsvFiles>());
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
@@ -897,7 +902,8 @@ private Q_SLOTS:
         f.downloads.settle();
         QTemporaryDir dir;
         const auto folders = std::make_shared<FixedExportFolders>(dir.path());
-        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders);
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders,
+                                            std::make_shared<DurableDownloadHistoryCsvFiles>());
         QSignalSpy exported(&exporter, &DownloadHistoryCsvExporter::exported);
         int turns = 0;
         QTimer ticker;
@@ -932,7 +938,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const auto folders = std::make_shared<FixedExportFolders>(dir.path());
         DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock,
-                                            QStringLiteral("korvel"), folders);
+                                            QStringLiteral("korvel"), folders,
+                                            std::make_shared<DurableDownloadHistoryCsvFiles>());
         QSignalSpy exported(&exporter, &DownloadHistoryCsvExporter::exported);
         exporter.exportAll();
         QTRY_COMPARE(exported.count(), 1);
@@ -960,7 +967,8 @@ private Q_SLOTS:
         const auto folders = std::make_shared<FixedExportFolders>(dir.path());
         const auto held = std::make_shared<HeldStoredRows>();
         auto exporter = std::make_unique<DownloadHistoryCsvExporter>(f.notifier, held, f.downloads.clock,
-                                                                     QStringLiteral("korvel"), folders);
+                                                                     QStringLiteral("korvel"), folders,
+                                                                     std::make_shared<DurableDownloadHistoryCsvFiles>());
         exporter->exportAll();
         QTRY_COMPARE(held->reads, 1);
         QVERIFY(!QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden));
@@ -975,7 +983,8 @@ private Q_SLOTS:
         ManagerFixture f(2);
         const auto folders = std::make_shared<FixedExportFolders>(QStringLiteral("/proc/korvel-nowhere"),
                                                                   QStringLiteral("/proc"), QStringLiteral("/proc"));
-        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders);
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders,
+                                            std::make_shared<DurableDownloadHistoryCsvFiles>());
         QSignalSpy failed(&exporter, &DownloadHistoryCsvExporter::failed);
         exporter.exportAll();
         QTRY_COMPARE(failed.count(), 1);

@@ -5,6 +5,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_invalidator.h"
+#include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/library/data/library_root_service.h"
 #include "features/library/wiring/library_providers.h"

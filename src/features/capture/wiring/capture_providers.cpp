@@ -1,0 +1,118 @@
+#include "features/capture/wiring/capture_providers.h"
+
+#include "core/providers/current_value.h"
+#include "core/providers/provider_container.h"
+#include "features/capture/presentation/capture_download_coordinator.h"
+#include "features/capture/presentation/capture_output_summary_notifier.h"
+#include "features/capture/presentation/home_download_capture_flow.h"
+#include "features/capture/presentation/main_window_capture_popup_side.h"
+#include "features/command_bar/domain/preset_display.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/platform_preferences_notifier.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/url_intake/presentation/tiktok_download_profile.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+namespace {
+
+// Recomputes the summary on each change of the active preset in place,
+// moving to the controller a settings import rebuilds; the summary is
+// computed again once it follows the new one.
+void followPresetChanges(CaptureOutputSummaryNotifier* summary,
+                         const CurrentValue<ActivePresetController>& preset) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto connectToCurrent = [summary, preset, connection] {
+        *connection = QObject::connect(preset().get(), &StateNotifierBase::stateChanged, summary,
+                                       &CaptureOutputSummaryNotifier::recompute);
+    };
+    connectToCurrent();
+    preset.listen([guard = QPointer(summary), connection, connectToCurrent] {
+        QObject::disconnect(*connection);
+        // The dropped controller tells nothing more; its successor is read
+        // once the drop is over, never inside it.
+        if (guard)
+            QMetaObject::invokeMethod(
+                guard.data(),
+                [guard, connectToCurrent] {
+                    connectToCurrent();
+                    guard->recompute();
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+const Provider<CaptureOutputSummaryNotifier>
+    captureOutputSummaryProvider(QStringLiteral("captureOutputSummaryProvider"), [](ProviderRef& ref) {
+        const std::shared_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
+        // The preset in place at each computation: a settings import replaces the controller.
+        const CurrentValue<ActivePresetController> preset(ref.container(), activePresetProvider);
+        const std::shared_ptr<PlatformPreferencesNotifier> preferences =
+            ref.readShared(platformPreferencesProvider);
+        const std::shared_ptr<TikTokDownloadProfileNotifier> tiktok =
+            ref.readShared(tiktokDownloadProfileProvider);
+        // The weak holds keep the inputs' own lifetimes in the container's hands.
+        const std::weak_ptr<SettingsNotifier> weakSettings = settings;
+        const std::weak_ptr<PlatformPreferencesNotifier> weakPreferences = preferences;
+        const std::weak_ptr<TikTokDownloadProfileNotifier> weakTikTok = tiktok;
+        auto notifier = std::make_shared<CaptureOutputSummaryNotifier>([weakSettings, preset, weakPreferences,
+                                                                        weakTikTok] {
+            const auto settingsNow = weakSettings.lock();
+            const auto preferencesNow = weakPreferences.lock();
+            const auto tiktokNow = weakTikTok.lock();
+            if (!settingsNow || !preferencesNow || !tiktokNow)
+                throw std::logic_error("the summary's inputs are gone");
+            const SettingsState& state = settingsNow->state();
+            // Only a brand whose downloads go into library collections names one; none is bound here.
+            return buildCaptureOutputSummary(preset()->state(), PresetDisplayDefaults::fromSettings(state),
+                                             state.downloadPath, CaptureOutputLabels::localized(),
+                                             std::nullopt, preferencesNow->state().preferences,
+                                             tiktokNow->options());
+        });
+        CaptureOutputSummaryNotifier* raw = notifier.get();
+        const auto recompute = [raw] { raw->recompute(); };
+        QObject::connect(settings.get(), &StateNotifierBase::stateChanged, raw, recompute);
+        followPresetChanges(raw, preset);
+        QObject::connect(preferences.get(), &StateNotifierBase::stateChanged, raw, recompute);
+        QObject::connect(tiktok.get(), &TikTokDownloadProfileNotifier::changed, raw, recompute);
+        return notifier;
+    });
+
+const Provider<CaptureDownloadMailbox>
+    pendingCaptureDownloadProvider(QStringLiteral("pendingCaptureDownloadProvider"),
+                                   [](ProviderRef&) { return std::make_shared<CaptureDownloadMailbox>(); });
+
+const Provider<CaptureTextMailbox>
+    pendingCapturePlaySavedFileProvider(QStringLiteral("pendingCapturePlaySavedFileProvider"),
+                                        [](ProviderRef&) { return std::make_shared<CaptureTextMailbox>(); });
+
+const Provider<CaptureTextMailbox>
+    pendingCaptureOpenInAppProvider(QStringLiteral("pendingCaptureOpenInAppProvider"),
+                                    [](ProviderRef&) { return std::make_shared<CaptureTextMailbox>(); });
+
+const Provider<FloatingWindowSlot> floatingWindowProvider(QStringLiteral("floatingWindowProvider"),
+                                                          [](ProviderRef&) {
+                                                              return std::make_shared<FloatingWindowSlot>();
+                                                          });
+
+const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider(
+    QStringLiteral("captureDownloadCoordinatorProvider"), [](ProviderRef& ref) {
+        // The home flow is read at the first popup download, not now: the
+        // shell makes the coordinator before the home flow's neighbours exist.
+        return std::make_shared<CaptureDownloadCoordinator>(
+            std::make_shared<MainWindowCapturePopupSide>(
+                CurrentValue(ref.container(), activePresetProvider), ref.readShared(floatingWindowProvider),
+                ref.readShared(downloadsNotifierProvider), ref.readShared(clipboardMonitorServiceProvider)),
+            std::make_shared<HomeDownloadCaptureFlow>(
+                CurrentValue(ref.container(), homeDownloadControllerProvider)));
+    });
+
+} // namespace korvel
