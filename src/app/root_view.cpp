@@ -19,6 +19,7 @@
 #include "core/database/database_provider.h"
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/network/backend_providers.h"
 #include "core/network/shared_http_client.h"
 #include "core/network/tool_proxy.h"
 #include "core/platform/desktop/desktop_files.h"

@@ -44,6 +44,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "support/test_registry.h"
 
+#include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
