@@ -98,8 +98,7 @@ const Provider<ClipboardRadarNotifier>
         const std::shared_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
         const std::weak_ptr<SettingsNotifier> weakSettings = settings;
         auto radar = std::make_shared<ClipboardRadarNotifier>(
-            ref.readShared(clipboardMonitorServiceProvider),
-            [previews](QString url) { return previews->resolve(std::move(url)); },
+            ref.readShared(clipboardMonitorServiceProvider), previews,
             [weakSettings]() -> QCoro::Task<> {
                 if (const auto notifier = weakSettings.lock()) {
                     auto saving = notifier->set(Settings::autoClipboardDetection, false);
