@@ -48,6 +48,8 @@ class CommandBarHeaderTest : public QObject {
 
     std::unique_ptr<CommandBarFixture> m_fx;
     std::unique_ptr<FakeFieldServices> m_fields;
+    std::shared_ptr<FakeFindings> m_radar;
+    std::shared_ptr<FakePaste> m_paste;
     std::unique_ptr<CommandBarHeaderModel> m_header;
 
     void typeText(const QString& text)
@@ -61,13 +63,17 @@ private Q_SLOTS:
     {
         m_fx = std::make_unique<CommandBarFixture>();
         m_fields = std::make_unique<FakeFieldServices>();
-        m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, std::make_shared<FakeFieldText>(),
-                                                           m_fields.get(), m_fx->timers, Brand::korvel);
+        m_radar = std::make_shared<FakeFindings>();
+        m_paste = std::make_shared<FakePaste>();
+        m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, std::make_shared<FakeFieldText>(), m_radar,
+                                                           m_paste, m_fields.get(), m_fx->timers, Brand::korvel);
         m_header->setBarWidth(1100);
     }
     void cleanup()
     {
         m_header.reset();
+        m_paste.reset();
+        m_radar.reset();
         m_fields.reset();
         m_fx.reset();
     }
@@ -85,7 +91,7 @@ private Q_SLOTS:
 
     void spacesShowTheClearButtonButActOnTheClipboard()
     {
-        m_header->setClipboardText(QStringLiteral(" https://youtu.be/abc "));
+        m_radar->setText(QStringLiteral(" https://youtu.be/abc "));
         m_header->setUrlText(QStringLiteral("   "));
         QVERIFY(m_header->showsClearButton());
         QCOMPARE(m_header->ctaValueKey(), QStringLiteral("idle-paste-and-download"));
@@ -100,6 +106,32 @@ private Q_SLOTS:
         m_header->setAutoPasteActive(false);
         m_header->setAutoPasteActive(true);
         QCOMPARE(play.size(), 2);
+    }
+
+    void pasteGoesToTheIntakeAndPlaysOnceDone()
+    {
+        QSignalSpy play(m_header.get(), &CommandBarHeaderModel::autoPasteAnimationRequested);
+        m_header->paste();
+        QCOMPARE(m_paste->asked, 1);
+        QCOMPARE(play.size(), 0);
+        m_paste->finish();
+        QVERIFY(m_header->autoPasteActive());
+        QCOMPARE(play.size(), 1);
+    }
+
+    // The radar's findings reach the header when they change, and only then.
+    void radarFindingsShowBesideTheirText()
+    {
+        QSignalSpy inputs(m_header.get(), &CommandBarHeaderModel::inputsChanged);
+        m_radar->loading = true;
+        m_radar->setText(QStringLiteral("https://youtu.be/abc"));
+        QCOMPARE(inputs.size(), 1);
+        m_radar->setText(QStringLiteral("https://youtu.be/abc "));
+        QCOMPARE(inputs.size(), 1);
+        QVERIFY(!m_header->showsClipboardSpinner());
+        m_header->setUrlText(QStringLiteral("https://youtu.be/abc"));
+        QVERIFY(m_header->showsClipboardSpinner());
+        QCOMPARE(m_header->clipboardText(), QStringLiteral("https://youtu.be/abc"));
     }
 
     void attentionFollowsEveryNewToken()
@@ -236,7 +268,7 @@ private Q_SLOTS:
         preview.platform = VideoPlatform::youtube;
         preview.title = QStringLiteral("  ");
         preview.itemId = QStringLiteral("abc");
-        m_header->setClipboardPreview(preview);
+        m_radar->setPreview(preview);
         m_header->setUrlText(QStringLiteral("https://vimeo.com/1"));
         QVERIFY(!m_header->showsPreviewCard());
         m_header->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=abc"));
@@ -323,7 +355,7 @@ private Q_SLOTS:
         m_header->setBusy(false);
         m_header->setBusyLabel(QString());
         m_header->setUrlText(QString());
-        m_header->setClipboardText(QStringLiteral("https://youtu.be/abc"));
+        m_radar->setText(QStringLiteral("https://youtu.be/abc"));
         settledShot(QStringLiteral("header-after-start-"));
 
         typeText(QStringLiteral("lofi"));

@@ -4,7 +4,6 @@
 #include "features/capture/presentation/capture_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/right_panel_notifier.h"
@@ -18,7 +17,6 @@ HomeScreenState::Stores::Stores(ProviderContainer& container)
     , progress(container, downloadProgressRegistryProvider)
     , clock(container, clockProvider)
     , timers(container, timerSourceProvider)
-    , extractionHistory(container, extractionHistoryProvider)
     , presets(container, activePresetProvider)
     , captureCoordinator(container, captureDownloadCoordinatorProvider)
     , executionDialog(HomeExecutionDialogStores::of(container))

@@ -13,7 +13,6 @@ class CaptureDownloadCoordinator;
 class Clock;
 class DownloadProgressRegistry;
 class DownloadRepositoryImpl;
-class ExtractionHistoryNotifier;
 class RightPanelNotifier;
 class TimerSource;
 
@@ -27,7 +26,6 @@ struct HomeScreenState::Stores {
     CurrentValue<DownloadProgressRegistry> progress;
     CurrentValue<Clock> clock;
     CurrentValue<TimerSource> timers;
-    CurrentValue<ExtractionHistoryNotifier> extractionHistory;
     CurrentValue<ActivePresetController> presets;
     CurrentValue<CaptureDownloadCoordinator> captureCoordinator;
     HomeExecutionDialogStores executionDialog;

@@ -1,17 +1,23 @@
 #include "features/url_intake/wiring/url_intake_providers.h"
 
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
+#include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/url_intake/domain/clipboard_link_history.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
+#include "features/url_intake/presentation/clipboard_paste.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/data/download_road.h"
 #include "features/url_intake/wiring/download_road_ports.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_url_field_text.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 
 #include <stdexcept>
@@ -22,6 +28,24 @@ namespace {
 
 // Without the home screen linked in: every dialog answered as dismissed.
 class DismissingPrompter final : public HomeDownloadPrompter, public InertPort {};
+
+// The extraction history as it stands at each pasted link.
+class ExtractionClipboardHistory final : public ClipboardLinkHistory {
+public:
+    explicit ExtractionClipboardHistory(CurrentValue<ExtractionHistoryNotifier> history)
+        : m_history(std::move(history)) {}
+
+    QCoro::Task<> rememberClipboardUrl(QString url) override { return rememberIn(m_history(), std::move(url)); }
+
+private:
+    // Holds the history until its write ended.
+    static QCoro::Task<> rememberIn(std::shared_ptr<ExtractionHistoryNotifier> history, QString url) {
+        auto remembering = history->rememberClipboardUrl(std::move(url));
+        co_await std::move(remembering);
+    }
+
+    CurrentValue<ExtractionHistoryNotifier> m_history;
+};
 
 } // namespace
 
@@ -115,5 +139,13 @@ const Provider<ClipboardRadarNotifier>
         ref.onDispose([raw] { raw->shutdown(); });
         return radar;
     });
+
+const Provider<ClipboardPaste> clipboardPasteProvider(QStringLiteral("clipboardPasteProvider"), [](ProviderRef& ref) {
+    return std::make_shared<ClipboardPaste>(
+        ref.readShared(clipboardTextReaderProvider),
+        std::make_shared<HomeUrlFieldText>(ref.watchShared(homeDownloadControllerProvider)),
+        ref.readShared(clipboardRadarProvider),
+        std::make_shared<ExtractionClipboardHistory>(CurrentValue(ref.container(), extractionHistoryProvider)));
+});
 
 } // namespace korvel
