@@ -41,6 +41,22 @@ Rectangle {
 }
 )";
 
+// The fake intake's answers, with every text it was asked to classify.
+class CountingIntake final : public CommandBarIntake {
+public:
+    mutable QStringList asked;
+
+    SmartInputType classify(const QString& text) const override
+    {
+        asked << text;
+        return m_answers.classify(text);
+    }
+    BatchImportResult parseUrls(const QString& text) const override { return m_answers.parseUrls(text); }
+
+private:
+    FakeIntake m_answers;
+};
+
 } // namespace
 
 class CommandBarHeaderTest : public QObject {
@@ -132,6 +148,29 @@ private Q_SLOTS:
         m_header->setUrlText(QStringLiteral("https://youtu.be/abc"));
         QVERIFY(m_header->showsClipboardSpinner());
         QCOMPARE(m_header->clipboardText(), QStringLiteral("https://youtu.be/abc"));
+    }
+
+    // Rebuilds for the radar, the width or the busy state ask nothing new
+    // about texts already classified.
+    void eachTextIsClassifiedOnce()
+    {
+        auto intake = std::make_shared<CountingIntake>();
+        CommandBarHeaderModel header(intake, std::make_shared<FakeFieldText>(), m_radar, m_paste, m_fields.get(),
+                                     m_fx->timers, Brand::korvel);
+        header.setFieldFocused(true);
+        const QString clip = QStringLiteral("https://youtu.be/abc");
+        m_radar->setText(clip);
+        m_radar->loading = true;
+        m_radar->setText(clip);
+        header.setBarWidth(900);
+        QCOMPARE(intake->asked.count(clip), 1);
+        const QString link = QStringLiteral("https://vimeo.com/1");
+        header.setUrlText(link);
+        m_radar->loading = false;
+        m_radar->setText(QStringLiteral("https://youtu.be/xyz"));
+        header.setBusy(true);
+        header.setBusy(false);
+        QCOMPARE(intake->asked.count(link), 1);
     }
 
     void attentionFollowsEveryNewToken()

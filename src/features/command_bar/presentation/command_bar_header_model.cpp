@@ -265,7 +265,7 @@ void CommandBarHeaderModel::recompute()
     const QString text = urlText();
     m_badge = CommandBarRules::detectBadgePlatform(text).value_or(QString());
     m_cta = CommandBarRules::downloadCta({text, m_clipboardText, m_browserFallbackUrl, m_busy, m_busyLabel},
-                                         m_brand, *m_intake, appTranslate());
+                                         m_brand, m_intake, appTranslate());
     const double scale = m_textScale;
     m_layout = CommandBarRules::layoutCommandBar(
         m_barWidth > 0 ? std::optional<double>(m_barWidth) : std::nullopt, m_brand, largeText(),
@@ -332,7 +332,7 @@ void CommandBarHeaderModel::syncSuggestions()
         return;
     const QString text = urlText();
     const bool eligible =
-        m_fieldFocused && !m_busy && m_fields->shouldFetchOnlineSuggestions(text, m_intake->classify(text));
+        m_fieldFocused && !m_busy && m_fields->shouldFetchOnlineSuggestions(text, m_intake.classify(text.trimmed()));
     if (eligible) {
         m_fields->updateQuery(text);
         showSuggestions();

@@ -2,6 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "features/command_bar/domain/command_bar_rules.h"
+#include "features/command_bar/domain/remembered_intake.h"
 #include "features/command_bar/presentation/command_bar_preview_card.h"
 #include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/download_model/domain/entities/video_preview.h"
@@ -72,7 +73,7 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedSuggestion READ highlightedSuggestion NOTIFY suggestionsChanged)
 public:
-    // A missing field text, radar or paste throws std::invalid_argument naming it.
+    // A missing intake, field text, radar or paste throws std::invalid_argument naming it.
     CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake, std::shared_ptr<UrlFieldText> fieldText,
                           std::shared_ptr<ClipboardFindings> radar, std::shared_ptr<UrlFieldPaste> paste,
                           HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers, Brand brand,
@@ -179,7 +180,7 @@ private:
     void rebuildRows();
     std::optional<QString> previewUrl() const;
 
-    std::shared_ptr<const CommandBarIntake> m_intake;
+    RememberedIntake m_intake;
     std::shared_ptr<UrlFieldText> m_text;
     std::shared_ptr<ClipboardFindings> m_radar;
     std::shared_ptr<UrlFieldPaste> m_paste;
