@@ -4,7 +4,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/validators.h"
-#include "features/url_intake/domain/clipboard_link_history.h"
+#include "features/extraction/domain/history/extraction_history.h"
 #include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/url_intake/domain/command_bar_intake.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
@@ -14,12 +14,12 @@ namespace korvel {
 ClipboardPaste::ClipboardPaste(std::shared_ptr<ClipboardTextSource> clipboard,
                                std::shared_ptr<UrlFieldText> field,
                                std::shared_ptr<ClipboardRadarNotifier> radar,
-                               std::shared_ptr<ClipboardLinkHistory> history, QObject* parent)
+                               std::shared_ptr<ExtractionHistory> history, QObject* parent)
     : UrlFieldPaste(parent)
     , m_clipboard(requiredPort(std::move(clipboard), "ClipboardPaste", "ClipboardTextSource"))
     , m_field(requiredPort(std::move(field), "ClipboardPaste", "UrlFieldText"))
     , m_radar(requiredPort(std::move(radar), "ClipboardPaste", "ClipboardRadarNotifier"))
-    , m_history(requiredPort(std::move(history), "ClipboardPaste", "ClipboardLinkHistory")) {}
+    , m_history(requiredPort(std::move(history), "ClipboardPaste", "ExtractionHistory")) {}
 
 QCoro::Task<> ClipboardPaste::paste(Lifetime asker) {
     const Lifetime life(this);
@@ -59,7 +59,7 @@ void ClipboardPaste::apply(const QString& text) {
 }
 
 // A copied link enters the drawer's history at once, without holding up the field.
-QCoro::Task<> ClipboardPaste::remember(std::shared_ptr<ClipboardLinkHistory> history, QString url) {
+QCoro::Task<> ClipboardPaste::remember(std::shared_ptr<ExtractionHistory> history, QString url) {
     try {
         auto remembering = history->rememberClipboardUrl(std::move(url));
         co_await std::move(remembering);

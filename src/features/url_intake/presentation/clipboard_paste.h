@@ -8,9 +8,9 @@
 
 namespace korvel {
 
-class ClipboardLinkHistory;
 class ClipboardRadarNotifier;
 class ClipboardTextSource;
+class ExtractionHistory;
 class UrlFieldText;
 
 // Text from the clipboard into the URL field, for the header's paste and the
@@ -24,7 +24,7 @@ public:
     // Every collaborator is required; a missing one throws std::invalid_argument naming it.
     ClipboardPaste(std::shared_ptr<ClipboardTextSource> clipboard, std::shared_ptr<UrlFieldText> field,
                    std::shared_ptr<ClipboardRadarNotifier> radar,
-                   std::shared_ptr<ClipboardLinkHistory> history, QObject* parent = nullptr);
+                   std::shared_ptr<ExtractionHistory> history, QObject* parent = nullptr);
 
     QCoro::Task<> paste(Lifetime asker) override;
     // The clipboard's trimmed text; none when it holds none or only blanks.
@@ -38,12 +38,12 @@ public:
 
 private:
     static QCoro::Task<std::optional<QString>> readTrimmed(std::shared_ptr<ClipboardTextSource> clipboard);
-    static QCoro::Task<> remember(std::shared_ptr<ClipboardLinkHistory> history, QString url);
+    static QCoro::Task<> remember(std::shared_ptr<ExtractionHistory> history, QString url);
 
     std::shared_ptr<ClipboardTextSource> m_clipboard;
     std::shared_ptr<UrlFieldText> m_field;
     std::shared_ptr<ClipboardRadarNotifier> m_radar;
-    std::shared_ptr<ClipboardLinkHistory> m_history;
+    std::shared_ptr<ExtractionHistory> m_history;
     std::optional<QString> m_lastApplied;
 };
 

@@ -1,15 +1,12 @@
 #include "features/url_intake/wiring/url_intake_providers.h"
 
 #include "core/providers/app/app_providers.h"
-#include "core/providers/current_value.h"
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
-#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/url_intake/domain/clipboard_link_history.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_paste.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
@@ -28,24 +25,6 @@ namespace {
 
 // Without the home screen linked in: every dialog answered as dismissed.
 class DismissingPrompter final : public HomeDownloadPrompter, public InertPort {};
-
-// The extraction history as it stands at each pasted link.
-class ExtractionClipboardHistory final : public ClipboardLinkHistory {
-public:
-    explicit ExtractionClipboardHistory(CurrentValue<ExtractionHistoryNotifier> history)
-        : m_history(std::move(history)) {}
-
-    QCoro::Task<> rememberClipboardUrl(QString url) override { return rememberIn(m_history(), std::move(url)); }
-
-private:
-    // Holds the history until its write ended.
-    static QCoro::Task<> rememberIn(std::shared_ptr<ExtractionHistoryNotifier> history, QString url) {
-        auto remembering = history->rememberClipboardUrl(std::move(url));
-        co_await std::move(remembering);
-    }
-
-    CurrentValue<ExtractionHistoryNotifier> m_history;
-};
 
 } // namespace
 
@@ -145,7 +124,7 @@ const Provider<ClipboardPaste> clipboardPasteProvider(QStringLiteral("clipboardP
         ref.readShared(clipboardTextReaderProvider),
         std::make_shared<HomeUrlFieldText>(ref.watchShared(homeDownloadControllerProvider)),
         ref.readShared(clipboardRadarProvider),
-        std::make_shared<ExtractionClipboardHistory>(CurrentValue(ref.container(), extractionHistoryProvider)));
+        ref.watchShared(extractionHistoryPortProvider));
 });
 
 } // namespace korvel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fake_clipboard.h"
-#include "features/url_intake/domain/clipboard_link_history.h"
+#include "features/extraction/domain/history/extraction_history.h"
 #include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/url_intake/domain/preview_resolver.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
@@ -49,11 +49,12 @@ public:
     }
 };
 
-// The links the extraction history was asked to keep.
-class RecordingLinkHistory final : public ClipboardLinkHistory {
+// The links the extraction history was asked to keep from the clipboard.
+class RecordingLinkHistory final : public ExtractionHistory {
 public:
     QStringList remembered;
 
+    QCoro::Task<void> add(QString, VideoInfo) override { co_return; }
     QCoro::Task<> rememberClipboardUrl(QString url) override {
         remembered << url;
         co_return;
