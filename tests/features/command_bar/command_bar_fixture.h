@@ -8,7 +8,9 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/copied.h"
 #include "fake_intake.h"
+#include "features/url_intake/domain/clipboard_findings.h"
 #include "features/url_intake/domain/command_bar_intake.h"
+#include "features/url_intake/domain/url_field_paste.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/settings/data/settings_fixture.h"
 #include "features/settings/data/settings_repository_impl.h"
@@ -40,6 +42,41 @@ public:
         value = text;
         Q_EMIT changed();
     }
+};
+
+// The clipboard radar's findings, set by the test.
+class FakeFindings final : public ClipboardFindings {
+public:
+    QString text;
+    std::optional<VideoPreview> found;
+    bool loading = false;
+
+    QString clipboardText() const override { return text; }
+    std::optional<VideoPreview> preview() const override { return found; }
+    bool previewLoading() const override { return loading; }
+    void setText(const QString& value)
+    {
+        text = value;
+        Q_EMIT changed();
+    }
+    void setPreview(const std::optional<VideoPreview>& value)
+    {
+        found = value;
+        Q_EMIT changed();
+    }
+};
+
+// A paste that counts what it was asked and reports a paste when told.
+class FakePaste final : public UrlFieldPaste {
+public:
+    int asked = 0;
+
+    QCoro::Task<> paste(Lifetime) override
+    {
+        ++asked;
+        co_return;
+    }
+    void finish() { Q_EMIT pasted(); }
 };
 
 // The header's field providers, held in memory and counted.

@@ -41,6 +41,22 @@ Rectangle {
 }
 )";
 
+// The fake intake's answers, with every text it was asked to classify.
+class CountingIntake final : public CommandBarIntake {
+public:
+    mutable QStringList asked;
+
+    SmartInputType classify(const QString& text) const override
+    {
+        asked << text;
+        return m_answers.classify(text);
+    }
+    BatchImportResult parseUrls(const QString& text) const override { return m_answers.parseUrls(text); }
+
+private:
+    FakeIntake m_answers;
+};
+
 } // namespace
 
 class CommandBarHeaderTest : public QObject {
@@ -48,6 +64,8 @@ class CommandBarHeaderTest : public QObject {
 
     std::unique_ptr<CommandBarFixture> m_fx;
     std::unique_ptr<FakeFieldServices> m_fields;
+    std::shared_ptr<FakeFindings> m_radar;
+    std::shared_ptr<FakePaste> m_paste;
     std::unique_ptr<CommandBarHeaderModel> m_header;
 
     void typeText(const QString& text)
@@ -61,13 +79,17 @@ private Q_SLOTS:
     {
         m_fx = std::make_unique<CommandBarFixture>();
         m_fields = std::make_unique<FakeFieldServices>();
-        m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, std::make_shared<FakeFieldText>(),
-                                                           m_fields.get(), m_fx->timers, Brand::korvel);
+        m_radar = std::make_shared<FakeFindings>();
+        m_paste = std::make_shared<FakePaste>();
+        m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, std::make_shared<FakeFieldText>(), m_radar,
+                                                           m_paste, m_fields.get(), m_fx->timers, Brand::korvel);
         m_header->setBarWidth(1100);
     }
     void cleanup()
     {
         m_header.reset();
+        m_paste.reset();
+        m_radar.reset();
         m_fields.reset();
         m_fx.reset();
     }
@@ -85,7 +107,7 @@ private Q_SLOTS:
 
     void spacesShowTheClearButtonButActOnTheClipboard()
     {
-        m_header->setClipboardText(QStringLiteral(" https://youtu.be/abc "));
+        m_radar->setText(QStringLiteral(" https://youtu.be/abc "));
         m_header->setUrlText(QStringLiteral("   "));
         QVERIFY(m_header->showsClearButton());
         QCOMPARE(m_header->ctaValueKey(), QStringLiteral("idle-paste-and-download"));
@@ -100,6 +122,55 @@ private Q_SLOTS:
         m_header->setAutoPasteActive(false);
         m_header->setAutoPasteActive(true);
         QCOMPARE(play.size(), 2);
+    }
+
+    void pasteGoesToTheIntakeAndPlaysOnceDone()
+    {
+        QSignalSpy play(m_header.get(), &CommandBarHeaderModel::autoPasteAnimationRequested);
+        m_header->paste();
+        QCOMPARE(m_paste->asked, 1);
+        QCOMPARE(play.size(), 0);
+        m_paste->finish();
+        QVERIFY(m_header->autoPasteActive());
+        QCOMPARE(play.size(), 1);
+    }
+
+    // The radar's findings reach the header when they change, and only then.
+    void radarFindingsShowBesideTheirText()
+    {
+        QSignalSpy inputs(m_header.get(), &CommandBarHeaderModel::inputsChanged);
+        m_radar->loading = true;
+        m_radar->setText(QStringLiteral("https://youtu.be/abc"));
+        QCOMPARE(inputs.size(), 1);
+        m_radar->setText(QStringLiteral("https://youtu.be/abc "));
+        QCOMPARE(inputs.size(), 1);
+        QVERIFY(!m_header->showsClipboardSpinner());
+        m_header->setUrlText(QStringLiteral("https://youtu.be/abc"));
+        QVERIFY(m_header->showsClipboardSpinner());
+        QCOMPARE(m_header->clipboardText(), QStringLiteral("https://youtu.be/abc"));
+    }
+
+    // Rebuilds for the radar, the width or the busy state ask nothing new
+    // about texts already classified.
+    void eachTextIsClassifiedOnce()
+    {
+        auto intake = std::make_shared<CountingIntake>();
+        CommandBarHeaderModel header(intake, std::make_shared<FakeFieldText>(), m_radar, m_paste, m_fields.get(),
+                                     m_fx->timers, Brand::korvel);
+        header.setFieldFocused(true);
+        const QString clip = QStringLiteral("https://youtu.be/abc");
+        m_radar->setText(clip);
+        m_radar->loading = true;
+        m_radar->setText(clip);
+        header.setBarWidth(900);
+        QCOMPARE(intake->asked.count(clip), 1);
+        const QString link = QStringLiteral("https://vimeo.com/1");
+        header.setUrlText(link);
+        m_radar->loading = false;
+        m_radar->setText(QStringLiteral("https://youtu.be/xyz"));
+        header.setBusy(true);
+        header.setBusy(false);
+        QCOMPARE(intake->asked.count(link), 1);
     }
 
     void attentionFollowsEveryNewToken()
@@ -236,7 +307,7 @@ private Q_SLOTS:
         preview.platform = VideoPlatform::youtube;
         preview.title = QStringLiteral("  ");
         preview.itemId = QStringLiteral("abc");
-        m_header->setClipboardPreview(preview);
+        m_radar->setPreview(preview);
         m_header->setUrlText(QStringLiteral("https://vimeo.com/1"));
         QVERIFY(!m_header->showsPreviewCard());
         m_header->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=abc"));
@@ -323,7 +394,7 @@ private Q_SLOTS:
         m_header->setBusy(false);
         m_header->setBusyLabel(QString());
         m_header->setUrlText(QString());
-        m_header->setClipboardText(QStringLiteral("https://youtu.be/abc"));
+        m_radar->setText(QStringLiteral("https://youtu.be/abc"));
         settledShot(QStringLiteral("header-after-start-"));
 
         typeText(QStringLiteral("lofi"));

@@ -1,7 +1,10 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
+#include "features/url_intake/domain/clipboard_findings.h"
 #include "features/url_intake/domain/command_bar_intake.h"
+#include "features/url_intake/domain/url_field_paste.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/video_platform.h"
@@ -32,11 +35,14 @@ void logDroppedWhileBusy(const QString& action)
 
 CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake,
                                              std::shared_ptr<UrlFieldText> fieldText,
-                                             HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers,
-                                             Brand brand, QObject* parent)
+                                             std::shared_ptr<ClipboardFindings> radar,
+                                             std::shared_ptr<UrlFieldPaste> paste, HeaderFieldServices* fieldServices,
+                                             std::shared_ptr<TimerSource> timers, Brand brand, QObject* parent)
     : QObject(parent),
       m_intake(std::move(intake)),
       m_text(requiredPort(std::move(fieldText), "CommandBarHeaderModel", "UrlFieldText")),
+      m_radar(requiredPort(std::move(radar), "CommandBarHeaderModel", "ClipboardFindings")),
+      m_paste(requiredPort(std::move(paste), "CommandBarHeaderModel", "UrlFieldPaste")),
       m_fields(fieldServices),
       m_timers(std::move(timers)),
       m_brand(HeaderBrandLayout::forBrand(brand))
@@ -52,6 +58,11 @@ CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarInt
         Q_EMIT urlTextChanged();
         noteFieldEdit();
     });
+    connect(m_radar.get(), &ClipboardFindings::changed, this, &CommandBarHeaderModel::syncRadar);
+    connect(m_paste.get(), &UrlFieldPaste::pasted, this, [this] { setAutoPasteActive(true); });
+    m_clipboardText = nonEmpty(m_radar->clipboardText().trimmed());
+    m_preview = m_radar->preview();
+    m_previewLoading = m_radar->previewLoading();
     recompute();
 }
 
@@ -89,29 +100,15 @@ void CommandBarHeaderModel::setBusyLabel(const QString& label)
     recompute();
 }
 
-void CommandBarHeaderModel::setClipboardText(const QString& text)
+void CommandBarHeaderModel::syncRadar()
 {
-    const auto trimmed = nonEmpty(text.trimmed());
-    if (trimmed == m_clipboardText)
+    const auto text = nonEmpty(m_radar->clipboardText().trimmed());
+    std::optional<VideoPreview> preview = m_radar->preview();
+    const bool loading = m_radar->previewLoading();
+    if (text == m_clipboardText && preview == m_preview && loading == m_previewLoading)
         return;
-    m_clipboardText = trimmed;
-    Q_EMIT inputsChanged();
-    recompute();
-}
-
-void CommandBarHeaderModel::setClipboardPreview(const std::optional<VideoPreview>& preview)
-{
-    if (preview == m_preview)
-        return;
-    m_preview = preview;
-    Q_EMIT inputsChanged();
-    recompute();
-}
-
-void CommandBarHeaderModel::setClipboardPreviewLoading(bool loading)
-{
-    if (loading == m_previewLoading)
-        return;
+    m_clipboardText = text;
+    m_preview = std::move(preview);
     m_previewLoading = loading;
     Q_EMIT inputsChanged();
     recompute();
@@ -268,7 +265,7 @@ void CommandBarHeaderModel::recompute()
     const QString text = urlText();
     m_badge = CommandBarRules::detectBadgePlatform(text).value_or(QString());
     m_cta = CommandBarRules::downloadCta({text, m_clipboardText, m_browserFallbackUrl, m_busy, m_busyLabel},
-                                         m_brand, *m_intake, appTranslate());
+                                         m_brand, m_intake, appTranslate());
     const double scale = m_textScale;
     m_layout = CommandBarRules::layoutCommandBar(
         m_barWidth > 0 ? std::optional<double>(m_barWidth) : std::nullopt, m_brand, largeText(),
@@ -318,6 +315,12 @@ void CommandBarHeaderModel::clearInput()
     Q_EMIT focusFieldRequested(true);
 }
 
+void CommandBarHeaderModel::paste()
+{
+    Q_EMIT pasteRequested();
+    detach(m_paste->paste(Lifetime(this)), this);
+}
+
 void CommandBarHeaderModel::finishAutoPasteAnimation()
 {
     Q_EMIT autoPasteAnimationDone();
@@ -329,7 +332,7 @@ void CommandBarHeaderModel::syncSuggestions()
         return;
     const QString text = urlText();
     const bool eligible =
-        m_fieldFocused && !m_busy && m_fields->shouldFetchOnlineSuggestions(text, m_intake->classify(text));
+        m_fieldFocused && !m_busy && m_fields->shouldFetchOnlineSuggestions(text, m_intake.classify(text.trimmed()));
     if (eligible) {
         m_fields->updateQuery(text);
         showSuggestions();

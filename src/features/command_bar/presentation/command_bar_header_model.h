@@ -2,6 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "features/command_bar/domain/command_bar_rules.h"
+#include "features/command_bar/domain/remembered_intake.h"
 #include "features/command_bar/presentation/command_bar_preview_card.h"
 #include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/download_model/domain/entities/video_preview.h"
@@ -14,15 +15,17 @@
 
 namespace korvel {
 
+class ClipboardFindings;
 class CommandBarIntake;
 class HeaderFieldServices;
+class UrlFieldPaste;
 class UrlFieldText;
 
 // The header command bar's state: the URL field's text it shares with the
-// intake, what the home screen passes in (busy state, clipboard radar
-// findings) and what the bar derives from them on every change (badge,
-// download button, layout, suggestions). The actions are signals the home
-// screen connects to.
+// intake, the clipboard radar's findings it reads, what the home screen
+// passes in (busy state) and what the bar derives from them on every change
+// (badge, download button, layout, suggestions). The paste goes to the
+// intake's paste; the other actions are signals the home screen connects to.
 class CommandBarHeaderModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,9 +34,8 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(QString urlText READ urlText WRITE setUrlText NOTIFY urlTextChanged)
     Q_PROPERTY(bool isBusy READ isBusy WRITE setBusy NOTIFY inputsChanged)
     Q_PROPERTY(QString busyLabel READ busyLabel WRITE setBusyLabel NOTIFY inputsChanged)
-    Q_PROPERTY(QString clipboardText READ clipboardText WRITE setClipboardText NOTIFY inputsChanged)
-    Q_PROPERTY(bool clipboardPreviewLoading READ clipboardPreviewLoading WRITE setClipboardPreviewLoading NOTIFY
-                   inputsChanged)
+    Q_PROPERTY(QString clipboardText READ clipboardText NOTIFY inputsChanged)
+    Q_PROPERTY(bool clipboardPreviewLoading READ clipboardPreviewLoading NOTIFY inputsChanged)
     Q_PROPERTY(QString browserFallbackUrl READ browserFallbackUrl WRITE setBrowserFallbackUrl NOTIFY inputsChanged)
     Q_PROPERTY(int pendingHistoryCount READ pendingHistoryCount WRITE setPendingHistoryCount NOTIFY inputsChanged)
     Q_PROPERTY(bool autoPasteActive READ autoPasteActive WRITE setAutoPasteActive NOTIFY autoPasteActiveChanged)
@@ -71,8 +73,9 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedSuggestion READ highlightedSuggestion NOTIFY suggestionsChanged)
 public:
-    // A missing field text throws std::invalid_argument naming it.
+    // A missing intake, field text, radar or paste throws std::invalid_argument naming it.
     CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake, std::shared_ptr<UrlFieldText> fieldText,
+                          std::shared_ptr<ClipboardFindings> radar, std::shared_ptr<UrlFieldPaste> paste,
                           HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers, Brand brand,
                           QObject* parent = nullptr);
     ~CommandBarHeaderModel() override;
@@ -84,12 +87,9 @@ public:
     QString busyLabel() const { return m_busyLabel.value_or(QString()); }
     void setBusyLabel(const QString& label);
     QString clipboardText() const { return m_clipboardText.value_or(QString()); }
-    void setClipboardText(const QString& text);
     // The clipboard's video, while the radar has one with something to show.
     const std::optional<VideoPreview>& clipboardPreview() const { return m_preview; }
-    void setClipboardPreview(const std::optional<VideoPreview>& preview);
     bool clipboardPreviewLoading() const { return m_previewLoading; }
-    void setClipboardPreviewLoading(bool loading);
     QString browserFallbackUrl() const { return m_browserFallbackUrl.value_or(QString()); }
     void setBrowserFallbackUrl(const QString& url);
     int pendingHistoryCount() const { return m_pendingHistoryCount; }
@@ -138,7 +138,8 @@ public:
     // The download button.
     Q_INVOKABLE void activateCta();
     Q_INVOKABLE void clearInput();
-    Q_INVOKABLE void paste() { Q_EMIT pasteRequested(); }
+    // The clipboard's text into the field, highlighted once it is there.
+    Q_INVOKABLE void paste();
     Q_INVOKABLE void toggleHistory() { Q_EMIT toggleHistoryRequested(); }
     Q_INVOKABLE void openBatch();
     Q_INVOKABLE void finishAutoPasteAnimation();
@@ -171,6 +172,7 @@ Q_SIGNALS:
     void dismissClipboardPreviewRequested();
 
 private:
+    void syncRadar();
     void recompute();
     void syncSuggestions();
     void showSuggestions();
@@ -178,8 +180,10 @@ private:
     void rebuildRows();
     std::optional<QString> previewUrl() const;
 
-    std::shared_ptr<const CommandBarIntake> m_intake;
+    RememberedIntake m_intake;
     std::shared_ptr<UrlFieldText> m_text;
+    std::shared_ptr<ClipboardFindings> m_radar;
+    std::shared_ptr<UrlFieldPaste> m_paste;
     QPointer<HeaderFieldServices> m_fields;
     std::shared_ptr<TimerSource> m_timers;
     HeaderBrandLayout m_brand;

@@ -3,21 +3,18 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/hook_task.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
 
-#include <stdexcept>
-
 namespace korvel {
 
-HomeScreenPrompter::HomeScreenPrompter(std::shared_ptr<const SnackBarHost> snackBars, ClipboardReader clipboard,
-                                       QObject* parent)
+HomeScreenPrompter::HomeScreenPrompter(std::shared_ptr<const SnackBarHost> snackBars,
+                                       std::shared_ptr<ClipboardTextSource> clipboard, QObject* parent)
     : QObject(parent)
-    , m_snackBars(std::move(snackBars))
-    , m_clipboard(std::move(clipboard))
+    , m_snackBars(requiredPort(std::move(snackBars), "HomeScreenPrompter", "SnackBarHost"))
+    , m_clipboard(requiredPort(std::move(clipboard), "HomeScreenPrompter", "ClipboardTextSource"))
 {
-    if (!m_snackBars)
-        throw std::invalid_argument("HomeScreenPrompter: the SnackBarHost is required");
 }
 
 void HomeScreenPrompter::toast(ToastKind kind, const QString& key, const Arguments& arguments)

@@ -2,6 +2,7 @@
 
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/snack_bar_host.h"
+#include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/youtube_search/presentation/search_result_download_actions.h"
 
@@ -17,8 +18,6 @@ namespace korvel {
 class HomeScreenPrompter final : public QObject, public HomeDownloadPrompter {
     Q_OBJECT
 public:
-    // The clipboard's text, none when it holds none.
-    using ClipboardReader = std::function<QCoro::Task<std::optional<QString>>()>;
     // The site sign-in dialog: platform name, sign-in page, explanation first.
     using LoginDialogOpener = std::function<QCoro::Task<bool>(QString platform, QString loginUrl, bool explainFirst)>;
     using PlaylistSheetOpener = std::function<QCoro::Task<std::optional<PlaylistSingleVideoChoice>>(
@@ -48,8 +47,8 @@ public:
     using TikTokDialogOpener = std::function<QCoro::Task<std::optional<TikTokDownloadOptions>>(
         std::optional<QString> url, std::optional<TikTokDownloadOptions> initial, bool profile)>;
 
-    // Throws std::invalid_argument without a snack bar host.
-    HomeScreenPrompter(std::shared_ptr<const SnackBarHost> snackBars, ClipboardReader clipboard,
+    // Throws std::invalid_argument without a snack bar host or a clipboard.
+    HomeScreenPrompter(std::shared_ptr<const SnackBarHost> snackBars, std::shared_ptr<ClipboardTextSource> clipboard,
                        QObject* parent = nullptr);
 
     void toast(ToastKind kind, const QString& key, const Arguments& arguments = {}) override;
@@ -61,7 +60,7 @@ public:
     void dismissToast() override;
     void requestUrlAttention() override { Q_EMIT urlAttentionRequested(); }
     void openBatchImport(const QString& initialText) override { Q_EMIT batchImportRequested(initialText); }
-    QCoro::Task<std::optional<QString>> readClipboardText() override { return m_clipboard(); }
+    QCoro::Task<std::optional<QString>> readClipboardText() override { return m_clipboard->readText(); }
     // False without an opener (a window without the sign-in dialog).
     QCoro::Task<bool> showPlatformLoginDialog(VideoPlatform platform, QString loginUrl, bool explainFirst) override;
     void setLoginDialogOpener(LoginDialogOpener opener) { m_loginDialog = std::move(opener); }
@@ -110,7 +109,7 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<const SnackBarHost> m_snackBars;
-    ClipboardReader m_clipboard;
+    std::shared_ptr<ClipboardTextSource> m_clipboard;
     LoginDialogOpener m_loginDialog;
     PlaylistSheetOpener m_playlistSheet;
     QuickDownloadSheetOpener m_quickDownloadSheet;

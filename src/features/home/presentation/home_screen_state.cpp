@@ -98,6 +98,8 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "features/url_intake/presentation/clipboard_paste.h"
+#include "features/url_intake/presentation/clipboard_radar_findings.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_header_field_services.h"
@@ -296,6 +298,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     , m_filter(container.readShared(filterProvider))
     , m_settings(container.readShared(settingsProvider))
     , m_radar(container.readShared(clipboardRadarProvider))
+    , m_paste(container.readShared(clipboardPasteProvider))
     , m_intake(std::make_shared<UrlIntakeRules>())
     , m_batchDraft(std::make_shared<HomeBatchDraft>())
 {
@@ -336,6 +339,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
             timers),
         m_stores->recentSearches(), container.readShared(urlFieldErrorProvider));
     m_header = std::make_unique<CommandBarHeaderModel>(m_intake, std::make_shared<HomeUrlFieldText>(m_controller),
+                                                       std::make_shared<ClipboardRadarFindings>(m_radar), m_paste,
                                                        m_fieldServices.get(), timers, brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
                                                   presetHooks(m_prompter->snackBarHost(), files));
@@ -692,7 +696,6 @@ void HomeScreenState::wireHeader()
     syncHeaderBusy();
 
     connect(header, &CommandBarHeaderModel::downloadRequested, controller, &HomeDownloadController::startFromHeader);
-    connect(header, &CommandBarHeaderModel::pasteRequested, this, [this] { detach(runManualPaste(), this); });
     connect(header, &CommandBarHeaderModel::toggleHistoryRequested, this,
             &HomeScreenState::toggleHistoryDrawerRequested);
     connect(header, &CommandBarHeaderModel::batchRequested, this, [this] { showBatchImport(); });
@@ -732,7 +735,6 @@ void HomeScreenState::start()
         return;
     m_intakeReady = true;
     connect(m_radar.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::onRadarChanged);
-    syncRadar();
     if (m_settings->state().autoClipboardDetection)
         checkClipboardLater(std::nullopt);
     m_controller->checkPendingExtraction();
@@ -740,18 +742,8 @@ void HomeScreenState::start()
     m_executionControl->control->followDownloads();
 }
 
-void HomeScreenState::syncRadar()
-{
-    const ClipboardRadarState& radar = m_radar->state();
-    const QString text = radar.clipboardTextOrEmpty().trimmed();
-    m_header->setClipboardText(text);
-    m_header->setClipboardPreview(radar.hasRichInfo() ? radar.preview : std::nullopt);
-    m_header->setClipboardPreviewLoading(radar.isLoading);
-}
-
 void HomeScreenState::onRadarChanged()
 {
-    syncRadar();
     const ClipboardRadarState& radar = m_radar->state();
     if (radar.clipboardText && radar.clipboardText != m_lastRadarText) {
         m_lastRadarText = radar.clipboardText;
@@ -786,47 +778,12 @@ void HomeScreenState::requestUrlInputAttention()
     m_header->setInputAttentionToken(++m_urlAttentionRequests);
 }
 
-void HomeScreenState::applyClipboardText(const QString& text)
-{
-    const QString normalized = Validators::normalizeDownloadableInput(text);
-    m_controller->setUrlText(normalized);
-    m_lastAppliedClipboardText = normalized;
-    m_header->setAutoPasteActive(true);
-    m_radar->previewUrl(normalized);
-    if (Validators::isDownloadableUrl(normalized))
-        detach(rememberClipboardUrl(m_stores->extractionHistory(), normalized), this);
-}
-
-// A copied link enters the drawer's history at once, without holding up the field.
-QCoro::Task<> HomeScreenState::rememberClipboardUrl(std::shared_ptr<ExtractionHistoryNotifier> history, QString url)
-{
-    try {
-        auto remembering = history->rememberClipboardUrl(std::move(url));
-        co_await std::move(remembering);
-    } catch (...) {
-        logDebug(QStringLiteral("Clipboard history save failed: ") + LogError(std::current_exception()).text());
-    }
-}
-
-QCoro::Task<std::optional<QString>> HomeScreenState::readClipboardForUserAction()
-{
-    const Lifetime life(this);
-    auto reading = m_prompter->readClipboardText();
-    const std::optional<QString> text = co_await std::move(reading);
-    if (!life)
-        co_return std::nullopt;
-    const QString trimmed = text.value_or(QString()).trimmed();
-    if (trimmed.isEmpty())
-        co_return std::nullopt;
-    co_return trimmed;
-}
-
 void HomeScreenState::pasteUrlAndStart() { detach(runPasteUrlAndStart(), this); }
 
 QCoro::Task<> HomeScreenState::runPasteUrlAndStart()
 {
     const Lifetime life(this);
-    auto reading = readClipboardForUserAction();
+    auto reading = m_paste->readClipboard();
     const std::optional<QString> text = co_await std::move(reading);
     if (!life)
         co_return;
@@ -834,20 +791,9 @@ QCoro::Task<> HomeScreenState::runPasteUrlAndStart()
         requestUrlInputAttention();
         co_return;
     }
-    const QString normalized = Validators::normalizeDownloadableInput(*text);
-    m_controller->setUrlText(normalized);
-    m_lastAppliedClipboardText = normalized;
+    m_paste->putIntoField(*text);
     auto starting = m_controller->startDownload();
     co_await std::move(starting);
-}
-
-QCoro::Task<> HomeScreenState::runManualPaste()
-{
-    const Lifetime life(this);
-    auto reading = readClipboardForUserAction();
-    const std::optional<QString> text = co_await std::move(reading);
-    if (life && text)
-        applyClipboardText(*text);
 }
 
 void HomeScreenState::setUrlAndStart(const QString& text)
@@ -945,10 +891,10 @@ QCoro::Task<> HomeScreenState::runCheckClipboard(std::optional<QString> observed
         if (!life)
             co_return;
     }
-    const std::optional<QString> url = resolveHomeClipboardMediaUrl(text, m_controller->urlText(), m_urlFieldFocused,
-                                                                    m_lastAppliedClipboardText);
+    const std::optional<QString> url =
+        resolveHomeClipboardMediaUrl(text, m_controller->urlText(), m_urlFieldFocused, m_paste->lastApplied());
     if (url)
-        applyClipboardText(*url);
+        m_paste->apply(*url);
     else
         logDebug(QStringLiteral("Clipboard check found no new media URL"));
 }

@@ -37,11 +37,11 @@ namespace korvel {
 
 class AutoUpdateNotifier;
 class PlayerScreens;
+class ClipboardPaste;
 class ClipboardRadarNotifier;
 class DesktopFiles;
 class DownloadHistoryHandoffService;
 class DownloadsNotifier;
-class ExtractionHistoryNotifier;
 class FilterNotifier;
 class HomeDownloadController;
 class HomeHeaderFieldServices;
@@ -145,9 +145,9 @@ public:
     QObject* view() const { return m_view; }
     void setView(QObject* view);
 
-    // After the screen's first frame: the clipboard radar and the history
-    // count reach the header, the clipboard is looked at and a finished
-    // extraction is presented.
+    // After the screen's first frame: the screen follows the clipboard
+    // radar, the clipboard is looked at and a finished extraction is
+    // presented.
     Q_INVOKABLE void start();
 
     // What the shell calls.
@@ -185,10 +185,8 @@ public:
     // Awaitable forms for tests.
     QCoro::Task<> runPasteUrlAndStart();
     QCoro::Task<> runCheckClipboard(std::optional<QString> observedClipboardText);
-    QCoro::Task<> runManualPaste();
     QCoro::Task<> runBatchImport(QString initialText);
     QCoro::Task<> runWebsiteDownloadDeepLink(QString url, QString quality);
-    const std::optional<QString>& lastAppliedClipboardText() const { return m_lastAppliedClipboardText; }
     int urlAttentionRequests() const { return m_urlAttentionRequests; }
     bool intakeReady() const { return m_intakeReady; }
 
@@ -210,12 +208,8 @@ private:
     void syncDownloadViews();
     void setUrlFieldFocused(bool focused);
     void syncHeaderBusy();
-    void syncRadar();
     void onRadarChanged();
-    void applyClipboardText(const QString& text);
-    static QCoro::Task<> rememberClipboardUrl(std::shared_ptr<ExtractionHistoryNotifier> history, QString url);
     void checkClipboardLater(std::optional<QString> observed);
-    QCoro::Task<std::optional<QString>> readClipboardForUserAction();
     QCoro::Task<> openCurrentUrlInBrowser();
 
     std::unique_ptr<const Stores> m_stores;
@@ -228,6 +222,7 @@ private:
     std::shared_ptr<FilterNotifier> m_filter;
     std::shared_ptr<SettingsNotifier> m_settings;
     std::shared_ptr<ClipboardRadarNotifier> m_radar;
+    std::shared_ptr<ClipboardPaste> m_paste;
     std::shared_ptr<const UrlIntakeRules> m_intake;
     std::shared_ptr<PresetEditService> m_edits;
     std::unique_ptr<HomeHeaderFieldServices> m_fieldServices;
@@ -265,7 +260,6 @@ private:
 
     bool m_intakeReady = false;
     bool m_urlFieldFocused = false;
-    std::optional<QString> m_lastAppliedClipboardText;
     std::optional<QString> m_lastRadarText;
     int m_urlAttentionRequests = 0;
     // The batch dialog's text, kept between openings.

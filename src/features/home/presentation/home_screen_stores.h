@@ -19,7 +19,6 @@ class DownloadProgressRegistry;
 class DownloadSourceLookup;
 class ExecutionEnginePort;
 class ExecutionNotifications;
-class ExtractionHistoryNotifier;
 class PhotoThumbnailBackfill;
 class PlaylistExecutionControls;
 class PlaylistExecutionSessionList;
@@ -43,7 +42,6 @@ struct HomeScreenState::Stores {
     CurrentValue<DownloadProgressRegistry> progress;
     CurrentValue<Clock> clock;
     CurrentValue<TimerSource> timers;
-    CurrentValue<ExtractionHistoryNotifier> extractionHistory;
     CurrentValue<ActivePresetController> presets;
     CurrentValue<CaptureDownloadCoordinator> captureCoordinator;
     CurrentValue<CrashSignalsController> crashSignals;

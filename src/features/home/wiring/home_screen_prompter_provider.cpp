@@ -103,8 +103,7 @@ const Provider<HomeScreenPrompter>
         const std::shared_ptr<const Clock> clock = ref.readShared(clockProvider);
         const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
         auto snackBar = [window] { return window->snackBar(); };
-        const std::shared_ptr<ClipboardTextReader> clipboard = ref.readShared(clipboardTextReaderProvider);
-        auto prompter = std::make_shared<HomeScreenPrompter>(window, [clipboard] { return clipboard->readText(); });
+        auto prompter = std::make_shared<HomeScreenPrompter>(window, ref.readShared(clipboardTextReaderProvider));
         prompter->setLoginDialogOpener([environment = CurrentValue(container, webViewEnvironmentServiceProvider),
                                         refreshRemoteConfig = CurrentValue(container, remoteConfigRefreshProvider),
                                         cookieStore = CurrentValue(container, nativeCookieExtractorProvider),

@@ -12,7 +12,6 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_thumbnail_providers.h"
 #include "features/executions/wiring/execution_port_providers.h"
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/home/data/download_history_csv_export.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/home_execution_bindings.h"
@@ -46,7 +45,6 @@ HomeScreenState::Stores::Stores(ProviderContainer& container)
     , progress(container, downloadProgressRegistryProvider)
     , clock(container, clockProvider)
     , timers(container, timerSourceProvider)
-    , extractionHistory(container, extractionHistoryProvider)
     , presets(container, activePresetProvider)
     , captureCoordinator(container, captureDownloadCoordinatorProvider)
     , crashSignals(container, crashSignalsControllerProvider)

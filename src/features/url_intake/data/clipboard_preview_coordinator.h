@@ -3,6 +3,7 @@
 #include "core/providers/async_value.h"
 #include "core/utils/format/lru_cache.h"
 #include "features/download_model/domain/entities/video_preview.h"
+#include "features/url_intake/domain/preview_resolver.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -14,7 +15,8 @@ namespace korvel {
 
 // One light preview per URL: answered from a small cache, shared by every
 // caller while its fetch runs, fetched once otherwise.
-class ClipboardPreviewCoordinator final : public std::enable_shared_from_this<ClipboardPreviewCoordinator> {
+class ClipboardPreviewCoordinator final : public PreviewResolver,
+                                          public std::enable_shared_from_this<ClipboardPreviewCoordinator> {
 public:
     using Fetch = std::function<QCoro::Task<std::optional<VideoPreview>>(QString url)>;
 
@@ -22,7 +24,7 @@ public:
 
     // Fails with the fetch's error; a fetch that finds nothing gives a
     // preview without metadata.
-    QCoro::Task<VideoPreview> resolve(QString url);
+    QCoro::Task<VideoPreview> resolve(QString url) override;
 
 private:
     static QCoro::Task<VideoPreview> fetchInto(Fetch fetch, QString url);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/async/lifetime.h"
-#include "features/extraction/data/extraction_history/extraction_history.h"
+#include "features/extraction/domain/history/extraction_history.h"
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 

@@ -12,7 +12,7 @@ namespace korvel {
 
 // The part of the URL intake controller the header and the batch dialog
 // call: classification and the batch parser. Both are pure functions of the
-// text, so the header calls them on every rebuild.
+// text, so the header keeps their answers for the texts it shows.
 class CommandBarIntake {
 public:
     virtual ~CommandBarIntake() = default;

@@ -2,6 +2,7 @@
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/uri.h"
 #include "features/url_intake/domain/site_match.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
@@ -32,11 +33,11 @@ QString ClipboardRadarState::previewThumbnail() const {
 }
 
 ClipboardRadarNotifier::ClipboardRadarNotifier(std::shared_ptr<ClipboardMonitorService> monitor,
-                                               ResolvePreview resolvePreview, PersistDisabled persistDisabled,
-                                               QObject* parent)
+                                               std::shared_ptr<PreviewResolver> previews,
+                                               PersistDisabled persistDisabled, QObject* parent)
     : StateNotifier<ClipboardRadarState>(ClipboardRadarState::empty(false), parent)
     , m_monitor(std::move(monitor))
-    , m_resolvePreview(std::move(resolvePreview))
+    , m_previews(requiredPort(std::move(previews), "ClipboardRadarNotifier", "PreviewResolver"))
     , m_persistDisabled(std::move(persistDisabled)) {
     m_textSubscription = connect(m_monitor.get(), &ClipboardMonitorService::textChanged, this,
                                  &ClipboardRadarNotifier::handleClipboardText);
@@ -123,7 +124,7 @@ QCoro::Task<> ClipboardRadarNotifier::loadPreview(QString text, quint64 generati
     std::optional<VideoPreview> preview;
     bool failed = false;
     try {
-        auto resolving = m_resolvePreview(text);
+        auto resolving = m_previews->resolve(text);
         preview = co_await std::move(resolving);
     } catch (const std::exception& error) {
         failed = true;

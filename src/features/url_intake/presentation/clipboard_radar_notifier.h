@@ -2,6 +2,7 @@
 
 #include "core/providers/state_notifier.h"
 #include "features/download_model/domain/entities/video_preview.h"
+#include "features/url_intake/domain/preview_resolver.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -54,10 +55,10 @@ class ClipboardRadarNotifier final : public StateNotifier<ClipboardRadarState> {
     Q_OBJECT
     Q_PROPERTY(korvel::ClipboardRadarState state READ state NOTIFY stateChanged)
 public:
-    using ResolvePreview = std::function<QCoro::Task<VideoPreview>(QString url)>;
     using PersistDisabled = std::function<QCoro::Task<>()>;
 
-    ClipboardRadarNotifier(std::shared_ptr<ClipboardMonitorService> monitor, ResolvePreview resolvePreview,
+    // A missing preview resolver throws std::invalid_argument naming it.
+    ClipboardRadarNotifier(std::shared_ptr<ClipboardMonitorService> monitor, std::shared_ptr<PreviewResolver> previews,
                            PersistDisabled persistDisabled, QObject* parent = nullptr);
     ~ClipboardRadarNotifier() override;
 
@@ -79,7 +80,7 @@ private:
     void publishLoaded(const QString& text, std::optional<VideoPreview> preview);
 
     std::shared_ptr<ClipboardMonitorService> m_monitor;
-    ResolvePreview m_resolvePreview;
+    std::shared_ptr<PreviewResolver> m_previews;
     PersistDisabled m_persistDisabled;
     QMetaObject::Connection m_textSubscription;
     QMetaObject::Connection m_urlSubscription;

@@ -4,14 +4,17 @@
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
+#include "features/url_intake/presentation/clipboard_paste.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/data/download_road.h"
 #include "features/url_intake/wiring/download_road_ports.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_url_field_text.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 
 #include <stdexcept>
@@ -98,8 +101,7 @@ const Provider<ClipboardRadarNotifier>
         const std::shared_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
         const std::weak_ptr<SettingsNotifier> weakSettings = settings;
         auto radar = std::make_shared<ClipboardRadarNotifier>(
-            ref.readShared(clipboardMonitorServiceProvider),
-            [previews](QString url) { return previews->resolve(std::move(url)); },
+            ref.readShared(clipboardMonitorServiceProvider), previews,
             [weakSettings]() -> QCoro::Task<> {
                 if (const auto notifier = weakSettings.lock()) {
                     auto saving = notifier->set(Settings::autoClipboardDetection, false);
@@ -116,5 +118,13 @@ const Provider<ClipboardRadarNotifier>
         ref.onDispose([raw] { raw->shutdown(); });
         return radar;
     });
+
+const Provider<ClipboardPaste> clipboardPasteProvider(QStringLiteral("clipboardPasteProvider"), [](ProviderRef& ref) {
+    return std::make_shared<ClipboardPaste>(
+        ref.readShared(clipboardTextReaderProvider),
+        std::make_shared<HomeUrlFieldText>(ref.watchShared(homeDownloadControllerProvider)),
+        ref.readShared(clipboardRadarProvider),
+        ref.watchShared(extractionHistoryPortProvider));
+});
 
 } // namespace korvel

@@ -8,6 +8,7 @@
 namespace korvel {
 
 class ClipboardMonitorService;
+class ClipboardPaste;
 class ClipboardPreviewCoordinator;
 class ClipboardRadarNotifier;
 class ClipboardTextReader;
@@ -44,5 +45,8 @@ extern const Provider<ClipboardMonitorService> clipboardMonitorServiceProvider;
 extern const Provider<ClipboardPreviewCoordinator> clipboardPreviewCoordinatorProvider;
 // Follows the setting "settings_auto_clipboard_detection" and previews copied media URLs.
 extern const Provider<ClipboardRadarNotifier> clipboardRadarProvider;
+// The clipboard's text into the home download controller's URL field, for
+// the header's paste and the home screen's clipboard checks.
+extern const Provider<ClipboardPaste> clipboardPasteProvider;
 
 } // namespace korvel

@@ -11,6 +11,16 @@
 using namespace korvel;
 using namespace korvel::test;
 
+namespace {
+
+// A clipboard that holds no text.
+class EmptyClipboard final : public ClipboardTextSource {
+public:
+    QCoro::Task<std::optional<QString>> readText() override { co_return std::nullopt; }
+};
+
+} // namespace
+
 class HomeScreenPrompterTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -21,8 +31,7 @@ private Q_SLOTS:
         auto clock = std::make_shared<ManualClock>();
         auto timers = std::make_shared<ManualTimerSource>(clock);
         auto bar = std::make_shared<AppSnackBar>(clock, timers);
-        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(bar.get()),
-                                    []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(bar.get()), std::make_shared<EmptyClipboard>());
         int edits = 0;
         prompter.actionToast(ToastKind::success, QStringLiteral("home.autoDownloadingByPreset"),
                              {{QStringLiteral("preset"), QStringLiteral("Auto")},
@@ -43,8 +52,7 @@ private Q_SLOTS:
     // with its own surface, the profile, the acceptance and a first page.
     void sourceDialogsReachThePicker()
     {
-        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(),
-                                    []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(), std::make_shared<EmptyClipboard>());
         // Without an opener nothing shows and nothing fails.
         waitTask(prompter.showSourceChannelDialog(QStringLiteral("https://www.youtube.com/@ada"), std::nullopt, {}));
 
@@ -77,13 +85,13 @@ private Q_SLOTS:
     }
 
     // The window's snack bar is asked for at each toast: none yet drops the
-    // toast, and a prompter with no host to ask is refused.
+    // toast, and a prompter with no host to ask or no clipboard is refused.
     void toastsGoToTheWindowOnceItHasASnackBar()
     {
         auto clock = std::make_shared<ManualClock>();
         auto bar = std::make_shared<AppSnackBar>(clock, std::make_shared<ManualTimerSource>(clock));
         const auto window = std::make_shared<FixedSnackBarHost>();
-        const auto noClipboard = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        const auto noClipboard = std::make_shared<EmptyClipboard>();
         HomeScreenPrompter prompter(window, noClipboard);
         prompter.toast(ToastKind::error, QStringLiteral("common.error"));
         window->bar = bar.get();
@@ -92,6 +100,7 @@ private Q_SLOTS:
         QVERIFY(bar->showing());
         QCOMPARE(bar->current().kind, int(AppSnackBar::Warning));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, HomeScreenPrompter(nullptr, noClipboard));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, HomeScreenPrompter(window, nullptr));
     }
 };
 

@@ -124,6 +124,8 @@ struct History final : ExtractionHistory {
             f->addToHistory(std::move(url), std::move(info));
         co_return;
     }
+    // The road never lists copied links.
+    QCoro::Task<void> rememberClipboardUrl(QString) override { co_return; }
 };
 
 struct Catalogs final : TikTokCatalogs {

@@ -20,26 +20,24 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // Previews that arrive only when the test releases them.
-struct PendingPreviews {
+struct PendingPreviews final : PreviewResolver {
     QHash<QString, std::shared_ptr<QObject>> gates;
     QHash<QString, VideoPreview> answers;
     QStringList requested;
     int waiting = 0;
 
-    ClipboardRadarNotifier::ResolvePreview resolver() {
-        return [this](QString url) -> QCoro::Task<VideoPreview> {
-            requested.append(url);
-            auto gate = std::make_shared<QObject>();
-            gates.insert(url, gate);
-            QObject* raw = gate.get();
-            ++waiting;
-            co_await qCoro(raw, &QObject::objectNameChanged);
-            --waiting;
-            if (!answers.contains(url)) {
-                throw std::runtime_error("unreachable");
-            }
-            co_return answers.value(url);
-        };
+    QCoro::Task<VideoPreview> resolve(QString url) override {
+        requested.append(url);
+        auto gate = std::make_shared<QObject>();
+        gates.insert(url, gate);
+        QObject* raw = gate.get();
+        ++waiting;
+        co_await qCoro(raw, &QObject::objectNameChanged);
+        --waiting;
+        if (!answers.contains(url)) {
+            throw std::runtime_error("unreachable");
+        }
+        co_return answers.value(url);
     }
     void release(const QString& url) {
         if (auto gate = gates.take(url)) {
@@ -68,10 +66,11 @@ struct RadarRig {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ClipboardMonitorService> monitor =
         std::make_shared<ClipboardMonitorService>(std::unique_ptr<ClipboardSource>(clipboard), clock);
-    PendingPreviews previews;
+    std::shared_ptr<PendingPreviews> pending = std::make_shared<PendingPreviews>();
+    PendingPreviews& previews = *pending;
     int persisted = 0;
     std::unique_ptr<ClipboardRadarNotifier> radar = std::make_unique<ClipboardRadarNotifier>(
-        monitor, previews.resolver(), [this]() -> QCoro::Task<> {
+        monitor, pending, [this]() -> QCoro::Task<> {
             ++persisted;
             co_return;
         });

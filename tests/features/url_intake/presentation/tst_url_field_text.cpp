@@ -1,5 +1,7 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/url_intake/domain/url_intake_rules.h"
+#include "clipboard_rig.h"
+#include "features/url_intake/presentation/clipboard_radar_findings.h"
 #include "features/url_intake/presentation/home_url_field_text.h"
 #include "home_road_fixture.h"
 #include "support/task_wait.h"
@@ -17,8 +19,13 @@ namespace {
 // The header over the controller's field, as the home screen builds them.
 struct SharedField {
     FakeRoad road;
+    ClipboardRig clipboard{std::make_shared<HomeUrlFieldText>(road.controller)};
     CommandBarHeaderModel header{std::make_shared<UrlIntakeRules>(),
-                                 std::make_shared<HomeUrlFieldText>(road.controller), nullptr, road.fixture.timers,
+                                 std::make_shared<HomeUrlFieldText>(road.controller),
+                                 std::make_shared<ClipboardRadarFindings>(clipboard.radar),
+                                 clipboard.paste,
+                                 nullptr,
+                                 road.fixture.timers,
                                  Brand::korvel};
 };
 
@@ -54,9 +61,11 @@ private Q_SLOTS:
     void theHeaderStartsFromTheFieldsText() {
         FakeRoad road;
         road.controller->setUrlText(u"https://www.tiktok.com/@a/video/2"_s);
+        ClipboardRig clipboard(std::make_shared<HomeUrlFieldText>(road.controller));
         const CommandBarHeaderModel header(std::make_shared<UrlIntakeRules>(),
-                                           std::make_shared<HomeUrlFieldText>(road.controller), nullptr,
-                                           road.fixture.timers, Brand::korvel);
+                                           std::make_shared<HomeUrlFieldText>(road.controller),
+                                           std::make_shared<ClipboardRadarFindings>(clipboard.radar), clipboard.paste,
+                                           nullptr, road.fixture.timers, Brand::korvel);
         QCOMPARE(header.urlText(), u"https://www.tiktok.com/@a/video/2"_s);
         QCOMPARE(header.badgePlatform(), u"tiktok"_s);
         QVERIFY(header.showsClearButton());

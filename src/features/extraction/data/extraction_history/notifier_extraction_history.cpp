@@ -13,6 +13,13 @@ QCoro::Task<void> addTo(std::shared_ptr<ExtractionHistoryNotifier> history, QStr
     }
 }
 
+QCoro::Task<void> rememberIn(std::shared_ptr<ExtractionHistoryNotifier> history, QString url) {
+    if (history) {
+        auto remembering = history->rememberClipboardUrl(std::move(url));
+        co_await std::move(remembering);
+    }
+}
+
 } // namespace
 
 NotifierExtractionHistory::NotifierExtractionHistory(std::weak_ptr<ExtractionHistoryNotifier> history)
@@ -20,6 +27,10 @@ NotifierExtractionHistory::NotifierExtractionHistory(std::weak_ptr<ExtractionHis
 
 QCoro::Task<void> NotifierExtractionHistory::add(QString url, VideoInfo info) {
     return addTo(m_history.lock(), std::move(url), std::move(info));
+}
+
+QCoro::Task<void> NotifierExtractionHistory::rememberClipboardUrl(QString url) {
+    return rememberIn(m_history.lock(), std::move(url));
 }
 
 } // namespace korvel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/extraction/data/extraction_history/extraction_history.h"
+#include "features/extraction/domain/history/extraction_history.h"
 
 #include <memory>
 
@@ -14,6 +14,7 @@ public:
     explicit NotifierExtractionHistory(std::weak_ptr<ExtractionHistoryNotifier> history);
 
     QCoro::Task<void> add(QString url, VideoInfo info) override;
+    QCoro::Task<void> rememberClipboardUrl(QString url) override;
 
 private:
     std::weak_ptr<ExtractionHistoryNotifier> m_history;

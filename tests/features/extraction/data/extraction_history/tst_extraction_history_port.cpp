@@ -3,7 +3,7 @@
 #include "extraction_history_test_ports.h"
 #include "features/extraction/data/extraction_cache/extraction_cache.h"
 #include "features/extraction/data/extraction_cache/extraction_cache_service.h"
-#include "features/extraction/data/extraction_history/extraction_history.h"
+#include "features/extraction/domain/history/extraction_history.h"
 #include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 #include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
 #include "features/extraction/data/extraction_history/extraction_history_providers.h"
@@ -71,6 +71,20 @@ private Q_SLOTS:
         waitTask(first->add(QStringLiteral("https://vimeo.com/3"), test::extractedClip(QStringLiteral("https://vimeo.com/3"))));
         QCOMPARE(urlsOf(*rig.container.readShared(extractionHistoryProvider)),
                  QStringList{QStringLiteral("https://vimeo.com/2")});
+    }
+
+    // A copied link is listed through the port at once; a port whose
+    // history is gone keeps nothing.
+    void copiedLinksAreListedThroughThePort() {
+        Rig rig;
+        const auto port = rig.container.readShared(extractionHistoryPortProvider);
+        waitTask(port->rememberClipboardUrl(QStringLiteral(" https://vimeo.com/4 ")));
+        QCOMPARE(urlsOf(*rig.container.readShared(extractionHistoryProvider)),
+                 QStringList{QStringLiteral("https://vimeo.com/4")});
+        rig.container.invalidate(extractionHistoryProvider);
+        rig.container.readShared(extractionHistoryProvider);
+        waitTask(port->rememberClipboardUrl(QStringLiteral("https://vimeo.com/5")));
+        QVERIFY(urlsOf(*rig.container.readShared(extractionHistoryProvider)).isEmpty());
     }
 
     void aMissingCollaboratorIsNamed_data() {

@@ -13,6 +13,8 @@ public:
     virtual ~ExtractionHistory() = default;
 
     virtual QCoro::Task<void> add(QString url, VideoInfo info) = 0;
+    // A link that came from the clipboard, listed before anything is extracted.
+    virtual QCoro::Task<void> rememberClipboardUrl(QString url) = 0;
 };
 
 } // namespace korvel
