@@ -15,7 +15,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/support/data/conversation_deleted_hooks.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 
 #include <QPointer>
 #include <QSet>
