@@ -29,10 +29,10 @@
 #include "features/following/wiring/following_providers.h"
 #include "features/following/presentation/subscription_poll_service.h"
 #include "features/incidents/data/incident_feed_notifier.h"
-#include "features/incidents/data/incident_providers.h"
+#include "features/incidents/domain/incident_providers.h"
 #include "features/incidents/data/incident_watcher.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "core/config/brand_config.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
-#include "features/conversion/data/conversion_providers.h"
+#include "features/conversion/domain/conversion_providers.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/network/backend_providers.h"

@@ -67,6 +67,7 @@
 #include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/player/data/mini_player_position_service.h"
+#include "features/player/domain/mini_player_position_provider.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/playback_state/player_screens.h"

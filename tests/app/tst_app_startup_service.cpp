@@ -16,8 +16,8 @@
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/crash_signals/wiring/crash_signals_providers.h"
-#include "features/support/data/support_providers.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
+#include "features/support/domain/support_providers.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

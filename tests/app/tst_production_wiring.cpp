@@ -12,7 +12,7 @@
 #include "core/services/providers/backend_client_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
-#include "features/conversion/data/conversion_providers.h"
+#include "features/conversion/domain/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/wiring/download_launcher_providers.h"

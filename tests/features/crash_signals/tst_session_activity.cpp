@@ -5,7 +5,7 @@
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "core/services/session/session_marker.h"
-#include "features/conversion/data/conversion_providers.h"
+#include "features/conversion/domain/conversion_providers.h"
 #include "features/crash_signals/domain/session_activity_rules.h"
 #include "features/crash_signals/wiring/crash_signal_hooks.h"
 #include "features/playback_state/playback_surface_session.h"

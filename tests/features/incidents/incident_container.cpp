@@ -11,9 +11,9 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/incidents/data/incident_feed_notifier.h"
-#include "features/incidents/data/incident_providers.h"
+#include "features/incidents/domain/incident_providers.h"
 #include "features/support/data/support_local_notifier.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 #include "support/task_wait.h"
 
 namespace korvel::test {

@@ -10,7 +10,7 @@
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 #include "incident_container.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

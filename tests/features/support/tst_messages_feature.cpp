@@ -8,7 +8,7 @@
 #include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/messages_server_notifier.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

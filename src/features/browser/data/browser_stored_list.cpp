@@ -1,7 +1,5 @@
 #include "features/browser/data/browser_stored_list.h"
 
-#include "core/providers/provider_container.h"
-#include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 
 #include <QJsonDocument>
@@ -54,17 +52,5 @@ BrowserBookmarkService::BrowserBookmarkService(std::shared_ptr<PreferenceStore> 
     : BrowserStoredList(std::move(preferences), QStringLiteral("browser_bookmarks_data"), parent)
 {
 }
-
-const Provider<ClearableBrowserList> browserHistoryListProvider(
-    QStringLiteral("browserHistoryListProvider"), [](ProviderRef& ref) {
-        return std::shared_ptr<ClearableBrowserList>(
-            std::make_shared<BrowserHistoryService>(ref.watchShared(sharedPreferencesProvider)));
-    });
-
-const Provider<ClearableBrowserList> browserBookmarkListProvider(
-    QStringLiteral("browserBookmarkListProvider"), [](ProviderRef& ref) {
-        return std::shared_ptr<ClearableBrowserList>(
-            std::make_shared<BrowserBookmarkService>(ref.watchShared(sharedPreferencesProvider)));
-    });
 
 } // namespace korvel

@@ -17,8 +17,8 @@ public:
     virtual QCoro::Task<bool> clearAll() = 0;
 };
 
-// The in-app browser's history and bookmarks (defined with the stored lists
-// in the browser's data folder).
+// The in-app browser's history and bookmarks (defined in the browser's
+// wiring, over the stored lists).
 extern const Provider<ClearableBrowserList> browserHistoryListProvider;
 extern const Provider<ClearableBrowserList> browserBookmarkListProvider;
 

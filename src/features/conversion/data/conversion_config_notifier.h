@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
 #include "features/conversion/domain/conversion_config.h"
 
@@ -17,7 +16,5 @@ public:
     }
     void replace(ConversionConfig config) { setState(std::move(config)); }
 };
-
-extern const Provider<ConversionConfigNotifier> conversionConfigProvider;
 
 } // namespace korvel

@@ -2,9 +2,9 @@
 
 #include "core/database/database_provider.h"
 #include "core/providers/current_value.h"
-#include "features/conversion/data/conversion_providers.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/domain/conversion_job.h"
+#include "features/conversion/domain/conversion_providers.h"
 #include "features/conversion/studio/studio_output_dir.h"
 #include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_conversions.h"

@@ -5,8 +5,8 @@
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/session/session_marker.h"
-#include "features/conversion/data/conversion_providers.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
+#include "features/conversion/domain/conversion_providers.h"
 #include "features/crash_signals/domain/session_activity_rules.h"
 #include "features/crash_signals/domain/startup_interruption_tracker.h"
 #include "features/crash_signals/wiring/crash_signals_providers.h"
@@ -15,7 +15,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/support/data/conversation_deleted_hooks.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 
 #include <QPointer>
 #include <QSet>

@@ -12,7 +12,7 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/support/data/support_crash_signal_lines.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 
 namespace korvel {
 

@@ -6,11 +6,11 @@
 #include "core/services/web_view/web_view_providers.h"
 #include "features/incidents/data/failure_advice_notifier.h"
 #include "features/incidents/data/incident_feed_notifier.h"
-#include "features/incidents/data/incident_providers.h"
 #include "features/incidents/data/incident_rows.h"
+#include "features/incidents/domain/incident_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/support/data/support_local_notifier.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 
 #include <algorithm>
 

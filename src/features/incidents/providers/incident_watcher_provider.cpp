@@ -21,14 +21,14 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/incidents/data/failure_advice_notifier.h"
 #include "features/incidents/data/incident_feed_notifier.h"
-#include "features/incidents/data/incident_providers.h"
 #include "features/incidents/data/incident_rows.h"
 #include "features/incidents/data/incident_watcher.h"
+#include "features/incidents/domain/incident_providers.h"
 #include "features/incidents/providers/download_retry_wait.h"
 #include "features/incidents/providers/incident_fix_desktop.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 
 namespace korvel {
 

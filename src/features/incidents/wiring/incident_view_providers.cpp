@@ -8,10 +8,10 @@
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/incidents/data/failure_advice_notifier.h"
 #include "features/incidents/data/incident_feed_notifier.h"
-#include "features/incidents/data/incident_providers.h"
 #include "features/incidents/data/incident_rows.h"
 #include "features/incidents/data/incident_seen_recorder.h"
 #include "features/incidents/data/incident_watcher.h"
+#include "features/incidents/domain/incident_providers.h"
 #include "features/incidents/presentation/failure_advice_model.h"
 #include "features/incidents/presentation/incident_actions.h"
 #include "features/incidents/presentation/incident_texts.h"
@@ -20,7 +20,7 @@
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 
 namespace korvel {
 

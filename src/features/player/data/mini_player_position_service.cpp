@@ -1,7 +1,5 @@
 #include "features/player/data/mini_player_position_service.h"
 
-#include "core/providers/provider_container.h"
-#include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 
 #include <cmath>
@@ -68,10 +66,5 @@ QCoro::Task<> MiniPlayerPositionService::saveSize(QSizeF size)
 {
     return savePreferencePair(m_preferences, sizeWidthKey, size.width(), sizeHeightKey, size.height());
 }
-
-const Provider<MiniPlayerPositionService>
-    miniPlayerPositionServiceProvider(QStringLiteral("miniPlayerPositionServiceProvider"), [](ProviderRef& ref) {
-        return std::make_shared<MiniPlayerPositionService>(ref.watchShared(sharedPreferencesProvider));
-    });
 
 } // namespace korvel

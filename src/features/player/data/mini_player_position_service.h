@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/provider.h"
 #include "features/player/domain/mini_player_positions.h"
 
 #include <memory>
@@ -22,7 +21,5 @@ public:
 private:
     std::shared_ptr<PreferenceStore> m_preferences;
 };
-
-extern const Provider<MiniPlayerPositionService> miniPlayerPositionServiceProvider;
 
 } // namespace korvel

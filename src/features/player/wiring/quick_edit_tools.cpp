@@ -5,7 +5,7 @@
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "features/conversion/data/conversion_config_notifier.h"
-#include "features/conversion/data/conversion_providers.h"
+#include "features/conversion/domain/conversion_providers.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
 
 #include <QTimer>

@@ -12,7 +12,7 @@
 #include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_local_notifier.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 
 #include <QCoreApplication>
 

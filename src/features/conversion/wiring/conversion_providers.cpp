@@ -1,4 +1,4 @@
-#include "features/conversion/data/conversion_providers.h"
+#include "features/conversion/domain/conversion_providers.h"
 
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_providers.h"
@@ -9,9 +9,9 @@
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/conversion/data/conversion_config_notifier.h"
-#include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/data/conversion_datasource.h"
 #include "features/conversion/data/conversion_process_runner.h"
+#include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/data/conversion_repository_impl.h"
 #include "features/conversion/data/hw_encoder_probe.h"
 #include "features/conversion/data/probe_media_use_case.h"

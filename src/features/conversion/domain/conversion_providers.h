@@ -7,6 +7,7 @@
 
 namespace korvel {
 
+class ConversionConfigNotifier;
 class ConversionQueueNotifier;
 class ConversionRepository;
 class ProbeMediaUseCase;
@@ -18,6 +19,8 @@ struct ConversionNotices {
 };
 
 extern const Provider<ConversionNotices> conversionNoticesProvider;
+// The process-wide conversion configuration the player's quick edits build.
+extern const Provider<ConversionConfigNotifier> conversionConfigProvider;
 extern const Provider<ConversionRepository> conversionRepositoryProvider;
 extern const Provider<ConversionQueueNotifier> conversionQueueProvider;
 extern const Provider<ProbeMediaUseCase> probeMediaUseCaseProvider;

@@ -1,4 +1,4 @@
-#include "features/incidents/data/incident_providers.h"
+#include "features/incidents/domain/incident_providers.h"
 
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -7,7 +7,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/support/data/messages_server_notifier.h"
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "features/support/data/support_providers.h"
+#include "features/support/domain/support_providers.h"
 
 #include "core/config/brand_config.h"
 #include "core/navigation/navigation_constants.h"

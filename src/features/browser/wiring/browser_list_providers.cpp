@@ -1,0 +1,21 @@
+#include "features/browser/domain/clearable_browser_list.h"
+
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "features/browser/data/browser_stored_list.h"
+
+namespace korvel {
+
+const Provider<ClearableBrowserList> browserHistoryListProvider(
+    QStringLiteral("browserHistoryListProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<ClearableBrowserList>(
+            std::make_shared<BrowserHistoryService>(ref.watchShared(sharedPreferencesProvider)));
+    });
+
+const Provider<ClearableBrowserList> browserBookmarkListProvider(
+    QStringLiteral("browserBookmarkListProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<ClearableBrowserList>(
+            std::make_shared<BrowserBookmarkService>(ref.watchShared(sharedPreferencesProvider)));
+    });
+
+} // namespace korvel
