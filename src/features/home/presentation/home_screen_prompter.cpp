@@ -4,7 +4,6 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/hook_task.h"
 #include "core/utils/required_port.h"
-#include "core/utils/url/platform_detector.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
 
 namespace korvel {
@@ -109,16 +108,6 @@ QCoro::Task<> HomeScreenPrompter::showSourceSearchDialog(QString url, std::optio
 {
     return openSourcePicker({SourcePickerRequest::Surface::search, std::move(url), std::move(profile), std::move(accept),
                              std::move(initialResult)});
-}
-
-QCoro::Task<bool> HomeScreenPrompter::signInToYouTube(std::weak_ptr<HomeScreenPrompter> prompter)
-{
-    const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(VideoPlatform::youtube);
-    const std::shared_ptr<HomeScreenPrompter> live = prompter.lock();
-    if (!live || !loginUrl)
-        co_return false;
-    auto signingIn = live->showPlatformLoginDialog(VideoPlatform::youtube, *loginUrl, false);
-    co_return co_await std::move(signingIn);
 }
 
 QCoro::Task<bool> HomeScreenPrompter::showPlatformLoginDialog(VideoPlatform platform, QString loginUrl,

@@ -95,9 +95,6 @@ public:
     QCoro::Task<std::optional<TikTokDownloadOptions>> showTikTokDownloadProfileDialog(std::optional<QString> url);
     void setTikTokDialogOpener(TikTokDialogOpener opener) { m_tiktokDialog = std::move(opener); }
     void setSaveFolderChooser(SaveFolderChooser chooser) { m_saveFolderChooser = std::move(chooser); }
-    // YouTube's sign-in page through the sign-in dialog; false when the
-    // prompter is gone or YouTube has no sign-in page.
-    static QCoro::Task<bool> signInToYouTube(std::weak_ptr<HomeScreenPrompter> prompter);
 
     // The window's snack bar; none while there is no window.
     AppSnackBar* snackBar() const { return m_snackBars->snackBar(); }

@@ -65,6 +65,7 @@
 #include "features/home/presentation/execution_cancel_dialog.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
+#include "features/extraction/domain/history/extraction_history_list.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/home/presentation/home_execution_bindings.h"
 #include "features/home/presentation/home_execution_dialog.h"
@@ -79,9 +80,7 @@
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_drawer_intake.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
-#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 #include "features/downloads/presentation/pending_extraction_history_providers.h"
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_store.h"
 #include "features/home/presentation/home_list_feed.h"
@@ -105,7 +104,6 @@
 #include "features/url_intake/presentation/home_header_field_services.h"
 #include "features/url_intake/domain/url_intake_rules.h"
 #include "features/url_intake/presentation/home_url_field_text.h"
-#include "features/url_intake/wiring/url_intake_providers.h"
 
 #include <QClipboard>
 #include <QStandardPaths>
@@ -551,7 +549,7 @@ void HomeScreenState::wireHistoryDrawer(ProviderContainer& container)
     callbacks.openWithOptions = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry, true); };
     callbacks.download = [this](const QList<VideoInfo>& entries) { downloadClipboardHistoryItems(entries); };
     callbacks.close = [this] { Q_EMIT closeHistoryDrawerRequested(); };
-    const auto history = container.readShared(extractionHistoryProvider);
+    const auto history = container.readShared(extractionHistoryListProvider);
     const auto keep = container.readShared(pendingClipboardKeepAfterDownloadProvider);
     m_historyDrawer = std::make_unique<ExtractionHistoryDrawerModel>(
         std::make_shared<NotifierHistoryDrawerStore>(history, keep, m_settings), std::move(callbacks));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/provider.h"
 #include "features/url_intake/domain/url_field_paste.h"
 
 #include <QCoroTask>
@@ -46,5 +47,10 @@ private:
     std::shared_ptr<ExtractionHistory> m_history;
     std::optional<QString> m_lastApplied;
 };
+
+// The clipboard's text into the home download controller's URL field, for
+// the header's paste and the home screen's clipboard checks; defined with the
+// intake's other providers.
+extern const Provider<ClipboardPaste> clipboardPasteProvider;
 
 } // namespace korvel

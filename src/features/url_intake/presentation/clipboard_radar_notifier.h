@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/url_intake/domain/preview_resolver.h"
@@ -88,5 +89,9 @@ private:
     bool m_isShutDown = false;
     quint64 m_generation = 0;
 };
+
+// Follows the setting "settings_auto_clipboard_detection" and previews copied
+// media URLs; defined with the intake's other providers.
+extern const Provider<ClipboardRadarNotifier> clipboardRadarProvider;
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/provider.h"
 #include "features/url_intake/domain/batch_download_plan.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/downloads/presentation/extraction_notifier.h"
@@ -196,5 +197,9 @@ private:
     HomeSignInRecovery m_signIn;
     std::unique_ptr<ExecutionAcceptanceNotices> m_executionNotices;
 };
+
+// The home screen's download flows; lives as long as the container. Defined
+// with the intake's other providers.
+extern const Provider<HomeDownloadController> homeDownloadControllerProvider;
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/provider.h"
 #include "core/errors/result.h"
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
@@ -78,5 +79,8 @@ Q_SIGNALS:
 private:
     std::optional<QString> m_message;
 };
+
+// The message under the URL field; defined with the intake's other providers.
+extern const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider;
 
 } // namespace korvel

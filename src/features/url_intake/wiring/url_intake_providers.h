@@ -1,6 +1,10 @@
 #pragma once
 
 #include "core/providers/provider.h"
+#include "features/url_intake/presentation/clipboard_paste.h"
+#include "features/url_intake/presentation/clipboard_radar_notifier.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 
 #include <QCoroTask>
 #include <functional>
@@ -8,16 +12,12 @@
 namespace korvel {
 
 class ClipboardMonitorService;
-class ClipboardPaste;
 class ClipboardPreviewCoordinator;
-class ClipboardRadarNotifier;
 class ClipboardTextReader;
 class DownloadRoad;
-class HomeDownloadController;
 class HomeDownloadPrompter;
 class TikTokDownloadProfileNotifier;
 class TikTokDownloadProfileRepository;
-class UrlFieldErrorNotifier;
 
 // What the home flows show and ask: the home screen's own view, linked in
 // by home's wiring; a process without it answers every dialog as dismissed.
@@ -25,10 +25,6 @@ extern const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider;
 // The download road every start goes through, the URL field's and the
 // durable executions'; lives as long as the container.
 extern const Provider<DownloadRoad> downloadRoadProvider;
-// The home screen's download flows; lives as long as the container.
-extern const Provider<HomeDownloadController> homeDownloadControllerProvider;
-// The message under the URL field.
-extern const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider;
 
 // The remembered TikTok outputs in the preference store, and the profile
 // automatic starts of a TikTok post take.
@@ -43,10 +39,5 @@ extern const Provider<ClipboardMonitorService> clipboardMonitorServiceProvider;
 // Light previews of URLs; until a preview service is bound a preview carries
 // the site and no fetched metadata.
 extern const Provider<ClipboardPreviewCoordinator> clipboardPreviewCoordinatorProvider;
-// Follows the setting "settings_auto_clipboard_detection" and previews copied media URLs.
-extern const Provider<ClipboardRadarNotifier> clipboardRadarProvider;
-// The clipboard's text into the home download controller's URL field, for
-// the header's paste and the home screen's clipboard checks.
-extern const Provider<ClipboardPaste> clipboardPasteProvider;
 
 } // namespace korvel

@@ -26,7 +26,7 @@ public:
                               std::shared_ptr<ExtractionDiskCache> diskCache,
                               std::shared_ptr<ExtractionHistoryLog> log, QObject* parent = nullptr);
 
-    QCoro::Task<> ensureInitialized();
+    QCoro::Task<> ensureInitialized() override;
     QCoro::Task<> addExtraction(QString url, VideoInfo info);
     QCoro::Task<std::optional<VideoInfo>> getCachedAsync(QString url);
     QCoro::Task<> rememberClipboardUrl(QString url);

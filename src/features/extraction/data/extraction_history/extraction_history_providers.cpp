@@ -91,4 +91,8 @@ const Provider<ExtractionHistoryNotifier>
             std::make_shared<AppExtractionHistoryLog>());
     });
 
+const Provider<ExtractionHistoryList> extractionHistoryListProvider(
+    QStringLiteral("extractionHistoryListProvider"),
+    [](ProviderRef& ref) -> std::shared_ptr<ExtractionHistoryList> { return ref.watchShared(extractionHistoryProvider); });
+
 } // namespace korvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
 #include "features/extraction/domain/history/cache_entry.h"
 
@@ -24,10 +25,17 @@ class ExtractionHistoryList : public StateNotifier<ExtractionHistoryState> {
 public:
     using StateNotifier::StateNotifier;
 
+    // Loads the stored history once; later calls end at once.
+    virtual QCoro::Task<> ensureInitialized() = 0;
+
     // Keeps the entry of the URL in the list once it has been downloaded.
     virtual QCoro::Task<> keepItemAfterDownload(QString url) = 0;
     // Answers whether any entry went.
     virtual QCoro::Task<bool> removeItems(QStringList urls) = 0;
 };
+
+// The extraction history as the screens list and edit it; the same object
+// as the history's own provider, defined beside it.
+extern const Provider<ExtractionHistoryList> extractionHistoryListProvider;
 
 } // namespace korvel
