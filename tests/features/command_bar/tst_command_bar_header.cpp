@@ -367,7 +367,7 @@ private Q_SLOTS:
         settledShot(QStringLiteral("header-idle-"));
 
         // Tab reaches the paste pill; Enter pastes.
-        QSignalSpy paste(m_header.get(), &CommandBarHeaderModel::pasteRequested);
+        const int pastesBefore = m_paste->asked;
         auto* field = findNamed<QQuickItem>(*view, QStringLiteral("home-url-field"));
         QVERIFY(field);
         field->forceActiveFocus();
@@ -376,7 +376,7 @@ private Q_SLOTS:
         auto* pill = findNamed<QQuickItem>(*view, QStringLiteral("home-paste-pill"));
         QTRY_VERIFY(pill->hasActiveFocus());
         QTest::keyClick(view.get(), Qt::Key_Return);
-        QCOMPARE(paste.size(), 1);
+        QCOMPARE(m_paste->asked, pastesBefore + 1);
 
         // A pasted URL: the clear button, the badge, the start label; Enter submits.
         QSignalSpy download(m_header.get(), &CommandBarHeaderModel::downloadRequested);

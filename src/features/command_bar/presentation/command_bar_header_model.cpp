@@ -317,7 +317,6 @@ void CommandBarHeaderModel::clearInput()
 
 void CommandBarHeaderModel::paste()
 {
-    Q_EMIT pasteRequested();
     detach(m_paste->paste(Lifetime(this)), this);
 }
 

@@ -164,7 +164,6 @@ Q_SIGNALS:
     void focusFieldRequested(bool focused);
 
     void downloadRequested();
-    void pasteRequested();
     void toggleHistoryRequested();
     void batchRequested();
     void openInBrowserRequested();
