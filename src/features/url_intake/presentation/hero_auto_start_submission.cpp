@@ -1,7 +1,6 @@
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
 
 #include "features/download_runtime/domain/runtime/download_archive_service.h"
-#include "features/url_intake/domain/url_classifier_service.h"
 
 #include <QRegularExpression>
 
@@ -9,8 +8,8 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-std::optional<QString> youTubeVideoIdForUrl(const QString& url) {
-    if (UrlClassifierService::defaultDetectPlatform(url) != VideoPlatform::youtube) {
+std::optional<QString> youTubeVideoIdForUrl(const QString& url, VideoPlatform platform) {
+    if (platform != VideoPlatform::youtube) {
         return std::nullopt;
     }
     static const QRegularExpression shape(u"^[A-Za-z0-9_-]{11}$"_s);
@@ -25,7 +24,7 @@ heroAutoStartSubmission(const QString& link, const SourceInputHint& hint, const 
         return std::nullopt;
     }
     QString url = link;
-    const std::optional<QString> videoId = youTubeVideoIdForUrl(url);
+    const std::optional<QString> videoId = youTubeVideoIdForUrl(url, hint.platform);
     if (videoId) {
         url = u"https://www.youtube.com/watch?v="_s + *videoId;
     }

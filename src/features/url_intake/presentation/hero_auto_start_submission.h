@@ -13,7 +13,7 @@ std::optional<SourceBrowseDownloadSubmission>
 heroAutoStartSubmission(const QString& link, const SourceInputHint& hint, const QString& downloadPath,
                         const ActivePresetState& activePreset, TikTokDownloadOptions tiktokOptions = {});
 
-// The 11-character id of a YouTube video URL, else none.
-std::optional<QString> youTubeVideoIdForUrl(const QString& url);
+// The 11-character id of a URL whose classification found YouTube, else none.
+std::optional<QString> youTubeVideoIdForUrl(const QString& url, VideoPlatform platform);
 
 } // namespace korvel
