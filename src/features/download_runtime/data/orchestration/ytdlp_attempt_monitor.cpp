@@ -4,16 +4,13 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
-#include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
-#include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/live_start_records.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
 #include "features/download_model/domain/services/delivered_audio_bitrates.h"
-#include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <cmath>
 
@@ -82,12 +79,12 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
     out.callerRetiresWorkspace = true;
     out.url = plan.url;
     out.outputFolder = r.savePath;
-    out.outputTemplate = YtdlpOutputNaming::outputTemplateFor(m_context.outputFilename, r.filenameTemplate);
+    out.outputTemplate = m_context.outputTemplate;
     out.cookiesFile = r.cookiesFile;
     out.cookiesFromBrowser = m_context.cookies.browser;
     out.contentBlind = vault();
     out.requireProcessTreeContainment = r.requireProcessTreeContainment;
-    applyStoredRunOptions(out, YtDlpDownloadLaunch::executionPlanFor(r, plan));
+    applyStoredRunOptions(out, m_context.executionPlan);
     std::weak_ptr<YtDlpAttemptMonitor> weak = weak_from_this();
     out.onWorkspace = [weak](QString folder) -> QCoro::Task<> {
         auto self = weak.lock();
@@ -134,7 +131,7 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
 QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::runAttempt() {
     auto self = shared_from_this();
     Attempt attempt;
-    attempt.guard.budget = postProcessingBudgetFor(false, std::nullopt);
+    attempt.guard.budget = m_context.initialPostProcessingBudget;
     m_counts.knownTotal = 0;
     auto stream = m_services.engine->downloadWithProgress(engineRequest());
     auto following = followEvents(attempt, *stream);
@@ -237,15 +234,20 @@ QCoro::Task<> YtDlpAttemptMonitor::onProgress(Attempt& attempt, const YtDlpProgr
 
 std::chrono::seconds YtDlpAttemptMonitor::postProcessingBudgetFor(bool recodeOutputPhase,
                                                                   std::optional<qint64> mergeBytes) const {
+    return postProcessingBudgetFor(m_context, recodeOutputPhase, mergeBytes);
+}
+
+std::chrono::seconds YtDlpAttemptMonitor::postProcessingBudgetFor(const YtDlpRunContext& context,
+                                                                  bool recodeOutputPhase,
+                                                                  std::optional<qint64> mergeBytes) {
     const std::optional<QString> recodeTarget =
-        recodeOutputPhase ? std::optional<QString>(QStringLiteral("output")) : m_context.plan.recodeVideo;
-    const auto height = QualityResolutionParser::parseHeight(m_context.plan.qualityLabel);
+        recodeOutputPhase ? std::optional<QString>(QStringLiteral("output")) : context.plan.recodeVideo;
     std::optional<std::chrono::seconds> duration;
-    if (m_context.requestedDurationSeconds) {
-        duration = std::chrono::seconds(*m_context.requestedDurationSeconds);
+    if (context.requestedDurationSeconds) {
+        duration = std::chrono::seconds(*context.requestedDurationSeconds);
     }
-    return PostProcessingBudget::resolvePostProcessingTimeout(m_context.extractAudio(), mergeBytes,
-                                                              recodeTarget, height, duration);
+    return PostProcessingBudget::resolvePostProcessingTimeout(context.extractAudio(), mergeBytes,
+                                                              recodeTarget, context.videoHeight, duration);
 }
 
 void YtDlpAttemptMonitor::onWatchdogTimeout(Attempt& attempt) {

@@ -7,6 +7,7 @@
 #include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/services/container_planner.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
@@ -217,7 +218,8 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
     row.chaptersJson = plan.chaptersJson;
     row.sectionStartMs = wholeMilliseconds(request.sectionStartTime);
     row.sectionEndMs = wholeMilliseconds(request.sectionEndTime);
-    row.executionPlanJson = YtDlpDownloadLaunch::executionPlanFor(request, plan).toJsonString();
+    RetryDownloadPlan executionPlan = YtDlpDownloadLaunch::executionPlanFor(request, plan);
+    row.executionPlanJson = executionPlan.toJsonString();
     row.browserIntentId = request.browserIntentId;
     row.vaultReservationId = request.vaultReservationId;
     row.sourceIdentity = request.sourceIdentity;
@@ -250,11 +252,16 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
     context.request = std::move(request);
     context.plan = std::move(plan);
     context.row = *created;
+    context.outputTemplate = YtdlpOutputNaming::outputTemplateFor(filename, context.request.filenameTemplate);
     context.outputFilename = filename;
     context.platform = platform;
     context.cookies = std::move(cookies);
     context.requestedDurationSeconds = requestedSeconds;
     context.startedAt = startedAt;
+    context.executionPlan = std::move(executionPlan);
+    context.videoHeight = QualityResolutionParser::parseHeight(context.plan.qualityLabel);
+    context.initialPostProcessingBudget =
+        YtDlpAttemptMonitor::postProcessingBudgetFor(context, false, std::nullopt);
     auto monitor = std::make_shared<YtDlpAttemptMonitor>(services, std::move(context));
     detach(monitor->monitorDownload(), nullptr);
     co_return Result<DownloadEntity>::success(*created);

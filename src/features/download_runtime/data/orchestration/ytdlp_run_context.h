@@ -3,10 +3,12 @@
 #include "core/platform/clock.h"
 #include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/download_model/domain/entities/start_download_request.h"
 #include "features/ytdlp/domain/ytdlp_format_planning.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 
+#include <chrono>
 #include <optional>
 
 namespace korvel {
@@ -37,6 +39,15 @@ struct YtDlpRunContext {
     CookieBrowserChoice cookies;
     // The requested duration in whole seconds.
     std::optional<qint64> requestedDurationSeconds;
+    // Facts of the launch that no attempt changes, worked out once: the
+    // execution plan the row stores (its stored options go to every
+    // attempt), yt-dlp's output template, the height of the quality label
+    // and the post-processing budget an attempt starts with, before any
+    // merge size is known.
+    RetryDownloadPlan executionPlan;
+    QString outputTemplate;
+    std::optional<int> videoHeight;
+    std::chrono::seconds initialPostProcessingBudget{0};
     std::optional<YouTubeLaunchState> youtube;
     // When the launch started: files older than this belong to earlier runs.
     Instant startedAt{};

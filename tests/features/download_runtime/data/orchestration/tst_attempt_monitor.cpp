@@ -450,6 +450,52 @@ private Q_SLOTS:
         QCOMPARE(reasons, (QStringList{"initial", "locator_refresh", "hls_fallback"}));
     }
 
+    // What the launch works out once reaches every attempt of the run alike:
+    // the output template and the options of the plan the row stores.
+    void everyAttemptGetsTheLaunchFacts_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("filenameTemplate");
+        QTest::addColumn<QString>("outputTemplate");
+        QTest::newRow("default template") << "Title" << "%(title)s.%(ext)s"
+                                          << "Title [720p].%(ext)s";
+        QTest::newRow("percent in the title") << "100% Title" << "%(title)s.%(ext)s"
+                                              << "100%% Title [720p].%(ext)s";
+        QTest::newRow("own template") << "Title" << "%(uploader)s - %(title)s.%(ext)s"
+                                      << "%(uploader)s - %(title)s.%(ext)s";
+    }
+    void everyAttemptGetsTheLaunchFacts() {
+        QFETCH(QString, title);
+        QFETCH(QString, filenameTemplate);
+        QFETCH(QString, outputTemplate);
+        Scripted s;
+        const QString workspace = QDir(s.run.dir.path()).filePath(QStringLiteral("ws"));
+        // The delivered file has its own name, so the planned name stays free.
+        s.engine->scripts << youtubeHlsFallbackScripts(workspace,
+                                                       s.writeOutput(QStringLiteral("delivered.mp4")));
+        auto request =
+            clipRequest(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"), s.run.saveFolder);
+        request.videoInfo.title = title;
+        request.filenameTemplate = filenameTemplate;
+        request.subtitlesEnabled = true;
+        request.subtitlesLanguages = {QStringLiteral("de"), QStringLiteral("fr")};
+        request.speedLimitBytes = 65536;
+        const auto created = s.start(std::move(request), s.run.dependencies());
+        QVERIFY(created.id > 0);
+        s.settled(created.id);
+        const auto plan = RetryDownloadPlan::tryFromJsonString(s.run.row(created.id).executionPlanJson);
+        QVERIFY(plan);
+        const auto& requests = s.engine->requests;
+        QCOMPARE(requests.size(), 3);
+        for (const auto& sent : requests) {
+            QCOMPARE(sent.outputTemplate, outputTemplate);
+            QCOMPARE(sent.subtitles.enabled, plan->subtitlesEnabled);
+            QCOMPARE(sent.subtitles.languages, plan->subtitlesLanguages);
+            QCOMPARE(sent.options.speedLimitBytes, plan->speedLimitBytes);
+        }
+        QCOMPARE(plan->subtitlesLanguages, (QStringList{"de", "fr"}));
+        QCOMPARE(plan->speedLimitBytes, std::optional<qint64>(65536));
+    }
+
     // A live download tells the source executions of its first bytes once
     // and hands back a stream whose start was deferred; a stream they do
     // not take back fails its row.
