@@ -131,7 +131,7 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
 QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::runAttempt() {
     auto self = shared_from_this();
     Attempt attempt;
-    attempt.guard.budget = m_context.initialPostProcessingBudget;
+    attempt.guard.budget = postProcessingBudgetFor(false, std::nullopt);
     m_counts.knownTotal = 0;
     auto stream = m_services.engine->downloadWithProgress(engineRequest());
     auto following = followEvents(attempt, *stream);
@@ -234,20 +234,14 @@ QCoro::Task<> YtDlpAttemptMonitor::onProgress(Attempt& attempt, const YtDlpProgr
 
 std::chrono::seconds YtDlpAttemptMonitor::postProcessingBudgetFor(bool recodeOutputPhase,
                                                                   std::optional<qint64> mergeBytes) const {
-    return postProcessingBudgetFor(m_context, recodeOutputPhase, mergeBytes);
-}
-
-std::chrono::seconds YtDlpAttemptMonitor::postProcessingBudgetFor(const YtDlpRunContext& context,
-                                                                  bool recodeOutputPhase,
-                                                                  std::optional<qint64> mergeBytes) {
     const std::optional<QString> recodeTarget =
-        recodeOutputPhase ? std::optional<QString>(QStringLiteral("output")) : context.plan.recodeVideo;
+        recodeOutputPhase ? std::optional<QString>(QStringLiteral("output")) : m_context.plan.recodeVideo;
     std::optional<std::chrono::seconds> duration;
-    if (context.requestedDurationSeconds) {
-        duration = std::chrono::seconds(*context.requestedDurationSeconds);
+    if (m_context.requestedDurationSeconds) {
+        duration = std::chrono::seconds(*m_context.requestedDurationSeconds);
     }
-    return PostProcessingBudget::resolvePostProcessingTimeout(context.extractAudio(), mergeBytes,
-                                                              recodeTarget, context.videoHeight, duration);
+    return PostProcessingBudget::resolvePostProcessingTimeout(m_context.extractAudio(), mergeBytes,
+                                                              recodeTarget, m_context.videoHeight, duration);
 }
 
 void YtDlpAttemptMonitor::onWatchdogTimeout(Attempt& attempt) {

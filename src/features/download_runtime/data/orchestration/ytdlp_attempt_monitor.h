@@ -49,11 +49,6 @@ public:
     QCoro::Task<> monitorDownload();
 
     static QString formatSpeed(std::optional<double> bytesPerSecond);
-    // The post-processing budget of a phase of a run; the launch takes the
-    // one an attempt starts with (no recode of the output, no merge size yet).
-    static std::chrono::seconds postProcessingBudgetFor(const YtDlpRunContext& context,
-                                                        bool recodeOutputPhase,
-                                                        std::optional<qint64> mergeBytes);
 
 private:
     // State of one attempt, created afresh each time.

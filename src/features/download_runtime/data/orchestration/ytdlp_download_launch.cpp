@@ -260,8 +260,6 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
     context.startedAt = startedAt;
     context.executionPlan = std::move(executionPlan);
     context.videoHeight = QualityResolutionParser::parseHeight(context.plan.qualityLabel);
-    context.initialPostProcessingBudget =
-        YtDlpAttemptMonitor::postProcessingBudgetFor(context, false, std::nullopt);
     auto monitor = std::make_shared<YtDlpAttemptMonitor>(services, std::move(context));
     detach(monitor->monitorDownload(), nullptr);
     co_return Result<DownloadEntity>::success(*created);

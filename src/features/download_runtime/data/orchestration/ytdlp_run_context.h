@@ -8,7 +8,6 @@
 #include "features/ytdlp/domain/ytdlp_format_planning.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 
-#include <chrono>
 #include <optional>
 
 namespace korvel {
@@ -41,13 +40,10 @@ struct YtDlpRunContext {
     std::optional<qint64> requestedDurationSeconds;
     // Facts of the launch that no attempt changes, worked out once: the
     // execution plan the row stores (its stored options go to every
-    // attempt), yt-dlp's output template, the height of the quality label
-    // and the post-processing budget an attempt starts with, before any
-    // merge size is known.
+    // attempt), yt-dlp's output template and the height of the quality label.
     RetryDownloadPlan executionPlan;
     QString outputTemplate;
     std::optional<int> videoHeight;
-    std::chrono::seconds initialPostProcessingBudget{0};
     std::optional<YouTubeLaunchState> youtube;
     // When the launch started: files older than this belong to earlier runs.
     Instant startedAt{};
