@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -49,6 +52,18 @@ Processed processJournalled(const QString& workspace, const QString& destination
             processed.recovery = co_await c->recover(destination);
         }));
     return processed;
+}
+
+// Whether a fresh run could take the workspace's checkpoint lock now.
+bool checkpointLockIsFree(const QString& workspace) {
+    const QByteArray lock = QFile::encodeName(
+        QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder + QStringLiteral("/.lock")));
+    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
 }
 
 } // namespace
@@ -153,6 +168,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 60'000);
         ::kill(pid_t(crashing.processId()), SIGKILL);
         QVERIFY(crashing.waitForFinished(30'000));
+        // The crashed run was starting its probes beside ffmpeg; a probe forked
+        // but not yet started shares the run's descriptors, the lock's among
+        // them, until it starts or dies of its parent's death.
+        QTRY_VERIFY_WITH_TIMEOUT(checkpointLockIsFree(workspace.path()), 30'000);
 
         // A fresh run: the lease is free, the half-written output is scratch.
         MediaRecovery recovered = MediaRecovery::invalid;

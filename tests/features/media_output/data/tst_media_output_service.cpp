@@ -971,7 +971,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("container");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("refusal");
-        for (const QString container : {QStringLiteral("mp4"), QStringLiteral("mkv")}) {
+        for (const QString& container : {QStringLiteral("mp4"), QStringLiteral("mkv")}) {
             QTest::addRow("%s: the audio lost", qPrintable(container))
                 << container << QStringLiteral("-i {v} -i {a} -map 0:v -c copy")
                 << QStringLiteral("Output lost or added streams");
