@@ -1,5 +1,8 @@
+#include "features/extraction/domain/history/pending_extraction_history_list.h"
+#include "features/option_sheets/presentation/extraction_history_drawer_downloads.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
 #include "support/english_translations.h"
+#include "support/missing_port.h"
 #include "support/quick_scene.h"
 #include "support/shot_rows.h"
 #include "support/task_wait.h"
@@ -36,6 +39,41 @@ public:
     void toggleClipboardDetection() override { detection = !detection; }
 };
 
+// A pending history the test publishes to.
+class FakePending final : public PendingExtractionHistoryList {
+public:
+    void publish(const QList<VideoInfo>& infos) {
+        PendingExtractionHistoryState next{{}, state().revision + 1};
+        for (const VideoInfo& info : infos) {
+            CacheEntry entry;
+            entry.videoInfo = info;
+            next.entries << entry;
+        }
+        setState(std::move(next));
+    }
+};
+
+// What the drawer hands to its host, one line each; a hand-over is also
+// noted among the store's calls, so the order of the two shows.
+class FakeHost final : public ExtractionHistoryDrawerDownloads {
+public:
+    FakeHost(QStringList& handed, QStringList& storeCalls)
+        : m_handed(handed)
+        , m_storeCalls(storeCalls) {}
+    void openWithOptions(const VideoInfo& info) override { m_handed << QStringLiteral("options ") + info.url; }
+    void download(const QList<VideoInfo>& infos) override {
+        QStringList urls;
+        for (const VideoInfo& info : infos)
+            urls << info.url;
+        m_handed << QStringLiteral("download ") + urls.join(QLatin1Char(','));
+        m_storeCalls << QStringLiteral("handed over");
+    }
+
+private:
+    QStringList& m_handed;
+    QStringList& m_storeCalls;
+};
+
 VideoInfo entry(const QString& url, const QString& title = QStringLiteral("Clip")) {
     VideoInfo info;
     info.url = url;
@@ -50,6 +88,7 @@ const QString list = QStringLiteral("https://www.youtube.com/playlist?list=PL1")
 const QString channel = QStringLiteral("https://www.youtube.com/@someone");
 
 struct Drawer {
+    std::shared_ptr<FakePending> pending = std::make_shared<FakePending>();
     std::shared_ptr<FakeStore> store = std::make_shared<FakeStore>();
     QStringList handed;
     std::unique_ptr<ExtractionHistoryDrawerModel> model;
@@ -57,17 +96,10 @@ struct Drawer {
     QQuickItem* drawer = nullptr;
 
     explicit Drawer(bool dark = false) {
-        ExtractionHistoryDrawerModel::Callbacks callbacks;
-        callbacks.openWithOptions = [this](const VideoInfo& info) { handed << QStringLiteral("options ") + info.url; };
-        callbacks.download = [this](const QList<VideoInfo>& infos) {
-            QStringList urls;
-            for (const VideoInfo& info : infos)
-                urls << info.url;
-            handed << QStringLiteral("download ") + urls.join(QLatin1Char(','));
-            store->calls << QStringLiteral("handed over");
-        };
-        callbacks.close = [this] { handed << QStringLiteral("close"); };
-        model = std::make_unique<ExtractionHistoryDrawerModel>(store, callbacks);
+        model = std::make_unique<ExtractionHistoryDrawerModel>(pending, store,
+                                                               std::make_shared<FakeHost>(handed, store->calls));
+        QObject::connect(model.get(), &ExtractionHistoryDrawerModel::closeRequested,
+                         [this] { handed << QStringLiteral("close"); });
         view = makeView(kThemedHostScene, {{QStringLiteral("dark"), dark}}, QSize(560, 640));
     }
     ~Drawer() { delete drawer; }
@@ -105,6 +137,59 @@ private Q_SLOTS:
     void initTestCase() { m_english = std::make_unique<EnglishTranslations>(); }
     void cleanupTestCase() { m_english.reset(); }
 
+    // The rows are the pending history's, read as the drawer is built and
+    // again on each of its changes, on the tab shown.
+    void followsThePendingHistory() {
+        const auto pending = std::make_shared<FakePending>();
+        pending->publish({entry(v1), entry(list)});
+        QStringList handed;
+        QStringList calls;
+        ExtractionHistoryDrawerModel model(pending, std::make_shared<FakeStore>(),
+                                           std::make_shared<FakeHost>(handed, calls));
+        QCOMPARE(model.count(), 2);
+        model.opened();
+        model.setTab(ExtractionHistoryDrawerModel::Video);
+        QCOMPARE(model.count(), 1);
+
+        QSignalSpy counted(&model, &ExtractionHistoryDrawerModel::countChanged);
+        pending->publish({entry(channel), entry(v2), entry(list), entry(v1)});
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(model.pendingCount(), 4);
+        QCOMPARE(model.tabCounts(), (QList<int>{4, 2, 1, 1}));
+        QCOMPARE(model.tab(), int(ExtractionHistoryDrawerModel::Video));
+        QCOMPARE(model.data(model.index(0), ExtractionHistoryDrawerModel::UrlRole).toString(), v2);
+        QCOMPARE(model.data(model.index(1), ExtractionHistoryDrawerModel::UrlRole).toString(), v1);
+
+        pending->publish({});
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(model.clearableUrls(), QStringList());
+        QVERIFY(handed.isEmpty());
+    }
+
+    // The drawer cannot be built with a collaborator left out; the failure names it.
+    void aPortLeftOutIsNamedAtConstruction_data() {
+        QTest::addColumn<QString>("port");
+        for (const char* port :
+             {"PendingExtractionHistoryList", "ExtractionHistoryDrawerStore", "ExtractionHistoryDrawerDownloads"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+    void aPortLeftOutIsNamedAtConstruction() {
+        QFETCH(QString, port);
+        QStringList handed;
+        QStringList calls;
+        std::shared_ptr<PendingExtractionHistoryList> pending = std::make_shared<FakePending>();
+        std::shared_ptr<ExtractionHistoryDrawerStore> store = std::make_shared<FakeStore>();
+        std::shared_ptr<ExtractionHistoryDrawerDownloads> host = std::make_shared<FakeHost>(handed, calls);
+        if (port == QStringLiteral("PendingExtractionHistoryList"))
+            pending.reset();
+        else if (port == QStringLiteral("ExtractionHistoryDrawerStore"))
+            store.reset();
+        else
+            host.reset();
+        const QString refusal = missingPortMessage([&] { ExtractionHistoryDrawerModel built(pending, store, host); });
+        QVERIFY2(namesMissingPort(refusal, port), qPrintable(refusal));
+    }
+
     void emptyAndTabbedStates() {
         Drawer d;
         QVERIFY(d.view);
@@ -115,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(!d.shown(QStringLiteral("clipboard_select_all_visible")));
         d.shoot(QStringLiteral("extraction_history_drawer_empty"));
 
-        d.model->setEntries({entry(v1, QStringLiteral("<b>Bold</b> clip")), entry(list), entry(channel, QStringLiteral(" ")),
+        d.pending->publish({entry(v1, QStringLiteral("<b>Bold</b> clip")), entry(list), entry(channel, QStringLiteral(" ")),
                              entry(v2)});
         QTRY_VERIFY(d.shown(QStringLiteral("clipboard_history_tab_all")));
         QCOMPARE(d.model->tabCounts(), (QList<int>{4, 2, 1, 1}));
@@ -131,7 +216,7 @@ private Q_SLOTS:
         click(d.item(QStringLiteral("clipboard_history_tab_playlist")));
         QTRY_COMPARE(d.model->count(), 1);
 
-        d.model->setEntries({entry(v1), entry(v2)});
+        d.pending->publish({entry(v1), entry(v2)});
         QTRY_VERIFY(d.shown(QStringLiteral("extraction-history-empty")));
         QVERIFY(d.shown(QStringLiteral("clipboard_history_tab_all")));
         QCOMPARE(d.item(QStringLiteral("clipboard_history_tab_playlist"))->property("text").toString(),
@@ -145,7 +230,7 @@ private Q_SLOTS:
         Drawer d;
         QVERIFY(d.view);
         d.open();
-        d.model->setEntries({entry(v1), entry(list), entry(v2)});
+        d.pending->publish({entry(v1), entry(list), entry(v2)});
         QTRY_VERIFY(d.shown(QStringLiteral("clipboard_item_select_") + v1));
         click(d.item(QStringLiteral("clipboard_item_select_") + v1));
         QTRY_COMPARE(d.model->selectedCount(), 1);
@@ -171,7 +256,7 @@ private Q_SLOTS:
         Drawer d;
         QVERIFY(d.view);
         d.open();
-        d.model->setEntries({entry(v1), entry(list), entry(v2), entry(QStringLiteral("https://example.com/playlist/9"))});
+        d.pending->publish({entry(v1), entry(list), entry(v2), entry(QStringLiteral("https://example.com/playlist/9"))});
         QTRY_VERIFY(d.shown(QStringLiteral("clipboard_item_options_") + v2));
         click(d.item(QStringLiteral("clipboard_item_options_") + v2));
         click(d.item(QStringLiteral("clipboard_history_item_") + list));
@@ -210,7 +295,7 @@ private Q_SLOTS:
         Drawer d(true);
         QVERIFY(d.view);
         d.open();
-        d.model->setEntries({entry(v1), entry(list), entry(v2)});
+        d.pending->publish({entry(v1), entry(list), entry(v2)});
         QQuickItem* row = waitForItem(*d.view, QStringLiteral("clipboard_history_item_") + v2);
         QVERIFY(row);
         d.store->removes = false;
@@ -242,7 +327,7 @@ private Q_SLOTS:
         QObject* dialog = openedDialog(*d.view, QStringLiteral("clipboard_clear_dialog"));
         QVERIFY(dialog);
         d.shoot(QStringLiteral("extraction_history_drawer_clear_dialog"));
-        d.model->setEntries({entry(channel), entry(v1), entry(list), entry(v2)});
+        d.pending->publish({entry(channel), entry(v1), entry(list), entry(v2)});
         d.store->removes = false;
         QSignalSpy cleared(d.model.get(), &ExtractionHistoryDrawerModel::clearFinished);
         click(d.item(QStringLiteral("clipboard_clear_confirm")));
@@ -265,7 +350,7 @@ private Q_SLOTS:
         Drawer d;
         QVERIFY(d.view);
         d.open();
-        d.model->setEntries({entry(v1, QStringLiteral("A clip")), entry(list), entry(channel)});
+        d.pending->publish({entry(v1, QStringLiteral("A clip")), entry(list), entry(channel)});
         QTRY_VERIFY(d.shown(QStringLiteral("clipboard_history_tab_all")));
         QVERIFY(waitForStillWindow(d.view.get()));
         d.shoot(QStringLiteral("extraction_history_drawer_") + shotSuffix(*d.view));

@@ -176,7 +176,7 @@ PendingExtractionHistoryNotifier::PendingExtractionHistoryNotifier(
     std::shared_ptr<ExtractionHistoryList> history,
     std::shared_ptr<DownloadUrlIdentityIndexNotifier> downloads,
     std::shared_ptr<AcceptedClipboardSourceUrlsNotifier> accepted, QObject* parent)
-    : StateNotifier<PendingExtractionHistoryState>({}, parent)
+    : PendingExtractionHistoryList(parent)
     , m_history(std::move(history))
     , m_downloads(std::move(downloads))
     , m_accepted(std::move(accepted)) {

@@ -4,6 +4,7 @@
 
 #include "core/providers/state_notifier.h"
 #include "features/extraction/domain/history/extraction_history_list.h"
+#include "features/extraction/domain/history/pending_extraction_history_list.h"
 
 #include <QCoroTask>
 #include <QFutureWatcher>
@@ -109,16 +110,10 @@ private:
     bool m_askedOnce = false;
 };
 
-struct PendingExtractionHistoryState {
-    QList<CacheEntry> entries;
-    quint64 revision = 0;
-    bool operator==(const PendingExtractionHistoryState& other) const { return revision == other.revision; }
-};
-
 // The clipboard entries still waiting to be downloaded; published only
 // while the index of the downloads is ready, so an entry already downloaded
 // never shows as waiting.
-class PendingExtractionHistoryNotifier final : public StateNotifier<PendingExtractionHistoryState> {
+class PendingExtractionHistoryNotifier final : public PendingExtractionHistoryList {
     Q_OBJECT
 public:
     PendingExtractionHistoryNotifier(std::shared_ptr<ExtractionHistoryList> history,

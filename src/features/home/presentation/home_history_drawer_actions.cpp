@@ -28,7 +28,7 @@ void HomeHistoryDrawerActions::downloadItem(const VideoInfo& entry, bool forceOp
         m_home->startDownload();
 }
 
-void HomeHistoryDrawerActions::downloadItems(const QList<VideoInfo>& entries) const
+void HomeHistoryDrawerActions::download(const QList<VideoInfo>& entries)
 {
     QStringList urls;
     QSet<QString> seen;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/video_info.h"
+#include "features/option_sheets/presentation/extraction_history_drawer_downloads.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 
 #include <QStringList>
@@ -29,15 +30,17 @@ public:
 // What the extraction history drawer's entries do on the home screen: one
 // entry goes into the URL field and on to its download (at once when the
 // entry already carries its formats); several go out as one batch.
-class HomeHistoryDrawerActions final {
+class HomeHistoryDrawerActions final : public ExtractionHistoryDrawerDownloads {
 public:
     // Throws std::invalid_argument without a home.
     explicit HomeHistoryDrawerActions(std::shared_ptr<HistoryDrawerHome> home);
 
-    void downloadItem(const VideoInfo& entry, bool forceOptions = false) const;
-    void downloadItems(const QList<VideoInfo>& entries) const;
+    void openWithOptions(const VideoInfo& entry) override { downloadItem(entry, true); }
+    void download(const QList<VideoInfo>& entries) override;
 
 private:
+    void downloadItem(const VideoInfo& entry, bool forceOptions) const;
+
     std::shared_ptr<HistoryDrawerHome> m_home;
 };
 

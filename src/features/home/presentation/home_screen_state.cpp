@@ -543,41 +543,19 @@ void HomeScreenState::wireHistoryDrawer(ProviderContainer& container)
     // The drawer's entries reach the URL field through the intake, which this state owns.
     const auto intake = std::make_shared<HomeDrawerIntake>(m_controller, m_settings);
     connect(intake.get(), &HomeDrawerIntake::closeRequested, this, &HomeScreenState::closeHistoryDrawerRequested);
-    m_drawerActions = std::make_unique<HomeHistoryDrawerActions>(intake);
-
-    ExtractionHistoryDrawerModel::Callbacks callbacks;
-    callbacks.openWithOptions = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry, true); };
-    callbacks.download = [this](const QList<VideoInfo>& entries) { downloadClipboardHistoryItems(entries); };
-    callbacks.close = [this] { Q_EMIT closeHistoryDrawerRequested(); };
     const auto history = container.readShared(extractionHistoryListProvider);
     const auto keep = container.readShared(pendingClipboardKeepAfterDownloadProvider);
     m_historyDrawer = std::make_unique<ExtractionHistoryDrawerModel>(
-        std::make_shared<NotifierHistoryDrawerStore>(history, keep, m_settings), std::move(callbacks));
-    const auto pending = container.readShared(pendingExtractionHistoryProvider);
-    const auto feed = [this, weakPending = std::weak_ptr<PendingExtractionHistoryNotifier>(pending)] {
-        QList<VideoInfo> entries;
-        if (const auto source = weakPending.lock())
-            for (const CacheEntry& entry : source->state().entries)
-                entries << entry.videoInfo;
-        m_historyDrawer->setEntries(std::move(entries));
-    };
-    connect(pending.get(), &StateNotifierBase::stateChanged, this, feed);
+        container.readShared(pendingExtractionHistoryProvider),
+        std::make_shared<NotifierHistoryDrawerStore>(history, keep, m_settings),
+        std::make_shared<HomeHistoryDrawerActions>(intake));
+    connect(m_historyDrawer.get(), &ExtractionHistoryDrawerModel::closeRequested, this,
+            &HomeScreenState::closeHistoryDrawerRequested);
     for (StateNotifierBase* switches : {static_cast<StateNotifierBase*>(keep.get()),
                                         static_cast<StateNotifierBase*>(m_settings.get())})
         connect(switches, &StateNotifierBase::stateChanged, m_historyDrawer.get(),
                 &ExtractionHistoryDrawerModel::refreshSwitches);
-    feed();
     detach(history->ensureInitialized(), this);
-}
-
-void HomeScreenState::handleClipboardHistoryItem(const VideoInfo& entry, bool forceOptions)
-{
-    m_drawerActions->downloadItem(entry, forceOptions);
-}
-
-void HomeScreenState::downloadClipboardHistoryItems(const QList<VideoInfo>& entries)
-{
-    m_drawerActions->downloadItems(entries);
 }
 
 HomeScreenState::~HomeScreenState()

@@ -50,7 +50,6 @@ class HomeExecutionOpener;
 struct HomeExecutionBindings;
 class ExecutionEnginePort;
 class HomeFollowingIntake;
-class HomeHistoryDrawerActions;
 class HomeBanners;
 class HomeBatchActions;
 class HomeBatchDraft;
@@ -158,10 +157,6 @@ public:
     Q_INVOKABLE void setUrlAndStart(const QString& text) override;
     Q_INVOKABLE void showBatchImport(const QString& initialText = {}) override;
     Q_INVOKABLE void checkClipboard() override { checkClipboardLater(std::nullopt); }
-    // The history drawer's entries: one into the URL field and on to its
-    // download, asking for options when `forceOptions`; several as one batch.
-    void handleClipboardHistoryItem(const VideoInfo& entry, bool forceOptions = false);
-    void downloadClipboardHistoryItems(const QList<VideoInfo>& entries);
     // A website link's address, put into the field for the user to look at;
     // nothing starts.
     Q_INVOKABLE void offerWebsiteDownload(const QString& url) override;
@@ -249,7 +244,6 @@ private:
     std::unique_ptr<HomeBanners> m_banners;
     std::unique_ptr<DownloadHistoryCsvExporter> m_historyExporter;
     std::unique_ptr<HomeFailedDownloadRepairs> m_repairs;
-    std::unique_ptr<HomeHistoryDrawerActions> m_drawerActions;
     std::unique_ptr<HomeExecutionBindings> m_executionControl;
     std::shared_ptr<HomeExecutionOpener> m_executions;
     std::shared_ptr<ExecutionEnginePort> m_engine;

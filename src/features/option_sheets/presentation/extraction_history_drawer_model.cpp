@@ -2,6 +2,9 @@
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
+#include "features/extraction/domain/history/pending_extraction_history_list.h"
+#include "features/option_sheets/presentation/extraction_history_drawer_downloads.h"
 
 namespace korvel {
 
@@ -22,19 +25,23 @@ bool isBlank(const QString& url) {
 
 } // namespace
 
-ExtractionHistoryDrawerModel::ExtractionHistoryDrawerModel(std::shared_ptr<ExtractionHistoryDrawerStore> store,
-                                                           Callbacks callbacks, QObject* parent)
+ExtractionHistoryDrawerModel::ExtractionHistoryDrawerModel(
+    std::shared_ptr<PendingExtractionHistoryList> pending, std::shared_ptr<ExtractionHistoryDrawerStore> store,
+    std::shared_ptr<ExtractionHistoryDrawerDownloads> downloads, QObject* parent)
     : QAbstractListModel(parent)
-    , m_store(std::move(store))
-    , m_callbacks(std::move(callbacks)) {}
+    , m_pending(requiredPort(std::move(pending), "ExtractionHistoryDrawerModel", "PendingExtractionHistoryList"))
+    , m_store(requiredPort(std::move(store), "ExtractionHistoryDrawerModel", "ExtractionHistoryDrawerStore"))
+    , m_downloads(requiredPort(std::move(downloads), "ExtractionHistoryDrawerModel",
+                               "ExtractionHistoryDrawerDownloads")) {
+    connect(m_pending.get(), &StateNotifierBase::stateChanged, this, &ExtractionHistoryDrawerModel::readPending);
+    readPending();
+}
 
-void ExtractionHistoryDrawerModel::setEntries(QList<VideoInfo> entries) {
+void ExtractionHistoryDrawerModel::readPending() {
     QList<Entry> classified;
-    classified.reserve(entries.size());
-    for (VideoInfo& info : entries) {
-        const ClipboardEntryKind kind = entryKindForUrl(info.url);
-        classified.append({std::move(info), kind});
-    }
+    classified.reserve(m_pending->state().entries.size());
+    for (const CacheEntry& entry : m_pending->state().entries)
+        classified.append({entry.videoInfo, entryKindForUrl(entry.videoInfo.url)});
     m_entries = std::move(classified);
     rebuildRows();
 }
@@ -173,8 +180,8 @@ void ExtractionHistoryDrawerModel::forget(const QStringList& urls) {
 }
 
 void ExtractionHistoryDrawerModel::openWithOptions(int row) {
-    if (row >= 0 && row < count() && m_callbacks.openWithOptions)
-        m_callbacks.openWithOptions(m_entries[m_rows[row]].info);
+    if (row >= 0 && row < count())
+        m_downloads->openWithOptions(m_entries[m_rows[row]].info);
 }
 
 void ExtractionHistoryDrawerModel::download(int row) {
@@ -211,8 +218,7 @@ QCoro::Task<> ExtractionHistoryDrawerModel::downloadEntries(QList<VideoInfo> ent
                 co_return;
         }
     }
-    if (m_callbacks.download)
-        m_callbacks.download(entries);
+    m_downloads->download(entries);
 }
 
 void ExtractionHistoryDrawerModel::deleteSelected() {
@@ -269,11 +275,6 @@ QCoro::Task<> ExtractionHistoryDrawerModel::clearEntries(QStringList urls) {
     if (removed)
         forget(urls);
     Q_EMIT clearFinished(removed);
-}
-
-void ExtractionHistoryDrawerModel::close() {
-    if (m_callbacks.close)
-        m_callbacks.close();
 }
 
 } // namespace korvel

@@ -6,11 +6,13 @@
 #include <QAbstractListModel>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <qcorotask.h>
 
 namespace korvel {
+
+class ExtractionHistoryDrawerDownloads;
+class PendingExtractionHistoryList;
 
 // What the drawer changes beside its host: the pending history and the two
 // switches it shows.
@@ -28,9 +30,10 @@ public:
 };
 
 // The clipboard links waiting to be downloaded, newest first, as the
-// drawer shows them: the rows are the current tab's entries. The tab and
-// the selection live from one opening of the drawer to its close; what is
-// done with an entry is the host's.
+// drawer shows them: the rows are the current tab's entries, following each
+// change of the pending history. The tab and the selection live from one
+// opening of the drawer to its close; what is done with an entry is the
+// host's.
 class ExtractionHistoryDrawerModel final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -50,19 +53,12 @@ public:
     enum Tab { All, Video, Playlist, Channel };
     Q_ENUM(Tab)
 
-    struct Callbacks {
-        // A row was tapped or its options button pressed: download it with the options open.
-        std::function<void(const VideoInfo&)> openWithOptions;
-        // Download these, in list order.
-        std::function<void(const QList<VideoInfo>&)> download;
-        // The drawer's close button.
-        std::function<void()> close;
-    };
-
-    ExtractionHistoryDrawerModel(std::shared_ptr<ExtractionHistoryDrawerStore> store, Callbacks callbacks,
+    // Throws std::invalid_argument naming a missing collaborator.
+    ExtractionHistoryDrawerModel(std::shared_ptr<PendingExtractionHistoryList> pending,
+                                 std::shared_ptr<ExtractionHistoryDrawerStore> store,
+                                 std::shared_ptr<ExtractionHistoryDrawerDownloads> downloads,
                                  QObject* parent = nullptr);
 
-    void setEntries(QList<VideoInfo> entries);
     // The store's switches moved.
     void refreshSwitches() { Q_EMIT switchesChanged(); }
 
@@ -101,7 +97,7 @@ public:
     Q_INVOKABLE QStringList clearableUrls() const;
     // Answers through `clearFinished`.
     Q_INVOKABLE void clear(const QStringList& urls);
-    Q_INVOKABLE void close();
+    Q_INVOKABLE void close() { Q_EMIT closeRequested(); }
 
 Q_SIGNALS:
     void countChanged();
@@ -111,12 +107,16 @@ Q_SIGNALS:
     void saveFailed();
     void deleteFailed(const QString& url);
     void clearFinished(bool cleared);
+    // The drawer's close button; closing it is the owner's.
+    void closeRequested();
 
 private:
     struct Entry {
         VideoInfo info;
         ClipboardEntryKind kind;
     };
+    // Takes the pending history's current entries.
+    void readPending();
     void rebuildRows();
     QList<int> selectedRows() const;
     QList<VideoInfo> infosOf(const QList<int>& rows) const;
@@ -125,8 +125,9 @@ private:
     QCoro::Task<> removeEntries(QStringList urls, bool selected);
     QCoro::Task<> clearEntries(QStringList urls);
 
+    std::shared_ptr<PendingExtractionHistoryList> m_pending;
     std::shared_ptr<ExtractionHistoryDrawerStore> m_store;
-    Callbacks m_callbacks;
+    std::shared_ptr<ExtractionHistoryDrawerDownloads> m_downloads;
     QList<Entry> m_entries;
     // Indexes into m_entries of the current tab's rows.
     QList<int> m_rows;

@@ -79,7 +79,11 @@ private Q_SLOTS:
         QFETCH(bool, forceOptions);
         QFETCH(QStringList, calls);
         DrawerActionsRecorder r;
-        r.actions().downloadItem(drawerHistoryEntry(url, withFormats), forceOptions);
+        const VideoInfo entry = drawerHistoryEntry(url, withFormats);
+        if (forceOptions)
+            r.actions().openWithOptions(entry);
+        else
+            r.actions().download({entry});
         QCOMPARE(r.calls, calls);
     }
 
@@ -89,16 +93,16 @@ private Q_SLOTS:
     {
         const QString other = QStringLiteral("https://vimeo.com/76979871");
         DrawerActionsRecorder r;
-        r.actions().downloadItems({drawerHistoryEntry(kDrawerVideo, false), drawerHistoryEntry(QStringLiteral(" ") + kDrawerVideo, true),
+        r.actions().download({drawerHistoryEntry(kDrawerVideo, false), drawerHistoryEntry(QStringLiteral(" ") + kDrawerVideo, true),
                                    drawerHistoryEntry(QString(), true), drawerHistoryEntry(other, true)});
         QCOMPARE(r.calls, (QStringList{"close", "options ", "batch " + kDrawerVideo + "," + other}));
 
         r.calls.clear();
-        r.actions().downloadItems({drawerHistoryEntry(QString(), true), drawerHistoryEntry(kDrawerVideo, true), drawerHistoryEntry(kDrawerVideo, false)});
+        r.actions().download({drawerHistoryEntry(QString(), true), drawerHistoryEntry(kDrawerVideo, true), drawerHistoryEntry(kDrawerVideo, false)});
         QCOMPARE(r.calls, (QStringList{"close", "field " + kDrawerVideo, "options ", "decide Clip " + kDrawerVideo}));
 
         r.calls.clear();
-        r.actions().downloadItems({drawerHistoryEntry(QStringLiteral(" "), true)});
+        r.actions().download({drawerHistoryEntry(QStringLiteral(" "), true)});
         QVERIFY(r.calls.isEmpty());
     }
 };
