@@ -48,27 +48,9 @@ const Provider<bool> qualityFallbackEnabledProvider(QStringLiteral("qualityFallb
     return std::make_shared<bool>(stored.value_or(Settings::qualityFallbackEnabled.absent));
 });
 
-namespace {
-
-// The encode reports of the downloads, and the retirement of a hardware
-// encoder that stalled, while the process keeps them.
-void bindEncodeReports(ProviderRef& ref, YtDlpRunServices& run) {
-    const std::weak_ptr<MediaOutputProgress> progress = ref.readShared(mediaOutputProgressProvider);
-    run.mediaOutputProgress = [progress](qint64 id) -> std::optional<MediaOutputProgressEntry> {
-        const auto reports = progress.lock();
-        return reports ? reports->of(id) : std::nullopt;
-    };
-    const std::weak_ptr<H264HardwareEncoder> encoders = ref.readShared(h264HardwareEncoderProvider);
-    run.retireEncoder = [encoders](const QString& encoder) {
-        if (const auto hardware = encoders.lock())
-            hardware->retire(encoder);
-    };
-}
-
-} // namespace
-
 void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
-    bindEncodeReports(ref, run);
+    run.encodeReports = ref.readShared(mediaOutputProgressProvider);
+    run.hardwareEncoders = ref.readShared(h264HardwareEncoderProvider);
     run.isQualityFallbackEnabled = [fallback = CurrentValue(ref.container(), qualityFallbackEnabledProvider)] {
         return *fallback();
     };

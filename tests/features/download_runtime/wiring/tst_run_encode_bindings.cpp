@@ -1,6 +1,7 @@
 #include "../run_port_fakes.h"
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
+#include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
 #include "features/media_output/data/media_output_providers.h"
@@ -56,18 +57,19 @@ private Q_SLOTS:
     void aRunReadsTheProcesssEncodeReports() {
         EncodeProcess process;
         const auto& run = process.run;
-        QVERIFY(run->mediaOutputProgress);
-        QVERIFY(!run->mediaOutputProgress(7));
+        QVERIFY(run->encodeReports);
+        QVERIFY(!run->encodeReports->of(7));
 
         process.container.readShared(mediaOutputProgressProvider)
             ->report(7, Microseconds(2'000'000), QStringLiteral("h264_nvenc"), 0.5);
-        const std::optional<MediaOutputProgressEntry> entry = run->mediaOutputProgress(7);
+        const std::optional<MediaOutputProgressEntry> entry = run->encodeReports->of(7);
         QVERIFY(entry);
         QCOMPARE(entry->encoder, std::optional<QString>(QStringLiteral("h264_nvenc")));
         QCOMPARE(entry->fraction, 0.5);
     }
 
-    // An encoder a run retires after a stall is no longer offered to any later encode.
+    // The encoder a stalled run's download was reported on is no longer
+    // offered to any later encode; a download without a report retires none.
     void aRunRetiresAStalledHardwareEncoder() {
         QTemporaryDir dir;
         const QString ffmpeg = writeWorkingFfmpeg(dir);
@@ -77,8 +79,12 @@ private Q_SLOTS:
         const auto& run = process.run;
         QCOMPARE(waitTask(encoder->resolve(ffmpeg)), std::optional<QString>(QStringLiteral("h264_nvenc")));
 
-        QVERIFY(run->retireEncoder);
-        run->retireEncoder(QStringLiteral("h264_nvenc"));
+        retireStalledEncoder(*run, 7);
+        QCOMPARE(waitTask(encoder->resolve(ffmpeg)), std::optional<QString>(QStringLiteral("h264_nvenc")));
+
+        process.container.readShared(mediaOutputProgressProvider)
+            ->report(7, Microseconds(2'000'000), QStringLiteral("h264_nvenc"), 0.5);
+        retireStalledEncoder(*run, 7);
         QCOMPARE(waitTask(encoder->resolve(ffmpeg)), std::optional<QString>(QStringLiteral("h264_qsv")));
     }
 };

@@ -191,9 +191,13 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
         co_return Result<DownloadEntity>::failure(bounded.exceptionOrNull());
     }
     const QString filename = co_await FileUtils::getUniqueFilename(request.savePath, bounded.dataOrThrow());
+    // The launch's other naming facts go with the name: the platform's
+    // adjustments below change none of what they are made from.
+    const QString outputTemplate = YtdlpOutputNaming::outputTemplateFor(filename, request.filenameTemplate);
+    const auto requestedSeconds = requestedDurationSeconds(request);
+    const bool adaptiveManifest = YtdlpOutputNaming::isAdaptiveManifestUrl(plan.url);
 
     YtDlpDownloadLaunch::adjustForPlatform(plan, platform, audio);
-    const auto requestedSeconds = requestedDurationSeconds(request);
 
     NewDownload row;
     row.url = plan.url;
@@ -246,13 +250,13 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
     }
     if (plan.sourceUrl && services.refererHolder) {
         services.refererHolder->stamp(plan.url, *plan.sourceUrl, request.videoInfo.title,
-                                        request.videoInfo.thumbnail, std::nullopt, std::nullopt,
-                                        YtdlpOutputNaming::isAdaptiveManifestUrl(plan.url));
+                                      request.videoInfo.thumbnail, std::nullopt, std::nullopt,
+                                      adaptiveManifest);
     }
     context.request = std::move(request);
     context.plan = std::move(plan);
     context.row = *created;
-    context.outputTemplate = YtdlpOutputNaming::outputTemplateFor(filename, context.request.filenameTemplate);
+    context.outputTemplate = outputTemplate;
     context.outputFilename = filename;
     context.platform = platform;
     context.cookies = std::move(cookies);

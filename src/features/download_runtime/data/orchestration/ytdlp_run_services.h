@@ -22,6 +22,7 @@ class RunSettings;
 class DownloadRepository;
 class DownloadSlotAdmissionService;
 class FileIntegrityService;
+class H264HardwareEncoder;
 class LiveStartRecords;
 class TimerSource;
 class YtDlpRunEngine;
@@ -56,10 +57,10 @@ struct YtDlpRunServices {
     std::shared_ptr<const RunSettings> settings;
     // The preference "quality_fallback_enabled"; true when unset.
     std::function<bool()> isQualityFallbackEnabled;
-    // The last media output report of a download, and the retirement of a
-    // hardware encoder that stalled.
-    std::function<std::optional<MediaOutputProgressEntry>(qint64 downloadId)> mediaOutputProgress;
-    std::function<void(const QString& encoder)> retireEncoder;
+    // The media output's encode reports of the downloads, and the hardware
+    // encoders, of which a run retires the one its stalled encode was using.
+    std::shared_ptr<const MediaOutputProgress> encodeReports;
+    std::shared_ptr<H264HardwareEncoder> hardwareEncoders;
     RuntimeLog log;
     TextLookup tr;
 

@@ -13,6 +13,7 @@
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
 #include "features/download_model/domain/services/delivered_audio_bitrates.h"
+#include "features/media_output/data/h264_hardware_encoder.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -148,11 +149,11 @@ QCoro::Task<> armPostProcessingWatchdog(const YtDlpRunServices& services, qint64
         const auto owner = engine.lock();
         return owner && owner->isAwaitingMediaOutputSlot(downloadId);
     };
-    auto progress = [report = services.mediaOutputProgress, downloadId]() -> std::optional<Instant> {
-        if (!report) {
+    auto progress = [reports = services.encodeReports, downloadId]() -> std::optional<Instant> {
+        if (!reports) {
             return std::nullopt;
         }
-        const auto entry = report(downloadId);
+        const auto entry = reports->of(downloadId);
         return entry ? std::optional<Instant>(entry->at) : std::nullopt;
     };
     guard.watchdog = std::make_unique<PostProcessingWatchdog>(
@@ -160,11 +161,11 @@ QCoro::Task<> armPostProcessingWatchdog(const YtDlpRunServices& services, qint64
 }
 
 void retireStalledEncoder(const YtDlpRunServices& services, qint64 downloadId) {
-    if (!services.mediaOutputProgress || !services.retireEncoder) {
+    if (!services.encodeReports || !services.hardwareEncoders) {
         return;
     }
-    if (const auto entry = services.mediaOutputProgress(downloadId); entry && entry->encoder) {
-        services.retireEncoder(*entry->encoder);
+    if (const auto entry = services.encodeReports->of(downloadId); entry && entry->encoder) {
+        services.hardwareEncoders->retire(*entry->encoder);
     }
 }
 
