@@ -7,6 +7,7 @@
 #include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/capture_popup_reports.h"
+#include "features/url_intake/domain/clipboard_preview_target.h"
 #include "features/url_intake/domain/source_probes.h"
 #include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_capture_decision.h"
@@ -58,7 +59,7 @@ struct HomeIntakePorts {
 // to it and show what its prompter is asked. Its parts follow the flow's
 // lifetime, which ends at dispose: every step after a wait re-checks it and
 // a disposed controller starts nothing.
-class HomeDownloadController final : public QObject {
+class HomeDownloadController final : public QObject, public ClipboardPreviewTarget {
     Q_OBJECT
     Q_PROPERTY(QString urlText READ urlText WRITE setUrlText NOTIFY urlTextChanged)
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
@@ -146,7 +147,9 @@ public:
     QCoro::Task<> backfillFailedDownloadMetadata(DownloadRecords rows) {
         return m_failures.backfill(std::move(rows));
     }
-    void enrichFailedDownloadFromPreview(const VideoPreview& preview) { m_failures.enrichFromPreview(preview); }
+    // The clipboard radar's rich preview: into the field's provisional row and
+    // a failed row of the same link.
+    void showClipboardPreview(const VideoPreview& preview) override;
 
     // A list of URLs as one batch.
     QCoro::Task<> handleBatchDownload(QStringList urls) { return m_batch.handleBatchDownload(std::move(urls)); }

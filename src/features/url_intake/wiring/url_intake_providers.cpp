@@ -9,6 +9,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_paste.h"
+#include "features/url_intake/presentation/clipboard_pick_up.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/data/download_road.h"
@@ -125,6 +126,14 @@ const Provider<ClipboardPaste> clipboardPasteProvider(QStringLiteral("clipboardP
         std::make_shared<HomeUrlFieldText>(ref.watchShared(homeDownloadControllerProvider)),
         ref.readShared(clipboardRadarProvider),
         ref.watchShared(extractionHistoryPortProvider));
+});
+
+const Provider<ClipboardPickUp> clipboardPickUpProvider(QStringLiteral("clipboardPickUpProvider"), [](ProviderRef& ref) {
+    const std::shared_ptr<HomeDownloadController> controller = ref.watchShared(homeDownloadControllerProvider);
+    return std::make_shared<ClipboardPickUp>(
+        ref.readShared(clipboardTextReaderProvider), std::make_shared<HomeUrlFieldText>(controller),
+        ref.watchShared(clipboardPasteProvider), ref.readShared(clipboardRadarProvider),
+        controller->road().ports().settings, controller);
 });
 
 } // namespace korvel
