@@ -311,8 +311,6 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         if (m_executionControl)
             detach(m_executionControl->heroChoice->chooseHeroDownloadOptions(executionId), this);
     });
-    m_controller->setExecutionAcceptor(m_engine);
-    m_controller->showExecutionNotices(*m_engine);
 
     HomeManagerModel::Sources sources;
     sources.downloads = m_downloads;

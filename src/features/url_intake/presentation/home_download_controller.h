@@ -78,7 +78,8 @@ public:
     // The source pickers' browse adapters, for the batch import's analysis.
     SourceProbes& sourceProbes() const { return *m_intake.sourceProbes; }
     // The execution engine accepts playlist and source submissions; without
-    // one, playlists are extracted like single media.
+    // one, playlists are extracted like single media. The controller's
+    // provider binds the engine of a process that links the executions.
     void setExecutionAcceptor(std::weak_ptr<ExecutionAcceptor> executions) {
         m_dispatch.setExecutionAcceptor(std::move(executions));
     }

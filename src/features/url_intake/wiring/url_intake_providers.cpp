@@ -4,6 +4,7 @@
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "features/executions/domain/execution_engine_port.h"
 #include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -65,6 +66,12 @@ const Provider<HomeDownloadController>
         auto controller = std::make_shared<HomeDownloadController>(ref.watchShared(downloadRoadProvider),
                                                                    ref.watchShared(homeDownloadPrompterProvider),
                                                                    homeIntakePortsFrom(ref));
+        // From its first start on, whatever screen is built yet.
+        if (const auto* executions = LinkedPart<ExecutionEnginePort>::linked()) {
+            const std::shared_ptr<ExecutionEnginePort> engine = executions->build(ref);
+            controller->setExecutionAcceptor(engine);
+            controller->showExecutionNotices(*engine);
+        }
         HomeDownloadController* raw = controller.get();
         ref.onDispose([raw] { raw->dispose(); });
         return controller;
