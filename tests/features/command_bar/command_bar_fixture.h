@@ -10,6 +10,7 @@
 #include "fake_intake.h"
 #include "features/url_intake/domain/clipboard_findings.h"
 #include "features/url_intake/domain/command_bar_intake.h"
+#include "features/url_intake/domain/url_field_focus.h"
 #include "features/url_intake/domain/url_field_paste.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/settings/data/settings_fixture.h"
@@ -77,6 +78,14 @@ public:
         co_return;
     }
     void finish() { Q_EMIT pasted(); }
+};
+
+// The field's focus changes as the intake heard of them.
+class FakeFocus final : public UrlFieldFocus {
+public:
+    QList<bool> told;
+
+    void setFieldFocused(bool focused) override { told << focused; }
 };
 
 // The header's field providers, held in memory and counted.

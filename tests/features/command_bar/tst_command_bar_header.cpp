@@ -66,6 +66,7 @@ class CommandBarHeaderTest : public QObject {
     std::unique_ptr<FakeFieldServices> m_fields;
     std::shared_ptr<FakeFindings> m_radar;
     std::shared_ptr<FakePaste> m_paste;
+    std::shared_ptr<FakeFocus> m_focus;
     std::unique_ptr<CommandBarHeaderModel> m_header;
 
     void typeText(const QString& text)
@@ -81,13 +82,16 @@ private Q_SLOTS:
         m_fields = std::make_unique<FakeFieldServices>();
         m_radar = std::make_shared<FakeFindings>();
         m_paste = std::make_shared<FakePaste>();
+        m_focus = std::make_shared<FakeFocus>();
         m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, std::make_shared<FakeFieldText>(), m_radar,
-                                                           m_paste, m_fields.get(), m_fx->timers, Brand::korvel);
+                                                           m_paste, m_focus, m_fields.get(), m_fx->timers,
+                                                           Brand::korvel);
         m_header->setBarWidth(1100);
     }
     void cleanup()
     {
         m_header.reset();
+        m_focus.reset();
         m_paste.reset();
         m_radar.reset();
         m_fields.reset();
@@ -155,8 +159,8 @@ private Q_SLOTS:
     void eachTextIsClassifiedOnce()
     {
         auto intake = std::make_shared<CountingIntake>();
-        CommandBarHeaderModel header(intake, std::make_shared<FakeFieldText>(), m_radar, m_paste, m_fields.get(),
-                                     m_fx->timers, Brand::korvel);
+        CommandBarHeaderModel header(intake, std::make_shared<FakeFieldText>(), m_radar, m_paste, m_focus,
+                                     m_fields.get(), m_fx->timers, Brand::korvel);
         header.setFieldFocused(true);
         const QString clip = QStringLiteral("https://youtu.be/abc");
         m_radar->setText(clip);
@@ -270,6 +274,15 @@ private Q_SLOTS:
         m_header->setUrlText(QStringLiteral("https://youtu.be/x"));
         QVERIFY(!m_header->suggestionsShown());
         QVERIFY(m_fields->online.isEmpty());
+    }
+
+    // The intake hears of every change of the field's focus, once.
+    void focusChangesReachTheIntake()
+    {
+        m_header->setFieldFocused(true);
+        m_header->setFieldFocused(true);
+        m_header->setFieldFocused(false);
+        QCOMPARE(m_focus->told, (QList<bool>{true, false}));
     }
 
     void focusLossClosesOnlyAfterTheDelay()

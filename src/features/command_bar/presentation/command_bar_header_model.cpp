@@ -1,6 +1,7 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/url_intake/domain/clipboard_findings.h"
 #include "features/url_intake/domain/command_bar_intake.h"
+#include "features/url_intake/domain/url_field_focus.h"
 #include "features/url_intake/domain/url_field_paste.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "core/logging/app_logger.h"
@@ -36,13 +37,15 @@ void logDroppedWhileBusy(const QString& action)
 CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake,
                                              std::shared_ptr<UrlFieldText> fieldText,
                                              std::shared_ptr<ClipboardFindings> radar,
-                                             std::shared_ptr<UrlFieldPaste> paste, HeaderFieldServices* fieldServices,
+                                             std::shared_ptr<UrlFieldPaste> paste, std::shared_ptr<UrlFieldFocus> focus,
+                                             HeaderFieldServices* fieldServices,
                                              std::shared_ptr<TimerSource> timers, Brand brand, QObject* parent)
     : QObject(parent),
       m_intake(std::move(intake)),
       m_text(requiredPort(std::move(fieldText), "CommandBarHeaderModel", "UrlFieldText")),
       m_radar(requiredPort(std::move(radar), "CommandBarHeaderModel", "ClipboardFindings")),
       m_paste(requiredPort(std::move(paste), "CommandBarHeaderModel", "UrlFieldPaste")),
+      m_focus(requiredPort(std::move(focus), "CommandBarHeaderModel", "UrlFieldFocus")),
       m_fields(fieldServices),
       m_timers(std::move(timers)),
       m_brand(HeaderBrandLayout::forBrand(brand))
@@ -180,6 +183,7 @@ void CommandBarHeaderModel::setFieldFocused(bool focused)
         return;
     m_fieldFocused = focused;
     Q_EMIT fieldFocusedChanged();
+    m_focus->setFieldFocused(focused);
     if (focused) {
         m_focusLossTimer.reset();
         syncSuggestions();

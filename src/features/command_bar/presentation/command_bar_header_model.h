@@ -18,6 +18,7 @@ namespace korvel {
 class ClipboardFindings;
 class CommandBarIntake;
 class HeaderFieldServices;
+class UrlFieldFocus;
 class UrlFieldPaste;
 class UrlFieldText;
 
@@ -25,7 +26,8 @@ class UrlFieldText;
 // intake, the clipboard radar's findings it reads, what the home screen
 // passes in (busy state) and what the bar derives from them on every change
 // (badge, download button, layout, suggestions). The paste goes to the
-// intake's paste; the other actions are signals the home screen connects to.
+// intake's paste and the field's focus to the intake's focus; the other
+// actions are signals the home screen connects to.
 class CommandBarHeaderModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -73,10 +75,10 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedSuggestion READ highlightedSuggestion NOTIFY suggestionsChanged)
 public:
-    // A missing intake, field text, radar or paste throws std::invalid_argument naming it.
+    // A missing intake, field text, radar, paste or focus throws std::invalid_argument naming it.
     CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake, std::shared_ptr<UrlFieldText> fieldText,
                           std::shared_ptr<ClipboardFindings> radar, std::shared_ptr<UrlFieldPaste> paste,
-                          HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers, Brand brand,
+                          std::shared_ptr<UrlFieldFocus> focus, HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers, Brand brand,
                           QObject* parent = nullptr);
     ~CommandBarHeaderModel() override;
 
@@ -183,6 +185,7 @@ private:
     std::shared_ptr<UrlFieldText> m_text;
     std::shared_ptr<ClipboardFindings> m_radar;
     std::shared_ptr<UrlFieldPaste> m_paste;
+    std::shared_ptr<UrlFieldFocus> m_focus;
     QPointer<HeaderFieldServices> m_fields;
     std::shared_ptr<TimerSource> m_timers;
     HeaderBrandLayout m_brand;

@@ -1,6 +1,7 @@
 #include "features/executions/wiring/execution_port_providers.h"
 
 #include "core/providers/current_value.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "features/executions/data/delivered_execution_notifications.h"
 #include "features/executions/data/execution_engine.h"
@@ -24,6 +25,18 @@ template <class Port, class Object>
 auto portOf(const Provider<Object>& object) {
     return [&object](ProviderRef& ref) -> std::shared_ptr<Port> { return ref.watchShared(object); };
 }
+
+// The URL field's flows hand their playlists and sources to the engine and
+// show what it accepted; defined here, beside the engine's port every
+// process linking the executions reads.
+class UrlFieldExecutionsPart final : public LinkedPart<ExecutionEnginePort> {
+public:
+    std::shared_ptr<ExecutionEnginePort> build(ProviderRef& ref) const override {
+        return ref.watchShared(executionEnginePortProvider);
+    }
+};
+
+const UrlFieldExecutionsPart urlFieldExecutionsPart;
 
 } // namespace
 

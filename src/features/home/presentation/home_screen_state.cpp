@@ -12,7 +12,6 @@
 #include "core/binaries/tool_providers.h"
 #include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
-#include "core/logging/app_logger.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
@@ -48,7 +47,6 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
-#include "features/home/domain/home_clipboard_rules.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/download_list/domain/history/download_history_member_pages.h"
 #include "features/home/presentation/download_history_handoff.h"
@@ -98,6 +96,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/url_intake/presentation/clipboard_paste.h"
+#include "features/url_intake/presentation/clipboard_pick_up.h"
 #include "features/url_intake/presentation/clipboard_radar_findings.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
@@ -145,8 +144,6 @@ SearchResultDownloadActions searchResultActions(const DownloadListController::De
     return actions;
 }
 
-
-void logDebug(const QString& line) { appLogger().debug(line); }
 
 std::optional<ExtractionProvisionalPhase> provisionalPhase(const ExtractionState& state)
 {
@@ -297,6 +294,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     , m_settings(container.readShared(settingsProvider))
     , m_radar(container.readShared(clipboardRadarProvider))
     , m_paste(container.readShared(clipboardPasteProvider))
+    , m_pickUp(container.readShared(clipboardPickUpProvider))
     , m_intake(std::make_shared<UrlIntakeRules>())
     , m_batchDraft(std::make_shared<HomeBatchDraft>())
 {
@@ -313,8 +311,6 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         if (m_executionControl)
             detach(m_executionControl->heroChoice->chooseHeroDownloadOptions(executionId), this);
     });
-    m_controller->setExecutionAcceptor(m_engine);
-    m_controller->showExecutionNotices(*m_engine);
 
     HomeManagerModel::Sources sources;
     sources.downloads = m_downloads;
@@ -338,7 +334,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         m_stores->recentSearches(), container.readShared(urlFieldErrorProvider));
     m_header = std::make_unique<CommandBarHeaderModel>(m_intake, std::make_shared<HomeUrlFieldText>(m_controller),
                                                        std::make_shared<ClipboardRadarFindings>(m_radar), m_paste,
-                                                       m_fieldServices.get(), timers, brand);
+                                                       m_pickUp, m_fieldServices.get(), timers, brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
                                                   presetHooks(m_prompter->snackBarHost(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
@@ -679,8 +675,6 @@ void HomeScreenState::wireHeader()
             [this] { detach(openCurrentUrlInBrowser(), this); });
     connect(header, &CommandBarHeaderModel::autoPasteAnimationDone, header,
             [header] { header->setAutoPasteActive(false); });
-    connect(header, &CommandBarHeaderModel::fieldFocusedChanged, this,
-            [this, header] { setUrlFieldFocused(header->fieldFocused()); });
     connect(header, &CommandBarHeaderModel::dismissClipboardPreviewRequested, m_radar.get(),
             &ClipboardRadarNotifier::dismiss);
 
@@ -710,37 +704,13 @@ void HomeScreenState::start()
     if (m_intakeReady)
         return;
     m_intakeReady = true;
-    connect(m_radar.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::onRadarChanged);
-    if (m_settings->state().autoClipboardDetection)
-        checkClipboardLater(std::nullopt);
+    m_pickUp->follow();
     m_controller->checkPendingExtraction();
     detach(m_controller->backfillFailedDownloadMetadata(m_downloads->state().downloads), this);
     m_executionControl->control->followDownloads();
 }
 
-void HomeScreenState::onRadarChanged()
-{
-    const ClipboardRadarState& radar = m_radar->state();
-    if (radar.clipboardText && radar.clipboardText != m_lastRadarText) {
-        m_lastRadarText = radar.clipboardText;
-        checkClipboardLater(radar.clipboardText);
-    }
-    if (radar.hasRichInfo() && radar.preview) {
-        const VideoPreview& preview = *radar.preview;
-        m_controller->extraction().updateProvisionalMetadata(preview.thumbnailUrl, preview.title, preview.uploader,
-                                                             preview.rawUrl, true);
-        m_controller->enrichFailedDownloadFromPreview(preview);
-    }
-}
-
-void HomeScreenState::setUrlFieldFocused(bool focused)
-{
-    if (focused == m_urlFieldFocused)
-        return;
-    m_urlFieldFocused = focused;
-    if (focused && m_settings->state().autoClipboardDetection)
-        checkClipboardLater(std::nullopt);
-}
+void HomeScreenState::checkClipboard() { m_pickUp->checkLater(); }
 
 void HomeScreenState::resetDownloadManagerNavigation()
 {
@@ -850,29 +820,6 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
         co_return;
     auto batch = m_controller->handleBatchDownload(*urls);
     co_await std::move(batch);
-}
-
-void HomeScreenState::checkClipboardLater(std::optional<QString> observed)
-{
-    detach(runCheckClipboard(std::move(observed)), this);
-}
-
-QCoro::Task<> HomeScreenState::runCheckClipboard(std::optional<QString> observedClipboardText)
-{
-    const Lifetime life(this);
-    std::optional<QString> text = observedClipboardText;
-    if (!text) {
-        auto reading = m_prompter->readClipboardText();
-        text = co_await std::move(reading);
-        if (!life)
-            co_return;
-    }
-    const std::optional<QString> url =
-        resolveHomeClipboardMediaUrl(text, m_controller->urlText(), m_urlFieldFocused, m_paste->lastApplied());
-    if (url)
-        m_paste->apply(*url);
-    else
-        logDebug(QStringLiteral("Clipboard check found no new media URL"));
 }
 
 QCoro::Task<> HomeScreenState::openCurrentUrlInBrowser()

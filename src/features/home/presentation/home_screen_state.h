@@ -38,6 +38,7 @@ namespace korvel {
 class AutoUpdateNotifier;
 class PlayerScreens;
 class ClipboardPaste;
+class ClipboardPickUp;
 class ClipboardRadarNotifier;
 class DesktopFiles;
 class DownloadHistoryHandoffService;
@@ -60,7 +61,6 @@ class PresetEditService;
 class ProviderContainer;
 class SettingsNotifier;
 class UrlIntakeRules;
-struct ClipboardRadarState;
 
 // The home screen's state: the URL field (the intake controller's), the
 // header and list models it hands to its views, the manager's navigation,
@@ -144,8 +144,8 @@ public:
     QObject* view() const { return m_view; }
     void setView(QObject* view);
 
-    // After the screen's first frame: the screen follows the clipboard
-    // radar, the clipboard is looked at and a finished extraction is
+    // After the screen's first frame: the clipboard pick-up follows the
+    // radar and looks at the clipboard, and a finished extraction is
     // presented.
     Q_INVOKABLE void start();
 
@@ -156,7 +156,7 @@ public:
     Q_INVOKABLE void pasteUrlAndStart() override;
     Q_INVOKABLE void setUrlAndStart(const QString& text) override;
     Q_INVOKABLE void showBatchImport(const QString& initialText = {}) override;
-    Q_INVOKABLE void checkClipboard() override { checkClipboardLater(std::nullopt); }
+    Q_INVOKABLE void checkClipboard() override;
     // A website link's address, put into the field for the user to look at;
     // nothing starts.
     Q_INVOKABLE void offerWebsiteDownload(const QString& url) override;
@@ -179,7 +179,6 @@ public:
 
     // Awaitable forms for tests.
     QCoro::Task<> runPasteUrlAndStart();
-    QCoro::Task<> runCheckClipboard(std::optional<QString> observedClipboardText);
     QCoro::Task<> runBatchImport(QString initialText);
     QCoro::Task<> runWebsiteDownloadDeepLink(QString url, QString quality);
     int urlAttentionRequests() const { return m_urlAttentionRequests; }
@@ -201,10 +200,7 @@ private:
                        const DownloadFeedback& feedback);
     void wireHistoryDrawer(ProviderContainer& container);
     void syncDownloadViews();
-    void setUrlFieldFocused(bool focused);
     void syncHeaderBusy();
-    void onRadarChanged();
-    void checkClipboardLater(std::optional<QString> observed);
     QCoro::Task<> openCurrentUrlInBrowser();
 
     std::unique_ptr<const Stores> m_stores;
@@ -218,6 +214,7 @@ private:
     std::shared_ptr<SettingsNotifier> m_settings;
     std::shared_ptr<ClipboardRadarNotifier> m_radar;
     std::shared_ptr<ClipboardPaste> m_paste;
+    std::shared_ptr<ClipboardPickUp> m_pickUp;
     std::shared_ptr<const UrlIntakeRules> m_intake;
     std::shared_ptr<PresetEditService> m_edits;
     std::unique_ptr<HomeHeaderFieldServices> m_fieldServices;
@@ -253,8 +250,6 @@ private:
     QPointer<QObject> m_view;
 
     bool m_intakeReady = false;
-    bool m_urlFieldFocused = false;
-    std::optional<QString> m_lastRadarText;
     int m_urlAttentionRequests = 0;
     // The batch dialog's text, kept between openings.
     std::shared_ptr<HomeBatchDraft> m_batchDraft;

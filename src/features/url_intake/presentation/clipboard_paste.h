@@ -15,7 +15,7 @@ class ExtractionHistory;
 class UrlFieldText;
 
 // Text from the clipboard into the URL field, for the header's paste and the
-// home screen's clipboard checks: normalised into the field, the field's
+// clipboard pick-up: normalised into the field, the field's
 // auto-paste highlight, the radar's preview of it, and a downloadable link
 // kept in the extraction history. It remembers the last text it put in, so
 // a check does not paste the same copy twice.
@@ -49,8 +49,8 @@ private:
 };
 
 // The clipboard's text into the home download controller's URL field, for
-// the header's paste and the home screen's clipboard checks; defined with the
-// intake's other providers.
+// the header's paste and the clipboard pick-up; defined with the intake's
+// other providers.
 extern const Provider<ClipboardPaste> clipboardPasteProvider;
 
 } // namespace korvel

@@ -60,6 +60,12 @@ void HomeDownloadController::showExecutionNotices(ExecutionEnginePort& engine) {
     m_executionNotices = std::make_unique<ExecutionAcceptanceNotices>(engine, m_prompter, m_field);
 }
 
+void HomeDownloadController::showClipboardPreview(const VideoPreview& preview) {
+    m_intake.extraction->updateProvisionalMetadata(preview.thumbnailUrl, preview.title, preview.uploader,
+                                                   preview.rawUrl, true);
+    m_failures.enrichFromPreview(preview);
+}
+
 HomeIntakePorts HomeDownloadController::checked(HomeIntakePorts ports) {
     constexpr const char* owner = "HomeDownloadController";
     ports.downloads = requiredPort(std::move(ports.downloads), owner, "DownloadsNotifier");

@@ -7,6 +7,7 @@
 #include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/capture_popup_reports.h"
+#include "features/url_intake/domain/clipboard_preview_target.h"
 #include "features/url_intake/domain/source_probes.h"
 #include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_capture_decision.h"
@@ -58,7 +59,7 @@ struct HomeIntakePorts {
 // to it and show what its prompter is asked. Its parts follow the flow's
 // lifetime, which ends at dispose: every step after a wait re-checks it and
 // a disposed controller starts nothing.
-class HomeDownloadController final : public QObject {
+class HomeDownloadController final : public QObject, public ClipboardPreviewTarget {
     Q_OBJECT
     Q_PROPERTY(QString urlText READ urlText WRITE setUrlText NOTIFY urlTextChanged)
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
@@ -77,7 +78,8 @@ public:
     // The source pickers' browse adapters, for the batch import's analysis.
     SourceProbes& sourceProbes() const { return *m_intake.sourceProbes; }
     // The execution engine accepts playlist and source submissions; without
-    // one, playlists are extracted like single media.
+    // one, playlists are extracted like single media. The controller's
+    // provider binds the engine of a process that links the executions.
     void setExecutionAcceptor(std::weak_ptr<ExecutionAcceptor> executions) {
         m_dispatch.setExecutionAcceptor(std::move(executions));
     }
@@ -146,7 +148,9 @@ public:
     QCoro::Task<> backfillFailedDownloadMetadata(DownloadRecords rows) {
         return m_failures.backfill(std::move(rows));
     }
-    void enrichFailedDownloadFromPreview(const VideoPreview& preview) { m_failures.enrichFromPreview(preview); }
+    // The clipboard radar's rich preview: into the field's provisional row and
+    // a failed row of the same link.
+    void showClipboardPreview(const VideoPreview& preview) override;
 
     // A list of URLs as one batch.
     QCoro::Task<> handleBatchDownload(QStringList urls) { return m_batch.handleBatchDownload(std::move(urls)); }

@@ -4,11 +4,13 @@
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "features/executions/domain/execution_engine_port.h"
 #include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_paste.h"
+#include "features/url_intake/presentation/clipboard_pick_up.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/data/download_road.h"
@@ -64,6 +66,12 @@ const Provider<HomeDownloadController>
         auto controller = std::make_shared<HomeDownloadController>(ref.watchShared(downloadRoadProvider),
                                                                    ref.watchShared(homeDownloadPrompterProvider),
                                                                    homeIntakePortsFrom(ref));
+        // From its first start on, whatever screen is built yet.
+        if (const auto* executions = LinkedPart<ExecutionEnginePort>::linked()) {
+            const std::shared_ptr<ExecutionEnginePort> engine = executions->build(ref);
+            controller->setExecutionAcceptor(engine);
+            controller->showExecutionNotices(*engine);
+        }
         HomeDownloadController* raw = controller.get();
         ref.onDispose([raw] { raw->dispose(); });
         return controller;
@@ -125,6 +133,14 @@ const Provider<ClipboardPaste> clipboardPasteProvider(QStringLiteral("clipboardP
         std::make_shared<HomeUrlFieldText>(ref.watchShared(homeDownloadControllerProvider)),
         ref.readShared(clipboardRadarProvider),
         ref.watchShared(extractionHistoryPortProvider));
+});
+
+const Provider<ClipboardPickUp> clipboardPickUpProvider(QStringLiteral("clipboardPickUpProvider"), [](ProviderRef& ref) {
+    const std::shared_ptr<HomeDownloadController> controller = ref.watchShared(homeDownloadControllerProvider);
+    return std::make_shared<ClipboardPickUp>(
+        ref.readShared(clipboardTextReaderProvider), std::make_shared<HomeUrlFieldText>(controller),
+        ref.watchShared(clipboardPasteProvider), ref.readShared(clipboardRadarProvider),
+        controller->road().ports().settings, controller);
 });
 
 } // namespace korvel

@@ -31,8 +31,8 @@ extern const Provider<DownloadRoad> downloadRoadProvider;
 extern const Provider<TikTokDownloadProfileRepository> tiktokDownloadProfileRepositoryProvider;
 extern const Provider<TikTokDownloadProfileNotifier> tiktokDownloadProfileProvider;
 
-// The clipboard's text, read off the GUI thread on X11; the watcher and the
-// home screen's checks share it.
+// The clipboard's text, read off the GUI thread on X11; the watcher, the
+// paste and the pick-up share it.
 extern const Provider<ClipboardTextReader> clipboardTextReaderProvider;
 // The clipboard watcher shared by floating capture and the radar.
 extern const Provider<ClipboardMonitorService> clipboardMonitorServiceProvider;

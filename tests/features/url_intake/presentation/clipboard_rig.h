@@ -3,7 +3,9 @@
 #include "fake_clipboard.h"
 #include "features/extraction/domain/history/extraction_history.h"
 #include "features/url_intake/domain/clipboard_text_source.h"
+#include "features/url_intake/domain/command_bar_intake.h"
 #include "features/url_intake/domain/preview_resolver.h"
+#include "features/url_intake/domain/url_field_focus.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_paste.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
@@ -36,16 +38,43 @@ private:
     QObject m_gate;
 };
 
-// Previews answered at once, without metadata; the URLs asked for are kept.
+// Previews answered at once, without metadata unless `rich`; the URLs asked
+// for are kept.
 class RecordingPreviews final : public PreviewResolver {
 public:
     QStringList requested;
+    bool rich = false;
 
     QCoro::Task<VideoPreview> resolve(QString url) override {
         requested << url;
         VideoPreview preview;
         preview.rawUrl = url;
+        if (rich) {
+            preview.title = QStringLiteral("A clip");
+            preview.thumbnailUrl = QStringLiteral("https://example.com/thumb.jpg");
+            preview.hasFetchedMetadata = true;
+        }
         co_return preview;
+    }
+};
+
+// A field focus nobody follows, for headers built without the pick-up.
+class UnheededFocus final : public UrlFieldFocus {
+public:
+    void setFieldFocused(bool) override {}
+};
+
+// The URL field's text, held in memory.
+class MemoryField final : public UrlFieldText {
+public:
+    QString value = QStringLiteral("typed");
+
+    QString text() const override { return value; }
+    void setText(const QString& text) override {
+        if (text == value)
+            return;
+        value = text;
+        Q_EMIT changed();
     }
 };
 

@@ -14,20 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The URL field's text, held in memory.
-class MemoryField final : public UrlFieldText {
-public:
-    QString value = u"typed"_s;
-
-    QString text() const override { return value; }
-    void setText(const QString& text) override {
-        if (text == value)
-            return;
-        value = text;
-        Q_EMIT changed();
-    }
-};
-
 struct PasteRig {
     std::shared_ptr<MemoryField> field = std::make_shared<MemoryField>();
     ClipboardRig clipboard{field};
@@ -105,7 +91,8 @@ private Q_SLOTS:
         PasteRig rig;
         auto header = std::make_unique<CommandBarHeaderModel>(
             std::make_shared<UrlIntakeRules>(), rig.field,
-            std::make_shared<ClipboardRadarFindings>(rig.clipboard.radar), rig.clipboard.paste, nullptr,
+            std::make_shared<ClipboardRadarFindings>(rig.clipboard.radar), rig.clipboard.paste,
+            std::make_shared<UnheededFocus>(), nullptr,
             std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>()), Brand::korvel);
         rig.clipboard.clipboard->text = u"https://vimeo.com/3"_s;
         header->paste();

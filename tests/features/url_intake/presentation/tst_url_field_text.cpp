@@ -24,6 +24,7 @@ struct SharedField {
                                  std::make_shared<HomeUrlFieldText>(road.controller),
                                  std::make_shared<ClipboardRadarFindings>(clipboard.radar),
                                  clipboard.paste,
+                                 std::make_shared<UnheededFocus>(),
                                  nullptr,
                                  road.fixture.timers,
                                  Brand::korvel};
@@ -65,7 +66,8 @@ private Q_SLOTS:
         const CommandBarHeaderModel header(std::make_shared<UrlIntakeRules>(),
                                            std::make_shared<HomeUrlFieldText>(road.controller),
                                            std::make_shared<ClipboardRadarFindings>(clipboard.radar), clipboard.paste,
-                                           nullptr, road.fixture.timers, Brand::korvel);
+                                           std::make_shared<UnheededFocus>(), nullptr, road.fixture.timers,
+                                           Brand::korvel);
         QCOMPARE(header.urlText(), u"https://www.tiktok.com/@a/video/2"_s);
         QCOMPARE(header.badgePlatform(), u"tiktok"_s);
         QVERIFY(header.showsClearButton());

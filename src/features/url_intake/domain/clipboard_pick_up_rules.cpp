@@ -1,12 +1,12 @@
-#include "features/home/domain/home_clipboard_rules.h"
+#include "features/url_intake/domain/clipboard_pick_up_rules.h"
 
 #include "core/utils/url/validators.h"
 
 namespace korvel {
 
-std::optional<QString> resolveHomeClipboardMediaUrl(const std::optional<QString>& clipboardText,
-                                                    const QString& fieldText, bool fieldFocused,
-                                                    const std::optional<QString>& lastAppliedClipboardText)
+std::optional<QString> resolveClipboardPickUp(const std::optional<QString>& clipboardText,
+                                              const QString& fieldText, bool fieldFocused,
+                                              const std::optional<QString>& lastAppliedClipboardText)
 {
     const QString text = clipboardText.value_or(QString()).trimmed();
     if (text.isEmpty())

@@ -1,4 +1,4 @@
-#include "features/home/domain/home_clipboard_rules.h"
+#include "features/url_intake/domain/clipboard_pick_up_rules.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -8,7 +8,7 @@ using namespace korvel;
 using ClipboardText = std::optional<QString>;
 Q_DECLARE_METATYPE(ClipboardText)
 
-class HomeClipboardRulesTest : public QObject {
+class ClipboardPickUpRulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pickUp_data()
@@ -46,9 +46,9 @@ private Q_SLOTS:
         QFETCH(bool, focused);
         QFETCH(ClipboardText, lastApplied);
         QFETCH(ClipboardText, expected);
-        QCOMPARE(resolveHomeClipboardMediaUrl(clipboard, field, focused, lastApplied), expected);
+        QCOMPARE(resolveClipboardPickUp(clipboard, field, focused, lastApplied), expected);
     }
 };
 
-KORVEL_TEST_CLASS(HomeClipboardRulesTest);
-#include "tst_home_clipboard_rules.moc"
+KORVEL_TEST_CLASS(ClipboardPickUpRulesTest);
+#include "tst_clipboard_pick_up_rules.moc"
