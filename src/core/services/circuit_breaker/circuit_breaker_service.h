@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/monotonic_clock.h"
+#include "core/services/circuit_breaker/circuit_breaker_outcomes.h"
 
 #include <QHash>
 #include <QString>
@@ -16,18 +17,17 @@ QString toString(CircuitBreakerState state);
 // five minutes open its circuit for 60 s, then exactly one probe request is
 // let through and its outcome closes or re-opens the circuit. Keys are the
 // site keys of PlatformDetector::circuitKey. UI loop only.
-class CircuitBreakerService final {
+class CircuitBreakerService final : public CircuitBreakerOutcomes {
 public:
     explicit CircuitBreakerService(std::shared_ptr<const MonotonicClock> clock);
 
     CircuitBreakerState getState(const QString& key);
     // May take the half-open probe lease: the caller that gets true is the probe.
     bool isRequestAllowed(const QString& key);
-    void recordSuccess(const QString& key);
-    void recordFailure(const QString& key);
-    // A failure that says nothing about the site's health (parser, sign-in).
-    void recordParserFailure(const QString& key, const QString& reason);
-    void releaseProbe(const QString& key);
+    void recordSuccess(const QString& key) override;
+    void recordFailure(const QString& key) override;
+    void recordParserFailure(const QString& key, const QString& reason) override;
+    void releaseProbe(const QString& key) override;
     bool hasHalfOpenProbeInFlight(const QString& key);
     int getRemainingCooldownSeconds(const QString& key) const;
 

@@ -2,6 +2,8 @@
 
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/services/providers/application_service_providers.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/extraction/data/ytdlp_extraction/ytdlp_extraction_providers.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
@@ -14,7 +16,7 @@ const Provider<ExtractVideoInfoUseCase>
         ExtractVideoInfoUseCase::Dependencies deps;
         deps.ytdlp = ref.watchShared(extractionYtDlpProvider);
         deps.galleryDl = ref.watchShared(galleryDlDataSourceProvider);
-        deps.circuitBreaker = ref.watchShared(extractionCircuitBreakerProvider);
+        deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
         deps.timers = ref.readShared(timerSourceProvider);
         return ExtractVideoInfoUseCase::create(std::move(deps));
     });

@@ -254,8 +254,8 @@ QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest
                                                        std::function<void(QString, int)> onWaiting) {
     const Lifetime life(m_disposal);
     const QString key = PlatformDetector::circuitKey(url);
-    const QString platformName =
-        VideoPlatformX::displayName(PlatformDetector::detectPlatform(url), translations());
+    // Only a wait that someone hears of names the site, and names it once.
+    std::optional<QString> platformName;
     while (true) {
         const CircuitBreakerState state = m_ports.breaker->getState(key);
         int hold = 0;
@@ -269,7 +269,10 @@ QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest
             co_return true;
         }
         if (onWaiting) {
-            onWaiting(platformName, hold);
+            if (!platformName) {
+                platformName = VideoPlatformX::displayName(PlatformDetector::detectPlatform(url), translations());
+            }
+            onWaiting(*platformName, hold);
         }
         auto waiting = m_ports.timers->delay(Microseconds(kBreakerStep));
         co_await std::move(waiting);

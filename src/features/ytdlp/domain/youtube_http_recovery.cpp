@@ -16,8 +16,4 @@ void YouTubeHttpRecovery::clear(qint64 downloadId) {
     }
 }
 
-const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider(
-    QStringLiteral("youtubeHttpRecoveryProvider"),
-    [](ProviderRef&) { return std::make_shared<YouTubeHttpRecovery>(); });
-
 } // namespace korvel

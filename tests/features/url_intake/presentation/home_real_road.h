@@ -109,6 +109,7 @@ struct HomeRoad {
         ExtractVideoInfoUseCase::Dependencies extraction;
         extraction.ytdlp = std::make_shared<YtDlpExtractionSource>(source);
         extraction.galleryDl = gallery;
+        extraction.circuitBreaker = std::make_shared<test::RecordingBreaker>();
         extraction.timers = timers;
         extractor = ExtractVideoInfoUseCase::create(extraction);
 

@@ -417,14 +417,18 @@ private Q_SLOTS:
         QVERIFY(cooldown > 0);
         road.runBatch({url, u"https://example.com/w.mp4"_s}, std::chrono::seconds(1));
         QStringList waits;
+        QStringList platforms;
         for (const auto& shown : road.prompter->progress) {
             if (shown.key == u"home.batchCooldownWait"_s) {
                 waits << shown.arguments.value(u"seconds"_s);
+                platforms << shown.arguments.value(u"platform"_s);
             }
         }
         QVERIFY(waits.size() >= 2);
         QCOMPARE(waits.first(), QString::number(cooldown + 1));
         QCOMPARE(waits.at(1), QString::number(cooldown));
+        // Every report of the wait names the site.
+        QCOMPARE(platforms, QStringList(platforms.size(), u"platforms.unknown"_s));
         QCOMPARE(road.extractions.size(), 2);
         // The unknown second URL fails: its row is recorded, the summary warns.
         QVERIFY(road.prompter->summaries.first().kind == ToastKind::warning);

@@ -55,6 +55,7 @@ struct Setup {
         auto gallery = std::make_shared<test::FakeGalleryDl>(nullptr);
         gallery->available = false;
         deps.galleryDl = gallery;
+        deps.circuitBreaker = std::make_shared<test::RecordingBreaker>();
         useCase = ExtractVideoInfoUseCase::create(deps);
         request.url = server.baseUrl() + QStringLiteral("/clip.mp4");
     }

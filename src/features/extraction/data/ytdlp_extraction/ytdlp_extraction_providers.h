@@ -5,9 +5,7 @@
 
 namespace korvel {
 
-// What the extraction use case is built from: the process's yt-dlp engine
-// and circuit breaker.
+// The process's yt-dlp engine as the extraction use case is built from it.
 extern const Provider<ports::YtDlpDataSource> extractionYtDlpProvider;
-extern const Provider<ports::CircuitBreakerService> extractionCircuitBreakerProvider;
 
 } // namespace korvel

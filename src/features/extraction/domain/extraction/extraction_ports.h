@@ -14,9 +14,9 @@
 #include <memory>
 #include <optional>
 
-// The services extraction calls that other parts of the application own. Each
-// has a default that keeps extraction working on its own: every request
-// allowed, reports dropped, no classification.
+// The services extraction calls that other parts of the application own. Those
+// with a default keep extraction working on its own: reports dropped, no
+// classification.
 namespace korvel::ports {
 
 // The yt-dlp engine as extraction uses it; tests put a scripted one in its place.
@@ -32,24 +32,6 @@ public:
     virtual void emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded,
                                            std::optional<DownloadErrorCode> errorCode,
                                            std::optional<qint64> durationMs, const QVariantMap& analysis) = 0;
-};
-
-class CircuitBreakerService {
-public:
-    virtual ~CircuitBreakerService() = default;
-    virtual void recordSuccess(const QString& key) = 0;
-    virtual void recordFailure(const QString& key) = 0;
-    virtual void recordParserFailure(const QString& key, const QString& reason) = 0;
-    virtual void releaseProbe(const QString& key) = 0;
-};
-
-// Allows everything and keeps no circuits.
-class OpenCircuitBreaker final : public CircuitBreakerService {
-public:
-    void recordSuccess(const QString&) override {}
-    void recordFailure(const QString&) override {}
-    void recordParserFailure(const QString&, const QString&) override {}
-    void releaseProbe(const QString&) override {}
 };
 
 // The failure classification, page context and cookie memory of the download

@@ -3,6 +3,7 @@
 #include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/services/circuit_breaker/circuit_breaker_outcomes.h"
 #include "core/utils/json_variant.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/required_port.h"

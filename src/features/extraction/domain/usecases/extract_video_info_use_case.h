@@ -15,6 +15,8 @@
 
 namespace korvel {
 
+class CircuitBreakerOutcomes;
+
 enum class ExtractionFailureSeverity { userInduced, platformBroken };
 
 // The one entry from a URL to its VideoInfo: routes the URL to the extractor
@@ -27,7 +29,7 @@ public:
     struct Dependencies {
         std::shared_ptr<ports::YtDlpDataSource> ytdlp;
         std::shared_ptr<GalleryDlExtractor> galleryDl;
-        std::shared_ptr<ports::CircuitBreakerService> circuitBreaker = std::make_shared<ports::OpenCircuitBreaker>();
+        std::shared_ptr<CircuitBreakerOutcomes> circuitBreaker;
         // Empty: failures go unreported to the backend.
         ports::ExtractionFailureReporter failureReporter;
         std::shared_ptr<ports::ExtractionRuntimePolicies> policies = std::make_shared<ports::NoRuntimePolicies>();

@@ -1,8 +1,6 @@
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 
 #include "core/auth/web_view_cookie_snapshot_service.h"
-#include "core/providers/provider_container.h"
-#include "core/services/web_view/web_view_providers.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 
@@ -33,20 +31,6 @@ QStringList requestUrlsOf(const QString& url, const QString& referer, const Down
 
 } // namespace
 
-const Provider<InAppBrowserCookies> inAppBrowserCookiesProvider(
-    QStringLiteral("inAppBrowserCookiesProvider"), [](ProviderRef& ref) {
-        const std::shared_ptr<WebViewCookieSnapshotService> snapshots =
-            ref.watchShared(webViewCookieSnapshotServiceProvider);
-        InAppBrowserCookies cookies;
-        cookies.forDownloadUrl = [snapshots](QString url) {
-            return snapshots->netscapeForDownloadUrl(std::move(url));
-        };
-        cookies.forRequestUrls = [snapshots](QStringList urls, std::optional<QString> checkedOriginHost) {
-            return snapshots->netscapeForRequestUrls(std::move(urls), std::move(checkedOriginHost));
-        };
-        return cookies;
-    });
-
 QCoro::Task<std::optional<QString>> inAppCookieTextFor(QString url, const DownloadRefererHolder& referers,
                                                        InAppBrowserCookies cookies) {
     const std::optional<QString> referer = referers.lookup(url);
@@ -61,6 +45,23 @@ QCoro::Task<std::optional<QString>> inAppCookieTextFor(QString url, const Downlo
     const QString pageHost = QUrl(*referer).host();
     return cookies.forRequestUrls(requestUrlsOf(url, *referer, referers),
                                   pageHost.isEmpty() ? std::nullopt : std::optional(pageHost));
+}
+
+InAppBrowserCookies inAppBrowserCookiesOver(std::shared_ptr<WebViewCookieSnapshotService> snapshots) {
+    InAppBrowserCookies cookies;
+    cookies.forDownloadUrl = [snapshots](QString url) {
+        return snapshots->netscapeForDownloadUrl(std::move(url));
+    };
+    cookies.forRequestUrls = [snapshots](QStringList urls, std::optional<QString> checkedOriginHost) {
+        return snapshots->netscapeForRequestUrls(std::move(urls), std::move(checkedOriginHost));
+    };
+    return cookies;
+}
+
+std::function<QCoro::Task<std::optional<QString>>(QString url)>
+inAppCookieTextLookup(std::shared_ptr<const InAppBrowserCookies> cookies,
+                      std::shared_ptr<const DownloadRefererHolder> referers) {
+    return [cookies, referers](QString url) { return inAppCookieTextFor(url, *referers, *cookies); };
 }
 
 } // namespace korvel

@@ -5,11 +5,13 @@
 #include <QCoroTask>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
 
 class DownloadRefererHolder;
+class WebViewCookieSnapshotService;
 
 // The in-app browser's cookies in Netscape cookie-file form, read from the
 // web view's cookie store.
@@ -32,5 +34,14 @@ extern const Provider<InAppBrowserCookies> inAppBrowserCookiesProvider;
 // page's own site.
 QCoro::Task<std::optional<QString>> inAppCookieTextFor(QString url, const DownloadRefererHolder& referers,
                                                        InAppBrowserCookies cookies);
+
+// The cookies as the web view's cookie store answers them.
+InAppBrowserCookies inAppBrowserCookiesOver(std::shared_ptr<WebViewCookieSnapshotService> snapshots);
+
+// inAppCookieTextFor over the process's cookies and recorded referers, as
+// yt-dlp asks it for each URL.
+std::function<QCoro::Task<std::optional<QString>>(QString url)>
+inAppCookieTextLookup(std::shared_ptr<const InAppBrowserCookies> cookies,
+                      std::shared_ptr<const DownloadRefererHolder> referers);
 
 } // namespace korvel

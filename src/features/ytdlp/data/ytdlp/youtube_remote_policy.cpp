@@ -21,4 +21,12 @@ std::optional<YouTubeAttemptPolicy> youtubePolicyFromRemoteConfig(const RemoteCo
         ytdlpRelease);
 }
 
+QCoro::Task<std::optional<YouTubeAttemptPolicy>>
+youtubePolicyFromCachedRemoteConfig(std::weak_ptr<RemoteConfigCacheService> remote, QString ytdlpRelease) {
+    const auto config = remote.lock();
+    if (!config)
+        co_return std::nullopt;
+    co_return youtubePolicyFromRemoteConfig(config->loadCachedAndRefreshIfStale(), ytdlpRelease);
+}
+
 } // namespace korvel

@@ -3,6 +3,8 @@
 #include "core/services/remote_config/remote_config_cache_service.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 
+#include <QCoroTask>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -11,5 +13,11 @@ namespace korvel {
 // release: none unless exactly one entry names it, or when it is malformed.
 std::optional<YouTubeAttemptPolicy> youtubePolicyFromRemoteConfig(const RemoteConfigCacheRead& config,
                                                                   const QString& ytdlpRelease);
+
+// The same policy, read from the remote configuration's cache at each call so
+// that a refreshed configuration reaches the next extraction; none once the
+// cache is gone.
+QCoro::Task<std::optional<YouTubeAttemptPolicy>>
+youtubePolicyFromCachedRemoteConfig(std::weak_ptr<RemoteConfigCacheService> remote, QString ytdlpRelease);
 
 } // namespace korvel

@@ -208,6 +208,7 @@ private Q_SLOTS:
         ExtractVideoInfoUseCase::Dependencies deps;
         deps.ytdlp = std::make_shared<test::FakeYtDlp>(timers);
         deps.galleryDl = galleryDl;
+        deps.circuitBreaker = std::make_shared<test::RecordingBreaker>();
         deps.timers = timers;
         const auto useCase = ExtractVideoInfoUseCase::create(deps);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/circuit_breaker/circuit_breaker_outcomes.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "features/extraction/domain/extraction/extraction_ports.h"
@@ -100,7 +101,7 @@ private:
     std::shared_ptr<ManualTimerSource> m_timers;
 };
 
-class RecordingBreaker final : public ports::CircuitBreakerService {
+class RecordingBreaker final : public CircuitBreakerOutcomes {
 public:
     void recordSuccess(const QString& key) override { events.append("success:" + key); }
     void recordFailure(const QString& key) override { events.append("failure:" + key); }
@@ -118,6 +119,7 @@ inline ExtractVideoInfoUseCase::Dependencies scriptedDependencies() {
     ExtractVideoInfoUseCase::Dependencies deps;
     deps.ytdlp = std::make_shared<FakeYtDlp>(timers);
     deps.galleryDl = std::make_shared<FakeGalleryDl>(timers);
+    deps.circuitBreaker = std::make_shared<RecordingBreaker>();
     deps.timers = timers;
     return deps;
 }

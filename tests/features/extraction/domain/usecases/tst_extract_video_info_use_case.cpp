@@ -394,6 +394,7 @@ private Q_SLOTS:
         ExtractVideoInfoUseCase::Dependencies deps;
         deps.ytdlp = rig.ytdlp;
         deps.galleryDl = rig.gallery;
+        deps.circuitBreaker = rig.breaker;
         deps.timers = rig.timers;
         deps.articleMetadataLoader = [=](QString, std::optional<QString>) -> QCoro::Task<ArticleVisualMetadata> {
             ArticleVisualMetadata metadata;

@@ -81,6 +81,7 @@ private Q_SLOTS:
         ExtractVideoInfoUseCase::Dependencies deps;
         deps.ytdlp = m_ytdlp;
         deps.galleryDl = gallery;
+        deps.circuitBreaker = std::make_shared<test::RecordingBreaker>();
         deps.timers = timers;
         m_useCase = ExtractVideoInfoUseCase::create(deps);
     }

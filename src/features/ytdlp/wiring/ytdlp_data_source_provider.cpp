@@ -25,15 +25,6 @@ namespace korvel {
 
 namespace {
 
-// Read at each extraction, so a refreshed configuration reaches the next one.
-QCoro::Task<std::optional<YouTubeAttemptPolicy>> remotePolicyFor(std::weak_ptr<RemoteConfigCacheService> remote,
-                                                                 QString ytdlpRelease) {
-    const auto config = remote.lock();
-    if (!config)
-        co_return std::nullopt;
-    co_return youtubePolicyFromRemoteConfig(config->loadCachedAndRefreshIfStale(), ytdlpRelease);
-}
-
 // Without the downloads' notice linked in.
 class UntoldSubtitlesSkipped final : public SubtitlesSkippedReporter, public InertPort {
 public:
@@ -69,11 +60,8 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
         ref.watchShared(youtubeWebViewSnapshotServiceProvider);
     deps.youtubePageSnapshot = [pages](QString url) { return pages->forUrl(url); };
     deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(deps.engine);
-    const std::shared_ptr<InAppBrowserCookies> cookies = ref.watchShared(inAppBrowserCookiesProvider);
-    const std::shared_ptr<DownloadRefererHolder> referers = ref.watchShared(downloadRefererHolderProvider);
-    deps.cookieTextForUrl = [cookies, referers](QString url) {
-        return inAppCookieTextFor(url, *referers, *cookies);
-    };
+    deps.cookieTextForUrl =
+        inAppCookieTextLookup(ref.watchShared(inAppBrowserCookiesProvider), ref.watchShared(downloadRefererHolderProvider));
     // A process without a backend has no remote configuration: the built-in policy holds.
     std::weak_ptr<RemoteConfigCacheService> remote;
     try {
@@ -81,7 +69,9 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     } catch (...) {
     }
     if (!remote.expired())
-        deps.youtubePolicyFor = [remote](QString release) { return remotePolicyFor(remote, std::move(release)); };
+        deps.youtubePolicyFor = [remote](QString release) {
+            return youtubePolicyFromCachedRemoteConfig(remote, std::move(release));
+        };
     // Nor usage events: the attempt outcomes then go unreported.
     std::weak_ptr<AnalyticsService> analytics;
     try {
