@@ -193,9 +193,9 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
     if (!canContinueNow(canContinue)) {
         co_return BatchDownloadDecision::cancelled();
     }
-    // Decided once for the start. A plan into the vault keeps its marker: the
-    // start reserves the inbox folders.
-    const StartDestination destination = plan.destination();
+    // Decided when the plan was made. A plan into the vault keeps its marker:
+    // the start reserves the inbox folders.
+    const StartDestination& destination = plan.destination;
     const std::optional<QString> basePath =
         destination.intoVault ? std::optional<QString>(QString(VaultDownloadDestination::kMarker))
                               : destination.folder();

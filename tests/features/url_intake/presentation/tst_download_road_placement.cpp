@@ -81,6 +81,30 @@ private Q_SLOTS:
         QVERIFY(road.starts.first().platform);
         QCOMPARE(name(*road.starts.first().platform), platform);
     }
+
+    // A plan's start saves where the plan was told to when it was made: the
+    // road reads the destination the plan carries, not the plan's locations
+    // again (here they name another folder).
+    void aStartSavesIntoTheDestinationItsPlanCarries_data() {
+        QTest::addColumn<bool>("ownLocation");
+        QTest::newRow("the base path") << false;
+        QTest::newRow("the own location") << true;
+    }
+    void aStartSavesIntoTheDestinationItsPlanCarries() {
+        QFETCH(bool, ownLocation);
+        FakeRoad road;
+        const QString carried = road.downloadDir.filePath(u"carried"_s);
+        BatchDownloadPlan plan = BatchDownloadPlan::forQuality(std::nullopt, quality(u"720p"_s),
+                                                               road.downloadDir.filePath(u"stated"_s));
+        plan.destination = ownLocation ? StartDestination{carried, std::nullopt, false}
+                                       : StartDestination{std::nullopt, carried, false};
+        const VideoInfo info = media(u"https://example.com/a.mp4"_s, {quality(u"720p"_s)});
+        const BatchDownloadDecision decision = waitTask(
+            road.controller->road().executeBatchDownloadPlan(info, plan, {}, {}, road.fixture.settings));
+        QCOMPARE(road.starts.size(), 1);
+        QCOMPARE(road.starts.first().savePath, carried);
+        QCOMPARE(decision.basePath, std::optional(carried));
+    }
 };
 
 KORVEL_TEST_CLASS(DownloadRoadPlacementTest);
