@@ -83,7 +83,11 @@ QCoro::Task<std::optional<Result<VideoInfo>>> DownloadRoad::extract(ExtractionRe
     // Held first: the extraction may outlive this road.
     const std::shared_ptr<CookieLeases> cookies = m_ports.cookies;
     const std::shared_ptr<ExtractionService> extraction = m_ports.extraction;
-    auto waiting = awaitExtractionBreaker(request.url, canContinue);
+    // Detected once here and carried: the extraction and the media it makes read it.
+    if (!request.platform) {
+        request.platform = PlatformDetector::detectPlatform(request.url);
+    }
+    auto waiting = awaitSiteBreaker(request.url, *request.platform, canContinue, {});
     const bool clear = co_await std::move(waiting);
     if (!clear || !canContinueNow(canContinue)) {
         co_return std::nullopt;
@@ -252,10 +256,16 @@ DownloadRoad::outputCounter(const std::shared_ptr<OutputTally>& tally) {
 
 QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest canContinue,
                                                        std::function<void(QString, int)> onWaiting) {
+    const VideoPlatform platform = PlatformDetector::detectPlatform(url);
+    return awaitSiteBreaker(std::move(url), platform, std::move(canContinue), std::move(onWaiting));
+}
+
+QCoro::Task<bool> DownloadRoad::awaitSiteBreaker(QString url, VideoPlatform platform,
+                                                 ContinueTest canContinue,
+                                                 std::function<void(QString, int)> onWaiting) {
     const Lifetime life(m_disposal);
     const QString key = PlatformDetector::circuitKey(url);
-    const QString platformName =
-        VideoPlatformX::displayName(PlatformDetector::detectPlatform(url), translations());
+    const QString platformName = VideoPlatformX::displayName(platform, translations());
     while (true) {
         const CircuitBreakerState state = m_ports.breaker->getState(key);
         int hold = 0;
