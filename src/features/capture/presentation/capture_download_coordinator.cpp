@@ -8,7 +8,6 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "core/utils/url/platform_detector.h"
 #include "core/utils/url/validators.h"
 #include "features/capture/presentation/capture_home_flow.h"
 #include "features/capture/presentation/capture_popup_side.h"
@@ -108,7 +107,7 @@ QCoro::Task<bool> CaptureDownloadCoordinator::startValidDownload(CaptureDownload
         co_return true;
     }
     const VideoInfo info = resolved.dataOrThrow();
-    if (PlatformDetector::detectPlatform(info.url) == VideoPlatform::tiktok) {
+    if (info.sitePlatform() == VideoPlatform::tiktok) {
         appLogger().info(QStringLiteral("[Capture] TikTok download delegated to the profile-aware Home flow"));
         co_return false;
     }
@@ -206,7 +205,7 @@ CaptureDownloadCoordinator::selectDownload(const VideoInfo& info,
         return withPreset(*everything);
     if (!preset || !canApplySavedChoice(info))
         return std::nullopt;
-    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    const VideoPlatform platform = info.sitePlatform();
     const PresetMatchOutcome match = PresetQualityMatcher::match(qualities, *preset, platform);
     if (match.kind == PresetMatchOutcome::Kind::matched) {
         appLogger().info(QStringLiteral("[Capture] active preset \"") + preset->name + QStringLiteral("\" picked ")

@@ -5,7 +5,6 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
 #include "core/utils/required_port.h"
-#include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
@@ -240,8 +239,8 @@ ExecutionItemMaterializer::presetPlan(const ExtractedExecutionItem& extracted) {
     } else if (extracted.audioOnlyQuality) {
         quality = *extracted.audioOnlyQuality;
     } else {
-        const PresetMatchOutcome match = PresetQualityMatcher::match(
-            info.availableQualities, *preset, PlatformDetector::detectPlatform(info.url));
+        const PresetMatchOutcome match =
+            PresetQualityMatcher::match(info.availableQualities, *preset, info.sitePlatform());
         if (match.kind != PresetMatchOutcome::Kind::matched || !match.quality) {
             appLogger().info(QStringLiteral("[Playlist] Preset \"") + preset->name +
                              QStringLiteral("\" could not auto-match ") + info.title +

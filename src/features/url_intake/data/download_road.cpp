@@ -83,7 +83,11 @@ QCoro::Task<std::optional<Result<VideoInfo>>> DownloadRoad::extract(ExtractionRe
     // Held first: the extraction may outlive this road.
     const std::shared_ptr<CookieLeases> cookies = m_ports.cookies;
     const std::shared_ptr<ExtractionService> extraction = m_ports.extraction;
-    auto waiting = awaitExtractionBreaker(request.url, canContinue);
+    // Detected once here and carried: the extraction and the media it makes read it.
+    if (!request.platform) {
+        request.platform = PlatformDetector::detectPlatform(request.url);
+    }
+    auto waiting = awaitSiteBreaker(request.url, *request.platform, canContinue, {});
     const bool clear = co_await std::move(waiting);
     if (!clear || !canContinueNow(canContinue)) {
         co_return std::nullopt;
@@ -193,9 +197,9 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
     if (!canContinueNow(canContinue)) {
         co_return BatchDownloadDecision::cancelled();
     }
-    // Decided once for the start. A plan into the vault keeps its marker: the
-    // start reserves the inbox folders.
-    const StartDestination destination = plan.destination();
+    // Decided when the plan was made. A plan into the vault keeps its marker:
+    // the start reserves the inbox folders.
+    const StartDestination& destination = plan.destination;
     const std::optional<QString> basePath =
         destination.intoVault ? std::optional<QString>(QString(VaultDownloadDestination::kMarker))
                               : destination.folder();
@@ -252,6 +256,13 @@ DownloadRoad::outputCounter(const std::shared_ptr<OutputTally>& tally) {
 
 QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest canContinue,
                                                        std::function<void(QString, int)> onWaiting) {
+    const VideoPlatform platform = PlatformDetector::detectPlatform(url);
+    return awaitSiteBreaker(std::move(url), platform, std::move(canContinue), std::move(onWaiting));
+}
+
+QCoro::Task<bool> DownloadRoad::awaitSiteBreaker(QString url, VideoPlatform platform,
+                                                 ContinueTest canContinue,
+                                                 std::function<void(QString, int)> onWaiting) {
     const Lifetime life(m_disposal);
     const QString key = PlatformDetector::circuitKey(url);
     // Only a wait that someone hears of names the site, and names it once.
@@ -270,7 +281,7 @@ QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest
         }
         if (onWaiting) {
             if (!platformName) {
-                platformName = VideoPlatformX::displayName(PlatformDetector::detectPlatform(url), translations());
+                platformName = VideoPlatformX::displayName(platform, translations());
             }
             onWaiting(*platformName, hold);
         }

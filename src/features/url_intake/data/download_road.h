@@ -93,6 +93,9 @@ private:
     };
 
     ContinueTest stillMountedTest() const;
+    // The extraction breaker's wait for a URL whose site is known already.
+    QCoro::Task<bool> awaitSiteBreaker(QString url, VideoPlatform platform, ContinueTest canContinue,
+                                       std::function<void(QString platform, int seconds)> onWaiting);
     static std::function<void(const DownloadStartResult&)>
     outputCounter(const std::shared_ptr<OutputTally>& tally);
     QString presetConfigSummary(const FormatPresetExtended& preset) const;

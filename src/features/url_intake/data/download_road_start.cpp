@@ -6,7 +6,6 @@
 #include "core/platform/path_service.h"
 #include "core/providers/async_value.h"
 #include "core/storage/brand_download_path_resolver.h"
-#include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/download_runtime/domain/runtime/download_intent_key.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
@@ -278,8 +277,10 @@ DownloadRoad::startDownloadInto(VideoInfo info, Quality quality, std::optional<D
     }
     const std::optional<VaultOutputFolder> vaultFolder =
         vaultOutput.outputs.isEmpty() ? std::nullopt : std::optional<VaultOutputFolder>(vaultOutput.outputs.first());
-    // Known once here: it names the platform folder and rides on the start request.
-    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    // The site the extraction carried on the media (detected here only for
+    // media that came without one): it names the platform folder and rides
+    // on the start request.
+    const VideoPlatform platform = info.sitePlatform();
     std::optional<QString> saveFolder;
     std::optional<LibraryFiling> filing;
     if (vaultFolder) {
@@ -409,7 +410,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     if (config.selectedQualities.isEmpty()) {
         co_return false;
     }
-    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    const VideoPlatform platform = info.sitePlatform();
     const bool tiktok = platform == VideoPlatform::tiktok;
     // Every output of one TikTok post is filed under that post, so the list shows them together.
     if (tiktok && !sourceIdentity) {

@@ -8,6 +8,7 @@ BatchDownloadPlan BatchDownloadPlan::forQuality(std::optional<DownloadConfig> co
     plan.quality = std::move(quality);
     plan.config = std::move(config);
     plan.basePathOverride = std::move(basePathOverride);
+    plan.decideDestination();
     return plan;
 }
 
@@ -20,6 +21,7 @@ BatchDownloadPlan BatchDownloadPlan::forConfig(DownloadConfig config) {
     plan.basePathOverride = config.savePathOverride;
     plan.usesConfigSelection = true;
     plan.config = std::move(config);
+    plan.decideDestination();
     return plan;
 }
 
@@ -39,17 +41,9 @@ int BatchDownloadPlan::outputCount() const {
     return config ? int(config->selectedQualities.size()) : 0;
 }
 
-StartDestination BatchDownloadPlan::destination() const {
-    return VaultDownloadDestination::forStart(config ? config->savePathOverride : std::nullopt,
-                                              basePathOverride);
-}
-
-std::optional<QString> BatchDownloadPlan::effectiveBasePath() const {
-    return destination().folder();
-}
-
-bool BatchDownloadPlan::targetsVault() const {
-    return outcome == BatchDownloadPlanOutcome::ready && destination().intoVault;
+void BatchDownloadPlan::decideDestination() {
+    destination = VaultDownloadDestination::forStart(config ? config->savePathOverride : std::nullopt,
+                                                     basePathOverride);
 }
 
 BatchDownloadPlan BatchDownloadPlan::freezeDestination(const QString& basePath) const {
@@ -58,6 +52,7 @@ BatchDownloadPlan BatchDownloadPlan::freezeDestination(const QString& basePath) 
     }
     BatchDownloadPlan frozen = *this;
     frozen.basePathOverride = basePath;
+    frozen.decideDestination();
     return frozen;
 }
 

@@ -11,7 +11,9 @@ namespace korvel {
 enum class BatchDownloadPlanOutcome { ready, skipped, cancelled, noMatch };
 enum class BatchDownloadOutcome { started, skipped, failed, noMatch, cancelled };
 
-// The plan of one item of a batch, playlist or execution run.
+// The plan of one item of a batch, playlist or execution run, made by its
+// factories: they work out where its starts save once, from the
+// configuration's own location and the base path.
 struct BatchDownloadPlan {
     std::optional<Quality> quality;
     std::optional<DownloadConfig> config;
@@ -19,6 +21,8 @@ struct BatchDownloadPlan {
     bool appliesToRemaining = false;
     std::optional<QString> basePathOverride;
     bool usesConfigSelection = false;
+    // Where every start of the plan saves; the road reads it as it stands.
+    StartDestination destination;
 
     static BatchDownloadPlan forQuality(std::optional<DownloadConfig> config, Quality quality,
                                         std::optional<QString> basePathOverride = {});
@@ -26,13 +30,14 @@ struct BatchDownloadPlan {
     static BatchDownloadPlan of(BatchDownloadPlanOutcome outcome);
 
     int outputCount() const;
-    // The configuration's own location and the base path as one start of the plan reads them.
-    StartDestination destination() const;
-    std::optional<QString> effectiveBasePath() const;
+    std::optional<QString> effectiveBasePath() const { return destination.folder(); }
     // The configuration's own location, else the base path, is the vault marker.
-    bool targetsVault() const;
+    bool targetsVault() const { return outcome == BatchDownloadPlanOutcome::ready && destination.intoVault; }
     BatchDownloadPlan freezeDestination(const QString& basePath) const;
     bool operator==(const BatchDownloadPlan&) const = default;
+
+private:
+    void decideDestination();
 };
 
 // The outcome of one start (a row created, abandoned, or refused with a reason).

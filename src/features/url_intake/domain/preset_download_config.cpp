@@ -1,6 +1,5 @@
 #include "features/url_intake/domain/preset_download_config.h"
 
-#include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/media_types/download_targets.h"
 #include "features/media_types/media_preferences.h"
@@ -112,8 +111,7 @@ std::optional<AutomaticPlan> automaticDownloadPlan(const VideoInfo& info,
                              AutomaticPlanRoute::allImages};
     }
     if (preset && canApplySavedChoice(info)) {
-        const PresetMatchOutcome match =
-            PresetQualityMatcher::match(qualities, *preset, PlatformDetector::detectPlatform(info.url));
+        const PresetMatchOutcome match = PresetQualityMatcher::match(qualities, *preset, info.sitePlatform());
         if (match.kind == PresetMatchOutcome::Kind::matched) {
             return AutomaticPlan{BatchDownloadPlan::forQuality(buildConfigFromPreset(*preset, *match.quality),
                                                                *match.quality, folder),

@@ -9,7 +9,6 @@
 #include "core/platform/timer_source.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/async/lifetime.h"
-#include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_runtime/domain/runtime/playlist_download_service.h"
@@ -87,8 +86,7 @@ QCoro::Task<BatchDownloadPlan> HomeBatchDownload::planBatchDownloadDecision(
     const ActivePresetState state = m_deps.road->presetInForce(presetOverride);
     const std::optional<FormatPresetExtended> preset =
         state.useManualMode ? std::nullopt : std::optional<FormatPresetExtended>(state.currentConfig);
-    auto choosing = m_deps.prompter->chooseDownloadConfig(info, PlatformDetector::detectPlatform(info.url), preset,
-                                                     remainingCount);
+    auto choosing = m_deps.prompter->chooseDownloadConfig(info, info.sitePlatform(), preset, remainingCount);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
     if (!life || !mounted() || !canContinueNow(canContinue)) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
@@ -384,7 +382,7 @@ QCoro::Task<std::optional<HomeBatchDownload::PlannedItemPlan>>
 HomeBatchDownload::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int remaining, ContinueTest mayGoOn) {
     const Lifetime life(this);
     if (!shared.made || !shared.quality) {
-        const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+        const VideoPlatform platform = info.sitePlatform();
         const std::optional<PlatformQualityPreference> preference =
             m_ports.settings->platformPreference(platform);
         if (preference && canApplySavedChoice(info)) {

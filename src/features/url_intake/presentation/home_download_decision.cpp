@@ -8,7 +8,6 @@
 #include "core/utils/async/detach.h"
 #include "core/storage/brand_download_path_resolver.h"
 #include "core/utils/async/lifetime.h"
-#include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/download_runtime/domain/runtime/download_intent_key.h"
@@ -65,6 +64,8 @@ VideoInfo HomeDownloadDecision::bindVideoInfoToDownloadRequest(VideoInfo info,
         return info;
     }
     info.url = trimmed;
+    // The site the extraction carried was the old URL's.
+    info.urlPlatform.reset();
     return info;
 }
 
@@ -122,7 +123,7 @@ QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissio
     const SettingsState settings = HomeCaptureDecision::downloadStartSettingsForOrigin(snapshot.settings, origin.direct);
     const bool manual = origin.moreOptions || snapshot.activePreset.useManualMode;
     const FormatPresetExtended& preset = snapshot.activePreset.currentConfig;
-    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    const VideoPlatform platform = info.sitePlatform();
     const QList<Quality>& qualities = info.availableQualities;
 
     if (platform == VideoPlatform::tiktok) {
@@ -292,7 +293,7 @@ QCoro::Task<> HomeDownloadDecision::editPresetDownload(VideoInfo info,
                                                          ProxyRouteSnapshot proxyRoute,
                                                          SettingsState settings) {
     const Lifetime life(this);
-    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    const VideoPlatform platform = info.sitePlatform();
     auto choosing = m_prompter->chooseDownloadConfig(info, platform, std::nullopt, 1);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
     if (!life || !m_flow || !chosen || chosen->selectedQualities.isEmpty()) {

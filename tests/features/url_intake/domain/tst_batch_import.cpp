@@ -7,6 +7,9 @@
 
 using namespace korvel;
 
+Q_DECLARE_METATYPE(korvel::BatchDownloadPlan)
+Q_DECLARE_METATYPE(korvel::StartDestination)
+
 class BatchImportTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -114,25 +117,77 @@ private Q_SLOTS:
         QCOMPARE(BatchDownloadPlan::forConfig(three).outputCount(), 3);
         QCOMPARE(BatchDownloadPlan::of(BatchDownloadPlanOutcome::skipped).outputCount(), 0);
 
+        const Quality quality{QStringLiteral("720p")};
         DownloadConfig vault;
         vault.savePathOverride = QStringLiteral("vault://downloads");
-        auto plan = BatchDownloadPlan::forQuality(vault, Quality{QStringLiteral("720p")}, QStringLiteral("/media/a"));
+        const auto plan = BatchDownloadPlan::forQuality(vault, quality, QStringLiteral("/media/a"));
         QCOMPARE(plan.effectiveBasePath(), QStringLiteral("/media/a"));
         // The configuration's own marker wins over the base path: the plan goes into the vault.
         QVERIFY(plan.targetsVault());
-        plan.config->savePathOverride = QStringLiteral("/media/own");
-        QVERIFY(!plan.targetsVault());
-        plan.config->savePathOverride.reset();
-        plan.basePathOverride = QStringLiteral("vault://downloads");
-        QVERIFY(!plan.effectiveBasePath());
-        QVERIFY(plan.targetsVault());
+        DownloadConfig own;
+        own.savePathOverride = QStringLiteral("/media/own");
+        QVERIFY(!BatchDownloadPlan::forQuality(own, quality, QStringLiteral("/media/a")).targetsVault());
+        const auto baseInVault =
+            BatchDownloadPlan::forQuality(DownloadConfig{}, quality, QStringLiteral("vault://downloads"));
+        QVERIFY(!baseInVault.effectiveBasePath());
+        QVERIFY(baseInVault.targetsVault());
         // A plan into the vault keeps the vault when the batch freezes its folder.
-        QCOMPARE(plan.freezeDestination(QStringLiteral("/batch")), plan);
+        QCOMPARE(baseInVault.freezeDestination(QStringLiteral("/batch")), baseInVault);
 
-        const auto bare = BatchDownloadPlan::forQuality(std::nullopt, Quality{QStringLiteral("720p")}, QString());
-        QCOMPARE(bare.freezeDestination(QStringLiteral("/batch")).basePathOverride, QStringLiteral("/batch"));
+        const auto bare = BatchDownloadPlan::forQuality(std::nullopt, quality, QString());
+        const BatchDownloadPlan frozen = bare.freezeDestination(QStringLiteral("/batch"));
+        QCOMPARE(frozen.basePathOverride, QStringLiteral("/batch"));
+        QCOMPARE(frozen.destination.folder(), QStringLiteral("/batch"));
         const auto skipped = BatchDownloadPlan::of(BatchDownloadPlanOutcome::skipped);
         QCOMPARE(skipped.freezeDestination(QStringLiteral("/batch")), skipped);
+    }
+
+    // Each factory works out the plan's destination once, as the vault's
+    // rules read the configuration's own location and the base path, and
+    // carries it for every start of the plan.
+    void aPlanCarriesTheDestinationItWasMadeWith_data() {
+        QTest::addColumn<BatchDownloadPlan>("plan");
+        QTest::addColumn<StartDestination>("destination");
+        const QString marker = QStringLiteral("vault://downloads");
+        const Quality quality{QStringLiteral("720p")};
+        DownloadConfig own;
+        own.savePathOverride = QStringLiteral("/media/own");
+        DownloadConfig ownInVault;
+        ownInVault.savePathOverride = marker;
+        DownloadConfig blankOwn;
+        blankOwn.savePathOverride = QStringLiteral("  ");
+
+        QTest::newRow("no locations")
+            << BatchDownloadPlan::forQuality(std::nullopt, quality) << StartDestination{};
+        QTest::newRow("a base path") << BatchDownloadPlan::forQuality(std::nullopt, quality,
+                                                                      QStringLiteral("/base"))
+                                     << StartDestination{std::nullopt, QStringLiteral("/base"), false};
+        QTest::newRow("own location and base path")
+            << BatchDownloadPlan::forQuality(own, quality, QStringLiteral("/base"))
+            << StartDestination{QStringLiteral("/media/own"), QStringLiteral("/base"), false};
+        QTest::newRow("own location in the vault")
+            << BatchDownloadPlan::forQuality(ownInVault, quality, QStringLiteral("/base"))
+            << StartDestination{std::nullopt, QStringLiteral("/base"), true};
+        QTest::newRow("a blank own location leaves the base path in the vault")
+            << BatchDownloadPlan::forQuality(blankOwn, quality, marker)
+            << StartDestination{std::nullopt, std::nullopt, true};
+        QTest::newRow("a configuration's own location is its base path")
+            << BatchDownloadPlan::forConfig(own)
+            << StartDestination{QStringLiteral("/media/own"), QStringLiteral("/media/own"), false};
+        QTest::newRow("a configuration into the vault")
+            << BatchDownloadPlan::forConfig(ownInVault) << StartDestination{std::nullopt, std::nullopt, true};
+        QTest::newRow("a frozen plan takes the batch's folder")
+            << BatchDownloadPlan::forQuality(std::nullopt, quality)
+                   .freezeDestination(QStringLiteral("/batch"))
+            << StartDestination{std::nullopt, QStringLiteral("/batch"), false};
+        QTest::newRow("an outcome without a start")
+            << BatchDownloadPlan::of(BatchDownloadPlanOutcome::skipped) << StartDestination{};
+    }
+    void aPlanCarriesTheDestinationItWasMadeWith() {
+        QFETCH(BatchDownloadPlan, plan);
+        QFETCH(StartDestination, destination);
+        QCOMPARE(plan.destination, destination);
+        QCOMPARE(plan.effectiveBasePath(), destination.folder());
     }
 
     void decisionsLinkTheirRows() {

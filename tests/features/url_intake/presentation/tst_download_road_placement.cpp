@@ -9,6 +9,7 @@ using namespace korvel;
 using namespace korvel::test;
 
 Q_DECLARE_METATYPE(korvel::BatchDownloadPlan)
+Q_DECLARE_METATYPE(std::optional<korvel::VideoPlatform>)
 
 class DownloadRoadPlacementTest : public QObject {
     Q_OBJECT
@@ -62,24 +63,55 @@ private Q_SLOTS:
 
     // The road's start request carries the platform of the media's URL, so
     // the start does not detect it again; into the vault as into a folder.
+    // A platform the extraction carried on the media is taken as it stands.
     void aStartCarriesThePlatformOfItsMedia_data() {
         QTest::addColumn<QString>("url");
+        QTest::addColumn<std::optional<VideoPlatform>>("carried");
         QTest::addColumn<QString>("platform");
-        QTest::newRow("YouTube") << u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s << u"youtube"_s;
-        QTest::newRow("Vimeo") << u"https://vimeo.com/123456"_s << u"vimeo"_s;
-        QTest::newRow("a site it does not know") << u"https://example.com/a.mp4"_s << u"unknown"_s;
+        const std::optional<VideoPlatform> none;
+        QTest::newRow("YouTube") << u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s << none << u"youtube"_s;
+        QTest::newRow("Vimeo") << u"https://vimeo.com/123456"_s << none << u"vimeo"_s;
+        QTest::newRow("a site it does not know") << u"https://example.com/a.mp4"_s << none << u"unknown"_s;
+        QTest::newRow("carried by the media")
+            << u"https://example.com/a.mp4"_s << std::optional(VideoPlatform::vimeo) << u"vimeo"_s;
     }
     void aStartCarriesThePlatformOfItsMedia() {
         QFETCH(QString, url);
+        QFETCH(std::optional<VideoPlatform>, carried);
         QFETCH(QString, platform);
         FakeRoad road;
-        const VideoInfo info = media(url, {quality(u"720p"_s)});
+        VideoInfo info = media(url, {quality(u"720p"_s)});
+        info.urlPlatform = carried;
         waitTask(road.controller->road().executeBatchDownloadPlan(
             info, BatchDownloadPlan::forQuality(std::nullopt, quality(u"720p"_s)), {}, {},
             road.fixture.settings));
         QCOMPARE(road.starts.size(), 1);
         QVERIFY(road.starts.first().platform);
         QCOMPARE(name(*road.starts.first().platform), platform);
+    }
+
+    // A plan's start saves where the plan was told to when it was made: the
+    // road reads the destination the plan carries, not the plan's locations
+    // again (here they name another folder).
+    void aStartSavesIntoTheDestinationItsPlanCarries_data() {
+        QTest::addColumn<bool>("ownLocation");
+        QTest::newRow("the base path") << false;
+        QTest::newRow("the own location") << true;
+    }
+    void aStartSavesIntoTheDestinationItsPlanCarries() {
+        QFETCH(bool, ownLocation);
+        FakeRoad road;
+        const QString carried = road.downloadDir.filePath(u"carried"_s);
+        BatchDownloadPlan plan = BatchDownloadPlan::forQuality(std::nullopt, quality(u"720p"_s),
+                                                               road.downloadDir.filePath(u"stated"_s));
+        plan.destination = ownLocation ? StartDestination{carried, std::nullopt, false}
+                                       : StartDestination{std::nullopt, carried, false};
+        const VideoInfo info = media(u"https://example.com/a.mp4"_s, {quality(u"720p"_s)});
+        const BatchDownloadDecision decision = waitTask(
+            road.controller->road().executeBatchDownloadPlan(info, plan, {}, {}, road.fixture.settings));
+        QCOMPARE(road.starts.size(), 1);
+        QCOMPARE(road.starts.first().savePath, carried);
+        QCOMPARE(decision.basePath, std::optional(carried));
     }
 };
 

@@ -106,6 +106,8 @@ struct StartDownloadRequest {
     std::optional<QString> youtubeRefreshFormat;
 
     bool isVaultDownload() const { return vaultReservationId.has_value(); }
+    // The carried platform, else the media's own.
+    VideoPlatform sitePlatform() const { return platform ? *platform : videoInfo.sitePlatform(); }
 };
 
 } // namespace korvel

@@ -2,6 +2,7 @@
 
 #include "core/utils/enum_names.h"
 #include "core/utils/hash_combine.h"
+#include "core/utils/url/platform_detector.h"
 
 #include <QUrl>
 #include <cmath>
@@ -89,6 +90,11 @@ QString VideoInfo::toString() const
     return QStringLiteral("VideoInfo(url: %1, title: %2, downloadMethod: %3, availableQualities: %4)")
         .arg(url, title, downloadMethod)
         .arg(availableQualities.size());
+}
+
+VideoPlatform VideoInfo::sitePlatform() const
+{
+    return urlPlatform ? *urlPlatform : PlatformDetector::detectPlatform(url);
 }
 
 QString VideoInfo::downloadTargetUrl() const

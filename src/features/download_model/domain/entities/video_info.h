@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/url/video_platform.h"
 #include "features/media_types/download_targets.h"
 #include "features/download_model/domain/entities/audio_track.h"
 #include "features/download_model/domain/entities/youtube_extraction_receipt.h"
@@ -106,12 +107,18 @@ struct VideoInfo {
     QList<SubtitleTrackInfo> availableSubtitles;
     QList<SubtitleTrackInfo> availableAutoSubtitles;
     QList<AudioTrack> availableAudioTracks;
+    // The site of `url` as the extraction that made this info knew it, so the
+    // plan and the start read it instead of detecting it again; none for
+    // media that came from elsewhere (a cache, a placeholder).
+    std::optional<VideoPlatform> urlPlatform;
 
     bool operator==(const VideoInfo&) const = default;
     QString toString() const;
 
     // The URL an engine should fetch: a usable http(s) resolved media URL, else `url`.
     QString downloadTargetUrl() const;
+    // The carried site of `url`, else the one detected from it.
+    VideoPlatform sitePlatform() const;
     bool isCarousel() const { return galleryItems && !galleryItems->isEmpty(); }
     bool isLiveStream() const { return isLive || liveStatus == QStringLiteral("is_live"); }
     bool hasChapters() const { return !chapters.isEmpty(); }

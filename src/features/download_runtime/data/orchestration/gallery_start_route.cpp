@@ -1,7 +1,6 @@
 #include "features/download_runtime/data/orchestration/gallery_start_route.h"
 
 #include "core/errors/result.h"
-#include "core/utils/url/platform_detector.h"
 #include "core/utils/url/video_platform.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/extraction/domain/extraction/gallery_download_plan.h"
@@ -36,7 +35,7 @@ NewDownload requestRow(const StartDownloadRequest& request, const GalleryDownloa
     row.url = request.videoInfo.url;
     row.filename = plan.outputFilename + QLatin1Char('.') + extensionFor(plan, request.quality.mediaType);
     row.savePath = request.savePath;
-    row.platform = name(PlatformDetector::detectPlatform(request.videoInfo.url));
+    row.platform = name(request.sitePlatform());
     row.downloadMethod = DownloadMethod::galleryDl;
     row.title = request.videoInfo.title;
     row.thumbnail = request.videoInfo.thumbnail;

@@ -3,7 +3,6 @@
 #include "core/errors/result.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/required_port.h"
-#include "core/utils/url/platform_detector.h"
 #include "core/utils/url/validators.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
@@ -123,8 +122,7 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::checkAndRoute(StartDow
         co_return Result<DownloadEntity>::failure(space.exceptionOrNull());
     }
     // Detected only for a caller that did not carry it; every route reads the request's from here on.
-    const VideoPlatform platform =
-        request.platform ? *request.platform : PlatformDetector::detectPlatform(request.videoInfo.url);
+    const VideoPlatform platform = request.sitePlatform();
     request.platform = platform;
     const QString& locator = request.quality.encryptedUrl;
     const bool gallery = locator.startsWith(QStringLiteral("gallerydl:"));

@@ -4,7 +4,6 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/files/worker.h"
-#include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/subtitle_download_run.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
@@ -34,7 +33,7 @@ NewDownload subtitleRow(const StartDownloadRequest& request, const QString& file
     row.url = request.videoInfo.url;
     row.filename = filename;
     row.savePath = request.savePath;
-    row.platform = name(PlatformDetector::detectPlatform(request.videoInfo.url));
+    row.platform = name(request.sitePlatform());
     row.downloadMethod = DownloadMethod::ytdlpSubtitle;
     row.title = request.videoInfo.title + QStringLiteral(" (") + language + QStringLiteral(" subtitle)");
     row.thumbnail = request.videoInfo.thumbnail;

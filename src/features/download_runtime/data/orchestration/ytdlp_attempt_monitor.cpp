@@ -78,6 +78,10 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
     out.downloadId = id();
     out.callerRetiresWorkspace = true;
     out.url = plan.url;
+    // The launch knows the site of the media's page; a resolved media URL is the run's to tell.
+    if (plan.url == r.videoInfo.url) {
+        out.platform = m_context.platform;
+    }
     out.outputFolder = r.savePath;
     out.outputTemplate = m_context.outputTemplate;
     out.cookiesFile = r.cookiesFile;

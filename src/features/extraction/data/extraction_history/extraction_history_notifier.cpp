@@ -4,7 +4,6 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
-#include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/extraction/data/extraction_cache/extraction_cache.h"
 #include "features/extraction/data/extraction_cache/extraction_cache_service.h"
@@ -16,8 +15,7 @@ namespace {
 
 bool isYouTubeResult(const VideoInfo& info) {
     const QString name = info.platform.value_or(info.extractor.value_or(QString())).toLower();
-    return name == QLatin1String("youtube") ||
-           PlatformDetector::detectPlatform(info.url) == VideoPlatform::youtube;
+    return name == QLatin1String("youtube") || info.sitePlatform() == VideoPlatform::youtube;
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "core/utils/files/file_utils.h"
 #include "core/utils/json_fields.h"
-#include "core/utils/url/platform_detector.h"
 #include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/entities/engine_locator.h"
 #include "features/download_model/domain/entities/start_download_request.h"
@@ -136,7 +135,7 @@ QString postIdOf(const QString& url) {
 }
 
 QString filenameBaseFor(const StartDownloadRequest& request) {
-    const QString platform = name(PlatformDetector::detectPlatform(request.videoInfo.url));
+    const QString platform = name(request.videoInfo.sitePlatform());
     std::optional<QString> uploader = request.videoInfo.uploader;
     if (!uploader && request.videoInfo.author)
         uploader = request.videoInfo.author->username;

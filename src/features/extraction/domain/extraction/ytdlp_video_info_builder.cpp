@@ -125,13 +125,19 @@ QString YtDlpVideoInfoBuilder::text(const QString& key, const QString& fallback)
 std::optional<Result<VideoInfo>> YtDlpVideoInfoBuilder::build(const QString& url,
                                                               const YtDlpVideoInfo& info) const
 {
+    return build(url, PlatformDetector::detectPlatform(url), info);
+}
+
+std::optional<Result<VideoInfo>> YtDlpVideoInfoBuilder::build(const QString& url, VideoPlatform site,
+                                                              const YtDlpVideoInfo& info) const
+{
     QList<ChapterInfo> chapters;
     for (const auto& chapter : info.chapters)
         chapters.append({chapter.title, chapter.startSeconds, chapter.endSeconds});
     const auto subtitles = firstTrackPerCode(info.subtitles, false);
     const auto autoCaptions = firstTrackPerCode(info.automaticCaptions, true);
 
-    const bool isYouTube = PlatformDetector::detectPlatform(url) == VideoPlatform::youtube;
+    const bool isYouTube = site == VideoPlatform::youtube;
     if (isYouTube && isYouTubeBotWallLimitedFormatSet(info.formats)) {
         int videoCount = 0;
         int maxHeight = 0;

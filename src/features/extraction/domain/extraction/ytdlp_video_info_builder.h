@@ -20,6 +20,9 @@ public:
     // A success, a failure carrying a YtDlpException, or none when nothing
     // usable was found.
     std::optional<Result<VideoInfo>> build(const QString& url, const YtDlpVideoInfo& info) const;
+    // The same for a URL whose site the caller knows already.
+    std::optional<Result<VideoInfo>> build(const QString& url, VideoPlatform site,
+                                           const YtDlpVideoInfo& info) const;
 
     QList<Quality> convertFormatsToQualities(const QList<YtDlpFormat>& formats,
                                              const QList<SubtitleTrackInfo>& autoCaptions, bool hasChapters,

@@ -98,6 +98,14 @@ bool isGalleryDlFallbackSite(VideoPlatform site)
 
 bool hasText(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
 
+// The media with the site of its URL: the request's when the media kept the
+// requested URL, else the one its own URL names.
+VideoResult withUrlPlatform(VideoInfo info, const ExtractionRequest& request)
+{
+    info.urlPlatform = info.url == request.url ? *request.platform : PlatformDetector::detectPlatform(info.url);
+    return VideoResult::success(std::move(info));
+}
+
 void stop(const std::shared_ptr<ProcessCancellation>& cancellation)
 {
     if (cancellation)
@@ -130,6 +138,9 @@ ExtractVideoInfoUseCase::ExtractVideoInfoUseCase(Dependencies dependencies)
 
 QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::call(ExtractionRequest request)
 {
+    // Detected here only for a caller that did not carry it; every route reads the request's.
+    if (!request.platform)
+        request.platform = PlatformDetector::detectPlatform(request.url);
     appLogger().debug(QStringLiteral("🔧 [Extract] Local engine: ") + request.engineName());
     const QString key = request.key();
     if (m_inFlight.isRunning(key))
@@ -143,11 +154,11 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::dispatchExtraction(std::
                                                                            ExtractionRequest request)
 {
     VideoResult result = co_await self->runDispatch(request);
-    const QString site = name(PlatformDetector::detectPlatform(request.url));
+    const QString site = name(*request.platform);
     const QString breakerKey = PlatformDetector::circuitKey(request.url);
     if (result.isSuccess()) {
         self->m_deps.circuitBreaker->recordSuccess(breakerKey);
-        co_return result;
+        co_return withUrlPlatform(result.dataOrThrow(), request);
     }
     const auto error = result.exceptionOrNull();
     if (classifySeverity(error) == ExtractionFailureSeverity::platformBroken) {
@@ -163,7 +174,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::dispatchExtraction(std::
 
 QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::runDispatch(ExtractionRequest request)
 {
-    const VideoPlatform site = PlatformDetector::detectPlatform(request.url);
+    const VideoPlatform site = *request.platform;
     if (site == VideoPlatform::unknown && !ArticleCandidates::looksLikeDirectMediaUrl(request.url)
         && m_deps.articleMetadataLoader) {
         auto article = co_await extractFromArticle(request);
@@ -191,6 +202,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::runDispatch(ExtractionRe
         co_return co_await extractWithParallelGalleryDl(request);
     YtdlpRoute route;
     route.url = request.url;
+    route.platform = *request.platform;
     route.cookiesFile = request.cookiesFile;
     route.cookiesFromBrowser = request.cookiesFromBrowser;
     route.proxyUrl = request.proxyUrl;
@@ -214,7 +226,8 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithYtdlp(YtdlpRo
     auto extraction = m_deps.ytdlp->extractInfo(route.url, options);
     const Caught<YtDlpVideoInfo> info = co_await caught(std::move(extraction));
     const bool extracted = info.isSuccess();
-    const std::optional<VideoResult> built = extracted ? m_builder.build(route.url, info.dataOrThrow()) : std::nullopt;
+    const std::optional<VideoResult> built =
+        extracted ? m_builder.build(route.url, route.platform, info.dataOrThrow()) : std::nullopt;
     const std::exception_ptr unexpected = info.exceptionOrNull();
     const std::optional<YtDlpException> failure = errorAs<YtDlpException>(unexpected);
 
@@ -223,7 +236,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithYtdlp(YtdlpRo
             m_deps.policies->rememberCookieSource(route.url, route.cookiesFromBrowser);
         co_return *built;
     }
-    const VideoPlatform site = PlatformDetector::detectPlatform(route.url);
+    const VideoPlatform site = route.platform;
     const bool mayFallBack = !route.skipGalleryDlFallback && isGalleryDlFallbackSite(site);
     if (extracted) {
         const VideoResult none = downloadFailure(QStringLiteral("No downloadable content found at this URL"));
@@ -282,6 +295,7 @@ ExtractVideoInfoUseCase::runYouTubeAttempt(ExtractionRequest request, YouTubeAtt
     stopwatch.start();
     YtdlpRoute route;
     route.url = request.url;
+    route.platform = *request.platform;
     route.cookiesFile = request.cookiesFile;
     route.cookiesFromBrowser = request.cookiesFromBrowser;
     route.proxyUrl = request.proxyUrl;
@@ -351,13 +365,14 @@ Result<VideoInfo> settledResult(const std::shared_ptr<AsyncValue<Result<VideoInf
 QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithParallelGalleryDl(ExtractionRequest request)
 {
     auto self = shared_from_this();
-    const VideoPlatform site = PlatformDetector::detectPlatform(request.url);
+    const VideoPlatform site = *request.platform;
     auto galleryStop = ProcessCancellation::create();
     auto ytdlpStop = ProcessCancellation::create();
     auto gallery = std::make_shared<SharedResult>(extractWithGalleryDl(
         request.url, request.cookiesFile, request.cookiesFromBrowser, request.proxyUrl, galleryStop));
     YtdlpRoute route;
     route.url = request.url;
+    route.platform = *request.platform;
     route.cookiesFile = request.cookiesFile;
     route.cookiesFromBrowser = request.cookiesFromBrowser;
     route.proxyUrl = request.proxyUrl;
@@ -371,7 +386,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithParallelGalle
     if (!ytdlp->isLoading()) {
         VideoResult ytdlpResult = settledResult(ytdlp);
         if (ytdlpResult.isSuccess())
-            co_return co_await preferGalleryImageIfReady(request.url, ytdlpResult, gallery, galleryStop);
+            co_return co_await preferGalleryImageIfReady(request.url, site, ytdlpResult, gallery, galleryStop);
         VideoResult galleryResult = co_await gallery->future();
         co_return resolveParallelResults(ytdlpResult, galleryResult);
     }
@@ -401,11 +416,10 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithParallelGalle
 }
 
 QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::preferGalleryImageIfReady(
-    QString url, Result<VideoInfo> ytdlpResult, std::shared_ptr<SharedResult> galleryDl,
+    QString url, VideoPlatform site, Result<VideoInfo> ytdlpResult, std::shared_ptr<SharedResult> galleryDl,
     std::shared_ptr<ProcessCancellation> galleryStop)
 {
     auto self = shared_from_this();
-    const VideoPlatform site = PlatformDetector::detectPlatform(url);
     if (!hasMediaType(ytdlpResult, MediaType::image) && isGallerySite(site)) {
         const bool tiktokPost = site == VideoPlatform::tiktok && !url.contains(QStringLiteral("/video/"));
         std::vector<std::shared_ptr<SharedResult>> pending{galleryDl};
@@ -523,6 +537,7 @@ ExtractVideoInfoUseCase::extractStructuredArticleCandidate(ExtractionRequest req
                                       ArticleCandidates::isAdaptiveManifest(candidate.contentUrl));
     YtdlpRoute route;
     route.url = candidate.contentUrl;
+    route.platform = PlatformDetector::detectPlatform(candidate.contentUrl);
     route.cookiesFile = request.cookiesFile;
     route.cookiesFromBrowser = request.cookiesFromBrowser;
     route.proxyUrl = request.proxyUrl;

@@ -57,6 +57,8 @@ private:
 
     struct YtdlpRoute {
         QString url;
+        // The site of `url`, known before the route is taken.
+        VideoPlatform platform = VideoPlatform::unknown;
         std::optional<QString> cookiesFile;
         std::optional<QString> cookiesFromBrowser;
         std::optional<QString> proxyUrl;
@@ -88,7 +90,8 @@ private:
     QCoro::Task<std::optional<Result<VideoInfo>>> extractFromArticle(ExtractionRequest request);
     QCoro::Task<Result<VideoInfo>> extractStructuredArticleCandidate(ExtractionRequest request,
                                                                      StructuredArticleMediaCandidate candidate);
-    QCoro::Task<Result<VideoInfo>> preferGalleryImageIfReady(QString url, Result<VideoInfo> ytdlpResult,
+    QCoro::Task<Result<VideoInfo>> preferGalleryImageIfReady(QString url, VideoPlatform site,
+                                                             Result<VideoInfo> ytdlpResult,
                                                              std::shared_ptr<SharedResult> galleryDl,
                                                              std::shared_ptr<ProcessCancellation> galleryStop);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/url/video_platform.h"
 #include "features/media_types/media_preferences.h"
 
 #include <QString>
@@ -12,6 +13,9 @@ namespace korvel {
 // One call of the extraction use case.
 struct ExtractionRequest {
     QString url;
+    // The site of `url` when the caller detected it already; the extraction
+    // detects it once otherwise and carries it on the media it makes.
+    std::optional<VideoPlatform> platform;
     std::optional<QString> cookiesFile;
     // Keeps a leased cookie file (`cookiesFile`) on disk until the
     // extraction that was handed the request ends.

@@ -504,6 +504,9 @@ std::shared_ptr<YtDlpEventStream> YtDlpDataSource::downloadWithProgress(YtDlpDow
         stream->close();
         return stream;
     }
+    if (!request.platform) {
+        request.platform = PlatformDetector::detectPlatform(request.url);
+    }
     auto run = std::make_shared<Run>();
     run->downloadId = id;
     // Unique in the engine, which outlives any one data source.
@@ -847,7 +850,7 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     stream->push(YtDlpProgressUpdate{starting});
     const bool usedHlsFallback =
         run->records.inChain() && run->records.attempt->transport == YouTubeTransport::hls;
-    const bool youtube = PlatformDetector::detectPlatform(request.url) == VideoPlatform::youtube;
+    const bool youtube = request.platform == VideoPlatform::youtube;
     const QString saveFolder = request.outputFolder;
     const WorkspacePublication where{run->workspace, saveFolder, run->downloadId, youtube, usedHlsFallback};
     MediaOutputHandoff handoff =
@@ -991,7 +994,7 @@ bool YtDlpDataSource::startsHttpRecovery(const YtDlpException& failure, const Yt
     const qint64 partial = failure.metadata().value(QStringLiteral("partial_bytes")).toLongLong();
     if (run.httpRecoveries >= kMaxYouTubeHttpRecoveries || partial < 1 ||
         !failure.metadata().value(QStringLiteral("looks_like_http_403")).toBool() ||
-        PlatformDetector::detectPlatform(request.url) != VideoPlatform::youtube) {
+        request.platform != VideoPlatform::youtube) {
         return false;
     }
     ++run.httpRecoveries;

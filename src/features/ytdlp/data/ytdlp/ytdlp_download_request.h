@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/url/video_platform.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 
 #include <QCoroTask>
@@ -106,6 +107,8 @@ struct YtDlpDownloadOptions {
 struct YtDlpDownloadRequest {
     qint64 downloadId = 0;
     QString url;
+    // The site of `url` when the caller knows it; the run detects it once otherwise.
+    std::optional<VideoPlatform> platform;
     // The save folder the finished file is published into.
     QString outputFolder;
     // yt-dlp's output template; its separators never leave the workspace.

@@ -315,6 +315,48 @@ private Q_SLOTS:
         QCOMPARE(plan->format.value_or(QString()).startsWith(u"bestvideo[format_id^=hls]"), hlsFirst);
     }
 
+    // The yt-dlp request carries the launch's platform when yt-dlp fetches the
+    // media's own URL, so the run does not detect it again; for a resolved
+    // media URL it carries none and the run tells the site of that URL.
+    void theEngineRequestCarriesTheLaunchPlatform_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("carried");
+        QTest::addColumn<QString>("resolved");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("none carried: detected at the start") << "https://vimeo.com/123"
+                                                             << ""
+                                                             << ""
+                                                             << "vimeo";
+        QTest::newRow("carried: as it stands") << "https://example.com/clip.mp4"
+                                               << "dailymotion"
+                                               << ""
+                                               << "dailymotion";
+        QTest::newRow("a resolved media URL: the run's to tell") << "https://vimeo.com/123"
+                                                                 << ""
+                                                                 << "https://cdn.example.com/v.mp4"
+                                                                 << "";
+    }
+    void theEngineRequestCarriesTheLaunchPlatform() {
+        QFETCH(QString, url);
+        QFETCH(QString, carried);
+        QFETCH(QString, resolved);
+        QFETCH(QString, sent);
+        Scripted s;
+        s.engine->scripts << completesWith(s.writeOutput(QStringLiteral("Title [720p].mp4")));
+        auto request = clipRequest(url, s.run.saveFolder);
+        if (!carried.isEmpty()) {
+            request.platform = VideoPlatformX::fromDbString(carried);
+        }
+        if (!resolved.isEmpty()) {
+            request.videoInfo.resolvedMediaUrl = resolved;
+        }
+        s.settled(s.start(request, s.run.dependencies()).id);
+        QCOMPARE(s.engine->requests.size(), 1);
+        const YtDlpDownloadRequest& engineRequest = s.engine->requests.first();
+        QCOMPARE(engineRequest.url, resolved.isEmpty() ? url : resolved);
+        QCOMPARE(engineRequest.platform ? name(*engineRequest.platform) : QString(), sent);
+    }
+
     void closedGateRefusesBeforeAnything() {
         Scripted s;
         auto install = s.run.gate->tryAcquireInstall();

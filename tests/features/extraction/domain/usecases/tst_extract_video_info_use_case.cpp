@@ -15,6 +15,9 @@ using korvel::test::ManualClock;
 using korvel::test::ManualTimerSource;
 using korvel::test::RecordingBreaker;
 
+Q_DECLARE_METATYPE(korvel::VideoPlatform)
+Q_DECLARE_METATYPE(std::optional<korvel::VideoPlatform>)
+
 namespace {
 
 using Pending = AsyncValue<Result<VideoInfo>>;
@@ -261,6 +264,42 @@ private Q_SLOTS:
         QCOMPARE(rig.ytdlp->urls.size(), ytdlpRuns);
         QCOMPARE(rig.gallery->urls.size(), galleryRuns);
         QCOMPARE(rig.gallery->resolverUrls.size(), resolverRuns);
+    }
+
+    // The site a caller carries on the request routes the extraction as it
+    // stands (a page the URL does not name as Vimeo takes no gallery-dl
+    // fallback when carried as Vimeo) and rides on the media made; a request
+    // without one has it detected from its URL.
+    void theRequestsPlatformRoutesAndRidesOnTheMedia_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<std::optional<VideoPlatform>>("carried");
+        QTest::addColumn<int>("galleryRunsOnFailure");
+        QTest::addColumn<VideoPlatform>("onMedia");
+        QTest::newRow("none carried: detected")
+            << "https://media.example.org/v.mp4" << std::optional<VideoPlatform>() << 1
+            << VideoPlatform::unknown;
+        QTest::newRow("none carried on a named site")
+            << "https://vimeo.com/1" << std::optional<VideoPlatform>() << 0 << VideoPlatform::vimeo;
+        QTest::newRow("carried: read as it stands")
+            << "https://media.example.org/v.mp4" << std::optional(VideoPlatform::vimeo) << 0
+            << VideoPlatform::vimeo;
+    }
+    void theRequestsPlatformRoutesAndRidesOnTheMedia() {
+        QFETCH(QString, url);
+        QFETCH(std::optional<VideoPlatform>, carried);
+        QFETCH(int, galleryRunsOnFailure);
+        QFETCH(VideoPlatform, onMedia);
+        const auto carry = [carried](ExtractionRequest& request) { request.platform = carried; };
+        {
+            Rig rig;
+            const Result<VideoInfo> result = rig.run(url, carry);
+            QVERIFY(result.isSuccess());
+            QCOMPARE(result.dataOrThrow().urlPlatform, std::optional(onMedia));
+        }
+        Rig rig;
+        rig.ytdlp->fallback.answer = failWith(YtDlpException(YtDlpErrorType::unknown, "Unsupported URL"));
+        rig.run(url, carry);
+        QCOMPARE(rig.gallery->urls.size(), galleryRunsOnFailure);
     }
 
     void loginWallEndsAtOnceWhenAsked()
