@@ -57,6 +57,10 @@ private:
     FakeIntake m_answers;
 };
 
+// What changes between two readings of the header in
+// derivedValuesFollowOnlyTheirInputs.
+enum Step { RadarLoading, RadarLoaded, RadarText, CaretMove, BusyOn, BusyOff, BusyLabel };
+
 } // namespace
 
 class CommandBarHeaderTest : public QObject {
@@ -175,6 +179,120 @@ private Q_SLOTS:
         header.setBusy(true);
         header.setBusy(false);
         QCOMPARE(intake->asked.count(link), 1);
+    }
+
+    // One change to what the header is told: the rules run again only for a
+    // text or a busy state they read, and every property then reads as on a
+    // header built afresh from the same inputs.
+    void derivedValuesFollowOnlyTheirInputs_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("classified");
+        QTest::addColumn<QString>("valueKey");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("spinner");
+        QTest::addColumn<bool>("card");
+        const QString video = QStringLiteral("https://youtu.be/abc");
+        const QString other = QStringLiteral("https://vimeo.com/1");
+        const QString search = QStringLiteral("cat videos");
+        const QString idle = QStringLiteral("idle-singleVideo");
+        const QString download = QStringLiteral("download");
+        const QString spinner = QStringLiteral("spinner");
+        QTest::newRow("radar loading, same text")
+            << video << false << int(RadarLoading) << QString() << QStringList() << idle << download << true << false;
+        QTest::newRow("radar loaded, same text")
+            << video << false << int(RadarLoaded) << QString() << QStringList() << idle << download << false << true;
+        QTest::newRow("new radar text, blank field")
+            << QString() << false << int(RadarText) << search << QStringList{search}
+            << QStringLiteral("idle-searchKeyword") << QStringLiteral("search") << false << false;
+        QTest::newRow("new radar text, filled field")
+            << other << false << int(RadarText) << search << QStringList() << idle << download << false << false;
+        QTest::newRow("caret move") << other << false << int(CaretMove) << QString() << QStringList() << idle
+                                    << download << false << false;
+        QTest::newRow("busy on") << other << false << int(BusyOn) << QString() << QStringList()
+                                 << QStringLiteral("extract-Fetching the page…") << spinner << false << false;
+        QTest::newRow("busy label while busy")
+            << other << true << int(BusyLabel) << QStringLiteral("Resolving") << QStringList()
+            << QStringLiteral("extract-Resolving") << spinner << false << false;
+        QTest::newRow("busy off") << other << true << int(BusyOff) << QString() << QStringList() << idle << download
+                                  << false << false;
+        QTest::newRow("busy label while idle") << other << false << int(BusyLabel) << QStringLiteral("Resolving")
+                                               << QStringList() << idle << download << false << false;
+    }
+    void derivedValuesFollowOnlyTheirInputs()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, busy);
+        QFETCH(int, step);
+        QFETCH(QString, value);
+        const QString video = QStringLiteral("https://youtu.be/abc");
+        auto intake = std::make_shared<CountingIntake>();
+        auto text = std::make_shared<FakeFieldText>();
+        m_radar->setText(video);
+        CommandBarHeaderModel header(intake, text, m_radar, m_paste, m_focus, m_fields.get(), m_fx->timers,
+                                     Brand::korvel);
+        header.setBarWidth(1100);
+        header.setUrlText(field);
+        header.setBusy(busy);
+        if (step == RadarLoaded) {
+            m_radar->loading = true;
+            m_radar->setText(video);
+        }
+        intake->asked.clear();
+        QSignalSpy derived(&header, &CommandBarHeaderModel::derivedChanged);
+
+        switch (Step(step)) {
+        case RadarLoading:
+            m_radar->loading = true;
+            m_radar->setText(video);
+            break;
+        case RadarLoaded: {
+            VideoPreview preview;
+            preview.rawUrl = video;
+            preview.platform = VideoPlatform::youtube;
+            preview.title = QStringLiteral("A video");
+            m_radar->loading = false;
+            m_radar->setPreview(preview);
+            break;
+        }
+        case RadarText:
+            m_radar->setText(value);
+            break;
+        case CaretMove:
+            header.noteFieldEdit();
+            break;
+        case BusyOn:
+            header.setBusy(true);
+            break;
+        case BusyOff:
+            header.setBusy(false);
+            break;
+        case BusyLabel:
+            header.setBusyLabel(value);
+            break;
+        }
+
+        QCOMPARE(derived.size(), 1);
+        QTEST(intake->asked, "classified");
+        QTEST(header.ctaValueKey(), "valueKey");
+        QTEST(header.ctaIcon(), "icon");
+        QTEST(header.showsClipboardSpinner(), "spinner");
+        QTEST(header.showsPreviewCard(), "card");
+        auto freshText = std::make_shared<FakeFieldText>();
+        freshText->value = header.urlText();
+        CommandBarHeaderModel fresh(m_fx->intake, freshText, m_radar, m_paste, m_focus, m_fields.get(),
+                                    m_fx->timers, Brand::korvel);
+        fresh.setBarWidth(header.barWidth());
+        fresh.setBusy(header.isBusy());
+        fresh.setBusyLabel(header.busyLabel());
+        const QMetaObject& meta = CommandBarHeaderModel::staticMetaObject;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+            const QMetaProperty property = meta.property(i);
+            QVERIFY2(property.read(&header) == property.read(&fresh), property.name());
+        }
     }
 
     void attentionFollowsEveryNewToken()

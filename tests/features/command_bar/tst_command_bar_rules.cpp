@@ -117,6 +117,54 @@ private Q_SLOTS:
         QCOMPARE(state.enabled, !busy);
     }
 
+    // Inputs taken for the same call to action give the same one; the others
+    // here give another.
+    void sameCtaInputs_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("otherClipboard");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<QString>("busyLabel");
+        QTest::addColumn<QString>("otherBusyLabel");
+        QTest::addColumn<bool>("same");
+        const QString video = QStringLiteral("https://youtu.be/abc");
+        const QString search = QStringLiteral("cat videos");
+        const QString link = QStringLiteral("https://vimeo.com/1");
+        QTest::newRow("clipboard beside a filled field")
+            << link << video << search << false << QString() << QString() << true;
+        QTest::newRow("clipboard beside a blank field")
+            << "  " << video << search << false << QString() << QString() << false;
+        QTest::newRow("clipboard gone beside a blank field")
+            << "" << video << QString() << false << QString() << QString() << false;
+        QTest::newRow("busy label while idle") << link << QString() << QString() << false << "Resolving" << QString()
+                                               << true;
+        QTest::newRow("busy label while busy") << link << QString() << QString() << true << "Resolving" << QString()
+                                               << false;
+    }
+    void sameCtaInputs()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, otherClipboard);
+        QFETCH(bool, busy);
+        QFETCH(QString, busyLabel);
+        QFETCH(QString, otherBusyLabel);
+        QFETCH(bool, same);
+        const R::CtaInputs one{field, opt(clipboard), std::nullopt, busy, opt(busyLabel)};
+        const R::CtaInputs other{field, opt(otherClipboard), std::nullopt, busy, opt(otherBusyLabel)};
+        QCOMPARE(one.sameCta(other), same);
+        QCOMPARE(other.sameCta(one), same);
+        const HeaderBrandLayout brand = HeaderBrandLayout::forBrand(Brand::korvel);
+        const auto first = R::downloadCta(one, brand, m_intake, test::keyTranslate());
+        const auto second = R::downloadCta(other, brand, m_intake, test::keyTranslate());
+        const auto answer = [](const R::CtaState& s) {
+            return QStringList{s.label, s.valueKey, QString::number(int(s.icon)), QString::number(s.browserMode),
+                               QString::number(s.enabled)};
+        };
+        QCOMPARE(answer(first) == answer(second), same);
+    }
+
     void effectiveInputFallsBackToTheClipboard()
     {
         QCOMPARE(R::effectiveActionInput(QStringLiteral("   "), QStringLiteral(" clip ")), QStringLiteral("clip"));

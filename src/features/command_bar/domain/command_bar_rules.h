@@ -76,6 +76,16 @@ struct CtaInputs {
     std::optional<QString> browserFallbackUrl;
     bool isBusy = false;
     std::optional<QString> busyLabel;
+
+    // Whether downloadCta answers other as it answers these: the clipboard
+    // counts only while the field is blank, the busy label only while busy.
+    bool sameCta(const CtaInputs& other) const
+    {
+        return fieldText == other.fieldText && browserFallbackUrl == other.browserFallbackUrl &&
+               isBusy == other.isBusy &&
+               (!fieldText.trimmed().isEmpty() || clipboardText == other.clipboardText) &&
+               (!isBusy || busyLabel == other.busyLabel);
+    }
 };
 
 struct CtaState {

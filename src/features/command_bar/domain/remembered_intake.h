@@ -8,9 +8,10 @@
 namespace korvel {
 
 // The intake's answers for the few texts the header shows, kept until those
-// texts change: every rebuild of the header asks again about its field's
-// text and the clipboard's, and only a text not asked about lately is
-// classified or parsed again.
+// texts change: the header's call to action asks again about its field's
+// text and the clipboard's on every change of the busy state, and its
+// suggestions about the field's text after each edit; only a text not asked
+// about lately is classified or parsed again.
 class RememberedIntake final : public CommandBarIntake {
 public:
     // A missing intake throws std::invalid_argument naming it.

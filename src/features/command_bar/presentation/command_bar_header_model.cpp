@@ -66,7 +66,7 @@ CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarInt
     m_clipboardText = nonEmpty(m_radar->clipboardText().trimmed());
     m_preview = m_radar->preview();
     m_previewLoading = m_radar->previewLoading();
-    recompute();
+    rebuild();
 }
 
 CommandBarHeaderModel::~CommandBarHeaderModel() = default;
@@ -79,7 +79,7 @@ void CommandBarHeaderModel::noteFieldEdit()
 {
     if (m_fields)
         m_fields->clearFieldError();
-    recompute();
+    rebuild();
     syncSuggestions();
 }
 
@@ -91,7 +91,7 @@ void CommandBarHeaderModel::setBusy(bool busy)
     if (busy)
         removeSuggestions();
     Q_EMIT inputsChanged();
-    recompute();
+    rebuild();
 }
 
 void CommandBarHeaderModel::setBusyLabel(const QString& label)
@@ -100,7 +100,7 @@ void CommandBarHeaderModel::setBusyLabel(const QString& label)
         return;
     m_busyLabel = nonEmpty(label);
     Q_EMIT inputsChanged();
-    recompute();
+    rebuild();
 }
 
 void CommandBarHeaderModel::syncRadar()
@@ -114,7 +114,7 @@ void CommandBarHeaderModel::syncRadar()
     m_preview = std::move(preview);
     m_previewLoading = loading;
     Q_EMIT inputsChanged();
-    recompute();
+    rebuild();
 }
 
 void CommandBarHeaderModel::setBrowserFallbackUrl(const QString& url)
@@ -123,7 +123,7 @@ void CommandBarHeaderModel::setBrowserFallbackUrl(const QString& url)
         return;
     m_browserFallbackUrl = nonEmpty(url);
     Q_EMIT inputsChanged();
-    recompute();
+    rebuild();
 }
 
 void CommandBarHeaderModel::setPendingHistoryCount(int count)
@@ -158,7 +158,8 @@ void CommandBarHeaderModel::setBarWidth(double width)
     if (qFuzzyCompare(width + 1, m_barWidth + 1))
         return;
     m_barWidth = width;
-    recompute();
+    relayout();
+    Q_EMIT derivedChanged();
 }
 
 void CommandBarHeaderModel::setTextScale(double scale)
@@ -166,7 +167,8 @@ void CommandBarHeaderModel::setTextScale(double scale)
     if (qFuzzyCompare(scale, m_textScale))
         return;
     m_textScale = scale;
-    recompute();
+    relayout();
+    Q_EMIT derivedChanged();
 }
 
 void CommandBarHeaderModel::setLanguage(const QString& language)
@@ -174,7 +176,9 @@ void CommandBarHeaderModel::setLanguage(const QString& language)
     if (language == m_language)
         return;
     m_language = language;
-    recompute();
+    // Every text of the call to action is looked up again in the new language.
+    m_ruled.reset();
+    rebuild();
 }
 
 void CommandBarHeaderModel::setFieldFocused(bool focused)
@@ -264,19 +268,32 @@ bool CommandBarHeaderModel::suggestionsLoading() const
     return m_fields && m_fields->suggestionsLoading();
 }
 
-void CommandBarHeaderModel::recompute()
+void CommandBarHeaderModel::rebuild()
 {
-    const QString text = urlText();
-    m_badge = CommandBarRules::detectBadgePlatform(text).value_or(QString());
-    m_cta = CommandBarRules::downloadCta({text, m_clipboardText, m_browserFallbackUrl, m_busy, m_busyLabel},
-                                         m_brand, m_intake, appTranslate());
+    CommandBarRules::CtaInputs inputs{urlText(), m_clipboardText, m_browserFallbackUrl, m_busy, m_busyLabel};
+    // The preview, its loading and a caret move feed none of the rules, so
+    // they only tell the view to read again.
+    const bool fresh = !m_ruled;
+    if (fresh || inputs.fieldText != m_ruled->fieldText)
+        m_badge = CommandBarRules::detectBadgePlatform(inputs.fieldText).value_or(QString());
+    if (fresh || !inputs.sameCta(*m_ruled)) {
+        const QString shownLabel = m_cta.label;
+        m_cta = CommandBarRules::downloadCta(inputs, m_brand, m_intake, appTranslate());
+        if (fresh || m_cta.label != shownLabel)
+            relayout();
+    }
+    m_ruled = std::move(inputs);
+    Q_EMIT derivedChanged();
+}
+
+void CommandBarHeaderModel::relayout()
+{
     const double scale = m_textScale;
     m_layout = CommandBarRules::layoutCommandBar(
         m_barWidth > 0 ? std::optional<double>(m_barWidth) : std::nullopt, m_brand, largeText(),
         singleLineTextWidth(m_cta.label, m_brand.ctaFontPx, m_brand.ctaFontWeight, scale),
         singleLineTextWidth(appText(QStringLiteral("home.clipboard")), 12, 600, scale),
         singleLineTextWidth(appText(QStringLiteral("home.batchButton")), 12, 600, scale));
-    Q_EMIT derivedChanged();
 }
 
 void CommandBarHeaderModel::submitField()

@@ -25,7 +25,8 @@ class UrlFieldText;
 // The header command bar's state: the URL field's text it shares with the
 // intake, the clipboard radar's findings it reads, what the home screen
 // passes in (busy state) and what the bar derives from them on every change
-// (badge, download button, layout, suggestions). The paste goes to the
+// (badge, download button, layout, suggestions). Each derived value is worked
+// out again only when one of its own inputs changed. The paste goes to the
 // intake's paste and the field's focus to the intake's focus; the other
 // actions are signals the home screen connects to.
 class CommandBarHeaderModel final : public QObject {
@@ -174,7 +175,10 @@ Q_SIGNALS:
 
 private:
     void syncRadar();
-    void recompute();
+    // The badge and the call to action, each where its inputs changed, then
+    // the layout where the call to action's label changed.
+    void rebuild();
+    void relayout();
     void syncSuggestions();
     void showSuggestions();
     void removeSuggestions();
@@ -204,6 +208,8 @@ private:
     QString m_language;
     bool m_fieldFocused = false;
 
+    // What the badge and the call to action were last worked out from.
+    std::optional<CommandBarRules::CtaInputs> m_ruled;
     QString m_badge;
     CommandBarRules::CtaState m_cta;
     CommandBarRules::CommandBarLayout m_layout;
