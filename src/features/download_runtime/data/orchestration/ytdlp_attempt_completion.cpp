@@ -4,9 +4,9 @@
 // originals are settled without ever undoing the completion.
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
+#include "features/download_runtime/data/orchestration/ytdlp_dash_originals.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
-#include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 
@@ -159,8 +159,7 @@ QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
         co_await m_services.repository->updateTempDirPath(id(), std::nullopt);
     }
     if (video) {
-        co_await YtdlpCompletionRules::cleanupDashOriginals(path, vault(), m_context.startedAt,
-                                                            m_services.log);
+        co_await cleanupDashOriginals(path, vault(), m_context.startedAt, m_services.log);
     }
 }
 

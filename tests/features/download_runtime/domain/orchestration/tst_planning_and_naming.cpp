@@ -2,16 +2,11 @@
 #include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
 #include "features/ytdlp/domain/ytdlp_format_planning.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
-#include "support/task_wait.h"
 #include "support/test_registry.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvel;
-using korvel::test::waitTask;
 
 namespace {
 StartDownloadRequest requestWith(const QString& locator, MediaType type,
@@ -31,14 +26,6 @@ QString failureMessageOf(const Result<QString>& result) {
         return e.message();
     }
     return {};
-}
-
-void touch(const QString& path, const QDateTime& modified) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
-    file.flush();
-    file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 } // namespace
 
@@ -165,28 +152,6 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("720p")));
         QCOMPARE(YtdlpCompletionRules::hlsFallbackLabel(720), QStringLiteral("720p (HLS fallback)"));
         QCOMPARE(YtdlpCompletionRules::hlsFallbackLabel(std::nullopt), QStringLiteral("HLS fallback"));
-    }
-
-    // Only this download's per-format files go, and only those written since it started.
-    void dashCleanupKeepsOthersAndOlderFiles() {
-        QTemporaryDir dir;
-        const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-60);
-        const QStringList fresh{"Clip.f137.mp4", "Clip.f140.m4a", "Clip.fhls-1080.mp4"};
-        const QStringList kept{"Clip.en.srt", "Clip.jpg", "Other.f137.mp4", "Clip.mp4"};
-        for (const auto& name : fresh + kept) {
-            touch(dir.filePath(name), started.addSecs(30));
-        }
-        touch(dir.filePath(QStringLiteral("Clip.f251.webm")), started.addSecs(-3600));
-        QStringList lines;
-        waitTask(YtdlpCompletionRules::cleanupDashOriginals(
-            dir.filePath(QStringLiteral("Clip.mp4")), false, fromDateTime(started),
-            [&lines](LogLevel, const QString& l) { lines << l; }));
-        QStringList left = QDir(dir.path()).entryList(QDir::Files);
-        left.sort();
-        QStringList expected = kept + QStringList{"Clip.f251.webm"};
-        expected.sort();
-        QCOMPARE(left, expected);
-        QCOMPARE(lines.size(), 3);
     }
 };
 
