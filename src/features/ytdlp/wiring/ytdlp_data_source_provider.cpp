@@ -60,8 +60,8 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
         ref.watchShared(youtubeWebViewSnapshotServiceProvider);
     deps.youtubePageSnapshot = [pages](QString url) { return pages->forUrl(url); };
     deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(deps.engine);
-    deps.cookieTextForUrl =
-        inAppCookieTextLookup(ref.watchShared(inAppBrowserCookiesProvider), ref.watchShared(downloadRefererHolderProvider));
+    deps.inAppCookies = std::make_shared<BrowserCookieTexts>(ref.watchShared(inAppBrowserCookiesProvider),
+                                                             ref.watchShared(downloadRefererHolderProvider));
     // A process without a backend has no remote configuration: the built-in policy holds.
     std::weak_ptr<RemoteConfigCacheService> remote;
     try {

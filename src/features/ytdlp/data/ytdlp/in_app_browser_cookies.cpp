@@ -5,6 +5,7 @@
 #include "features/download_model/domain/services/download_referer_holder.h"
 
 #include <QUrl>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -58,10 +59,16 @@ InAppBrowserCookies inAppBrowserCookiesOver(std::shared_ptr<WebViewCookieSnapsho
     return cookies;
 }
 
-std::function<QCoro::Task<std::optional<QString>>(QString url)>
-inAppCookieTextLookup(std::shared_ptr<const InAppBrowserCookies> cookies,
-                      std::shared_ptr<const DownloadRefererHolder> referers) {
-    return [cookies, referers](QString url) { return inAppCookieTextFor(url, *referers, *cookies); };
+BrowserCookieTexts::BrowserCookieTexts(std::shared_ptr<const InAppBrowserCookies> cookies,
+                                       std::shared_ptr<const DownloadRefererHolder> referers)
+    : m_cookies(std::move(cookies))
+    , m_referers(std::move(referers)) {
+    if (!m_cookies || !m_referers)
+        throw std::invalid_argument(!m_cookies ? "InAppBrowserCookies" : "DownloadRefererHolder");
+}
+
+QCoro::Task<std::optional<QString>> BrowserCookieTexts::textFor(QString url) const {
+    return inAppCookieTextFor(std::move(url), *m_referers, *m_cookies);
 }
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
+#include "features/ytdlp/data/ytdlp/in_app_cookie_texts.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -40,8 +41,15 @@ InAppBrowserCookies inAppBrowserCookiesOver(std::shared_ptr<WebViewCookieSnapsho
 
 // inAppCookieTextFor over the process's cookies and recorded referers, as
 // yt-dlp asks it for each URL.
-std::function<QCoro::Task<std::optional<QString>>(QString url)>
-inAppCookieTextLookup(std::shared_ptr<const InAppBrowserCookies> cookies,
-                      std::shared_ptr<const DownloadRefererHolder> referers);
+class BrowserCookieTexts final : public InAppCookieTexts {
+public:
+    BrowserCookieTexts(std::shared_ptr<const InAppBrowserCookies> cookies,
+                       std::shared_ptr<const DownloadRefererHolder> referers);
+    QCoro::Task<std::optional<QString>> textFor(QString url) const override;
+
+private:
+    std::shared_ptr<const InAppBrowserCookies> m_cookies;
+    std::shared_ptr<const DownloadRefererHolder> m_referers;
+};
 
 } // namespace korvel

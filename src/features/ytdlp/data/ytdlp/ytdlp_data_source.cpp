@@ -1020,8 +1020,8 @@ YtDlpDataSource::leaseCookies(QString url, std::optional<QString> cookiesFile, b
     QByteArray text;
     if (!isBlank(cookiesFile)) {
         text = readCookieFile(*cookiesFile);
-    } else if (!fromBrowser && allowSnapshot && m_deps.cookieTextForUrl) {
-        auto asking = m_deps.cookieTextForUrl(url);
+    } else if (!fromBrowser && allowSnapshot && m_deps.inAppCookies) {
+        auto asking = m_deps.inAppCookies->textFor(url);
         const auto snapshot = co_await std::move(asking);
         if (!life || !snapshot || snapshot->trimmed().isEmpty()) {
             co_return std::unique_ptr<YtDlpPrivateFile>();

@@ -6,6 +6,7 @@
 #include "features/media_output/data/media_output_delivery.h"
 #include "features/media_output/data/media_output_service.h"
 #include "features/media_output/domain/media_output_request.h"
+#include "features/ytdlp/data/ytdlp/in_app_cookie_texts.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_analysis_records.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"
@@ -59,9 +60,9 @@ public:
         // and the map of running HTTP recoveries.
         std::shared_ptr<CircuitBreakerService> circuitBreaker;
         std::shared_ptr<YtDlpRecoveryRecords> recoveryRecords;
-        // The Netscape cookie text for a URL (the in-app browser's snapshot),
-        // used when a run allows it and brings no cookies of its own.
-        std::function<QCoro::Task<std::optional<QString>>(QString url)> cookieTextForUrl;
+        // The in-app browser's cookie text for a URL, used when a run allows
+        // it and brings no cookies of its own; none asks nothing.
+        std::shared_ptr<const InAppCookieTexts> inAppCookies;
         // The browser identity runs present; none leaves yt-dlp's own.
         std::function<std::optional<QString>()> userAgent;
         // The remote YouTube attempt policy for a yt-dlp version; none (or no

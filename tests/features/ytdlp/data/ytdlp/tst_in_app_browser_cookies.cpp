@@ -80,6 +80,19 @@ private Q_SLOTS:
         referers.stamp(url, QStringLiteral("https://page.example.org/watch"), std::nullopt);
         QCOMPARE(waitTask(inAppCookieTextFor(url, referers, {})), std::nullopt);
     }
+
+    // The texts yt-dlp asks for hold the browser and the referers they read.
+    void theBrowserTextsAnswerForAUrlAndNameWhatIsMissing() {
+        CookieRequests requests;
+        const auto cookies = std::make_shared<const InAppBrowserCookies>(requests.cookies());
+        const auto referers = std::make_shared<const DownloadRefererHolder>();
+        const BrowserCookieTexts texts(cookies, referers);
+        const QString url = QStringLiteral("https://www.youtube.com/watch?v=abc");
+        QCOMPARE(waitTask(texts.textFor(url)), std::optional<QString>(QStringLiteral("site cookies")));
+        QCOMPARE(requests.asked, QStringList{QStringLiteral("site ") + url});
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, BrowserCookieTexts(nullptr, referers));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, BrowserCookieTexts(cookies, nullptr));
+    }
 };
 
 KORVEL_TEST_CLASS(InAppBrowserCookiesTest);

@@ -11,6 +11,16 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
+// The in-app browser's cookie text, always the same, and the URLs asked for it.
+class RecordingCookieTexts final : public InAppCookieTexts {
+public:
+    QCoro::Task<std::optional<QString>> textFor(QString url) const override {
+        askedFor << url;
+        co_return QStringLiteral("snapshot-cookie-text");
+    }
+    mutable QStringList askedFor;
+};
+
 // A yt-dlp whose first `refusals` runs add 4096 bytes to the workspace's
 // partial and are refused with HTTP 403; a later run reports progress past
 // them and finishes the file.
@@ -219,12 +229,9 @@ private Q_SLOTS:
                                                      "done\n"
                                                      "exit 1")
                                           .arg(seen));
-        QStringList askedFor;
-        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(tool),
-                        [&askedFor](QString url) -> QCoro::Task<std::optional<QString>> {
-                            askedFor << url;
-                            co_return QStringLiteral("snapshot-cookie-text");
-                        });
+        const auto cookies = std::make_shared<RecordingCookieTexts>();
+        const QStringList& askedFor = cookies->askedFor;
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(tool), cookies);
         auto request = fx.request(QStringLiteral("http://127.0.0.1:1/x"), 14);
         request.options.allowCookieSnapshot = false;
         drain(fx.source->downloadWithProgress(request));

@@ -13,7 +13,8 @@
 
 namespace korvel::test {
 
-YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieText cookieText, Configure configure)
+YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry,
+                           std::shared_ptr<const InAppCookieTexts> cookieTexts, Configure configure)
     : tools(std::move(registry)) {
     saveFolder = QDir(temp.path()).filePath(QStringLiteral("Videos"));
     QDir().mkpath(saveFolder);
@@ -28,7 +29,7 @@ YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry, CookieTe
     deps.outputPollInterval = std::chrono::milliseconds(10);
     deps.clock = std::make_shared<SystemClock>();
     deps.tempFolder = tempFolder;
-    deps.cookieTextForUrl = std::move(cookieText);
+    deps.inAppCookies = std::move(cookieTexts);
     deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(deps.engine);
     bindRequiredParts(deps);
     if (configure) {

@@ -37,10 +37,9 @@ struct YtDlpFixture {
     std::shared_ptr<FixedToolRegistry> tools;
     std::unique_ptr<YtDlpDataSource> source;
 
-    using CookieText = std::function<QCoro::Task<std::optional<QString>>(QString)>;
     using Configure = std::function<void(YtDlpDataSource::Dependencies&)>;
     explicit YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry = std::make_shared<FixedToolRegistry>(),
-                          CookieText cookieText = {}, Configure configure = {});
+                          std::shared_ptr<const InAppCookieTexts> cookieTexts = {}, Configure configure = {});
     YtDlpDownloadRequest request(const QString& url, qint64 id = 1) const;
 };
 
