@@ -22,7 +22,7 @@ struct StartDestination {
 
 // The save location by which a preset points at the vault, and the tests
 // that tell whether a save path lies in the vault's inbox. Neutral, because
-// the downloads and the vault both ask them; the vault adds the preset's side.
+// the downloads, the presets and the vault all ask them.
 namespace VaultDownloadDestination {
 inline constexpr QLatin1StringView kMarker{"vault://downloads"};
 bool isMarker(const std::optional<QString>& text);

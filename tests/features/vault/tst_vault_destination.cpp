@@ -1,5 +1,4 @@
-#include "features/settings/domain/format_preset.h"
-#include "features/vault/domain/vault_download_destination.h"
+#include "features/media_types/vault_download_paths.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -96,19 +95,13 @@ private Q_SLOTS:
         QCOMPARE(destination.intoVault, intoVault);
     }
 
-    void theMarkerAndPresets() {
+    void theMarker() {
         using namespace VaultDownloadDestination;
         const QString marker(kMarker);
         QCOMPARE(normalizeRuntimeOverride(marker), std::nullopt);
         QCOMPARE(normalizeRuntimeOverride(QStringLiteral("/m/clips")),
                  std::optional<QString>(QStringLiteral("/m/clips")));
         QCOMPARE(normalizeRuntimeOverride(std::nullopt), std::nullopt);
-        QCOMPARE(forNullablePreset(nullptr), std::nullopt);
-        FormatPresetExtended preset;
-        preset.saveLocation = QStringLiteral("/m/clips");
-        QCOMPARE(forNullablePreset(&preset), preset.saveLocation);
-        preset.saveToVault = true;
-        QCOMPARE(forNullablePreset(&preset), std::optional<QString>(marker));
         QVERIFY(targetsVault(std::nullopt, marker));
         QVERIFY(targetsVault(QStringLiteral("  "), marker));
         QVERIFY(!targetsVault(QStringLiteral("/m/own"), marker));

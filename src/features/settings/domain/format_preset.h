@@ -2,6 +2,7 @@
 
 #include "core/utils/json.h"
 #include "features/media_types/playback_policies.h"
+#include "features/media_types/vault_download_paths.h"
 
 #include <QDateTime>
 #include <QList>
@@ -82,6 +83,14 @@ struct FormatPresetExtended {
     static FormatPresetExtended fromJson(const Json& json);
     // All 33 keys in declaration order.
     Json toJson() const;
+
+    // Where a download under this preset saves before its start works out the
+    // destination: the vault marker when the preset saves into the vault, else
+    // its save location as stored (none or empty when it has none).
+    std::optional<QString> downloadSaveLocation() const {
+        return saveToVault ? std::optional<QString>(QString(VaultDownloadDestination::kMarker))
+                           : saveLocation;
+    }
 
     AudioQualityChoice audioQualityChoice() const;
     FormatPresetExtended copyWithAudioQuality(const AudioQualityChoice& choice) const;

@@ -4,7 +4,6 @@
 #include "features/media_types/download_targets.h"
 #include "features/media_types/media_preferences.h"
 #include "features/url_intake/domain/quality_choice.h"
-#include "features/vault/domain/vault_download_destination.h"
 
 namespace korvel {
 
@@ -96,8 +95,7 @@ DownloadConfig buildConfigFromPreset(const FormatPresetExtended& preset, const Q
 
 std::optional<AutomaticPlan> automaticDownloadPlan(const VideoInfo& info,
                                                    const std::optional<FormatPresetExtended>& preset) {
-    const std::optional<QString> folder =
-        VaultDownloadDestination::forNullablePreset(preset ? &*preset : nullptr);
+    const std::optional<QString> folder = preset ? preset->downloadSaveLocation() : std::nullopt;
     const auto configFor = [&preset](const Quality& quality) {
         return preset ? std::optional<DownloadConfig>(buildConfigFromPreset(*preset, quality)) : std::nullopt;
     };

@@ -242,9 +242,9 @@ QCoro::Task<DownloadStartResult> HomeDownloadDecision::startWithPresetQuality(Vi
                                                                                 SettingsState settings,
                                                                                 ProxyRouteSnapshot route) {
     const DownloadConfig config = buildConfigFromPreset(preset, quality);
-    auto starting = m_road->startDownloadWithQuality(std::move(info), std::move(quality), config,
-                                                     std::move(route), std::move(settings),
-                                                     VaultDownloadDestination::forNullablePreset(&preset));
+    auto starting =
+        m_road->startDownloadWithQuality(std::move(info), std::move(quality), config, std::move(route),
+                                         std::move(settings), preset.downloadSaveLocation());
     co_return co_await std::move(starting);
 }
 

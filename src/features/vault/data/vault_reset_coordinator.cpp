@@ -4,13 +4,13 @@
 #include "core/errors/result.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
+#include "features/media_types/vault_download_paths.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_key_service.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_queries.h"
 #include "features/vault/data/vault_reconciliation_service.h"
-#include "features/vault/domain/vault_download_destination.h"
 #include "features/vault_capacity/data/vault_capacity_queries.h"
 
 #include <QFileInfo>

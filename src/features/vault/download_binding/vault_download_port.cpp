@@ -1,11 +1,11 @@
 #include "features/vault/download_binding/vault_download_port.h"
 
+#include "features/media_types/vault_download_paths.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_crypto_service.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"
-#include "features/vault/domain/vault_download_destination.h"
 #include "features/vault/presentation/vault_notifier.h"
 
 namespace korvel::vault {

@@ -1,4 +1,5 @@
 #include "features/url_intake/domain/preset_download_config.h"
+#include "optional_text_metatype.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -81,6 +82,51 @@ private Q_SLOTS:
         QCOMPARE(plan->plan.config.has_value(), withPreset);
         QCOMPARE(plan->plan.effectiveBasePath(),
                  withPreset ? std::optional<QString>(QStringLiteral("/media/preset")) : std::nullopt);
+    }
+
+    // Where a start under the preset saves: the preset's save location, the
+    // vault marker when it saves into the vault, none without a preset; and
+    // the destination the plan works out of it.
+    void thePresetsSaveLocation_data() {
+        using Text = std::optional<QString>;
+        QTest::addColumn<bool>("withPreset");
+        QTest::addColumn<bool>("saveToVault");
+        QTest::addColumn<Text>("stored");
+        QTest::addColumn<Text>("saveLocation");
+        QTest::addColumn<Text>("folder");
+        QTest::addColumn<bool>("intoVault");
+        const Text marker = QString(VaultDownloadDestination::kMarker);
+        const Text clips = QStringLiteral("/media/clips");
+        const Text empty = QString();
+        QTest::newRow("no preset") << false << false << clips << Text() << Text() << false;
+        QTest::newRow("a vault preset") << true << true << Text() << marker << Text() << true;
+        QTest::newRow("a preset with a location") << true << false << clips << clips << clips << false;
+        QTest::newRow("a preset with an empty location")
+            << true << false << empty << empty << Text() << false;
+        QTest::newRow("a vault preset with a location") << true << true << clips << marker << Text() << true;
+    }
+    void thePresetsSaveLocation() {
+        using Text = std::optional<QString>;
+        QFETCH(bool, withPreset);
+        QFETCH(bool, saveToVault);
+        QFETCH(Text, stored);
+        QFETCH(Text, saveLocation);
+        QFETCH(Text, folder);
+        QFETCH(bool, intoVault);
+        FormatPresetExtended configured = preset720();
+        configured.saveToVault = saveToVault;
+        configured.saveLocation = stored;
+        const std::optional<FormatPresetExtended> preset =
+            withPreset ? std::optional<FormatPresetExtended>(configured) : std::nullopt;
+        if (preset) {
+            QCOMPARE(preset->downloadSaveLocation(), saveLocation);
+        }
+        const std::optional<AutomaticPlan> plan =
+            automaticDownloadPlan(media({offeredQuality(QStringLiteral("720p"))}), preset);
+        QVERIFY(plan);
+        QCOMPARE(plan->plan.basePathOverride, saveLocation);
+        QCOMPARE(plan->plan.effectiveBasePath(), folder);
+        QCOMPARE(plan->plan.targetsVault(), intoVault);
     }
 };
 

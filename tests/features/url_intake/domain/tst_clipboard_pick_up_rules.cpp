@@ -1,4 +1,5 @@
 #include "features/url_intake/domain/clipboard_pick_up_rules.h"
+#include "optional_text_metatype.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -6,7 +7,6 @@
 using namespace korvel;
 
 using ClipboardText = std::optional<QString>;
-Q_DECLARE_METATYPE(ClipboardText)
 
 class ClipboardPickUpRulesTest : public QObject {
     Q_OBJECT
