@@ -73,6 +73,7 @@ class ExecutionItemMaterializerTest : public QObject {
                      std::optional<Lifetime> engine = Lifetime(runningEngine())) {
         ExecutionItemMaterializer::Ports ports;
         ports.submitter = std::shared_ptr<HomeDownloadRoad>(road.road->controller, &road.road->controller->road());
+        ports.library = road.road->controller->road().library();
         ports.repository = road.repo;
         ports.sourceRepository = road.sources;
         ports.clock = std::make_shared<SystemClock>();
