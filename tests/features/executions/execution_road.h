@@ -147,6 +147,7 @@ struct ExecutionRoad final : PlaylistExecutionListings,
         ports.gate = road->run.gate;
         ports.permits = std::make_shared<PermitPool>(2);
         ports.submitter = std::shared_ptr<HomeDownloadRoad>(road->controller, &road->controller->road());
+        ports.library = road->controller->road().library();
         ports.clock = std::make_shared<SystemClock>();
         ports.listings = own<PlaylistExecutionListings>();
         // The app's own, with its destination checks.

@@ -490,6 +490,72 @@ private Q_SLOTS:
         QVERIFY(road.preparationErrors.isEmpty());
     }
 
+    void aHeaderStartControlledDuringItsExtractionStartsNothing_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("sessionState");
+        QTest::addColumn<QString>("itemState");
+        // A paused item goes back to be prepared once the execution resumes.
+        QTest::newRow("paused") << u"pause"_s << u"active"_s << u"skeleton"_s;
+        QTest::newRow("cancelled") << u"cancel"_s << u"cancelled"_s << u"cancelled"_s;
+    }
+    // A pause or cancel that arrives while the header's one item is extracted
+    // stops the item before its start: no row, nothing kept in the extraction
+    // history, no choice waited for, no toast beyond the acceptance's, and the
+    // execution and its item read as the control left them.
+    void aHeaderStartControlledDuringItsExtractionStartsNothing() {
+        QFETCH(QString, control);
+        QFETCH(QString, sessionState);
+        QFETCH(QString, itemState);
+        SourceSide side;
+        QStringList kept;
+        ExecutionRoad road(
+            [&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
+                side.bind(road, ports);
+                road.enumeratorFailures = std::numeric_limits<int>::max();
+            },
+            [&kept](FakeIntakePorts& ports) {
+                ports.addToHistory = [&kept](QString url, VideoInfo) { kept << url; };
+            });
+        const QString url = watchUrl(u"h"_s);
+        VideoInfo media = audioOnlyMedia(url);
+        media.availableQualities.first().mediaType = MediaType::video;
+        media.availableQualities.first().qualityText = u"1080p"_s;
+        media.availableQualities.first().encryptedUrl = u"ytdlp:1080:mp4"_s;
+        road.scripted.insert(url, media);
+        const std::shared_ptr<PlaylistExecutionRepository> repository = road.repo;
+        const std::shared_ptr<AppDatabase> database = road.road->run.database;
+        bool controlled = false;
+        road.duringExtraction = [repository, database, control, &controlled]() -> QCoro::Task<> {
+            auto reading = database->run([](DatabaseSession& s) {
+                return s.connection().scalar(u"SELECT id FROM playlist_execution_sessions"_s).toText();
+            });
+            const QString id = co_await std::move(reading);
+            if (control == u"pause"_s) {
+                auto pausing = repository->pauseExecution(id);
+                co_await std::move(pausing);
+            } else {
+                auto cancelling = repository->cancelExecution(id);
+                co_await std::move(cancelling);
+            }
+            controlled = true;
+        };
+        QSignalSpy awaited(road.runner.get(), &ExecutionEngine::heroChoiceAwaited);
+
+        QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(picked(SourceKind::singleMedia, {u"h"_s}), false)));
+        const QString id = onlyExecution(road);
+        QTRY_VERIFY_WITH_TIMEOUT(controlled, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(road.item(u"state"_s, id, u"h"_s), itemState, 20000);
+        QCOMPARE(road.session(u"state"_s, id), sessionState);
+        QCOMPARE(road.session(u"control_intent"_s, id), control);
+        QVERIFY(road.item(u"error_message"_s, id, u"h"_s).isEmpty());
+        QVERIFY(road.road->rows().isEmpty());
+        QVERIFY(kept.isEmpty());
+        QVERIFY(!road.runner->pendingHeroChoices()->find(id));
+        QCOMPARE(awaited.size(), 0);
+        QVERIFY(road.preparationErrors.isEmpty());
+        QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
+    }
+
     // A mixed batch's Start: every planned execution is stored in one go
     // under the batch's id, and each one is handed on to run.
     void aPlannedBatchIsStoredThroughTheRunner() {

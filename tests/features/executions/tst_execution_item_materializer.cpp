@@ -73,6 +73,7 @@ class ExecutionItemMaterializerTest : public QObject {
                      std::optional<Lifetime> engine = Lifetime(runningEngine())) {
         ExecutionItemMaterializer::Ports ports;
         ports.submitter = std::shared_ptr<HomeDownloadRoad>(road.road->controller, &road.road->controller->road());
+        ports.library = road.road->controller->road().library();
         ports.repository = road.repo;
         ports.sourceRepository = road.sources;
         ports.clock = std::make_shared<SystemClock>();
@@ -141,36 +142,51 @@ private Q_SLOTS:
     }
 
     void anExecutionControlledDuringExtractionStartsNothing_data() {
+        QTest::addColumn<QString>("sourceKind");
         QTest::addColumn<QString>("control");
         QTest::addColumn<PlaylistMaterializationOutcome>("outcome");
-        QTest::newRow("paused") << u"pause"_s << Outcome::paused;
-        QTest::newRow("cancelled") << u"cancel"_s << Outcome::cancelled;
-        QTest::newRow("deleted") << u"delete"_s << Outcome::cancelled;
+        for (const QString& kind : {u"playlist"_s, u"single_media"_s}) {
+            QTest::addRow("%s paused", qPrintable(kind)) << kind << u"pause"_s << Outcome::paused;
+            QTest::addRow("%s cancelled", qPrintable(kind)) << kind << u"cancel"_s << Outcome::cancelled;
+            QTest::addRow("%s deleted", qPrintable(kind)) << kind << u"delete"_s << Outcome::cancelled;
+        }
     }
+    // The control that arrives while the item is extracted is read before the
+    // road is asked to start it: nothing is kept in the extraction history,
+    // no row is made and a header start waits for no choice.
     void anExecutionControlledDuringExtractionStartsNothing() {
+        QFETCH(QString, sourceKind);
         QFETCH(QString, control);
         QFETCH(PlaylistMaterializationOutcome, outcome);
-        ExecutionRoad road;
-        road.prepared(u"e1"_s, {kItemUrl}, videoPreset());
+        QStringList kept;
+        ExecutionRoad road({}, [&kept](FakeIntakePorts& ports) {
+            ports.addToHistory = [&kept](QString url, VideoInfo) { kept << url; };
+        });
+        const QString id = sourceKind == u"single_media"_s ? u"hero-1"_s : u"e1"_s;
+        road.prepared(id, {kItemUrl}, videoPreset(), sourceKind);
         road.scripted.insert(kItemUrl, mediaOffering({offeredQuality(u"1080p"_s, u"ytdlp:1080:mp4"_s)}));
         const std::shared_ptr<PlaylistExecutionRepository> repository = road.repo;
-        road.duringExtraction = [repository, control]() -> QCoro::Task<> {
+        road.duringExtraction = [repository, control, id]() -> QCoro::Task<> {
             if (control == u"pause"_s) {
-                auto pausing = repository->pauseExecution(u"e1"_s);
+                auto pausing = repository->pauseExecution(id);
                 co_await std::move(pausing);
             } else if (control == u"cancel"_s) {
-                auto cancelling = repository->cancelExecution(u"e1"_s);
+                auto cancelling = repository->cancelExecution(id);
                 co_await std::move(cancelling);
             } else {
-                auto deleting = repository->deleteExecution(u"e1"_s);
+                auto deleting = repository->deleteExecution(id);
                 co_await std::move(deleting);
             }
         };
-        const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>());
+        const auto choices = std::make_shared<PendingHeroChoices>();
+        const auto materializer = materializerOver(road, choices);
 
         const PlaylistMaterializationResult result =
-            materialize(road, *materializer, u"e1"_s, claimed(road, u"e1"_s));
+            materialize(road, *materializer, id, claimed(road, id));
         QCOMPARE(result.outcome, outcome);
+        QCOMPARE(road.extracted, QStringList{kItemUrl});
+        QVERIFY(kept.isEmpty());
+        QVERIFY(!choices->find(id));
         QVERIFY(road.road->rows().isEmpty());
     }
 

@@ -77,6 +77,7 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     m_admissionClosed = gateClosed();
     connect(m_ports.gate.get(), &ProcessWorkAdmissionGate::changed, this, &ExecutionEngine::onWorkAdmissionChanged);
     ExecutionItemMaterializer::Ports materialization{.submitter = m_ports.submitter,
+                                                     .library = m_ports.library,
                                                      .repository = m_ports.repository,
                                                      .sourceRepository = m_ports.sourceRepository,
                                                      .clock = m_ports.clock,
@@ -151,7 +152,7 @@ QCoro::Task<bool> ExecutionEngine::storePlaylistExecution(PlaylistExecutionSubmi
     std::optional<QString> collectionId;
     std::optional<QString> destination;
     if (!submission.createFolder) {
-        const std::shared_ptr<HomeLibraryServices> library = m_ports.submitter->library();
+        const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
         if (library && library->defaultCollectionId)
             collectionId = library->defaultCollectionId();
     } else {
@@ -416,7 +417,7 @@ ExecutionEngine::buildPlaylistExecutionCoordinator() {
 }
 
 QCoro::Task<std::pair<std::optional<QString>, QString>> ExecutionEngine::libraryDestination() {
-    const std::shared_ptr<HomeLibraryServices> library = m_ports.submitter->library();
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     if (!library || !library->libraryRoot || !library->repository)
         throw std::logic_error("No Library Root is available");
     const QString root = library->libraryRoot();
@@ -443,7 +444,7 @@ QCoro::Task<bool> ExecutionEngine::admitsAcceptance(bool asksForLibraryFolder) {
 }
 
 QCoro::Task<bool> ExecutionEngine::confirmLibraryRoot() {
-    const std::shared_ptr<HomeLibraryServices> library = m_ports.submitter->library();
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     if (!library || !library->ensureRootConfirmed) {
         appLogger().warning(QStringLiteral("[Playlist execution] No Library Root to confirm"));
         co_return false;

@@ -23,6 +23,7 @@ namespace korvel {
 
 class DownloadSubmitter;
 class PendingHeroChoices;
+struct HomeLibraryServices;
 class PlaylistExecutionListings;
 class PlaylistExecutionRepository;
 class ProcessWorkAdmissionGate;
@@ -45,7 +46,8 @@ struct PlaylistExecutionSubmission;
 class ExecutionEngine final : public ExecutionEnginePort {
     Q_OBJECT
 public:
-    // Every part is required: a missing one throws std::invalid_argument naming it.
+    // Every part is required but the library: a missing one throws
+    // std::invalid_argument naming it.
     struct Ports {
         std::shared_ptr<PlaylistExecutionRepository> repository;
         std::shared_ptr<SourceExecutionRepository> sourceRepository;
@@ -56,8 +58,10 @@ public:
         std::shared_ptr<PlaylistExecutionListings> listings;
         // Checks and stores the source executions the engine accepts.
         std::shared_ptr<SourceExecutionCommandService> commands;
-        // Extracts, plans and starts the items; also the library of the brand.
+        // Extracts, plans and starts the items.
         std::shared_ptr<DownloadSubmitter> submitter;
+        // The media library of a brand that files downloads into it; none otherwise.
+        std::shared_ptr<HomeLibraryServices> library;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<ExecutionDownloads> downloads;
         std::shared_ptr<ExecutionNotifications> notifications;

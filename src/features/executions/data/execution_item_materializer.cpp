@@ -255,7 +255,7 @@ ExecutionItemMaterializer::presetPlan(const ExtractedExecutionItem& extracted) {
 }
 
 QCoro::Task<> ExecutionItemMaterializer::settleProvisionalCollection(PlaylistExecutionSession session) {
-    const std::shared_ptr<HomeLibraryServices> library = m_ports.submitter->library();
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     if (!session.createFolder || !session.resolvedCollectionId || !library || !library->repository ||
         !library->libraryRoot)
         co_return;

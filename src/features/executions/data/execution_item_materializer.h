@@ -20,6 +20,7 @@ class LibraryOrganizationScope;
 class PendingHeroChoices;
 class PlaylistExecutionRepository;
 class SourceExecutionRepository;
+struct HomeLibraryServices;
 
 // Turns one claimed execution item into downloads for the playlist execution
 // coordinator: organises the execution, restarts a deferred live download,
@@ -30,9 +31,12 @@ class SourceExecutionRepository;
 // organisation, the repositories and the start escape to the coordinator.
 class ExecutionItemMaterializer final : public std::enable_shared_from_this<ExecutionItemMaterializer> {
 public:
-    // Every part is required; a missing one throws at construction, naming it.
+    // Every part is required but the library; a missing one throws at
+    // construction, naming it.
     struct Ports {
         std::shared_ptr<DownloadSubmitter> submitter;
+        // The media library of a brand that files downloads into it; none otherwise.
+        std::shared_ptr<HomeLibraryServices> library;
         std::shared_ptr<PlaylistExecutionRepository> repository;
         std::shared_ptr<SourceExecutionRepository> sourceRepository;
         std::shared_ptr<const Clock> clock;

@@ -66,6 +66,8 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     ports.listings = containerPlaylistListings(container);
     ports.commands = createSourceExecutionCommandService(ports.sourceRepository, ports.gate);
     ports.submitter = container.readShared(downloadSubmitterProvider);
+    // The library services the road was built with, whose questions end with the road.
+    ports.library = ports.submitter->library();
     ports.clock = container.readShared(clockProvider);
     ports.downloads = runtimeExecutionDownloads(container);
     ports.notifications = container.readShared(executionNotificationsProvider);
