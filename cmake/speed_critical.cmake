@@ -25,7 +25,6 @@ set(KORVEL_SPEED_CRITICAL
   downloads_store
   downloads_usecases
   downloads_ytdlp
-  downloads_ytdlp_extraction
   home_data
   home_domain
   incidents_data

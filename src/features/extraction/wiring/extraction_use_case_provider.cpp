@@ -5,16 +5,17 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
-#include "features/extraction/data/ytdlp_extraction/ytdlp_extraction_providers.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/extraction/wiring/gallery_dl_providers.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
 namespace korvel {
 
 const Provider<ExtractVideoInfoUseCase>
     extractVideoInfoUseCaseProvider(QStringLiteral("extractVideoInfoUseCaseProvider"), [](ProviderRef& ref) {
         ExtractVideoInfoUseCase::Dependencies deps;
-        deps.ytdlp = ref.watchShared(extractionYtDlpProvider);
+        deps.ytdlp = ref.watchShared(ytdlpDataSourceProvider);
         deps.galleryDl = ref.watchShared(galleryDlDataSourceProvider);
         deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
         deps.timers = ref.readShared(timerSourceProvider);

@@ -7,7 +7,6 @@
 #include "extraction_fakes.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
-#include "features/extraction/data/ytdlp_extraction/ytdlp_extraction_source.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
@@ -107,7 +106,7 @@ struct HomeRoad {
         auto gallery = std::make_shared<FakeGalleryDl>(nullptr);
         gallery->available = false;
         ExtractVideoInfoUseCase::Dependencies extraction;
-        extraction.ytdlp = std::make_shared<YtDlpExtractionSource>(source);
+        extraction.ytdlp = source;
         extraction.galleryDl = gallery;
         extraction.circuitBreaker = std::make_shared<test::RecordingBreaker>();
         extraction.timers = timers;

@@ -4,7 +4,6 @@
 // identical requests share the first one's run.
 #include "bridge/real_engine.h"
 #include "core/platform/timer_source.h"
-#include "features/extraction/data/ytdlp_extraction/ytdlp_extraction_source.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "extraction_fakes.h"
 #include "real_ytdlp_support.h"
@@ -47,8 +46,7 @@ struct Setup {
         engine.clock = std::make_shared<SystemClock>();
         engine.tempFolder = dir.filePath(QStringLiteral("tmp"));
         QDir().mkpath(engine.tempFolder);
-        ytdlp = std::make_shared<test::CountingYtDlp>(
-            std::make_shared<YtDlpExtractionSource>(std::make_shared<YtDlpDataSource>(std::move(engine))));
+        ytdlp = std::make_shared<test::CountingYtDlp>(std::make_shared<YtDlpDataSource>(std::move(engine)));
         ExtractVideoInfoUseCase::Dependencies deps;
         deps.ytdlp = ytdlp;
         // Nothing answers for gallery-dl: every request goes to yt-dlp.

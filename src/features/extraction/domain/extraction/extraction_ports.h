@@ -2,37 +2,15 @@
 
 #include "core/utils/json.h"
 #include "features/download_model/domain/entities/download_error_code.h"
-#include "features/ytdlp/domain/ytdlp_exception.h"
-#include "features/ytdlp/domain/ytdlp_extract_options.h"
-#include "features/ytdlp/domain/ytdlp_video_info.h"
-#include "features/ytdlp/domain/youtube_attempt_policy.h"
 
-#include <QCoroTask>
 #include <QString>
-#include <QVariantMap>
-#include <chrono>
-#include <memory>
+#include <functional>
 #include <optional>
 
 // The services extraction calls that other parts of the application own. Those
 // with a default keep extraction working on its own: reports dropped, no
 // classification.
 namespace korvel::ports {
-
-// The yt-dlp engine as extraction uses it; tests put a scripted one in its place.
-class YtDlpDataSource {
-public:
-    virtual ~YtDlpDataSource() = default;
-    // Throws YtDlpException for a classified failure.
-    virtual QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options) = 0;
-    virtual std::optional<QString> installedVersion() const = 0;
-    virtual QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() = 0;
-    // The facts of the URL's last extraction, removed when taken; empty when none.
-    virtual QVariantMap takeAnalysisFacts(const QString& url) = 0;
-    virtual void emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded,
-                                           std::optional<DownloadErrorCode> errorCode,
-                                           std::optional<qint64> durationMs, const QVariantMap& analysis) = 0;
-};
 
 // The failure classification, page context and cookie memory of the download
 // runtime policies.

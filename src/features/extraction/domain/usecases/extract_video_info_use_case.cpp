@@ -309,8 +309,9 @@ ExtractVideoInfoUseCase::runYouTubeAttempt(ExtractionRequest request, YouTubeAtt
         const auto error = result.exceptionOrNull();
         code = m_deps.policies->classifyMessage(error ? errorText(error) : QString());
     }
-    m_deps.ytdlp->emitYouTubeAttemptOutcome(attempt, result.isSuccess(), code, stopwatch.elapsed(),
-                                            m_deps.ytdlp->takeAnalysisFacts(request.url));
+    m_deps.ytdlp->emitYouTubeAttemptOutcome(
+        attempt, result.isSuccess(), code, stopwatch.elapsed(),
+        m_deps.ytdlp->takeAnalysisFacts(request.url).value_or(QVariantMap()));
     co_return std::make_pair(std::move(result), code);
 }
 

@@ -9,6 +9,7 @@
 #include "features/extraction/domain/extraction/gallery_dl_extractor.h"
 #include "features/extraction/domain/extraction/ytdlp_video_info_builder.h"
 #include "features/extraction/domain/usecases/extraction_request.h"
+#include "features/ytdlp/domain/ytdlp_extractor.h"
 
 #include <QHash>
 #include <memory>
@@ -27,7 +28,7 @@ public:
     // Every port held by pointer is required: create throws naming the one
     // left unset.
     struct Dependencies {
-        std::shared_ptr<ports::YtDlpDataSource> ytdlp;
+        std::shared_ptr<YtDlpExtractor> ytdlp;
         std::shared_ptr<GalleryDlExtractor> galleryDl;
         std::shared_ptr<CircuitBreakerOutcomes> circuitBreaker;
         // Empty: failures go unreported to the backend.

@@ -31,6 +31,16 @@ QString youtubeEngineRevision(bool usesPoTokenProvider, const std::optional<QStr
     return QStringLiteral("yt-dlp:") + version + QStringLiteral(":no-pot");
 }
 
+QVariantMap extractionAttemptProperties(const YouTubeAttempt& attempt) {
+    return {{QStringLiteral("attempt_index"), attempt.stageIndex},
+            {QStringLiteral("auth_mode"), toString(attempt.authMode)},
+            {QStringLiteral("clients"), attempt.clients},
+            {QStringLiteral("policy_revision"), attempt.policyRevision},
+            {QStringLiteral("policy_source"), wireValue(attempt.policySource)},
+            {QStringLiteral("execution_key"), attempt.executionKey},
+            {QStringLiteral("transport"), toString(attempt.transport)}};
+}
+
 bool isRecordableOutcome(const YouTubeAttemptOutcome& outcome) {
     static const QRegularExpression chainId(QStringLiteral("^[A-Za-z0-9_-]{8,64}$"));
     static const QStringList reasons{QStringLiteral("initial"), QStringLiteral("auth_switch"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
 #include "features/ytdlp/domain/youtube_http_recovery.h"
 
 #include <QStringList>
@@ -40,6 +41,9 @@ struct YouTubeAttemptOutcome {
     std::optional<qint64> durationMs;
     QVariantMap analysis;
 };
+
+// The telemetry fields of one extraction attempt, the clients as a list.
+QVariantMap extractionAttemptProperties(const YouTubeAttempt& attempt);
 
 // Whether every value lies in its range, so the outcome may be recorded.
 bool isRecordableOutcome(const YouTubeAttemptOutcome& outcome);

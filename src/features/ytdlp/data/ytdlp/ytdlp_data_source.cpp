@@ -1014,6 +1014,19 @@ void YtDlpDataSource::emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& out
     m_deps.analytics(QStringLiteral("youtube_attempt_outcome"), outcomeProperties(outcome));
 }
 
+void YtDlpDataSource::emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded,
+                                                std::optional<DownloadErrorCode> errorCode,
+                                                std::optional<qint64> durationMs,
+                                                const QVariantMap& analysis) {
+    YouTubeAttemptOutcome outcome;
+    outcome.attempt = extractionAttemptProperties(attempt);
+    outcome.success = succeeded;
+    outcome.errorCode = errorCode;
+    outcome.durationMs = durationMs;
+    outcome.analysis = analysis;
+    emitYouTubeAttemptOutcome(outcome);
+}
+
 QCoro::Task<std::unique_ptr<YtDlpPrivateFile>>
 YtDlpDataSource::leaseCookies(QString url, std::optional<QString> cookiesFile, bool fromBrowser, bool allowSnapshot) {
     const Lifetime life(this);

@@ -13,6 +13,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_download_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_event_stream.h"
 #include "features/ytdlp/domain/ytdlp_extract_options.h"
+#include "features/ytdlp/domain/ytdlp_extractor.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
@@ -40,8 +41,9 @@ class ContainedProcessRunner;
 
 // The yt-dlp download engine: extraction, downloads with progress events,
 // process control by download id and the workspaces the runs use. Every run
-// is a contained process tree in the native engine. One per process.
-class YtDlpDataSource final : public QObject {
+// is a contained process tree in the native engine. One per process; it is
+// the extraction use case's yt-dlp extractor.
+class YtDlpDataSource final : public QObject, public YtDlpExtractor {
     Q_OBJECT
 public:
     struct Dependencies {
@@ -91,19 +93,19 @@ public:
     // Resolves the tool paths and reads the installed yt-dlp version.
     QCoro::Task<> initialize();
     // Null until known.
-    const std::optional<QString>& installedVersion() const { return m_version; }
+    const std::optional<QString>& installedVersion() const override { return m_version; }
     const std::optional<QString>& ffmpegPath() const { return m_ffmpegPath; }
     // Looks ffmpeg up again, repairing it once when it is missing.
     QCoro::Task<bool> ensureFFmpegOrRepair();
 
     // Throws YtDlpException for a classified failure, other errors as they are.
     // Runs yt-dlp itself when the engine could not start it or its run timed out.
-    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options = {});
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options = {}) override;
     // The facts of the URL's last extraction, removed from the record.
-    std::optional<YtDlpAnalysisFacts> takeAnalysisFacts(const QString& url);
+    std::optional<YtDlpAnalysisFacts> takeAnalysisFacts(const QString& url) override;
     // The policy for the installed yt-dlp version, initialising first when
     // the version is not known yet.
-    QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy();
+    QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() override;
 
     // Starts one attempt; its events end with at most one terminal event.
     std::shared_ptr<YtDlpEventStream> downloadWithProgress(YtDlpDownloadRequest request);
@@ -139,6 +141,10 @@ public:
 
     // Records the outcome unless one of its values is out of range.
     void emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& outcome) const;
+    // An extraction attempt's outcome, with the attempt's telemetry fields.
+    void emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded,
+                                   std::optional<DownloadErrorCode> errorCode, std::optional<qint64> durationMs,
+                                   const QVariantMap& analysis) override;
     const std::shared_ptr<YouTubeHttpRecovery>& httpRecovery() const { return m_deps.httpRecovery; }
 
     const YtDlpWorkspaces& workspaces() const { return m_workspaces; }

@@ -6,6 +6,7 @@
 #include "features/extraction/domain/extraction/extraction_ports.h"
 #include "features/extraction/domain/extraction/gallery_dl_extractor.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
+#include "features/ytdlp/domain/ytdlp_extractor.h"
 #include "support/manual_clock.h"
 
 #include <QStringList>
@@ -20,7 +21,7 @@ template <class T> struct Scripted {
     std::function<T(const QString& url)> answer;
 };
 
-class FakeYtDlp final : public ports::YtDlpDataSource {
+class FakeYtDlp final : public YtDlpExtractor {
 public:
     explicit FakeYtDlp(std::shared_ptr<ManualTimerSource> timers)
         : m_timers(std::move(timers))
@@ -39,13 +40,13 @@ public:
             throw ProcessCancelledException();
         co_return script.answer(url);
     }
-    std::optional<QString> installedVersion() const override { return QStringLiteral("2023.03.04"); }
+    const std::optional<QString>& installedVersion() const override { return version; }
     QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() override
     {
         const YouTubeAttemptPolicy current = policy;
         co_return current;
     }
-    QVariantMap takeAnalysisFacts(const QString&) override { return {}; }
+    std::optional<QVariantMap> takeAnalysisFacts(const QString&) override { return std::nullopt; }
     void emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded, std::optional<DownloadErrorCode>,
                                    std::optional<qint64>, const QVariantMap&) override
     {
@@ -54,6 +55,7 @@ public:
 
     QList<Scripted<YtDlpVideoInfo>> scripts;
     Scripted<YtDlpVideoInfo> fallback;
+    std::optional<QString> version = QStringLiteral("2023.03.04");
     YouTubeAttemptPolicy policy = YouTubeAttemptPolicy::builtin(QStringLiteral("2023.03.04"));
     QStringList urls;
     QList<std::optional<YouTubeAttempt>> attempts;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
-#include "features/extraction/domain/extraction/extraction_ports.h"
+#include "features/ytdlp/domain/ytdlp_extractor.h"
 
 #include <QFile>
 #include <QProcess>
@@ -23,9 +23,9 @@ public:
 };
 
 // Counts the extractor runs that reach yt-dlp.
-class CountingYtDlp final : public ports::YtDlpDataSource {
+class CountingYtDlp final : public YtDlpExtractor {
 public:
-    explicit CountingYtDlp(std::shared_ptr<ports::YtDlpDataSource> inner)
+    explicit CountingYtDlp(std::shared_ptr<YtDlpExtractor> inner)
         : m_inner(std::move(inner))
     {
     }
@@ -34,12 +34,15 @@ public:
         ++runs;
         co_return co_await m_inner->extractInfo(url, options);
     }
-    std::optional<QString> installedVersion() const override { return m_inner->installedVersion(); }
+    const std::optional<QString>& installedVersion() const override { return m_inner->installedVersion(); }
     QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() override
     {
         return m_inner->resolveYouTubeAttemptPolicy();
     }
-    QVariantMap takeAnalysisFacts(const QString& url) override { return m_inner->takeAnalysisFacts(url); }
+    std::optional<QVariantMap> takeAnalysisFacts(const QString& url) override
+    {
+        return m_inner->takeAnalysisFacts(url);
+    }
     void emitYouTubeAttemptOutcome(const YouTubeAttempt& a, bool ok, std::optional<DownloadErrorCode> code,
                                    std::optional<qint64> ms, const QVariantMap& facts) override
     {
@@ -48,7 +51,7 @@ public:
     int runs = 0;
 
 private:
-    std::shared_ptr<ports::YtDlpDataSource> m_inner;
+    std::shared_ptr<YtDlpExtractor> m_inner;
 };
 
 inline bool runFfmpeg(const QStringList& arguments)

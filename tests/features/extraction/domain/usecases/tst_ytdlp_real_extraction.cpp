@@ -4,7 +4,6 @@
 #include "real_ytdlp_support.h"
 #include "core/platform/timer_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
-#include "features/extraction/data/ytdlp_extraction/ytdlp_extraction_source.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_required_parts.h"
 #include "support/local_http_server.h"
@@ -75,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(engineDeps.tempFolder));
         test::bindRequiredParts(engineDeps);
         m_engine = std::make_shared<YtDlpDataSource>(std::move(engineDeps));
-        m_ytdlp = std::make_shared<CountingYtDlp>(std::make_shared<YtDlpExtractionSource>(m_engine));
+        m_ytdlp = std::make_shared<CountingYtDlp>(m_engine);
         auto gallery = std::make_shared<test::FakeGalleryDl>(nullptr);
         gallery->available = false;
         ExtractVideoInfoUseCase::Dependencies deps;

@@ -83,6 +83,58 @@ private Q_SLOTS:
         QCOMPARE(failed->value("error_type").toString(), QStringLiteral("notFound"));
     }
 
+    // An extraction attempt is told as one youtube_attempt_outcome event: the
+    // attempt's own fields, how it ended, and the facts its run left.
+    void extractionAttemptOutcomeEvent_data() {
+        QTest::addColumn<bool>("succeeded");
+        QTest::newRow("succeeded") << true;
+        QTest::newRow("failed, with its code") << false;
+    }
+    void extractionAttemptOutcomeEvent() {
+        QFETCH(bool, succeeded);
+        const std::optional<DownloadErrorCode> code =
+            succeeded ? std::nullopt : std::optional<DownloadErrorCode>(DownloadErrorCode::videoNotFound);
+        QList<std::pair<QString, QVariantMap>> events;
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {},
+                        [&events](YtDlpDataSource::Dependencies& deps) {
+                            deps.analytics = [&events](const QString& name, const QVariantMap& properties) {
+                                events.append({name, properties});
+                            };
+                        });
+        waitTask(fx.source->extractInfo(clipUrl()));
+        const YtDlpAnalysisFacts facts =
+            fx.source->takeAnalysisFacts(clipUrl()).value_or(YtDlpAnalysisFacts());
+        QVERIFY(!facts.isEmpty());
+        YouTubeAttempt attempt;
+        attempt.authMode = YouTubeAuthMode::authenticated;
+        attempt.stageIndex = 1;
+        attempt.clients = QStringList{QStringLiteral("web"), QStringLiteral("tv")};
+        attempt.policyRevision = 7;
+        attempt.policySource = YouTubePolicySource::remoteStale;
+        attempt.executionKey = QStringLiteral("ab12");
+        attempt.transport = YouTubeTransport::hls;
+        YtDlpExtractor& extractor = *fx.source;
+        extractor.emitYouTubeAttemptOutcome(attempt, succeeded, code, 1234, facts);
+
+        QVariantMap expected{
+            {QStringLiteral("attempt_index"), 1},
+            {QStringLiteral("auth_mode"), QStringLiteral("authenticated")},
+            {QStringLiteral("clients"), QStringList{QStringLiteral("web"), QStringLiteral("tv")}},
+            {QStringLiteral("policy_revision"), 7},
+            {QStringLiteral("policy_source"), QStringLiteral("remote_stale")},
+            {QStringLiteral("execution_key"), QStringLiteral("ab12")},
+            {QStringLiteral("transport"), QStringLiteral("hls")},
+            {QStringLiteral("success"), succeeded},
+            {QStringLiteral("duration_ms"), qint64(1234)},
+            {QStringLiteral("analysis"), facts}};
+        if (code) {
+            expected.insert(QStringLiteral("error_code"), toString(*code));
+        }
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().first, QStringLiteral("youtube_attempt_outcome"));
+        QCOMPARE(events.first().second, expected);
+    }
+
     // The engine runs programs by path only, so a bare program name fails to
     // start there; the plain run finds it on PATH, and real yt-dlp answers.
     void engineThatCannotStartYtDlpFallsBack() {
