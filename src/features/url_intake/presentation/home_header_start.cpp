@@ -50,11 +50,11 @@ QCoro::Task<> HomeHeaderStart::run() {
         }
         m_field.setText(normalized);
     }
-    // Normalised and classified once: the checks and the hand-over take the same link.
-    const QString link = Validators::normalizeDownloadableInput(m_field.text().trimmed());
-    const SourceInputHint hint = m_classifier.classifySource(link);
-    if (!hasForeignScheme(link) && isSingleLink(smartInputTypeOf(hint.inputKind))) {
-        if (m_checks.refuseOverlongLink(link, false)) {
+    // Judged once, after any paste: the checks, the hand-over and the
+    // single-URL road take the same classification.
+    const ClassifiedLink input = classifyLink(m_field.text(), m_classifier);
+    if (!hasForeignScheme(input.link) && isSingleLink(input.kind)) {
+        if (m_checks.refuseOverlongLink(input, false)) {
             co_return;
         }
         // A library brand saves into its library, which has checks of its own.
@@ -77,7 +77,7 @@ QCoro::Task<> HomeHeaderStart::run() {
         }
     }
     if (handsOver) {
-        auto handing = handOverToSourceExecution(link, hint, libraryFolder);
+        auto handing = handOverToSourceExecution(input, libraryFolder);
         const bool handedOver = co_await std::move(handing);
         if (!life || handedOver) {
             co_return;
@@ -85,11 +85,12 @@ QCoro::Task<> HomeHeaderStart::run() {
     }
     StartDownloadOptions options;
     options.deferPlaylistPrimaryAnalysis = handsOver && !manual;
+    options.classified = input;
     auto starting = m_single.start(std::move(options));
     co_await std::move(starting);
 }
 
-QCoro::Task<bool> HomeHeaderStart::handOverToSourceExecution(QString link, SourceInputHint hint,
+QCoro::Task<bool> HomeHeaderStart::handOverToSourceExecution(ClassifiedLink input,
                                                              std::optional<QString> libraryFolder) {
     // Without an execution service (a host that binds none), single media takes the ordinary download flow.
     if (!m_dispatch.acceptsExecutions()) {
@@ -101,12 +102,12 @@ QCoro::Task<bool> HomeHeaderStart::handOverToSourceExecution(QString link, Sourc
     if (libraryFolder) {
         options.saveLocation = libraryFolder;
     }
-    const std::optional<SourceBrowseDownloadSubmission> submission =
-        heroAutoStartSubmission(link, hint, libraryFolder.value_or(settings.downloadPath), preset, options);
+    const std::optional<SourceBrowseDownloadSubmission> submission = heroAutoStartSubmission(
+        input.link, input.hint, libraryFolder.value_or(settings.downloadPath), preset, options);
     if (!submission) {
         co_return false;
     }
-    auto accepting = m_dispatch.acceptHeroSubmission(*submission, link);
+    auto accepting = m_dispatch.acceptHeroSubmission(*submission, input.link);
     co_await std::move(accepting);
     co_return true;
 }

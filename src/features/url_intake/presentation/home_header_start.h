@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/url_intake/domain/classified_link.h"
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
@@ -39,10 +40,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> run();
     // Hands a single media link in automatic mode to a one-item source
-    // execution; a library brand passes its download destination. `link` is
-    // the field's link as the start normalised and classified it.
-    QCoro::Task<bool> handOverToSourceExecution(QString link, SourceInputHint hint,
-                                                std::optional<QString> libraryFolder);
+    // execution; a library brand passes its download destination. `input` is
+    // the field's text as the start classified it.
+    QCoro::Task<bool> handOverToSourceExecution(ClassifiedLink input, std::optional<QString> libraryFolder);
 
     std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;

@@ -6,7 +6,6 @@
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
 #include "core/utils/url/url_normalizer.h"
-#include "core/utils/url/validators.h"
 #include "features/url_intake/domain/site_match.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 
@@ -110,26 +109,29 @@ QCoro::Task<> HomeSingleUrlRoad::start(StartDownloadOptions options) {
         Q_EMIT admissionCompleted(background ? *options.backgroundRequestUrl : m_field.text(), false);
         co_return;
     }
-    const QString trimmed = (background ? *options.backgroundRequestUrl : m_field.text()).trimmed();
-    const QString normalized = Validators::normalizeDownloadableInput(trimmed);
-    if (!background && normalized != trimmed) {
-        m_field.setText(normalized);
+    const QString text = background ? *options.backgroundRequestUrl : m_field.text();
+    // The header's start hands over what it classified; a text changed since is classified afresh.
+    std::optional<ClassifiedLink> carried = std::exchange(options.classified, std::nullopt);
+    ClassifiedLink input =
+        carried && carried->isOf(text) ? *std::move(carried) : classifyLink(text, m_classifier);
+    if (!background && input.link != input.text) {
+        m_field.setText(input.link);
     }
-    if (hasForeignScheme(normalized)) {
+    if (hasForeignScheme(input.link)) {
         log(LogLevel::warning, u"[Intake] Refused a link of another scheme"_s);
         if (!background) {
             m_field.showError(u"home.unsupportedLinkScheme"_s);
         }
-        Q_EMIT admissionCompleted(normalized, false);
+        Q_EMIT admissionCompleted(input.link, false);
         co_return;
     }
     const Lifetime life(this);
-    const SmartInputType kind = m_classifier.classify(normalized);
-    if (isSingleLink(kind) && m_checks.refuseOverlongLink(normalized, background)) {
-        Q_EMIT admissionCompleted(normalized, false);
+    if (isSingleLink(input.kind) && m_checks.refuseOverlongLink(input, background)) {
+        Q_EMIT admissionCompleted(input.link, false);
         co_return;
     }
-    auto dispatching = m_dispatch.dispatch(kind, normalized, options, background);
+    const QString normalized = input.link;
+    auto dispatching = m_dispatch.dispatch(std::move(input), options, background);
     const bool handled = co_await std::move(dispatching);
     if (!life || handled) {
         co_return;

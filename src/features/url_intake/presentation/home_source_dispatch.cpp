@@ -52,9 +52,10 @@ std::optional<TikTokDownloadOptions> HomeSourceDispatch::tiktokProfile() const {
     return m_ports.settings->tiktokDownloadProfile();
 }
 
-QCoro::Task<bool> HomeSourceDispatch::dispatch(SmartInputType kind, QString input, StartDownloadOptions options,
+QCoro::Task<bool> HomeSourceDispatch::dispatch(ClassifiedLink classified, StartDownloadOptions options,
                                                bool background) {
-    switch (kind) {
+    const QString& input = classified.link;
+    switch (classified.kind) {
     case SmartInputType::empty:
         if (!background) {
             m_prompter->requestUrlAttention();
@@ -69,7 +70,7 @@ QCoro::Task<bool> HomeSourceDispatch::dispatch(SmartInputType kind, QString inpu
         co_return true;
     }
     case SmartInputType::channel: {
-        auto opening = openSourcePicker(input);
+        auto opening = openSourcePicker(input, std::move(classified.hint));
         co_return co_await std::move(opening);
     }
     case SmartInputType::playlist:
@@ -143,9 +144,8 @@ QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> HomeSourceDispatch::
 
 void HomeSourceDispatch::invalidateSourceProbeFactory() { m_probes->invalidate(); }
 
-QCoro::Task<bool> HomeSourceDispatch::openSourcePicker(QString text) {
+QCoro::Task<bool> HomeSourceDispatch::openSourcePicker(QString text, SourceInputHint hint) {
     const Lifetime life(this);
-    const SourceInputHint hint = m_classifier.classifySource(text);
     auto reading = caught(readSourceProbeFactory());
     const Caught<std::shared_ptr<SourceProbeCoordinatorFactory>> factory = co_await std::move(reading);
     if (!life || !m_flow) {

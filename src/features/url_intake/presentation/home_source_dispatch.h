@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/source_browse/domain/source_probe_outcome.h"
+#include "features/url_intake/domain/classified_link.h"
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/source_probes.h"
 #include "features/url_intake/domain/url_classifier_service.h"
@@ -40,9 +41,9 @@ public:
     void setExecutionAcceptor(std::weak_ptr<ExecutionAcceptor> executions) { m_executions = std::move(executions); }
     bool acceptsExecutions() const { return !m_executions.expired(); }
 
-    // Handles an input of `kind` that is not single media; false when it
+    // Handles a classified input that is not single media; false when it
     // goes on to extraction as one medium.
-    QCoro::Task<bool> dispatch(SmartInputType kind, QString input, StartDownloadOptions options, bool background);
+    QCoro::Task<bool> dispatch(ClassifiedLink input, StartDownloadOptions options, bool background);
 
     // Accepts a hero submission made of the normalised `link`: reported as
     // begun first, then once accepted the field cleared when it still holds
@@ -56,7 +57,8 @@ public:
     void invalidateSourceProbeFactory();
 
 private:
-    QCoro::Task<bool> openSourcePicker(QString text);
+    // `hint` is the classification `text` was given at its start.
+    QCoro::Task<bool> openSourcePicker(QString text, SourceInputHint hint);
     QCoro::Task<bool> openGenericMultiItemSourceIfNeeded(QString url);
     // The listing the adapters give `url`; none when no adapter can probe it.
     QCoro::Task<std::optional<SourceProbeOutcome>> probeGenericListing(QString url);

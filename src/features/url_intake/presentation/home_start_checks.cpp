@@ -41,15 +41,15 @@ HomeStartChecks::HomeStartChecks(std::shared_ptr<HomeDownloadRoad> road, std::sh
 
 void HomeStartChecks::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
-bool HomeStartChecks::refuseOverlongLink(const QString& link, bool background) {
-    const std::optional<QString> key = overlongLinkMessageKey(link);
-    if (!key) {
+bool HomeStartChecks::refuseOverlongLink(const ClassifiedLink& input, bool background) {
+    if (!input.overlongKey) {
         return false;
     }
-    log(LogLevel::warning, u"[Intake] Refused a link of %1 characters, longer than %2"_s.arg(link.trimmed().size())
-                               .arg(kMaxLinkLength));
+    log(LogLevel::warning,
+        u"[Intake] Refused a link of %1 characters, longer than %2"_s.arg(input.link.trimmed().size())
+            .arg(kMaxLinkLength));
     if (!background) {
-        m_showHint(*key);
+        m_showHint(*input.overlongKey);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/url_intake/domain/classified_link.h"
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/start_input_check.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
@@ -22,9 +23,10 @@ public:
     HomeStartChecks(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                     Lifetime flow, std::function<void(const QString&)> showHint, QObject* parent = nullptr);
 
-    // A link too long to hand to any tool is refused with the field's
-    // message (none for a background request); true when it was.
-    bool refuseOverlongLink(const QString& link, bool background);
+    // A link its classification found too long to hand to any tool is
+    // refused with the field's message (none for a background request);
+    // true when it was.
+    bool refuseOverlongLink(const ClassifiedLink& input, bool background);
     // The save folder of a header start. True when the start may go on.
     QCoro::Task<bool> admitSaveFolder();
     // A start that may open no dialog needs a confirmed root and downloads

@@ -144,9 +144,14 @@ public:
     QStringList folderPickerTitles;
     QList<std::optional<QString>> folderPickerStarts;
     std::optional<QString> folderChoice;
+    // Runs while the folder picker is on screen.
+    std::function<void()> whileFolderPickerShows;
     QCoro::Task<std::optional<QString>> chooseSaveFolder(QString title, std::optional<QString> start) override {
         folderPickerTitles.append(title);
         folderPickerStarts.append(start);
+        if (whileFolderPickerShows) {
+            whileFolderPickerShows();
+        }
         co_return std::optional<QString>(folderChoice);
     }
 

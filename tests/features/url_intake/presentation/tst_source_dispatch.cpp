@@ -230,6 +230,46 @@ private Q_SLOTS:
         QVERIFY(source.road->prompter->sourceDialogs.isEmpty());
     }
 
+    // The single-URL road takes the classification its start carried while
+    // the field holds the text it was made of, and classifies afresh once
+    // the field holds another. The record comes from a classifier that takes
+    // every page for a known site's media: it sends the page straight to
+    // extraction, where the road's own classification probes it first.
+    void aCarriedClassificationHoldsForItsOwnText_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("probed");
+        QTest::newRow("the same text") << kPage << false;
+        QTest::newRow("the same text, spaced") << u"  "_s + kPage + u"\n"_s << false;
+        QTest::newRow("another text since") << u"https://videos.example.org/other.mp4"_s << true;
+    }
+    void aCarriedClassificationHoldsForItsOwnText() {
+        QFETCH(QString, field);
+        QFETCH(bool, probed);
+        SourceRoad source;
+        const UrlClassifierService everyPageIsVimeo(+[](const QString&) { return VideoPlatform::vimeo; });
+        StartDownloadOptions options;
+        options.classified = classifyLink(kPage, everyPageIsVimeo);
+        QVERIFY(options.classified->kind == SmartInputType::singleVideo);
+        source.road->controller->setUrlText(field);
+        waitTask(source.road->controller->startDownload(options));
+        QTRY_VERIFY(!source.road->controller->isBusy());
+        const QString link = field.trimmed();
+        QCOMPARE(source.probes->probed, probed ? QStringList{link} : QStringList{});
+        QCOMPARE(source.extracted(), QStringList{link});
+    }
+
+    // A carried channel opens the picker its carried hint names.
+    void aCarriedHintChoosesThePicker() {
+        SourceRoad source;
+        StartDownloadOptions options;
+        options.classified = classifyLink(kChannel, UrlClassifierService());
+        options.classified->hint.sourceKind = SourceKind::author;
+        source.road->controller->setUrlText(kChannel);
+        waitTask(source.road->controller->startDownload(options));
+        QTRY_VERIFY(!source.road->controller->isBusy());
+        QCOMPARE(source.road->prompter->sourceDialogs, QStringList{u"author "_s + kChannel});
+    }
+
     // A YouTube playlist from the header in automatic mode opens the sheet
     // with deferred analysis; its single video becomes a one-item execution.
     void playlistSheetSingleVideoInAutomaticMode() {

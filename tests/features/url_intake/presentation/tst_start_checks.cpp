@@ -162,6 +162,37 @@ private Q_SLOTS:
             QCOMPARE(replaced.front(), qMakePair(wanted, target));
     }
 
+    // The header's start hands what it classified to the single-URL road,
+    // which classifies afresh when the field changed while the start waited:
+    // words typed while the folder picker shows are searched for, and the
+    // link the start was asked with is not extracted.
+    void aFieldChangedDuringTheChecksIsClassifiedAgain() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir().mkpath(home.filePath(u"other"_s)));
+        FakeRoad* road = nullptr;
+        FakeRoad made([&](FakeIntakePorts& services) {
+            services.paths = std::make_shared<DownloadsAt>(home.filePath(u"Downloads"_s));
+            services.replaceSaveFolder = [&](QString, QString chosen) -> QCoro::Task<bool> {
+                road->fixture.settings.downloadPath = chosen;
+                co_return true;
+            };
+        });
+        road = &made;
+        road->fixture.settings.downloadPath = home.filePath(u"gone"_s);
+        road->prompter->folderChoice = home.filePath(u"other"_s);
+        road->prompter->whileFolderPickerShows = [&] { road->controller->setUrlText(u"cats and dogs"_s); };
+        const QString clip = u"https://example.com/clip.mp4"_s;
+        road->media.insert(clip, media(clip, {quality(u"720p"_s)}));
+
+        road->startFromHeader(clip);
+
+        QCOMPARE(road->prompter->folderPickerTitles.size(), 1);
+        QCOMPARE(road->prompter->searches, QStringList{u"cats and dogs"_s});
+        QVERIFY(road->extractions.isEmpty());
+        QVERIFY(road->starts.isEmpty());
+    }
+
     // A line break is refused wherever it is; the rest of a path is the disk's to judge.
     void controlCharactersInAFolderName_data() {
         QTest::addColumn<QString>("path");
@@ -190,13 +221,15 @@ private Q_SLOTS:
         QStringList hints;
         HomeStartChecks checks(std::shared_ptr<HomeDownloadRoad>(road.controller, &road.controller->road()), road.prompter,
                                Lifetime(flow), [&hints](const QString& key) { hints << key; });
-        const QString overlong = u"https://example.com/v?q="_s + QString(kMaxLinkLength, QLatin1Char('a'));
+        const UrlClassifierService classifier;
+        const ClassifiedLink overlong =
+            classifyLink(u"https://example.com/v?q="_s + QString(kMaxLinkLength, QLatin1Char('a')), classifier);
 
         QVERIFY(checks.refuseOverlongLink(overlong, true));
         QVERIFY(hints.isEmpty());
         QVERIFY(checks.refuseOverlongLink(overlong, false));
         QCOMPARE(hints, QStringList{u"home.linkTooLong"_s});
-        QVERIFY(!checks.refuseOverlongLink(u"https://example.com/v"_s, false));
+        QVERIFY(!checks.refuseOverlongLink(classifyLink(u"https://example.com/v"_s, classifier), false));
 
         QVERIFY(waitTask(checks.admitSaveFolder()));
         flow.end();

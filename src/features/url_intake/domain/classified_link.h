@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/source_browse/domain/source_input_hint.h"
+#include "features/url_intake/domain/url_classifier_service.h"
+
+#include <QString>
+#include <optional>
+
+namespace korvel {
+
+// A start's text judged once: the link it normalises to, that link's hint and
+// kind, and the refusal of a link too long for any tool. The header's start
+// carries it through its checks, the hand-over and the single-URL road, so
+// none of them normalises, classifies or measures the same text again.
+struct ClassifiedLink {
+    // The trimmed text it was made of.
+    QString text;
+    QString link;
+    SourceInputHint hint;
+    SmartInputType kind = SmartInputType::empty;
+    // The message key of a link refused for its length; none when it fits.
+    std::optional<QString> overlongKey;
+
+    // A field that holds another text since needs its own classification.
+    bool isOf(const QString& fieldText) const { return fieldText.trimmed() == text; }
+};
+
+ClassifiedLink classifyLink(const QString& text, const UrlClassifierService& classifier);
+
+} // namespace korvel
