@@ -120,7 +120,7 @@ struct ExecutionRoad final : PlaylistExecutionListings,
     std::shared_ptr<ExecutionEngine> runner;
 
     explicit ExecutionRoad(const Adjust& adjust = {}, const std::function<void(FakeIntakePorts&)>& services = {}) {
-        road = std::make_unique<HomeRoad>([this, services](FakeIntakePorts& s) {
+        const auto scriptedExtraction = [this, services](FakeIntakePorts& s) {
             const auto real = s.extractVideoInfo;
             s.extractVideoInfo = [this, real](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
                 extracted << request.url;
@@ -138,27 +138,12 @@ struct ExecutionRoad final : PlaylistExecutionListings,
             };
             if (services)
                 services(s);
+        };
+        // The road first, then the engine over it, then the controller over
+        // both, which hands its playlists and sources to the engine.
+        road = std::make_unique<HomeRoad>(scriptedExtraction, std::nullopt, [this, &adjust](HomeRoad& home) {
+            return engineOver(home, adjust);
         });
-        repo = std::make_shared<PlaylistExecutionRepository>(road->run.database);
-        sources = std::make_shared<SourceExecutionRepository>(road->run.database);
-        ExecutionEngine::Ports ports;
-        ports.repository = repo;
-        ports.sourceRepository = sources;
-        ports.gate = road->run.gate;
-        ports.permits = std::make_shared<PermitPool>(2);
-        ports.submitter = std::shared_ptr<HomeDownloadRoad>(road->controller, &road->controller->road());
-        ports.library = road->controller->road().library();
-        ports.clock = std::make_shared<SystemClock>();
-        ports.listings = own<PlaylistExecutionListings>();
-        // The app's own, with its destination checks.
-        ports.commands = createSourceExecutionCommandService(sources, road->run.gate);
-        ports.downloads = own<ExecutionDownloads>();
-        ports.notifications = own<ExecutionNotifications>();
-        ports.organization = own<ExecutionOrganization>();
-        ports.launchAtLogin = own<LaunchAtLoginNotice>();
-        if (adjust)
-            adjust(*this, ports);
-        runner = std::make_shared<ExecutionEngine>(std::move(ports));
         QObject::connect(runner.get(), &ExecutionEngine::preparationFailed, runner.get(),
                          [this](const QString& label) { preparationErrors << label; });
         // The toasts and the URL field as the home flows show them.
@@ -169,14 +154,16 @@ struct ExecutionRoad final : PlaylistExecutionListings,
     // ends. A run still waiting when the program's event loop stops never
     // ends, and takes the whole road down with it as a leak.
     // The engine's preparations may still be running when it goes, and they
-    // read the road's settings: the road stays until none holds its
-    // controller but the road itself.
+    // read the road's settings: the road stays until none holds the download
+    // road but the home road itself. The controller holds the engine, as the
+    // container's does, and goes first.
     ~ExecutionRoad() {
         const std::weak_ptr<YtDlpRunEngine> engine = road->run.engine;
         runner.reset();
         sources.reset();
         repo.reset();
-        if (!QTest::qWaitFor([&] { return road->controller.use_count() == 1; }, 60000))
+        road->controller.reset();
+        if (!QTest::qWaitFor([&] { return road->downloadRoad.use_count() == 1; }, 60000))
             qWarning("the engine's preparations outlived it");
         road.reset();
         if (!QTest::qWaitFor([&] { return engine.expired(); }, 60000))
@@ -284,6 +271,31 @@ struct ExecutionRoad final : PlaylistExecutionListings,
     }
     PlaylistExecutionItem itemOf(const QString& id, int position = 0) {
         return waitTask(repo->getItemsPage(id, 100, 0)).value(position);
+    }
+
+    // The engine over the home road's database, gate and download road.
+    std::shared_ptr<ExecutionEngine> engineOver(HomeRoad& home, const Adjust& adjust) {
+        repo = std::make_shared<PlaylistExecutionRepository>(home.run.database);
+        sources = std::make_shared<SourceExecutionRepository>(home.run.database);
+        ExecutionEngine::Ports ports;
+        ports.repository = repo;
+        ports.sourceRepository = sources;
+        ports.gate = home.run.gate;
+        ports.permits = std::make_shared<PermitPool>(2);
+        ports.submitter = home.downloadRoad;
+        ports.library = home.downloadRoad->library();
+        ports.clock = std::make_shared<SystemClock>();
+        ports.listings = own<PlaylistExecutionListings>();
+        // The app's own, with its destination checks.
+        ports.commands = createSourceExecutionCommandService(sources, home.run.gate);
+        ports.downloads = own<ExecutionDownloads>();
+        ports.notifications = own<ExecutionNotifications>();
+        ports.organization = own<ExecutionOrganization>();
+        ports.launchAtLogin = own<LaunchAtLoginNotice>();
+        if (adjust)
+            adjust(*this, ports);
+        runner = std::make_shared<ExecutionEngine>(std::move(ports));
+        return runner;
     }
 
     // One of the road's own ports; the road outlives its engine.

@@ -72,8 +72,8 @@ class ExecutionItemMaterializerTest : public QObject {
     materializerOver(ExecutionRoad& road, std::shared_ptr<PendingHeroChoices> choices,
                      std::optional<Lifetime> engine = Lifetime(runningEngine())) {
         ExecutionItemMaterializer::Ports ports;
-        ports.submitter = std::shared_ptr<HomeDownloadRoad>(road.road->controller, &road.road->controller->road());
-        ports.library = road.road->controller->road().library();
+        ports.submitter = road.road->downloadRoad;
+        ports.library = road.road->downloadRoad->library();
         ports.repository = road.repo;
         ports.sourceRepository = road.sources;
         ports.clock = std::make_shared<SystemClock>();
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QFETCH(bool, goesOn);
         ExecutionRoad road;
         LifetimeScope engine;
-        DownloadRoad& concrete = dynamic_cast<DownloadRoad&>(road.road->controller->road());
+        DownloadRoad& concrete = *road.road->downloadRoad;
         const std::shared_ptr<DownloadRoad> submitter(road.road->controller, &concrete);
         const DownloadSubmitter::ContinueTest test = DownloadSubmitter::whileRunning(submitter, Lifetime(engine));
         if (engineStops)
@@ -265,7 +265,7 @@ private Q_SLOTS:
         LifetimeScope engine;
         const auto materializer =
             materializerOver(road, std::make_shared<PendingHeroChoices>(), Lifetime(engine));
-        DownloadRoad& concrete = dynamic_cast<DownloadRoad&>(road.road->controller->road());
+        DownloadRoad& concrete = *road.road->downloadRoad;
         // Runs once the materialization is parked on the breaker's first step.
         QTimer::singleShot(0, [&] {
             if (during == u"engine"_s)

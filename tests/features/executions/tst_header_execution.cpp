@@ -21,13 +21,6 @@ QString headerWatchUrl() {
     return u"https://www.youtube.com/watch?v="_s + kHeaderVideoId;
 }
 
-// The runner stores executions through the app's command service over the
-// road's database and gate (the road's own); the header hands its starts to
-// the runner, as the home screen binds them.
-void handHeaderStartsToRunner(ExecutionRoad& road) {
-    road.road->controller->setExecutionAcceptor(road.runner);
-}
-
 } // namespace
 
 class HomeHeaderExecutionTest : public QObject {
@@ -64,7 +57,6 @@ private Q_SLOTS:
                 return site(std::move(request));
             };
         });
-        handHeaderStartsToRunner(road);
         road.road->controller->setUrlText(headerWatchUrl());
 
         waitTask(road.road->controller->startDownloadFromHeader());

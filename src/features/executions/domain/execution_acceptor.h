@@ -13,6 +13,11 @@ class ExecutionAcceptor {
 public:
     virtual ~ExecutionAcceptor() = default;
 
+    // False in a process without durable executions, whose URL field then
+    // extracts playlists and header starts like single media and opens no
+    // source picker.
+    virtual bool storesExecutions() const { return true; }
+
     virtual QCoro::Task<bool> acceptPlaylistExecution(PlaylistExecutionSubmission submission) = 0;
     // The source dialogs empty the URL field on acceptance; the header keeps
     // it (`clearInputOnAccept` false).

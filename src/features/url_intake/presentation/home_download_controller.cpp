@@ -8,8 +8,9 @@
 namespace korvel {
 
 HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad> road,
-                                               std::shared_ptr<HomeDownloadPrompter> prompter, HomeIntakePorts ports,
-                                               QObject* parent)
+                                               std::shared_ptr<ExecutionAcceptor> executions,
+                                               std::shared_ptr<HomeDownloadPrompter> prompter,
+                                               HomeIntakePorts ports, QObject* parent)
     : QObject(parent)
     , m_road(requiredPort(std::move(road), "HomeDownloadController", "DownloadRoad"))
     , m_intake(checked(std::move(ports)))
@@ -20,8 +21,8 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad>
     , m_capture(m_road, m_intake.capturePopup)
     , m_decision(m_road, m_prompter, m_capture, m_startChecks, Lifetime(m_disposal))
     , m_failures(m_road, m_intake.extraction, m_starts, Lifetime(m_disposal))
-    , m_dispatch(m_road, m_prompter, m_intake.sourceProbes, m_intake.playlistSheets, m_starts, m_field,
-                 m_classifier, Lifetime(m_disposal),
+    , m_dispatch(m_road, std::move(executions), m_prompter, m_intake.sourceProbes, m_intake.playlistSheets,
+                 m_starts, m_field, m_classifier, Lifetime(m_disposal),
                  [this](StartDownloadOptions options) { return m_single.start(std::move(options)); })
     , m_single(m_road, m_prompter, m_intake.extraction, m_starts, m_field, m_classifier, m_startChecks,
                m_decision, m_failures, m_dispatch, Lifetime(m_disposal))

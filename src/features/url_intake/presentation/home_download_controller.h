@@ -66,9 +66,13 @@ class HomeDownloadController final : public QObject, public ClipboardPreviewTarg
     Q_PROPERTY(QString urlFieldError READ urlFieldError NOTIFY urlFieldErrorChanged)
 
 public:
-    // A missing port throws std::invalid_argument naming it.
-    HomeDownloadController(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                           HomeIntakePorts ports, QObject* parent = nullptr);
+    // `executions` accepts playlist and source submissions; where it stores
+    // none, playlists are extracted like single media. A missing port throws
+    // std::invalid_argument naming it.
+    HomeDownloadController(std::shared_ptr<HomeDownloadRoad> road,
+                           std::shared_ptr<ExecutionAcceptor> executions,
+                           std::shared_ptr<HomeDownloadPrompter> prompter, HomeIntakePorts ports,
+                           QObject* parent = nullptr);
     ~HomeDownloadController() override;
 
     void dispose();
@@ -77,12 +81,6 @@ public:
     HomeDownloadRoad& road() const { return *m_road; }
     // The source pickers' browse adapters, for the batch import's analysis.
     SourceProbes& sourceProbes() const { return *m_intake.sourceProbes; }
-    // The execution engine accepts playlist and source submissions; without
-    // one, playlists are extracted like single media. The controller's
-    // provider binds the engine of a process that links the executions.
-    void setExecutionAcceptor(std::weak_ptr<ExecutionAcceptor> executions) {
-        m_dispatch.setExecutionAcceptor(std::move(executions));
-    }
     bool acceptsExecutions() const { return m_dispatch.acceptsExecutions(); }
     // What the engine accepted or refused shows through the prompter and
     // empties the field, while the controller lives; a later engine

@@ -2,6 +2,7 @@
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
@@ -28,6 +29,7 @@ bool listsSeveralMedia(const SourceBrowseResult& result) {
 } // namespace
 
 HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<HomeDownloadRoad> road,
+                                       std::shared_ptr<ExecutionAcceptor> executions,
                                        std::shared_ptr<HomeDownloadPrompter> prompter,
                                        std::shared_ptr<SourceProbes> probes,
                                        std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
@@ -44,7 +46,12 @@ HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<HomeDownloadRoad> road,
     , m_field(field)
     , m_classifier(classifier)
     , m_flow(std::move(flow))
-    , m_startField(std::move(startField)) {}
+    , m_startField(std::move(startField))
+    , m_executions(requiredPort(std::move(executions), "HomeSourceDispatch", "ExecutionAcceptor")) {}
+
+bool HomeSourceDispatch::acceptsExecutions() const {
+    return m_executions->storesExecutions();
+}
 
 void HomeSourceDispatch::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
@@ -95,11 +102,7 @@ QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmi
                                                        QString link) {
     const Lifetime life(this);
     m_starts.report(HomeStartEvent::foregroundBegun);
-    const std::shared_ptr<ExecutionAcceptor> acceptor = m_executions.lock();
-    if (!acceptor) {
-        co_return;
-    }
-    auto accepting = acceptor->acceptSourceBrowseExecution(std::move(submission), false);
+    auto accepting = m_executions->acceptSourceBrowseExecution(std::move(submission), false);
     const bool accepted = co_await std::move(accepting);
     if (!life || !m_flow || !accepted) {
         co_return;
@@ -113,11 +116,7 @@ QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmi
 HomeDownloadPrompter::PlaylistAccept HomeSourceDispatch::playlistAcceptor() const {
     // The sheet may hold it past the flows: it carries the service, never `this`.
     return [executions = m_executions](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
-        const std::shared_ptr<ExecutionAcceptor> acceptor = executions.lock();
-        if (!acceptor) {
-            co_return false;
-        }
-        auto accepting = acceptor->acceptPlaylistExecution(std::move(submission));
+        auto accepting = executions->acceptPlaylistExecution(std::move(submission));
         co_return co_await std::move(accepting);
     };
 }
@@ -125,11 +124,7 @@ HomeDownloadPrompter::PlaylistAccept HomeSourceDispatch::playlistAcceptor() cons
 HomeDownloadPrompter::SourceAccept HomeSourceDispatch::sourceAcceptor() const {
     // The dialogs may hold it past the flows: it carries the service, never `this`.
     return [executions = m_executions](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
-        const std::shared_ptr<ExecutionAcceptor> acceptor = executions.lock();
-        if (!acceptor) {
-            co_return false;
-        }
-        auto accepting = acceptor->acceptSourceBrowseExecution(std::move(submission), true);
+        auto accepting = executions->acceptSourceBrowseExecution(std::move(submission), true);
         co_return co_await std::move(accepting);
     };
 }

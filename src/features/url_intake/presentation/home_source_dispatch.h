@@ -29,17 +29,16 @@ public:
     // Starts what the URL field holds, as the single-URL road does.
     using StartField = std::function<QCoro::Task<>(StartDownloadOptions)>;
 
-    // `flow` ends once the home flows are disposed.
-    HomeSourceDispatch(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                       std::shared_ptr<SourceProbes> probes, std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
-                       HomeStartReports& starts, HomeUrlField& field,
-                       const UrlClassifierService& classifier, Lifetime flow, StartField startField,
-                       QObject* parent = nullptr);
+    // `flow` ends once the home flows are disposed. Where `executions` stores
+    // none, a playlist is extracted like single media and nothing is handed
+    // to executions. A missing port throws std::invalid_argument naming it.
+    HomeSourceDispatch(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<ExecutionAcceptor> executions,
+                       std::shared_ptr<HomeDownloadPrompter> prompter, std::shared_ptr<SourceProbes> probes,
+                       std::shared_ptr<PlaylistSheetOpenCount> playlistSheets, HomeStartReports& starts,
+                       HomeUrlField& field, const UrlClassifierService& classifier, Lifetime flow,
+                       StartField startField, QObject* parent = nullptr);
 
-    // While none is bound, a playlist is extracted like single media and
-    // nothing is handed to executions.
-    void setExecutionAcceptor(std::weak_ptr<ExecutionAcceptor> executions) { m_executions = std::move(executions); }
-    bool acceptsExecutions() const { return !m_executions.expired(); }
+    bool acceptsExecutions() const;
 
     // Handles a classified input that is not single media; false when it
     // goes on to extraction as one medium.
@@ -51,7 +50,7 @@ public:
     QCoro::Task<> acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString link);
 
     // The browse adapters the source pickers probe with; none until they are
-    // bound or while no execution engine is. A rebuild picks up the cookie
+    // bound or where no executions are stored. A rebuild picks up the cookie
     // settings chosen since.
     QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> readSourceProbeFactory();
     void invalidateSourceProbeFactory();
@@ -80,7 +79,7 @@ private:
     const UrlClassifierService& m_classifier;
     Lifetime m_flow;
     StartField m_startField;
-    std::weak_ptr<ExecutionAcceptor> m_executions;
+    std::shared_ptr<ExecutionAcceptor> m_executions;
     bool m_genericProbeInFlight = false;
 };
 

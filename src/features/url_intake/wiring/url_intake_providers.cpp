@@ -5,6 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/executions/domain/execution_engine_port.h"
+#include "features/executions/domain/no_executions.h"
 #include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -63,13 +64,18 @@ const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadPr
 
 const Provider<HomeDownloadController>
     homeDownloadControllerProvider(QStringLiteral("homeDownloadControllerProvider"), [](ProviderRef& ref) {
-        auto controller = std::make_shared<HomeDownloadController>(ref.watchShared(downloadRoadProvider),
-                                                                   ref.watchShared(homeDownloadPrompterProvider),
-                                                                   homeIntakePortsFrom(ref));
+        const std::shared_ptr<DownloadRoad> road = ref.watchShared(downloadRoadProvider);
+        const std::shared_ptr<HomeDownloadPrompter> prompter = ref.watchShared(homeDownloadPrompterProvider);
+        HomeIntakePorts ports = homeIntakePortsFrom(ref);
+        // The engine works over the road built above; a process that links no
+        // executions hands its controller an acceptor that says so.
+        const auto* executions = LinkedPart<ExecutionEnginePort>::linked();
+        const std::shared_ptr<ExecutionEnginePort> engine = executions ? executions->build(ref) : nullptr;
+        auto controller = std::make_shared<HomeDownloadController>(
+            road, engine ? std::shared_ptr<ExecutionAcceptor>(engine) : std::make_shared<NoExecutions>(),
+            prompter, std::move(ports));
         // From its first start on, whatever screen is built yet.
-        if (const auto* executions = LinkedPart<ExecutionEnginePort>::linked()) {
-            const std::shared_ptr<ExecutionEnginePort> engine = executions->build(ref);
-            controller->setExecutionAcceptor(engine);
+        if (engine) {
             controller->showExecutionNotices(*engine);
         }
         HomeDownloadController* raw = controller.get();

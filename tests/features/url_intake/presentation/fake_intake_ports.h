@@ -5,6 +5,7 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/downloads/presentation/extraction_notifier.h"
+#include "features/executions/domain/no_executions.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/download_runtime/domain/runtime/download_queue.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
@@ -75,14 +76,22 @@ struct FakeIntakePorts {
     std::shared_ptr<HomeLibraryServices> library;
     // None: a vault that stays locked.
     std::shared_ptr<VaultDownloadOutputs> vault;
-    std::weak_ptr<ExecutionAcceptor> executions;
+    // None: a process without executions, whose acceptor says so.
+    std::shared_ptr<ExecutionAcceptor> executions;
     // A real settings port in place of the callables above.
     std::shared_ptr<IntakeSettings> settingsPort;
 
     DownloadRoadPorts roadPorts(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<CookieLeases> cookies,
                                 std::shared_ptr<StartNotices> notices) const;
     HomeIntakePorts homePorts() const;
-    // The controller over a road built of these; its execution acceptor is bound.
+    // The road built of these, with the prompter's notices.
+    std::shared_ptr<DownloadRoad> road(std::shared_ptr<DownloadStarter> starter,
+                                       std::shared_ptr<CookieLeases> cookies,
+                                       std::shared_ptr<HomeDownloadPrompter> prompter) const;
+    // The controller over `road` and these executions.
+    std::shared_ptr<HomeDownloadController> controller(std::shared_ptr<DownloadRoad> road,
+                                                       std::shared_ptr<HomeDownloadPrompter> prompter) const;
+    // The controller over a road built of these.
     std::shared_ptr<HomeDownloadController> controller(std::shared_ptr<DownloadStarter> starter,
                                                        std::shared_ptr<CookieLeases> cookies,
                                                        std::shared_ptr<HomeDownloadPrompter> prompter) const;
@@ -381,13 +390,25 @@ inline HomeIntakePorts FakeIntakePorts::homePorts() const {
     return ports;
 }
 
+inline std::shared_ptr<DownloadRoad>
+FakeIntakePorts::road(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<CookieLeases> cookies,
+                      std::shared_ptr<HomeDownloadPrompter> prompter) const {
+    return std::make_shared<DownloadRoad>(
+        roadPorts(std::move(starter), std::move(cookies), std::move(prompter)));
+}
+
+inline std::shared_ptr<HomeDownloadController>
+FakeIntakePorts::controller(std::shared_ptr<DownloadRoad> road,
+                            std::shared_ptr<HomeDownloadPrompter> prompter) const {
+    return std::make_shared<HomeDownloadController>(
+        std::move(road), executions ? executions : std::make_shared<NoExecutions>(), std::move(prompter),
+        homePorts());
+}
+
 inline std::shared_ptr<HomeDownloadController>
 FakeIntakePorts::controller(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<CookieLeases> cookies,
                             std::shared_ptr<HomeDownloadPrompter> prompter) const {
-    auto road = std::make_shared<DownloadRoad>(roadPorts(std::move(starter), std::move(cookies), prompter));
-    auto made = std::make_shared<HomeDownloadController>(std::move(road), std::move(prompter), homePorts());
-    made->setExecutionAcceptor(executions);
-    return made;
+    return controller(road(std::move(starter), std::move(cookies), prompter), prompter);
 }
 
 } // namespace korvel::test

@@ -82,16 +82,22 @@ struct HomeRoad {
     std::shared_ptr<DownloadsNotifier> downloads;
     QueueParts queue;
     std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
+    // What every start goes through, the controller's and the executions'.
+    std::shared_ptr<DownloadRoad> downloadRoad;
     std::shared_ptr<HomeDownloadController> controller;
     SettingsState settings;
     QString downloadFolder;
     QString leaseFolder;
     std::unique_ptr<ProviderContainer> leases;
 
+    // What the controller hands executions to, built over the road once it is
+    // there; none is a process without executions.
+    using Executions = std::function<std::shared_ptr<ExecutionAcceptor>(HomeRoad&)>;
+
     // `adjust` binds further services before the controller is built;
     // `cookies` is the web view's answer for every URL, none when it has none.
     explicit HomeRoad(const std::function<void(FakeIntakePorts&)>& adjust = {},
-                      std::optional<QString> cookies = std::nullopt) {
+                      std::optional<QString> cookies = std::nullopt, const Executions& executions = {}) {
         downloadFolder = QDir(run.dir.path()).filePath(u"Downloads"_s);
         // A person's download folder is there before a start; a gone one is asked about.
         QDir().mkpath(downloadFolder);
@@ -148,7 +154,11 @@ struct HomeRoad {
         if (adjust) {
             adjust(services);
         }
-        controller = services.controller(run.useCase(), webViewCookies(), prompter);
+        downloadRoad = services.road(run.useCase(), webViewCookies(), prompter);
+        if (executions) {
+            services.executions = executions(*this);
+        }
+        controller = services.controller(downloadRoad, prompter);
     }
 
     // The web view's cookies through the app's fresh leases.

@@ -25,12 +25,14 @@ struct Parts {
     HomeIntakePorts home;
     std::shared_ptr<HomeDownloadPrompter> prompter;
     bool road = true;
+    std::shared_ptr<ExecutionAcceptor> executions = std::make_shared<NoExecutions>();
 };
 
 // Each required part by the name its absence is reported with, and how to leave it out.
 QMap<QString, std::function<void(Parts&)>> requiredParts() {
     return {
         {u"DownloadRoad"_s, [](Parts& p) { p.road = false; }},
+        {u"ExecutionAcceptor"_s, [](Parts& p) { p.executions.reset(); }},
         {u"HomeDownloadPrompter"_s, [](Parts& p) { p.prompter.reset(); }},
         {u"DownloadStarter"_s, [](Parts& p) { p.roadPorts.starter.reset(); }},
         {u"CookieLeases"_s, [](Parts& p) { p.roadPorts.cookies.reset(); }},
@@ -131,7 +133,7 @@ private Q_SLOTS:
         requiredParts().value(missing)(parts);
         try {
             HomeDownloadController controller(parts.road ? std::make_shared<DownloadRoad>(parts.roadPorts) : nullptr,
-                                              parts.prompter, parts.home);
+                                              parts.executions, parts.prompter, parts.home);
             QFAIL("built with a required part unbound");
         } catch (const std::invalid_argument& error) {
             QVERIFY2(QString::fromUtf8(error.what()).contains(missing), error.what());
