@@ -404,7 +404,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         overlays->openImageViewer(download, carousel);
     };
     opener.fileExists = &DownloadFiles::exists;
-    const std::shared_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
+    const std::shared_ptr<RightPanelNotifier> panel = m_stores->rightPanel();
     opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };
     opener.showDetail = [panel](const DownloadEntity& download, bool autoPlay) { panel->showDetail(download, autoPlay); };
     const auto activePlaylist = container.readShared(activePlaylistContextProvider);

@@ -21,6 +21,7 @@
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "features/shell/wiring/right_panel_provider.h"
 #include "features/youtube_search/wiring/youtube_search_providers.h"
 
 namespace korvel {
