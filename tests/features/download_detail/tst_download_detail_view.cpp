@@ -13,6 +13,7 @@
 #include "features/download_runtime/data/download_store/repository_queue_store.h"
 #include "repository_test_support.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "features/shell/wiring/right_panel_provider.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/media_output/domain/media_output_progress.h"

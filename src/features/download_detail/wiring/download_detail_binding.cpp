@@ -27,6 +27,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_section.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "features/shell/wiring/right_panel_provider.h"
 
 namespace korvel {
 

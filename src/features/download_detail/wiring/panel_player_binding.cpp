@@ -14,6 +14,7 @@
 #include "features/playback_state/player_manager.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "features/shell/wiring/right_panel_provider.h"
 
 namespace korvel {
 

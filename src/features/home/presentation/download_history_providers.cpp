@@ -1,8 +1,5 @@
 #include "features/home/presentation/download_history_providers.h"
 
-#include "core/providers/provider_container.h"
-#include "features/home/presentation/batch_selection_notifier.h"
-
 namespace korvel {
 
 bool managerUsesPagedHistory(Brand brand, bool playlistView)
@@ -38,11 +35,5 @@ DownloadHistoryQuery downloadHistoryQueryFor(const FilterState& filter, const QS
     query.sortOption = toString(filter.sortOption);
     return query;
 }
-
-const Provider<BatchSelectionNotifier> batchSelectionProvider(QStringLiteral("batchSelectionProvider"),
-                                                              [](ProviderRef&) { return std::make_shared<BatchSelectionNotifier>(); });
-
-const Provider<ActivePlaylistContext> activePlaylistContextProvider(
-    QStringLiteral("activePlaylistContextProvider"), [](ProviderRef&) { return std::make_shared<ActivePlaylistContext>(); });
 
 } // namespace korvel

@@ -2,7 +2,6 @@
 
 #include "core/config/brand_config.h"
 #include "core/network/state_cell.h"
-#include "core/providers/provider.h"
 #include "features/downloads/domain/state/download_filter_state.h"
 #include "features/download_list/domain/history/download_history_page.h"
 
@@ -11,8 +10,6 @@
 #include <optional>
 
 namespace korvel {
-
-class BatchSelectionNotifier;
 
 // Where the manager's list comes from is brand data: the paged history in
 // the Dunvale brand outside the playlist view and tab, the in-memory
@@ -23,11 +20,8 @@ bool managerUsesPagedHistory(Brand brand, bool playlistView);
 DownloadHistoryQuery downloadHistoryQueryFor(const FilterState& filter, const QSet<qint64>& watchProgressDownloadIds,
                                              const QDateTime& now);
 
-extern const Provider<BatchSelectionNotifier> batchSelectionProvider;
-
 // The key ("kind:id") of the playlist group open or playing in the download
 // manager, or none; a played download's queue is taken from that group.
 using ActivePlaylistContext = StateCell<std::optional<QString>>;
-extern const Provider<ActivePlaylistContext> activePlaylistContextProvider;
 
 } // namespace korvel

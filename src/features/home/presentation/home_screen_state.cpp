@@ -316,11 +316,11 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     sources.downloads = m_downloads;
     sources.filter = m_filter;
     sources.filtered = container.readShared(filteredDownloadsProvider);
-    sources.selection = container.readShared(batchSelectionProvider);
+    sources.selection = m_stores->selection();
     const CurrentValue history = m_stores->history;
     sources.historyController = history;
     sources.brand = brand;
-    sources.activePlaylistContext = container.readShared(activePlaylistContextProvider);
+    sources.activePlaylistContext = m_stores->activePlaylistContext();
     m_manager = std::make_unique<HomeManagerModel>(sources);
     m_historyHandoff =
         std::make_unique<DownloadHistoryHandoffService>(*m_controller, *m_manager, sources.filter, history, brand);
@@ -404,10 +404,10 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         overlays->openImageViewer(download, carousel);
     };
     opener.fileExists = &DownloadFiles::exists;
-    const std::shared_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
+    const std::shared_ptr<RightPanelNotifier> panel = m_stores->rightPanel();
     opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };
     opener.showDetail = [panel](const DownloadEntity& download, bool autoPlay) { panel->showDetail(download, autoPlay); };
-    const auto activePlaylist = container.readShared(activePlaylistContextProvider);
+    const auto activePlaylist = m_stores->activePlaylistContext();
     opener.activePlaylistKey = [activePlaylist] { return activePlaylist->state(); };
     opener.playlistLibrary = [this, life] {
         QList<PlaylistLibraryEntry> entries;
@@ -628,7 +628,7 @@ void HomeScreenState::wirePlaylists(ProviderContainer& container, const Download
     deps.manager = m_manager.get();
     deps.cards = m_library.get();
     deps.opener = list.opener;
-    deps.activeContext = container.readShared(activePlaylistContextProvider);
+    deps.activeContext = m_stores->activePlaylistContext();
     deps.watchProgress = m_stores->watchProgress();
     deps.dialogs = std::make_shared<HomePlaylistLibraryDialogs>(
         deps.playlists, m_downloads,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/current_value.h"
+#include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_screen_state.h"
@@ -37,6 +38,7 @@ class WatchProgressService;
 // it hands its parts. The start-up fills them from the container.
 struct HomeScreenState::Stores {
     CurrentValue<BatchSelectionNotifier> selection;
+    CurrentValue<ActivePlaylistContext> activePlaylistContext;
     CurrentValue<UserPlaylists> downloads;
     CurrentValue<RightPanelNotifier> rightPanel;
     CurrentValue<DownloadProgressRegistry> progress;

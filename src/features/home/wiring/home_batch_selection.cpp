@@ -2,7 +2,7 @@
 
 #include "core/providers/provider_container.h"
 #include "features/home/presentation/batch_selection_notifier.h"
-#include "features/home/presentation/download_history_providers.h"
+#include "features/home/wiring/home_list_state_providers.h"
 #include "features/shell/presentation/shell_batch_selection.h"
 
 namespace korvel {

@@ -13,14 +13,15 @@
 #include "features/downloads/presentation/download_thumbnail_providers.h"
 #include "features/executions/wiring/execution_port_providers.h"
 #include "features/home/data/download_history_csv_export.h"
-#include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/home_execution_bindings.h"
 #include "features/home/wiring/download_history_store_providers.h"
+#include "features/home/wiring/home_list_state_providers.h"
 #include "features/home/wiring/photo_thumbnails_through_service.h"
 #include "features/library/wiring/library_providers.h"
 #include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "features/shell/wiring/right_panel_provider.h"
 #include "features/youtube_search/wiring/youtube_search_providers.h"
 
 namespace korvel {
@@ -40,6 +41,7 @@ std::shared_ptr<PhotoThumbnailBackfill> photoThumbnails(ProviderContainer& conta
 
 HomeScreenState::Stores::Stores(ProviderContainer& container)
     : selection(container, batchSelectionProvider)
+    , activePlaylistContext(container, activePlaylistContextProvider)
     , downloads(container, userPlaylistsProvider)
     , rightPanel(container, rightPanelProvider)
     , progress(container, downloadProgressRegistryProvider)

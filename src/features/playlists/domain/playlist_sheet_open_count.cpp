@@ -10,7 +10,4 @@ PlaylistSheetOpenCount::Lease PlaylistSheetOpenCount::open()
     return Lease(nullptr, [count](void*) { --*count; });
 }
 
-const Provider<PlaylistSheetOpenCount> playlistSheetOpenCountProvider(
-    QStringLiteral("playlistSheetOpenCountProvider"), [](ProviderRef&) { return std::make_shared<PlaylistSheetOpenCount>(); });
-
 } // namespace korvel

@@ -149,7 +149,7 @@ AppScaffoldState::AppScaffoldState(ProviderContainer& container, std::unique_ptr
     , m_stores(stores ? std::move(stores) : throw std::invalid_argument("AppScaffoldState needs its stores"))
     , m_ports(std::move(ports))
     , m_navigation(container.readShared(navigationProvider))
-    , m_rightPanel(container.readShared(rightPanelProvider))
+    , m_rightPanel(m_stores->rightPanel())
     , m_timers(container.readShared(timerSourceProvider))
     , m_clock(container.readShared(clockProvider))
 {

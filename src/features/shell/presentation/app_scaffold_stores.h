@@ -25,6 +25,7 @@ class HardwareDecodeNotifier;
 class PlaylistSheetOpenCount;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
+class RightPanelNotifier;
 class SearchEngineNotifier;
 class SettingsNotifier;
 class SettingsSectionRequest;
@@ -66,6 +67,8 @@ struct AppScaffoldState::Stores {
     CurrentValue<DownloadDetailRequests> detailRequests;
     CurrentValue<ProcessWorkAdmissionGate> workGate;
     CurrentValue<ConnectivityService> connectivity;
+    // The panel beside the screens that shows one download or execution.
+    CurrentValue<RightPanelNotifier> rightPanel;
 
     // What the capture popup and the website links ask for.
     CurrentValue<WebsiteDownloadDeepLinkMailbox> websiteDeepLinks;

@@ -91,7 +91,4 @@ bool shouldDismissHistoryDrawerForRightPanelChange(std::optional<RightPanelMode>
              && previousExecutionId == nextExecutionId);
 }
 
-const Provider<RightPanelNotifier> rightPanelProvider(QStringLiteral("rightPanelProvider"),
-                                                      [](ProviderRef&) { return std::make_unique<RightPanelNotifier>(); });
-
 } // namespace korvel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
 #include "features/download_model/domain/entities/download_entity.h"
 
@@ -96,7 +95,5 @@ bool shouldDismissHistoryDrawerForRightPanelChange(std::optional<RightPanelMode>
                                                    std::optional<QString> previousExecutionId,
                                                    RightPanelMode nextMode, std::optional<qint64> nextDownloadId,
                                                    std::optional<QString> nextExecutionId);
-
-extern const Provider<RightPanelNotifier> rightPanelProvider;
 
 } // namespace korvel

@@ -16,6 +16,8 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
+#include "features/shell/presentation/right_panel_notifier.h"
+#include "features/shell/wiring/right_panel_provider.h"
 #include "features/executions/wiring/execution_port_providers.h"
 
 namespace korvel {
@@ -44,6 +46,7 @@ AppScaffoldState::Stores::Stores(ProviderContainer& container)
     , detailRequests(container, downloadDetailRequestsProvider)
     , workGate(container, processWorkAdmissionGateProvider)
     , connectivity(container, downloadConnectivityProvider)
+    , rightPanel(container, rightPanelProvider)
     , websiteDeepLinks(container, pendingWebsiteDownloadDeepLinkProvider)
     , captureDownloads(container, pendingCaptureDownloadProvider)
     , capturePlaySavedFile(container, pendingCapturePlaySavedFileProvider)

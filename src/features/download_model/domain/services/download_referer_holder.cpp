@@ -1,7 +1,5 @@
 #include "features/download_model/domain/services/download_referer_holder.h"
 
-#include "core/providers/provider_container.h"
-
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -156,8 +154,5 @@ void DownloadRefererHolder::remove(const QString& mediaUrl)
         return;
     m_byUrl.removeIf([&](const auto& entry) { return entry.first == mediaUrl; });
 }
-
-const Provider<DownloadRefererHolder> downloadRefererHolderProvider(
-    QStringLiteral("downloadRefererHolderProvider"), [](ProviderRef&) { return std::make_shared<DownloadRefererHolder>(); });
 
 } // namespace korvel

@@ -2,11 +2,9 @@
 
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"
-#include "core/database/database_provider.h"
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
-#include "core/providers/provider_container.h"
 #include "features/download_runtime/data/download_store/engine_link_queries.h"
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "features/download_model/domain/entities/domain_errors.h"
@@ -516,11 +514,5 @@ QCoro::Task<std::vector<UserPlaylistMembership>> DownloadLocalDataSource::getUse
 AppDatabase::WatchHandle DownloadLocalDataSource::watchUserPlaylistChanges(std::function<void()> onChange) {
     return UserPlaylistSql::watchUserPlaylistChanges(*m_db, std::move(onChange));
 }
-
-const Provider<DownloadLocalDataSource>
-    downloadLocalDataSourceProvider(QStringLiteral("downloadLocalDataSourceProvider"), [](ProviderRef& ref) {
-        return std::make_shared<DownloadLocalDataSource>(ref.watchShared(databaseProvider),
-                                                         ref.watchShared(downloadVaultReservationsProvider));
-    });
 
 } // namespace korvel

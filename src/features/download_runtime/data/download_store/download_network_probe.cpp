@@ -2,10 +2,7 @@
 
 #include "core/network/connectivity_service.h"
 #include "core/network/platform_network_monitor.h"
-#include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
 #include "core/services/network/network_reachability_service.h"
-#include "core/services/providers/application_service_providers.h"
 
 #include <QNetworkAccessManager>
 
@@ -32,11 +29,10 @@ private:
 
 } // namespace
 
-const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider(
-    QStringLiteral("downloadNetworkProbeProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadNetworkProbe> {
-        return std::make_shared<PlatformDownloadNetworkProbe>(ref.watchShared(downloadConnectivityProvider),
-                                                              ref.readShared(timerSourceProvider),
-                                                              ref.readShared(monotonicClockProvider));
-    });
+std::shared_ptr<DownloadNetworkProbe> platformDownloadNetworkProbe(std::shared_ptr<ConnectivityService> connectivity,
+                                                                   std::shared_ptr<TimerSource> timers,
+                                                                   std::shared_ptr<const MonotonicClock> elapsed) {
+    return std::make_shared<PlatformDownloadNetworkProbe>(std::move(connectivity), std::move(timers), std::move(elapsed));
+}
 
 } // namespace korvel

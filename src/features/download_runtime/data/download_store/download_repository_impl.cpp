@@ -2,19 +2,13 @@
 
 #include "core/database/database_errors.h"
 #include "core/logging/app_logger.h"
-#include "core/network/backend_providers.h"
-#include "core/providers/app/app_providers.h"
 #include "core/providers/async_value.h"
-#include "core/providers/provider_container.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/copied.h"
 #include "core/utils/async/detach.h"
-#include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
-#include "features/download_runtime/data/download_store/download_network_probe.h"
-#include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
-#include "features/download_runtime/data/download_store/sealed_browser_requests.h"
+#include "features/download_runtime/domain/runtime/download_network_probe.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 
 #include <QCoroSignal>
@@ -162,23 +156,10 @@ QCoro::Task<bool> askNetworkProbe(std::weak_ptr<DownloadNetworkProbe> probe) {
 }
 } // namespace
 
-const Provider<DownloadInternetReachability> downloadInternetReachabilityProvider(
-    QStringLiteral("downloadInternetReachabilityProvider"), [](ProviderRef& ref) {
-        const std::weak_ptr<DownloadNetworkProbe> probe = ref.readShared(downloadNetworkProbeProvider);
-        auto reachability = std::make_shared<DownloadInternetReachability>();
-        reachability->isInternetReachable = [probe] { return askNetworkProbe(probe); };
-        return reachability;
-    });
-
-const Provider<std::shared_ptr<BrowserDirectRequestVault>>
-    browserDirectRequestVaultProvider(QStringLiteral("browserDirectRequestVaultProvider"), [](ProviderRef& ref) {
-        return downloadBrowserRequests(ref.readShared(sealedBrowserRequestsProvider), ref.readShared(clockProvider));
-    });
-
-const Provider<std::shared_ptr<browser::BrowserSessionCookieVault>>
-    browserSessionCookieVaultProvider(QStringLiteral("browserSessionCookieVaultProvider"), [](ProviderRef& ref) {
-        return std::make_shared<browser::BrowserSessionCookieVault>(ref.readShared(secureCredentialStoreProvider),
-                                                                    ref.readShared(clockProvider));
-    });
+std::shared_ptr<DownloadInternetReachability> internetReachabilityOver(std::weak_ptr<DownloadNetworkProbe> probe) {
+    auto reachability = std::make_shared<DownloadInternetReachability>();
+    reachability->isInternetReachable = [probe = std::move(probe)] { return askNetworkProbe(probe); };
+    return reachability;
+}
 
 } // namespace korvel

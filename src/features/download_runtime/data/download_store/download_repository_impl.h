@@ -21,6 +21,7 @@ struct BrowserSessionCredentials;
 
 namespace korvel {
 
+class DownloadNetworkProbe;
 class DownloadProgressRegistry;
 class DownloadRefererHolder;
 class FileIntegrityService;
@@ -207,6 +208,8 @@ struct DownloadInternetReachability {
     std::function<QCoro::Task<bool>()> isInternetReachable;
 };
 extern const Provider<DownloadInternetReachability> downloadInternetReachabilityProvider;
+// The reachability asked of the network probe while it lives.
+std::shared_ptr<DownloadInternetReachability> internetReachabilityOver(std::weak_ptr<DownloadNetworkProbe> probe);
 
 // The request contexts the companion browser kept per download, sealed in
 // the process's credential store; a null vault means no row has a context.

@@ -1,8 +1,6 @@
 #include "features/download_runtime/data/download_store/download_tags_map.h"
 
-#include "core/database/database_provider.h"
 #include "features/download_runtime/data/download_store/media_watches.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/async/lifetime.h"
 
 #include <QPointer>
@@ -18,10 +16,5 @@ DownloadTagsMapNotifier::DownloadTagsMapNotifier(std::shared_ptr<AppDatabase> da
             setState(map);
     });
 }
-
-const Provider<DownloadTagsMapNotifier>
-    tagsMapProvider(QStringLiteral("tagsMapProvider"), [](ProviderRef& ref) {
-        return std::make_shared<DownloadTagsMapNotifier>(ref.watchShared(databaseProvider));
-    });
 
 } // namespace korvel

@@ -20,16 +20,4 @@ bool SqlVaultReservations::holds(DatabaseSession& session, qint64 downloadId) {
     return VaultCapacitySql::getVaultCapacityReservationByDownloadId(session, downloadId).has_value();
 }
 
-const Provider<DownloadVaultReservations>
-    downloadVaultReservationsProvider(QStringLiteral("downloadVaultReservationsProvider"),
-                                      [](ProviderRef&) -> std::shared_ptr<DownloadVaultReservations> {
-                                          return std::make_shared<SqlVaultReservations>();
-                                      });
-
-const Provider<VaultReservationCheck>
-    vaultReservationCheckProvider(QStringLiteral("vaultReservationCheckProvider"),
-                                  [](ProviderRef&) -> std::shared_ptr<VaultReservationCheck> {
-                                      return std::make_shared<SqlVaultReservations>();
-                                  });
-
 } // namespace korvel

@@ -1,15 +1,11 @@
 #include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
 
-#include "bridge/engine_lib.h"
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/timer_source.h"
-#include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
-#include "core/utils/async/detach.h"
 #include "features/download_runtime/data/download_store/daemon_ownership_rules.h"
 #include "features/download_runtime/data/download_store/engine_link_queries.h"
 #include "features/download_model/domain/entities/download_entity.h"
@@ -382,21 +378,5 @@ QCoro::Task<bool> NativeDaemonOwnershipService::settleForRemoval(qint64 download
     }
     co_return false;
 }
-
-const Provider<bool> daemonDirectEngineEnabledProvider(QStringLiteral("daemonDirectEngineEnabledProvider"),
-                                                       [](ProviderRef&) {
-                                                           return std::make_shared<bool>(false);
-                                                       });
-
-const Provider<NativeDaemonOwnershipService> daemonDownloadOwnershipServiceProvider(
-    QStringLiteral("daemonDownloadOwnershipServiceProvider"), [](ProviderRef& ref) {
-        auto service = std::make_shared<NativeDaemonOwnershipService>(
-            ref.watchShared(downloadLocalDataSourceProvider),
-            std::make_shared<DownloadNativeDataSource>(
-                []() -> bridge::EngineLibApi& { return bridge::engineApi(); }),
-            ref.readShared(timerSourceProvider), ref.readShared(clockProvider));
-        ref.onDispose([service] { detach(service->dispose(), nullptr); });
-        return service;
-    });
 
 } // namespace korvel

@@ -1,9 +1,6 @@
 #include "features/download_runtime/data/download_store/sealed_browser_requests.h"
 
-#include "core/network/backend_providers.h"
 #include "core/platform/clock.h"
-#include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
 #include "features/browser/data/browser_direct_request_vault.h"
 
 #include <QUrl>
@@ -60,12 +57,6 @@ private:
 };
 
 } // namespace
-
-const Provider<browser::BrowserDirectRequestVault> sealedBrowserRequestsProvider(
-    QStringLiteral("sealedBrowserRequestsProvider"), [](ProviderRef& ref) {
-        return std::make_shared<browser::BrowserDirectRequestVault>(ref.readShared(secureCredentialStoreProvider),
-                                                                    ref.readShared(clockProvider));
-    });
 
 std::shared_ptr<BrowserDirectRequestVault> downloadBrowserRequests(std::shared_ptr<browser::BrowserDirectRequestVault> vault,
                                                                    std::shared_ptr<const Clock> clock)

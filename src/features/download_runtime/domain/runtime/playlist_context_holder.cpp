@@ -1,6 +1,5 @@
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 
-#include "core/providers/provider_container.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
 
@@ -72,9 +71,5 @@ void stampDownloadGroup(DownloadEntity& row, const std::optional<PlaylistPlaceme
         row.sourceSelectionId = playlistId;
     row.sourceCollectionUrl = scope ? std::optional(scope->sourceCollectionUrl) : std::nullopt;
 }
-
-const Provider<PlaylistContextHolder>
-    playlistContextHolderProvider(QStringLiteral("playlistContextHolderProvider"),
-                                  [](ProviderRef&) { return std::make_shared<PlaylistContextHolder>(); });
 
 } // namespace korvel

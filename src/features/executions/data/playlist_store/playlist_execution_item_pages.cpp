@@ -1,10 +1,8 @@
 #include "features/executions/data/playlist_store/playlist_execution_item_pages.h"
 
-#include "core/database/database_provider.h"
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/json.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
@@ -291,11 +289,5 @@ PlaylistExecutionItemsPage::PlaylistExecutionItemsPage(std::shared_ptr<AppDataba
     };
     m_watch = database->watch<QList<PlaylistExecutionItem>>(TableSet{QStringLiteral("playlist_execution_items")}, read, onResult, onError);
 }
-
-const ProviderFamily<PlaylistExecutionItemsPage, PlaylistExecutionPageRequest> playlistExecutionItemsPageProvider(
-    QStringLiteral("playlistExecutionItemsPageProvider"), [](ProviderRef& ref, const PlaylistExecutionPageRequest& request) {
-        const auto repository = ref.watchShared(playlistExecutionRepositoryProvider);
-        return std::make_shared<PlaylistExecutionItemsPage>(repository->database(), request);
-    });
 
 } // namespace korvel

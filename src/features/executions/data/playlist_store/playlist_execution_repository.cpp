@@ -1,8 +1,6 @@
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 
-#include "core/database/database_provider.h"
 #include "core/database/database_session.h"
-#include "core/providers/provider_container.h"
 
 #include <functional>
 
@@ -220,10 +218,5 @@ QCoro::Task<> PlaylistExecutionRepository::recoverInterruptedPreparation()
 }
 
 #undef KORVEL_EXECUTION_STORE_CALL
-
-const Provider<PlaylistExecutionRepository>
-    playlistExecutionRepositoryProvider(QStringLiteral("playlistExecutionRepositoryProvider"), [](ProviderRef& ref) {
-        return std::make_shared<PlaylistExecutionRepository>(ref.watchShared(databaseProvider));
-    });
 
 } // namespace korvel

@@ -1,15 +1,12 @@
 #include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 
-#include "core/database/database_provider.h"
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "core/logging/app_logger.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/async/lifetime.h"
 #include "features/executions/data/playlist_store/playlist_execution_store.h"
 
 namespace korvel {
-
 
 PlaylistExecutionSessions::PlaylistExecutionSessions(std::shared_ptr<AppDatabase> database, QObject* parent)
     : PlaylistExecutionSessionList(parent)
@@ -51,10 +48,5 @@ QCoro::Task<bool> PlaylistExecutionSessions::remove(QString id)
         appLogger().error(QStringLiteral("Removing playlist execution ") + id + QStringLiteral(" failed: ") + *failure);
     co_return !failure;
 }
-
-const Provider<PlaylistExecutionSessions>
-    playlistExecutionSessionsProvider(QStringLiteral("playlistExecutionSessionsProvider"), [](ProviderRef& ref) {
-        return std::make_shared<PlaylistExecutionSessions>(ref.watchShared(databaseProvider));
-    });
 
 } // namespace korvel

@@ -2,7 +2,6 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/async/lifetime.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/executions/data/playlist_store/playlist_execution_store.h"
@@ -61,19 +60,5 @@ std::shared_ptr<PlaylistExecutionHistorySummaries> PlaylistExecutionRepository::
     return std::make_shared<PlaylistExecutionHistorySummaries>(m_database, executionStreamBothTables(),
                                                                &PlaylistExecutionStore::historySummaries);
 }
-
-const Provider<PendingItemExecutions>
-    pendingItemExecutionsProvider(QStringLiteral("pendingItemExecutionsProvider"), [](ProviderRef& ref) {
-        return ref.watchShared(playlistExecutionRepositoryProvider)->watchPendingItemSessions();
-    });
-
-const Provider<PlaylistExecutionHistorySummaries> playlistExecutionHistorySummariesProvider(
-    QStringLiteral("playlistExecutionHistorySummariesProvider"), [](ProviderRef& ref) {
-        return ref.watchShared(playlistExecutionRepositoryProvider)->watchHistorySummaries();
-    });
-
-const Provider<PendingPlaylistExecutionOpen> pendingPlaylistExecutionOpenProvider(
-    QStringLiteral("pendingPlaylistExecutionOpenProvider"),
-    [](ProviderRef&) { return std::make_shared<PendingPlaylistExecutionOpen>(std::nullopt); });
 
 } // namespace korvel

@@ -1,8 +1,6 @@
 #include "features/executions/data/source_store/source_execution_repository.h"
 
-#include "core/database/database_provider.h"
 #include "core/database/database_session.h"
-#include "core/providers/provider_container.h"
 #include "features/executions/data/playlist_store/playlist_execution_tables.h"
 #include "features/source_execution/domain/source_execution_acceptance_conflict.h"
 
@@ -213,10 +211,5 @@ QCoro::Task<bool> SourceExecutionRepository::suppressIndividualNotificationForDo
         [downloadId](DatabaseSession& db) { return Store::suppressIndividualNotificationForDownload(db, downloadId); });
     co_return co_await std::move(job);
 }
-
-const Provider<SourceExecutionRepository>
-    sourceExecutionRepositoryProvider(QStringLiteral("sourceExecutionRepositoryProvider"), [](ProviderRef& ref) {
-        return std::make_shared<SourceExecutionRepository>(ref.watchShared(databaseProvider));
-    });
 
 } // namespace korvel

@@ -1,0 +1,13 @@
+#include "features/home/wiring/home_list_state_providers.h"
+
+#include "features/home/presentation/batch_selection_notifier.h"
+
+namespace korvel {
+
+const Provider<BatchSelectionNotifier> batchSelectionProvider(QStringLiteral("batchSelectionProvider"),
+                                                              [](ProviderRef&) { return std::make_shared<BatchSelectionNotifier>(); });
+
+const Provider<ActivePlaylistContext> activePlaylistContextProvider(
+    QStringLiteral("activePlaylistContextProvider"), [](ProviderRef&) { return std::make_shared<ActivePlaylistContext>(); });
+
+} // namespace korvel

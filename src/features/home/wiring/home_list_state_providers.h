@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/providers/provider.h"
+#include "features/home/presentation/download_history_providers.h"
+
+namespace korvel {
+
+class BatchSelectionNotifier;
+
+// The rows picked in the home list, shared by the list, its batch bar and the shell.
+extern const Provider<BatchSelectionNotifier> batchSelectionProvider;
+
+// The playlist group open or playing in the download manager.
+extern const Provider<ActivePlaylistContext> activePlaylistContextProvider;
+
+} // namespace korvel
