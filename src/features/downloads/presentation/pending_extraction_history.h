@@ -3,6 +3,7 @@
 #include "features/download_model/domain/entities/download_records.h"
 
 #include "core/providers/state_notifier.h"
+#include "features/downloads/domain/accepted_source_urls.h"
 #include "features/extraction/domain/history/extraction_history_list.h"
 #include "features/extraction/domain/history/pending_extraction_history_list.h"
 
@@ -75,16 +76,6 @@ private:
     bool m_building = false;
     // The rows changed again while a build ran.
     bool m_stale = false;
-};
-
-// Which of the URLs some playlist or source execution holds: the answer
-// comes now and again after every change; the watch lasts as long as the
-// handle.
-class AcceptedSourceUrls {
-public:
-    virtual ~AcceptedSourceUrls() = default;
-    virtual std::shared_ptr<void> watch(QSet<QString> urls,
-                                        std::function<void(QSet<QString>)> onAccepted) = 0;
 };
 
 // The clipboard URLs of the history that a playlist or source execution has

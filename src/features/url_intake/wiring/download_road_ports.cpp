@@ -9,11 +9,8 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
-#include "core/services/analytics/analytics_service.h"
-#include "core/services/notifications/notification_center_service.h"
 #include "core/ui/main_window_host.h"
 #include "core/services/providers/application_service_providers.h"
-#include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_runtime/domain/runtime/download_removals.h"
@@ -22,7 +19,6 @@
 #include "features/download_runtime/wiring/download_removal_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/download_runtime/wiring/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/extraction/wiring/gallery_dl_providers.h"
@@ -34,8 +30,11 @@
 #include "features/settings/domain/browser_cookie_source.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_browse/wiring/probes/source_browse_providers.h"
+#include "features/url_intake/data/app_intake_reports.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/data/download_road.h"
+#include "features/url_intake/data/machine_download_environment.h"
+#include "features/url_intake/data/store_download_rows.h"
 #include "features/url_intake/data/web_view_cookie_leases.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
@@ -66,38 +65,6 @@ private:
     std::shared_ptr<GalleryDlDataSource> m_gallery;
 };
 
-// Rows a start writes itself go to the store; cancelling and removing them
-// go to the container's removals, which clear what the rows leave behind.
-class StoreDownloadRows final : public DownloadRowCommands {
-public:
-    StoreDownloadRows(std::shared_ptr<DownloadRemovals> removals, std::shared_ptr<DownloadRepositoryImpl> repository)
-        : m_removals(std::move(removals)), m_repository(std::move(repository)) {}
-
-    QCoro::Task<Result<DownloadEntity>> create(NewDownload row) override {
-        return m_repository->createDownload(std::move(row));
-    }
-    QCoro::Task<void> remove(qint64 id) override { return settle(m_removals->remove(id, false)); }
-    QCoro::Task<void> cancel(qint64 id) override { return settle(m_removals->cancel(id)); }
-    QCoro::Task<void> purge(qint64 id) override { return settle(m_removals->remove(id, true)); }
-    QCoro::Task<void> enrichMetadata(qint64 id, std::optional<QString> title, std::optional<QString> thumbnail,
-                                     std::optional<QString> uploader) override {
-        return enrichWith(m_repository, id, std::move(title), std::move(thumbnail), std::move(uploader));
-    }
-
-private:
-    // The removals log and show their own failures.
-    static QCoro::Task<void> settle(QCoro::Task<bool> removal) { co_await std::move(removal); }
-    static QCoro::Task<void> enrichWith(std::shared_ptr<DownloadRepositoryImpl> repository, qint64 id,
-                                        std::optional<QString> title, std::optional<QString> thumbnail,
-                                        std::optional<QString> uploader) {
-        auto writing = repository->updateDownloadMetadata(id, title, thumbnail, uploader);
-        co_await std::move(writing);
-    }
-
-    std::shared_ptr<DownloadRemovals> m_removals;
-    std::shared_ptr<DownloadRepositoryImpl> m_repository;
-};
-
 class ClipboardMediaPreviews final : public MediaPreviews {
 public:
     ClipboardMediaPreviews(std::shared_ptr<ClipboardPreviewCoordinator> previews, std::weak_ptr<ClipboardRadarNotifier> radar)
@@ -121,28 +88,6 @@ private:
     std::weak_ptr<ClipboardRadarNotifier> m_radar;
 };
 
-class AppIntakeReports final : public IntakeReports {
-public:
-    AppIntakeReports(std::weak_ptr<AnalyticsService> analytics, std::weak_ptr<NotificationCenterService> notifications)
-        : m_analytics(std::move(analytics)), m_notifications(std::move(notifications)) {}
-
-    void track(const QString& event, const QVariantMap& properties) override {
-        if (const auto service = m_analytics.lock()) {
-            service->track(event, properties);
-        }
-    }
-    void notify(const QString& type, const QString& title, const QString& body) override {
-        if (const auto center = m_notifications.lock()) {
-            center->add(appNotificationTypeFromString(type), title, body);
-        }
-    }
-    void log(LogLevel level, const QString& line) override { logDownloads(level, line); }
-
-private:
-    std::weak_ptr<AnalyticsService> m_analytics;
-    std::weak_ptr<NotificationCenterService> m_notifications;
-};
-
 class AppIntakeTexts final : public IntakeTexts {
 public:
     QString translate(const QString& key) const override { return m_translate(key); }
@@ -153,34 +98,6 @@ public:
 private:
     TextLookup m_translate = l10n::translationLookup();
     NamedTextLookup m_format = l10n::namedTranslationLookup();
-};
-
-// Asked anew on every use, never watched: the home screen keeps its
-// controller for its whole life, and a tool refresh (the first start's setup
-// installs the tools after the screen took it) must not dispose it.
-class MachineDownloadEnvironment final : public DownloadEnvironment {
-public:
-    MachineDownloadEnvironment(CurrentValue<AsyncValue<bool>> ffmpeg,
-                               std::shared_ptr<const PathService> paths)
-        : m_ffmpeg(std::move(ffmpeg))
-        , m_paths(std::move(paths))
-        , m_network(std::make_shared<PlatformNetworkMonitor>(std::make_shared<QtConnectivityService>())) {}
-
-    QCoro::Task<bool> isWifi() override { return m_network->isWifi(); }
-    std::optional<bool> ffmpegAvailable() const override {
-        const AsyncValue<bool>& ffmpeg = *m_ffmpeg();
-        if (ffmpeg.error()) {
-            logDownloads(LogLevel::error, QStringLiteral("Home FFmpeg availability probe failed"));
-            return false;
-        }
-        return ffmpeg.value();
-    }
-    const PathService& paths() const override { return *m_paths; }
-
-private:
-    CurrentValue<AsyncValue<bool>> m_ffmpeg;
-    std::shared_ptr<const PathService> m_paths;
-    std::shared_ptr<PlatformNetworkMonitor> m_network;
 };
 
 // Read anew on every use: signing in rebuilds the factory with fresh adapters.
@@ -215,8 +132,8 @@ public:
 
 std::shared_ptr<DownloadEnvironment> machineDownloadEnvironment(ProviderContainer& container) {
     return std::make_shared<MachineDownloadEnvironment>(
-        CurrentValue(container, binaryAvailableProvider(BinaryType::ffmpeg)),
-        container.readShared(pathServiceProvider));
+        CurrentValue(container, binaryAvailableProvider(BinaryType::ffmpeg)), container.readShared(pathServiceProvider),
+        std::make_shared<PlatformNetworkMonitor>(std::make_shared<QtConnectivityService>()));
 }
 
 DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {

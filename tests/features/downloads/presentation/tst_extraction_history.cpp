@@ -1,15 +1,11 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "../../extraction/data/extraction_history/extraction_history_test_ports.h"
-#include "core/database/app_database.h"
-#include "core/database/database_session.h"
-#include "core/database/sqlite_connection.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/files/serial_worker.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
-#include "features/downloads/presentation/accepted_source_urls_watch.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
@@ -363,39 +359,6 @@ private Q_SLOTS:
         const QString message =
             missingPortMessage([&h] { AcceptedClipboardSourceUrlsNotifier accepted(h.history, nullptr); });
         QVERIFY2(namesMissingPort(message, QStringLiteral("accepted source URLs")), qPrintable(message));
-    }
-
-    // The executions' tables answer which URLs they hold, and answer again when they change.
-    void executionsTellWhichUrlsTheyHold() {
-        QTemporaryDir dir;
-        AppDatabase db(QDir(dir.path()).filePath(QStringLiteral("korvel.db")));
-        const auto insert = [&db](const QString& table, const QString& sql) {
-            waitTask([](AppDatabase& on, QString into, QString statement) -> QCoro::Task<> {
-                auto job = [into, statement](DatabaseSession& s) {
-                    s.connection().write(TableChange::insert, into, statement);
-                };
-                co_await on.run(std::move(job));
-            }(db, table, sql));
-        };
-        QList<QSet<QString>> answers;
-        const auto record = [&answers](QSet<QString> accepted) { answers << accepted; };
-        const auto none = watchAcceptedSourceUrls(db, {QStringLiteral("  ")}, record);
-        QCOMPARE(answers, (QList<QSet<QString>>{{}}));
-        answers.clear();
-
-        const QString page = QStringLiteral("https://www.example.com/playlist?list=1");
-        const QString item = QStringLiteral("https://www.example.com/watch?v=2");
-        const auto handle = watchAcceptedSourceUrls(db, {page, QStringLiteral(" ") + item, QStringLiteral("https://other")}, record);
-        QTRY_COMPARE(answers.size(), 1);
-        QVERIFY(answers.last().isEmpty());
-        insert(QStringLiteral("playlist_execution_sessions"), QStringLiteral("INSERT INTO playlist_execution_sessions (id, source_url, title, state, selection_mode, "
-                           "default_preset_json) VALUES ('s1', '%1', 't', 'running', 'all', '{}')")
-                .arg(page));
-        QTRY_COMPARE(answers.last(), QSet<QString>{page});
-        insert(QStringLiteral("playlist_execution_items"), QStringLiteral("INSERT INTO playlist_execution_items (execution_id, video_id, raw_url, canonical_url, "
-                           "position, state) VALUES ('s1', 'v2', '%1', 'https://canonical/2', 0, 'queued')")
-                .arg(item));
-        QTRY_COMPARE(answers.last(), (QSet<QString>{page, item}));
     }
 
     void theKeepSwitchWritesOnlyChanges() {
