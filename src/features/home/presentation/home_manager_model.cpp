@@ -10,7 +10,7 @@
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/history/download_history_model.h"
-#include "features/home/presentation/download_history_providers.h"
+#include "features/home/presentation/download_history_source.h"
 #include "core/utils/async/detach.h"
 
 namespace korvel {

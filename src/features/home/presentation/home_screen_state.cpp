@@ -50,7 +50,7 @@
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/download_list/domain/history/download_history_member_pages.h"
 #include "features/home/presentation/download_history_handoff.h"
-#include "features/home/presentation/download_history_providers.h"
+#include "features/home/presentation/download_history_source.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/home_batch_actions.h"
 #include "features/home/presentation/home_batch_questions.h"

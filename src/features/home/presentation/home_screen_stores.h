@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/current_value.h"
-#include "features/home/presentation/download_history_providers.h"
+#include "features/home/presentation/download_history_source.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_screen_state.h"

@@ -7,7 +7,7 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/home/data/download_history_repository.h"
 #include "features/home/presentation/batch_selection_notifier.h"
-#include "features/home/presentation/download_history_providers.h"
+#include "features/home/presentation/download_history_source.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/wiring/home_list_state_providers.h"
 #include "features/playback_state/watch_progress_service.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
-#include "features/home/presentation/download_history_providers.h"
+#include "features/home/presentation/download_history_source.h"
 
 namespace korvel {
 

@@ -11,7 +11,6 @@
 #include "core/utils/url/uri.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/download_runtime/domain/runtime/download_intent_key.h"
-#include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 #include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/extraction/domain/usecases/first_settled.h"
 #include "features/downloads/presentation/downloads_notifier.h"

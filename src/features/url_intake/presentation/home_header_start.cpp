@@ -92,7 +92,7 @@ QCoro::Task<> HomeHeaderStart::run() {
 
 QCoro::Task<bool> HomeHeaderStart::handOverToSourceExecution(ClassifiedLink input,
                                                              std::optional<QString> libraryFolder) {
-    // Without an execution service (a host that binds none), single media takes the ordinary download flow.
+    // Where no execution service stores executions (a host built without them), single media takes the ordinary download flow.
     if (!m_dispatch.acceptsExecutions()) {
         co_return false;
     }

@@ -1,4 +1,4 @@
-#include "features/home/presentation/download_history_providers.h"
+#include "features/home/presentation/download_history_source.h"
 
 namespace korvel {
 
