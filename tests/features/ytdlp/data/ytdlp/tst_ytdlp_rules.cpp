@@ -1,10 +1,13 @@
 #include "bridge/engine_records.h"
 #include "core/binaries/tool_errors.h"
+#include "core/errors/error_is.h"
+#include "features/media_output/data/save_folder_publisher.h"
 #include "features/ytdlp/data/ytdlp/adaptive_one_shot_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_arguments.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/ytdlp/domain/ytdlp_exception.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_output_lines.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_publication_failure.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "support/test_registry.h"
 
@@ -101,6 +104,23 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(DownloadErrorCode, code);
         QCOMPARE(toString(YtDlpException(YtDlpErrorType::unknown, message).downloadErrorCode()), toString(code));
+    }
+
+    // A failed publication becomes the run's own error with its message;
+    // any other error stays as it is.
+    void publicationFailures() {
+        const auto full = errorAs<YtDlpException>(asYtDlpPublicationFailure(
+            std::make_exception_ptr(SaveFolderPublicationException(QStringLiteral("no room"), true))));
+        QVERIFY(full);
+        QCOMPARE(toString(full->type()), toString(YtDlpErrorType::diskFull));
+        QCOMPARE(full->message(), QStringLiteral("no room"));
+        const auto other = errorAs<YtDlpException>(asYtDlpPublicationFailure(
+            std::make_exception_ptr(SaveFolderPublicationException(QStringLiteral("no name")))));
+        QVERIFY(other);
+        QCOMPARE(toString(other->type()), toString(YtDlpErrorType::unknown));
+        QCOMPARE(other->message(), QStringLiteral("no name"));
+        const std::exception_ptr unrelated = std::make_exception_ptr(std::runtime_error("boom"));
+        QCOMPARE(asYtDlpPublicationFailure(unrelated), unrelated);
     }
 
     void exceptionTextAndRetryAfter() {
