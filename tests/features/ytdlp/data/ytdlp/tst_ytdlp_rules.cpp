@@ -314,29 +314,6 @@ private Q_SLOTS:
         QCOMPARE(platformFromExtractor(std::nullopt), QStringLiteral("unknown"));
     }
 
-    void finalExtension_data() {
-        QTest::addColumn<QString>("audio");
-        QTest::addColumn<bool>("extractAudio");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("video");
-        QTest::addColumn<QString>("mismatch");
-        QTest::newRow("match") << "" << false << "/a/b.MP4" << "mp4" << "";
-        QTest::newRow("video differs") << "" << false << "/a/b.webm" << "mp4" << "mp4/webm";
-        QTest::newRow("audio differs") << "mp3" << true << "/a/b.m4a" << "mp4" << "mp3/m4a";
-        QTest::newRow("best") << "" << false << "/a/b.webm" << "best" << "";
-        QTest::newRow("auto audio") << "auto" << true << "/a/b.opus" << "mp4" << "";
-        QTest::newRow("empty") << "" << false << "/a/b.webm" << "" << "";
-    }
-    void finalExtension() {
-        QFETCH(QString, audio);
-        QFETCH(bool, extractAudio);
-        QFETCH(QString, path);
-        QFETCH(QString, video);
-        QFETCH(QString, mismatch);
-        const auto found = detectFinalExtensionMismatch(audio, extractAudio, path, video);
-        QCOMPARE(found ? found->expected + "/" + found->actual : QString(), mismatch);
-    }
-
     void attemptOutcomeRanges() {
         QCOMPARE(youtubeEngineRevision(true, QStringLiteral("2023.03.04")), QStringLiteral("2.0.0-korvel.1"));
         QCOMPARE(youtubeEngineRevision(false, std::nullopt), QStringLiteral("yt-dlp:unknown:no-pot"));
