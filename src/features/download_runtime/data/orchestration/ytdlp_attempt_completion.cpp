@@ -6,7 +6,6 @@
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/download_runtime/data/orchestration/ytdlp_dash_originals.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 

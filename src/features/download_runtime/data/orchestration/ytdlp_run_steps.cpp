@@ -186,7 +186,7 @@ QCoro::Task<ReportedOutput> inspectReportedOutput(QString path, QString saveFold
     co_return co_await runOnWorker(std::move(look));
 }
 
-std::optional<ContainerMismatch>
+std::optional<YtdlpCompletionRules::FinalExtensionMismatch>
 guardedContainerMismatch(const YtDlpDownloadComplete& done, const QString& path,
                          const std::optional<QString>& audioFormat, bool extractAudio,
                          const std::optional<QString>& videoFormat,
@@ -204,11 +204,7 @@ guardedContainerMismatch(const YtDlpDownloadComplete& done, const QString& path,
     if (done.hasVerifiedMediaCheckpoint || sourceFallback || verifiedTarget) {
         return std::nullopt;
     }
-    const auto mismatch = detectFinalExtensionMismatch(audioFormat, extractAudio, path, videoFormat);
-    if (!mismatch) {
-        return std::nullopt;
-    }
-    return ContainerMismatch{mismatch->expected, mismatch->actual};
+    return YtdlpCompletionRules::finalExtensionMismatch(audioFormat, extractAudio, path, videoFormat);
 }
 
 DeliveredQualityLabels deliveredQualityLabels(const YtDlpDownloadComplete& done, bool extractAudio,

@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
+#include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
 #include "features/ytdlp/data/recovery/youtube_recovery_checkpoint.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_download_request.h"
 #include "features/ytdlp/domain/ytdlp_exception.h"
@@ -87,11 +88,7 @@ QCoro::Task<ReportedOutput> inspectReportedOutput(QString path, QString saveFold
 // The expected and actual extension of an output whose container is not the
 // planned one, unless the run is exempt (a verified media checkpoint, a
 // planned source fallback, a verified playback target).
-struct ContainerMismatch {
-    QString expected;
-    QString actual;
-};
-std::optional<ContainerMismatch>
+std::optional<YtdlpCompletionRules::FinalExtensionMismatch>
 guardedContainerMismatch(const YtDlpDownloadComplete& done, const QString& path,
                          const std::optional<QString>& audioFormat, bool extractAudio,
                          const std::optional<QString>& videoFormat,

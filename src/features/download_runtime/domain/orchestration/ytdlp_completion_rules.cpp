@@ -1,10 +1,26 @@
 #include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
 
+#include "core/utils/files/file_utils.h"
 #include "core/utils/format/resolution_label.h"
 
 #include <QRegularExpression>
 
 namespace korvel::YtdlpCompletionRules {
+
+std::optional<FinalExtensionMismatch> finalExtensionMismatch(const std::optional<QString>& audioFormat,
+                                                             bool extractAudio, const QString& outputPath,
+                                                             const std::optional<QString>& videoFormat) {
+    const auto& format = extractAudio ? audioFormat : videoFormat;
+    const QString expected = format.value_or(QString()).trimmed().toLower();
+    if (expected.isEmpty() || expected == QLatin1String("auto") || expected == QLatin1String("best")) {
+        return std::nullopt;
+    }
+    const QString actual = FileUtils::getExtension(outputPath).mid(1);
+    if (actual == expected) {
+        return std::nullopt;
+    }
+    return FinalExtensionMismatch{expected, actual};
+}
 
 std::optional<QString> deliveredVideoQualityLabel(std::optional<int> hlsHeight,
                                                   std::optional<int> deliveredHeight,

@@ -1,26 +1,10 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 
-#include "core/utils/files/file_utils.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_plugin_packages.h"
 
 #include <QRegularExpression>
 
 namespace korvel {
-
-std::optional<FinalExtensionMismatch> detectFinalExtensionMismatch(const std::optional<QString>& audioFormat,
-                                                                   bool extractAudio, const QString& outputPath,
-                                                                   const std::optional<QString>& videoFormat) {
-    const auto& format = extractAudio ? audioFormat : videoFormat;
-    const QString expected = format.value_or(QString()).trimmed().toLower();
-    if (expected.isEmpty() || expected == QLatin1String("auto") || expected == QLatin1String("best")) {
-        return std::nullopt;
-    }
-    const QString actual = FileUtils::getExtension(outputPath).mid(1);
-    if (actual == expected) {
-        return std::nullopt;
-    }
-    return FinalExtensionMismatch{expected, actual};
-}
 
 QString youtubeEngineRevision(bool usesPoTokenProvider, const std::optional<QString>& ytdlpVersion) {
     if (usesPoTokenProvider) {

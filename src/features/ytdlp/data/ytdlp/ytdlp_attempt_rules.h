@@ -10,18 +10,6 @@
 
 namespace korvel {
 
-struct FinalExtensionMismatch {
-    QString expected;
-    QString actual;
-};
-
-// The expected and actual extensions when the output's extension differs
-// from the asked format (the audio format for audio extraction, else the
-// video format); no check for an absent, empty, "auto" or "best" format.
-std::optional<FinalExtensionMismatch> detectFinalExtensionMismatch(const std::optional<QString>& audioFormat,
-                                                                   bool extractAudio, const QString& outputPath,
-                                                                   const std::optional<QString>& videoFormat);
-
 // "2.0.0-korvel.1" with the proof-of-origin token provider, else
 // "yt-dlp:<version>:no-pot" ("unknown" for a version not known).
 QString youtubeEngineRevision(bool usesPoTokenProvider, const std::optional<QString>& ytdlpVersion);

@@ -17,6 +17,7 @@
 #include "core/utils/process/process_errors.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/media_output/data/save_folder_publisher.h"
 #include "features/ytdlp/data/native_youtube/native_youtube_data_source.h"
 #include "features/ytdlp/data/recovery/youtube_download_identity.h"
 #include "features/ytdlp/data/recovery/youtube_promotion_receipt.h"
@@ -25,7 +26,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_direct_extraction.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_media_output_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_output_lines.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_output_publisher.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_publication_failure.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_plugin_use.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
 
@@ -181,42 +182,51 @@ QCoro::Task<> writePromotionReceipt(QString prepared, QString name, QString save
     }
 }
 
-// Where one run's finished output goes; copied into the publishing coroutine
-// so that it outlives the handoff that asked for it.
+// Where one YouTube run's finished output goes; copied into the publishing
+// coroutine so that it outlives the handoff that asked for it.
 struct WorkspacePublication {
     QString workspace;
     QString saveFolder;
     qint64 downloadId = 0;
-    bool youtube = false;
     bool usedHlsFallback = false;
 };
 
-QCoro::Task<QString> publishFromWorkspace(WorkspacePublication where, QString output, QString name) {
-    if (!isInsideFolder(output, where.workspace)) {
-        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The packaged output is outside its workspace"));
-    }
-    if (where.youtube) {
-        auto journaling = writePromotionReceipt(output, name, where.saveFolder, where.workspace, where.downloadId,
-                                                where.usedHlsFallback);
-        co_await std::move(journaling);
-    }
-    auto publishing = publishIntoSaveFolder(output, where.saveFolder, name);
+QCoro::Task<QString> journalThenPublish(WorkspacePublication where, std::shared_ptr<MediaOutputPublisher> publisher,
+                                        QString output, QString name) {
+    ensureInsideWorkspace(output, where.workspace);
+    auto journaling =
+        writePromotionReceipt(output, name, where.saveFolder, where.workspace, where.downloadId, where.usedHlsFallback);
+    co_await std::move(journaling);
+    auto publishing = publisher->publish(std::move(output), std::move(name));
     co_return co_await std::move(publishing);
 }
 
-// Publishes the verified outputs of one run's workspace into its save folder.
-class WorkspacePublisher final : public MediaOutputPublisher {
+// Journals the move of each verified output of a YouTube run's workspace for
+// start-up recovery, then lets media output's publisher make it.
+class YouTubePromotionJournaling final : public MediaOutputPublisher {
 public:
-    explicit WorkspacePublisher(WorkspacePublication where)
-        : m_where(std::move(where)) {}
+    YouTubePromotionJournaling(WorkspacePublication where, std::shared_ptr<MediaOutputPublisher> publisher)
+        : m_where(std::move(where))
+        , m_publisher(std::move(publisher)) {}
 
     QCoro::Task<QString> publish(QString output, QString name) override {
-        return publishFromWorkspace(m_where, std::move(output), std::move(name));
+        return journalThenPublish(m_where, m_publisher, std::move(output), std::move(name));
     }
 
 private:
     WorkspacePublication m_where;
+    std::shared_ptr<MediaOutputPublisher> m_publisher;
 };
+
+// The publisher of a run's verified outputs: media output's own, confined to
+// the workspace; a YouTube run journals each move first.
+std::shared_ptr<MediaOutputPublisher> runPublisher(WorkspacePublication where, bool youtube) {
+    if (!youtube) {
+        return std::make_shared<SaveFolderPublisher>(where.saveFolder, where.workspace);
+    }
+    auto publisher = std::make_shared<SaveFolderPublisher>(where.saveFolder);
+    return std::make_shared<YouTubePromotionJournaling>(std::move(where), std::move(publisher));
+}
 } // namespace
 
 struct YtDlpDataSource::Run {
@@ -852,9 +862,8 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
         run->records.inChain() && run->records.attempt->transport == YouTubeTransport::hls;
     const bool youtube = request.platform == VideoPlatform::youtube;
     const QString saveFolder = request.outputFolder;
-    const WorkspacePublication where{run->workspace, saveFolder, run->downloadId, youtube, usedHlsFallback};
-    MediaOutputHandoff handoff =
-        handoffFor(run->downloadId, run->workspace, std::make_shared<WorkspacePublisher>(where));
+    const WorkspacePublication where{run->workspace, saveFolder, run->downloadId, usedHlsFallback};
+    MediaOutputHandoff handoff = handoffFor(run->downloadId, run->workspace, runPublisher(where, youtube));
     handoff.watcher = std::make_shared<RunOutputWatcher>(run, stream);
     auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
     const MediaDelivery published = co_await std::move(making);
@@ -881,7 +890,7 @@ QCoro::Task<> YtDlpDataSource::publishSidecar(std::shared_ptr<YtDlpEventStream> 
         throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("yt-dlp wrote no subtitle file"));
     }
     run->releasedNetwork = true;
-    auto publishing = publishIntoSaveFolder(written, request.outputFolder);
+    auto publishing = publishedForYtDlp(publishIntoSaveFolder(written, request.outputFolder));
     YtDlpDownloadComplete complete;
     complete.outputPath = co_await std::move(publishing);
     stream->push(complete);
@@ -907,18 +916,23 @@ QCoro::Task<MediaDelivery> YtDlpDataSource::makeOutput(QString produced, MediaOu
                                                        QString saveFolder, MediaOutputHandoff handoff) {
     if (!m_ffmpegPath) {
         appLogger().warning(QStringLiteral("[yt-dlp] FFmpeg is missing; the output is published as yt-dlp left it"));
+        auto publishing = publishedForYtDlp(handoff.publisher->publish(produced, QFileInfo(produced).fileName()));
         MediaDelivery unverified;
-        unverified.path = co_await handoff.publisher->publish(produced, QFileInfo(produced).fileName());
+        unverified.path = co_await std::move(publishing);
         co_return unverified;
     }
     auto delivering = deliverFinishedOutput(std::move(handoff), produced, std::move(output), saveFolder);
     const Caught<MediaDelivery> delivered = co_await caught(std::move(delivering));
-    const std::exception_ptr error = delivered.exceptionOrNull();
-    // Cancellation, a closed admission and yt-dlp's own errors pass as they
-    // are; any other error is a failed post-processing step.
+    const std::exception_ptr error = asYtDlpPublicationFailure(delivered.exceptionOrNull());
+    // Cancellation, a closed admission and yt-dlp's own errors (a failed
+    // publication is one) pass as they are; any other error is a failed
+    // post-processing step.
     if (error && errorIs<std::exception>(error) && !errorIs<ProcessCancelledException>(error)
         && !errorIs<ProcessWorkAdmissionClosed>(error) && !errorIs<YtDlpException>(error)) {
         throw YtDlpException(YtDlpErrorType::postProcessingFailed, errorText(error));
+    }
+    if (error) {
+        std::rethrow_exception(error);
     }
     co_return delivered.dataOrThrow();
 }

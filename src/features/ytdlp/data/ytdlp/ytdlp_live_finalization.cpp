@@ -7,9 +7,10 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/worker.h"
 #include "features/media_output/data/media_output_delivery.h"
+#include "features/media_output/data/save_folder_publisher.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_live_partials.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_output_publisher.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_publication_failure.h"
 #include "features/media_output/domain/media_output_request.h"
 
 #include <QDir>
@@ -84,13 +85,17 @@ QCoro::Task<QString> YtDlpDataSource::finalizeLiveHls(QString filename, qint64 d
         output.container = QStringLiteral("auto");
     }
     MediaOutputHandoff handoff =
-        handoffFor(downloadId, finalization, std::make_shared<YtDlpSaveFolderPublisher>(saveFolder));
+        handoffFor(downloadId, finalization, std::make_shared<SaveFolderPublisher>(saveFolder));
     auto delivering = deliverFinishedOutput(std::move(handoff), captured, output, saveFolder);
     const Caught<MediaDelivery> delivered = co_await caught(std::move(delivering));
-    const std::exception_ptr error = delivered.exceptionOrNull();
+    // A failed publication is yt-dlp's own error.
+    const std::exception_ptr error = asYtDlpPublicationFailure(delivered.exceptionOrNull());
     // yt-dlp's own errors pass as they are; any other error fails the packaging.
     if (error && errorIs<std::exception>(error) && !errorIs<YtDlpException>(error)) {
         throw finalizationError(errorText(error));
+    }
+    if (error) {
+        std::rethrow_exception(error);
     }
     const QString published = delivered.dataOrThrow().path;
     if (life) {

@@ -141,6 +141,29 @@ private Q_SLOTS:
         QVERIFY(!isAdaptiveManifestUrl(QStringLiteral("https://a.b/video?u=x.m3u8")));
     }
 
+    void finalExtension_data() {
+        QTest::addColumn<QString>("audio");
+        QTest::addColumn<bool>("extractAudio");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("mismatch");
+        QTest::newRow("match") << "" << false << "/a/b.MP4" << "mp4" << "";
+        QTest::newRow("video differs") << "" << false << "/a/b.webm" << "mp4" << "mp4/webm";
+        QTest::newRow("audio differs") << "mp3" << true << "/a/b.m4a" << "mp4" << "mp3/m4a";
+        QTest::newRow("best") << "" << false << "/a/b.webm" << "best" << "";
+        QTest::newRow("auto audio") << "auto" << true << "/a/b.opus" << "mp4" << "";
+        QTest::newRow("empty") << "" << false << "/a/b.webm" << "" << "";
+    }
+    void finalExtension() {
+        QFETCH(QString, audio);
+        QFETCH(bool, extractAudio);
+        QFETCH(QString, path);
+        QFETCH(QString, video);
+        QFETCH(QString, mismatch);
+        const auto found = YtdlpCompletionRules::finalExtensionMismatch(audio, extractAudio, path, video);
+        QCOMPARE(found ? found->expected + "/" + found->actual : QString(), mismatch);
+    }
+
     void deliveredLabels() {
         using YtdlpCompletionRules::deliveredVideoQualityLabel;
         QCOMPARE(deliveredVideoQualityLabel(std::nullopt, 1080, 1920, QStringLiteral("1080p")), std::nullopt);

@@ -275,6 +275,25 @@ private Q_SLOTS:
         QCOMPARE(QDir(fx.temp.path()).entryList(QDir::Files), QStringList());
     }
 
+    // A save folder the finished file cannot go into (a plain file stands
+    // where its parent should be) fails the run with yt-dlp's own unknown
+    // error, not as a failed post-processing step, and publishes nothing.
+    void failedPublicationIsTheRunsOwnError() {
+        YtDlpFixture fx;
+        const QString blocker = QDir(fx.temp.path()).filePath(QStringLiteral("not-a-folder"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        auto request = fx.request(url("/clip.mp4"), 6);
+        request.outputFolder = QDir(blocker).filePath(QStringLiteral("save"));
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QCOMPARE(run.terminalCount(), 1);
+        QVERIFY(run.error());
+        QCOMPARE(toString(run.error()->type()), toString(YtDlpErrorType::unknown));
+        QCOMPARE(run.error()->message(), QStringLiteral("Could not copy the download into the save folder"));
+        QVERIFY(!fx.source->ownsDownloadWork(6));
+    }
+
     void failuresAreClassified_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("type");

@@ -1,10 +1,13 @@
 #include "bridge/engine_records.h"
 #include "core/binaries/tool_errors.h"
+#include "core/errors/error_is.h"
+#include "features/media_output/data/save_folder_publisher.h"
 #include "features/ytdlp/data/ytdlp/adaptive_one_shot_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_arguments.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/ytdlp/domain/ytdlp_exception.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_output_lines.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_publication_failure.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "support/test_registry.h"
 
@@ -101,6 +104,23 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(DownloadErrorCode, code);
         QCOMPARE(toString(YtDlpException(YtDlpErrorType::unknown, message).downloadErrorCode()), toString(code));
+    }
+
+    // A failed publication becomes the run's own error with its message;
+    // any other error stays as it is.
+    void publicationFailures() {
+        const auto full = errorAs<YtDlpException>(asYtDlpPublicationFailure(
+            std::make_exception_ptr(SaveFolderPublicationException(QStringLiteral("no room"), true))));
+        QVERIFY(full);
+        QCOMPARE(toString(full->type()), toString(YtDlpErrorType::diskFull));
+        QCOMPARE(full->message(), QStringLiteral("no room"));
+        const auto other = errorAs<YtDlpException>(asYtDlpPublicationFailure(
+            std::make_exception_ptr(SaveFolderPublicationException(QStringLiteral("no name")))));
+        QVERIFY(other);
+        QCOMPARE(toString(other->type()), toString(YtDlpErrorType::unknown));
+        QCOMPARE(other->message(), QStringLiteral("no name"));
+        const std::exception_ptr unrelated = std::make_exception_ptr(std::runtime_error("boom"));
+        QCOMPARE(asYtDlpPublicationFailure(unrelated), unrelated);
     }
 
     void exceptionTextAndRetryAfter() {
@@ -292,29 +312,6 @@ private Q_SLOTS:
         QCOMPARE(platformFromExtractor(QStringLiteral("X")), QStringLiteral("twitter"));
         QCOMPARE(platformFromExtractor(QStringLiteral("Vimeo")), QStringLiteral("vimeo"));
         QCOMPARE(platformFromExtractor(std::nullopt), QStringLiteral("unknown"));
-    }
-
-    void finalExtension_data() {
-        QTest::addColumn<QString>("audio");
-        QTest::addColumn<bool>("extractAudio");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("video");
-        QTest::addColumn<QString>("mismatch");
-        QTest::newRow("match") << "" << false << "/a/b.MP4" << "mp4" << "";
-        QTest::newRow("video differs") << "" << false << "/a/b.webm" << "mp4" << "mp4/webm";
-        QTest::newRow("audio differs") << "mp3" << true << "/a/b.m4a" << "mp4" << "mp3/m4a";
-        QTest::newRow("best") << "" << false << "/a/b.webm" << "best" << "";
-        QTest::newRow("auto audio") << "auto" << true << "/a/b.opus" << "mp4" << "";
-        QTest::newRow("empty") << "" << false << "/a/b.webm" << "" << "";
-    }
-    void finalExtension() {
-        QFETCH(QString, audio);
-        QFETCH(bool, extractAudio);
-        QFETCH(QString, path);
-        QFETCH(QString, video);
-        QFETCH(QString, mismatch);
-        const auto found = detectFinalExtensionMismatch(audio, extractAudio, path, video);
-        QCOMPARE(found ? found->expected + "/" + found->actual : QString(), mismatch);
     }
 
     void attemptOutcomeRanges() {

@@ -1,6 +1,5 @@
 #include "core/platform/timer_source.h"
 #include "features/ytdlp/domain/ytdlp_exception.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_output_publisher.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -106,25 +105,6 @@ private Q_SLOTS:
         QCOMPARE(YtDlpWorkspaces::partialBytesInDirectory(attempt), qint64(120));
         QCOMPARE(YtDlpWorkspaces::intermediateBytesInDirectory(attempt), qint64(127));
         QCOMPARE(YtDlpWorkspaces::partialBytesInDirectory(attempt + QStringLiteral("/missing")), qint64(0));
-    }
-
-    void publicationNeverReplaces() {
-        QTemporaryDir temp;
-        const QString workspace = QDir(temp.path()).filePath(QStringLiteral("ws"));
-        const QString save = QDir(temp.path()).filePath(QStringLiteral("save"));
-        QVERIFY(QDir().mkpath(workspace));
-        QVERIFY(QDir().mkpath(save));
-        const QString produced = QDir(workspace).filePath(QStringLiteral("clip.mp4"));
-        writeSizedFile(produced, 64);
-        writeSizedFile(QDir(save).filePath(QStringLiteral("clip.mp4")), 3);
-        const QString published = waitTask(publishIntoSaveFolder(produced, save));
-        QCOMPARE(published, QDir(save).filePath(QStringLiteral("clip (1).mp4")));
-        QCOMPARE(QFileInfo(published).size(), qint64(64));
-        QCOMPARE(QFileInfo(QDir(save).filePath(QStringLiteral("clip.mp4"))).size(), qint64(3));
-        // No staging file is left behind.
-        QCOMPARE(QDir(save).entryList(QDir::Files | QDir::Hidden).size(), 2);
-        QVERIFY(isInsideFolder(produced, workspace));
-        QVERIFY(!isInsideFolder(QDir(workspace).filePath(QStringLiteral("../save/clip.mp4")), workspace));
     }
 };
 

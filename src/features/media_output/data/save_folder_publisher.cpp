@@ -1,10 +1,9 @@
-#include "features/ytdlp/data/ytdlp/ytdlp_output_publisher.h"
+#include "features/media_output/data/save_folder_publisher.h"
 
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/files/worker.h"
-#include "features/ytdlp/domain/ytdlp_exception.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,22 +16,24 @@
 namespace korvel {
 
 namespace {
-constexpr int kNameAttempts = 50;
+constexpr int kPublicationNameAttempts = 50;
 
-bool isCollision(const FileSystemException& error) {
+bool isNameCollision(const FileSystemException& error) {
     return error.osError().code == kErrorFileExists || error.osError().code == kErrorAlreadyExists;
 }
 
 // A copy of the source under a hidden name inside the save folder, on a worker.
-QCoro::Task<QString> stageCopy(QString source, QString saveFolder) {
+QCoro::Task<QString> stageCopyInSaveFolder(QString source, QString saveFolder) {
     auto copy = [source, saveFolder] {
-        const QString staging = QDir(saveFolder).filePath(
-            QStringLiteral(".korvel-publish-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part"));
+        const QString staging =
+            QDir(saveFolder)
+                .filePath(QStringLiteral(".korvel-publish-") + QUuid::createUuid().toString(QUuid::Id128) +
+                          QStringLiteral(".part"));
+        const QString failed = QStringLiteral("Could not copy the download into the save folder");
         QFile input(source);
         QFile output(staging);
         if (!input.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            throw YtDlpException(YtDlpErrorType::unknown,
-                                 QStringLiteral("Could not copy the download into the save folder"));
+            throw SaveFolderPublicationException(failed);
         }
         QByteArray buffer(1 << 20, Qt::Uninitialized);
         while (true) {
@@ -44,8 +45,7 @@ QCoro::Task<QString> stageCopy(QString source, QString saveFolder) {
                 const bool full = output.error() == QFileDevice::ResourceError;
                 output.close();
                 QFile::remove(staging);
-                throw YtDlpException(full ? YtDlpErrorType::diskFull : YtDlpErrorType::unknown,
-                                     QStringLiteral("Could not copy the download into the save folder"));
+                throw SaveFolderPublicationException(failed, full);
             }
         }
         // The copy must be on disk before its name is: a power cut after the
@@ -53,8 +53,7 @@ QCoro::Task<QString> stageCopy(QString source, QString saveFolder) {
         if (!output.flush() || ::fsync(output.handle()) != 0) {
             output.close();
             QFile::remove(staging);
-            throw YtDlpException(YtDlpErrorType::diskFull,
-                                 QStringLiteral("Could not copy the download into the save folder"));
+            throw SaveFolderPublicationException(failed, true);
         }
         return staging;
     };
@@ -62,7 +61,7 @@ QCoro::Task<QString> stageCopy(QString source, QString saveFolder) {
 }
 
 // Flushes the folder so a name just given to a file survives a power cut.
-QCoro::Task<> syncFolder(QString folder) {
+QCoro::Task<> syncSaveFolder(QString folder) {
     auto sync = [folder] {
         const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
@@ -74,22 +73,34 @@ QCoro::Task<> syncFolder(QString folder) {
 }
 } // namespace
 
+SaveFolderPublicationException::SaveFolderPublicationException(QString message, bool diskFull)
+    : m_message(std::move(message))
+    , m_diskFull(diskFull)
+    , m_what(m_message.toStdString()) {}
+
 bool isInsideFolder(const QString& path, const QString& folder) {
     const QString file = QFileInfo(path).canonicalFilePath();
     const QString root = QFileInfo(folder).canonicalFilePath();
     return !file.isEmpty() && !root.isEmpty() && file.startsWith(root + QLatin1Char('/'));
 }
 
-QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder, std::optional<QString> wanted) {
+void ensureInsideWorkspace(const QString& output, const QString& workspace) {
+    if (!isInsideFolder(output, workspace)) {
+        throw SaveFolderPublicationException(QStringLiteral("The packaged output is outside its workspace"));
+    }
+}
+
+QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder,
+                                           std::optional<QString> wanted) {
     QDir().mkpath(saveFolder);
     const QString wantedName = wanted.value_or(QFileInfo(source).fileName());
     QString name = wantedName;
     std::optional<QString> staging;
     if (isCloudSyncedDirectory(saveFolder)) {
-        auto copying = stageCopy(source, saveFolder);
+        auto copying = stageCopyInSaveFolder(source, saveFolder);
         staging = co_await std::move(copying);
     }
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kPublicationNameAttempts; ++attempt) {
         const QString target = QDir(saveFolder).filePath(name);
         std::optional<QString> failure;
         try {
@@ -99,16 +110,16 @@ QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder, s
                 if (linked) {
                     co_return target;
                 }
-                auto copying = stageCopy(source, saveFolder);
+                auto copying = stageCopyInSaveFolder(source, saveFolder);
                 staging = co_await std::move(copying);
             }
             auto publishing = publishFileWithoutReplacement(*staging, target);
             co_await std::move(publishing);
-            auto syncing = syncFolder(saveFolder);
+            auto syncing = syncSaveFolder(saveFolder);
             co_await std::move(syncing);
             co_return target;
         } catch (const FileSystemException& error) {
-            if (!isCollision(error)) {
+            if (!isNameCollision(error)) {
                 failure = error.message();
             }
         }
@@ -116,7 +127,7 @@ QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder, s
             if (staging) {
                 QFile::remove(*staging);
             }
-            throw YtDlpException(YtDlpErrorType::unknown, *failure + QStringLiteral(": ") + target);
+            throw SaveFolderPublicationException(*failure + QStringLiteral(": ") + target);
         }
         auto naming = FileUtils::getUniqueFilename(saveFolder, wantedName);
         name = co_await std::move(naming);
@@ -124,14 +135,19 @@ QCoro::Task<QString> publishIntoSaveFolder(QString source, QString saveFolder, s
     if (staging) {
         QFile::remove(*staging);
     }
-    throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("No free name for the download in the save folder"));
+    throw SaveFolderPublicationException(QStringLiteral("No free name for the download in the save folder"));
 }
 
-YtDlpSaveFolderPublisher::YtDlpSaveFolderPublisher(QString saveFolder)
-    : m_saveFolder(std::move(saveFolder)) {}
+SaveFolderPublisher::SaveFolderPublisher(QString saveFolder, std::optional<QString> workspace)
+    : m_saveFolder(std::move(saveFolder))
+    , m_workspace(std::move(workspace)) {}
 
-QCoro::Task<QString> YtDlpSaveFolderPublisher::publish(QString output, QString name) {
-    return publishIntoSaveFolder(std::move(output), m_saveFolder, std::move(name));
+QCoro::Task<QString> SaveFolderPublisher::publish(QString output, QString name) {
+    if (m_workspace) {
+        ensureInsideWorkspace(output, *m_workspace);
+    }
+    auto publishing = publishIntoSaveFolder(std::move(output), m_saveFolder, std::move(name));
+    co_return co_await std::move(publishing);
 }
 
 } // namespace korvel
