@@ -176,6 +176,8 @@ private Q_SLOTS:
 
         QTest::newRow("the setting's folder") << "chosen" << "" << "" << "chosen";
         QTest::newRow("the system's download folder, made") << "Downloads" << "" << "" << "Downloads";
+        // Before first launch resolves the setting, the folder the checks made.
+        QTest::newRow("a setting not resolved yet") << "unresolved" << "" << "" << "Downloads";
         QTest::newRow("a gone folder replaced") << "gone" << "" << "other" << "other";
         QTest::newRow("the preset's own folder") << "chosen" << "own" << "" << "own";
         QTest::newRow("the preset's gone folder replaced") << "chosen" << "gone" << "other" << "other";
@@ -205,7 +207,8 @@ private Q_SLOTS:
             };
         });
         road = &made;
-        road->fixture.settings.downloadPath = home.filePath(setting);
+        road->fixture.settings.downloadPath =
+            setting == "unresolved"_L1 ? unresolvedDownloadPath : home.filePath(setting);
         if (!presetFolder.isEmpty())
             road->preset.currentConfig.saveLocation = home.filePath(presetFolder);
         road->prompter->folderChoice =
@@ -292,9 +295,9 @@ private Q_SLOTS:
         QCOMPARE(hints, QStringList{u"home.linkTooLong"_s});
         QVERIFY(!checks.refuseOverlongLink(classifyLink(u"https://example.com/v"_s, classifier), false));
 
-        QVERIFY(waitTask(checks.admitSaveFolder()));
+        QCOMPARE(waitTask(checks.admitSaveFolder()), std::optional<QString>(road.fixture.settings.downloadPath));
         flow.end();
-        QVERIFY(!waitTask(checks.admitSaveFolder()));
+        QCOMPARE(waitTask(checks.admitSaveFolder()), std::nullopt);
         QCOMPARE(hints.size(), 1);
     }
 
