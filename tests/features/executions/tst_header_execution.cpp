@@ -44,19 +44,33 @@ private Q_SLOTS:
         m_server.start();
     }
 
+    // The folder the header admitted is the one the file lands in, even when
+    // the setting moves on while the execution extracts its item.
+    void aHeaderStartOfOneVideoEndsAsAFile_data() {
+        QTest::addColumn<bool>("settingMovesOn");
+        QTest::newRow("the setting as it was") << false;
+        QTest::newRow("the setting changed before the start") << true;
+    }
     // A YouTube link typed into the header in automatic mode is stored as a
     // one-item "hero-" execution, prepared by the runner and downloaded by the
     // real yt-dlp; the site is the loopback server, which serves its video.
     void aHeaderStartOfOneVideoEndsAsAFile() {
+        QFETCH(bool, settingMovesOn);
         const QString served = clipUrl();
-        ExecutionRoad road({}, [served](FakeIntakePorts& s) {
+        QTemporaryDir later;
+        QVERIFY(later.isValid());
+        HomeRoad* home = nullptr;
+        ExecutionRoad road({}, [&](FakeIntakePorts& s) {
             const auto site = s.extractVideoInfo;
-            s.extractVideoInfo = [site, served](ExtractionRequest request) {
+            s.extractVideoInfo = [&, site](ExtractionRequest request) {
                 if (request.url == headerWatchUrl())
                     request.url = served;
+                if (settingMovesOn)
+                    home->settings.downloadPath = later.path();
                 return site(std::move(request));
             };
         });
+        home = road.road.get();
         road.road->controller->setUrlText(headerWatchUrl());
 
         waitTask(road.road->controller->startDownloadFromHeader());
@@ -89,6 +103,7 @@ private Q_SLOTS:
         QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));
         QCOMPARE(QDir::cleanPath(done.savePath), QDir::cleanPath(road.road->downloadFolder));
         QVERIFY(QFileInfo::exists(QDir(done.savePath).filePath(done.filename)));
+        QVERIFY(QDir(later.path()).isEmpty());
     }
 
     // A library folder asked for inside a "folder" that is a file is refused

@@ -3,9 +3,7 @@
 #include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"
 #include "core/l10n/cldr_plural.h"
-#include "core/platform/path_service.h"
 #include "core/providers/async_value.h"
-#include "core/storage/brand_download_path_resolver.h"
 #include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/download_runtime/domain/runtime/download_intent_key.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
@@ -13,6 +11,7 @@
 #include "features/extraction/domain/usecases/first_settled.h"
 #include "features/url_intake/domain/unused_vault_outputs.h"
 #include "features/url_intake/domain/automatic_dispatch_hold.h"
+#include "features/url_intake/domain/download_base_folder.h"
 #include "features/url_intake/domain/vault_start_notice.h"
 
 #include <QLocale>
@@ -31,11 +30,7 @@ constexpr auto kSaveFolderCheckLimit = std::chrono::seconds(5);
 } // namespace
 
 QString DownloadRoad::resolveBatchDownloadBasePath() const {
-    const SettingsState settings = m_ports.settings->settings();
-    if (!settings.downloadPath.trimmed().isEmpty() && settings.downloadPath != unresolvedDownloadPath) {
-        return settings.downloadPath;
-    }
-    return BrandDownloadPathResolver(BrandConfig::current(), m_ports.environment->paths()).platformDefaultFolder();
+    return downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths());
 }
 
 QString DownloadRoad::downloadStartFailureMessage(const std::exception_ptr& error) const {
@@ -286,7 +281,9 @@ DownloadRoad::startDownloadInto(VideoInfo info, Quality quality, std::optional<D
     if (vaultFolder) {
         saveFolder = vaultFolder->folder;
     } else {
-        QString folder = destination.folder().value_or(resolveBatchDownloadBasePath());
+        // The base folder is worked out only for a start that was handed none.
+        const std::optional<QString> named = destination.folder();
+        QString folder = named ? *named : resolveBatchDownloadBasePath();
         if (m_ports.library) {
             auto resolving = resolveLibraryStartFolder(folder, destination.ownLocation, destination.basePath,
                                                        libraryScope);

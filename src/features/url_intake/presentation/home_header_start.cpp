@@ -53,6 +53,7 @@ QCoro::Task<> HomeHeaderStart::run() {
     // Judged once, after any paste: the checks, the hand-over and the
     // single-URL road take the same classification.
     const ClassifiedLink input = classifyLink(m_field.text(), m_classifier);
+    std::optional<QString> admittedFolder;
     if (!hasForeignScheme(input.link) && isSingleLink(input.kind)) {
         if (m_checks.refuseOverlongLink(input, false)) {
             co_return;
@@ -60,8 +61,8 @@ QCoro::Task<> HomeHeaderStart::run() {
         // A library brand saves into its library, which has checks of its own.
         if (!m_ports.library) {
             auto admitting = m_checks.admitSaveFolder();
-            const bool admitted = co_await std::move(admitting);
-            if (!life || !admitted) {
+            admittedFolder = co_await std::move(admitting);
+            if (!life || !admittedFolder) {
                 co_return;
             }
         }
@@ -77,7 +78,7 @@ QCoro::Task<> HomeHeaderStart::run() {
         }
     }
     if (handsOver) {
-        auto handing = handOverToSourceExecution(input, libraryFolder);
+        auto handing = handOverToSourceExecution(input, libraryFolder, admittedFolder);
         const bool handedOver = co_await std::move(handing);
         if (!life || handedOver) {
             co_return;
@@ -91,7 +92,8 @@ QCoro::Task<> HomeHeaderStart::run() {
 }
 
 QCoro::Task<bool> HomeHeaderStart::handOverToSourceExecution(ClassifiedLink input,
-                                                             std::optional<QString> libraryFolder) {
+                                                             std::optional<QString> libraryFolder,
+                                                             std::optional<QString> admittedFolder) {
     // Where no execution service stores executions (a host built without them), single media takes the ordinary download flow.
     if (!m_dispatch.acceptsExecutions()) {
         co_return false;
@@ -102,8 +104,11 @@ QCoro::Task<bool> HomeHeaderStart::handOverToSourceExecution(ClassifiedLink inpu
     if (libraryFolder) {
         options.saveLocation = libraryFolder;
     }
-    const std::optional<SourceBrowseDownloadSubmission> submission = heroAutoStartSubmission(
-        input.link, input.hint, libraryFolder.value_or(settings.downloadPath), preset, options);
+    // The execution keeps the folder it was handed: a later change of the
+    // setting does not move a start that waits in its queue.
+    const QString folder = libraryFolder ? *libraryFolder : admittedFolder.value_or(settings.downloadPath);
+    const std::optional<SourceBrowseDownloadSubmission> submission =
+        heroAutoStartSubmission(input.link, input.hint, folder, preset, options);
     if (!submission) {
         co_return false;
     }

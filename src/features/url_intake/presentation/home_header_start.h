@@ -40,9 +40,11 @@ Q_SIGNALS:
 private:
     QCoro::Task<> run();
     // Hands a single media link in automatic mode to a one-item source
-    // execution; a library brand passes its download destination. `input` is
-    // the field's text as the start classified it.
-    QCoro::Task<bool> handOverToSourceExecution(ClassifiedLink input, std::optional<QString> libraryFolder);
+    // execution; a library brand passes its download destination, any other
+    // the folder its start checks admitted. `input` is the field's text as
+    // the start classified it.
+    QCoro::Task<bool> handOverToSourceExecution(ClassifiedLink input, std::optional<QString> libraryFolder,
+                                                std::optional<QString> admittedFolder);
 
     std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;

@@ -4,6 +4,7 @@
 #include "core/platform/path_service.h"
 #include "core/storage/brand_download_path_resolver.h"
 #include "core/utils/async/lifetime.h"
+#include "features/url_intake/domain/download_base_folder.h"
 
 #include <QDir>
 
@@ -33,8 +34,7 @@ QString printablePath(const QString& path) {
 HomeStartChecks::HomeStartChecks(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                                  Lifetime flow, std::function<void(const QString&)> showHint, QObject* parent)
     : QObject(parent)
-    , m_road(std::move(road))
-    , m_ports(m_road->ports())
+    , m_ports(road->ports())
     , m_prompter(std::move(prompter))
     , m_flow(std::move(flow))
     , m_showHint(std::move(showHint)) {}
@@ -57,7 +57,8 @@ bool HomeStartChecks::refuseOverlongLink(const ClassifiedLink& input, bool backg
 QString HomeStartChecks::headerSaveFolder() const {
     const ActivePresetState preset = m_ports.settings->activePreset();
     const QString own = preset.currentConfig.saveLocation.value_or(QString()).trimmed();
-    return own.isEmpty() ? m_road->resolveBatchDownloadBasePath() : own;
+    return own.isEmpty() ? downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths())
+                         : own;
 }
 
 bool HomeStartChecks::isDefaultSaveFolder(const QString& folder) const {
@@ -71,20 +72,20 @@ bool HomeStartChecks::isDefaultSaveFolder(const QString& folder) const {
     return subfolder && wanted == QDir::cleanPath(QDir(base).filePath(*subfolder));
 }
 
-QCoro::Task<bool> HomeStartChecks::admitSaveFolder() {
+QCoro::Task<std::optional<QString>> HomeStartChecks::admitSaveFolder() {
     const Lifetime life(this);
     const QString folder = headerSaveFolder();
     auto inspecting = inspectSaveFolder(folder);
     const SaveFolderState state = co_await std::move(inspecting);
     if (!life || !isMounted()) {
-        co_return false;
+        co_return std::nullopt;
     }
     if (state == SaveFolderState::usable) {
-        co_return true;
+        co_return folder;
     }
     if (state != SaveFolderState::missing) {
         refuseSaveFolder(folder, state, QString());
-        co_return false;
+        co_return std::nullopt;
     }
     if (!isDefaultSaveFolder(folder)) {
         auto replacing = replaceGoneSaveFolder(folder);
@@ -94,49 +95,49 @@ QCoro::Task<bool> HomeStartChecks::admitSaveFolder() {
     auto creating = createSaveFolder(folder);
     const bool created = co_await std::move(creating);
     if (!life || !isMounted()) {
-        co_return false;
+        co_return std::nullopt;
     }
     if (!created) {
         refuseSaveFolder(folder, SaveFolderState::missing, u"it could not be made"_s);
-        co_return false;
+        co_return std::nullopt;
     }
     log(LogLevel::info, u"[Intake] Made the missing download folder: "_s + printablePath(folder));
-    co_return true;
+    co_return folder;
 }
 
-QCoro::Task<bool> HomeStartChecks::replaceGoneSaveFolder(QString gone) {
+QCoro::Task<std::optional<QString>> HomeStartChecks::replaceGoneSaveFolder(QString gone) {
     const Lifetime life(this);
     const QString reason = saveFolderMessageKey(SaveFolderState::missing);
     log(LogLevel::warning, u"[Intake] The save folder is gone, asking for another: "_s + printablePath(gone));
     auto choosing = m_prompter->chooseSaveFolder(m_ports.texts->translate(reason), nearestExistingFolder(gone));
     const std::optional<QString> chosen = co_await std::move(choosing);
     if (!life || !isMounted()) {
-        co_return false;
+        co_return std::nullopt;
     }
     if (!chosen) {
         refuseSaveFolder(gone, SaveFolderState::missing, u"no other folder was chosen"_s);
-        co_return false;
+        co_return std::nullopt;
     }
     auto inspecting = inspectSaveFolder(*chosen);
     const SaveFolderState state = co_await std::move(inspecting);
     if (!life || !isMounted()) {
-        co_return false;
+        co_return std::nullopt;
     }
     if (state != SaveFolderState::usable) {
         refuseSaveFolder(*chosen, state, QString());
-        co_return false;
+        co_return std::nullopt;
     }
     auto keeping = m_ports.settings->replaceSaveFolder(gone, *chosen);
     const bool kept = co_await std::move(keeping);
     if (!life || !isMounted()) {
-        co_return false;
+        co_return std::nullopt;
     }
     if (!kept) {
         refuseSaveFolder(gone, SaveFolderState::missing, u"the chosen folder could not be kept"_s);
-        co_return false;
+        co_return std::nullopt;
     }
     log(LogLevel::info, u"[Intake] Saving into "_s + printablePath(*chosen) + u" in place of "_s + printablePath(gone));
-    co_return true;
+    co_return chosen;
 }
 
 void HomeStartChecks::refuseSaveFolder(const QString& folder, SaveFolderState state, const QString& why) {

@@ -27,8 +27,9 @@ public:
     // refused with the field's message (none for a background request);
     // true when it was.
     bool refuseOverlongLink(const ClassifiedLink& input, bool background);
-    // The save folder of a header start. True when the start may go on.
-    QCoro::Task<bool> admitSaveFolder();
+    // The save folder of a header start: the folder the start saves into
+    // (the one picked when the set one is gone), none when the start may not go on.
+    QCoro::Task<std::optional<QString>> admitSaveFolder();
     // A start that may open no dialog needs a confirmed root and downloads
     // that stay in the library.
     QCoro::Task<bool> libraryAdmitsAutomaticStart(SettingsState settings);
@@ -36,7 +37,7 @@ public:
     QCoro::Task<std::optional<QString>> readLibraryDownloadDestination();
 
 private:
-    QCoro::Task<bool> replaceGoneSaveFolder(QString gone);
+    QCoro::Task<std::optional<QString>> replaceGoneSaveFolder(QString gone);
     void refuseSaveFolder(const QString& folder, SaveFolderState state, const QString& why);
     // The folder a header start saves into: the active preset's, else the setting's.
     QString headerSaveFolder() const;
@@ -44,7 +45,6 @@ private:
     bool isMounted() const { return bool(m_flow); }
     void log(LogLevel level, const QString& line) const;
 
-    std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     Lifetime m_flow;

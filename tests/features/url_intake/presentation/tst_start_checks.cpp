@@ -3,6 +3,7 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_start_checks.h"
 #include "home_road_fixture.h"
+#include "recording_execution_acceptor.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -162,6 +163,69 @@ private Q_SLOTS:
             QCOMPARE(replaced.front(), qMakePair(wanted, target));
     }
 
+    // The folder a header start admitted is the one its execution saves
+    // into: the acceptance carries it, so a later change of the setting
+    // (the execution may wait in the queue) moves nothing already handed over.
+    void theHandOverCarriesTheAdmittedFolder_data() {
+        QTest::addColumn<QString>("setting");
+        // The active preset's own folder; empty for none.
+        QTest::addColumn<QString>("presetFolder");
+        // The folder picked when the picker opens; empty for none.
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("savedInto");
+
+        QTest::newRow("the setting's folder") << "chosen" << "" << "" << "chosen";
+        QTest::newRow("the system's download folder, made") << "Downloads" << "" << "" << "Downloads";
+        // Before first launch resolves the setting, the folder the checks made.
+        QTest::newRow("a setting not resolved yet") << "unresolved" << "" << "" << "Downloads";
+        QTest::newRow("a gone folder replaced") << "gone" << "" << "other" << "other";
+        QTest::newRow("the preset's own folder") << "chosen" << "own" << "" << "own";
+        QTest::newRow("the preset's gone folder replaced") << "chosen" << "gone" << "other" << "other";
+    }
+    void theHandOverCarriesTheAdmittedFolder() {
+        QFETCH(QString, setting);
+        QFETCH(QString, presetFolder);
+        QFETCH(QString, picked);
+        QFETCH(QString, savedInto);
+
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        for (const QString& made : {u"chosen"_s, u"own"_s, u"other"_s, u"later"_s})
+            QVERIFY(QDir().mkpath(home.filePath(made)));
+        const auto executions = std::make_shared<RecordingExecutionAcceptor>();
+        FakeRoad* road = nullptr;
+        FakeRoad made([&](FakeIntakePorts& services) {
+            services.paths = std::make_shared<DownloadsAt>(home.filePath(u"Downloads"_s));
+            services.executions = executions;
+            // As the settings keep it: the preset's folder when that is the gone one.
+            services.replaceSaveFolder = [&](QString gone, QString chosen) -> QCoro::Task<bool> {
+                if (road->preset.currentConfig.saveLocation == gone)
+                    road->preset.currentConfig.saveLocation = chosen;
+                else
+                    road->fixture.settings.downloadPath = chosen;
+                co_return true;
+            };
+        });
+        road = &made;
+        road->fixture.settings.downloadPath =
+            setting == "unresolved"_L1 ? unresolvedDownloadPath : home.filePath(setting);
+        if (!presetFolder.isEmpty())
+            road->preset.currentConfig.saveLocation = home.filePath(presetFolder);
+        road->prompter->folderChoice =
+            picked.isEmpty() ? std::nullopt : std::optional<QString>(home.filePath(picked));
+
+        road->startFromHeader(u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s);
+        road->fixture.settings.downloadPath = home.filePath(u"later"_s);
+
+        QCOMPARE(road->prompter->folderPickerTitles.size(), picked.isEmpty() ? 0 : 1);
+        QCOMPARE(executions->sources.size(), 1);
+        const QString target = home.filePath(savedInto);
+        QCOMPARE(executions->sources.first().preset.saveLocation, std::optional<QString>(target));
+        QCOMPARE(executions->sources.first().tiktokOptions.saveLocation, std::optional<QString>(target));
+        QVERIFY(QFileInfo(target).isDir());
+        QVERIFY(road->extractions.isEmpty());
+    }
+
     // The header's start hands what it classified to the single-URL road,
     // which classifies afresh when the field changed while the start waited:
     // words typed while the folder picker shows are searched for, and the
@@ -231,9 +295,9 @@ private Q_SLOTS:
         QCOMPARE(hints, QStringList{u"home.linkTooLong"_s});
         QVERIFY(!checks.refuseOverlongLink(classifyLink(u"https://example.com/v"_s, classifier), false));
 
-        QVERIFY(waitTask(checks.admitSaveFolder()));
+        QCOMPARE(waitTask(checks.admitSaveFolder()), std::optional<QString>(road.fixture.settings.downloadPath));
         flow.end();
-        QVERIFY(!waitTask(checks.admitSaveFolder()));
+        QCOMPARE(waitTask(checks.admitSaveFolder()), std::nullopt);
         QCOMPARE(hints.size(), 1);
     }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace korvel {
+
+class PathService;
+struct SettingsState;
+
+// The folder a start saves into when neither the start nor its preset names
+// one: the download folder setting once it holds a folder, else the brand's
+// system download folder (the setting holds none until first launch resolves it).
+QString downloadBaseFolder(const SettingsState& settings, const PathService& paths);
+
+} // namespace korvel
