@@ -10,6 +10,7 @@
 #include "fake_intake.h"
 #include "features/url_intake/domain/clipboard_findings.h"
 #include "features/url_intake/domain/command_bar_intake.h"
+#include "features/url_intake/domain/intake_busy.h"
 #include "features/url_intake/domain/url_field_focus.h"
 #include "features/url_intake/domain/url_field_paste.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
@@ -63,6 +64,23 @@ public:
     void setPreview(const std::optional<VideoPreview>& value)
     {
         found = value;
+        Q_EMIT changed();
+    }
+};
+
+// The intake's busy state, set by the test; it tells of every setting, as a
+// production state tells only of changes and the header must not care.
+class FakeBusy final : public IntakeBusy {
+public:
+    bool value = false;
+    QString label;
+
+    bool busy() const override { return value; }
+    QString busyLabel() const override { return label; }
+    void set(bool busy, const QString& busyLabel = QString())
+    {
+        value = busy;
+        label = busyLabel;
         Q_EMIT changed();
     }
 };

@@ -69,6 +69,7 @@ class CommandBarHeaderTest : public QObject {
     std::unique_ptr<CommandBarFixture> m_fx;
     std::unique_ptr<FakeFieldServices> m_fields;
     std::shared_ptr<FakeFindings> m_radar;
+    std::shared_ptr<FakeBusy> m_busy;
     std::shared_ptr<FakePaste> m_paste;
     std::shared_ptr<FakeFocus> m_focus;
     std::unique_ptr<CommandBarHeaderModel> m_header;
@@ -85,10 +86,11 @@ private Q_SLOTS:
         m_fx = std::make_unique<CommandBarFixture>();
         m_fields = std::make_unique<FakeFieldServices>();
         m_radar = std::make_shared<FakeFindings>();
+        m_busy = std::make_shared<FakeBusy>();
         m_paste = std::make_shared<FakePaste>();
         m_focus = std::make_shared<FakeFocus>();
         m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, std::make_shared<FakeFieldText>(), m_radar,
-                                                           m_paste, m_focus, m_fields.get(), m_fx->timers,
+                                                           m_busy, m_paste, m_focus, m_fields.get(), m_fx->timers,
                                                            Brand::korvel);
         m_header->setBarWidth(1100);
     }
@@ -97,6 +99,7 @@ private Q_SLOTS:
         m_header.reset();
         m_focus.reset();
         m_paste.reset();
+        m_busy.reset();
         m_radar.reset();
         m_fields.reset();
         m_fx.reset();
@@ -163,7 +166,7 @@ private Q_SLOTS:
     void eachTextIsClassifiedOnce()
     {
         auto intake = std::make_shared<CountingIntake>();
-        CommandBarHeaderModel header(intake, std::make_shared<FakeFieldText>(), m_radar, m_paste, m_focus,
+        CommandBarHeaderModel header(intake, std::make_shared<FakeFieldText>(), m_radar, m_busy, m_paste, m_focus,
                                      m_fields.get(), m_fx->timers, Brand::korvel);
         header.setFieldFocused(true);
         const QString clip = QStringLiteral("https://youtu.be/abc");
@@ -176,8 +179,8 @@ private Q_SLOTS:
         header.setUrlText(link);
         m_radar->loading = false;
         m_radar->setText(QStringLiteral("https://youtu.be/xyz"));
-        header.setBusy(true);
-        header.setBusy(false);
+        m_busy->set(true);
+        m_busy->set(false);
         QCOMPARE(intake->asked.count(link), 1);
     }
 
@@ -232,11 +235,11 @@ private Q_SLOTS:
         auto intake = std::make_shared<CountingIntake>();
         auto text = std::make_shared<FakeFieldText>();
         m_radar->setText(video);
-        CommandBarHeaderModel header(intake, text, m_radar, m_paste, m_focus, m_fields.get(), m_fx->timers,
+        CommandBarHeaderModel header(intake, text, m_radar, m_busy, m_paste, m_focus, m_fields.get(), m_fx->timers,
                                      Brand::korvel);
         header.setBarWidth(1100);
         header.setUrlText(field);
-        header.setBusy(busy);
+        m_busy->set(busy);
         if (step == RadarLoaded) {
             m_radar->loading = true;
             m_radar->setText(video);
@@ -265,13 +268,13 @@ private Q_SLOTS:
             header.noteFieldEdit();
             break;
         case BusyOn:
-            header.setBusy(true);
+            m_busy->set(true);
             break;
         case BusyOff:
-            header.setBusy(false);
+            m_busy->set(false);
             break;
         case BusyLabel:
-            header.setBusyLabel(value);
+            m_busy->set(busy, value);
             break;
         }
 
@@ -283,16 +286,45 @@ private Q_SLOTS:
         QTEST(header.showsPreviewCard(), "card");
         auto freshText = std::make_shared<FakeFieldText>();
         freshText->value = header.urlText();
-        CommandBarHeaderModel fresh(m_fx->intake, freshText, m_radar, m_paste, m_focus, m_fields.get(),
+        auto freshBusy = std::make_shared<FakeBusy>();
+        freshBusy->value = header.isBusy();
+        freshBusy->label = header.busyLabel();
+        CommandBarHeaderModel fresh(m_fx->intake, freshText, m_radar, freshBusy, m_paste, m_focus, m_fields.get(),
                                     m_fx->timers, Brand::korvel);
         fresh.setBarWidth(header.barWidth());
-        fresh.setBusy(header.isBusy());
-        fresh.setBusyLabel(header.busyLabel());
         const QMetaObject& meta = CommandBarHeaderModel::staticMetaObject;
         for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
             const QMetaProperty property = meta.property(i);
             QVERIFY2(property.read(&header) == property.read(&fresh), property.name());
         }
+    }
+
+    // The header follows the intake's busy state: on at a start, its label
+    // beside it, and off at the end; a word from the state that changes
+    // nothing (a row's progress sample) leaves every property and signal alone.
+    void busyFollowsTheIntake()
+    {
+        m_header->setUrlText(QStringLiteral("https://vimeo.com/1"));
+        QSignalSpy inputs(m_header.get(), &CommandBarHeaderModel::inputsChanged);
+        QSignalSpy derived(m_header.get(), &CommandBarHeaderModel::derivedChanged);
+        const QString label = QStringLiteral("Fetching video info…");
+        m_busy->set(true, label);
+        QVERIFY(m_header->isBusy());
+        QCOMPARE(m_header->busyLabel(), label);
+        QCOMPARE(inputs.size(), 2);
+        QCOMPARE(m_header->ctaValueKey(), QStringLiteral("extract-") + label);
+
+        inputs.clear();
+        derived.clear();
+        m_busy->set(true, label);
+        QCOMPARE(inputs.size(), 0);
+        QCOMPARE(derived.size(), 0);
+
+        m_busy->set(false);
+        QVERIFY(!m_header->isBusy());
+        QCOMPARE(m_header->busyLabel(), QString());
+        QCOMPARE(inputs.size(), 2);
+        QCOMPARE(m_header->ctaValueKey(), QStringLiteral("idle-singleVideo"));
     }
 
     void attentionFollowsEveryNewToken()
@@ -312,7 +344,7 @@ private Q_SLOTS:
         QSignalSpy batch(m_header.get(), &CommandBarHeaderModel::batchRequested);
         QSignalSpy history(m_header.get(), &CommandBarHeaderModel::toggleHistoryRequested);
         m_header->setUrlText(QStringLiteral("https://vimeo.com/1"));
-        m_header->setBusy(true);
+        m_busy->set(true);
         m_header->submitField();
         m_header->activateCta();
         m_header->openBatch();
@@ -325,7 +357,7 @@ private Q_SLOTS:
                                       QStringLiteral("The batch button")})
             QVERIFY2(logged.contains(QStringLiteral("[Intake] %1 dropped: the header is busy").arg(action)),
                      qPrintable(logged));
-        m_header->setBusy(false);
+        m_busy->set(false);
         m_header->submitField();
         QCOMPARE(download.size(), 1);
     }
@@ -425,7 +457,7 @@ private Q_SLOTS:
     {
         typeText(QStringLiteral("cats"));
         QVERIFY(m_header->suggestionsShown());
-        m_header->setBusy(true);
+        m_busy->set(true);
         QVERIFY(!m_header->suggestionsShown());
         m_header->selectSuggestion(QStringLiteral("dogs"));
         QCOMPARE(m_header->urlText(), QStringLiteral("cats"));
@@ -519,11 +551,9 @@ private Q_SLOTS:
         QTest::keyClick(view.get(), Qt::Key_Return);
         QCOMPARE(download.size(), 1);
 
-        m_header->setBusy(true);
-        m_header->setBusyLabel(QStringLiteral("Fetching video info…"));
+        m_busy->set(true, QStringLiteral("Fetching video info…"));
         settledShot(QStringLiteral("header-busy-"));
-        m_header->setBusy(false);
-        m_header->setBusyLabel(QString());
+        m_busy->set(false);
         m_header->setUrlText(QString());
         m_radar->setText(QStringLiteral("https://youtu.be/abc"));
         settledShot(QStringLiteral("header-after-start-"));

@@ -1,6 +1,7 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/url_intake/domain/clipboard_findings.h"
 #include "features/url_intake/domain/command_bar_intake.h"
+#include "features/url_intake/domain/intake_busy.h"
 #include "features/url_intake/domain/url_field_focus.h"
 #include "features/url_intake/domain/url_field_paste.h"
 #include "features/command_bar/presentation/app_translate.h"
@@ -37,13 +38,15 @@ void logDroppedWhileBusy(const QString& action)
 CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake,
                                              std::shared_ptr<UrlFieldText> fieldText,
                                              std::shared_ptr<ClipboardFindings> radar,
-                                             std::shared_ptr<UrlFieldPaste> paste, std::shared_ptr<UrlFieldFocus> focus,
+                                             std::shared_ptr<IntakeBusy> busy, std::shared_ptr<UrlFieldPaste> paste,
+                                             std::shared_ptr<UrlFieldFocus> focus,
                                              HeaderFieldServices* fieldServices,
                                              std::shared_ptr<TimerSource> timers, Brand brand, QObject* parent)
     : QObject(parent),
       m_intake(std::move(intake)),
       m_text(requiredPort(std::move(fieldText), "CommandBarHeaderModel", "UrlFieldText")),
       m_radar(requiredPort(std::move(radar), "CommandBarHeaderModel", "ClipboardFindings")),
+      m_intakeBusy(requiredPort(std::move(busy), "CommandBarHeaderModel", "IntakeBusy")),
       m_paste(requiredPort(std::move(paste), "CommandBarHeaderModel", "UrlFieldPaste")),
       m_focus(requiredPort(std::move(focus), "CommandBarHeaderModel", "UrlFieldFocus")),
       m_fields(fieldServices),
@@ -62,7 +65,10 @@ CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarInt
         noteFieldEdit();
     });
     connect(m_radar.get(), &ClipboardFindings::changed, this, &CommandBarHeaderModel::syncRadar);
+    connect(m_intakeBusy.get(), &IntakeBusy::changed, this, &CommandBarHeaderModel::syncBusy);
     connect(m_paste.get(), &UrlFieldPaste::pasted, this, [this] { setAutoPasteActive(true); });
+    m_busy = m_intakeBusy->busy();
+    m_busyLabel = nonEmpty(m_intakeBusy->busyLabel());
     m_clipboardText = nonEmpty(m_radar->clipboardText().trimmed());
     m_preview = m_radar->preview();
     m_previewLoading = m_radar->previewLoading();
@@ -81,6 +87,12 @@ void CommandBarHeaderModel::noteFieldEdit()
         m_fields->clearFieldError();
     rebuild();
     syncSuggestions();
+}
+
+void CommandBarHeaderModel::syncBusy()
+{
+    setBusy(m_intakeBusy->busy());
+    setBusyLabel(m_intakeBusy->busyLabel());
 }
 
 void CommandBarHeaderModel::setBusy(bool busy)

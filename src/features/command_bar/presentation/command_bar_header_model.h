@@ -18,14 +18,15 @@ namespace korvel {
 class ClipboardFindings;
 class CommandBarIntake;
 class HeaderFieldServices;
+class IntakeBusy;
 class UrlFieldFocus;
 class UrlFieldPaste;
 class UrlFieldText;
 
 // The header command bar's state: the URL field's text it shares with the
-// intake, the clipboard radar's findings it reads, what the home screen
-// passes in (busy state) and what the bar derives from them on every change
-// (badge, download button, layout, suggestions). Each derived value is worked
+// intake, the clipboard radar's findings and the intake's busy state it
+// follows, and what the bar derives from them on every change (badge,
+// download button, layout, suggestions). Each derived value is worked
 // out again only when one of its own inputs changed. The paste goes to the
 // intake's paste and the field's focus to the intake's focus; the other
 // actions are signals the home screen connects to.
@@ -35,8 +36,8 @@ class CommandBarHeaderModel final : public QObject {
     QML_UNCREATABLE("Made by the home screen")
     // Inputs.
     Q_PROPERTY(QString urlText READ urlText WRITE setUrlText NOTIFY urlTextChanged)
-    Q_PROPERTY(bool isBusy READ isBusy WRITE setBusy NOTIFY inputsChanged)
-    Q_PROPERTY(QString busyLabel READ busyLabel WRITE setBusyLabel NOTIFY inputsChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY inputsChanged)
+    Q_PROPERTY(QString busyLabel READ busyLabel NOTIFY inputsChanged)
     Q_PROPERTY(QString clipboardText READ clipboardText NOTIFY inputsChanged)
     Q_PROPERTY(bool clipboardPreviewLoading READ clipboardPreviewLoading NOTIFY inputsChanged)
     Q_PROPERTY(QString browserFallbackUrl READ browserFallbackUrl WRITE setBrowserFallbackUrl NOTIFY inputsChanged)
@@ -76,19 +77,18 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedSuggestion READ highlightedSuggestion NOTIFY suggestionsChanged)
 public:
-    // A missing intake, field text, radar, paste or focus throws std::invalid_argument naming it.
+    // A missing intake, field text, radar, busy state, paste or focus throws std::invalid_argument naming it.
     CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake, std::shared_ptr<UrlFieldText> fieldText,
-                          std::shared_ptr<ClipboardFindings> radar, std::shared_ptr<UrlFieldPaste> paste,
-                          std::shared_ptr<UrlFieldFocus> focus, HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers, Brand brand,
+                          std::shared_ptr<ClipboardFindings> radar, std::shared_ptr<IntakeBusy> busy,
+                          std::shared_ptr<UrlFieldPaste> paste, std::shared_ptr<UrlFieldFocus> focus,
+                          HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers, Brand brand,
                           QObject* parent = nullptr);
     ~CommandBarHeaderModel() override;
 
     QString urlText() const;
     void setUrlText(const QString& text);
     bool isBusy() const { return m_busy; }
-    void setBusy(bool busy);
     QString busyLabel() const { return m_busyLabel.value_or(QString()); }
-    void setBusyLabel(const QString& label);
     QString clipboardText() const { return m_clipboardText.value_or(QString()); }
     // The clipboard's video, while the radar has one with something to show.
     const std::optional<VideoPreview>& clipboardPreview() const { return m_preview; }
@@ -175,6 +175,10 @@ Q_SIGNALS:
 
 private:
     void syncRadar();
+    // The busy state first, then its label, each telling only of its own change.
+    void syncBusy();
+    void setBusy(bool busy);
+    void setBusyLabel(const QString& label);
     // The badge and the call to action, each where its inputs changed, then
     // the layout where the call to action's label changed.
     void rebuild();
@@ -188,6 +192,7 @@ private:
     RememberedIntake m_intake;
     std::shared_ptr<UrlFieldText> m_text;
     std::shared_ptr<ClipboardFindings> m_radar;
+    std::shared_ptr<IntakeBusy> m_intakeBusy;
     std::shared_ptr<UrlFieldPaste> m_paste;
     std::shared_ptr<UrlFieldFocus> m_focus;
     QPointer<HeaderFieldServices> m_fields;

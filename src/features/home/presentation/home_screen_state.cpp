@@ -32,7 +32,6 @@
 #include "features/command_bar/presentation/folder_probe.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
-#include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_files.h"
@@ -78,6 +77,8 @@
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_drawer_intake.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
+#include "features/url_intake/presentation/home_intake_busy.h"
+#include "features/url_intake/presentation/url_field_extraction_phase.h"
 #include "features/downloads/presentation/pending_extraction_history_providers.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_store.h"
@@ -144,17 +145,6 @@ SearchResultDownloadActions searchResultActions(const DownloadListController::De
     return actions;
 }
 
-
-std::optional<ExtractionProvisionalPhase> provisionalPhase(const ExtractionState& state)
-{
-    if (state.isAwaitingHandoff)
-        return ExtractionProvisionalPhase::handoff;
-    if (state.isExtracting)
-        return ExtractionProvisionalPhase::extracting;
-    if (state.isResolvingRequest)
-        return ExtractionProvisionalPhase::resolving;
-    return std::nullopt;
-}
 
 // The provisional row of the URL field's extraction; a background request
 // shows none.
@@ -333,7 +323,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
             timers),
         m_stores->recentSearches(), container.readShared(urlFieldErrorProvider));
     m_header = std::make_unique<CommandBarHeaderModel>(m_intake, std::make_shared<HomeUrlFieldText>(m_controller),
-                                                       std::make_shared<ClipboardRadarFindings>(m_radar), m_paste,
+                                                       std::make_shared<ClipboardRadarFindings>(m_radar),
+                                                       std::make_shared<HomeIntakeBusy>(m_controller, m_downloads), m_paste,
                                                        m_pickUp, m_fieldServices.get(), timers, brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
                                                   presetHooks(m_prompter->snackBarHost(), files));
@@ -662,11 +653,6 @@ void HomeScreenState::wireHeader()
 {
     CommandBarHeaderModel* header = m_header.get();
     HomeDownloadController* controller = m_controller.get();
-    connect(controller, &HomeDownloadController::busyChanged, this, &HomeScreenState::syncHeaderBusy);
-    connect(&controller->extraction(), &StateNotifierBase::stateChanged, this, &HomeScreenState::syncHeaderBusy);
-    connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::syncHeaderBusy);
-    syncHeaderBusy();
-
     connect(header, &CommandBarHeaderModel::downloadRequested, controller, &HomeDownloadController::startFromHeader);
     connect(header, &CommandBarHeaderModel::toggleHistoryRequested, this,
             &HomeScreenState::toggleHistoryDrawerRequested);
@@ -684,19 +670,6 @@ void HomeScreenState::wireHeader()
                 &HomeScreenState::requestUrlInputAttention);
         connect(prompter, &HomeScreenPrompter::batchImportRequested, this, &HomeScreenState::showBatchImport);
     }
-}
-
-void HomeScreenState::syncHeaderBusy()
-{
-    const ExtractionState& extraction = m_controller->extraction().state();
-    const std::optional<PlaylistSession>& session = m_downloads->state().activePlaylist;
-    const bool extracting = extraction.isBusy() && !extraction.background;
-    const bool sessionActive = session && session->isActive;
-    m_header->setBusy(m_controller->isBusy() || extracting || sessionActive);
-    if (extracting)
-        m_header->setBusyLabel(DownloadListHelpers::extractionPhaseLabel(*provisionalPhase(extraction)));
-    else
-        m_header->setBusyLabel(sessionActive ? DownloadListHelpers::playlistSessionBusyLabel(*session) : QString());
 }
 
 void HomeScreenState::start()

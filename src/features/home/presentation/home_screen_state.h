@@ -200,7 +200,6 @@ private:
                        const DownloadFeedback& feedback);
     void wireHistoryDrawer(ProviderContainer& container);
     void syncDownloadViews();
-    void syncHeaderBusy();
     QCoro::Task<> openCurrentUrlInBrowser();
 
     std::unique_ptr<const Stores> m_stores;

@@ -4,6 +4,7 @@
 #include "features/extraction/domain/history/extraction_history.h"
 #include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/url_intake/domain/command_bar_intake.h"
+#include "features/url_intake/domain/intake_busy.h"
 #include "features/url_intake/domain/preview_resolver.h"
 #include "features/url_intake/domain/url_field_focus.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
@@ -62,6 +63,13 @@ public:
 class UnheededFocus final : public UrlFieldFocus {
 public:
     void setFieldFocused(bool) override {}
+};
+
+// An intake that is never busy, for headers built without a start.
+class IdleIntake final : public IntakeBusy {
+public:
+    bool busy() const override { return false; }
+    QString busyLabel() const override { return {}; }
 };
 
 // The URL field's text, held in memory.

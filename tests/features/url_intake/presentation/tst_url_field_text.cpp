@@ -2,6 +2,7 @@
 #include "features/url_intake/domain/url_intake_rules.h"
 #include "clipboard_rig.h"
 #include "features/url_intake/presentation/clipboard_radar_findings.h"
+#include "features/url_intake/presentation/home_intake_busy.h"
 #include "features/url_intake/presentation/home_url_field_text.h"
 #include "home_road_fixture.h"
 #include "support/task_wait.h"
@@ -23,6 +24,7 @@ struct SharedField {
     CommandBarHeaderModel header{std::make_shared<UrlIntakeRules>(),
                                  std::make_shared<HomeUrlFieldText>(road.controller),
                                  std::make_shared<ClipboardRadarFindings>(clipboard.radar),
+                                 std::make_shared<HomeIntakeBusy>(road.controller, road.downloads),
                                  clipboard.paste,
                                  std::make_shared<UnheededFocus>(),
                                  nullptr,
@@ -65,7 +67,9 @@ private Q_SLOTS:
         ClipboardRig clipboard(std::make_shared<HomeUrlFieldText>(road.controller));
         const CommandBarHeaderModel header(std::make_shared<UrlIntakeRules>(),
                                            std::make_shared<HomeUrlFieldText>(road.controller),
-                                           std::make_shared<ClipboardRadarFindings>(clipboard.radar), clipboard.paste,
+                                           std::make_shared<ClipboardRadarFindings>(clipboard.radar),
+                                           std::make_shared<HomeIntakeBusy>(road.controller, road.downloads),
+                                           clipboard.paste,
                                            std::make_shared<UnheededFocus>(), nullptr, road.fixture.timers,
                                            Brand::korvel);
         QCOMPARE(header.urlText(), u"https://www.tiktok.com/@a/video/2"_s);
