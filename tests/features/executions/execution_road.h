@@ -17,6 +17,7 @@
 #include "core/utils/async/permit_pool.h"
 #include "home_real_road.h"
 #include "organize_as_it_stands.h"
+#include "recording_notices.h"
 #include "support/database_job.h"
 #include "support/task_wait.h"
 
@@ -114,6 +115,8 @@ struct ExecutionRoad final : PlaylistExecutionListings,
     bool launchesAtLogin = false;
     // What each listing of a whole playlist saw of the gate, before it answers.
     std::function<QCoro::Task<>()> whileListing;
+    // The road's own notices, apart from what the home screen's prompter shows.
+    std::shared_ptr<test::RecordingNotices> notices = std::make_shared<test::RecordingNotices>();
     std::unique_ptr<HomeRoad> road;
     std::shared_ptr<PlaylistExecutionRepository> repo;
     std::shared_ptr<SourceExecutionRepository> sources;
@@ -141,9 +144,9 @@ struct ExecutionRoad final : PlaylistExecutionListings,
         };
         // The road first, then the engine over it, then the controller over
         // both, which hands its playlists and sources to the engine.
-        road = std::make_unique<HomeRoad>(scriptedExtraction, std::nullopt, [this, &adjust](HomeRoad& home) {
-            return engineOver(home, adjust);
-        });
+        road = std::make_unique<HomeRoad>(
+            scriptedExtraction, std::nullopt, [this, &adjust](HomeRoad& home) { return engineOver(home, adjust); },
+            notices);
         QObject::connect(runner.get(), &ExecutionEngine::preparationFailed, runner.get(),
                          [this](const QString& label) { preparationErrors << label; });
         // The toasts and the URL field as the home flows show them.

@@ -247,7 +247,8 @@ private Q_SLOTS:
         QCOMPARE(waitTask(road.runner->acceptPlaylistExecution(s)), accepted);
         QCOMPARE(library.confirmations, 1);
         const bool failedWithMessage = confirms && !accepted;
-        QCOMPARE(road.road->prompter->toastKeys().contains(u"common.error"_s), failedWithMessage);
+        QCOMPARE(road.notices->toastKeys().contains(u"common.error"_s), failedWithMessage);
+        QVERIFY(road.road->prompter->toasts.isEmpty());
         if (!accepted) {
             QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions"_s).toInt(), 0);
             return;
@@ -463,8 +464,9 @@ private Q_SLOTS:
         QCOMPARE(Json::parse(road.session(u"default_preset_json"_s, id).toStdString())["maxResolution"].get<int>(),
                  1080);
         QCOMPARE(road.road->controller->urlText().isEmpty(), clearInput);
-        QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
-        QCOMPARE(road.road->prompter->toasts.first().arguments.value(u"count"_s), u"2"_s);
+        QCOMPARE(road.notices->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
+        QCOMPARE(road.notices->toasts.first().arguments.value(u"count"_s), u"2"_s);
+        QVERIFY(road.road->prompter->toasts.isEmpty());
     }
 
     // A header start whose preset matches no format waits for the user's
@@ -553,7 +555,8 @@ private Q_SLOTS:
         QVERIFY(!road.runner->pendingHeroChoices()->find(id));
         QCOMPARE(awaited.size(), 0);
         QVERIFY(road.preparationErrors.isEmpty());
-        QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
+        QCOMPARE(road.notices->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
+        QVERIFY(road.road->prompter->toasts.isEmpty());
     }
 
     // A mixed batch's Start: every planned execution is stored in one go
@@ -642,13 +645,18 @@ private Q_SLOTS:
 
     void aLiveSourceAsksToKeepTheAppRunning_data() {
         QTest::addColumn<bool>("launchesAtLogin");
-        QTest::addColumn<QString>("toast");
-        QTest::newRow("launch at login off") << false << u"floatingCapture.liveWatchNeedsRunning"_s;
-        QTest::newRow("launch at login on") << true << u"mixedBatch.addedToHistory"_s;
+        // The prompt carries an action, so the screen's prompter shows it;
+        // the plain acceptance goes out with the road's notices.
+        QTest::addColumn<QStringList>("prompted");
+        QTest::addColumn<QStringList>("noticed");
+        QTest::newRow("launch at login off")
+            << false << QStringList{u"floatingCapture.liveWatchNeedsRunning"_s} << QStringList{};
+        QTest::newRow("launch at login on") << true << QStringList{} << QStringList{u"mixedBatch.addedToHistory"_s};
     }
     void aLiveSourceAsksToKeepTheAppRunning() {
         QFETCH(bool, launchesAtLogin);
-        QFETCH(QString, toast);
+        QFETCH(QStringList, prompted);
+        QFETCH(QStringList, noticed);
         SourceSide side;
         side.launchesAtLogin = launchesAtLogin;
         ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
@@ -658,10 +666,11 @@ private Q_SLOTS:
 
         QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(live)));
         QCOMPARE(road.session(u"requested_action"_s, SourceSide::stored(road).value(0)), u"watch_live"_s);
-        QCOMPARE(road.road->prompter->toastKeys(), QStringList{toast});
+        QCOMPARE(road.road->prompter->toastKeys(), prompted);
+        QCOMPARE(road.notices->toastKeys(), noticed);
         if (!launchesAtLogin) {
             QCOMPARE(road.road->prompter->toasts.first().arguments.value(u"appName"_s), u"Korvel"_s);
-            QVERIFY(road.road->prompter->toastActions.contains(toast));
+            QVERIFY(road.road->prompter->toastActions.contains(prompted.first()));
         }
     }
 
@@ -682,7 +691,8 @@ private Q_SLOTS:
 
         QVERIFY(!waitTask(road.runner->acceptSourceBrowseExecution(picked(SourceKind::channel, {u"a"_s}))));
         QVERIFY(!waitTask(road.runner->acceptSourceBrowseExecution(picked(SourceKind::channel, {}))));
-        QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.startSelectedFailed"_s});
+        QCOMPARE(road.notices->toastKeys(), QStringList{u"mixedBatch.startSelectedFailed"_s});
+        QVERIFY(road.road->prompter->toasts.isEmpty());
         QCOMPARE(road.road->controller->urlText(), u"https://www.youtube.com/@someone"_s);
         QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions"_s).toInt(), 0);
         QVERIFY(road.extracted.isEmpty());
@@ -701,7 +711,8 @@ private Q_SLOTS:
         submission.preset.saveLocation = file;
 
         QVERIFY(!waitTask(road.runner->acceptSourceBrowseExecution(submission)));
-        QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"home.saveFolderNotAFolder"_s});
+        QCOMPARE(road.notices->toastKeys(), QStringList{u"home.saveFolderNotAFolder"_s});
+        QVERIFY(road.road->prompter->toasts.isEmpty());
         QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions"_s).toInt(), 0);
     }
 

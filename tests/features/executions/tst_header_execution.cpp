@@ -80,7 +80,9 @@ private Q_SLOTS:
         QCOMPARE(road.session(u"history_projection"_s, id), u"item"_s);
         QCOMPARE(road.session(u"destination_path"_s, id), road.road->downloadFolder);
         QCOMPARE(road.item(u"raw_url"_s, id, kHeaderVideoId), headerWatchUrl());
-        QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
+        QCOMPARE(road.notices->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
+        QCOMPARE(road.notices->toasts.first().arguments.value(u"count"_s), u"1"_s);
+        QVERIFY(road.road->prompter->toasts.isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(!road.item(u"download_id"_s, id, kHeaderVideoId).isEmpty() ||
                                      !road.item(u"error_message"_s, id, kHeaderVideoId).isEmpty(),
@@ -133,7 +135,8 @@ private Q_SLOTS:
         submission.createFolder = true;
 
         QVERIFY(!waitTask(road.runner->acceptSourceBrowseExecution(submission)));
-        QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"home.saveFolderNotAFolder"_s});
+        QCOMPARE(road.notices->toastKeys(), QStringList{u"home.saveFolderNotAFolder"_s});
+        QVERIFY(road.road->prompter->toasts.isEmpty());
         QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions"_s).toInt(), 0);
         QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_items"_s).toInt(), 0);
         QVERIFY(road.extracted.isEmpty());

@@ -1,6 +1,8 @@
 #include "features/url_intake/presentation/execution_acceptance_notices.h"
 
+#include "core/utils/required_port.h"
 #include "features/executions/domain/execution_engine_port.h"
+#include "features/url_intake/domain/start_notices.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_url_field.h"
 
@@ -16,19 +18,21 @@ constexpr std::chrono::milliseconds kLiveWatchPromptDuration{8000};
 } // namespace
 
 ExecutionAcceptanceNotices::ExecutionAcceptanceNotices(ExecutionEnginePort& engine,
+                                                       std::shared_ptr<StartNotices> notices,
                                                        std::shared_ptr<HomeDownloadPrompter> prompter,
                                                        HomeUrlField& field, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
-    , m_prompter(std::move(prompter))
+    , m_notices(requiredPort(std::move(notices), "ExecutionAcceptanceNotices", "StartNotices"))
+    , m_prompter(requiredPort(std::move(prompter), "ExecutionAcceptanceNotices", "HomeDownloadPrompter"))
     , m_field(field) {
     connect(&engine, &ExecutionEnginePort::playlistAccepted, this,
             [this](const QString& sourceUrl) { m_field.clearIfHolds(sourceUrl); });
     connect(&engine, &ExecutionEnginePort::acceptFailed, this, [this](const QString& message) {
-        m_prompter->toast(ToastKind::error, QStringLiteral("common.error"), {{QStringLiteral("message"), message}});
+        m_notices->toast(ToastKind::error, QStringLiteral("common.error"), {{QStringLiteral("message"), message}});
     });
     connect(&engine, &ExecutionEnginePort::selectionFailed, this,
-            [this](const QString& messageKey) { m_prompter->toast(ToastKind::error, messageKey); });
+            [this](const QString& messageKey) { m_notices->toast(ToastKind::error, messageKey); });
     connect(&engine, &ExecutionEnginePort::selectionAccepted, this, &ExecutionAcceptanceNotices::selectionAccepted);
 }
 
@@ -36,8 +40,8 @@ void ExecutionAcceptanceNotices::selectionAccepted(int count, bool clearInput, b
     if (clearInput)
         m_field.setText(QString());
     if (!needsLaunchAtLogin) {
-        m_prompter->toast(ToastKind::success, QStringLiteral("mixedBatch.addedToHistory"),
-                          {{QStringLiteral("count"), QString::number(count)}});
+        m_notices->toast(ToastKind::success, QStringLiteral("mixedBatch.addedToHistory"),
+                         {{QStringLiteral("count"), QString::number(count)}});
         return;
     }
     m_prompter->actionToast(ToastKind::info, QStringLiteral("floatingCapture.liveWatchNeedsRunning"),

@@ -58,7 +58,8 @@ HomeDownloadController::~HomeDownloadController() {
 }
 
 void HomeDownloadController::showExecutionNotices(ExecutionEnginePort& engine) {
-    m_executionNotices = std::make_unique<ExecutionAcceptanceNotices>(engine, m_prompter, m_field);
+    m_executionNotices = std::make_unique<ExecutionAcceptanceNotices>(engine, m_road->ports().notices, m_prompter,
+                                                                      m_field);
 }
 
 void HomeDownloadController::showClipboardPreview(const VideoPreview& preview) {

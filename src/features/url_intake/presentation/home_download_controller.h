@@ -82,9 +82,9 @@ public:
     // The source pickers' browse adapters, for the batch import's analysis.
     SourceProbes& sourceProbes() const { return *m_intake.sourceProbes; }
     bool acceptsExecutions() const { return m_dispatch.acceptsExecutions(); }
-    // What the engine accepted or refused shows through the prompter and
-    // empties the field, while the controller lives; a later engine
-    // replaces the one before.
+    // What the engine accepted or refused shows through the road's notices
+    // (the live watch's prompt through the prompter) and empties the field,
+    // while the controller lives; a later engine replaces the one before.
     void showExecutionNotices(ExecutionEnginePort& engine);
 
     // The URL field.

@@ -84,10 +84,10 @@ struct FakeIntakePorts {
     DownloadRoadPorts roadPorts(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<CookieLeases> cookies,
                                 std::shared_ptr<StartNotices> notices) const;
     HomeIntakePorts homePorts() const;
-    // The road built of these, with the prompter's notices.
+    // The road built of these, with these notices (often the prompter's own).
     std::shared_ptr<DownloadRoad> road(std::shared_ptr<DownloadStarter> starter,
                                        std::shared_ptr<CookieLeases> cookies,
-                                       std::shared_ptr<HomeDownloadPrompter> prompter) const;
+                                       std::shared_ptr<StartNotices> notices) const;
     // The controller over `road` and these executions.
     std::shared_ptr<HomeDownloadController> controller(std::shared_ptr<DownloadRoad> road,
                                                        std::shared_ptr<HomeDownloadPrompter> prompter) const;
@@ -392,9 +392,9 @@ inline HomeIntakePorts FakeIntakePorts::homePorts() const {
 
 inline std::shared_ptr<DownloadRoad>
 FakeIntakePorts::road(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<CookieLeases> cookies,
-                      std::shared_ptr<HomeDownloadPrompter> prompter) const {
+                      std::shared_ptr<StartNotices> notices) const {
     return std::make_shared<DownloadRoad>(
-        roadPorts(std::move(starter), std::move(cookies), std::move(prompter)));
+        roadPorts(std::move(starter), std::move(cookies), std::move(notices)));
 }
 
 inline std::shared_ptr<HomeDownloadController>

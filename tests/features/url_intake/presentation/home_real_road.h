@@ -95,9 +95,11 @@ struct HomeRoad {
     using Executions = std::function<std::shared_ptr<ExecutionAcceptor>(HomeRoad&)>;
 
     // `adjust` binds further services before the controller is built;
-    // `cookies` is the web view's answer for every URL, none when it has none.
+    // `cookies` is the web view's answer for every URL, none when it has none;
+    // `notices` are the road's own, none shows them with the prompter's.
     explicit HomeRoad(const std::function<void(FakeIntakePorts&)>& adjust = {},
-                      std::optional<QString> cookies = std::nullopt, const Executions& executions = {}) {
+                      std::optional<QString> cookies = std::nullopt, const Executions& executions = {},
+                      std::shared_ptr<StartNotices> notices = {}) {
         downloadFolder = QDir(run.dir.path()).filePath(u"Downloads"_s);
         // A person's download folder is there before a start; a gone one is asked about.
         QDir().mkpath(downloadFolder);
@@ -154,7 +156,7 @@ struct HomeRoad {
         if (adjust) {
             adjust(services);
         }
-        downloadRoad = services.road(run.useCase(), webViewCookies(), prompter);
+        downloadRoad = services.road(run.useCase(), webViewCookies(), notices ? std::move(notices) : prompter);
         if (executions) {
             services.executions = executions(*this);
         }
