@@ -1,53 +1,19 @@
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 
-#include "core/errors/app_exception.h"
-#include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/lifetime.h"
 
 namespace korvel {
 
-TikTokDownloadProfileRepository::TikTokDownloadProfileRepository(std::shared_ptr<PreferenceStore> store)
-    : m_store(std::move(store)) {}
-
-TikTokDownloadOptions TikTokDownloadProfileRepository::load() const {
-    if (!m_store) {
-        return {};
-    }
-    const QString text = m_store->getString(kKey).value_or(QString()).trimmed();
-    if (text.isEmpty()) {
-        return {};
-    }
-    try {
-        return TikTokDownloadOptions::tryFromJson(parseJsonLenient(text.toUtf8()))
-            .value_or(TikTokDownloadOptions{});
-    } catch (const Json::exception&) {
-        return {};
-    }
-}
-
-QCoro::Task<> TikTokDownloadProfileRepository::save(TikTokDownloadOptions options) {
-    if (!m_store) {
-        co_return;
-    }
-    const std::shared_ptr<PreferenceStore> store = m_store;
-    const QString text = QString::fromStdString(options.toJson().dump());
-    auto writing = store->setString(kKey, text);
-    const bool written = co_await std::move(writing);
-    if (!written) {
-        throw AppException::storage(QStringLiteral("The TikTok download profile could not be saved"));
-    }
-}
-
 TikTokDownloadProfileNotifier::TikTokDownloadProfileNotifier(
-    std::shared_ptr<TikTokDownloadProfileRepository> repository, QObject* parent)
+    std::shared_ptr<TikTokDownloadProfileStore> store, QObject* parent)
     : QObject(parent)
-    , m_repository(std::move(repository))
-    , m_options(m_repository->load()) {}
+    , m_store(std::move(store))
+    , m_options(m_store->load()) {}
 
 QCoro::Task<> TikTokDownloadProfileNotifier::apply(TikTokDownloadOptions options) {
     const Lifetime life(this);
-    const std::shared_ptr<TikTokDownloadProfileRepository> repository = m_repository;
-    auto saving = repository->save(options);
+    const std::shared_ptr<TikTokDownloadProfileStore> store = m_store;
+    auto saving = store->save(options);
     co_await std::move(saving);
     if (!life) {
         co_return;

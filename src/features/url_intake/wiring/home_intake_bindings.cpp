@@ -17,9 +17,9 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
+#include "features/url_intake/data/home_intake_settings.h"
 #include "features/url_intake/domain/home_library_ports.h"
-#include "features/url_intake/domain/intake_settings.h"
-#include "features/url_intake/presentation/format_defaults_writer.h"
+#include "features/url_intake/presentation/settings_notifier_write_path.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 
@@ -46,14 +46,6 @@ QCoro::Task<bool> saveDownloadPathWith(std::weak_ptr<SettingsNotifier> settings,
         co_return false;
     }
     auto saving = notifier->set(Settings::downloadPath, std::move(path));
-    co_return co_await std::move(saving);
-}
-
-QCoro::Task<bool> saveFormatDefaultsWith(std::shared_ptr<SettingsNotifier> settings, DownloadConfig config) {
-    if (!settings) {
-        co_return false;
-    }
-    auto saving = saveFormatOverridesAsDefaults(std::move(settings), std::move(config));
     co_return co_await std::move(saving);
 }
 
@@ -89,32 +81,18 @@ private:
     std::weak_ptr<PlatformPreferencesNotifier> m_preferences;
 };
 
-// The settings as the settings feature serves them, with the format
-// defaults and the TikTok profile of the home flows.
-class HomeIntakeSettings final : public IntakeSettings, public StoredDownloadSettings {
-public:
-    explicit HomeIntakeSettings(ProviderContainer& container)
-        : StoredDownloadSettings(downloadSettingsStorage(container), std::make_shared<NotifierScreenWrites>(container))
-        , m_settings(container, settingsProvider)
-        , m_profile(container.readShared(tiktokDownloadProfileProvider)) {}
-
-    QCoro::Task<bool> saveFormatDefaults(DownloadConfig config) override {
-        return saveFormatDefaultsWith(m_settings(), std::move(config));
-    }
-    std::optional<TikTokDownloadOptions> tiktokDownloadProfile() const override {
-        const auto notifier = m_profile.lock();
-        return notifier ? std::optional(notifier->options()) : std::nullopt;
-    }
-
-private:
-    CurrentValue<SettingsNotifier> m_settings;
-    std::weak_ptr<TikTokDownloadProfileNotifier> m_profile;
-};
-
 } // namespace
 
 std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& container) {
-    return std::make_shared<HomeIntakeSettings>(container);
+    // One read after the other, so their providers are built (and disposed) in this order.
+    DownloadSettingsStorage storage = downloadSettingsStorage(container);
+    auto screenWrites = std::make_shared<NotifierScreenWrites>(container);
+    auto defaultsWrites = std::make_shared<CurrentNotifierWritePaths>(
+        CurrentValue<SettingsNotifier>(container, settingsProvider));
+    const std::weak_ptr<TikTokDownloadProfileOptions> profile =
+        container.readShared(tiktokDownloadProfileProvider);
+    return std::make_shared<HomeIntakeSettings>(std::move(storage), std::move(screenWrites),
+                                                std::move(defaultsWrites), profile);
 }
 
 HomeLibrarySources::HomeLibrarySources(ProviderContainer& container)
@@ -131,7 +109,8 @@ std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& c
     return homeLibraryServicesFor(HomeLibrarySources(container), std::move(asker));
 }
 
-std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(const HomeLibrarySources& sources, Lifetime asker) {
+std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(const HomeLibrarySources& sources,
+                                                            Lifetime asker) {
     const std::weak_ptr<SettingsNotifier> settings = sources.settings();
     auto library = std::make_shared<HomeLibraryServices>();
     library->repository = sources.repository();

@@ -18,6 +18,7 @@
 #include "features/url_intake/wiring/download_road_ports.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_url_field_text.h"
+#include "features/url_intake/data/tiktok_download_profile_repository.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 
 #include <stdexcept>

@@ -3,6 +3,8 @@
 #include "core/database/database_provider.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
+#include "core/storage/preferences/json_file_preference_backend.h"
+#include "core/storage/preferences/preference_store.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_invalidator.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
@@ -23,7 +25,9 @@
 #include "features/url_intake/domain/download_environment.h"
 #include "features/url_intake/domain/intake_settings.h"
 #include "features/url_intake/wiring/download_road_ports.h"
+#include "features/url_intake/presentation/tiktok_download_profile.h"
 #include "features/url_intake/wiring/home_intake_bindings.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 
@@ -80,14 +84,16 @@ struct BoundContainer {
     LifetimeScope asker;
 
     // `initial` is what the preference file holds; without `withNotifier`
-    // nothing builds a settings writer.
-    explicit BoundContainer(PreferenceEntries initial = {}, bool withNotifier = true)
+    // nothing builds a settings writer; `file`, when given, is the store in
+    // place of the one in memory.
+    explicit BoundContainer(PreferenceEntries initial = {}, bool withNotifier = true,
+                            std::shared_ptr<PreferenceStore> file = nullptr)
         : preferences(makeMemoryStore(std::move(initial))) {
         QDir().mkpath(root);
         paths->base = dir.path();
         const QString folder = root;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPreferencesProvider.overrideWithShared(preferences.store),
+            sharedPreferencesProvider.overrideWithShared(file ? file : preferences.store),
             firstLaunchFolderProvider.overrideWithValue([folder] { return folder; }),
             pathServiceProvider.overrideWithShared(std::shared_ptr<PathService>(paths)),
             databaseProvider.overrideWithShared(db),
@@ -105,6 +111,10 @@ struct BoundContainer {
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(notifier.initialized()));
     }
 };
+
+std::shared_ptr<PreferenceStore> openPreferencesFile(const QString& path) {
+    return QCoro::waitFor(PreferenceStore::open(std::make_unique<JsonFilePreferenceBackend>(path)));
+}
 
 } // namespace
 
@@ -241,6 +251,52 @@ private Q_SLOTS:
     // A home with saved settings and a saved active preset: the road reads
     // them though no screen ever built the notifier or the controller, and
     // building them later changes nothing it reads.
+    // Over a preferences file: the format overrides a start keeps as
+    // defaults are in the file for the next run, a switch equal to its
+    // setting is not written, and the TikTok profile read is the one the
+    // person applied last, in this run and the next.
+    void theFormatDefaultsAndTheTikTokProfileReachTheFile() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(JsonFilePreferenceBackend::fileName);
+        TikTokDownloadOptions chosen;
+        chosen.sdVideo = true;
+        chosen.photos = false;
+        SettingsState before;
+        {
+            BoundContainer bound({}, true, openPreferencesFile(file));
+            const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*bound.container);
+            before = settings->settings();
+            DownloadConfig config;
+            config.fileType = DownloadFileType::audio;
+            config.qualityIntent = DownloadQualityIntent::specific;
+            config.containerFormatOverride = ContainerFormatPreference::mkv;
+            config.maxResolutionOverride = 720;
+            config.subtitlesLanguages = QStringList{u"de"_s, u"fr"_s};
+            config.embedThumbnail = before.embedThumbnail;
+            config.forceRemux = !before.forceRemux;
+            QVERIFY(waitTask(settings->saveFormatDefaults(config)));
+            QCOMPARE(settings->settings().maxResolution, 720);
+
+            QVERIFY(settings->tiktokDownloadProfile() == TikTokDownloadOptions{});
+            waitTask(bound.container->read(tiktokDownloadProfileProvider).apply(chosen));
+            QVERIFY(settings->tiktokDownloadProfile() == chosen);
+        }
+        const std::shared_ptr<PreferenceStore> reopened = openPreferencesFile(file);
+        QVERIFY(!reopened->containsKey(Settings::embedThumbnail.key));
+        QVERIFY(!reopened->containsKey(Settings::videoCodecPreference.key));
+        BoundContainer next({}, true, reopened);
+        const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*next.container);
+        const SettingsState kept = settings->settings();
+        QVERIFY(kept.defaultDownloadFileType == DownloadFileType::audio);
+        QVERIFY(kept.defaultDownloadQualityIntent == DownloadQualityIntent::specific);
+        QVERIFY(kept.containerFormatPreference == ContainerFormatPreference::mkv);
+        QCOMPARE(kept.maxResolution, 720);
+        QCOMPARE(kept.subtitlesLanguages, (QStringList{u"de"_s, u"fr"_s}));
+        QCOMPARE(kept.forceRemux, !before.forceRemux);
+        QCOMPARE(kept.embedThumbnail, before.embedThumbnail);
+        QVERIFY(settings->tiktokDownloadProfile() == chosen);
+    }
+
     void aStoreBuiltOverSavedSettingsHoldsThemBeforeAnyWriter() {
         BoundContainer bound({{Settings::maxConcurrentDownloads.key, whole(7)},
                               {Settings::downloadPath.key, text("/saved/folder")},

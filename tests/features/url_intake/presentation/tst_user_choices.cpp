@@ -3,7 +3,9 @@
 #include "features/settings/data/settings_fixture.h"
 #include "features/settings/data/settings_repository_impl.h"
 #include "features/settings/presentation/settings_notifier.h"
-#include "features/url_intake/presentation/format_defaults_writer.h"
+#include "features/url_intake/data/format_defaults_save.h"
+#include "features/url_intake/data/tiktok_download_profile_repository.h"
+#include "features/url_intake/presentation/settings_notifier_write_path.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
@@ -35,6 +37,10 @@ struct RealSettings {
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
     }
     const SettingsState& state() const { return notifier->state(); }
+    // The format defaults written through the notifier's write path.
+    QCoro::Task<bool> saveDefaults(DownloadConfig config) const {
+        return saveFormatOverridesAsDefaults(std::make_shared<NotifierWritePath>(notifier), std::move(config));
+    }
 };
 
 // A sheet choice of 720p that asks for its overrides to become the defaults.
@@ -66,9 +72,8 @@ private Q_SLOTS:
         QVERIFY(settings.state().embedThumbnail);
         const SettingsState before = settings.state();
         FakeRoad road([&settings](FakeIntakePorts& services) {
-            const std::shared_ptr<SettingsNotifier> notifier = settings.notifier;
-            services.saveFormatDefaults = [notifier](DownloadConfig config) {
-                return saveFormatOverridesAsDefaults(notifier, std::move(config));
+            services.saveFormatDefaults = [&settings](DownloadConfig config) {
+                return settings.saveDefaults(std::move(config));
             };
         });
         road.preset.useManualMode = true;
@@ -95,20 +100,20 @@ private Q_SLOTS:
         DownloadConfig audio;
         audio.fileType = DownloadFileType::audio;
         audio.qualityIntent = DownloadQualityIntent::specific;
-        QVERIFY(waitTask(saveFormatOverridesAsDefaults(settings.notifier, audio)));
+        QVERIFY(waitTask(settings.saveDefaults(audio)));
         QVERIFY(settings.state().defaultDownloadFileType == DownloadFileType::audio);
         QVERIFY(settings.state().defaultDownloadQualityIntent == DownloadQualityIntent::specific);
 
         DownloadConfig stream;
         stream.fileType = DownloadFileType::video;
         stream.qualityIntent = DownloadQualityIntent::technicalStream;
-        QVERIFY(waitTask(saveFormatOverridesAsDefaults(settings.notifier, stream)));
+        QVERIFY(waitTask(settings.saveDefaults(stream)));
         QVERIFY(settings.state().defaultDownloadFileType == DownloadFileType::audio);
 
         settings.data.memory.backend->setRefuseWrites(true);
         DownloadConfig remux;
         remux.forceRemux = !settings.state().forceRemux;
-        QVERIFY(!waitTask(saveFormatOverridesAsDefaults(settings.notifier, remux)));
+        QVERIFY(!waitTask(settings.saveDefaults(remux)));
     }
 
     // What the user hears when the defaults could not be kept: a refused
