@@ -138,6 +138,10 @@ YtdlpFormatPlan plan(const StartDownloadRequest& request, VideoPlatform platform
         }
     }
     out.qualityLabel = outputQualityLabel(request.audioBitrateKbps, out.audioFormat, quality);
+    // A video's label is its quality text, whose height is already known.
+    out.qualityLabelHeight = quality.mediaType == MediaType::video
+                                 ? height
+                                 : QualityResolutionParser::parseHeight(out.qualityLabel);
 
     if (!isAudio) {
         const auto containerPlan = ContainerPlanner::plan(container, quality.acodec, quality.vcodec);

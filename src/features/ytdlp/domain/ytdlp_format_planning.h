@@ -32,6 +32,9 @@ struct YtdlpFormatPlan {
     bool splitChapters = false;
     QString qualityLabel;
     std::optional<int> targetHeight;
+    // The height the quality label names: a video's is its target height; an
+    // audio label may name one too, though no video height is targeted.
+    std::optional<int> qualityLabelHeight;
     std::optional<QString> chaptersJson;
     // The URL the engine fetches, and the page URL when it differs from it.
     QString url;

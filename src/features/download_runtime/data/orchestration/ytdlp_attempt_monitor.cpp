@@ -135,7 +135,6 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
 QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::runAttempt() {
     auto self = shared_from_this();
     Attempt attempt;
-    attempt.guard.budget = postProcessingBudgetFor(false, std::nullopt);
     m_counts.knownTotal = 0;
     auto stream = m_services.engine->downloadWithProgress(engineRequest());
     auto following = followEvents(attempt, *stream);
@@ -207,13 +206,9 @@ QCoro::Task<> YtDlpAttemptMonitor::onProgress(Attempt& attempt, const YtDlpProgr
                 self->onWatchdogTimeout(*armed);
             }
         };
-        PostProcessingBudgetFor budgetFor = [weak](std::optional<qint64> mergeBytes, bool recodeOutputPhase) {
-            auto self = weak.lock();
-            return self ? self->postProcessingBudgetFor(recodeOutputPhase, mergeBytes) : std::chrono::seconds(0);
-        };
         co_await armPostProcessingWatchdog(m_services, id(), attempt.guard, p,
                                            std::max(m_counts.knownTotal, m_counts.largestDownloaded),
-                                           m_workspace, std::move(budgetFor), std::move(onTimeout));
+                                           m_workspace, m_context.postProcessingBudget, std::move(onTimeout));
         // A post-processing phase reports many samples a second; its row is
         // written when the phase changes and at most once a second otherwise.
         const Instant now = m_services.clock->now();
@@ -234,18 +229,6 @@ QCoro::Task<> YtDlpAttemptMonitor::onProgress(Attempt& attempt, const YtDlpProgr
                 QStringLiteral("% | ") + formatSpeed(p.speed) + QStringLiteral(" | ETA: ") +
                 QString::number(eta) + QLatin1Char('s'));
     }
-}
-
-std::chrono::seconds YtDlpAttemptMonitor::postProcessingBudgetFor(bool recodeOutputPhase,
-                                                                  std::optional<qint64> mergeBytes) const {
-    const std::optional<QString> recodeTarget =
-        recodeOutputPhase ? std::optional<QString>(QStringLiteral("output")) : m_context.plan.recodeVideo;
-    std::optional<std::chrono::seconds> duration;
-    if (m_context.requestedDurationSeconds) {
-        duration = std::chrono::seconds(*m_context.requestedDurationSeconds);
-    }
-    return PostProcessingBudget::resolvePostProcessingTimeout(m_context.extractAudio(), mergeBytes,
-                                                              recodeTarget, m_context.videoHeight, duration);
 }
 
 void YtDlpAttemptMonitor::onWatchdogTimeout(Attempt& attempt) {

@@ -71,7 +71,6 @@ private:
     QCoro::Task<> followEvents(Attempt& attempt, YtDlpEventStream& stream);
     YtDlpDownloadRequest engineRequest();
     QCoro::Task<> onProgress(Attempt& attempt, const YtDlpProgress& progress);
-    std::chrono::seconds postProcessingBudgetFor(bool recodeOutputPhase, std::optional<qint64> mergeBytes) const;
     void onWatchdogTimeout(Attempt& attempt);
     void recordOutcome(const Attempt& attempt);
 

@@ -7,12 +7,12 @@
 #include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/services/container_planner.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
-#include "features/download_model/domain/services/resolution_filter_utils.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/orchestration/disk_space_preflight.h"
+#include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
 #include "features/download_runtime/domain/runtime/run_settings.h"
 
@@ -176,6 +176,9 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
     const Instant startedAt = services.clock->now();
     const bool audio = request.quality.mediaType == MediaType::audio;
     const bool vault = request.isVaultDownload();
+    // The platform's adjustments change none of what the name is made from;
+    // the budgets below are of the adjusted plan (Reddit's fallback may recode).
+    YtDlpDownloadLaunch::adjustForPlatform(plan, platform, audio);
     const auto base = YtdlpOutputNaming::baseNameFor(request.videoInfo.title, plan.qualityLabel, audio,
                                                      plan.audioFormat, plan.videoFormat);
     const auto bounded = YtdlpOutputNaming::boundOutputFilenameToPathLimit(
@@ -191,13 +194,14 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
         co_return Result<DownloadEntity>::failure(bounded.exceptionOrNull());
     }
     const QString filename = co_await FileUtils::getUniqueFilename(request.savePath, bounded.dataOrThrow());
-    // The launch's other naming facts go with the name: the platform's
-    // adjustments below change none of what they are made from.
+    // The launch's other facts go with the name: none of them changes
+    // between attempts, so every attempt takes them from the run's context.
     const QString outputTemplate = YtdlpOutputNaming::outputTemplateFor(filename, request.filenameTemplate);
     const auto requestedSeconds = requestedDurationSeconds(request);
     const bool adaptiveManifest = YtdlpOutputNaming::isAdaptiveManifestUrl(plan.url);
-
-    YtDlpDownloadLaunch::adjustForPlatform(plan, platform, audio);
+    const auto postProcessingBudget = PostProcessingBudget::runBudgetFor(
+        audio, plan.recodeVideo.has_value(), plan.qualityLabelHeight,
+        requestedSeconds ? std::optional<std::chrono::seconds>(*requestedSeconds) : std::nullopt);
 
     NewDownload row;
     row.url = plan.url;
@@ -260,10 +264,9 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
     context.outputFilename = filename;
     context.platform = platform;
     context.cookies = std::move(cookies);
-    context.requestedDurationSeconds = requestedSeconds;
     context.startedAt = startedAt;
     context.executionPlan = std::move(executionPlan);
-    context.videoHeight = QualityResolutionParser::parseHeight(context.plan.qualityLabel);
+    context.postProcessingBudget = postProcessingBudget;
     auto monitor = std::make_shared<YtDlpAttemptMonitor>(services, std::move(context));
     detach(monitor->monitorDownload(), nullptr);
     co_return Result<DownloadEntity>::success(*created);

@@ -196,15 +196,19 @@ QCoro::Task<bool> YtDlpRetryRun::start() {
         m_counts.largestDownloaded = co_await runOnWorker(std::move(measure));
     }
     const auto stored = co_await data.getDownloadById(id());
+    std::optional<int> height;
+    std::optional<std::chrono::seconds> duration;
     if (stored) {
         const DownloadEntity row = DownloadMapper::toDomain(*stored);
         m_qualityLabel = row.qualityLabel;
-        m_height = QualityResolutionParser::parseHeight(row.qualityLabel.value_or(QString()));
+        height = QualityResolutionParser::parseHeight(row.qualityLabel.value_or(QString()));
         m_rowTotalBytes = row.totalBytes;
         if (row.duration && *row.duration >= 1) {
-            m_durationSeconds = row.duration;
+            duration = std::chrono::seconds(*row.duration);
         }
     }
+    m_budget = PostProcessingBudget::runBudgetFor(m_plan.extractAudio, m_plan.recodeVideo.has_value(), height,
+                                                  duration);
     m_requireAudioStream =
         !m_qualityLabel.value_or(QString()).toLower().contains(QLatin1String("video only"));
     m_liveGate =
@@ -403,26 +407,10 @@ QCoro::Task<> YtDlpRetryRun::onProgress(const YtDlpProgress& p) {
             self->onWatchdogTimeout();
         }
     };
-    PostProcessingBudgetFor budgetFor = [weak](std::optional<qint64> mergeBytes, bool recodeOutputPhase) {
-        auto self = weak.lock();
-        return self ? self->postProcessingBudgetFor(recodeOutputPhase, mergeBytes) : std::chrono::seconds(0);
-    };
     const qint64 known = std::max({m_rowTotalBytes, m_counts.largestDownloaded, m_counts.knownTotal});
-    co_await armPostProcessingWatchdog(m_services.run, id(), m_guard, p, known, knownWorkspace(),
-                                       std::move(budgetFor), std::move(onTimeout));
+    co_await armPostProcessingWatchdog(m_services.run, id(), m_guard, p, known, knownWorkspace(), m_budget,
+                                       std::move(onTimeout));
     co_await m_services.store->localDataSource().updateDownloadStatus(id(), *status);
-}
-
-std::chrono::seconds YtDlpRetryRun::postProcessingBudgetFor(bool recodeOutputPhase,
-                                                            std::optional<qint64> mergeBytes) const {
-    const std::optional<QString> recodeTarget =
-        recodeOutputPhase ? std::optional<QString>(QStringLiteral("output")) : m_plan.recodeVideo;
-    std::optional<std::chrono::seconds> duration;
-    if (m_durationSeconds) {
-        duration = std::chrono::seconds(*m_durationSeconds);
-    }
-    return PostProcessingBudget::resolvePostProcessingTimeout(m_plan.extractAudio, mergeBytes, recodeTarget,
-                                                              m_height, duration);
 }
 
 void YtDlpRetryRun::onWatchdogTimeout() {

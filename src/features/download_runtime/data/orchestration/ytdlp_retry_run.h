@@ -51,8 +51,6 @@ private:
     // False when the run ends with this event.
     QCoro::Task<bool> onEvent(const YtDlpProgressEvent& event);
     QCoro::Task<> onProgress(const YtDlpProgress& progress);
-    std::chrono::seconds postProcessingBudgetFor(bool recodeOutputPhase,
-                                                 std::optional<qint64> mergeBytes) const;
     void onWatchdogTimeout();
     void recordOutcome(const YtDlpDownloadComplete* done, const YtDlpException* error);
     QCoro::Task<bool> complete(const YtDlpDownloadComplete& done);
@@ -81,8 +79,9 @@ private:
     std::optional<QString> m_workspace;
     YtDlpTransferCounts m_counts;
     qint64 m_rowTotalBytes = 0;
-    std::optional<int> m_height;
-    std::optional<qint64> m_durationSeconds;
+    // The budgets of the stored plan, the row's label height and duration,
+    // worked out once at the start.
+    PostProcessingBudget::RunBudget m_budget;
     std::optional<QString> m_qualityLabel;
     PostProcessingGuard m_guard;
     std::unique_ptr<LiveDownloadStartedSignalGate> m_liveGate;

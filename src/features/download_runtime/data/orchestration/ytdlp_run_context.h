@@ -5,8 +5,9 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/download_model/domain/entities/start_download_request.h"
-#include "features/ytdlp/domain/ytdlp_format_planning.h"
+#include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
+#include "features/ytdlp/domain/ytdlp_format_planning.h"
 
 #include <optional>
 
@@ -36,14 +37,13 @@ struct YtDlpRunContext {
     QString outputFilename;
     VideoPlatform platform = VideoPlatform::unknown;
     CookieBrowserChoice cookies;
-    // The requested duration in whole seconds.
-    std::optional<qint64> requestedDurationSeconds;
     // Facts of the launch that no attempt changes, worked out once: the
     // execution plan the row stores (its stored options go to every
-    // attempt), yt-dlp's output template and the height of the quality label.
+    // attempt), yt-dlp's output template and the post-processing budgets of
+    // the adjusted plan, its label's height and the requested duration.
     RetryDownloadPlan executionPlan;
     QString outputTemplate;
-    std::optional<int> videoHeight;
+    PostProcessingBudget::RunBudget postProcessingBudget;
     std::optional<YouTubeLaunchState> youtube;
     // When the launch started: files older than this belong to earlier runs.
     Instant startedAt{};

@@ -127,7 +127,8 @@ void PostProcessingGuard::drop() {
 
 QCoro::Task<> armPostProcessingWatchdog(const YtDlpRunServices& services, qint64 downloadId,
                                         PostProcessingGuard& guard, const YtDlpProgress& p, qint64 knownBytes,
-                                        std::optional<QString> workspace, PostProcessingBudgetFor budgetFor,
+                                        std::optional<QString> workspace,
+                                        PostProcessingBudget::RunBudget budget,
                                         std::function<void()> onTimeout) {
     if (p.startsAppOutput) {
         guard.drop();
@@ -143,7 +144,7 @@ QCoro::Task<> armPostProcessingWatchdog(const YtDlpRunServices& services, qint64
     if (guard.watchdog) {
         co_return;
     }
-    guard.budget = budgetFor(mergeBytes, guard.recodeOutputPhase);
+    guard.budget = budget.forPhase(mergeBytes, guard.recodeOutputPhase);
     const std::weak_ptr<YtDlpRunEngine> engine = services.engine;
     auto queued = [engine, downloadId]() {
         const auto owner = engine.lock();

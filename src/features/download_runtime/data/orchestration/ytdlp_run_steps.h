@@ -1,14 +1,15 @@
 #pragma once
 
 #include "core/platform/clock.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
+#include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
+#include "features/media_types/playback_policies.h"
 #include "features/ytdlp/data/recovery/youtube_recovery_checkpoint.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_download_request.h"
-#include "features/ytdlp/domain/ytdlp_exception.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_progress_event.h"
-#include "features/download_model/domain/entities/retry_download_plan.h"
-#include "features/media_types/playback_policies.h"
+#include "features/ytdlp/domain/ytdlp_exception.h"
 
 #include <QCoroTask>
 #include <chrono>
@@ -62,16 +63,15 @@ struct PostProcessingGuard {
     void drop();
 };
 
-// Arms the watchdog on the first post-processing sample of a phase. The
-// budget comes from `budgetFor` (merge bytes, recode output phase). The
-// watchdog waits while the download queues for an output slot and restarts
-// its count with every media output report; `onTimeout` runs once.
-using PostProcessingBudgetFor =
-    std::function<std::chrono::seconds(std::optional<qint64> mergeBytes, bool recodeOutputPhase)>;
+// Arms the watchdog on the first post-processing sample of a phase, with
+// the run's budget for the phase (its merge bytes, whether it recodes the
+// output). The watchdog waits while the download queues for an output slot
+// and restarts its count with every media output report; `onTimeout` runs once.
 QCoro::Task<> armPostProcessingWatchdog(const YtDlpRunServices& services, qint64 downloadId,
                                         PostProcessingGuard& guard, const YtDlpProgress& progress,
                                         qint64 knownBytes, std::optional<QString> workspace,
-                                        PostProcessingBudgetFor budgetFor, std::function<void()> onTimeout);
+                                        PostProcessingBudget::RunBudget budget,
+                                        std::function<void()> onTimeout);
 
 // Retires the hardware encoder that the download's media output was using.
 void retireStalledEncoder(const YtDlpRunServices& services, qint64 downloadId);

@@ -47,12 +47,8 @@ Seconds mergeWatchdogFor(std::optional<qint64> mergeBytes) {
     return std::clamp(Seconds(*mergeBytes / kMiB), kMergeFloor, kMergeCeiling);
 }
 
-Seconds resolvePostProcessingTimeout(bool extractAudio, std::optional<qint64> mergeBytes,
-                                     const std::optional<QString>& recodeTarget,
-                                     std::optional<int> videoHeight, std::optional<Seconds> mediaDuration) {
-    if (!recodeTarget && !extractAudio) {
-        return mergeWatchdogFor(mergeBytes);
-    }
+RunBudget runBudgetFor(bool extractAudio, bool recodes, std::optional<int> videoHeight,
+                       std::optional<Seconds> mediaDuration) {
     const int h = videoHeight.value_or(0);
     Seconds base{900};
     int factor = 4;
@@ -70,7 +66,11 @@ Seconds resolvePostProcessingTimeout(bool extractAudio, std::optional<qint64> me
     if (mediaDuration && mediaDuration->count() > 0) {
         budget = std::max(base, Seconds(factor * mediaDuration->count()));
     }
-    return std::min(budget, kBudgetCap);
+    return {extractAudio || recodes, std::min(budget, kBudgetCap)};
+}
+
+Seconds RunBudget::forPhase(std::optional<qint64> mergeBytes, bool recodeOutputPhase) const {
+    return encodes || recodeOutputPhase ? encode : mergeWatchdogFor(mergeBytes);
 }
 
 QString formatDurationForLog(Seconds duration) {

@@ -21,12 +21,21 @@ QCoro::Task<qint64> mergeBudgetBytes(qint64 knownBytes, std::optional<QString> w
 // One second per whole MiB, between 5 and 45 minutes.
 Seconds mergeWatchdogFor(std::optional<qint64> mergeBytes);
 
-// A plain merge or remux gets the merge watchdog; a recode or an audio
-// extraction a base by height, raised by a factor per second of media, never
-// above four hours.
-Seconds resolvePostProcessingTimeout(bool extractAudio, std::optional<qint64> mergeBytes,
-                                     const std::optional<QString>& recodeTarget,
-                                     std::optional<int> videoHeight, std::optional<Seconds> mediaDuration);
+// The budgets of a run that none of its attempts changes, worked out once
+// from its plan: whether the plan encodes (a recode or an audio extraction)
+// and what an encode may take, a base by height raised by a factor per
+// second of media, never above four hours.
+struct RunBudget {
+    bool encodes = false;
+    Seconds encode{0};
+
+    // An encoding plan or a phase that recodes the output gets the encode
+    // budget; a plain merge or remux the merge watchdog of its bytes.
+    Seconds forPhase(std::optional<qint64> mergeBytes, bool recodeOutputPhase) const;
+};
+
+RunBudget runBudgetFor(bool extractAudio, bool recodes, std::optional<int> videoHeight,
+                       std::optional<Seconds> mediaDuration);
 
 // "45s", "5m", "2h" or "1h 30m".
 QString formatDurationForLog(Seconds duration);

@@ -2,10 +2,12 @@
 #include "core/platform/timer_source.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "fake_run_engine.h"
-#include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
-#include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
+#include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
 #include "run_fixture.h"
+#include "support/manual_clock.h"
 #include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -490,6 +492,50 @@ private Q_SLOTS:
             reasons << outcome.recoveryReason.value_or(QString());
         }
         QCOMPARE(reasons, (QStringList{"initial", "locator_refresh", "hls_fallback"}));
+    }
+
+    // A stuck post-processing step is stopped after the budget the launch
+    // worked out from the height the plan carries for its label, not after
+    // one read again from the label ("720p" would give 15 minutes).
+    void aStuckStepGetsTheLaunchBudget_data() {
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("recode") << false << " while converting to MP4.";
+        QTest::newRow("audio extraction") << true << " during audio extraction.";
+    }
+    void aStuckStepGetsTheLaunchBudget() {
+        QFETCH(bool, audio);
+        QFETCH(QString, ending);
+        auto engine = std::make_shared<FakeRunEngine>();
+        auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+        RunFixture run(engine, std::make_shared<SystemClock>(), timers);
+        run.services.fileIntegrity.reset();
+        engine->scripts << [](YtDlpEventStream& stream, const YtDlpDownloadRequest&) {
+            stream.push(YtDlpProgressUpdate{sample(YtDlpDownloadStatus::converting, 100)});
+        };
+        auto request = clipRequest(QStringLiteral("https://example.com/clip.mp4"), run.saveFolder);
+        if (audio) {
+            request.quality.mediaType = MediaType::audio;
+        }
+        YtdlpFormatPlan plan;
+        plan.url = request.videoInfo.url;
+        plan.qualityLabel = QStringLiteral("720p");
+        plan.qualityLabelHeight = 4320;
+        plan.videoFormat = QStringLiteral("mp4");
+        if (!audio) {
+            plan.recodeVideo = QStringLiteral("mp4");
+        }
+        const auto created =
+            waitTask(YtDlpDownloadLaunch(run.services)
+                         .launch(request, plan, CookieBrowserChoice{}, VideoPlatform::unknown));
+        QVERIFY(created.isSuccess());
+        const qint64 id = created.dataOrThrow().id;
+        QTRY_VERIFY(run.row(id).status == DownloadStatus::converting);
+        timers->advance(std::chrono::hours(12));
+        QTRY_VERIFY(run.row(id).status == DownloadStatus::failed);
+        const QString message = run.row(id).errorMessage.value_or(QString());
+        QVERIFY2(message.contains(QStringLiteral("post-processing exceeded 1h 30m") + ending),
+                 qPrintable(message));
     }
 
     // What the launch works out once reaches every attempt of the run alike:

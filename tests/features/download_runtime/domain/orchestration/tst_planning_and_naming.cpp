@@ -79,6 +79,37 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("m4a")));
     }
 
+    // The plan carries its label's height: a video's is its target height;
+    // an audio label is read though no video height is targeted (-1: none).
+    void plansTheLabelHeight_data() {
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bitrate");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("target");
+        QTest::newRow("video") << false << "1080p60" << 0 << 1080 << 1080;
+        QTest::newRow("video without a height") << false << "Best" << 0 << -1 << -1;
+        QTest::newRow("audio of a tall label") << true << "2160p" << 0 << 2160 << -1;
+        QTest::newRow("audio with its own label") << true << "2160p" << 192 << -1 << -1;
+        QTest::newRow("audio") << true << "Audio" << 0 << -1 << -1;
+    }
+    void plansTheLabelHeight() {
+        QFETCH(bool, audio);
+        QFETCH(QString, text);
+        QFETCH(int, bitrate);
+        QFETCH(int, height);
+        QFETCH(int, target);
+        auto r = audio ? requestWith(QStringLiteral("ytdlp:audio:mp3"), MediaType::audio, text)
+                       : requestWith(QStringLiteral("ytdlp:best"), MediaType::video, text);
+        if (bitrate > 0) {
+            r.audioBitrateKbps = bitrate;
+        }
+        const auto plan = YtdlpFormatPlanning::plan(r, VideoPlatform::unknown, false);
+        const auto known = [](int value) { return value < 0 ? std::nullopt : std::optional<int>(value); };
+        QCOMPARE(plan.qualityLabelHeight, known(height));
+        QCOMPARE(plan.targetHeight, known(target));
+    }
+
     void liveFallbackOnlyForVideo() {
         auto r = requestWith(QStringLiteral("ytdlp:720p"), MediaType::video);
         r.videoInfo.isLive = true;

@@ -164,13 +164,19 @@ private Q_SLOTS:
         QCOMPARE(mergeWatchdogFor(1048575), 300s);
         QCOMPARE(mergeWatchdogFor(2LL << 30), 2048s);
         QCOMPARE(mergeWatchdogFor(10LL << 30), 2700s);
-        QCOMPARE(resolvePostProcessingTimeout(false, 5LL << 30, std::nullopt, 2160, 3600s), 2700s);
-        QCOMPARE(resolvePostProcessingTimeout(true, std::nullopt, std::nullopt, std::nullopt, 3600s), 14400s);
-        QCOMPARE(resolvePostProcessingTimeout(true, std::nullopt, std::nullopt, std::nullopt, 7200s), 14400s);
-        QCOMPARE(resolvePostProcessingTimeout(false, 0, QStringLiteral("mp4"), 2160, 600s), 4800s);
-        QCOMPARE(resolvePostProcessingTimeout(false, 0, QStringLiteral("mp4"), 2160, std::nullopt), 2700s);
-        QCOMPARE(resolvePostProcessingTimeout(false, 0, QStringLiteral("mp4"), 1440, 0s), 1800s);
-        QCOMPARE(resolvePostProcessingTimeout(false, 0, QStringLiteral("mp4"), 4320, -5s), 5400s);
+        QCOMPARE(runBudgetFor(false, false, 2160, 3600s).forPhase(5LL << 30, false), 2700s);
+        QCOMPARE(runBudgetFor(true, false, std::nullopt, 3600s).forPhase(std::nullopt, false), 14400s);
+        QCOMPARE(runBudgetFor(true, false, std::nullopt, 7200s).forPhase(std::nullopt, false), 14400s);
+        QCOMPARE(runBudgetFor(false, true, 2160, 600s).forPhase(0, false), 4800s);
+        QCOMPARE(runBudgetFor(false, true, 2160, std::nullopt).forPhase(0, false), 2700s);
+        QCOMPARE(runBudgetFor(false, true, 1440, 0s).forPhase(0, false), 1800s);
+        QCOMPARE(runBudgetFor(false, true, 4320, -5s).forPhase(0, false), 5400s);
+        // A plan that only merges gets the encode budget once a phase recodes
+        // its output, and an encoding plan never the merge watchdog.
+        const RunBudget merging = runBudgetFor(false, false, 2160, 600s);
+        QCOMPARE(merging.forPhase(2LL << 30, false), 2048s);
+        QCOMPARE(merging.forPhase(2LL << 30, true), 4800s);
+        QCOMPARE(runBudgetFor(false, true, std::nullopt, std::nullopt).forPhase(10LL << 30, false), 900s);
         QCOMPARE(formatDurationForLog(45s), QStringLiteral("45s"));
         QCOMPARE(formatDurationForLog(300s), QStringLiteral("5m"));
         QCOMPARE(formatDurationForLog(7200s), QStringLiteral("2h"));
