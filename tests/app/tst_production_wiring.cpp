@@ -22,6 +22,7 @@
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/data/extractor_fresh_link_source.h"
 #include "features/downloads/wiring/link_refresh_providers.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/following/presentation/following_desktop.h"
@@ -119,8 +120,7 @@ private Q_SLOTS:
                    routes.control && routes.gallery && c.readShared(downloadPlanCookiesProvider);
         });
         QTest::newRow("fresh links for expired ones") << PortCheck([](ProviderContainer& c) {
-            const DownloadLinkSources& sources = c.read(downloadLinkSourcesProvider);
-            return sources.resolveTikTok && sources.extract;
+            return bool(std::dynamic_pointer_cast<ExtractorFreshLinkSource>(c.readShared(freshLinkSourceProvider)));
         });
         QTest::newRow("repository starts held while an update is required") << PortCheck([](ProviderContainer& c) {
             ProcessWorkAdmissionGate& gate = c.read(processWorkAdmissionGateProvider);

@@ -49,6 +49,7 @@ class DownloadRemovals;
 class DownloadResumer;
 class DownloadStallWatchdog;
 class DownloadVaultPort;
+class FreshLinkSource;
 class MediaOutputProgress;
 class PendingRecoveries;
 class PreferenceStore;
@@ -97,7 +98,7 @@ struct DownloadsNotifierDeps {
     std::shared_ptr<PreferenceStore> preferences;
     std::shared_ptr<RatingPrompt> ratingPrompt;
     // Fresh links for expired ones.
-    DownloadLinkSources linkSources;
+    std::shared_ptr<FreshLinkSource> linkSources;
     // Usage and diagnostics events (analytics).
     std::shared_ptr<DownloadEvents> events;
     // Stall detection of running downloads, fed from the encode reports and

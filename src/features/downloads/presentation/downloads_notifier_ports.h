@@ -4,7 +4,6 @@
 
 #include "core/errors/result.h"
 #include "features/download_model/domain/entities/download_config.h"
-#include "features/download_model/domain/entities/video_info.h"
 #include "features/download_runtime/domain/runtime/download_launcher.h"
 #include "features/download_runtime/domain/runtime/download_network_probe.h"
 #include "features/download_runtime/domain/runtime/download_creation_records.h"
@@ -12,7 +11,6 @@
 #include "features/download_runtime/domain/runtime/download_removal_ports.h"
 #include "features/download_runtime/domain/runtime/download_resume_command.h"
 #include "features/download_runtime/domain/runtime/retry_note.h"
-#include "features/extraction/domain/usecases/extraction_request.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>
@@ -48,34 +46,6 @@ public:
     virtual QCoro::Task<Result<int>> deleteCompletedDownloads(bool deleteFiles) = 0;
     virtual QCoro::Task<DownloadBatchOutcome> moveFiles(QList<qint64> ids, QString folder) = 0;
     virtual QCoro::Task<DownloadBatchOutcome> renameFiles(QList<qint64> ids, QString pattern) = 0;
-};
-
-// The cookies an extraction of a URL uses.
-struct DownloadCookies {
-    std::optional<QString> file;
-    std::optional<QString> fromBrowser;
-    std::optional<QString> fallback;
-    std::optional<QStringList> fallbackChain;
-};
-
-// One media item of a resolved post (its 1-based index, direct URL, file
-// extension and quality label).
-struct ResolvedMediaItem {
-    int index = 1;
-    QString url;
-    QString extension;
-    std::optional<QString> label;
-};
-
-// Where a fresh direct link of an expired one comes from; unset parts are
-// skipped.
-struct DownloadLinkSources {
-    // The media items of a TikTok post, from the outside resolver.
-    std::function<QCoro::Task<Result<QList<ResolvedMediaItem>>>(QString url)> resolveTikTok;
-    std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest request)> extract;
-    std::function<QCoro::Task<DownloadCookies>(QString url)> cookies;
-    // The companion browser's session intents never get a link refresh.
-    std::function<bool(const QString& browserIntentId)> isBrowserSessionIntentId;
 };
 
 // The settings as they stand when read.

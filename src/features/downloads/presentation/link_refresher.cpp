@@ -1,6 +1,7 @@
 #include "features/downloads/presentation/link_refresher.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
@@ -102,8 +103,9 @@ std::optional<Quality> matchCdnRefreshQuality(const DownloadEntity& row, const Q
     return best ? std::optional<Quality>(best->second) : std::nullopt;
 }
 
-LinkRefresher::LinkRefresher(DownloadLinkSources sources, std::shared_ptr<DownloadQueueStore> store, RuntimeLog log)
-    : m_sources(std::move(sources))
+LinkRefresher::LinkRefresher(std::shared_ptr<FreshLinkSource> sources, std::shared_ptr<DownloadQueueStore> store,
+                             RuntimeLog log)
+    : m_sources(requiredPort(std::move(sources), "LinkRefresher", "fresh link source"))
     , m_store(std::move(store))
     , m_log(std::move(log)) {}
 
@@ -123,9 +125,6 @@ bool LinkRefresher::applies(const DownloadEntity& row, DownloadErrorCode code) c
         return code == DownloadErrorCode::accessDenied;
     if (row.downloadMethod != DownloadMethod::ytdlp)
         return false;
-    const auto& sessionIntent = m_sources.isBrowserSessionIntentId;
-    if (row.browserIntentId && sessionIntent && sessionIntent(*row.browserIntentId))
-        return false;
     return PlatformDetector::detectPlatform(row.sourceUrl) == VideoPlatform::unknown && row.sourceUrl != row.url &&
            (code == DownloadErrorCode::accessDenied || code == DownloadErrorCode::videoNotFound ||
             code == DownloadErrorCode::extractorOutdated);
@@ -134,7 +133,7 @@ bool LinkRefresher::applies(const DownloadEntity& row, DownloadErrorCode code) c
 QCoro::Task<bool> LinkRefresher::refresh(DownloadEntity row) {
     const Lifetime life(m_running);
     const QString id = QString::number(row.id);
-    const DownloadLinkSources sources = m_sources;
+    const std::shared_ptr<FreshLinkSource> sources = m_sources;
     logLine(LogLevel::info, QStringLiteral("🔄 CDN URL expired for #") + id + QStringLiteral(" — re-extracting from ") +
                                 row.sourceUrl);
     const bool tiktok = PlatformDetector::detectPlatform(row.sourceUrl) == VideoPlatform::tiktok;
@@ -144,39 +143,26 @@ QCoro::Task<bool> LinkRefresher::refresh(DownloadEntity row) {
                                            QStringLiteral(": TikTok source is not a post URL; skipping extractors"));
             co_return false;
         }
-        if (sources.resolveTikTok) {
-            const Result<QList<ResolvedMediaItem>> resolved = co_await sources.resolveTikTok(row.sourceUrl);
-            if (!life)
-                co_return false;
-            if (resolved.isFailure()) {
-                logLine(LogLevel::warning, QStringLiteral("CDN refresh #") + id +
-                                               QStringLiteral(": TikTok resolver unavailable (") +
-                                               typeNameOf(resolved.exceptionOrNull()) +
-                                               QStringLiteral("); trying local extractors"));
-            } else if (const auto pick = pickTikTokItem(row, *resolved.dataOrNull());
-                       pick && PlatformDetector::isDirectUrl(pick->url)) {
-                logLine(LogLevel::info, QStringLiteral("CDN URL refreshed for #") + id +
-                                            QStringLiteral(" through TikTok resolver"));
-                // The same check as the extractor path: a row that changed
-                // meanwhile keeps what the user did.
-                co_return co_await storeUrl(row, pick->url);
-            }
+        const Result<QList<ResolvedMediaItem>> resolved = co_await sources->tikTokPostItems(row.sourceUrl);
+        if (!life)
+            co_return false;
+        if (resolved.isFailure()) {
+            logLine(LogLevel::warning, QStringLiteral("CDN refresh #") + id +
+                                           QStringLiteral(": TikTok resolver unavailable (") +
+                                           typeNameOf(resolved.exceptionOrNull()) +
+                                           QStringLiteral("); trying local extractors"));
+        } else if (const auto pick = pickTikTokItem(row, *resolved.dataOrNull());
+                   pick && PlatformDetector::isDirectUrl(pick->url)) {
+            logLine(LogLevel::info, QStringLiteral("CDN URL refreshed for #") + id +
+                                        QStringLiteral(" through TikTok resolver"));
+            // The same check as the extractor path: a row that changed
+            // meanwhile keeps what the user did.
+            co_return co_await storeUrl(row, pick->url);
         }
     }
-    if (!sources.extract)
-        co_return false;
 
     ExtractionRequest request;
     request.url = row.sourceUrl;
-    if (sources.cookies) {
-        const DownloadCookies cookies = co_await sources.cookies(row.sourceUrl);
-        if (!life)
-            co_return false;
-        request.cookiesFile = cookies.file;
-        request.cookiesFromBrowser = cookies.file ? std::nullopt : cookies.fromBrowser;
-        request.cookiesFromBrowserFallback = cookies.fallback;
-        request.cookiesFromBrowserFallbackChain = cookies.fallbackChain;
-    }
     if (const auto plan = RetryDownloadPlan::tryFromJsonString(row.executionPlanJson.value_or(QString())))
         request.proxyUrl = plan->proxyUrl;
     if (row.downloadMethod == DownloadMethod::ytdlp &&
@@ -184,7 +170,7 @@ QCoro::Task<bool> LinkRefresher::refresh(DownloadEntity row) {
         request.sourcePageTitle = row.title;
         request.preferredResolvedMediaUrl = row.url;
     }
-    const Result<VideoInfo> extracted = co_await sources.extract(request);
+    const Result<VideoInfo> extracted = co_await sources->reextract(request);
     if (!life)
         co_return false;
     if (extracted.isFailure()) {
@@ -204,8 +190,8 @@ QCoro::Task<bool> LinkRefresher::refresh(DownloadEntity row) {
     }
     static const QRegularExpression locator(QStringLiteral("^gallerydl:([1-9][0-9]{0,2})$"));
     const QRegularExpressionMatch item = locator.match(*candidate);
-    if (item.hasMatch() && tiktok && sources.resolveTikTok) {
-        const Result<QList<ResolvedMediaItem>> resolved = co_await sources.resolveTikTok(row.sourceUrl);
+    if (item.hasMatch() && tiktok) {
+        const Result<QList<ResolvedMediaItem>> resolved = co_await sources->tikTokPostItems(row.sourceUrl);
         if (!life)
             co_return false;
         if (resolved.isFailure()) {

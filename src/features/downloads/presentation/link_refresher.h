@@ -4,7 +4,8 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/downloads/domain/fresh_link_source.h"
+#include "features/download_runtime/domain/runtime/download_queue_store.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -22,7 +23,7 @@ std::optional<Quality> matchCdnRefreshQuality(const DownloadEntity& row, const Q
 // row's source page and written into the row only while the row is unchanged.
 class LinkRefresher final {
 public:
-    LinkRefresher(DownloadLinkSources sources, std::shared_ptr<DownloadQueueStore> store, RuntimeLog log);
+    LinkRefresher(std::shared_ptr<FreshLinkSource> sources, std::shared_ptr<DownloadQueueStore> store, RuntimeLog log);
 
     // Whether a failure with this code is worth a fresh link.
     bool applies(const DownloadEntity& row, DownloadErrorCode code) const;
@@ -35,7 +36,7 @@ private:
     QCoro::Task<bool> storeUrl(DownloadEntity row, QString url);
     void logLine(LogLevel level, const QString& line) const;
 
-    DownloadLinkSources m_sources;
+    std::shared_ptr<FreshLinkSource> m_sources;
     std::shared_ptr<DownloadQueueStore> m_store;
     RuntimeLog m_log;
     LifetimeScope m_running;

@@ -221,7 +221,7 @@ const Provider<DownloadsNotifier>
         deps.startupRecovery = ref.readShared(downloadStartupRecoveryProvider);
         deps.sortingRules = ref.readShared(sortingRulesProvider);
         deps.preferences = ref.readShared(sharedPreferencesProvider);
-        deps.linkSources = ref.read(downloadLinkSourcesProvider);
+        deps.linkSources = ref.readShared(freshLinkSourceProvider);
         deps.ratingPrompt = std::make_shared<TriggerRatingPrompt>(ref.readShared(ratingTriggerProvider));
         deps.log = logDownloads;
         deps.events = downloadEvents(ref);

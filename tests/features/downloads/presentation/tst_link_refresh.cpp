@@ -65,7 +65,7 @@ private Q_SLOTS:
     void anExpiredLinkIsRefreshedOnceAndRetried() {
         NotifierFixture f({pageRow()});
         int extractions = 0;
-        f.linkSources.extract = [&extractions](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
+        f.linkSources->extract = [&extractions](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
             ++extractions;
             VideoInfo info;
             info.url = request.url;
@@ -87,7 +87,7 @@ private Q_SLOTS:
     void aRowChangedMeanwhileIsLeftAlone() {
         NotifierFixture f({pageRow()});
         NotifierFixture* fixture = &f;
-        f.linkSources.extract = [fixture](ExtractionRequest) -> QCoro::Task<Result<VideoInfo>> {
+        f.linkSources->extract = [fixture](ExtractionRequest) -> QCoro::Task<Result<VideoInfo>> {
             // The user retried the row by hand while the page was read again.
             fixture->store->find(1)->url = "https://cdn.example.net/user.mp4";
             VideoInfo info;
@@ -111,7 +111,7 @@ private Q_SLOTS:
         row.sourceUrl = "https://www.tiktok.com/@someone";
         NotifierFixture f({row});
         int resolved = 0;
-        f.linkSources.resolveTikTok = [&resolved](QString) -> QCoro::Task<Result<QList<ResolvedMediaItem>>> {
+        f.linkSources->resolveTikTok = [&resolved](QString) -> QCoro::Task<Result<QList<ResolvedMediaItem>>> {
             ++resolved;
             co_return Result<QList<ResolvedMediaItem>>::success(QList<ResolvedMediaItem>());
         };
@@ -132,7 +132,7 @@ private Q_SLOTS:
         const QList<ResolvedMediaItem> items{{1, "https://v.example/hd.mp4", "mp4", QStringLiteral("HD no watermark")},
                                              {2, "https://v.example/plain.mp4", "MP4", QStringLiteral("No watermark")},
                                              {3, "https://v.example/cover.jpg", "jpg", QStringLiteral("No watermark")}};
-        f.linkSources.resolveTikTok = [items](QString) -> QCoro::Task<Result<QList<ResolvedMediaItem>>> {
+        f.linkSources->resolveTikTok = [items](QString) -> QCoro::Task<Result<QList<ResolvedMediaItem>>> {
             co_return Result<QList<ResolvedMediaItem>>::success(items);
         };
         f.create();

@@ -53,7 +53,7 @@ struct RunnersRig : QueueTable {
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>(store);
     std::shared_ptr<RetryAdmissions> admissions = std::make_shared<RetryAdmissions>();
     std::shared_ptr<VaultRoutingGate> gate = std::make_shared<VaultRoutingGate>(nullptr, RuntimeLog{});
-    LinkRefresher links{DownloadLinkSources{}, store, {}};
+    LinkRefresher links{std::make_shared<FakeFreshLinkSource>(), store, {}};
     std::shared_ptr<DownloadQueueRunner> queue = std::make_shared<DownloadQueueRunner>(
         DownloadQueueRunner::Deps{std::make_shared<FixtureQueueSettings>(settings), gate, host, admissions, store,
                                   launcher, slots, nullptr, nullptr, nullptr, timers, {}});
