@@ -235,30 +235,6 @@ std::vector<ProviderOverride> fakeDownloadStackOverrides(std::shared_ptr<Prefere
                                                          std::shared_ptr<FakeLauncher> launcher);
 
 // A notifier over the fakes, on virtual time.
-// The fresh links a test scripts; an unscripted answer fails, the way an
-// unreachable resolver or extractor does.
-class FakeFreshLinkSource final : public FreshLinkSource {
-public:
-    std::function<QCoro::Task<Result<QList<ResolvedMediaItem>>>(QString url)> resolveTikTok;
-    std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest request)> extract;
-
-    QCoro::Task<Result<QList<ResolvedMediaItem>>> tikTokPostItems(QString postUrl) override {
-        if (!resolveTikTok)
-            co_return Result<QList<ResolvedMediaItem>>::failure(unscripted());
-        co_return co_await resolveTikTok(std::move(postUrl));
-    }
-    QCoro::Task<Result<VideoInfo>> reextract(ExtractionRequest request) override {
-        if (!extract)
-            co_return Result<VideoInfo>::failure(unscripted());
-        co_return co_await extract(std::move(request));
-    }
-
-private:
-    static std::exception_ptr unscripted() {
-        return std::make_exception_ptr(std::runtime_error("no fresh link scripted"));
-    }
-};
-
 struct NotifierFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);

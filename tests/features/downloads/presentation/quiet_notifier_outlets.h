@@ -3,12 +3,15 @@
 #include "core/network/connectivity_service.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
+#include "features/downloads/domain/fresh_link_source.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/notice_texts.h"
 #include "features/media_output/domain/media_output_progress.h"
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace korvel::test {
 
@@ -47,11 +50,38 @@ public:
     QCoro::Task<bool> hasLink() override { co_return true; }
 };
 
+// The fresh links a test scripts; an unscripted answer fails, the way an
+// unreachable resolver or extractor does.
+class FakeFreshLinkSource final : public FreshLinkSource {
+public:
+    std::function<QCoro::Task<Result<QList<ResolvedMediaItem>>>(QString url)> resolveTikTok;
+    std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest request)> extract;
+
+    QCoro::Task<Result<QList<ResolvedMediaItem>>> tikTokPostItems(QString postUrl) override {
+        if (!resolveTikTok)
+            co_return Result<QList<ResolvedMediaItem>>::failure(unscripted());
+        co_return co_await resolveTikTok(std::move(postUrl));
+    }
+    QCoro::Task<Result<VideoInfo>> reextract(ExtractionRequest request) override {
+        if (!extract)
+            co_return Result<VideoInfo>::failure(unscripted());
+        co_return co_await extract(std::move(request));
+    }
+
+private:
+    static std::exception_ptr unscripted() {
+        return std::make_exception_ptr(std::runtime_error("no fresh link scripted"));
+    }
+};
+
 // The notifier's outlets a test does not look at, bound into `deps` on its
 // timers and clock: events, log lines, notifications and rating prompts go nowhere, start-up
-// recovery finds nothing, no encode reports come, the Wi-Fi network is up and
-// a stall watchdog watches the rows.
+// recovery finds nothing, no encode reports come, the Wi-Fi network is up,
+// a stall watchdog watches the rows and, unless the test brings its own, no
+// fresh link is found for an expired one.
 inline void bindQuietNotifierOutlets(DownloadsNotifierDeps& deps) {
+    if (!deps.linkSources)
+        deps.linkSources = std::make_shared<FakeFreshLinkSource>();
     const auto outlets = std::make_shared<QuietOutlets>();
     deps.events = outlets;
     deps.ratingPrompt = outlets;
