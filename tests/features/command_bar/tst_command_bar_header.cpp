@@ -3,6 +3,7 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
+#include "features/extraction/domain/history/pending_extraction_history_list.h"
 #include "support/app_log_capture.h"
 #include "support/test_registry.h"
 
@@ -42,6 +43,15 @@ Rectangle {
 )";
 
 // The fake intake's answers, with every text it was asked to classify.
+// A pending history the test publishes a number of entries to.
+class FakePending final : public PendingExtractionHistoryList {
+public:
+    void publish(int count)
+    {
+        setState({QList<CacheEntry>(count), state().revision + 1});
+    }
+};
+
 class CountingIntake final : public CommandBarIntake {
 public:
     mutable QStringList asked;
@@ -72,6 +82,7 @@ class CommandBarHeaderTest : public QObject {
     std::shared_ptr<FakeBusy> m_busy;
     std::shared_ptr<FakePaste> m_paste;
     std::shared_ptr<FakeFocus> m_focus;
+    std::shared_ptr<FakePending> m_pending;
     std::unique_ptr<CommandBarHeaderModel> m_header;
 
     void typeText(const QString& text)
@@ -89,14 +100,16 @@ private Q_SLOTS:
         m_busy = std::make_shared<FakeBusy>();
         m_paste = std::make_shared<FakePaste>();
         m_focus = std::make_shared<FakeFocus>();
+        m_pending = std::make_shared<FakePending>();
         m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, std::make_shared<FakeFieldText>(), m_radar,
-                                                           m_busy, m_paste, m_focus, m_fields.get(), m_fx->timers,
-                                                           Brand::korvel);
+                                                           m_busy, m_paste, m_focus, m_pending, m_fields.get(),
+                                                           m_fx->timers, Brand::korvel);
         m_header->setBarWidth(1100);
     }
     void cleanup()
     {
         m_header.reset();
+        m_pending.reset();
         m_focus.reset();
         m_paste.reset();
         m_busy.reset();
@@ -114,6 +127,27 @@ private Q_SLOTS:
         const int before = m_fields->errorClears;
         m_header->noteFieldEdit();
         QCOMPARE(m_fields->errorClears, before + 1);
+    }
+
+    // The history badge counts the pending history only once the home
+    // screen's first frame has run, then follows each of its changes.
+    void historyBadgeFollowsThePendingHistoryAfterTheFirstFrame()
+    {
+        m_pending->publish(2);
+        QCOMPARE(m_header->pendingHistoryCount(), 0);
+        QCOMPARE(m_header->historyBadge(), CommandBarRules::badgeText(0));
+        QSignalSpy inputs(m_header.get(), &CommandBarHeaderModel::inputsChanged);
+        m_header->showPendingHistory();
+        QCOMPARE(m_header->pendingHistoryCount(), 2);
+        QCOMPARE(m_header->historyBadge(), CommandBarRules::badgeText(2));
+        QCOMPARE(inputs.size(), 1);
+        m_pending->publish(5);
+        QCOMPARE(m_header->pendingHistoryCount(), 5);
+        m_pending->publish(5);
+        QCOMPARE(inputs.size(), 2);
+        m_pending->publish(0);
+        QCOMPARE(m_header->pendingHistoryCount(), 0);
+        QCOMPARE(m_header->historyBadge(), QString());
     }
 
     void spacesShowTheClearButtonButActOnTheClipboard()
@@ -167,7 +201,7 @@ private Q_SLOTS:
     {
         auto intake = std::make_shared<CountingIntake>();
         CommandBarHeaderModel header(intake, std::make_shared<FakeFieldText>(), m_radar, m_busy, m_paste, m_focus,
-                                     m_fields.get(), m_fx->timers, Brand::korvel);
+                                     m_pending, m_fields.get(), m_fx->timers, Brand::korvel);
         header.setFieldFocused(true);
         const QString clip = QStringLiteral("https://youtu.be/abc");
         m_radar->setText(clip);
@@ -235,8 +269,8 @@ private Q_SLOTS:
         auto intake = std::make_shared<CountingIntake>();
         auto text = std::make_shared<FakeFieldText>();
         m_radar->setText(video);
-        CommandBarHeaderModel header(intake, text, m_radar, m_busy, m_paste, m_focus, m_fields.get(), m_fx->timers,
-                                     Brand::korvel);
+        CommandBarHeaderModel header(intake, text, m_radar, m_busy, m_paste, m_focus, m_pending, m_fields.get(),
+                                     m_fx->timers, Brand::korvel);
         header.setBarWidth(1100);
         header.setUrlText(field);
         m_busy->set(busy);
@@ -289,8 +323,8 @@ private Q_SLOTS:
         auto freshBusy = std::make_shared<FakeBusy>();
         freshBusy->value = header.isBusy();
         freshBusy->label = header.busyLabel();
-        CommandBarHeaderModel fresh(m_fx->intake, freshText, m_radar, freshBusy, m_paste, m_focus, m_fields.get(),
-                                    m_fx->timers, Brand::korvel);
+        CommandBarHeaderModel fresh(m_fx->intake, freshText, m_radar, freshBusy, m_paste, m_focus, m_pending,
+                                    m_fields.get(), m_fx->timers, Brand::korvel);
         fresh.setBarWidth(header.barWidth());
         const QMetaObject& meta = CommandBarHeaderModel::staticMetaObject;
         for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
@@ -510,7 +544,8 @@ private Q_SLOTS:
         QFETCH(double, scale);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         m_header->setTextScale(scale);
-        m_header->setPendingHistoryCount(3);
+        m_pending->publish(3);
+        m_header->showPendingHistory();
         AutomationRowModel automation(m_fx->edits, m_fx->timers, folderExistsOnWorker, Brand::korvel);
         PresetChipModel chip(m_fx->edits);
         auto view = makeView(kScene,

@@ -1,4 +1,5 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
+#include "features/extraction/domain/history/pending_extraction_history_list.h"
 #include "features/url_intake/domain/clipboard_findings.h"
 #include "features/url_intake/domain/command_bar_intake.h"
 #include "features/url_intake/domain/intake_busy.h"
@@ -40,6 +41,7 @@ CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarInt
                                              std::shared_ptr<ClipboardFindings> radar,
                                              std::shared_ptr<IntakeBusy> busy, std::shared_ptr<UrlFieldPaste> paste,
                                              std::shared_ptr<UrlFieldFocus> focus,
+                                             std::shared_ptr<PendingExtractionHistoryList> pendingHistory,
                                              HeaderFieldServices* fieldServices,
                                              std::shared_ptr<TimerSource> timers, Brand brand, QObject* parent)
     : QObject(parent),
@@ -49,6 +51,7 @@ CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarInt
       m_intakeBusy(requiredPort(std::move(busy), "CommandBarHeaderModel", "IntakeBusy")),
       m_paste(requiredPort(std::move(paste), "CommandBarHeaderModel", "UrlFieldPaste")),
       m_focus(requiredPort(std::move(focus), "CommandBarHeaderModel", "UrlFieldFocus")),
+      m_pendingHistory(requiredPort(std::move(pendingHistory), "CommandBarHeaderModel", "PendingExtractionHistoryList")),
       m_fields(fieldServices),
       m_timers(std::move(timers)),
       m_brand(HeaderBrandLayout::forBrand(brand))
@@ -67,6 +70,8 @@ CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarInt
     connect(m_radar.get(), &ClipboardFindings::changed, this, &CommandBarHeaderModel::syncRadar);
     connect(m_intakeBusy.get(), &IntakeBusy::changed, this, &CommandBarHeaderModel::syncBusy);
     connect(m_paste.get(), &UrlFieldPaste::pasted, this, [this] { setAutoPasteActive(true); });
+    connect(m_pendingHistory.get(), &StateNotifierBase::stateChanged, this,
+            &CommandBarHeaderModel::syncPendingHistory);
     m_busy = m_intakeBusy->busy();
     m_busyLabel = nonEmpty(m_intakeBusy->busyLabel());
     m_clipboardText = nonEmpty(m_radar->clipboardText().trimmed());
@@ -138,8 +143,15 @@ void CommandBarHeaderModel::setBrowserFallbackUrl(const QString& url)
     rebuild();
 }
 
-void CommandBarHeaderModel::setPendingHistoryCount(int count)
+void CommandBarHeaderModel::showPendingHistory()
 {
+    m_pendingHistoryShown = true;
+    syncPendingHistory();
+}
+
+void CommandBarHeaderModel::syncPendingHistory()
+{
+    const int count = m_pendingHistoryShown ? int(m_pendingHistory->state().entries.size()) : 0;
     if (count == m_pendingHistoryCount)
         return;
     m_pendingHistoryCount = count;

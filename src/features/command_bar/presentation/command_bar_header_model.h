@@ -19,13 +19,14 @@ class ClipboardFindings;
 class CommandBarIntake;
 class HeaderFieldServices;
 class IntakeBusy;
+class PendingExtractionHistoryList;
 class UrlFieldFocus;
 class UrlFieldPaste;
 class UrlFieldText;
 
 // The header command bar's state: the URL field's text it shares with the
-// intake, the clipboard radar's findings and the intake's busy state it
-// follows, and what the bar derives from them on every change (badge,
+// intake, the clipboard radar's findings, the intake's busy state and the
+// pending extraction history it follows, and what the bar derives from them on every change (badge,
 // download button, layout, suggestions). Each derived value is worked
 // out again only when one of its own inputs changed. The paste goes to the
 // intake's paste and the field's focus to the intake's focus; the other
@@ -41,7 +42,7 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(QString clipboardText READ clipboardText NOTIFY inputsChanged)
     Q_PROPERTY(bool clipboardPreviewLoading READ clipboardPreviewLoading NOTIFY inputsChanged)
     Q_PROPERTY(QString browserFallbackUrl READ browserFallbackUrl WRITE setBrowserFallbackUrl NOTIFY inputsChanged)
-    Q_PROPERTY(int pendingHistoryCount READ pendingHistoryCount WRITE setPendingHistoryCount NOTIFY inputsChanged)
+    Q_PROPERTY(int pendingHistoryCount READ pendingHistoryCount NOTIFY inputsChanged)
     Q_PROPERTY(bool autoPasteActive READ autoPasteActive WRITE setAutoPasteActive NOTIFY autoPasteActiveChanged)
     Q_PROPERTY(int inputAttentionToken READ inputAttentionToken WRITE setInputAttentionToken NOTIFY
                    inputAttentionRequested)
@@ -77,10 +78,12 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedSuggestion READ highlightedSuggestion NOTIFY suggestionsChanged)
 public:
-    // A missing intake, field text, radar, busy state, paste or focus throws std::invalid_argument naming it.
+    // A missing intake, field text, radar, busy state, paste, focus or
+    // pending history throws std::invalid_argument naming it.
     CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake, std::shared_ptr<UrlFieldText> fieldText,
                           std::shared_ptr<ClipboardFindings> radar, std::shared_ptr<IntakeBusy> busy,
                           std::shared_ptr<UrlFieldPaste> paste, std::shared_ptr<UrlFieldFocus> focus,
+                          std::shared_ptr<PendingExtractionHistoryList> pendingHistory,
                           HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers, Brand brand,
                           QObject* parent = nullptr);
     ~CommandBarHeaderModel() override;
@@ -95,8 +98,11 @@ public:
     bool clipboardPreviewLoading() const { return m_previewLoading; }
     QString browserFallbackUrl() const { return m_browserFallbackUrl.value_or(QString()); }
     void setBrowserFallbackUrl(const QString& url);
+    // The history button's count: 0 until showPendingHistory(), then the
+    // length of the pending history on each of its changes.
     int pendingHistoryCount() const { return m_pendingHistoryCount; }
-    void setPendingHistoryCount(int count);
+    // The home screen's first frame has run; the count starts showing.
+    void showPendingHistory();
     bool autoPasteActive() const { return m_autoPasteActive; }
     void setAutoPasteActive(bool active);
     int inputAttentionToken() const { return m_attentionToken; }
@@ -175,6 +181,7 @@ Q_SIGNALS:
 
 private:
     void syncRadar();
+    void syncPendingHistory();
     // The busy state first, then its label, each telling only of its own change.
     void syncBusy();
     void setBusy(bool busy);
@@ -195,6 +202,7 @@ private:
     std::shared_ptr<IntakeBusy> m_intakeBusy;
     std::shared_ptr<UrlFieldPaste> m_paste;
     std::shared_ptr<UrlFieldFocus> m_focus;
+    std::shared_ptr<PendingExtractionHistoryList> m_pendingHistory;
     QPointer<HeaderFieldServices> m_fields;
     std::shared_ptr<TimerSource> m_timers;
     HeaderBrandLayout m_brand;
@@ -205,6 +213,7 @@ private:
     std::optional<VideoPreview> m_preview;
     bool m_previewLoading = false;
     std::optional<QString> m_browserFallbackUrl;
+    bool m_pendingHistoryShown = false;
     int m_pendingHistoryCount = 0;
     bool m_autoPasteActive = false;
     int m_attentionToken = 0;

@@ -325,7 +325,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     m_header = std::make_unique<CommandBarHeaderModel>(m_intake, std::make_shared<HomeUrlFieldText>(m_controller),
                                                        std::make_shared<ClipboardRadarFindings>(m_radar),
                                                        std::make_shared<HomeIntakeBusy>(m_controller, m_downloads), m_paste,
-                                                       m_pickUp, m_fieldServices.get(), timers, brand);
+                                                       m_pickUp, container.readShared(pendingExtractionHistoryProvider),
+                                                       m_fieldServices.get(), timers, brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
                                                   presetHooks(m_prompter->snackBarHost(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
@@ -678,6 +679,7 @@ void HomeScreenState::start()
         return;
     m_intakeReady = true;
     m_pickUp->follow();
+    m_header->showPendingHistory();
     m_controller->checkPendingExtraction();
     detach(m_controller->backfillFailedDownloadMetadata(m_downloads->state().downloads), this);
     m_executionControl->control->followDownloads();

@@ -2,6 +2,7 @@
 
 #include "fake_clipboard.h"
 #include "features/extraction/domain/history/extraction_history.h"
+#include "features/extraction/domain/history/pending_extraction_history_list.h"
 #include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/url_intake/domain/command_bar_intake.h"
 #include "features/url_intake/domain/intake_busy.h"
@@ -64,6 +65,9 @@ class UnheededFocus final : public UrlFieldFocus {
 public:
     void setFieldFocused(bool) override {}
 };
+
+// A pending extraction history that stays empty.
+class NoPendingHistory final : public PendingExtractionHistoryList {};
 
 // An intake that is never busy, for headers built without a start.
 class IdleIntake final : public IntakeBusy {
