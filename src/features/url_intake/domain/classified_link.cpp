@@ -10,7 +10,6 @@ ClassifiedLink classifyLink(const QString& text, const UrlClassifierService& cla
     classified.text = text.trimmed();
     classified.link = Validators::normalizeDownloadableInput(classified.text);
     classified.hint = classifier.classifySource(classified.link);
-    classified.kind = smartInputTypeOf(classified.hint.inputKind);
     classified.overlongKey = overlongLinkMessageKey(classified.link);
     return classified;
 }

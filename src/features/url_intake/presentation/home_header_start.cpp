@@ -54,7 +54,7 @@ QCoro::Task<> HomeHeaderStart::run() {
     // single-URL road take the same classification.
     const ClassifiedLink input = classifyLink(m_field.text(), m_classifier);
     std::optional<QString> admittedFolder;
-    if (!hasForeignScheme(input.link) && isSingleLink(input.kind)) {
+    if (!hasForeignScheme(input.link) && isSingleLink(input.kind())) {
         if (m_checks.refuseOverlongLink(input, false)) {
             co_return;
         }

@@ -126,7 +126,7 @@ QCoro::Task<> HomeSingleUrlRoad::start(StartDownloadOptions options) {
         co_return;
     }
     const Lifetime life(this);
-    if (isSingleLink(input.kind) && m_checks.refuseOverlongLink(input, background)) {
+    if (isSingleLink(input.kind()) && m_checks.refuseOverlongLink(input, background)) {
         Q_EMIT admissionCompleted(input.link, false);
         co_return;
     }

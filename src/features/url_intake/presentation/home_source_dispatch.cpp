@@ -62,7 +62,7 @@ std::optional<TikTokDownloadOptions> HomeSourceDispatch::tiktokProfile() const {
 QCoro::Task<bool> HomeSourceDispatch::dispatch(ClassifiedLink classified, StartDownloadOptions options,
                                                bool background) {
     const QString& input = classified.link;
-    switch (classified.kind) {
+    switch (classified.kind()) {
     case SmartInputType::empty:
         if (!background) {
             m_prompter->requestUrlAttention();

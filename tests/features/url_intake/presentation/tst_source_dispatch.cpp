@@ -249,7 +249,7 @@ private Q_SLOTS:
         const UrlClassifierService everyPageIsVimeo(+[](const QString&) { return VideoPlatform::vimeo; });
         StartDownloadOptions options;
         options.classified = classifyLink(kPage, everyPageIsVimeo);
-        QVERIFY(options.classified->kind == SmartInputType::singleVideo);
+        QVERIFY(options.classified->kind() == SmartInputType::singleVideo);
         source.road->controller->setUrlText(field);
         waitTask(source.road->controller->startDownload(options));
         QTRY_VERIFY(!source.road->controller->isBusy());
