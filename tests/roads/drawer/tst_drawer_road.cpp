@@ -20,6 +20,9 @@ class DrawerRoadTest : public RoadFixture {
     // clipboard button, and in the drawer on the right its switches, its
     // clear button, its tabs, its rows and its footer.
     static constexpr QPoint clipboardButton{975, 140};
+    // The clipboard button with its badge, and a spot clear of every control.
+    static constexpr QRect clipboardButtonArea{935, 100, 90, 80};
+    static constexpr QPoint restingPoint{300, 650};
     static constexpr QPoint detectionSwitch{1033, 72};
     static constexpr QPoint clearAllButton{1080, 72};
     static constexpr QPoint keepSwitch{1109, 139};
@@ -72,6 +75,11 @@ class DrawerRoadTest : public RoadFixture {
         QVERIFY2(clickAndSettle(clipboardButton), "the clipboard button opened no drawer");
         saveShot(shot);
     }
+    // Moves the pointer off every control, so no hover shows.
+    void restPointer() {
+        const QPoint at = m_app->at(restingPoint.x(), restingPoint.y());
+        m_display->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
     // The rows a tab lists: the row slots showing more than the list's background.
     int rowsShown() const {
         int shown = 0;
@@ -116,6 +124,11 @@ private Q_SLOTS:
         ROAD_STEP(copyLink(m_video));
         ROAD_STEP(copyLink(m_playlist));
         ROAD_STEP(copyLink(m_channel));
+        // The clipboard button's badge counts the three waiting links.
+        restPointer();
+        QVERIFY(settle());
+        const QImage withThree = windowPicture().copy(clipboardButtonArea);
+        saveShot(QStringLiteral("drawer-badge-three"));
         ROAD_STEP(openDrawer(QStringLiteral("drawer-three")));
         QCOMPARE(rowsShown(), 3);
         // Each kind's tab lists its one link, a different one each.
@@ -149,6 +162,13 @@ private Q_SLOTS:
         QVERIFY(settle());
         QCOMPARE(rowsShown(), 0);
         saveShot(QStringLiteral("drawer-cleared"));
+        // With the drawer shut again the badge is gone; the clipboard still
+        // holds the same link, so the rest of the header is as it was.
+        m_display->key(QStringLiteral("Escape"));
+        restPointer();
+        QVERIFY(settle());
+        QVERIFY2(windowPicture().copy(clipboardButtonArea) != withThree, "the clipboard button's badge did not follow the history");
+        saveShot(QStringLiteral("drawer-badge-none"));
     }
 
     void theKeepSwitchKeepsADownloadedLinkAndTheClipboardSwitchStopsCaptures() {
