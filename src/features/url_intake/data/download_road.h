@@ -78,7 +78,6 @@ public:
         std::optional<TikTokDownloadOptions> tiktokOptions = {},
         QList<VaultOutputFolder> reservedVaultOutputs = {},
         std::optional<PlaylistPlacement> placement = {}) override;
-    QString resolveBatchDownloadBasePath() const override;
     QCoro::Task<VaultOutputReservation> reserveVaultBatchOutputs(ContinueTest canContinue, int count,
                                                                  QString leaseId = {}) override;
     QCoro::Task<CookieLease> leaseCookiesFor(QString url, LogLevel level, QString failure) override;

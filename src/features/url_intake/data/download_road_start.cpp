@@ -29,10 +29,6 @@ constexpr auto kSaveFolderCheckLimit = std::chrono::seconds(5);
 
 } // namespace
 
-QString DownloadRoad::resolveBatchDownloadBasePath() const {
-    return downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths());
-}
-
 QString DownloadRoad::downloadStartFailureMessage(const std::exception_ptr& error) const {
     const QString message = AppExceptionX::readableMessage(error, translations());
     const QString lower = message.toLower();
@@ -283,7 +279,8 @@ DownloadRoad::startDownloadInto(VideoInfo info, Quality quality, std::optional<D
     } else {
         // The base folder is worked out only for a start that was handed none.
         const std::optional<QString> named = destination.folder();
-        QString folder = named ? *named : resolveBatchDownloadBasePath();
+        QString folder =
+            named ? *named : downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths());
         if (m_ports.library) {
             auto resolving = resolveLibraryStartFolder(folder, destination.ownLocation, destination.basePath,
                                                        libraryScope);

@@ -121,8 +121,6 @@ public:
         std::optional<TikTokDownloadOptions> tiktokOptions = {},
         QList<VaultOutputFolder> reservedVaultOutputs = {},
         std::optional<PlaylistPlacement> placement = {}) = 0;
-    // The folder a start saves into when nothing overrides it.
-    virtual QString resolveBatchDownloadBasePath() const = 0;
     // One inbox folder per output of a start into the vault, all under one
     // lease (`leaseId`, a fresh one when empty), after the vault is unlocked;
     // otherwise why there are none: locked, refused or given up.

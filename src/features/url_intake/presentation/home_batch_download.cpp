@@ -1,6 +1,7 @@
 #include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/domain/unused_vault_outputs.h"
+#include "features/url_intake/domain/download_base_folder.h"
 #include "features/url_intake/domain/preset_download_config.h"
 #include "features/url_intake/domain/vault_start_notice.h"
 
@@ -261,7 +262,8 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
     // Planning.
     SharedBatchChoice shared;
     QList<PlannedBatchItem> planned;
-    const QString batchBasePath = m_deps.road->resolveBatchDownloadBasePath();
+    const QString batchBasePath =
+        downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths());
     const int r = int(results.size());
     if (mounted()) {
         m_deps.downloads->updatePlaylistPhase(batchId);

@@ -6,6 +6,7 @@
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
 #include "core/utils/url/url_normalizer.h"
+#include "features/url_intake/domain/download_base_folder.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 
 
@@ -107,7 +108,7 @@ QCoro::Task<std::optional<DownloadEntity>> HomeFailureRows::record(QString reque
     failed.url = requestUrl;
     failed.sourceUrl = requestUrl;
     failed.filename = failureRowFilename(requestUrl);
-    failed.savePath = m_road->resolveBatchDownloadBasePath();
+    failed.savePath = downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths());
     failed.platform = name(PlatformDetector::detectPlatform(requestUrl));
     failed.downloadMethod = u"ytdlp"_s;
     failed.title = title;

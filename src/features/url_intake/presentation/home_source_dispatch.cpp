@@ -8,6 +8,7 @@
 #include "core/utils/url/validators.h"
 #include "features/executions/domain/execution_acceptor.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
+#include "features/url_intake/domain/download_base_folder.h"
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
 
 
@@ -236,11 +237,14 @@ QCoro::Task<> HomeSourceDispatch::openPlaylistSheet(QString url, StartDownloadOp
         co_await std::move(starting);
         co_return;
     }
-    const SettingsState settings = m_ports.settings->settings();
+    // The folder the header's own start falls back on. Only the header defers the sheet's
+    // analysis, and its checks made the system's download folder or replaced a gone one
+    // before the sheet opened: read now, the setting holds any folder picked in its place.
+    const QString folder = downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths());
     // The sheet's pick comes as it was listed: normalised and classified here, as the header does its own.
     const QString link = Validators::normalizeDownloadableInput(single->url.trimmed());
     const std::optional<SourceBrowseDownloadSubmission> submission =
-        heroAutoStartSubmission(link, m_classifier.classifySource(link), settings.downloadPath, state);
+        heroAutoStartSubmission(link, m_classifier.classifySource(link), folder, state);
     if (submission) {
         auto accepting = acceptHeroSubmission(*submission, link);
         co_await std::move(accepting);

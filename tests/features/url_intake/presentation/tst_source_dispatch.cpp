@@ -1,3 +1,4 @@
+#include "downloads_at.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
@@ -5,6 +6,7 @@
 #include "recording_execution_acceptor.h"
 #include "support/test_registry.h"
 
+#include <QTemporaryDir>
 #include <stdexcept>
 #include <utility>
 
@@ -73,9 +75,11 @@ struct SourceRoad {
     std::unique_ptr<FakeRoad> road;
     std::shared_ptr<PlaylistSheetOpenCount> sheets = std::make_shared<PlaylistSheetOpenCount>();
 
-    explicit SourceRoad(bool bindFactory = true) {
-        road = std::make_unique<FakeRoad>([this, bindFactory](FakeIntakePorts& services) {
+    // `paths` are the system's folders; none for the machine's own.
+    explicit SourceRoad(bool bindFactory = true, std::shared_ptr<const PathService> paths = {}) {
+        road = std::make_unique<FakeRoad>([this, bindFactory, paths](FakeIntakePorts& services) {
             services.playlistSheets = sheets;
+            services.paths = paths;
             if (bindFactory) {
                 const auto factory = std::make_shared<SourceProbeCoordinatorFactory>(
                     [](const QString& input) { return UrlClassifierService().classifySource(input); },
@@ -291,6 +295,36 @@ private Q_SLOTS:
         QCOMPARE(source.accepted.size(), 1);
         QCOMPARE(source.accepted.first().selection.first().url, single.url);
         QVERIFY(source.extracted().isEmpty());
+    }
+
+    // The sheet's single video saves where the header's own start would:
+    // while the download folder setting holds no folder yet, into the
+    // system's download folder, which the header's checks made before the
+    // sheet opened, never into a folder named after the setting's text.
+    void playlistSheetSingleVideoSavesIntoTheBaseFolder_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("a blank setting") << "";
+        QTest::newRow("a setting of spaces") << "   ";
+        QTest::newRow("a setting not resolved yet") << unresolvedDownloadPath;
+    }
+    void playlistSheetSingleVideoSavesIntoTheBaseFolder() {
+        QFETCH(QString, setting);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString downloads = home.filePath(u"Downloads"_s);
+        SourceRoad source(true, std::make_shared<DownloadsAt>(downloads));
+        source.road->fixture.settings.downloadPath = setting;
+        PlaylistSingleVideoChoice single;
+        single.url = u"https://www.youtube.com/watch?v=abcdefghijk"_s;
+        single.preset = source.road->preset.currentConfig;
+        source.road->prompter->playlistSingleVideo = single;
+        source.road->controller->setUrlText(kPlaylist);
+        waitTask(source.road->controller->startDownloadFromHeader());
+        QTRY_VERIFY(!source.road->controller->isBusy());
+        QCOMPARE(source.accepted.size(), 1);
+        QCOMPARE(source.accepted.first().preset.saveLocation, std::optional<QString>(downloads));
+        QCOMPARE(source.accepted.first().tiktokOptions.saveLocation, std::optional<QString>(downloads));
+        QVERIFY(QFileInfo(downloads).isDir());
     }
 
     // In manual mode the single video is started with the sheet's preset.

@@ -1,4 +1,4 @@
-#include "core/platform/path_service.h"
+#include "downloads_at.h"
 #include "features/url_intake/domain/start_input_check.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_start_checks.h"
@@ -17,18 +17,6 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-
-// The system's download folder at a path of the test's own.
-class DownloadsAt final : public PathService {
-public:
-    explicit DownloadsAt(QString downloads) : m_downloads(std::move(downloads)) {}
-    QString applicationSupportDirectory() const override { return m_downloads; }
-    QString applicationCacheDirectory() const override { return m_downloads; }
-    std::optional<QString> downloadsDirectory() const override { return m_downloads; }
-
-private:
-    QString m_downloads;
-};
 
 // A folder no file can be made in, whoever runs the test: a read-only
 // tmpfs mount for root (who writes into any folder whatever its mode),
