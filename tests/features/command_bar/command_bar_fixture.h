@@ -8,6 +8,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/copied.h"
 #include "fake_intake.h"
+#include "features/url_intake/domain/browser_fallback.h"
 #include "features/url_intake/domain/clipboard_findings.h"
 #include "features/url_intake/domain/command_bar_intake.h"
 #include "features/url_intake/domain/intake_busy.h"
@@ -81,6 +82,19 @@ public:
     {
         value = busy;
         label = busyLabel;
+        Q_EMIT changed();
+    }
+};
+
+// The browser fallback of a failed extraction, set by the test.
+class FakeBrowserFallback final : public BrowserFallback {
+public:
+    std::optional<QString> value;
+
+    std::optional<QString> url() const override { return value; }
+    void set(std::optional<QString> url)
+    {
+        value = std::move(url);
         Q_EMIT changed();
     }
 };

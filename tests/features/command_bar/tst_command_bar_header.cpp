@@ -1,4 +1,5 @@
 #include "command_bar_fixture.h"
+#include "features/command_bar/presentation/app_translate.h"
 #include "features/command_bar/presentation/automation_row_model.h"
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/command_bar/presentation/command_bar_view_values.h"
@@ -83,6 +84,7 @@ class CommandBarHeaderTest : public QObject {
     std::shared_ptr<FakePaste> m_paste;
     std::shared_ptr<FakeFocus> m_focus;
     std::shared_ptr<FakePending> m_pending;
+    std::shared_ptr<FakeBrowserFallback> m_fallback;
     std::unique_ptr<CommandBarHeaderModel> m_header;
 
     void typeText(const QString& text)
@@ -101,14 +103,16 @@ private Q_SLOTS:
         m_paste = std::make_shared<FakePaste>();
         m_focus = std::make_shared<FakeFocus>();
         m_pending = std::make_shared<FakePending>();
+        m_fallback = std::make_shared<FakeBrowserFallback>();
         m_header = std::make_unique<CommandBarHeaderModel>(m_fx->intake, std::make_shared<FakeFieldText>(), m_radar,
-                                                           m_busy, m_paste, m_focus, m_pending, m_fields.get(),
-                                                           m_fx->timers, Brand::korvel);
+                                                           m_busy, m_paste, m_focus, m_pending, m_fallback,
+                                                           m_fields.get(), m_fx->timers, Brand::korvel);
         m_header->setBarWidth(1100);
     }
     void cleanup()
     {
         m_header.reset();
+        m_fallback.reset();
         m_pending.reset();
         m_focus.reset();
         m_paste.reset();
@@ -201,7 +205,7 @@ private Q_SLOTS:
     {
         auto intake = std::make_shared<CountingIntake>();
         CommandBarHeaderModel header(intake, std::make_shared<FakeFieldText>(), m_radar, m_busy, m_paste, m_focus,
-                                     m_pending, m_fields.get(), m_fx->timers, Brand::korvel);
+                                     m_pending, m_fallback, m_fields.get(), m_fx->timers, Brand::korvel);
         header.setFieldFocused(true);
         const QString clip = QStringLiteral("https://youtu.be/abc");
         m_radar->setText(clip);
@@ -269,8 +273,8 @@ private Q_SLOTS:
         auto intake = std::make_shared<CountingIntake>();
         auto text = std::make_shared<FakeFieldText>();
         m_radar->setText(video);
-        CommandBarHeaderModel header(intake, text, m_radar, m_busy, m_paste, m_focus, m_pending, m_fields.get(),
-                                     m_fx->timers, Brand::korvel);
+        CommandBarHeaderModel header(intake, text, m_radar, m_busy, m_paste, m_focus, m_pending, m_fallback,
+                                     m_fields.get(), m_fx->timers, Brand::korvel);
         header.setBarWidth(1100);
         header.setUrlText(field);
         m_busy->set(busy);
@@ -324,7 +328,7 @@ private Q_SLOTS:
         freshBusy->value = header.isBusy();
         freshBusy->label = header.busyLabel();
         CommandBarHeaderModel fresh(m_fx->intake, freshText, m_radar, freshBusy, m_paste, m_focus, m_pending,
-                                    m_fields.get(), m_fx->timers, Brand::korvel);
+                                    m_fallback, m_fields.get(), m_fx->timers, Brand::korvel);
         fresh.setBarWidth(header.barWidth());
         const QMetaObject& meta = CommandBarHeaderModel::staticMetaObject;
         for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
@@ -405,10 +409,19 @@ private Q_SLOTS:
         m_header->setUrlText(QStringLiteral("https://vimeo.com/1"));
         m_header->activateCta();
         QCOMPARE(download.size(), 1);
-        m_header->setBrowserFallbackUrl(QStringLiteral("https://vimeo.com/1"));
+        // The fallback port's URL turns the button to the browser while the field holds it.
+        QSignalSpy inputs(m_header.get(), &CommandBarHeaderModel::inputsChanged);
+        m_fallback->set(QStringLiteral("https://vimeo.com/1"));
+        QCOMPARE(inputs.size(), 1);
+        QCOMPARE(m_header->browserFallbackUrl(), QStringLiteral("https://vimeo.com/1"));
         QCOMPARE(m_header->ctaIcon(), QStringLiteral("globe"));
+        QCOMPARE(m_header->ctaLabel(), appText(QStringLiteral("home.cta.openInBrowser")));
         m_header->activateCta();
         QCOMPARE(browser.size(), 2);
+        m_fallback->set(std::nullopt);
+        QCOMPARE(m_header->ctaIcon(), QStringLiteral("download"));
+        m_header->activateCta();
+        QCOMPARE(download.size(), 2);
     }
 
     void suggestionKeyWalk()

@@ -1,5 +1,6 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/extraction/domain/history/pending_extraction_history_list.h"
+#include "features/url_intake/domain/browser_fallback.h"
 #include "features/url_intake/domain/clipboard_findings.h"
 #include "features/url_intake/domain/command_bar_intake.h"
 #include "features/url_intake/domain/intake_busy.h"
@@ -42,6 +43,7 @@ CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarInt
                                              std::shared_ptr<IntakeBusy> busy, std::shared_ptr<UrlFieldPaste> paste,
                                              std::shared_ptr<UrlFieldFocus> focus,
                                              std::shared_ptr<PendingExtractionHistoryList> pendingHistory,
+                                             std::shared_ptr<BrowserFallback> browserFallback,
                                              HeaderFieldServices* fieldServices,
                                              std::shared_ptr<TimerSource> timers, Brand brand, QObject* parent)
     : QObject(parent),
@@ -52,6 +54,7 @@ CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarInt
       m_paste(requiredPort(std::move(paste), "CommandBarHeaderModel", "UrlFieldPaste")),
       m_focus(requiredPort(std::move(focus), "CommandBarHeaderModel", "UrlFieldFocus")),
       m_pendingHistory(requiredPort(std::move(pendingHistory), "CommandBarHeaderModel", "PendingExtractionHistoryList")),
+      m_browserFallback(requiredPort(std::move(browserFallback), "CommandBarHeaderModel", "BrowserFallback")),
       m_fields(fieldServices),
       m_timers(std::move(timers)),
       m_brand(HeaderBrandLayout::forBrand(brand))
@@ -72,11 +75,13 @@ CommandBarHeaderModel::CommandBarHeaderModel(std::shared_ptr<const CommandBarInt
     connect(m_paste.get(), &UrlFieldPaste::pasted, this, [this] { setAutoPasteActive(true); });
     connect(m_pendingHistory.get(), &StateNotifierBase::stateChanged, this,
             &CommandBarHeaderModel::syncPendingHistory);
+    connect(m_browserFallback.get(), &BrowserFallback::changed, this, &CommandBarHeaderModel::syncBrowserFallback);
     m_busy = m_intakeBusy->busy();
     m_busyLabel = nonEmpty(m_intakeBusy->busyLabel());
     m_clipboardText = nonEmpty(m_radar->clipboardText().trimmed());
     m_preview = m_radar->preview();
     m_previewLoading = m_radar->previewLoading();
+    m_browserFallbackUrl = m_browserFallback->url();
     rebuild();
 }
 
@@ -134,11 +139,12 @@ void CommandBarHeaderModel::syncRadar()
     rebuild();
 }
 
-void CommandBarHeaderModel::setBrowserFallbackUrl(const QString& url)
+void CommandBarHeaderModel::syncBrowserFallback()
 {
-    if (nonEmpty(url) == m_browserFallbackUrl)
+    std::optional<QString> url = m_browserFallback->url();
+    if (url == m_browserFallbackUrl)
         return;
-    m_browserFallbackUrl = nonEmpty(url);
+    m_browserFallbackUrl = std::move(url);
     Q_EMIT inputsChanged();
     rebuild();
 }

@@ -15,6 +15,7 @@
 
 namespace korvel {
 
+class BrowserFallback;
 class ClipboardFindings;
 class CommandBarIntake;
 class HeaderFieldServices;
@@ -25,8 +26,9 @@ class UrlFieldPaste;
 class UrlFieldText;
 
 // The header command bar's state: the URL field's text it shares with the
-// intake, the clipboard radar's findings, the intake's busy state and the
-// pending extraction history it follows, and what the bar derives from them on every change (badge,
+// intake, the clipboard radar's findings, the intake's busy state, the
+// pending extraction history and the browser fallback of a failed
+// extraction it follows, and what the bar derives from them on every change (badge,
 // download button, layout, suggestions). Each derived value is worked
 // out again only when one of its own inputs changed. The paste goes to the
 // intake's paste and the field's focus to the intake's focus; the other
@@ -41,7 +43,7 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(QString busyLabel READ busyLabel NOTIFY inputsChanged)
     Q_PROPERTY(QString clipboardText READ clipboardText NOTIFY inputsChanged)
     Q_PROPERTY(bool clipboardPreviewLoading READ clipboardPreviewLoading NOTIFY inputsChanged)
-    Q_PROPERTY(QString browserFallbackUrl READ browserFallbackUrl WRITE setBrowserFallbackUrl NOTIFY inputsChanged)
+    Q_PROPERTY(QString browserFallbackUrl READ browserFallbackUrl NOTIFY inputsChanged)
     Q_PROPERTY(int pendingHistoryCount READ pendingHistoryCount NOTIFY inputsChanged)
     Q_PROPERTY(bool autoPasteActive READ autoPasteActive WRITE setAutoPasteActive NOTIFY autoPasteActiveChanged)
     Q_PROPERTY(int inputAttentionToken READ inputAttentionToken WRITE setInputAttentionToken NOTIFY
@@ -78,14 +80,14 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedSuggestion READ highlightedSuggestion NOTIFY suggestionsChanged)
 public:
-    // A missing intake, field text, radar, busy state, paste, focus or
-    // pending history throws std::invalid_argument naming it.
+    // A missing intake, field text, radar, busy state, paste, focus,
+    // pending history or browser fallback throws std::invalid_argument naming it.
     CommandBarHeaderModel(std::shared_ptr<const CommandBarIntake> intake, std::shared_ptr<UrlFieldText> fieldText,
                           std::shared_ptr<ClipboardFindings> radar, std::shared_ptr<IntakeBusy> busy,
                           std::shared_ptr<UrlFieldPaste> paste, std::shared_ptr<UrlFieldFocus> focus,
                           std::shared_ptr<PendingExtractionHistoryList> pendingHistory,
-                          HeaderFieldServices* fieldServices, std::shared_ptr<TimerSource> timers, Brand brand,
-                          QObject* parent = nullptr);
+                          std::shared_ptr<BrowserFallback> browserFallback, HeaderFieldServices* fieldServices,
+                          std::shared_ptr<TimerSource> timers, Brand brand, QObject* parent = nullptr);
     ~CommandBarHeaderModel() override;
 
     QString urlText() const;
@@ -97,7 +99,6 @@ public:
     const std::optional<VideoPreview>& clipboardPreview() const { return m_preview; }
     bool clipboardPreviewLoading() const { return m_previewLoading; }
     QString browserFallbackUrl() const { return m_browserFallbackUrl.value_or(QString()); }
-    void setBrowserFallbackUrl(const QString& url);
     // The history button's count: 0 until showPendingHistory(), then the
     // length of the pending history on each of its changes.
     int pendingHistoryCount() const { return m_pendingHistoryCount; }
@@ -182,6 +183,7 @@ Q_SIGNALS:
 private:
     void syncRadar();
     void syncPendingHistory();
+    void syncBrowserFallback();
     // The busy state first, then its label, each telling only of its own change.
     void syncBusy();
     void setBusy(bool busy);
@@ -203,6 +205,7 @@ private:
     std::shared_ptr<UrlFieldPaste> m_paste;
     std::shared_ptr<UrlFieldFocus> m_focus;
     std::shared_ptr<PendingExtractionHistoryList> m_pendingHistory;
+    std::shared_ptr<BrowserFallback> m_browserFallback;
     QPointer<HeaderFieldServices> m_fields;
     std::shared_ptr<TimerSource> m_timers;
     HeaderBrandLayout m_brand;

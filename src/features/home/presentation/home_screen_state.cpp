@@ -326,7 +326,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
                                                        std::make_shared<ClipboardRadarFindings>(m_radar),
                                                        std::make_shared<HomeIntakeBusy>(m_controller, m_downloads), m_paste,
                                                        m_pickUp, container.readShared(pendingExtractionHistoryProvider),
-                                                       m_fieldServices.get(), timers, brand);
+                                                       m_controller->browserFallback(), m_fieldServices.get(), timers,
+                                                       brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
                                                   presetHooks(m_prompter->snackBarHost(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);

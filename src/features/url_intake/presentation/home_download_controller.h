@@ -10,6 +10,7 @@
 #include "features/url_intake/domain/clipboard_preview_target.h"
 #include "features/url_intake/domain/source_probes.h"
 #include "features/url_intake/presentation/home_batch_download.h"
+#include "features/url_intake/presentation/home_browser_fallback.h"
 #include "features/url_intake/presentation/home_capture_decision.h"
 #include "features/url_intake/presentation/home_download_decision.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
@@ -92,6 +93,8 @@ public:
     void setUrlText(const QString& text) { m_field.setText(text); }
     QString urlFieldError() const { return m_field.error(); }
     Q_INVOKABLE void clearUrlFieldError() { m_field.clearError(); }
+    // The field's URL while its last extraction failure offers the browser.
+    std::shared_ptr<BrowserFallback> browserFallback() const { return m_browserFallback; }
     // The header start is busy, or the extraction, a batch or a playlist session is.
     bool isBusy() const;
 
@@ -188,6 +191,9 @@ private:
 
     HomeStartReports m_starts;
     HomeUrlField m_field;
+    // Shared with the header, which may outlive the flows; it follows the
+    // field and the starts only while they live.
+    std::shared_ptr<HomeBrowserFallback> m_browserFallback;
     HomeStartChecks m_startChecks;
     HomeCaptureDecision m_capture;
     HomeDownloadDecision m_decision;

@@ -75,10 +75,10 @@ QString analyticsPlatformLabel(const QString& url) {
 
 HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                                      std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
-                                     HomeUrlField& field, const UrlClassifierService& classifier,
-                                     HomeStartChecks& checks, HomeDownloadDecision& decision,
-                                     HomeFailureRows& failures, HomeSourceDispatch& dispatch, Lifetime flow,
-                                     QObject* parent)
+                                     HomeUrlField& field, HomeBrowserFallback& browserFallback,
+                                     const UrlClassifierService& classifier, HomeStartChecks& checks,
+                                     HomeDownloadDecision& decision, HomeFailureRows& failures,
+                                     HomeSourceDispatch& dispatch, Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(m_road->ports())
@@ -86,6 +86,7 @@ HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std
     , m_extraction(std::move(extraction))
     , m_starts(starts)
     , m_field(field)
+    , m_browserFallback(browserFallback)
     , m_classifier(classifier)
     , m_checks(checks)
     , m_decision(decision)
@@ -375,6 +376,7 @@ QCoro::Task<> HomeSingleUrlRoad::handleExtractionError(QString error, std::optio
     abandon(*requestUrl);
     if (UrlNormalizer::same(m_field.text(), *requestUrl)) {
         m_field.showError(DownloadErrorCodeX::hintKey(code));
+        m_browserFallback.noteFailure(*requestUrl, code);
     }
     auto recording = m_failures.record(*requestUrl, error);
     co_await std::move(recording);

@@ -3,6 +3,7 @@
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/url_classifier_service.h"
+#include "features/url_intake/presentation/home_browser_fallback.h"
 #include "features/url_intake/presentation/home_download_decision.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_failure_rows.h"
@@ -42,9 +43,10 @@ public:
     // `flow` ends once the home flows are disposed.
     HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                       std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
-                      HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
-                      HomeDownloadDecision& decision, HomeFailureRows& failures, HomeSourceDispatch& dispatch,
-                      Lifetime flow, QObject* parent = nullptr);
+                      HomeUrlField& field, HomeBrowserFallback& browserFallback,
+                      const UrlClassifierService& classifier, HomeStartChecks& checks, HomeDownloadDecision& decision,
+                      HomeFailureRows& failures, HomeSourceDispatch& dispatch, Lifetime flow,
+                      QObject* parent = nullptr);
 
     QCoro::Task<> start(StartDownloadOptions options);
 
@@ -98,6 +100,7 @@ private:
     std::shared_ptr<ExtractionNotifier> m_extraction;
     HomeStartReports& m_starts;
     HomeUrlField& m_field;
+    HomeBrowserFallback& m_browserFallback;
     const UrlClassifierService& m_classifier;
     HomeStartChecks& m_checks;
     HomeDownloadDecision& m_decision;

@@ -3,6 +3,7 @@
 #include "fake_clipboard.h"
 #include "features/extraction/domain/history/extraction_history.h"
 #include "features/extraction/domain/history/pending_extraction_history_list.h"
+#include "features/url_intake/domain/browser_fallback.h"
 #include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/url_intake/domain/command_bar_intake.h"
 #include "features/url_intake/domain/intake_busy.h"
@@ -68,6 +69,12 @@ public:
 
 // A pending extraction history that stays empty.
 class NoPendingHistory final : public PendingExtractionHistoryList {};
+
+// A browser fallback that never offers the browser.
+class NoBrowserFallback final : public BrowserFallback {
+public:
+    std::optional<QString> url() const override { return std::nullopt; }
+};
 
 // An intake that is never busy, for headers built without a start.
 class IdleIntake final : public IntakeBusy {

@@ -54,6 +54,8 @@ struct FakeRoad {
     // Leases `cookies` on every read.
     std::shared_ptr<FakeCookieLeases> cookieLeases = std::make_shared<FakeCookieLeases>();
     QHash<QString, VideoInfo> media;
+    // What the extractor answers for a URL outside `media`.
+    QString extractionFailure = u"ERROR: HTTP Error 404: Not Found"_s;
     QList<QPair<QString, Instant>> extractions;
     QList<StartDownloadRequest> starts;
     // What the controller reported of its starts, in order.
@@ -142,7 +144,7 @@ struct FakeRoad {
         if (media.contains(url)) {
             co_return Result<VideoInfo>::success(media.value(url));
         }
-        co_return Result<VideoInfo>::failure(AppException::download(u"ERROR: HTTP Error 404: Not Found"_s, url));
+        co_return Result<VideoInfo>::failure(AppException::download(extractionFailure, url));
     }
 
     DownloadEntity addRow(const QString& url, const QString& filename, DownloadStatus status,

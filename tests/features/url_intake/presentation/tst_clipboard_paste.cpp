@@ -93,7 +93,8 @@ private Q_SLOTS:
             std::make_shared<UrlIntakeRules>(), rig.field,
             std::make_shared<ClipboardRadarFindings>(rig.clipboard.radar), std::make_shared<IdleIntake>(),
             rig.clipboard.paste,
-            std::make_shared<UnheededFocus>(), std::make_shared<NoPendingHistory>(), nullptr,
+            std::make_shared<UnheededFocus>(), std::make_shared<NoPendingHistory>(),
+            std::make_shared<NoBrowserFallback>(), nullptr,
             std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>()), Brand::korvel);
         rig.clipboard.clipboard->text = u"https://vimeo.com/3"_s;
         header->paste();

@@ -28,6 +28,7 @@ struct SharedField {
                                  clipboard.paste,
                                  std::make_shared<UnheededFocus>(),
                                  std::make_shared<NoPendingHistory>(),
+                                 road.controller->browserFallback(),
                                  nullptr,
                                  road.fixture.timers,
                                  Brand::korvel};
@@ -72,7 +73,8 @@ private Q_SLOTS:
                                            std::make_shared<HomeIntakeBusy>(road.controller, road.downloads),
                                            clipboard.paste,
                                            std::make_shared<UnheededFocus>(),
-                                           std::make_shared<NoPendingHistory>(), nullptr, road.fixture.timers,
+                                           std::make_shared<NoPendingHistory>(),
+                                           road.controller->browserFallback(), nullptr, road.fixture.timers,
                                            Brand::korvel);
         QCOMPARE(header.urlText(), u"https://www.tiktok.com/@a/video/2"_s);
         QCOMPARE(header.badgePlatform(), u"tiktok"_s);

@@ -1,0 +1,37 @@
+#include "features/url_intake/presentation/home_browser_fallback.h"
+
+#include "core/utils/url/url_normalizer.h"
+#include "features/url_intake/presentation/home_start_reports.h"
+#include "features/url_intake/presentation/home_url_field.h"
+
+namespace korvel {
+
+HomeBrowserFallback::HomeBrowserFallback(HomeUrlField& field, HomeStartReports& starts, QObject* parent)
+    : BrowserFallback(parent) {
+    connect(&field, &HomeUrlField::textChanged, this, [this, &field] {
+        if (m_url && !UrlNormalizer::same(*m_url, field.text())) {
+            set(std::nullopt);
+        }
+    });
+    connect(&starts, &HomeStartReports::reported, this, [this](HomeStartEvent event) {
+        if (event == HomeStartEvent::foregroundBegun) {
+            set(std::nullopt);
+        }
+    });
+}
+
+void HomeBrowserFallback::noteFailure(const QString& url, DownloadErrorCode kind) {
+    if (offersBrowserFallback(kind)) {
+        set(url);
+    }
+}
+
+void HomeBrowserFallback::set(std::optional<QString> url) {
+    if (url == m_url) {
+        return;
+    }
+    m_url = std::move(url);
+    Q_EMIT changed();
+}
+
+} // namespace korvel
