@@ -1,11 +1,16 @@
 #include "bridge/contained_process_gateway.h"
 
+#include "bridge/engine_api_source.h"
 #include "bridge/engine_lib_api.h"
 
 namespace korvel::bridge {
 
-BridgeContainedProcessGateway::BridgeContainedProcessGateway(ApiSource api)
+BridgeContainedProcessGateway::BridgeContainedProcessGateway(std::shared_ptr<const EngineApiSource> api)
     : m_api(std::move(api)) {}
+
+EngineLibApi& BridgeContainedProcessGateway::api() const {
+    return m_api->api();
+}
 
 QCoro::Task<uint32_t> BridgeContainedProcessGateway::start(QStringList arguments, QString attemptId,
                                                            QList<ContainedProcessEnvironment> environment,
@@ -14,13 +19,13 @@ QCoro::Task<uint32_t> BridgeContainedProcessGateway::start(QStringList arguments
     for (const auto& e : environment) {
         entries.push_back({e.name, e.value});
     }
-    const auto started = co_await m_api().containedProcessStart(attemptId, executable, arguments, entries);
+    const auto started = co_await api().containedProcessStart(attemptId, executable, arguments, entries);
     co_return started.processId;
 }
 
 QCoro::Task<ContainedProcessPoll> BridgeContainedProcessGateway::poll(QString attemptId,
                                                                       uint32_t maxLines) const {
-    const auto dto = co_await m_api().containedProcessPoll(attemptId, maxLines);
+    const auto dto = co_await api().containedProcessPoll(attemptId, maxLines);
     ContainedProcessPoll poll;
     for (const auto& line : dto.lines) {
         poll.lines.push_back({line.stream, line.text});
@@ -33,11 +38,11 @@ QCoro::Task<ContainedProcessPoll> BridgeContainedProcessGateway::poll(QString at
 }
 
 QCoro::Task<bool> BridgeContainedProcessGateway::cancel(QString attemptId) const {
-    co_return co_await m_api().containedProcessCancel(attemptId);
+    co_return co_await api().containedProcessCancel(attemptId);
 }
 
 QCoro::Task<bool> BridgeContainedProcessGateway::cleanup(QString attemptId) const {
-    co_return co_await m_api().containedProcessCleanup(attemptId);
+    co_return co_await api().containedProcessCleanup(attemptId);
 }
 
 } // namespace korvel::bridge

@@ -4,10 +4,11 @@
 
 #include <QCoroTask>
 #include <QStringList>
-#include <functional>
+#include <memory>
 
 namespace korvel::bridge {
 
+class EngineApiSource;
 class EngineLibApi;
 
 struct ContainedProcessEnvironment {
@@ -32,18 +33,17 @@ struct ContainedProcessPoll {
 // at each call, so a bridge that is not up fails that call.
 class BridgeContainedProcessGateway final {
 public:
-    using ApiSource = std::function<EngineLibApi&()>;
-    explicit BridgeContainedProcessGateway(ApiSource api);
+    explicit BridgeContainedProcessGateway(std::shared_ptr<const EngineApiSource> api);
 
     QCoro::Task<uint32_t> start(QStringList arguments, QString attemptId,
                                 QList<ContainedProcessEnvironment> environment, QString executable) const;
     QCoro::Task<ContainedProcessPoll> poll(QString attemptId, uint32_t maxLines) const;
     QCoro::Task<bool> cancel(QString attemptId) const;
     QCoro::Task<bool> cleanup(QString attemptId) const;
-    EngineLibApi& api() const { return m_api(); }
+    EngineLibApi& api() const;
 
 private:
-    ApiSource m_api;
+    std::shared_ptr<const EngineApiSource> m_api;
 };
 
 } // namespace korvel::bridge

@@ -34,7 +34,11 @@ void registerShutdownOnce(KorvelShutdownFn shutdown) {
 } // namespace
 
 EngineLib& EngineLib::instance() {
-    static EngineLib lib;
+    return *shared();
+}
+
+const std::shared_ptr<EngineLib>& EngineLib::shared() {
+    static const auto lib = std::make_shared<EngineLib>();
     return lib;
 }
 

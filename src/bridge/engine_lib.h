@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/engine_api_source.h"
 #include "bridge/engine_lib_api.h"
 #include "bridge/external_library.h"
 
@@ -13,13 +14,15 @@ class EngineLibWire;
 
 // The entry point of the bridge: one per process (`instance()`), empty until
 // init succeeds and never cleared afterwards. Tests build their own.
-class EngineLib final {
+class EngineLib final : public EngineApiSource {
 public:
     EngineLib() = default;
     EngineLib(const EngineLib&) = delete;
     EngineLib& operator=(const EngineLib&) = delete;
 
     static EngineLib& instance();
+    // The same process-wide bridge, for the parts that keep it.
+    static const std::shared_ptr<EngineLib>& shared();
 
     // Binds the library's entry points, checks its content hash against this
     // build's, registers the reply and shutdown hooks and keeps the API.
@@ -30,7 +33,7 @@ public:
 
     bool isInitialized() const;
     // Throws BridgeStateException while the bridge is not initialised.
-    EngineLibApi& api() const;
+    EngineLibApi& api() const override;
 
 private:
     mutable std::mutex m_mutex;

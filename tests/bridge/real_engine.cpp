@@ -27,4 +27,17 @@ bridge::EngineLibApi& realEngine() {
     return bridge::engineApi();
 }
 
+namespace {
+
+class RealEngineSource final : public bridge::EngineApiSource {
+public:
+    bridge::EngineLibApi& api() const override { return realEngine(); }
+};
+
+} // namespace
+
+std::shared_ptr<const bridge::EngineApiSource> realEngineSource() {
+    return std::make_shared<RealEngineSource>();
+}
+
 } // namespace korvel::test

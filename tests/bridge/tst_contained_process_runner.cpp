@@ -23,7 +23,8 @@ std::shared_ptr<TimerSource> timers() {
 ContainedProcessRunner runner(Microseconds terminalTimeout = ContainedProcessRunner::kTerminalTimeout,
                               Microseconds pollInterval = ContainedProcessRunner::kPollInterval) {
     realEngine();
-    return ContainedProcessRunner(BridgeContainedProcessGateway(&engineApi), timers(), pollInterval, terminalTimeout);
+    return ContainedProcessRunner(BridgeContainedProcessGateway(EngineLib::shared()), timers(), pollInterval,
+                                  terminalTimeout);
 }
 
 int g_attempt = 0;
@@ -112,11 +113,8 @@ class ContainedProcessRunnerTest : public QObject {
 
 private Q_SLOTS:
     void blankAttemptIdNeverReachesTheEngine() {
-        EngineLib notStarted;
         // With a bridge that is not up, reaching the engine would fail differently.
-        ContainedProcessRunner r(
-            BridgeContainedProcessGateway([&notStarted]() -> EngineLibApi& { return notStarted.api(); }),
-            timers());
+        ContainedProcessRunner r(BridgeContainedProcessGateway(std::make_shared<EngineLib>()), timers());
         try {
             waitTask(r.start({}, "   ", {}, "/bin/true"));
             QFAIL("blank id accepted");

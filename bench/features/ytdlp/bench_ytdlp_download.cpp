@@ -5,6 +5,7 @@
 #include "core/platform/timer_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_arguments.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_required_parts.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
 
@@ -61,10 +62,11 @@ struct Setup {
         server.start();
         YtDlpDataSource::Dependencies deps;
         deps.tools = std::make_shared<DebianTools>();
-        deps.engine = []() -> bridge::EngineLibApi& { return test::realEngine(); };
+        deps.engine = test::realEngineSource();
         deps.timers = std::make_shared<QtTimerSource>();
         deps.clock = std::make_shared<SystemClock>();
         deps.tempFolder = temp.path();
+        test::bindRequiredParts(deps);
         source = std::make_unique<YtDlpDataSource>(std::move(deps));
     }
     QString url() const { return server.baseUrl() + QStringLiteral("/big.mp4"); }

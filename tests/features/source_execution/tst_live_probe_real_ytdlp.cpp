@@ -50,7 +50,7 @@ private Q_SLOTS:
 
         YtDlpDataSource::Dependencies deps;
         deps.tools = std::make_shared<InstalledTools>();
-        deps.engine = []() -> bridge::EngineLibApi& { return realEngine(); };
+        deps.engine = realEngineSource();
         deps.timers = std::make_shared<QtTimerSource>();
         deps.clock = std::make_shared<SystemClock>();
         deps.tempFolder = m_dir.filePath(QStringLiteral("tmp"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/network/user_agent_source.h"
 #include "core/utils/random/random_source.h"
 
 #include <QString>
@@ -10,14 +11,14 @@ namespace korvel {
 
 // A desktop browser identity for the requests and command lines that pass
 // one to a site, drawn uniformly from a fixed list.
-class UserAgentService final {
+class UserAgentService final : public UserAgentSource {
 public:
     // Draws from the system's random numbers.
     UserAgentService();
     explicit UserAgentService(std::shared_ptr<RandomSource> random);
 
     static const QStringList& userAgents();
-    QString getRandomUserAgent();
+    QString getRandomUserAgent() override;
 
 private:
     std::shared_ptr<RandomSource> m_random;

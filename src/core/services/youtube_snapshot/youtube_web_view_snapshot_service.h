@@ -2,6 +2,7 @@
 
 #include "core/auth/site_domains.h"
 #include "core/platform/clock.h"
+#include "core/services/youtube_snapshot/youtube_watch_pages.h"
 
 #include <QList>
 #include <QString>
@@ -10,17 +11,10 @@
 
 namespace korvel {
 
-// A YouTube watch page rebuilt from what the signed-in browser received.
-struct YouTubeWebViewSnapshot {
-    QString videoId;
-    QString html;
-    Instant capturedAt;
-};
-
 // Keeps, in memory and for 900 s, the player data the in-app browser
 // captured from YouTube pages, so that yt-dlp can read it when YouTube
 // refuses its own requests. At most 8 videos; the oldest goes first.
-class YouTubeWebViewSnapshotService final {
+class YouTubeWebViewSnapshotService final : public YouTubeWatchPages {
 public:
     static constexpr std::chrono::seconds maxAge{900};
     static constexpr int capacity = 8;
@@ -31,7 +25,7 @@ public:
     // A capture script's result, quoted once or twice or not at all; true
     // when a snapshot was stored.
     bool recordJavaScriptResult(const QString& raw);
-    std::optional<YouTubeWebViewSnapshot> forUrl(const QString& url);
+    std::optional<YouTubeWebViewSnapshot> forUrl(const QString& url) override;
     bool hasFreshForUrl(const QString& url) { return forUrl(url).has_value(); }
     // A fresh snapshot captured less than 5 s ago.
     bool capturedWithin(const QString& url);

@@ -1,9 +1,9 @@
 #include "features/home/presentation/app_update_gate.h"
 
+#include "core/services/analytics/usage_events.h"
 #include "core/ui/mandatory_update_gate.h"
 #include "core/ui/update_dialog_model.h"
 #include "core/utils/required_port.h"
-#include "features/home/presentation/usage_events.h"
 
 #include <QTimer>
 

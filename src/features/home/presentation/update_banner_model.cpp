@@ -3,15 +3,15 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_service.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/services/app_update/update_state.h"
 #include "core/theme/app_radius.h"
 #include "core/ui/update_dialog_model.h"
+#include "core/utils/required_port.h"
 #include "features/crash_signals/presentation/update_fix_block_model.h"
 #include "features/home/presentation/self_update_link.h"
-#include "core/utils/required_port.h"
 #include "features/home/presentation/update_desktop.h"
 #include "features/home/presentation/update_dialog_binding.h"
-#include "features/home/presentation/usage_events.h"
 
 #include <QPointer>
 #include <cmath>

@@ -7,11 +7,14 @@
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
+#include "core/services/analytics/analytics_usage_events.h"
+#include "core/services/network/user_agent_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/youtube_snapshot/youtube_snapshot_providers.h"
 #include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/ytdlp/data/native_youtube/native_youtube_data_source.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
@@ -19,7 +22,6 @@
 #include "features/ytdlp/data/ytdlp/youtube_recovery_records.h"
 #include "features/ytdlp/data/ytdlp/youtube_remote_policy.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
-#include "features/download_model/domain/services/download_referer_holder.h"
 
 namespace korvel {
 
@@ -43,7 +45,7 @@ const Provider<SubtitlesSkippedReporter> subtitlesSkippedReporterProvider(
 const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDataSourceProvider"), [](ProviderRef& ref) {
     YtDlpDataSource::Dependencies deps;
     deps.tools = toolRegistryOver(ref.watchShared(binaryManagerProvider));
-    deps.engine = []() -> bridge::EngineLibApi& { return bridge::engineApi(); };
+    deps.engine = bridge::EngineLib::shared();
     deps.timers = ref.watchShared(timerSourceProvider);
     deps.clock = ref.watchShared(clockProvider);
     deps.tempFolder = ref.read(pathServiceProvider).temporaryDirectory();
@@ -53,12 +55,10 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
     deps.httpRecovery = ref.watchShared(youtubeHttpRecoveryProvider);
     deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
-    deps.reportSkippedSubtitles = [reporter = ref.readShared(subtitlesSkippedReporterProvider)](
-                                      const QStringList& languages) { reporter->report(languages); };
+    deps.userAgents = std::make_shared<UserAgentService>();
+    deps.skippedSubtitles = ref.readShared(subtitlesSkippedReporterProvider);
     deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
-    const std::shared_ptr<YouTubeWebViewSnapshotService> pages =
-        ref.watchShared(youtubeWebViewSnapshotServiceProvider);
-    deps.youtubePageSnapshot = [pages](QString url) { return pages->forUrl(url); };
+    deps.watchPages = ref.watchShared(youtubeWebViewSnapshotServiceProvider);
     deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(deps.engine);
     deps.inAppCookies = std::make_shared<BrowserCookieTexts>(ref.watchShared(inAppBrowserCookiesProvider),
                                                              ref.watchShared(downloadRefererHolderProvider));
@@ -68,21 +68,14 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
         remote = ref.readShared(remoteConfigCacheServiceProvider);
     } catch (...) {
     }
-    if (!remote.expired())
-        deps.youtubePolicyFor = [remote](QString release) {
-            return youtubePolicyFromCachedRemoteConfig(remote, std::move(release));
-        };
+    deps.youtubePolicies = std::make_shared<CachedRemoteYouTubePolicies>(remote);
     // Nor usage events: the attempt outcomes then go unreported.
     std::weak_ptr<AnalyticsService> analytics;
     try {
         analytics = ref.readShared(analyticsServiceProvider);
     } catch (...) {
     }
-    if (!analytics.expired())
-        deps.analytics = [analytics](const QString& name, const QVariantMap& properties) {
-            if (const auto service = analytics.lock())
-                service->track(name, properties);
-        };
+    deps.usageEvents = std::make_shared<AnalyticsUsageEvents>(analytics);
     // A process without a preference store (tests, child windows) keeps no rollout seed.
     std::shared_ptr<PreferenceStore> preferences;
     try {

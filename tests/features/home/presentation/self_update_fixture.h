@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/network/backend_dtos.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/services/app_update/update_state.h"
 #include "features/home/presentation/self_update_link.h"
 #include "features/home/presentation/update_desktop.h"
-#include "features/home/presentation/usage_events.h"
 
 #include <QList>
 #include <QUrl>

@@ -4,8 +4,9 @@
 // identical requests share the first one's run.
 #include "bridge/real_engine.h"
 #include "core/platform/timer_source.h"
-#include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "extraction_fakes.h"
+#include "features/extraction/domain/usecases/extract_video_info_use_case.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_required_parts.h"
 #include "real_ytdlp_support.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
@@ -41,11 +42,12 @@ struct Setup {
 
         YtDlpDataSource::Dependencies engine;
         engine.tools = std::make_shared<test::InstalledTools>();
-        engine.engine = []() -> bridge::EngineLibApi& { return test::realEngine(); };
+        engine.engine = test::realEngineSource();
         engine.timers = std::make_shared<QtTimerSource>();
         engine.clock = std::make_shared<SystemClock>();
         engine.tempFolder = dir.filePath(QStringLiteral("tmp"));
         QDir().mkpath(engine.tempFolder);
+        test::bindRequiredParts(engine);
         ytdlp = std::make_shared<test::CountingYtDlp>(std::make_shared<YtDlpDataSource>(std::move(engine)));
         ExtractVideoInfoUseCase::Dependencies deps;
         deps.ytdlp = ytdlp;

@@ -1,13 +1,12 @@
 #include "features/ytdlp/data/native_youtube/native_youtube_data_source.h"
 
+#include "bridge/engine_api_source.h"
 #include "bridge/engine_lib_api.h"
 
 namespace korvel {
 
-NativeYouTubeDataSource::NativeYouTubeDataSource(std::function<bridge::EngineLibApi&()> engine)
-    : m_engine(std::move(engine))
-{
-}
+NativeYouTubeDataSource::NativeYouTubeDataSource(std::shared_ptr<const bridge::EngineApiSource> engine)
+    : m_engine(std::move(engine)) {}
 
 QCoro::Task<bool> NativeYouTubeDataSource::pauseByDownloadId(qint64 downloadId)
 {
@@ -33,7 +32,7 @@ QCoro::Task<bool> NativeYouTubeDataSource::commandByDownloadId(qint64 downloadId
     const auto attempt = m_attempts.constFind(downloadId);
     if (attempt == m_attempts.cend())
         co_return false;
-    auto sending = m_engine().nativeYoutubeCommandAttempt(*attempt, command);
+    auto sending = m_engine->api().nativeYoutubeCommandAttempt(*attempt, command);
     co_return co_await std::move(sending);
 }
 

@@ -3,10 +3,10 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
-#include <functional>
+#include <memory>
 
 namespace korvel::bridge {
-class EngineLibApi;
+class EngineApiSource;
 }
 
 namespace korvel {
@@ -18,7 +18,7 @@ class NativeYouTubeDataSource final {
 public:
     // The engine is looked up only when a command is sent, so the source
     // can be made before the bridge is up.
-    explicit NativeYouTubeDataSource(std::function<bridge::EngineLibApi&()> engine);
+    explicit NativeYouTubeDataSource(std::shared_ptr<const bridge::EngineApiSource> engine);
 
     QCoro::Task<bool> pauseByDownloadId(qint64 downloadId);
     QCoro::Task<bool> resumeByDownloadId(qint64 downloadId);
@@ -30,7 +30,7 @@ public:
 private:
     QCoro::Task<bool> commandByDownloadId(qint64 downloadId, QString command);
 
-    std::function<bridge::EngineLibApi&()> m_engine;
+    std::shared_ptr<const bridge::EngineApiSource> m_engine;
     QHash<qint64, QString> m_attempts;
 };
 

@@ -21,9 +21,12 @@ std::optional<YouTubeAttemptPolicy> youtubePolicyFromRemoteConfig(const RemoteCo
         ytdlpRelease);
 }
 
+CachedRemoteYouTubePolicies::CachedRemoteYouTubePolicies(std::weak_ptr<RemoteConfigCacheService> remote)
+    : m_remote(std::move(remote)) {}
+
 QCoro::Task<std::optional<YouTubeAttemptPolicy>>
-youtubePolicyFromCachedRemoteConfig(std::weak_ptr<RemoteConfigCacheService> remote, QString ytdlpRelease) {
-    const auto config = remote.lock();
+CachedRemoteYouTubePolicies::policyFor(QString ytdlpRelease) const {
+    const auto config = m_remote.lock();
     if (!config)
         co_return std::nullopt;
     co_return youtubePolicyFromRemoteConfig(config->loadCachedAndRefreshIfStale(), ytdlpRelease);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/remote_config/remote_config_cache_service.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 
 #include <QCoroTask>
@@ -16,8 +17,15 @@ std::optional<YouTubeAttemptPolicy> youtubePolicyFromRemoteConfig(const RemoteCo
 
 // The same policy, read from the remote configuration's cache at each call so
 // that a refreshed configuration reaches the next extraction; none once the
-// cache is gone.
-QCoro::Task<std::optional<YouTubeAttemptPolicy>>
-youtubePolicyFromCachedRemoteConfig(std::weak_ptr<RemoteConfigCacheService> remote, QString ytdlpRelease);
+// cache is gone, or in a process without one.
+class CachedRemoteYouTubePolicies final : public RemoteYouTubePolicies {
+public:
+    explicit CachedRemoteYouTubePolicies(std::weak_ptr<RemoteConfigCacheService> remote);
+
+    QCoro::Task<std::optional<YouTubeAttemptPolicy>> policyFor(QString ytdlpRelease) const override;
+
+private:
+    std::weak_ptr<RemoteConfigCacheService> m_remote;
+};
 
 } // namespace korvel

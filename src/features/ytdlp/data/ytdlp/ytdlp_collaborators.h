@@ -32,6 +32,14 @@ std::shared_ptr<YtDlpToolRegistry> toolRegistryOver(std::shared_ptr<BinaryManage
 // registry answers, it is none.
 std::function<std::optional<QString>()> learnedFfmpegPath(std::shared_ptr<YtDlpToolRegistry> tools);
 
+// The remote YouTube attempt policy for a yt-dlp release; none leaves the
+// built-in policy in force.
+class RemoteYouTubePolicies {
+public:
+    virtual ~RemoteYouTubePolicies() = default;
+    virtual QCoro::Task<std::optional<YouTubeAttemptPolicy>> policyFor(QString ytdlpRelease) const = 0;
+};
+
 // One attempt of a download as its recovery records see it.
 struct YtDlpRecoveryAttempt {
     qint64 downloadId = 0;

@@ -1,14 +1,18 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 
 #include "bridge/contained_process_runner.h"
+#include "bridge/engine_api_source.h"
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib_api.h"
 #include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/network/proxy_url.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/services/network/user_agent_source.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/services/youtube_snapshot/youtube_watch_pages.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/blank_text.h"
@@ -17,6 +21,7 @@
 #include "core/utils/process/process_errors.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/download_model/domain/services/subtitles_skipped_reporter.h"
 #include "features/media_output/data/save_folder_publisher.h"
 #include "features/ytdlp/data/native_youtube/native_youtube_data_source.h"
 #include "features/ytdlp/data/recovery/youtube_download_identity.h"
@@ -26,9 +31,9 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_direct_extraction.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_media_output_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_output_lines.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_publication_failure.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_plugin_use.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_publication_failure.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,9 +49,18 @@ namespace {
 
 YtDlpDataSource::Dependencies withRequiredParts(YtDlpDataSource::Dependencies deps) {
     const char* owner = "YtDlpDataSource";
+    deps.tools = requiredPort(std::move(deps.tools), owner, "YtDlpToolRegistry");
+    deps.engine = requiredPort(std::move(deps.engine), owner, "EngineApiSource");
+    deps.timers = requiredPort(std::move(deps.timers), owner, "TimerSource");
+    deps.clock = requiredPort(std::move(deps.clock), owner, "Clock");
     deps.circuitBreaker = requiredPort(std::move(deps.circuitBreaker), owner, "CircuitBreakerService");
     deps.recoveryRecords = requiredPort(std::move(deps.recoveryRecords), owner, "YtDlpRecoveryRecords");
+    deps.userAgents = requiredPort(std::move(deps.userAgents), owner, "UserAgentSource");
+    deps.youtubePolicies = requiredPort(std::move(deps.youtubePolicies), owner, "RemoteYouTubePolicies");
+    deps.usageEvents = requiredPort(std::move(deps.usageEvents), owner, "UsageEvents");
+    deps.skippedSubtitles = requiredPort(std::move(deps.skippedSubtitles), owner, "SubtitlesSkippedReporter");
     deps.httpRecovery = requiredPort(std::move(deps.httpRecovery), owner, "YouTubeHttpRecovery");
+    deps.watchPages = requiredPort(std::move(deps.watchPages), owner, "YouTubeWatchPages");
     return deps;
 }
 
@@ -423,8 +437,8 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     std::optional<QString> failure;
     std::optional<QString> directReason;
     std::optional<bridge::YtDlpVideoInfoDto> dto;
-    auto extraction =
-        runCatching<bridge::YtDlpVideoInfoDto>([engine, args] { return engine().ytdlpExtractInfo(args); });
+    auto extraction = runCatching<bridge::YtDlpVideoInfoDto>(
+        [engine, args] { return engine->api().ytdlpExtractInfo(args); });
     const Caught<bridge::YtDlpVideoInfoDto> extracted = co_await std::move(extraction);
     if (extracted.isFailure()) {
         const std::optional<bridge::EngineException> refused =
@@ -496,11 +510,9 @@ QCoro::Task<YouTubeAttemptPolicy> YtDlpDataSource::resolveYouTubeAttemptPolicy()
         }
     }
     const QString version = m_version.value_or(QString());
-    if (m_deps.youtubePolicyFor) {
-        auto resolving = m_deps.youtubePolicyFor(version);
-        if (const std::optional<YouTubeAttemptPolicy> remote = co_await std::move(resolving)) {
-            co_return *remote;
-        }
+    auto resolving = m_deps.youtubePolicies->policyFor(version);
+    if (const std::optional<YouTubeAttemptPolicy> remote = co_await std::move(resolving)) {
+        co_return *remote;
     }
     co_return YouTubeAttemptPolicy::builtin(version);
 }
@@ -711,8 +723,8 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
         files.infoJson = QDir(run->workspace).filePath(kInfoJsonFile);
         writePrivateText(*files.infoJson, *request.options.resolvedMediaInfoJson);
     }
-    if (isBlank(request.options.userAgent) && m_deps.userAgent) {
-        request.options.userAgent = m_deps.userAgent();
+    if (isBlank(request.options.userAgent)) {
+        request.options.userAgent = m_deps.userAgents->getRandomUserAgent();
     }
     if (request.options.adaptiveOneShotRequest) {
         auto opening = LoopbackRequestRelay::open(request.options.adaptiveOneShotRequest, relayUpstreamOf(request));
@@ -751,7 +763,7 @@ QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& reques
 }
 
 YtDlpPluginSources YtDlpDataSource::pluginSources() const {
-    return {m_deps.toolsFolder, m_workspaces.root(), m_deps.youtubePageSnapshot};
+    return {m_deps.toolsFolder, m_workspaces.root(), m_deps.watchPages};
 }
 
 QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::shared_ptr<YtDlpEventStream> stream,
@@ -768,7 +780,7 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
     auto events = handle->events();
     Outcome outcome;
     if (run->cancelled || run->stopped) {
-        auto cancelling = engine().containedProcessCancel(run->attemptId);
+        auto cancelling = engine->api().containedProcessCancel(run->attemptId);
         co_await std::move(cancelling);
     }
     try {
@@ -807,7 +819,7 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
             if (!line.startsWith(QLatin1Char('['))) {
                 continue;
             }
-            auto parsing = engine().ytdlpParseProgress(line.left(kErrorLineChars));
+            auto parsing = engine->api().ytdlpParseProgress(line.left(kErrorLineChars));
             const auto parsed = co_await std::move(parsing);
             if (parsed) {
                 const YtDlpProgress progress = progressOf(*parsed);
@@ -826,7 +838,7 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
 }
 
 void YtDlpDataSource::reportSkippedSubtitles(const YtDlpDownloadRequest& request, const QStringList& fetched) const {
-    if (!request.subtitles.enabled || !m_deps.reportSkippedSubtitles)
+    if (!request.subtitles.enabled)
         return;
     QStringList requested;
     for (const QString& code : request.subtitles.languages)
@@ -834,7 +846,7 @@ void YtDlpDataSource::reportSkippedSubtitles(const YtDlpDownloadRequest& request
             requested.append(code);
     const QStringList skipped = skippedSubtitleLanguages(requested, fetched);
     if (!skipped.isEmpty())
-        m_deps.reportSkippedSubtitles(skipped);
+        m_deps.skippedSubtitles->report(skipped);
 }
 
 QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> stream,
@@ -1022,10 +1034,10 @@ bool YtDlpDataSource::startsHttpRecovery(const YtDlpException& failure, const Yt
 }
 
 void YtDlpDataSource::emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& outcome) const {
-    if (!m_deps.analytics || !isRecordableOutcome(outcome)) {
+    if (!isRecordableOutcome(outcome)) {
         return;
     }
-    m_deps.analytics(QStringLiteral("youtube_attempt_outcome"), outcomeProperties(outcome));
+    m_deps.usageEvents->track(QStringLiteral("youtube_attempt_outcome"), outcomeProperties(outcome));
 }
 
 void YtDlpDataSource::emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded,

@@ -2,7 +2,6 @@
 
 #include "core/config/brand_config.h"
 #include "core/platform/clock.h"
-#include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
 #include "features/media_output/data/media_output_delivery.h"
 #include "features/media_output/data/media_output_service.h"
 #include "features/media_output/domain/media_output_request.h"
@@ -12,11 +11,11 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_download_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_event_stream.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
 #include "features/ytdlp/domain/ytdlp_extract_options.h"
 #include "features/ytdlp/domain/ytdlp_extractor.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
-#include "features/ytdlp/domain/youtube_attempt_policy.h"
 
 #include <QObject>
 #include <QSet>
@@ -29,12 +28,16 @@ namespace korvel {
 class CircuitBreakerService;
 class NativeYouTubeDataSource;
 class ProcessWorkAdmissionGate;
+class SubtitlesSkippedReporter;
 class TimerSource;
+class UsageEvents;
+class UserAgentSource;
+class YouTubeWatchPages;
 class YtDlpPrivateFile;
 struct YtDlpPluginSources;
 
 namespace bridge {
-class EngineLibApi;
+class EngineApiSource;
 class ContainedProcessHandle;
 class ContainedProcessRunner;
 } // namespace bridge
@@ -46,9 +49,10 @@ class ContainedProcessRunner;
 class YtDlpDataSource final : public QObject, public YtDlpExtractor {
     Q_OBJECT
 public:
+    // Each collaborator is required unless its comment says what none does.
     struct Dependencies {
         std::shared_ptr<YtDlpToolRegistry> tools;
-        std::function<bridge::EngineLibApi&()> engine;
+        std::shared_ptr<const bridge::EngineApiSource> engine;
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<const Clock> clock;
         // The user's private temporary folder; the workspace root lives in it.
@@ -58,28 +62,26 @@ public:
         MediaOutputEnvironment mediaOutput;
         // Admits the output steps; none makes them at once.
         std::shared_ptr<ProcessWorkAdmissionGate> admissionGate;
-        // Asked before every extraction. Required, as are the recovery records
-        // and the map of running HTTP recoveries.
+        // Asked before every extraction.
         std::shared_ptr<CircuitBreakerService> circuitBreaker;
         std::shared_ptr<YtDlpRecoveryRecords> recoveryRecords;
         // The in-app browser's cookie text for a URL, used when a run allows
         // it and brings no cookies of its own; none asks nothing.
         std::shared_ptr<const InAppCookieTexts> inAppCookies;
-        // The browser identity runs present; none leaves yt-dlp's own.
-        std::function<std::optional<QString>()> userAgent;
-        // The remote YouTube attempt policy for a yt-dlp version; none (or no
-        // resolver) gives the built-in policy.
-        std::function<QCoro::Task<std::optional<YouTubeAttemptPolicy>>(QString version)> youtubePolicyFor;
-        // Telemetry events: a name and its properties.
-        std::function<void(const QString&, const QVariantMap&)> analytics;
-        // The requested subtitle languages a finished run found no subtitles for.
-        std::function<void(const QStringList& languages)> reportSkippedSubtitles;
+        // The browser identity a download presents when its request names none.
+        std::shared_ptr<UserAgentSource> userAgents;
+        // The remote YouTube attempt policy for a yt-dlp version, over the built-in one.
+        std::shared_ptr<const RemoteYouTubePolicies> youtubePolicies;
+        // Where the outcomes of YouTube attempts are reported.
+        std::shared_ptr<UsageEvents> usageEvents;
+        // Told the requested subtitle languages a finished run found no subtitles for.
+        std::shared_ptr<const SubtitlesSkippedReporter> skippedSubtitles;
         // The process-wide map of running HTTP 403 recoveries.
         std::shared_ptr<YouTubeHttpRecovery> httpRecovery;
         // The tools folder the yt-dlp plug-ins are installed in; none: no run uses them.
         std::optional<QString> toolsFolder;
-        // The watch page the in-app browser captured for a YouTube URL, while fresh.
-        std::function<std::optional<YouTubeWebViewSnapshot>(QString url)> youtubePageSnapshot;
+        // The watch pages the in-app browser captured, read while fresh.
+        std::shared_ptr<YouTubeWatchPages> watchPages;
         // The native engine's own YouTube attempts; none: there are none.
         std::shared_ptr<NativeYouTubeDataSource> nativeYouTube;
         // How often a running tool's output is read; none: the runner's own pace.

@@ -24,8 +24,8 @@ QCoro::Task<YtDlpPluginUse> prepareYtDlpPlugins(YouTubeAttempt attempt, QString 
     QStringList packages;
     if (attempt.requireWebViewSnapshot) {
         std::optional<YouTubeWebViewSnapshot> snapshot;
-        if (sources.pageSnapshot && sources.toolsFolder) {
-            snapshot = sources.pageSnapshot(url);
+        if (sources.toolsFolder) {
+            snapshot = sources.pages->forUrl(url);
         }
         if (!snapshot) {
             throw YtDlpException(

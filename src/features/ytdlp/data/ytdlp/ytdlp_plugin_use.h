@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
+#include "core/services/youtube_snapshot/youtube_watch_pages.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,7 +28,8 @@ struct YtDlpPluginSources {
     std::optional<QString> toolsFolder;
     // The per-user private folder the captured page is written into.
     QString privateRoot;
-    std::function<std::optional<YouTubeWebViewSnapshot>(QString url)> pageSnapshot;
+    // The watch pages the in-app browser captured.
+    std::shared_ptr<YouTubeWatchPages> pages;
 };
 
 // Installs the plug-ins `attempt` uses for `url`: the captured page when the

@@ -14,7 +14,7 @@ class NativeYouTubeDataSourceTest : public QObject {
 private Q_SLOTS:
     void withoutAttemptsEveryCommandFallsBackToTheEngine()
     {
-        NativeYouTubeDataSource source([]() -> bridge::EngineLibApi& { return test::realEngine(); });
+        NativeYouTubeDataSource source(test::realEngineSource());
         QVERIFY(!waitTask(source.cancelByDownloadId(7)));
         QVERIFY(!waitTask(source.pauseByDownloadId(7)));
         QVERIFY(!waitTask(source.resumeByDownloadId(7)));

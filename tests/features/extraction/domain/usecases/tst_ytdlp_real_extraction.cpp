@@ -66,7 +66,7 @@ private Q_SLOTS:
 
         YtDlpDataSource::Dependencies engineDeps;
         engineDeps.tools = std::make_shared<InstalledTools>();
-        engineDeps.engine = []() -> bridge::EngineLibApi& { return test::realEngine(); };
+        engineDeps.engine = test::realEngineSource();
         const auto timers = std::make_shared<QtTimerSource>();
         engineDeps.timers = timers;
         engineDeps.clock = std::make_shared<SystemClock>();

@@ -1,9 +1,9 @@
+#include "core/platform/monotonic_clock.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/url/platform_detector.h"
-#include "core/platform/monotonic_clock.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
 #include "support/missing_port.h"
@@ -11,6 +11,7 @@
 #include "support/test_latch.h"
 #include "support/test_registry.h"
 #include "ytdlp_fixture.h"
+#include "ytdlp_required_parts.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -184,10 +185,10 @@ private Q_SLOTS:
         QFETCH(bool, hasEnglish);
         QFETCH(QStringList, requested);
         QFETCH(QStringList, reported);
-        QList<QStringList> reports;
-        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {}, [&reports](YtDlpDataSource::Dependencies& deps) {
-            deps.reportSkippedSubtitles = [&reports](const QStringList& languages) { reports << languages; };
-        });
+        const auto notice = std::make_shared<RecordedSkippedSubtitles>();
+        const QList<QStringList>& reports = notice->reports;
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {},
+                        [notice](YtDlpDataSource::Dependencies& deps) { deps.skippedSubtitles = notice; });
         auto request = fx.request(url("/clip.mp4"), 43);
         const QString subtitles = hasEnglish ? QStringLiteral(R"(, "subtitles": {"en": [{"url": "%1/en.vtt", "ext": "vtt"}]})")
                                              : QString();
@@ -412,17 +413,38 @@ private Q_SLOTS:
         QCOMPARE(policy.ytdlpRelease, QStringLiteral("2023.03.04"));
     }
 
-    // An engine built without its circuit breaker or a recovery map fails
-    // there, naming what is missing.
+    // An engine built without one of the collaborators it cannot work
+    // without fails there, naming what is missing.
     void namesTheMissingPart_data() {
         QTest::addColumn<YtDlpFixture::Configure>("unset");
         QTest::addColumn<QString>("part");
+        QTest::newRow("tools") << YtDlpFixture::Configure([](auto& deps) { deps.tools.reset(); })
+                               << QStringLiteral("YtDlpToolRegistry");
+        QTest::newRow("engine") << YtDlpFixture::Configure([](auto& deps) { deps.engine.reset(); })
+                                << QStringLiteral("EngineApiSource");
+        QTest::newRow("timers") << YtDlpFixture::Configure([](auto& deps) { deps.timers.reset(); })
+                                << QStringLiteral("TimerSource");
+        QTest::newRow("clock") << YtDlpFixture::Configure([](auto& deps) { deps.clock.reset(); })
+                               << QStringLiteral("Clock");
         QTest::newRow("breaker") << YtDlpFixture::Configure([](auto& deps) { deps.circuitBreaker.reset(); })
                                  << QStringLiteral("CircuitBreakerService");
         QTest::newRow("recovery records") << YtDlpFixture::Configure([](auto& deps) { deps.recoveryRecords.reset(); })
                                           << QStringLiteral("YtDlpRecoveryRecords");
+        QTest::newRow("browser identities")
+            << YtDlpFixture::Configure([](auto& deps) { deps.userAgents.reset(); })
+            << QStringLiteral("UserAgentSource");
+        QTest::newRow("remote policies")
+            << YtDlpFixture::Configure([](auto& deps) { deps.youtubePolicies.reset(); })
+            << QStringLiteral("RemoteYouTubePolicies");
+        QTest::newRow("usage events") << YtDlpFixture::Configure([](auto& deps) { deps.usageEvents.reset(); })
+                                      << QStringLiteral("UsageEvents");
+        QTest::newRow("skipped subtitles")
+            << YtDlpFixture::Configure([](auto& deps) { deps.skippedSubtitles.reset(); })
+            << QStringLiteral("SubtitlesSkippedReporter");
         QTest::newRow("HTTP recoveries") << YtDlpFixture::Configure([](auto& deps) { deps.httpRecovery.reset(); })
                                          << QStringLiteral("YouTubeHttpRecovery");
+        QTest::newRow("watch pages") << YtDlpFixture::Configure([](auto& deps) { deps.watchPages.reset(); })
+                                     << QStringLiteral("YouTubeWatchPages");
     }
     void namesTheMissingPart() {
         QFETCH(YtDlpFixture::Configure, unset);

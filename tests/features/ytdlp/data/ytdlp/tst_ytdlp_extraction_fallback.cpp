@@ -4,6 +4,7 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 #include "ytdlp_fixture.h"
+#include "ytdlp_required_parts.h"
 
 #include <QTest>
 #include <httplib.h>
@@ -94,13 +95,10 @@ private Q_SLOTS:
         QFETCH(bool, succeeded);
         const std::optional<DownloadErrorCode> code =
             succeeded ? std::nullopt : std::optional<DownloadErrorCode>(DownloadErrorCode::videoNotFound);
-        QList<std::pair<QString, QVariantMap>> events;
+        const auto usage = std::make_shared<RecordedUsageEvents>();
+        const QList<std::pair<QString, QVariantMap>>& events = usage->events;
         YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {},
-                        [&events](YtDlpDataSource::Dependencies& deps) {
-                            deps.analytics = [&events](const QString& name, const QVariantMap& properties) {
-                                events.append({name, properties});
-                            };
-                        });
+                        [usage](YtDlpDataSource::Dependencies& deps) { deps.usageEvents = usage; });
         waitTask(fx.source->extractInfo(clipUrl()));
         const YtDlpAnalysisFacts facts =
             fx.source->takeAnalysisFacts(clipUrl()).value_or(YtDlpAnalysisFacts());

@@ -4,6 +4,7 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 #include "ytdlp_fixture.h"
+#include "ytdlp_required_parts.h"
 
 #include <QTest>
 
@@ -243,6 +244,61 @@ private Q_SLOTS:
         QFile copy(seen);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("snapshot-cookie-text"));
+    }
+
+    // A download presents the bound browser identity unless its request
+    // names its own.
+    void aRunPresentsABrowserIdentity_data() {
+        QTest::addColumn<std::optional<QString>>("requested");
+        QTest::addColumn<QString>("presented");
+        QTest::newRow("none named") << std::optional<QString>()
+                                    << QString::fromLatin1(FixedUserAgent::kAgent);
+        QTest::newRow("blank") << std::optional<QString>(QStringLiteral("  "))
+                               << QString::fromLatin1(FixedUserAgent::kAgent);
+        QTest::newRow("its own") << std::optional<QString>(QStringLiteral("Own/2.0"))
+                                 << QStringLiteral("Own/2.0");
+    }
+    void aRunPresentsABrowserIdentity() {
+        QFETCH(std::optional<QString>, requested);
+        QFETCH(QString, presented);
+        QTemporaryDir scripts;
+        const QString seen = QDir(scripts.path()).filePath(QStringLiteral("agent.txt"));
+        const QString tool =
+            fakeTool(scripts.path(), QStringLiteral("yt-dlp"),
+                     QStringLiteral("take=0\n"
+                                    "for a in \"$@\"; do\n"
+                                    "  if [ \"$take\" = 1 ]; then printf %s \"$a\" > '%1'; take=0; fi\n"
+                                    "  if [ \"$a\" = --user-agent ]; then take=1; fi\n"
+                                    "done\n"
+                                    "exit 1")
+                         .arg(seen));
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(tool));
+        auto request = fx.request(QStringLiteral("http://127.0.0.1:1/x"), 15);
+        request.options.userAgent = requested;
+        drain(fx.source->downloadWithProgress(request));
+        QFile agent(seen);
+        QVERIFY(agent.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(agent.readAll()), presented);
+    }
+
+    // The remote configuration's policy for the installed release holds over
+    // the built-in one; without one the built-in policy does.
+    void theRemotePolicyHoldsOverTheBuiltIn() {
+        YouTubeAttemptPolicy remote = YouTubeAttemptPolicy::builtin(QStringLiteral("2023.03.04"));
+        remote.source = YouTubePolicySource::remoteFresh;
+        remote.revision = 9;
+        const auto policies = std::make_shared<FixedRemotePolicies>(remote);
+        YtDlpFixture fx(std::make_shared<FixedToolRegistry>(), {},
+                        [policies](YtDlpDataSource::Dependencies& deps) { deps.youtubePolicies = policies; });
+        const YouTubeAttemptPolicy resolved = waitTask(fx.source->resolveYouTubeAttemptPolicy());
+        QCOMPARE(resolved.revision, 9);
+        QVERIFY(resolved.source == YouTubePolicySource::remoteFresh);
+        QCOMPARE(policies->asked, QStringList{QStringLiteral("2023.03.04")});
+
+        YtDlpFixture builtin;
+        const YouTubeAttemptPolicy fallback = waitTask(builtin.source->resolveYouTubeAttemptPolicy());
+        QVERIFY(fallback.source == YouTubePolicySource::builtin);
+        QCOMPARE(fallback.ytdlpRelease, QStringLiteral("2023.03.04"));
     }
 
     // A YouTube transfer refused with HTTP 403 after bytes arrived is run

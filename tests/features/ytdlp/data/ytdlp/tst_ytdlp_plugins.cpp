@@ -1,11 +1,12 @@
 #include "features/ytdlp/data/ytdlp/youtube_recovery_records.h"
-#include "features/ytdlp/domain/ytdlp_exception.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_plugin_installer.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_plugin_packages.h"
+#include "features/ytdlp/domain/ytdlp_exception.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 #include "ytdlp_fixture.h"
+#include "ytdlp_required_parts.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -43,10 +44,8 @@ QString capturedPage() {
 YtDlpFixture::Configure withCapturedPage(const QString& toolsFolder) {
     return [toolsFolder](YtDlpDataSource::Dependencies& deps) {
         deps.toolsFolder = toolsFolder;
-        deps.youtubePageSnapshot = [](const QString&) {
-            return std::optional<YouTubeWebViewSnapshot>(
-                YouTubeWebViewSnapshot{QString::fromLatin1(kVideo), capturedPage(), {}});
-        };
+        deps.watchPages = std::make_shared<FixedWatchPages>(
+            YouTubeWebViewSnapshot{QString::fromLatin1(kVideo), capturedPage(), {}});
     };
 }
 
@@ -395,9 +394,7 @@ private Q_SLOTS:
                                                          QStringLiteral("touch '%1'; exit 1").arg(started))),
             {}, [toolsFolder](YtDlpDataSource::Dependencies& deps) {
                 deps.toolsFolder = toolsFolder;
-                deps.youtubePageSnapshot = [](const QString&) {
-                    return std::optional<YouTubeWebViewSnapshot>();
-                };
+                deps.watchPages = std::make_shared<FixedWatchPages>();
             });
         auto request =
             fx.request(QStringLiteral("https://www.youtube.com/watch?v=") + QString::fromLatin1(kVideo), 72);

@@ -22,7 +22,7 @@ YtDlpFixture::YtDlpFixture(std::shared_ptr<FixedToolRegistry> registry,
     QDir().mkpath(tempFolder);
     YtDlpDataSource::Dependencies deps;
     deps.tools = tools;
-    deps.engine = []() -> bridge::EngineLibApi& { return realEngine(); };
+    deps.engine = realEngineSource();
     deps.timers = std::make_shared<QtTimerSource>();
     // Read output ten times as often as the app does: a run's lines and its
     // end arrive sooner, and a flood's full buffer is read out in well under a second.

@@ -1,4 +1,4 @@
-#include "features/home/presentation/analytics_usage_events.h"
+#include "core/services/analytics/analytics_usage_events.h"
 
 #include "core/services/analytics/analytics_service.h"
 

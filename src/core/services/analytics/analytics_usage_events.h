@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/presentation/usage_events.h"
+#include "core/services/analytics/usage_events.h"
 
 #include <memory>
 

@@ -5,7 +5,8 @@
 
 namespace korvel {
 
-// Where the update's screens report what the user saw and did.
+// Usage events, each a name and its properties: what the user saw and did
+// and how the application's work went.
 class UsageEvents {
 public:
     virtual ~UsageEvents() = default;
