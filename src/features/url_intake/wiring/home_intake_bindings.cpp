@@ -13,7 +13,6 @@
 #include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/settings/data/stored_download_settings.h"
 #include "features/settings/presentation/active_preset_controller.h"
-#include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
@@ -26,14 +25,6 @@
 namespace korvel {
 
 namespace {
-
-QCoro::Task<void> savePreferenceWith(std::shared_ptr<PlatformPreferencesNotifier> notifier,
-                                     PlatformQualityPreference choice) {
-    if (notifier) {
-        auto saving = notifier->savePreference(std::move(choice));
-        co_await std::move(saving);
-    }
-}
 
 QCoro::Task<bool> isLibraryRootConfirmedWith(std::shared_ptr<LibraryRootService> roots, QString root) {
     auto asking = roots->isConfirmed(std::move(root));
@@ -59,34 +50,10 @@ QCoro::Task<> savePostDownloadActionWith(std::weak_ptr<SettingsNotifier> setting
 
 } // namespace
 
-namespace {
-
-// The settings screens' writes through their notifiers, each as it is when
-// asked; a notifier gone meanwhile writes nothing.
-class NotifierScreenWrites final : public SettingsScreenWrites {
-public:
-    explicit NotifierScreenWrites(ProviderContainer& container)
-        : m_settings(container, settingsProvider)
-        , m_preferences(container.readShared(platformPreferencesProvider)) {}
-
-    QCoro::Task<void> savePlatformPreference(PlatformQualityPreference choice) override {
-        return savePreferenceWith(m_preferences.lock(), std::move(choice));
-    }
-    QCoro::Task<bool> saveDownloadFolder(QString folder) override {
-        return saveDownloadPathWith(m_settings(), std::move(folder));
-    }
-
-private:
-    CurrentValue<SettingsNotifier> m_settings;
-    std::weak_ptr<PlatformPreferencesNotifier> m_preferences;
-};
-
-} // namespace
-
 std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& container) {
     // One read after the other, so their providers are built (and disposed) in this order.
     DownloadSettingsStorage storage = downloadSettingsStorage(container);
-    auto screenWrites = std::make_shared<NotifierScreenWrites>(container);
+    std::shared_ptr<SettingsScreenWrites> screenWrites = settingsScreenWrites(container);
     auto defaultsWrites = std::make_shared<CurrentNotifierWritePaths>(
         CurrentValue<SettingsNotifier>(container, settingsProvider));
     const std::weak_ptr<TikTokDownloadProfileOptions> profile =
