@@ -6,6 +6,7 @@
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/library/domain/home_library_services.h"
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
@@ -60,25 +61,39 @@ inline VideoInfo audioOnlyMedia(const QString& url) {
 // The library of a brand that keeps downloads in a confirmed Library Root;
 // its repository is bound once the road's database exists.
 struct LibraryStandIn {
-    std::shared_ptr<HomeLibraryServices> services = std::make_shared<HomeLibraryServices>();
+    class Services final : public HomeLibraryServices {
+    public:
+        explicit Services(LibraryStandIn& owner)
+            : m_owner(owner) {}
+
+        QString libraryRoot() const override { return m_owner.libraryRoot; }
+        QCoro::Task<bool> isRootConfirmed() override { co_return m_owner.confirms; }
+        QCoro::Task<bool> ensureRootConfirmed() override {
+            ++m_owner.confirmations;
+            co_return m_owner.confirms;
+        }
+        std::optional<QString> defaultCollectionId() const override { return m_owner.destination; }
+        QCoro::Task<QString> downloadDestination() override { co_return m_owner.libraryRoot; }
+        std::shared_ptr<LibraryRepository> repository() const override { return m_owner.repository; }
+        std::shared_ptr<LibraryDestinationResolver> resolver() const override { return m_owner.resolver; }
+
+    private:
+        LibraryStandIn& m_owner;
+    };
+
     QTemporaryDir root;
+    QString libraryRoot = root.path();
     bool confirms = true;
     int confirmations = 0;
     std::optional<QString> destination;
+    std::shared_ptr<LibraryRepository> repository;
+    std::shared_ptr<LibraryDestinationResolver> resolver;
+    std::shared_ptr<Services> services = std::make_shared<Services>(*this);
 
-    LibraryStandIn() {
-        services->libraryRoot = [this] { return root.path(); };
-        services->ensureRootConfirmed = [this]() -> QCoro::Task<bool> {
-            ++confirmations;
-            co_return confirms;
-        };
-        services->isRootConfirmed = [this]() -> QCoro::Task<bool> { co_return confirms; };
-        services->defaultCollectionId = [this] { return destination; };
-    }
     // The collections live in the road's database.
     void bind(const std::shared_ptr<AppDatabase>& database) {
-        services->repository = std::make_shared<LibraryRepositoryImpl>(database);
-        services->resolver = std::make_shared<LibraryDestinationResolver>(services->repository);
+        repository = std::make_shared<LibraryRepositoryImpl>(database);
+        resolver = std::make_shared<LibraryDestinationResolver>(repository);
     }
 };
 

@@ -232,10 +232,10 @@ private Q_SLOTS:
         library.bind(road.road->run.database);
         QString expected = library.root.path();
         if (collection == u"Music"_s) {
-            const Result<LibraryCollection> made = waitTask(library.services->repository->createCollection(
+            const Result<LibraryCollection> made = waitTask(library.repository->createCollection(
                 library.root.path(), collection, std::nullopt));
             library.destination = made.dataOrThrow().id;
-            expected = waitTask(library.services->repository->resolveCollectionPath(library.destination,
+            expected = waitTask(library.repository->resolveCollectionPath(library.destination,
                                                                                     library.root.path()))
                            .dataOrThrow();
         } else if (!collection.isEmpty()) {

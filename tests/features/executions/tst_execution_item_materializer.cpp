@@ -604,7 +604,7 @@ private Q_SLOTS:
         LibraryStandIn library;
         ExecutionRoad road({}, [&library](FakeIntakePorts& s) { s.library = library.services; });
         library.bind(road.road->run.database);
-        const std::shared_ptr<LibraryRepository> collections = library.services->repository;
+        const std::shared_ptr<LibraryRepository> collections = library.repository;
         const LibraryCollection made =
             waitTask(collections->createProvisionalCollection(u"col_exec_e1"_s, library.root.path(), u"Mix"_s,
                                                               std::nullopt))

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QFile touch(file);
         QVERIFY(touch.open(QIODevice::WriteOnly));
         touch.close();
-        library.services->libraryRoot = [file] { return file; };
+        library.libraryRoot = file;
 
         SourceSelectedEntry entry;
         entry.key = {VideoPlatform::youtube, kHeaderVideoId};

@@ -22,7 +22,7 @@
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/start_input_check.h"
-#include "features/url_intake/domain/home_library_ports.h"
+#include "features/library/domain/home_library_services.h"
 
 #include <QTimer>
 #include <QUuid>
@@ -153,7 +153,7 @@ QCoro::Task<bool> ExecutionEngine::storePlaylistExecution(PlaylistExecutionSubmi
     std::optional<QString> destination;
     if (!submission.createFolder) {
         const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
-        if (library && library->defaultCollectionId)
+        if (library)
             collectionId = library->defaultCollectionId();
     } else {
         auto resolving = libraryDestination();
@@ -418,14 +418,13 @@ ExecutionEngine::buildPlaylistExecutionCoordinator() {
 
 QCoro::Task<std::pair<std::optional<QString>, QString>> ExecutionEngine::libraryDestination() {
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
-    if (!library || !library->libraryRoot || !library->repository)
+    if (!library || !library->repository())
         throw std::logic_error("No Library Root is available");
     const QString root = library->libraryRoot();
-    const std::optional<QString> collectionId =
-        library->defaultCollectionId ? library->defaultCollectionId() : std::nullopt;
+    const std::optional<QString> collectionId = library->defaultCollectionId();
     if (!collectionId)
         co_return std::pair<std::optional<QString>, QString>{std::nullopt, root};
-    auto resolving = library->repository->resolveCollectionPath(collectionId, root);
+    auto resolving = library->repository()->resolveCollectionPath(collectionId, root);
     const Result<QString> path = co_await std::move(resolving);
     co_return std::pair<std::optional<QString>, QString>{collectionId, path.dataOrThrow()};
 }
@@ -445,7 +444,7 @@ QCoro::Task<bool> ExecutionEngine::admitsAcceptance(bool asksForLibraryFolder) {
 
 QCoro::Task<bool> ExecutionEngine::confirmLibraryRoot() {
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
-    if (!library || !library->ensureRootConfirmed) {
+    if (!library) {
         appLogger().warning(QStringLiteral("[Playlist execution] No Library Root to confirm"));
         co_return false;
     }

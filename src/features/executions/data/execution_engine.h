@@ -23,7 +23,7 @@ namespace korvel {
 
 class DownloadSubmitter;
 class PendingHeroChoices;
-struct HomeLibraryServices;
+class HomeLibraryServices;
 class PlaylistExecutionListings;
 class PlaylistExecutionRepository;
 class ProcessWorkAdmissionGate;

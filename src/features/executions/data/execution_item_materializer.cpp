@@ -14,7 +14,7 @@
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "features/url_intake/domain/download_submitter.h"
-#include "features/url_intake/domain/home_library_ports.h"
+#include "features/library/domain/home_library_services.h"
 #include "features/url_intake/domain/preset_download_config.h"
 #include "features/url_intake/domain/quality_choice.h"
 
@@ -256,12 +256,11 @@ ExecutionItemMaterializer::presetPlan(const ExtractedExecutionItem& extracted) {
 
 QCoro::Task<> ExecutionItemMaterializer::settleProvisionalCollection(PlaylistExecutionSession session) {
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
-    if (!session.createFolder || !session.resolvedCollectionId || !library || !library->repository ||
-        !library->libraryRoot)
+    if (!session.createFolder || !session.resolvedCollectionId || !library || !library->repository())
         co_return;
     // A collection that holds a download only loses its provisional mark; the answer is not needed.
-    auto settling = library->repository->discardProvisionalCollection(*session.resolvedCollectionId,
-                                                                      library->libraryRoot());
+    auto settling = library->repository()->discardProvisionalCollection(*session.resolvedCollectionId,
+                                                                        library->libraryRoot());
     co_await std::move(settling);
 }
 

@@ -16,11 +16,11 @@
 namespace korvel {
 
 class Clock;
+class HomeLibraryServices;
 class LibraryOrganizationScope;
 class PendingHeroChoices;
 class PlaylistExecutionRepository;
 class SourceExecutionRepository;
-struct HomeLibraryServices;
 
 // Turns one claimed execution item into downloads for the playlist execution
 // coordinator: organises the execution, restarts a deferred live download,

@@ -14,7 +14,7 @@
 #include "features/executions/domain/execution_notifications.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
-#include "features/url_intake/domain/home_library_ports.h"
+#include "features/library/domain/home_library_services.h"
 
 namespace korvel {
 
@@ -56,8 +56,8 @@ public:
         if (!library)
             co_return std::nullopt;
         LibraryDestinationDialogDeps dialog;
-        dialog.ensureRootConfirmed = library->ensureRootConfirmed;
-        dialog.collections = [repository = library->repository] { return repository->getCollections(); };
+        dialog.ensureRootConfirmed = [library] { return library->ensureRootConfirmed(); };
+        dialog.collections = [repository = library->repository()] { return repository->getCollections(); };
         dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(library->libraryRoot());
         auto showing = showLibraryDestinationDialog(std::move(view), std::move(dialog), false, std::move(initial), false);
         co_return co_await std::move(showing);

@@ -16,7 +16,7 @@
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/batch_draft_session_controller_impl.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/domain/home_library_ports.h"
+#include "features/library/domain/home_library_services.h"
 #include "features/url_intake/presentation/youtube_batch_preview.h"
 
 #include <stdexcept>
@@ -59,7 +59,7 @@ QCoro::Task<std::shared_ptr<BatchDraftSessionController>> createMixedBatchDraft(
 QCoro::Task<bool> confirmMixedBatchLibraryRoot(WeakHomeController controller)
 {
     const std::shared_ptr<HomeLibraryServices> library = mixedBatchLibrary(controller);
-    if (!library || !library->ensureRootConfirmed)
+    if (!library)
         co_return false;
     auto confirming = library->ensureRootConfirmed();
     co_return co_await std::move(confirming);
@@ -69,14 +69,13 @@ QCoro::Task<bool> confirmMixedBatchLibraryRoot(WeakHomeController controller)
 QCoro::Task<QString> mixedBatchLibraryDestination(WeakHomeController controller)
 {
     const std::shared_ptr<HomeLibraryServices> library = mixedBatchLibrary(controller);
-    if (!library || !library->libraryRoot || !library->repository)
+    if (!library || !library->repository())
         throw std::logic_error("No Library Root is available");
     const QString root = library->libraryRoot();
-    const std::optional<QString> collectionId =
-        library->defaultCollectionId ? library->defaultCollectionId() : std::nullopt;
+    const std::optional<QString> collectionId = library->defaultCollectionId();
     if (!collectionId)
         co_return root;
-    auto resolving = library->repository->resolveCollectionPath(collectionId, root);
+    auto resolving = library->repository()->resolveCollectionPath(collectionId, root);
     const Result<QString> path = co_await std::move(resolving);
     co_return path.dataOrThrow();
 }

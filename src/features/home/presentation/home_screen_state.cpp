@@ -211,7 +211,7 @@ PresetEditService::Hooks presetHooks(std::shared_ptr<const SnackBarHost> snackBa
 QCoro::Task<bool> confirmLibraryRootForHeader(std::shared_ptr<HomeDownloadController> controller)
 {
     const std::shared_ptr<HomeLibraryServices> library = controller ? controller->road().library() : nullptr;
-    if (!library || !library->ensureRootConfirmed)
+    if (!library)
         co_return false;
     auto confirming = library->ensureRootConfirmed();
     co_return co_await std::move(confirming);

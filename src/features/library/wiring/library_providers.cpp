@@ -26,9 +26,10 @@ const Provider<LibraryRepository> libraryRepositoryProvider(QStringLiteral("libr
         std::make_shared<LibraryRepositoryImpl>(ref.watchShared(databaseProvider)));
 });
 
-const Provider<LibraryRootService> libraryRootServiceProvider(QStringLiteral("libraryRootServiceProvider"),
-                                                              [](ProviderRef& ref) {
-    return std::make_shared<LibraryRootService>(ref.watchShared(databaseProvider), QDir::homePath());
+const Provider<LibraryRoots> libraryRootServiceProvider(QStringLiteral("libraryRootServiceProvider"),
+                                                        [](ProviderRef& ref) {
+    return std::shared_ptr<LibraryRoots>(
+        std::make_shared<LibraryRootService>(ref.watchShared(databaseProvider), QDir::homePath()));
 });
 
 const Provider<LibraryDestinationResolver>

@@ -10,12 +10,13 @@ class DownloadCollectionDestinationNotifier;
 class DownloadFolderCommit;
 class LibraryDestinationResolver;
 class LibraryRepository;
-class LibraryRootService;
+class LibraryRoots;
 
 // The Library Root: the configured download folder.
 extern const Provider<QString> libraryRootProvider;
 extern const Provider<LibraryRepository> libraryRepositoryProvider;
-extern const Provider<LibraryRootService> libraryRootServiceProvider;
+// The confirmation and the moves of the Library Root over the database.
+extern const Provider<LibraryRoots> libraryRootServiceProvider;
 extern const Provider<LibraryDestinationResolver> libraryDestinationResolverProvider;
 // The default download collection, its label and its commit.
 extern const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinationProvider;

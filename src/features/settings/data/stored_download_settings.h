@@ -2,6 +2,7 @@
 
 #include "core/providers/current_value.h"
 #include "features/settings/domain/download_settings.h"
+#include "features/settings/domain/settings_screen_writes.h"
 
 #include <memory>
 
@@ -12,18 +13,6 @@ class PreferenceStore;
 class ProxySource;
 class SettingsLocalDatasource;
 class SettingsStore;
-
-// The writes of a download that only the settings screens' notifiers can
-// make with their full effect: a platform choice the preferences view lists,
-// and the download folder setting with its saved notice and take-back.
-class SettingsScreenWrites {
-public:
-    virtual ~SettingsScreenWrites() = default;
-
-    virtual QCoro::Task<void> savePlatformPreference(PlatformQualityPreference choice) = 0;
-    // False when the store refused the folder; the previous one stays.
-    virtual QCoro::Task<bool> saveDownloadFolder(QString folder) = 0;
-};
 
 // Where the settings a download reads are kept: the process's settings
 // store, the settings keys and the preference store under them (each as the

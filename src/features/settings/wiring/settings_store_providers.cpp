@@ -8,6 +8,8 @@
 #include "features/settings/data/stored_download_settings.h"
 #include "features/settings/domain/settings_repository.h"
 #include "features/settings/domain/settings_store.h"
+#include "features/settings/presentation/notifier_screen_writes.h"
+#include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_repository_providers.h"
 
 #include <stdexcept>
@@ -57,6 +59,11 @@ DownloadSettingsStorage downloadSettingsStorage(ProviderContainer& container) {
                                    CurrentValue(container, settingsLocalDatasourceProvider),
                                    CurrentValue(container, sharedPreferencesProvider),
                                    container.readShared(clockProvider)};
+}
+
+std::shared_ptr<SettingsScreenWrites> settingsScreenWrites(ProviderContainer& container) {
+    return std::make_shared<NotifierScreenWrites>(CurrentValue(container, settingsProvider),
+                                                  container.readShared(platformPreferencesProvider));
 }
 
 } // namespace korvel

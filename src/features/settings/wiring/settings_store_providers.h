@@ -2,9 +2,12 @@
 
 #include "core/providers/provider.h"
 
+#include <memory>
+
 namespace korvel {
 
 class ProviderContainer;
+class SettingsScreenWrites;
 class SettingsStore;
 struct DownloadSettingsStorage;
 
@@ -17,5 +20,9 @@ extern const Provider<SettingsStore> settingsStoreProvider;
 // Where a download's settings are read in this container: its settings
 // store, settings keys, preference store and clock.
 DownloadSettingsStorage downloadSettingsStorage(ProviderContainer& container);
+
+// The writes a download makes through the settings screens' notifiers, the
+// settings notifier read from this container at each write.
+std::shared_ptr<SettingsScreenWrites> settingsScreenWrites(ProviderContainer& container);
 
 } // namespace korvel

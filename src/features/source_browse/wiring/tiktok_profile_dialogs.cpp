@@ -15,7 +15,6 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
-#include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/save_folder_picker.h"
 #include "features/url_intake/wiring/home_intake_bindings.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
@@ -44,8 +43,7 @@ TikTokProfileDialogPorts applicationPorts(const TikTokDialogSources& sources, bo
     };
     ports.downloadFolder = [path = sources.downloadPath] { return *path(); };
     if (usesLibraryFolders) {
-        const std::shared_ptr<HomeLibraryServices> library =
-            homeLibraryServicesFor(sources.library, Lifetime(view.data()));
+        const auto library = std::make_shared<CurrentHomeLibrary>(sources.library, Lifetime(view.data()));
         ports.loadDestination = [library]() -> QCoro::Task<std::optional<QString>> {
             auto reading = library->downloadDestination();
             co_return co_await std::move(reading);
@@ -86,7 +84,7 @@ TikTokDialogSources::TikTokDialogSources(ProviderContainer& container)
     , files(container, appFilePickerProvider)
     , downloadPath(container, downloadPathProvider)
     , window(container, mainWindowHostProvider)
-    , library(container)
+    , library(homeLibrarySources(container))
 {
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/providers/current_value.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
-#include "features/url_intake/wiring/home_intake_bindings.h"
+#include "features/library/presentation/current_home_library.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -77,7 +77,7 @@ DownloadRoad::resolveLibraryStartFolder(QString baseFolder, std::optional<QStrin
         return DownloadStartResult::failure(text(u"home.advancedDefaults.saveLocationMissing"_s));
     };
     if ((!scope || onlyDestination) && (configOverride || scopeDestination || baseOverride)) {
-        auto picking = library->resolver->resolvePickedFolder(chosen.value_or(baseFolder), root);
+        auto picking = library->resolver()->resolvePickedFolder(chosen.value_or(baseFolder), root);
         const std::optional<LibraryDestination> picked = co_await std::move(picking);
         if (!life)
             co_return Answer(DownloadStartResult::cancellation());
@@ -95,7 +95,7 @@ DownloadRoad::resolveLibraryStartFolder(QString baseFolder, std::optional<QStrin
     }
     std::optional<QString> collectionId = library->defaultCollectionId();
     if (scope) {
-        const std::shared_ptr<LibraryRepository> repository = library->repository;
+        const std::shared_ptr<LibraryRepository> repository = library->repository();
         const LibraryOrganizationScope::CreateCollection create =
             [repository, root](LibraryProvisionalCollection planned) {
                 return createLibraryScopeCollection(repository, root, std::move(planned));
@@ -108,7 +108,7 @@ DownloadRoad::resolveLibraryStartFolder(QString baseFolder, std::optional<QStrin
             co_return Answer(libraryStartFailure(resolved.exceptionOrNull()));
         collectionId = resolved.dataOrThrow();
     }
-    auto resolving = library->resolver->resolve(collectionId, root);
+    auto resolving = library->resolver()->resolve(collectionId, root);
     const auto destination = co_await std::move(resolving);
     if (!life)
         co_return Answer(DownloadStartResult::cancellation());
@@ -137,7 +137,7 @@ QCoro::Task<bool> DownloadRoad::startTikTokPostInLibraryFolder(
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     TikTokPostLibraryRequest request;
     request.info = info;
-    request.repository = library->repository;
+    request.repository = library->repository();
     request.defaultCollection = library->defaultCollectionId();
     request.outputCount = int(config.selectedQualities.size());
     request.options = options;

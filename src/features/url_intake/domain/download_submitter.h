@@ -20,8 +20,8 @@
 
 namespace korvel {
 
+class HomeLibraryServices;
 class LibraryOrganizationScope;
-struct HomeLibraryServices;
 
 // An extracted item the road records, plans and starts in one go.
 struct ExtractedItemStart {

@@ -15,7 +15,7 @@
 #include "features/url_intake/domain/download_row_commands.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/execution_materialization.h"
-#include "features/url_intake/domain/home_library_ports.h"
+#include "features/library/domain/home_library_services.h"
 #include "features/url_intake/domain/intake_reports.h"
 #include "features/url_intake/domain/intake_settings.h"
 #include "features/url_intake/domain/intake_texts.h"

@@ -47,6 +47,10 @@ ClipboardRadarNotifier::ClipboardRadarNotifier(std::shared_ptr<ClipboardMonitorS
 
 ClipboardRadarNotifier::~ClipboardRadarNotifier() { shutdown(); }
 
+std::optional<VideoPreview> ClipboardRadarNotifier::shownPreview() const {
+    return state().hasRichInfo() ? state().preview : std::nullopt;
+}
+
 void ClipboardRadarNotifier::setEnabled(bool enabled) {
     if (m_isShutDown || enabled == m_autoDetectionEnabled) {
         return;

@@ -3,6 +3,7 @@
 #include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
 #include "features/download_model/domain/entities/video_preview.h"
+#include "features/url_intake/domain/clipboard_radar_preview.h"
 #include "features/url_intake/domain/preview_resolver.h"
 
 #include <QCoroTask>
@@ -52,7 +53,7 @@ public:
 // Watches the clipboard while automatic detection is on and loads a light
 // preview of a copied media URL, so the home screen can show it before the
 // user pastes. Only the newest preview request ever publishes.
-class ClipboardRadarNotifier final : public StateNotifier<ClipboardRadarState> {
+class ClipboardRadarNotifier final : public StateNotifier<ClipboardRadarState>, public ClipboardRadarPreview {
     Q_OBJECT
     Q_PROPERTY(korvel::ClipboardRadarState state READ state NOTIFY stateChanged)
 public:
@@ -69,6 +70,7 @@ public:
     Q_INVOKABLE void dismiss();
     // Stops the radar for good; later calls do nothing.
     void shutdown();
+    std::optional<VideoPreview> shownPreview() const override;
 
     // The label of a URL's site: a known site's name, else the site's own name.
     static QString detectPlatform(const QString& text);

@@ -31,6 +31,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_browse/wiring/probes/source_browse_providers.h"
 #include "features/url_intake/data/app_intake_reports.h"
+#include "features/url_intake/data/clipboard_media_previews.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/data/download_road.h"
 #include "features/url_intake/data/machine_download_environment.h"
@@ -63,29 +64,6 @@ public:
 private:
     std::shared_ptr<TikTokCatalogDataSource> m_catalogs;
     std::shared_ptr<GalleryDlDataSource> m_gallery;
-};
-
-class ClipboardMediaPreviews final : public MediaPreviews {
-public:
-    ClipboardMediaPreviews(std::shared_ptr<ClipboardPreviewCoordinator> previews, std::weak_ptr<ClipboardRadarNotifier> radar)
-        : m_previews(std::move(previews)), m_radar(std::move(radar)) {}
-
-    QCoro::Task<std::optional<VideoPreview>> fetch(QString url) override { return fetchWith(m_previews, std::move(url)); }
-    std::optional<VideoPreview> radar() const override {
-        const auto notifier = m_radar.lock();
-        return notifier && notifier->state().hasRichInfo() ? notifier->state().preview : std::nullopt;
-    }
-
-private:
-    static QCoro::Task<std::optional<VideoPreview>> fetchWith(std::shared_ptr<ClipboardPreviewCoordinator> previews,
-                                                              QString url) {
-        auto resolving = previews->resolve(std::move(url));
-        const VideoPreview preview = co_await std::move(resolving);
-        co_return preview;
-    }
-
-    std::shared_ptr<ClipboardPreviewCoordinator> m_previews;
-    std::weak_ptr<ClipboardRadarNotifier> m_radar;
 };
 
 class AppIntakeTexts final : public IntakeTexts {

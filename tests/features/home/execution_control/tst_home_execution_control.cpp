@@ -1,7 +1,7 @@
 #include "executions_fixture.h"
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
-#include "features/url_intake/domain/home_library_ports.h"
+#include "features/library/domain/home_library_services.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "support/missing_port.h"
@@ -23,6 +23,33 @@ using Status = DownloadStatus;
 // real collections on the execution database, and a confirmation the test
 // answers (counting the questions).
 struct FakeLibrary {
+    // The library the control is given, answering from its owner's fields.
+    class Services final : public HomeLibraryServices {
+    public:
+        Services(FakeLibrary& owner, const std::shared_ptr<AppDatabase>& db)
+            : m_owner(owner)
+            , m_repository(std::make_shared<LibraryRepositoryImpl>(db))
+            , m_resolver(std::make_shared<LibraryDestinationResolver>(m_repository)) {}
+
+        QString libraryRoot() const override { return m_owner.root; }
+        QCoro::Task<bool> isRootConfirmed() override { co_return m_owner.confirmed; }
+        QCoro::Task<bool> ensureRootConfirmed() override {
+            ++m_owner.questions;
+            if (m_owner.whileAsking)
+                m_owner.whileAsking();
+            co_return m_owner.agrees;
+        }
+        std::optional<QString> defaultCollectionId() const override { return std::nullopt; }
+        QCoro::Task<QString> downloadDestination() override { co_return m_owner.root; }
+        std::shared_ptr<LibraryRepository> repository() const override { return m_repository; }
+        std::shared_ptr<LibraryDestinationResolver> resolver() const override { return m_resolver; }
+
+    private:
+        FakeLibrary& m_owner;
+        std::shared_ptr<LibraryRepository> m_repository;
+        std::shared_ptr<LibraryDestinationResolver> m_resolver;
+    };
+
     QTemporaryDir dir;
     QString root = dir.path();
     bool confirmed = false;
@@ -31,18 +58,7 @@ struct FakeLibrary {
     std::function<void()> whileAsking;
     std::shared_ptr<HomeLibraryServices> services(const std::shared_ptr<AppDatabase>& db)
     {
-        auto library = std::make_shared<HomeLibraryServices>();
-        library->libraryRoot = [this] { return root; };
-        library->isRootConfirmed = [this]() -> QCoro::Task<bool> { co_return confirmed; };
-        library->ensureRootConfirmed = [this]() -> QCoro::Task<bool> {
-            ++questions;
-            if (whileAsking)
-                whileAsking();
-            co_return agrees;
-        };
-        library->repository = std::make_shared<LibraryRepositoryImpl>(db);
-        library->resolver = std::make_shared<LibraryDestinationResolver>(library->repository);
-        return library;
+        return std::make_shared<Services>(*this, db);
     }
 };
 

@@ -24,7 +24,7 @@
 #include "features/executions/data/playlist_store/playlist_execution_sessions.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
-#include "features/url_intake/domain/home_library_ports.h"
+#include "features/library/domain/home_library_services.h"
 #include "support/database_job.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
@@ -125,6 +125,29 @@ struct ManagerParts {
     }
 };
 
+// A library under a temporary root, its collections in the database; the
+// dialog's executions never ask for the root to be confirmed.
+class TemporaryRootLibrary final : public HomeLibraryServices {
+public:
+    TemporaryRootLibrary(QString root, const std::shared_ptr<AppDatabase>& db)
+        : m_root(std::move(root))
+        , m_repository(std::make_shared<LibraryRepositoryImpl>(db))
+        , m_resolver(std::make_shared<LibraryDestinationResolver>(m_repository)) {}
+
+    QString libraryRoot() const override { return m_root; }
+    QCoro::Task<bool> isRootConfirmed() override { co_return true; }
+    QCoro::Task<bool> ensureRootConfirmed() override { co_return true; }
+    std::optional<QString> defaultCollectionId() const override { return std::nullopt; }
+    QCoro::Task<QString> downloadDestination() override { co_return m_root; }
+    std::shared_ptr<LibraryRepository> repository() const override { return m_repository; }
+    std::shared_ptr<LibraryDestinationResolver> resolver() const override { return m_resolver; }
+
+private:
+    QString m_root;
+    std::shared_ptr<LibraryRepository> m_repository;
+    std::shared_ptr<LibraryDestinationResolver> m_resolver;
+};
+
 // The execution control over the database, noting each execution it runs
 // on the screen and leaving new folders under a temporary library root.
 struct ControlParts {
@@ -134,10 +157,7 @@ struct ControlParts {
     ControlParts(const std::shared_ptr<AppDatabase>& db, std::shared_ptr<PlaylistExecutionRepository> repository,
                  std::shared_ptr<DownloadsNotifier> notifier, const std::shared_ptr<FakeDialogScreen>& screen)
     {
-        auto library = std::make_shared<HomeLibraryServices>();
-        library->libraryRoot = [this] { return root.path(); };
-        library->repository = std::make_shared<LibraryRepositoryImpl>(db);
-        library->resolver = std::make_shared<LibraryDestinationResolver>(library->repository);
+        auto library = std::make_shared<TemporaryRootLibrary>(root.path(), db);
         HomeExecutionControl::Deps controlDeps{.feedback = feedbackOn()};
         controlDeps.executions = std::move(repository);
         controlDeps.sources = std::make_shared<SourceExecutionRepository>(db);

@@ -7,9 +7,11 @@
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/settings/domain/settings_catalog.h"
+#include "features/settings/domain/settings_screen_writes.h"
 #include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
+#include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_repository_providers.h"
 #include "features/settings/presentation/settings_section.h"
@@ -182,6 +184,39 @@ private Q_SLOTS:
         QCOMPARE(notifier.getPreference(VideoPlatform::youtube)->qualityText, QStringLiteral("1080p"));
         const Json stored = Json::parse(m.store->getString(K::platformPreferences)->toStdString());
         QCOMPARE(stored.size(), size_t(1));
+    }
+
+    // A download's screen writes go through the settings notifier the
+    // container holds at each write, and through the platform preferences
+    // view while it lives; a refused folder answers false.
+    void screenWritesFollowTheNotifiersAsTheyAreNow() {
+        QTemporaryDir dir;
+        auto m = makeMemoryStore();
+        ProviderContainer container = containerOver(m, dir.path());
+        loadedSettings(container);
+        const std::shared_ptr<SettingsScreenWrites> writes = settingsScreenWrites(container);
+
+        QVERIFY(QCoro::waitFor(writes->saveDownloadFolder(QStringLiteral("/first"))));
+        container.invalidate(settingsProvider);
+        SettingsNotifier& rebuilt = loadedSettings(container);
+        QVERIFY(QCoro::waitFor(writes->saveDownloadFolder(QStringLiteral("/second"))));
+        QCOMPARE(rebuilt.state().downloadPath, QStringLiteral("/second"));
+        m.backend->setRefuseWrites(true);
+        QVERIFY(!QCoro::waitFor(writes->saveDownloadFolder(QStringLiteral("/refused"))));
+        QCOMPARE(rebuilt.state().downloadPath, QStringLiteral("/second"));
+        m.backend->setRefuseWrites(false);
+
+        PlatformQualityPreference choice;
+        choice.platform = VideoPlatform::youtube;
+        choice.qualityText = QStringLiteral("720p");
+        QCoro::waitFor(writes->savePlatformPreference(choice));
+        QCOMPARE(container.read(platformPreferencesProvider).getPreference(VideoPlatform::youtube)->qualityText,
+                 QStringLiteral("720p"));
+        container.invalidate(platformPreferencesProvider);
+        choice.qualityText = QStringLiteral("1080p");
+        QCoro::waitFor(writes->savePlatformPreference(choice));
+        QCOMPARE(container.read(platformPreferencesProvider).getPreference(VideoPlatform::youtube)->qualityText,
+                 QStringLiteral("720p"));
     }
 
     void fieldProvidersFollowTheSettings() {

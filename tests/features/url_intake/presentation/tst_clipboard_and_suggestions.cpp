@@ -142,6 +142,28 @@ private Q_SLOTS:
         QCOMPARE(rig.previews.requested.size(), 2);
     }
 
+    // The preview the radar offers a start is the rich one it shows, none
+    // while a poor one leaves it unavailable.
+    void theShownPreviewIsOnlyARichOne() {
+        RadarRig rig;
+        const QString poorUrl = u"https://vimeo.com/1"_s;
+        VideoPreview poor = rich(poorUrl);
+        poor.thumbnailUrl.reset();
+        rig.previews.answers.insert(poorUrl, poor);
+        rig.radar->previewUrl(poorUrl);
+        rig.previews.release(poorUrl);
+        QTRY_VERIFY(rig.state().previewUnavailable);
+        QVERIFY(!rig.radar->shownPreview());
+
+        const QString richUrl = u"https://vimeo.com/2"_s;
+        rig.previews.answers.insert(richUrl, rich(richUrl));
+        rig.radar->previewUrl(richUrl);
+        QVERIFY(!rig.radar->shownPreview());
+        rig.previews.release(richUrl);
+        QTRY_VERIFY(rig.state().hasRichInfo());
+        QCOMPARE(rig.radar->shownPreview(), rig.state().preview);
+    }
+
     void failedStartFallsBackToOff() {
         RadarRig rig;
         rig.clipboard->failStart = true;

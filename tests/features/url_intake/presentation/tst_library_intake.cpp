@@ -1,5 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
+#include "features/library/domain/home_library_services.h"
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/data/library_root_service.h"
@@ -18,6 +19,39 @@ namespace {
 // The library of a brand that organises downloads: a real database file and
 // a Library Root folder, bound to the road as its library services.
 struct LibraryRoad {
+    // The road's library services over this fixture's root, database and
+    // confirmation answer.
+    class Services final : public HomeLibraryServices {
+    public:
+        explicit Services(LibraryRoad& owner)
+            : m_owner(owner) {}
+
+        QString libraryRoot() const override { return m_owner.root; }
+        QCoro::Task<bool> isRootConfirmed() override { return m_owner.roots->isConfirmed(m_owner.root); }
+        QCoro::Task<bool> ensureRootConfirmed() override {
+            LibraryRoad& owner = m_owner;
+            ++owner.confirmations;
+            auto asking = owner.roots->isConfirmed(owner.root);
+            if (co_await std::move(asking))
+                co_return true;
+            if (!owner.confirmWhenAsked)
+                co_return false;
+            auto confirming = owner.roots->confirm(owner.root);
+            const auto confirmed = co_await std::move(confirming);
+            co_return confirmed.isSuccess();
+        }
+        std::optional<QString> defaultCollectionId() const override { return m_owner.defaultCollection; }
+        QCoro::Task<QString> downloadDestination() override {
+            return resolveLibraryDownloadDestination(m_owner.road->preset.currentConfig.saveLocation, m_owner.root,
+                                                     m_owner.defaultCollection, m_owner.repository);
+        }
+        std::shared_ptr<LibraryRepository> repository() const override { return m_owner.repository; }
+        std::shared_ptr<LibraryDestinationResolver> resolver() const override { return m_owner.resolver; }
+
+    private:
+        LibraryRoad& m_owner;
+    };
+
     QTemporaryDir dir;
     std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.filePath(u"library.db"_s));
     std::shared_ptr<LibraryRepositoryImpl> repository = std::make_shared<LibraryRepositoryImpl>(db);
@@ -33,28 +67,7 @@ struct LibraryRoad {
     {
         QDir().mkpath(root);
         road = std::make_unique<FakeRoad>([this, adjust](FakeIntakePorts& services) {
-            auto library = std::make_shared<HomeLibraryServices>();
-            library->libraryRoot = [this] { return root; };
-            library->isRootConfirmed = [this] { return roots->isConfirmed(root); };
-            library->ensureRootConfirmed = [this]() -> QCoro::Task<bool> {
-                ++confirmations;
-                auto asking = roots->isConfirmed(root);
-                if (co_await std::move(asking))
-                    co_return true;
-                if (!confirmWhenAsked)
-                    co_return false;
-                auto confirming = roots->confirm(root);
-                const auto confirmed = co_await std::move(confirming);
-                co_return confirmed.isSuccess();
-            };
-            library->defaultCollectionId = [this] { return defaultCollection; };
-            library->downloadDestination = [this] {
-                return resolveLibraryDownloadDestination(road->preset.currentConfig.saveLocation, root,
-                                                         defaultCollection, repository);
-            };
-            library->repository = repository;
-            library->resolver = resolver;
-            services.library = library;
+            services.library = std::make_shared<Services>(*this);
             if (qEnvironmentVariableIsSet("LIBRARY_INTAKE_LOG"))
                 services.log = [](LogLevel, const QString& line) { qWarning("%s", qPrintable(line)); };
             if (adjust)

@@ -20,7 +20,7 @@
 #include "features/executions/domain/source_execution_controls.h"
 #include "features/source_execution/domain/source_execution_acceptance_conflict.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
-#include "features/url_intake/domain/home_library_ports.h"
+#include "features/library/domain/home_library_services.h"
 
 #include <QHash>
 
@@ -543,7 +543,7 @@ QCoro::Task<> HomeExecutionControl::changeDestinationOrThrow(QString executionId
     const QString root = library->libraryRoot().trimmed();
     std::optional<QString> initial;
     if (const QString destination = session->destinationPath.value_or(QString()).trimmed(); !destination.isEmpty()) {
-        auto resolving = library->resolver->resolveCollectionIdForExactPath(destination, root);
+        auto resolving = library->resolver()->resolveCollectionIdForExactPath(destination, root);
         const Result<std::optional<QString>> found = co_await std::move(resolving);
         initial = found.dataOrNull().value_or(std::nullopt);
     }
@@ -567,7 +567,7 @@ QCoro::Task<QString> HomeExecutionControl::destinationFolderFor(LibraryDestinati
     switch (choice.type) {
     case LibraryDestinationChoiceType::root: co_return root;
     case LibraryDestinationChoiceType::collection: {
-        auto resolving = m_deps.library->resolver->resolve(choice.collectionId, root);
+        auto resolving = m_deps.library->resolver()->resolve(choice.collectionId, root);
         const Result<LibraryDestination> destination = co_await std::move(resolving);
         co_return destination.dataOrThrow().path;
     }

@@ -25,13 +25,13 @@ class DownloadsNotifier;
 class ExecutionDestinationDialog;
 class ExecutionNotifications;
 class HeroFormatChoice;
+class HomeLibraryServices;
 class HomeShownView;
 class PendingHeroChoices;
 class PlaylistExecutionControls;
 class PlaylistExecutionStarter;
 class SourceExecutionControls;
 struct DownloadEntity;
-struct HomeLibraryServices;
 
 // The home screen's control of durable executions: pause, resume, cancel,
 // removal and the retries the user asks for from an execution's row, panel
