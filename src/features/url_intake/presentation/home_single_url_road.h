@@ -4,7 +4,6 @@
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/home_download_decision.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_failure_rows.h"
 #include "features/url_intake/presentation/home_source_dispatch.h"
 #include "features/url_intake/presentation/home_start_reports.h"
@@ -40,11 +39,10 @@ class HomeSingleUrlRoad final : public QObject {
     Q_OBJECT
 public:
     // `flow` ends once the home flows are disposed.
-    HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                      std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
-                      HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
-                      HomeDownloadDecision& decision, HomeFailureRows& failures, HomeSourceDispatch& dispatch,
-                      Lifetime flow, QObject* parent = nullptr);
+    HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
+                      HomeStartReports& starts, HomeUrlField& field, const UrlClassifierService& classifier,
+                      HomeStartChecks& checks, HomeDownloadDecision& decision, HomeFailureRows& failures,
+                      HomeSourceDispatch& dispatch, Lifetime flow, QObject* parent = nullptr);
 
     QCoro::Task<> start(StartDownloadOptions options);
 
@@ -90,11 +88,10 @@ private:
     void abandon(const QString& url);
     void trackUrlPasted(const QString& url) const;
     void log(LogLevel level, const QString& line) const;
-    void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
+    void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
 
     std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;
-    std::shared_ptr<HomeDownloadPrompter> m_prompter;
     std::shared_ptr<ExtractionNotifier> m_extraction;
     HomeStartReports& m_starts;
     HomeUrlField& m_field;
