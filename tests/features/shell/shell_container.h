@@ -20,6 +20,7 @@
 #include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/url_intake/presentation/fake_cookie_leases.h"
 #include "features/url_intake/presentation/fake_intake_ports.h"
+#include "features/url_intake/presentation/recording_notices.h"
 #include "notifier_fixture.h"
 #include "support/own_temporary_folder.h"
 
@@ -126,7 +127,7 @@ struct ShellContainer {
         services.breaker = ref.readShared(circuitBreakerProvider);
         services.timers = timers;
         return services.controller(std::make_shared<OfflineStarter>(), std::make_shared<FakeCookieLeases>(),
-                                   std::make_shared<HomeDownloadPrompter>());
+                                   std::make_shared<RecordingNotices>(), std::make_shared<HomeDownloadPrompter>());
     }
 };
 

@@ -28,16 +28,6 @@ public:
     QCoro::Task<void> startNow(qint64) override { co_return; }
 };
 
-class RecordingNotices final : public StartNotices {
-public:
-    QStringList keys;
-    QStringList codes;
-    void toast(ToastKind, const QString& key, const Arguments& arguments) override {
-        keys << key;
-        codes << arguments.value(u"code"_s);
-    }
-};
-
 // Creates each row through the download store, bound to the request's
 // reservation; the quality named `refused` fails before its row.
 class StoreStarter final : public DownloadStarter {
@@ -227,7 +217,8 @@ private Q_SLOTS:
         QCOMPARE(s.dialogs->opened, QStringList{u"unlock"_s});
         QCOMPARE(s.count(u"1 = 1"_s), 0);
         QCOMPARE(s.f.vault.integer(u"SELECT COUNT(*) FROM downloads"_s), 0);
-        QVERIFY(s.home->prompter->toastKeys().contains(u"vault.downloadNeedsUnlock"_s));
+        QVERIFY(s.home->notices->toastKeys().contains(u"vault.downloadNeedsUnlock"_s));
+        QVERIFY(s.home->prompter->toasts.isEmpty());
         const auto& session = s.home->downloads->state().activePlaylist;
         QVERIFY(!session || !session->isActive);
     }
@@ -274,20 +265,21 @@ private Q_SLOTS:
             QVERIFY(s.unlockedVaultThatRefuses(trigger));
             QVERIFY(!s.start());
             QVERIFY(s.dialogs->opened.isEmpty());
-            QCOMPARE(s.notices->keys, QStringList{u"vault.actionFailed"_s});
-            QCOMPARE(s.notices->codes, QStringList{code});
+            QCOMPARE(s.notices->toastKeys(), QStringList{u"vault.actionFailed"_s});
+            QCOMPARE(s.notices->toasts.first().arguments.value(u"code"_s), code);
             QCOMPARE(s.f.vault.integer(u"SELECT COUNT(*) FROM downloads"_s), 0);
         }
         HomeBatchFixture s;
         QVERIFY(s.unlockedVaultThatRefuses(trigger));
         s.home->runBatch(s.urls);
-        QTRY_VERIFY(std::any_of(s.home->prompter->toasts.cbegin(), s.home->prompter->toasts.cend(),
+        QTRY_VERIFY(std::any_of(s.home->notices->toasts.cbegin(), s.home->notices->toasts.cend(),
                                 [&code](const auto& shown) {
                                     return shown.key == u"vault.actionFailed"_s &&
                                            shown.kind == ToastKind::error &&
                                            shown.arguments.value(u"code"_s) == code;
                                 }));
-        QVERIFY(!s.home->prompter->toastKeys().contains(u"vault.downloadNeedsUnlock"_s));
+        QVERIFY(!s.home->notices->toastKeys().contains(u"vault.downloadNeedsUnlock"_s));
+        QVERIFY(s.home->prompter->toasts.isEmpty());
         QCOMPARE(s.count(u"1 = 1"_s), 0);
         QCOMPARE(s.f.vault.integer(u"SELECT COUNT(*) FROM downloads"_s), 0);
     }
@@ -299,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(s.dialogs->opened, QStringList{u"unlock"_s});
         QCOMPARE(s.count(u"1 = 1"_s), 0);
         QCOMPARE(s.f.vault.integer(u"SELECT COUNT(*) FROM downloads"_s), 0);
-        QCOMPARE(s.notices->keys, QStringList{u"vault.downloadNeedsUnlock"_s});
+        QCOMPARE(s.notices->toastKeys(), QStringList{u"vault.downloadNeedsUnlock"_s});
     }
 };
 

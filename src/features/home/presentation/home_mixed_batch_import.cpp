@@ -13,6 +13,8 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/url_intake/domain/batch_draft_routing_service.h"
 #include "features/url_intake/domain/batch_import_service.h"
+#include "features/url_intake/domain/intake_texts.h"
+#include "features/url_intake/domain/mixed_batch_library.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/batch_draft_session_controller_impl.h"
 #include "features/url_intake/presentation/home_download_controller.h"
@@ -80,12 +82,40 @@ QCoro::Task<QString> mixedBatchLibraryDestination(WeakHomeController controller)
     co_return path.dataOrThrow();
 }
 
+// The library of the home flows' road, while the controller lives.
+class ControllerMixedBatchLibrary final : public MixedBatchLibrary {
+public:
+    explicit ControllerMixedBatchLibrary(WeakHomeController controller) : m_controller(std::move(controller)) {}
+
+    QCoro::Task<bool> ensureRootConfirmed() override { return confirmMixedBatchLibraryRoot(m_controller); }
+    QCoro::Task<QString> destination() override { return mixedBatchLibraryDestination(m_controller); }
+
+private:
+    WeakHomeController m_controller;
+};
+
+// The dialog's own wording, whose counted texts take their plural form.
+class MixedBatchTexts final : public IntakeTexts {
+public:
+    QString translate(const QString& key) const override { return mixedBatchText(key); }
+    QString format(const QString& key, const QMap<QString, QString>& arguments) const override
+    {
+        QVariantMap args;
+        for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+            args.insert(it.key(), it.value());
+        return mixedBatchText(key, args);
+    }
+};
+
 void requireMixedBatchPorts(const HomeMixedBatchImport::Deps& deps)
 {
     const char* owner = "HomeMixedBatchImport";
     requiredPort(deps.draft, owner, "BatchImportDraft");
     requiredPort(deps.store, owner, "MixedBatchStore");
     requiredPort(deps.launchAtLogin, owner, "LaunchAtLoginNotice");
+    requiredPort(deps.field, owner, "UrlFieldText");
+    requiredPort(deps.notices, owner, "StartNotices");
+    requiredPort(deps.prompter, owner, "HomeScreenPrompter");
 }
 
 std::function<void(const QString&)> mixedBatchToast(std::weak_ptr<HomeScreenPrompter> prompter, AppSnackBar::Kind kind)
@@ -101,40 +131,18 @@ std::function<void(const QString&)> mixedBatchToast(std::weak_ptr<HomeScreenProm
 MixedBatchAcceptance::Ports HomeMixedBatchImport::acceptancePorts(const Deps& deps)
 {
     requireMixedBatchPorts(deps);
-    const WeakHomeController controller = deps.controller;
-    const std::weak_ptr<HomeScreenPrompter> prompter = deps.prompter;
     MixedBatchAcceptance::Ports p{.owner = deps.owner};
-    p.presetNeedsLibraryRoot = [needs = BrandConfig::current().offersLibraryDestinations()](const QString&) {
-        return needs;
-    };
-    p.ensureLibraryRootConfirmed = [controller] { return confirmMixedBatchLibraryRoot(controller); };
-    p.libraryDestination = [controller] { return mixedBatchLibraryDestination(controller); };
-    p.acceptDurableSourceBatch = [store = deps.store](BatchAcceptancePlan plan) {
-        return store->acceptDurableSourceBatch(std::move(plan));
-    };
-    const auto launchesAtLogin = std::make_shared<bool>(false);
-    p.refreshAutoLaunch = [notice = deps.launchAtLogin, launchesAtLogin]() -> QCoro::Task<> {
-        *launchesAtLogin = false;
-        auto reading = notice->enabled();
-        *launchesAtLogin = co_await std::move(reading);
-    };
-    p.launchAtLoginEnabled = [launchesAtLogin] { return *launchesAtLogin; };
-    p.clearUrlField = [controller] {
-        if (const auto owner = controller.lock())
-            owner->setUrlText(QString());
-    };
-    p.showError = mixedBatchToast(prompter, AppSnackBar::Error);
-    p.showSuccess = mixedBatchToast(prompter, AppSnackBar::Success);
-    p.showPrompt = [prompter](const QString& message, const QString& actionLabel, std::function<void()> action) {
-        if (const auto owner = prompter.lock(); owner && owner->snackBar())
-            owner->snackBar()->show(AppSnackBar::Prompt, message, actionLabel, std::move(action));
-    };
-    p.openStartupSettings = [notice = deps.launchAtLogin] { notice->openStartupSettings(); };
-    p.tr = [](const QString& key, const QVariantMap& args) { return mixedBatchText(key, args); };
+    p.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
+    p.library = std::make_shared<ControllerMixedBatchLibrary>(deps.controller);
+    p.store = deps.store;
+    p.launchAtLogin = deps.launchAtLogin;
+    p.field = deps.field;
+    p.notices = deps.notices;
+    p.prompter = deps.prompter;
+    p.texts = std::make_shared<MixedBatchTexts>();
     p.appName = BrandConfig::current().displayName();
     return p;
 }
-
 
 MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(const Stores& stores, QPointer<QObject> view,
                                                                    const Deps& deps)

@@ -19,6 +19,8 @@ class HomeDownloadController;
 class HomeScreenPrompter;
 class LaunchAtLoginNotice;
 class SettingsNotifier;
+class StartNotices;
+class UrlFieldText;
 
 // The text of the batch dialog's link field, kept between openings.
 class BatchImportDraft {
@@ -43,6 +45,9 @@ public:
         std::shared_ptr<MixedBatchStore> store;
         // Whether the app starts at login (read fresh), and its settings.
         std::shared_ptr<LaunchAtLoginNotice> launchAtLogin;
+        // The URL field and the road's notices the Start tells its outcome through.
+        std::shared_ptr<UrlFieldText> field;
+        std::shared_ptr<StartNotices> notices;
     };
 
     // The presets, settings, file picker and library as they are when the

@@ -51,7 +51,8 @@ public:
     HomeScreenPrompter(std::shared_ptr<const SnackBarHost> snackBars, std::shared_ptr<ClipboardTextSource> clipboard,
                        QObject* parent = nullptr);
 
-    void toast(ToastKind kind, const QString& key, const Arguments& arguments = {}) override;
+    // A plain toast of the screen's own.
+    void toast(ToastKind kind, const QString& key, const Arguments& arguments = {});
     void actionToast(ToastKind kind, const QString& key, const Arguments& arguments, const QString& actionKey,
                      std::function<void()> action, std::chrono::milliseconds duration) override;
     void progressToast(const QString& id, const QString& key, const Arguments& arguments, double fraction) override;

@@ -784,6 +784,8 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
         mixed.draft = m_batchDraft;
         mixed.store = m_engine;
         mixed.launchAtLogin = m_engine->launchAtLogin();
+        mixed.field = std::make_shared<HomeUrlFieldText>(m_controller);
+        mixed.notices = m_controller->road().ports().notices;
         auto mixedShowing =
             HomeMixedBatchImport::show(m_stores->mixedBatch, m_view, std::move(mixed), m_batchDraft->text());
         co_await std::move(mixedShowing);

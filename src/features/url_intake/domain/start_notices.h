@@ -5,7 +5,9 @@
 
 namespace korvel {
 
-enum class ToastKind { info, success, warning, error };
+// `prompt` asks the person to act on the toast's action, and stays for the
+// screen's own prompt time.
+enum class ToastKind { info, success, warning, error, prompt };
 
 // What a start tells the person on its way (a refused folder, a failed
 // start, a remembered choice); the screen shows it, a headless run shows nothing.

@@ -48,9 +48,9 @@ QString HomeBatchDownload::formatted(const QString& key, const QMap<QString, QSt
 void HomeBatchDownload::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
 void HomeBatchDownload::toast(ToastKind kind, const QString& key,
-                              const HomeDownloadPrompter::Arguments& arguments) const {
+                              const StartNotices::Arguments& arguments) const {
     if (mounted()) {
-        m_deps.prompter->toast(kind, key, arguments);
+        m_ports.notices->toast(kind, key, arguments);
     }
 }
 

@@ -107,7 +107,7 @@ private:
     QString text(const QString& key) const;
     QString formatted(const QString& key, const QMap<QString, QString>& arguments) const;
     void log(LogLevel level, const QString& line) const;
-    void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
+    void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
 
     Ports m_deps;
     // The road's own, which the batch reads beside it.

@@ -25,8 +25,8 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad>
     , m_dispatch(m_road, std::move(executions), m_prompter, m_intake.sourceProbes, m_intake.playlistSheets,
                  m_starts, m_field, m_classifier, Lifetime(m_disposal),
                  [this](StartDownloadOptions options) { return m_single.start(std::move(options)); })
-    , m_single(m_road, m_prompter, m_intake.extraction, m_starts, m_field, *m_browserFallback, m_classifier,
-               m_startChecks, m_decision, m_failures, m_dispatch, Lifetime(m_disposal))
+    , m_single(m_road, m_intake.extraction, m_starts, m_field, *m_browserFallback, m_classifier, m_startChecks,
+               m_decision, m_failures, m_dispatch, Lifetime(m_disposal))
     , m_header(m_road, m_prompter, m_field, m_classifier, m_startChecks, m_dispatch, m_single,
                Lifetime(m_disposal))
     , m_batch({m_road, m_prompter, m_intake.downloads, m_intake.playlistContexts, Lifetime(m_disposal),

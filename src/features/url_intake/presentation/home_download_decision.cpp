@@ -46,9 +46,9 @@ HomeDownloadDecision::HomeDownloadDecision(std::shared_ptr<HomeDownloadRoad> roa
 void HomeDownloadDecision::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
 void HomeDownloadDecision::toast(ToastKind kind, const QString& key,
-                                 const HomeDownloadPrompter::Arguments& arguments) const {
+                                 const StartNotices::Arguments& arguments) const {
     if (m_flow) {
-        m_prompter->toast(kind, key, arguments);
+        m_ports.notices->toast(kind, key, arguments);
     }
 }
 

@@ -62,7 +62,7 @@ private:
     static HomeDownloadPrompter::Arguments presetToastArguments(const QString& description, const QString& quality);
     static HomeDownloadPrompter::Arguments savedPreferenceToastArguments(const QString& title, const QString& platform);
     void log(LogLevel level, const QString& line) const;
-    void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
+    void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
 
     std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;

@@ -17,19 +17,20 @@
 
 namespace korvel {
 
-// Everything the home flows show or ask through a view: toasts, the URL
-// field's attention and error, and the dialogs. The flows run headless over
-// any implementation; the default answers every dialog as dismissed.
-class HomeDownloadPrompter : public StartNotices {
+// Everything the home flows show or ask through a view: the toasts that
+// carry an action or a progress, the URL field's attention, and the
+// dialogs; plain toasts go out through the road's own notices. The flows
+// run headless over any implementation; the default shows nothing and
+// answers every dialog as dismissed.
+class HomeDownloadPrompter {
 public:
-    void toast(ToastKind, const QString& /*key*/, const Arguments& /*arguments*/ = {}) override {}
-    // A toast with one action button, shown for the given time; a view that
-    // shows no actions shows the plain toast.
-    virtual void actionToast(ToastKind kind, const QString& key, const Arguments& arguments,
+    using Arguments = StartNotices::Arguments;
+    virtual ~HomeDownloadPrompter() = default;
+
+    // A toast with one action button, shown for the given time.
+    virtual void actionToast(ToastKind /*kind*/, const QString& /*key*/, const Arguments& /*arguments*/,
                              const QString& /*actionKey*/, std::function<void()> /*action*/,
-                             std::chrono::milliseconds /*duration*/) {
-        toast(kind, key, arguments);
-    }
+                             std::chrono::milliseconds /*duration*/) {}
     // A progress toast under its id, shown or updated; the fraction is 0..1.
     virtual void progressToast(const QString& /*id*/, const QString& /*key*/, const Arguments& /*arguments*/,
                                double /*fraction*/) {}

@@ -43,7 +43,7 @@ void logDroppedByDisposedFlow(const QString& start) {
 
 namespace {
 
-HomeDownloadPrompter::Arguments titleArguments(const QString& title) { return {{u"title"_s, title}}; }
+StartNotices::Arguments titleArguments(const QString& title) { return {{u"title"_s, title}}; }
 
 QString analyticsPlatformLabel(const QString& url) {
     static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 13> table{{
@@ -73,7 +73,7 @@ QString analyticsPlatformLabel(const QString& url) {
 
 } // namespace
 
-HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road,
                                      std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
                                      HomeUrlField& field, HomeBrowserFallback& browserFallback,
                                      const UrlClassifierService& classifier, HomeStartChecks& checks,
@@ -82,7 +82,6 @@ HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(m_road->ports())
-    , m_prompter(std::move(prompter))
     , m_extraction(std::move(extraction))
     , m_starts(starts)
     , m_field(field)
@@ -97,9 +96,9 @@ HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std
 void HomeSingleUrlRoad::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
 void HomeSingleUrlRoad::toast(ToastKind kind, const QString& key,
-                              const HomeDownloadPrompter::Arguments& arguments) const {
+                              const StartNotices::Arguments& arguments) const {
     if (m_flow) {
-        m_prompter->toast(kind, key, arguments);
+        m_ports.notices->toast(kind, key, arguments);
     }
 }
 

@@ -5,7 +5,6 @@
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/home_browser_fallback.h"
 #include "features/url_intake/presentation/home_download_decision.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_failure_rows.h"
 #include "features/url_intake/presentation/home_source_dispatch.h"
 #include "features/url_intake/presentation/home_start_reports.h"
@@ -41,9 +40,8 @@ class HomeSingleUrlRoad final : public QObject {
     Q_OBJECT
 public:
     // `flow` ends once the home flows are disposed.
-    HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                      std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
-                      HomeUrlField& field, HomeBrowserFallback& browserFallback,
+    HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
+                      HomeStartReports& starts, HomeUrlField& field, HomeBrowserFallback& browserFallback,
                       const UrlClassifierService& classifier, HomeStartChecks& checks, HomeDownloadDecision& decision,
                       HomeFailureRows& failures, HomeSourceDispatch& dispatch, Lifetime flow,
                       QObject* parent = nullptr);
@@ -92,11 +90,10 @@ private:
     void abandon(const QString& url);
     void trackUrlPasted(const QString& url) const;
     void log(LogLevel level, const QString& line) const;
-    void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
+    void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
 
     std::shared_ptr<HomeDownloadRoad> m_road;
     DownloadRoadPorts m_ports;
-    std::shared_ptr<HomeDownloadPrompter> m_prompter;
     std::shared_ptr<ExtractionNotifier> m_extraction;
     HomeStartReports& m_starts;
     HomeUrlField& m_field;

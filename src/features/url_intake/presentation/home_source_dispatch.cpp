@@ -181,7 +181,7 @@ QCoro::Task<std::optional<SourceProbeOutcome>> HomeSourceDispatch::probeGenericL
 QCoro::Task<bool> HomeSourceDispatch::openGenericMultiItemSourceIfNeeded(QString url) {
     if (m_genericProbeInFlight) {
         if (m_flow) {
-            m_prompter->toast(ToastKind::info, u"home.extractionInProgress"_s, {});
+            m_ports.notices->toast(ToastKind::info, u"home.extractionInProgress"_s);
         }
         co_return true;
     }

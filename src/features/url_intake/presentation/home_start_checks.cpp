@@ -177,7 +177,7 @@ QCoro::Task<std::optional<QString>> HomeStartChecks::readLibraryDownloadDestinat
         co_return std::nullopt;
     if (failure) {
         log(LogLevel::warning, u"Download destination unavailable: "_s + *failure);
-        m_prompter->toast(ToastKind::error, u"home.advancedDefaults.saveLocationMissing"_s, {});
+        m_ports.notices->toast(ToastKind::error, u"home.advancedDefaults.saveLocationMissing"_s);
     }
     co_return folder;
 }

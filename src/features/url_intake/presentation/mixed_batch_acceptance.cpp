@@ -3,15 +3,37 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/json.h"
+#include "core/utils/required_port.h"
 #include "features/executions/domain/batch_acceptance_planner.h"
+#include "features/executions/domain/launch_at_login_notice.h"
+#include "features/executions/domain/mixed_batch_store.h"
 #include "features/url_intake/domain/batch_draft_session.h"
+#include "features/url_intake/domain/command_bar_intake.h"
+#include "features/url_intake/domain/intake_texts.h"
+#include "features/url_intake/domain/mixed_batch_library.h"
+#include "features/url_intake/domain/start_notices.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
 
 #include <QUuid>
+#include <chrono>
 
 namespace korvel {
 namespace R = MixedBatchAcceptanceRules;
 
 namespace {
+
+// The snack bar holds a prompt for its own time; this asks for the same.
+constexpr std::chrono::milliseconds kPromptDuration{6000};
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+StartNotices::Arguments countArguments(qsizetype count)
+{
+    return {{QStringLiteral("count"), QString::number(count)}};
+}
 
 QString mixedBatchPresetJson(const FormatPresetExtended& preset)
 {
@@ -29,7 +51,7 @@ bool planAsksToWatchLive(const BatchAcceptancePlan& plan)
 QCoro::Task<QString> refreshLibraryDestination(MixedBatchAcceptance::Ports p,
                                                std::shared_ptr<BatchDraftSessionController> draft)
 {
-    auto resolving = p.libraryDestination();
+    auto resolving = p.library->destination();
     const QString destination = co_await std::move(resolving);
     for (const auto& entry : draft->snapshot().entries) {
         const auto* source = std::get_if<BatchSourceEntry>(&entry);
@@ -48,29 +70,31 @@ QCoro::Task<> acceptBatchPlan(MixedBatchAcceptance::Ports p, std::shared_ptr<Bat
                               QList<std::pair<QString, BatchExecutionIdentity>> identities)
 {
     const BatchAcceptancePlan plan =
-        draft->buildAcceptancePlan(p.newUuid(), presetJson, SourceExecutionOrganizationRequest{destination, {}, {}},
-                                   identities, p.tr(QStringLiteral("homeBatchDownload.title"), {}));
-    auto accepting = p.acceptDurableSourceBatch(plan);
+        draft->buildAcceptancePlan(newId(), presetJson, SourceExecutionOrganizationRequest{destination, {}, {}},
+                                   identities, p.texts->translate(QStringLiteral("homeBatchDownload.title")));
+    auto accepting = p.store->acceptDurableSourceBatch(plan);
     const QList<SourceExecutionAcceptanceResult> results = co_await std::move(accepting);
     const bool watchLive = planAsksToWatchLive(plan);
+    bool launchesAtLogin = false;
     if (watchLive) {
-        auto refreshing = p.refreshAutoLaunch();
-        co_await std::move(refreshing);
+        auto reading = p.launchAtLogin->enabled();
+        launchesAtLogin = co_await std::move(reading);
     }
     if (!p.owner)
         co_return;
-    p.clearUrlField();
-    if (watchLive && !p.launchAtLoginEnabled()) {
-        p.showPrompt(p.tr(QStringLiteral("floatingCapture.liveWatchNeedsRunning"),
-                          {{QStringLiteral("appName"), p.appName}}),
-                     p.tr(QStringLiteral("floatingCapture.openSettings"), {}), p.openStartupSettings);
+    p.field->setText(QString());
+    if (watchLive && !launchesAtLogin) {
+        p.prompter->actionToast(
+            ToastKind::prompt, QStringLiteral("floatingCapture.liveWatchNeedsRunning"),
+            {{QStringLiteral("appName"), p.appName}}, QStringLiteral("floatingCapture.openSettings"),
+            [notice = p.launchAtLogin] { notice->openStartupSettings(); }, kPromptDuration);
     } else {
-        const QString items =
-            p.tr(QStringLiteral("mixedBatch.addedItems"), {{QStringLiteral("count"), plan.acceptedItemCount()}});
-        const QString groups = p.tr(QStringLiteral("mixedBatch.addedGroups"),
-                                    {{QStringLiteral("count"), static_cast<int>(results.size())}});
-        p.showSuccess(p.tr(QStringLiteral("mixedBatch.addedItemsInGroups"),
-                           {{QStringLiteral("items"), items}, {QStringLiteral("groups"), groups}}));
+        const QString items = p.texts->format(QStringLiteral("mixedBatch.addedItems"),
+                                              countArguments(plan.acceptedItemCount()));
+        const QString groups =
+            p.texts->format(QStringLiteral("mixedBatch.addedGroups"), countArguments(results.size()));
+        p.notices->toast(ToastKind::success, QStringLiteral("mixedBatch.addedItemsInGroups"),
+                         {{QStringLiteral("items"), items}, {QStringLiteral("groups"), groups}});
     }
 }
 
@@ -86,9 +110,10 @@ QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAccept
         co_return refused;
 
     const QString presetJson = mixedBatchPresetJson(submission.preset);
-    const R::LibraryRootNeeds needs = R::libraryRootNeeds(opening, presetJson, p.presetNeedsLibraryRoot);
+    const R::LibraryRootNeeds needs = R::libraryRootNeeds(
+        opening, presetJson, [needsRoot = p.requiresLibraryRoot](const QString&) { return needsRoot; });
     if (needs.libraryFolderRequested || needs.presetNeedsLibraryRoot) {
-        auto confirming = p.ensureLibraryRootConfirmed();
+        auto confirming = p.library->ensureRootConfirmed();
         const bool confirmed = co_await std::move(confirming);
         if (!confirmed)
             co_return refused;
@@ -96,7 +121,7 @@ QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAccept
     if (!p.owner || !draft->isOpen())
         co_return refused;
     if (needs.libraryFolderRequested && submission.usesComputerFolder) {
-        p.showError(p.tr(QStringLiteral("mixedBatch.libraryFolderNeedsLibraryRoot"), {}));
+        p.notices->toast(ToastKind::error, QStringLiteral("mixedBatch.libraryFolderNeedsLibraryRoot"));
         co_return refused;
     }
 
@@ -106,7 +131,7 @@ QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAccept
         if (refreshed.isFailure()) {
             appLogger().error(QStringLiteral("[Mixed batch] Destination refresh failed"),
                               LogError(refreshed.exceptionOrNull()));
-            p.showError(p.tr(QStringLiteral("mixedBatch.invalidDestination"), {}));
+            p.notices->toast(ToastKind::error, QStringLiteral("mixedBatch.invalidDestination"));
             co_return refused;
         }
         destination = refreshed.dataOrThrow();
@@ -114,7 +139,7 @@ QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAccept
 
     QList<std::pair<QString, BatchExecutionIdentity>> identities;
     for (const QString& key : R::executionKeys(draft->snapshot()))
-        identities.append({key, BatchExecutionIdentity{p.newUuid(), p.newUuid()}});
+        identities.append({key, BatchExecutionIdentity{newId(), newId()}});
 
     auto accepting = acceptBatchPlan(p, draft, presetJson, destination, identities);
     const Caught<void> accepted = co_await caught(std::move(accepting));
@@ -122,7 +147,7 @@ QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAccept
         co_return MixedBatchAcceptanceResult{true};
     appLogger().error(QStringLiteral("[Mixed batch] Atomic acceptance failed"), LogError(accepted.exceptionOrNull()));
     if (p.owner)
-        p.showError(p.tr(QStringLiteral("mixedBatch.startFailedDraftPreserved"), {}));
+        p.notices->toast(ToastKind::error, QStringLiteral("mixedBatch.startFailedDraftPreserved"));
     co_return refused;
 }
 
@@ -130,8 +155,14 @@ QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAccept
 
 MixedBatchAcceptance::MixedBatchAcceptance(Ports ports) : m_ports(std::move(ports))
 {
-    if (!m_ports.newUuid)
-        m_ports.newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    constexpr const char* owner = "MixedBatchAcceptance";
+    requiredPort(m_ports.library, owner, "MixedBatchLibrary");
+    requiredPort(m_ports.store, owner, "MixedBatchStore");
+    requiredPort(m_ports.launchAtLogin, owner, "LaunchAtLoginNotice");
+    requiredPort(m_ports.field, owner, "UrlFieldText");
+    requiredPort(m_ports.notices, owner, "StartNotices");
+    requiredPort(m_ports.prompter, owner, "HomeDownloadPrompter");
+    requiredPort(m_ports.texts, owner, "IntakeTexts");
 }
 
 QCoro::Task<MixedBatchAcceptanceResult>

@@ -6,8 +6,17 @@
 
 #include <QCoroTask>
 #include <functional>
+#include <memory>
 
 namespace korvel {
+
+class HomeDownloadPrompter;
+class IntakeTexts;
+class LaunchAtLoginNotice;
+class MixedBatchLibrary;
+class MixedBatchStore;
+class StartNotices;
+class UrlFieldText;
 
 // The batch flow's side of a mixed batch Start: the Library Root confirmed
 // where the batch needs it, the destination settled, every execution given
@@ -18,26 +27,23 @@ public:
     struct Ports {
         // The home screen: nothing is shown once it is gone.
         Lifetime owner;
-        std::function<bool(const QString& presetJson)> presetNeedsLibraryRoot;
-        std::function<QCoro::Task<bool>()> ensureLibraryRootConfirmed;
-        // The Library Root, or the folder of the default download collection.
-        std::function<QCoro::Task<QString>()> libraryDestination;
-        std::function<QCoro::Task<QList<SourceExecutionAcceptanceResult>>(BatchAcceptancePlan plan)>
-            acceptDurableSourceBatch;
-        std::function<QCoro::Task<>()> refreshAutoLaunch;
-        std::function<bool()> launchAtLoginEnabled;
-        std::function<void()> clearUrlField;
-        std::function<void(const QString& message)> showError;
-        std::function<void(const QString& message)> showSuccess;
-        std::function<void(const QString& message, const QString& actionLabel, std::function<void()> action)>
-            showPrompt;
-        // The settings screen on its general section.
-        std::function<void()> openStartupSettings;
-        std::function<QString()> newUuid;
-        std::function<QString(const QString& key, const QVariantMap& args)> tr;
+        // The brand's switch: every preset files into the Library Root.
+        bool requiresLibraryRoot = false;
+        std::shared_ptr<MixedBatchLibrary> library;
+        std::shared_ptr<MixedBatchStore> store;
+        // Whether the app starts at login, and the settings that hold it.
+        std::shared_ptr<LaunchAtLoginNotice> launchAtLogin;
+        // The URL field, emptied once the batch is stored.
+        std::shared_ptr<UrlFieldText> field;
+        // The refusals and the summary of what was added.
+        std::shared_ptr<StartNotices> notices;
+        // The live watch's prompt, a toast with an action.
+        std::shared_ptr<HomeDownloadPrompter> prompter;
+        std::shared_ptr<IntakeTexts> texts;
         QString appName;
     };
 
+    // Throws std::invalid_argument naming a port `ports` leaves unset.
     explicit MixedBatchAcceptance(Ports ports);
 
     QCoro::Task<MixedBatchAcceptanceResult> acceptMixedBatchDraft(MixedBatchDownloadSubmission submission) const;

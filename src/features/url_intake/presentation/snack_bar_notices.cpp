@@ -25,6 +25,8 @@ AppSnackBar::Kind SnackBarNotices::kindOf(ToastKind kind) {
         return AppSnackBar::Warning;
     case ToastKind::error:
         return AppSnackBar::Error;
+    case ToastKind::prompt:
+        return AppSnackBar::Prompt;
     case ToastKind::info:
         break;
     }

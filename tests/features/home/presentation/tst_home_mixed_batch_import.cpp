@@ -1,11 +1,16 @@
 #include "features/executions/domain/launch_at_login_notice.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
+#include "features/home/presentation/home_screen_prompter.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
 #include "features/url_intake/domain/batch_import_service.h"
+#include "features/url_intake/domain/command_bar_intake.h"
+#include "features/url_intake/domain/mixed_batch_library.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/url_intake/presentation/batch_draft_session_controller_impl.h"
+#include "features/url_intake/presentation/recording_notices.h"
 #include "features/url_intake/presentation/youtube_batch_preview.h"
+#include "support/fixed_snack_bar_host.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -91,12 +96,37 @@ public:
     void openStartupSettings() override {}
 };
 
+class NoClipboard final : public ClipboardTextSource {
+public:
+    QCoro::Task<std::optional<QString>> readText() override { co_return std::nullopt; }
+};
+
+class PlainField final : public UrlFieldText {
+public:
+    QString text() const override { return m_text; }
+    void setText(const QString& text) override { m_text = text; }
+
+private:
+    QString m_text;
+};
+
+// A library whose destination is the root itself.
+class RootLibrary final : public MixedBatchLibrary {
+public:
+    QCoro::Task<bool> ensureRootConfirmed() override { co_return true; }
+    QCoro::Task<QString> destination() override { co_return QStringLiteral("/library/Root"); }
+};
+
 HomeMixedBatchImport::Deps importDeps(QObject* owner, std::shared_ptr<MixedBatchStore> store)
 {
     HomeMixedBatchImport::Deps deps{.owner = Lifetime(owner)};
+    deps.prompter =
+        std::make_shared<HomeScreenPrompter>(std::make_shared<FixedSnackBarHost>(), std::make_shared<NoClipboard>());
     deps.draft = std::make_shared<KeptDraft>();
     deps.store = std::move(store);
     deps.launchAtLogin = std::make_shared<NoLaunchAtLogin>();
+    deps.field = std::make_shared<PlainField>();
+    deps.notices = std::make_shared<RecordingNotices>();
     return deps;
 }
 
@@ -128,7 +158,7 @@ private Q_SLOTS:
         const auto store = std::make_shared<RecordingStore>();
         const QList<BatchAcceptancePlan>& plans = store->plans;
         MixedBatchAcceptance::Ports ports = HomeMixedBatchImport::acceptancePorts(importDeps(this, store));
-        ports.libraryDestination = []() -> QCoro::Task<QString> { co_return QStringLiteral("/library/Root"); };
+        ports.library = std::make_shared<RootLibrary>();
         const auto acceptance = std::make_shared<const MixedBatchAcceptance>(ports);
 
         QList<int> skippedAsked;

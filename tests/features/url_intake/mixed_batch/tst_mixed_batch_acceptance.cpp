@@ -1,4 +1,11 @@
 #include "core/utils/async/copied.h"
+#include "features/executions/domain/launch_at_login_notice.h"
+#include "features/executions/domain/mixed_batch_store.h"
+#include "features/url_intake/domain/command_bar_intake.h"
+#include "features/url_intake/domain/intake_texts.h"
+#include "features/url_intake/domain/mixed_batch_library.h"
+#include "features/url_intake/domain/start_notices.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/mixed_batch_acceptance.h"
 #include "support/fake_batch_draft_session.h"
 #include "support/task_wait.h"
@@ -12,13 +19,13 @@ namespace R = MixedBatchAcceptanceRules;
 
 namespace {
 
-QString keyText(const QString& key, const QVariantMap& args)
+QString keyText(const QString& key, const QMap<QString, QString>& args)
 {
     if (args.isEmpty())
         return key;
     QStringList parts;
     for (auto it = args.cbegin(); it != args.cend(); ++it)
-        parts << it.key() + QLatin1Char('=') + it.value().toString();
+        parts << it.key() + QLatin1Char('=') + it.value();
     return key + QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
@@ -49,49 +56,100 @@ struct AcceptanceHome {
     QStringList prompts;
     std::function<void()> promptAction;
     int settingsOpened = 0;
-    int uuids = 0;
 
-    MixedBatchAcceptance acceptance()
-    {
-        MixedBatchAcceptance::Ports p{.owner = Lifetime(screen)};
-        p.presetNeedsLibraryRoot = [this](const QString&) { return needsRoot; };
-        p.ensureLibraryRootConfirmed = [this]() -> QCoro::Task<bool> {
-            ++confirmations;
-            co_return confirmRoot;
-        };
-        p.libraryDestination = [this]() -> QCoro::Task<QString> {
-            ++libraryReads;
-            if (libraryFails)
+    struct Library final : MixedBatchLibrary {
+        AcceptanceHome& home;
+        explicit Library(AcceptanceHome& h) : home(h) {}
+        QCoro::Task<bool> ensureRootConfirmed() override
+        {
+            ++home.confirmations;
+            co_return home.confirmRoot;
+        }
+        QCoro::Task<QString> destination() override
+        {
+            ++home.libraryReads;
+            if (home.libraryFails)
                 throw std::runtime_error("collection_not_found");
-            co_return copied(libraryFolder);
-        };
-        p.acceptDurableSourceBatch = [this](BatchAcceptancePlan plan) -> QCoro::Task<QList<SourceExecutionAcceptanceResult>> {
-            ++acceptedPlans;
-            if (acceptFailure)
-                std::rethrow_exception(acceptFailure);
+            co_return copied(home.libraryFolder);
+        }
+    };
+    struct Store final : MixedBatchStore {
+        AcceptanceHome& home;
+        explicit Store(AcceptanceHome& h) : home(h) {}
+        QCoro::Task<QList<SourceExecutionAcceptanceResult>>
+        acceptDurableSourceBatch(BatchAcceptancePlan plan) override
+        {
+            ++home.acceptedPlans;
+            if (home.acceptFailure)
+                std::rethrow_exception(home.acceptFailure);
             QList<SourceExecutionAcceptanceResult> results;
             for (const auto& a : plan.acceptances)
                 results.append({a.executionId, false});
             co_return results;
-        };
-        p.refreshAutoLaunch = [this]() -> QCoro::Task<> {
-            ++refreshes;
-            co_return;
-        };
-        p.launchAtLoginEnabled = [this] { return launchAtLogin; };
-        p.clearUrlField = [this] { ++urlClears; };
-        p.showError = [this](const QString& m) { errors << m; };
-        p.showSuccess = [this](const QString& m) { successes << m; };
-        p.showPrompt = [this](const QString& m, const QString& action, std::function<void()> run) {
-            prompts << m + QStringLiteral(" / ") + action;
-            promptAction = std::move(run);
-        };
-        p.openStartupSettings = [this] { ++settingsOpened; };
-        p.newUuid = [this] { return QStringLiteral("uuid-%1").arg(++uuids); };
-        p.tr = keyText;
+        }
+    };
+    struct LaunchAtLogin final : LaunchAtLoginNotice {
+        AcceptanceHome& home;
+        explicit LaunchAtLogin(AcceptanceHome& h) : home(h) {}
+        QCoro::Task<bool> enabled() override
+        {
+            ++home.refreshes;
+            co_return home.launchAtLogin;
+        }
+        void openStartupSettings() override { ++home.settingsOpened; }
+    };
+    struct Field final : UrlFieldText {
+        AcceptanceHome& home;
+        explicit Field(AcceptanceHome& h) : home(h) {}
+        QString text() const override { return {}; }
+        void setText(const QString& text) override
+        {
+            if (text.isEmpty())
+                ++home.urlClears;
+        }
+    };
+    struct Notices final : StartNotices {
+        AcceptanceHome& home;
+        explicit Notices(AcceptanceHome& h) : home(h) {}
+        void toast(ToastKind kind, const QString& key, const Arguments& arguments) override
+        {
+            (kind == ToastKind::error ? home.errors : home.successes) << keyText(key, arguments);
+        }
+    };
+    struct Prompter final : HomeDownloadPrompter {
+        AcceptanceHome& home;
+        explicit Prompter(AcceptanceHome& h) : home(h) {}
+        void actionToast(ToastKind, const QString& key, const Arguments& arguments, const QString& actionKey,
+                         std::function<void()> action, std::chrono::milliseconds) override
+        {
+            home.prompts << keyText(key, arguments) + QStringLiteral(" / ") + actionKey;
+            home.promptAction = std::move(action);
+        }
+    };
+    // Every key reads as itself with its arguments.
+    struct Texts final : IntakeTexts {
+        QString translate(const QString& key) const override { return key; }
+        QString format(const QString& key, const QMap<QString, QString>& arguments) const override
+        {
+            return keyText(key, arguments);
+        }
+    };
+
+    MixedBatchAcceptance::Ports ports()
+    {
+        MixedBatchAcceptance::Ports p{.owner = Lifetime(screen)};
+        p.requiresLibraryRoot = needsRoot;
+        p.library = std::make_shared<Library>(*this);
+        p.store = std::make_shared<Store>(*this);
+        p.launchAtLogin = std::make_shared<LaunchAtLogin>(*this);
+        p.field = std::make_shared<Field>(*this);
+        p.notices = std::make_shared<Notices>(*this);
+        p.prompter = std::make_shared<Prompter>(*this);
+        p.texts = std::make_shared<Texts>();
         p.appName = QStringLiteral("Korvel");
-        return MixedBatchAcceptance(std::move(p));
+        return p;
     }
+    MixedBatchAcceptance acceptance() { return MixedBatchAcceptance(ports()); }
 };
 
 std::shared_ptr<FakeBatchDraftSession> draftOf(QList<BatchDraftEntry> entries)
@@ -315,6 +373,37 @@ private Q_SLOTS:
         QVERIFY(acceptWith(home, draft).accepted);
         QCOMPARE(home.urlClears, 0);
         QVERIFY(home.successes.isEmpty() && home.errors.isEmpty());
+    }
+
+    // Each port is needed: one left unset fails where the acceptance is built, naming it.
+    void aMissingPortIsNamed_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"MixedBatchLibrary", "MixedBatchStore", "LaunchAtLoginNotice", "UrlFieldText",
+                                 "StartNotices", "HomeDownloadPrompter", "IntakeTexts"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+    void aMissingPortIsNamed()
+    {
+        QFETCH(QString, port);
+        AcceptanceHome home;
+        MixedBatchAcceptance::Ports p = home.ports();
+        const QHash<QString, std::function<void()>> unset{
+            {QStringLiteral("MixedBatchLibrary"), [&p] { p.library.reset(); }},
+            {QStringLiteral("MixedBatchStore"), [&p] { p.store.reset(); }},
+            {QStringLiteral("LaunchAtLoginNotice"), [&p] { p.launchAtLogin.reset(); }},
+            {QStringLiteral("UrlFieldText"), [&p] { p.field.reset(); }},
+            {QStringLiteral("StartNotices"), [&p] { p.notices.reset(); }},
+            {QStringLiteral("HomeDownloadPrompter"), [&p] { p.prompter.reset(); }},
+            {QStringLiteral("IntakeTexts"), [&p] { p.texts.reset(); }},
+        };
+        unset.value(port)();
+        try {
+            MixedBatchAcceptance acceptance(std::move(p));
+            QFAIL("an unset port was taken");
+        } catch (const std::invalid_argument& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(port), e.what());
+        }
     }
 
     void libraryRootNeeds_data()

@@ -84,7 +84,7 @@ struct FakeIntakePorts {
     DownloadRoadPorts roadPorts(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<CookieLeases> cookies,
                                 std::shared_ptr<StartNotices> notices) const;
     HomeIntakePorts homePorts() const;
-    // The road built of these, with these notices (often the prompter's own).
+    // The road built of these, with these notices.
     std::shared_ptr<DownloadRoad> road(std::shared_ptr<DownloadStarter> starter,
                                        std::shared_ptr<CookieLeases> cookies,
                                        std::shared_ptr<StartNotices> notices) const;
@@ -94,6 +94,7 @@ struct FakeIntakePorts {
     // The controller over a road built of these.
     std::shared_ptr<HomeDownloadController> controller(std::shared_ptr<DownloadStarter> starter,
                                                        std::shared_ptr<CookieLeases> cookies,
+                                                       std::shared_ptr<StartNotices> notices,
                                                        std::shared_ptr<HomeDownloadPrompter> prompter) const;
 };
 
@@ -407,8 +408,9 @@ FakeIntakePorts::controller(std::shared_ptr<DownloadRoad> road,
 
 inline std::shared_ptr<HomeDownloadController>
 FakeIntakePorts::controller(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<CookieLeases> cookies,
+                            std::shared_ptr<StartNotices> notices,
                             std::shared_ptr<HomeDownloadPrompter> prompter) const {
-    return controller(road(std::move(starter), std::move(cookies), prompter), prompter);
+    return controller(road(std::move(starter), std::move(cookies), std::move(notices)), std::move(prompter));
 }
 
 } // namespace korvel::test

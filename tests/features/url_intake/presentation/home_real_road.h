@@ -21,6 +21,7 @@
 #include "fake_intake_ports.h"
 #include "queue_parts.h"
 #include "quiet_notifier_outlets.h"
+#include "recording_notices.h"
 #include "recording_prompter.h"
 #include "run_fixture.h"
 #include "ytdlp_fixture.h"
@@ -82,6 +83,8 @@ struct HomeRoad {
     std::shared_ptr<DownloadsNotifier> downloads;
     QueueParts queue;
     std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
+    // The road's own notices, apart from what the prompter shows.
+    std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
     // What every start goes through, the controller's and the executions'.
     std::shared_ptr<DownloadRoad> downloadRoad;
     std::shared_ptr<HomeDownloadController> controller;
@@ -96,10 +99,13 @@ struct HomeRoad {
 
     // `adjust` binds further services before the controller is built;
     // `cookies` is the web view's answer for every URL, none when it has none;
-    // `notices` are the road's own, none shows them with the prompter's.
+    // `notices` records the road's own notices in place of this road's.
     explicit HomeRoad(const std::function<void(FakeIntakePorts&)>& adjust = {},
                       std::optional<QString> cookies = std::nullopt, const Executions& executions = {},
-                      std::shared_ptr<StartNotices> notices = {}) {
+                      std::shared_ptr<RecordingNotices> shown = {}) {
+        if (shown) {
+            notices = std::move(shown);
+        }
         downloadFolder = QDir(run.dir.path()).filePath(u"Downloads"_s);
         // A person's download folder is there before a start; a gone one is asked about.
         QDir().mkpath(downloadFolder);
@@ -156,7 +162,7 @@ struct HomeRoad {
         if (adjust) {
             adjust(services);
         }
-        downloadRoad = services.road(run.useCase(), webViewCookies(), notices ? std::move(notices) : prompter);
+        downloadRoad = services.road(run.useCase(), webViewCookies(), notices);
         if (executions) {
             services.executions = executions(*this);
         }

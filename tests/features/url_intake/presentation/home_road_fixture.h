@@ -6,6 +6,7 @@
 #include "fake_cookie_leases.h"
 #include "fake_intake_ports.h"
 #include "notifier_fixture.h"
+#include "recording_notices.h"
 #include "recording_prompter.h"
 #include "support/task_wait.h"
 
@@ -48,6 +49,8 @@ struct FakeRoad {
     std::shared_ptr<DownloadsNotifier> downloads;
     QueueParts queue;
     std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
+    // The road's own notices, apart from what the prompter shows.
+    std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
     std::shared_ptr<HomeDownloadController> controller;
     // Writes the row unless a test binds another answer.
     std::shared_ptr<FakeStarter> starter = std::make_shared<FakeStarter>();
@@ -116,7 +119,7 @@ struct FakeRoad {
                 lease = CookieLeaseFile::create(leaseDir.filePath(u"leases"_s), *cookies);
             co_return lease;
         };
-        controller = services.controller(starter, cookieLeases, prompter);
+        controller = services.controller(starter, cookieLeases, notices, prompter);
         QObject::connect(controller.get(), &HomeDownloadController::startReported, controller.get(),
                          [this](HomeStartEvent event) { reported.append(event); });
     }

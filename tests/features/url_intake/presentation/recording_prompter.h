@@ -41,10 +41,7 @@ public:
     std::function<std::optional<TikTokDownloadOptions>(const QString& url)> tiktokPostChooser;
     int tiktokPostDialogs = 0;
 
-    void toast(ToastKind kind, const QString& key, const Arguments& arguments) override {
-        toasts.append({kind, key, arguments});
-    }
-    // The actions of the toasts that offered one, by key.
+    // The toasts with an action, and their actions by key.
     QHash<QString, std::function<void()>> toastActions;
     void actionToast(ToastKind kind, const QString& key, const Arguments& arguments, const QString&,
                      std::function<void()> action, std::chrono::milliseconds) override {

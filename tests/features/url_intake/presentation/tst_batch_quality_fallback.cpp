@@ -88,9 +88,10 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->summaries.isEmpty(), noted);
         if (noted) {
             const auto summary =
-                std::find_if(road.prompter->toasts.cbegin(), road.prompter->toasts.cend(),
+                std::find_if(road.notices->toasts.cbegin(), road.notices->toasts.cend(),
                              [](const auto& shown) { return shown.key == u"playlist.batchSummary"_s; });
-            QVERIFY(summary != road.prompter->toasts.cend());
+            QVERIFY(summary != road.notices->toasts.cend());
+            QVERIFY(road.prompter->toasts.isEmpty());
             const QString notes = summary->arguments.value(u"notes"_s);
             QVERIFY2(notes.contains(u"1080p"_s) && notes.contains(downloaded), qPrintable(notes));
         }

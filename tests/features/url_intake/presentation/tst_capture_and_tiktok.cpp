@@ -218,7 +218,8 @@ private Q_SLOTS:
         QCOMPARE(road.starts[0].quality.encryptedUrl, u"gallerydl:tiktok:video:hd"_s);
         QCOMPARE(road.starts[1].quality.encryptedUrl, u"gallerydl:tiktok:audio"_s);
         QVERIFY(road.starts[0].startQueued && road.starts[1].startQueued);
-        QTRY_VERIFY(road.prompter->toastKeys().contains(u"home.startedDownloading.other"_s));
+        QTRY_VERIFY(road.notices->toastKeys().contains(u"home.startedDownloading.other"_s));
+        QVERIFY(road.prompter->toasts.isEmpty());
         QCOMPARE(road.prompter->sheetsOpened, 0);
         QCOMPARE(road.prompter->tiktokPostDialogs, 0);
         // Both outputs are filed under the one post.
@@ -268,9 +269,9 @@ private Q_SLOTS:
         road.media.insert(kPost, tiktokPost());
         road.controller->setUrlText(kPost);
         waitTask(road.controller->startDownloadFromHeader());
-        QTRY_VERIFY(road.prompter->toastKeys().contains(key));
-        const auto shown = std::find_if(road.prompter->toasts.cbegin(), road.prompter->toasts.cend(),
-                                        [&key](const RecordingPrompter::Shown& toast) { return toast.key == key; });
+        QTRY_VERIFY(road.notices->toastKeys().contains(key));
+        const auto shown = std::find_if(road.notices->toasts.cbegin(), road.notices->toasts.cend(),
+                                        [&key](const RecordingNotices::Shown& toast) { return toast.key == key; });
         l10n::NamedArgs named;
         for (auto it = shown->arguments.cbegin(); it != shown->arguments.cend(); ++it)
             named.append({it.key(), it.value()});
@@ -288,7 +289,8 @@ private Q_SLOTS:
         road.controller->setUrlText(kPost);
         waitTask(road.controller->startDownloadFromHeader());
         QTRY_COMPARE(road.prompter->tiktokPostDialogs, 1);
-        QTRY_VERIFY(road.prompter->toastKeys().contains(u"tiktokDownload.outputsUnavailableChooseAgain"_s));
+        QTRY_VERIFY(road.notices->toastKeys().contains(u"tiktokDownload.outputsUnavailableChooseAgain"_s));
+        QVERIFY(road.prompter->toasts.isEmpty());
         QTRY_VERIFY(!road.controller->isBusy());
         QVERIFY(road.starts.isEmpty());
         QCOMPARE(road.prompter->sheetsOpened, 0);
@@ -399,7 +401,8 @@ private Q_SLOTS:
         QVERIFY(saved.first().platform == VideoPlatform::vimeo);
         QCOMPARE(saved.first().qualityText, u"720p"_s);
         QCOMPARE(saved.first().containerFormat, std::optional<QString>(u"mkv"_s));
-        QTRY_VERIFY(road.prompter->toastKeys().contains(u"home.preferenceSaved"_s));
+        QTRY_VERIFY(road.notices->toastKeys().contains(u"home.preferenceSaved"_s));
+        QVERIFY(road.prompter->toasts.isEmpty());
         QCOMPARE(road.starts.size(), 1);
     }
 

@@ -45,7 +45,7 @@ private Q_SLOTS:
             co_await qCoro(&hold, &HeldStart::released);
             co_return Result<DownloadEntity>::success(makeRow(7, DownloadStatus::queued, request.videoInfo.url));
         };
-        auto road = std::make_unique<DownloadRoad>(ports.roadPorts(starter, fake.cookieLeases, fake.prompter));
+        auto road = std::make_unique<DownloadRoad>(ports.roadPorts(starter, fake.cookieLeases, fake.notices));
         const Quality best = quality(u"720p"_s);
         auto starting = road->startDownloadWithQuality(media(u"https://example.com/a.mp4"_s, {best}), best,
                                                        std::nullopt, {}, fake.fixture.settings);

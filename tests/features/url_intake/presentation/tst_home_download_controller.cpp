@@ -156,8 +156,9 @@ private Q_SLOTS:
         road.startFromHeader(url);
         QCOMPARE(vault->asked, QList<int>{1});
         QVERIFY(road.starts.isEmpty());
-        QVERIFY(std::any_of(road.prompter->toasts.cbegin(), road.prompter->toasts.cend(),
+        QVERIFY(std::any_of(road.notices->toasts.cbegin(), road.notices->toasts.cend(),
                             [](const auto& shown) { return shown.key == u"vault.downloadNeedsUnlock"_s; }));
+        QVERIFY(road.prompter->toasts.isEmpty());
 
         vault->unlocks = true;
         road.startFromHeader(url);
@@ -246,7 +247,8 @@ private Q_SLOTS:
         waitTask(road.controller->startDownloadFromHeader());
         QTRY_COMPARE(road.starts.size(), 1);
         QCOMPARE(road.prompter->sheetsOpened, 0);
-        QVERIFY(road.prompter->toastKeys().contains(u"home.downloadStarted"_s));
+        QVERIFY(road.notices->toastKeys().contains(u"home.downloadStarted"_s));
+        QVERIFY(road.prompter->toasts.isEmpty());
         QTRY_VERIFY(!road.controller->isBusy());
 
         // Manual mode asks even for a single quality.
@@ -276,7 +278,8 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->sheetsOpened, 0);
         QVERIFY(road.starts.isEmpty());
         QCOMPARE(road.controller->urlText(), u"untouched"_s);
-        QVERIFY(!road.prompter->toastKeys().contains(u"home.downloadStarted"_s));
+        QVERIFY(!road.notices->toastKeys().contains(u"home.downloadStarted"_s));
+        QVERIFY(road.prompter->toasts.isEmpty());
     }
 
     void failedExtractionRecordsARow() {
@@ -489,7 +492,8 @@ private Q_SLOTS:
         FakeRoad road;
         QVERIFY(road.downloads->startPlaylistSession(u"other"_s, 1, u"batch_other"_s, u"t"_s));
         waitTask(road.controller->handleBatchDownload({u"https://example.com/a.mp4"_s}));
-        QVERIFY(road.prompter->toastKeys().contains(u"home.batchInProgress"_s));
+        QVERIFY(road.notices->toastKeys().contains(u"home.batchInProgress"_s));
+        QVERIFY(road.prompter->toasts.isEmpty());
         QVERIFY(road.extractions.isEmpty());
     }
 

@@ -116,7 +116,9 @@ private Q_SLOTS:
         QVERIFY2(qAbs(probed.seconds - 5.0) < 0.3, qPrintable(QString::number(probed.seconds)));
         QVERIFY(probed.streams.contains(u"video"_s));
         QVERIFY(probed.streams.contains(u"audio"_s));
-        QVERIFY(road.prompter->toastKeys().contains(u"home.downloadStarted"_s));
+        QVERIFY(road.notices->toastKeys().contains(u"home.downloadStarted"_s));
+        // The preset's start offers its "Edit"; the plain toasts are the road's.
+        QCOMPARE(road.prompter->toastKeys(), QStringList{u"home.autoDownloadingByPreset"_s});
         // The field is emptied once its URL has started.
         QVERIFY(road.controller->urlText().isEmpty());
         QVERIFY(!road.controller->isBusy());
@@ -171,7 +173,8 @@ private Q_SLOTS:
         QVERIFY(failed.status == DownloadStatus::failed);
         QVERIFY2(failed.filename.endsWith(u".url"_s), qPrintable(failed.filename));
         QVERIFY2(failed.filename.contains(u"missing.mp4"_s), qPrintable(failed.filename));
-        QVERIFY(!road.prompter->toastKeys().contains(u"home.downloadStarted"_s));
+        QVERIFY(!road.notices->toastKeys().contains(u"home.downloadStarted"_s));
+        QVERIFY(road.prompter->toasts.isEmpty());
         QTRY_VERIFY(!road.controller->isBusy());
         QVERIFY(QDir(road.downloadFolder).entryList(QDir::Files).isEmpty());
     }

@@ -165,14 +165,15 @@ private Q_SLOTS:
         library.road->preset.useManualMode = false;
         // The header reads the destination first and stops at its error.
         library.startFromHeader(url);
-        QTRY_VERIFY(library.road->prompter->toastKeys().contains(u"home.advancedDefaults.saveLocationMissing"_s));
+        QTRY_VERIFY(library.road->notices->toastKeys().contains(u"home.advancedDefaults.saveLocationMissing"_s));
         QVERIFY(library.road->extractions.isEmpty());
 
         // A start that gets past the header hears the resolver's reason.
         StartDownloadOptions options;
         options.backgroundRequestUrl = url;
         waitTask(library.road->controller->startDownload(options));
-        QTRY_VERIFY(library.road->prompter->toastKeys().contains(u"Selected destination is no longer available"_s));
+        QTRY_VERIFY(library.road->notices->toastKeys().contains(u"Selected destination is no longer available"_s));
+        QVERIFY(library.road->prompter->toasts.isEmpty());
         QVERIFY(library.road->starts.isEmpty());
     }
 
@@ -189,6 +190,7 @@ private Q_SLOTS:
         QTRY_COMPARE(library.confirmations, 1);
         QTRY_VERIFY(!library.road->controller->isBusy());
         QVERIFY(library.road->starts.isEmpty());
+        QVERIFY(library.road->notices->toasts.isEmpty());
         QVERIFY(library.road->prompter->toasts.isEmpty());
     }
 

@@ -40,6 +40,7 @@ private Q_SLOTS:
         QTest::newRow("warning") << int(ToastKind::warning) << int(AppSnackBar::Warning);
         QTest::newRow("error") << int(ToastKind::error) << int(AppSnackBar::Error);
         QTest::newRow("info") << int(ToastKind::info) << int(AppSnackBar::Info);
+        QTest::newRow("prompt") << int(ToastKind::prompt) << int(AppSnackBar::Prompt);
     }
     void aNoticeShowsItsTextInItsKind() {
         QFETCH(int, kind);

@@ -215,7 +215,8 @@ private Q_SLOTS:
         const QString other = u"https://videos.example.org/other.mp4"_s;
         source.submit(other);
         QCOMPARE(source.probes->probed, QStringList{kPage});
-        QVERIFY(source.road->prompter->toastKeys().contains(u"home.extractionInProgress"_s));
+        QVERIFY(source.road->notices->toastKeys().contains(u"home.extractionInProgress"_s));
+        QVERIFY(source.road->prompter->toasts.isEmpty());
         QVERIFY(source.extracted().isEmpty());
 
         Q_EMIT hold.released();

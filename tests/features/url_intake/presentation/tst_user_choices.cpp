@@ -90,7 +90,8 @@ private Q_SLOTS:
         QVERIFY(settings.state().embedThumbnail);
         QCOMPARE(settings.state().embedMetadata, before.embedMetadata);
         QVERIFY(settings.state().videoCodecPreference == before.videoCodecPreference);
-        QVERIFY(!road.prompter->toastKeys().contains(u"home.preferenceSaveFailed"_s));
+        QVERIFY(!road.notices->toastKeys().contains(u"home.preferenceSaveFailed"_s));
+        QVERIFY(road.prompter->toasts.isEmpty());
     }
 
     // The writer alone: the download selection is written unless the intent
@@ -160,7 +161,8 @@ private Q_SLOTS:
         QTRY_COMPARE(road.starts.size(), 1);
         QTRY_VERIFY(!road.controller->isBusy());
         QCOMPARE(asked, calls);
-        QCOMPARE(road.prompter->toastKeys().contains(u"home.preferenceSaveFailed"_s), failureShown);
+        QCOMPARE(road.notices->toastKeys().contains(u"home.preferenceSaveFailed"_s), failureShown);
+        QVERIFY(road.prompter->toasts.isEmpty());
     }
 
     // The saved-preference toast's "Edit" makes the sheet's choice the
@@ -200,7 +202,8 @@ private Q_SLOTS:
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(saved.first().qualityText, u"1080p"_s);
         QCOMPARE(saved.first().containerFormat, std::optional(u"webm"_s));
-        QTRY_VERIFY(road.prompter->toastKeys().contains(u"home.preferenceSaved"_s));
+        QTRY_VERIFY(road.notices->toastKeys().contains(u"home.preferenceSaved"_s));
+        QCOMPARE(road.prompter->toastKeys(), QStringList{u"home.autoDownloading"_s});
         QCOMPARE(road.starts.size(), 1);
     }
 
