@@ -1,6 +1,5 @@
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 
-#include "core/l10n/app_localizations.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
@@ -13,6 +12,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
+#include "features/download_runtime/data/run_sources/current_download_texts.h"
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/download_runtime/domain/runtime/live_start_records.h"
 #include "features/download_runtime/wiring/required_linked_part.h"
@@ -31,10 +31,7 @@ QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, Downl
 }
 
 QString downloadText(const QString& key, const QMap<QString, QString>& arguments) {
-    l10n::NamedArgs named;
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        named.append({it.key(), it.value()});
-    return AppLocalizations::tr(key, {}, named);
+    return CurrentDownloadTexts().text(key, arguments);
 }
 
 const Provider<bool> qualityFallbackEnabledProvider(QStringLiteral("qualityFallbackEnabledProvider"), [](ProviderRef& ref) {

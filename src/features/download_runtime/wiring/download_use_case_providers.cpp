@@ -3,7 +3,6 @@
 #include "core/binaries/tool_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/services/disk_space/disk_space_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -22,6 +21,13 @@
 #include "features/download_runtime/wiring/run_settings_provider.h"
 #include "features/download_runtime/data/run_sources/learned_ffmpeg_location.h"
 #include "features/download_runtime/wiring/gallery_route_providers.h"
+#include "features/download_runtime/data/run_sources/current_download_texts.h"
+#include "features/download_runtime/data/run_sources/device_kept_vp9.h"
+#include "features/download_runtime/data/run_sources/engine_ffmpeg_location.h"
+#include "features/download_runtime/data/run_sources/extraction_served_cookie_browsers.h"
+#include "features/download_runtime/data/run_sources/volume_free_space.h"
+#include "features/extraction/wiring/extraction_cookie_browsers_provider.h"
+#include "features/media_output/data/media_output_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/download_runtime/data/orchestration/gallery_start_route.h"
 #include "features/download_runtime/data/orchestration/subtitle_start_route.h"
@@ -31,24 +37,30 @@ namespace korvel {
 const Provider<StartDownloadUseCase>
     startDownloadUseCaseProvider(QStringLiteral("startDownloadUseCaseProvider"), [](ProviderRef& ref) {
         const std::shared_ptr<const RunSettings> settings = ref.readShared(downloadRunSettingsProvider);
+        const std::shared_ptr<YtDlpDataSource> ytdlp = ref.watchShared(ytdlpDataSourceProvider);
         StartDownloadUseCase::Dependencies deps;
         YtDlpRunServices& run = deps.run;
         run.repository = ref.watchShared(downloadRepositoryProvider);
-        run.engine = std::make_shared<YtDlpDataSourceRunEngine>(ref.watchShared(ytdlpDataSourceProvider));
+        run.engine = std::make_shared<YtDlpDataSourceRunEngine>(ytdlp);
         run.fileIntegrity = std::make_shared<FileIntegrityService>(
             std::make_shared<LearnedFfmpegLocation>(toolRegistryOver(ref.watchShared(binaryManagerProvider))), settings);
         bindRunServices(ref, run);
         run.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
         run.settings = settings;
         run.refererHolder = ref.readShared(downloadRefererHolderProvider);
-        deps.freeBytesAt = &DiskSpaceService::freeBytesAt;
+        deps.freeSpace = std::make_shared<VolumeFreeSpace>();
         deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();
-        deps.texts = &downloadText;
+        deps.texts = std::make_shared<CurrentDownloadTexts>();
         deps.workAdmissionGate = ref.readShared(processWorkAdmissionGateProvider);
         deps.dispatchGuard = ref.readShared(downloadDispatchGuardProvider);
         deps.galleryRoute =
             std::make_shared<GalleryStartRoute>(run, ref.watchShared(galleryRouteBindingProvider)->route);
         deps.subtitleRoute = std::make_shared<SubtitleStartRoute>(run);
+        deps.servedCookieBrowsers = std::make_shared<ExtractionServedCookieBrowsers>(
+            ref.readShared(extractionCookieBrowsersProvider));
+        deps.keptVp9 = std::make_shared<DeviceKeptVp9>(ref.readShared(devicePlaybackProvider),
+                                                       std::make_shared<EngineFfmpegLocation>(ytdlp),
+                                                       ref.readShared(timerSourceProvider));
         return std::make_shared<StartDownloadUseCase>(std::move(deps));
     });
 

@@ -4,10 +4,10 @@
 #include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/status_families.h"
+#include "features/download_model/domain/services/download_texts.h"
 #include "features/download_runtime/domain/runtime/disk_full_hint.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/downloads/presentation/notice_texts.h"
 
 namespace korvel {
 

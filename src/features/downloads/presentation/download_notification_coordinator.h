@@ -18,7 +18,7 @@
 namespace korvel {
 
 class DownloadSystemNotifications;
-class NoticeTexts;
+class DownloadTexts;
 
 // One announcement of a finished download or group. A later message with the
 // same id replaces the earlier in-app entry and toast.
@@ -54,7 +54,7 @@ public:
 
 // What the coordinator needs of the rest of the system.
 struct DownloadNotificationPorts {
-    std::shared_ptr<const NoticeTexts> texts;
+    std::shared_ptr<const DownloadTexts> texts;
     std::shared_ptr<DownloadInAppNotifications> inApp;
     // The desktop's toasts, and whether the main window has the focus.
     std::shared_ptr<DownloadSystemNotifications> desktop;
@@ -100,7 +100,7 @@ private:
     QCoro::Task<bool> announcedBySourceExecution(qint64 id) const;
     QString text(const QString& key, const QMap<QString, QString>& arguments = {}) const;
 
-    std::shared_ptr<const NoticeTexts> m_texts;
+    std::shared_ptr<const DownloadTexts> m_texts;
     std::shared_ptr<DownloadInAppNotifications> m_inApp;
     std::shared_ptr<DownloadSystemNotifications> m_desktop;
     std::shared_ptr<const DownloadNotificationConditions> m_conditions;

@@ -42,7 +42,7 @@ QCoro::Task<> showSkippedSubtitlesOnDesktop(std::shared_ptr<DownloadNoticeOutlet
 
 } // namespace
 
-QString subtitleLanguageName(const QString& code, const NoticeTexts& texts) {
+QString subtitleLanguageName(const QString& code, const DownloadTexts& texts) {
     const QString trimmed = code.trimmed();
     QString normalized = trimmed;
     normalized.replace(QLatin1Char('-'), QLatin1Char('_'));
@@ -61,13 +61,13 @@ QString subtitleLanguageName(const QString& code, const NoticeTexts& texts) {
     return code;
 }
 
-SubtitlesSkippedNotice::SubtitlesSkippedNotice(std::shared_ptr<const NoticeTexts> texts,
+SubtitlesSkippedNotice::SubtitlesSkippedNotice(std::shared_ptr<const DownloadTexts> texts,
                                                std::shared_ptr<DownloadNoticeOutlets> outlets)
     : m_texts(requiredPort(std::move(texts), "SubtitlesSkippedNotice", "notice texts"))
     , m_outlets(requiredPort(std::move(outlets), "SubtitlesSkippedNotice", "notice outlets")) {}
 
 void SubtitlesSkippedNotice::report(const QStringList& languageCodes) const {
-    const NoticeTexts& texts = *m_texts;
+    const DownloadTexts& texts = *m_texts;
     QStringList names;
     for (const QString& code : languageCodes)
         names << subtitleLanguageName(code, texts);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/services/download_texts.h"
 #include "features/download_model/domain/services/subtitles_skipped_reporter.h"
-#include "features/downloads/presentation/notice_texts.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -14,7 +14,7 @@ namespace korvel {
 // The display name of a subtitle language code: the translated name for the
 // fifteen languages the app names itself ("English (en-US)" for a regional
 // code), else the language's own name, else the code unchanged.
-QString subtitleLanguageName(const QString& code, const NoticeTexts& texts);
+QString subtitleLanguageName(const QString& code, const DownloadTexts& texts);
 
 // Where a download's notice reaches the user: the notification centre, and
 // the desktop while the user keeps notifications on.
@@ -31,11 +31,12 @@ public:
 // failure of the desktop notice is logged and goes no further.
 class SubtitlesSkippedNotice final : public SubtitlesSkippedReporter {
 public:
-    SubtitlesSkippedNotice(std::shared_ptr<const NoticeTexts> texts, std::shared_ptr<DownloadNoticeOutlets> outlets);
+    SubtitlesSkippedNotice(std::shared_ptr<const DownloadTexts> texts,
+                           std::shared_ptr<DownloadNoticeOutlets> outlets);
     void report(const QStringList& languageCodes) const override;
 
 private:
-    std::shared_ptr<const NoticeTexts> m_texts;
+    std::shared_ptr<const DownloadTexts> m_texts;
     std::shared_ptr<DownloadNoticeOutlets> m_outlets;
 };
 

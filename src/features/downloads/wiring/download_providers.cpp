@@ -8,7 +8,7 @@
 #include "core/ui/main_window_host.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
-#include "features/downloads/wiring/current_download_texts.h"
+#include "features/download_runtime/data/run_sources/current_download_texts.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/download_thumbnail_providers.h"

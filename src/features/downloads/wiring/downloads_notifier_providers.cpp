@@ -16,7 +16,7 @@
 #include "features/download_runtime/data/orchestration_control/retry_dispatch.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/downloads/wiring/download_recovery_providers.h"
-#include "features/downloads/wiring/current_download_texts.h"
+#include "features/download_runtime/data/run_sources/current_download_texts.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"

@@ -5,7 +5,9 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
+#include "features/extraction/domain/extraction/extraction_cookie_browsers.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
+#include "features/extraction/wiring/extraction_cookie_browsers_provider.h"
 #include "features/extraction/wiring/gallery_dl_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
@@ -18,6 +20,7 @@ const Provider<ExtractVideoInfoUseCase>
         deps.ytdlp = ref.watchShared(ytdlpDataSourceProvider);
         deps.galleryDl = ref.watchShared(galleryDlDataSourceProvider);
         deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
+        deps.cookieSources = ref.readShared(extractionCookieBrowsersProvider);
         deps.timers = ref.readShared(timerSourceProvider);
         return ExtractVideoInfoUseCase::create(std::move(deps));
     });

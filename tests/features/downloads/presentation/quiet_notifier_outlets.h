@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/network/connectivity_service.h"
+#include "features/download_model/domain/services/download_texts.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/fresh_link_source.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/downloads/presentation/notice_texts.h"
 #include "features/media_output/domain/media_output_progress.h"
 
 #include <functional>
@@ -30,7 +30,7 @@ public:
 };
 
 // Download notifications that go nowhere, in texts that read as their keys.
-class QuietNotifications final : public NoticeTexts,
+class QuietNotifications final : public DownloadTexts,
                                  public DownloadInAppNotifications,
                                  public DownloadSystemNotifications {
 public:

@@ -1,8 +1,8 @@
 #include "core/utils/process/latch.h"
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_model/domain/services/download_texts.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/downloads/presentation/notice_texts.h"
 #include "notifier_fixture.h"
 #include "support/missing_port.h"
 #include "support/task_wait.h"
@@ -33,7 +33,7 @@ struct Deliveries {
 struct CoordinatorFixture;
 
 // Every port of the coordinator over the fixture's fields.
-class FixturePorts final : public NoticeTexts,
+class FixturePorts final : public DownloadTexts,
                            public DownloadInAppNotifications,
                            public DownloadSystemNotifications,
                            public DownloadNotificationConditions,

@@ -18,7 +18,7 @@ QString skippedNoticeText(const QString& key, const QMap<QString, QString>& argu
     return key;
 }
 
-class SkippedNoticeTexts final : public NoticeTexts {
+class SkippedNoticeTexts final : public DownloadTexts {
 public:
     QString text(const QString& key, const QMap<QString, QString>& arguments) const override {
         return skippedNoticeText(key, arguments);

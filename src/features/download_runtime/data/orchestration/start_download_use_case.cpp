@@ -6,6 +6,8 @@
 #include "core/utils/url/validators.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
+#include "features/download_runtime/domain/orchestration/kept_vp9_probe.h"
+#include "features/download_runtime/domain/orchestration/served_cookie_browsers.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/run_settings.h"
 #include "features/ytdlp/domain/ytdlp_format_planning.h"
@@ -25,26 +27,24 @@ const QString kFfmpegUnavailable = QStringLiteral("Media tools (FFmpeg) unavaila
 
 StartDownloadUseCase::StartDownloadUseCase(Dependencies dependencies)
     : m_deps(std::move(dependencies))
-    , m_preflight(m_deps.freeBytesAt, m_deps.temporaryFolder, m_deps.texts, m_deps.run.log)
+    , m_preflight(m_deps.freeSpace, m_deps.temporaryFolder, m_deps.texts, m_deps.run.log)
     , m_launch(m_deps.run) {
     requiredPort(m_deps.workAdmissionGate, "StartDownloadUseCase", "work admission gate");
     requiredPort(m_deps.dispatchGuard, "StartDownloadUseCase", "dispatch guard");
     requiredPort(m_deps.subtitleRoute, "StartDownloadUseCase", "subtitle route");
     requiredPort(m_deps.galleryRoute, "StartDownloadUseCase", "gallery route");
+    requiredPort(m_deps.servedCookieBrowsers, "StartDownloadUseCase", "served cookie browsers");
+    requiredPort(m_deps.keptVp9, "StartDownloadUseCase", "kept VP9 probe");
 }
 
-CookieBrowserChoice
-StartDownloadUseCase::cookieBrowserFor(const StartDownloadRequest& request,
-                                       const std::function<std::optional<QString>(const QString&)>& lookup) {
+CookieBrowserChoice StartDownloadUseCase::cookieBrowserFor(const StartDownloadRequest& request) const {
     CookieBrowserChoice choice;
     choice.fallbackChain = request.cookiesFromBrowserFallbackChain;
     if (request.cookiesFromBrowser || request.cookiesFile || request.cookiesNetscapeContent) {
         choice.browser = request.cookiesFromBrowser;
         return choice;
     }
-    if (lookup) {
-        choice.browser = lookup(request.videoInfo.url);
-    }
+    choice.browser = m_deps.servedCookieBrowsers->browserFor(request.videoInfo.url);
     if (choice.browser) {
         choice.fromRegistry = true;
         choice.fallbackChain.removeAll(*choice.browser);
@@ -80,7 +80,7 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::checkAndRoute(StartDow
         // never a value of its own.
         request.customPostprocessorArgs = m_deps.run.settings->postprocessorArguments();
     }
-    const CookieBrowserChoice cookies = cookieBrowserFor(request, m_deps.extractionCookieBrowser);
+    const CookieBrowserChoice cookies = cookieBrowserFor(request);
     const bool dispatchAllowed = co_await m_deps.dispatchGuard->allowsDispatch();
     if (!dispatchAllowed) {
         co_return refused(
@@ -153,8 +153,8 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::startYtdlp(StartDownlo
                                                                      VideoPlatform platform) {
     auto self = shared_from_this();
     bool preferKeptVp9 = false;
-    if (m_deps.preferKeptVp9 && YtdlpFormatPlanning::needsDeviceProbe(request)) {
-        preferKeptVp9 = co_await m_deps.preferKeptVp9();
+    if (YtdlpFormatPlanning::needsDeviceProbe(request)) {
+        preferKeptVp9 = co_await m_deps.keptVp9->keepsVp9();
     }
     YtdlpFormatPlan plan = YtdlpFormatPlanning::plan(request, platform, preferKeptVp9);
     if (!request.startQueued &&

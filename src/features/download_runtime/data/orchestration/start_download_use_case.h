@@ -12,7 +12,11 @@
 namespace korvel {
 
 class DownloadDispatchGuard;
+class DownloadTexts;
+class FreeSpaceProbe;
+class KeptVp9Probe;
 class ProcessWorkAdmissionGate;
+class ServedCookieBrowsers;
 
 // The single entry through which every new download is created. It checks
 // that the start may run, refuses what cannot succeed, chooses the engine
@@ -23,36 +27,30 @@ class StartDownloadUseCase final : public DownloadStarter,
 public:
     struct Dependencies {
         YtDlpRunServices run;
-        FreeSpaceProbe freeBytesAt;
+        std::shared_ptr<const FreeSpaceProbe> freeSpace;
         // The user's private temporary folder, whose volume holds the workspaces.
         QString temporaryFolder;
-        ParameterizedText texts;
+        std::shared_ptr<const DownloadTexts> texts;
         // Whether the app takes on new work now (not while an update installs).
         std::shared_ptr<ProcessWorkAdmissionGate> workAdmissionGate;
         // The Wi-Fi-only rule of the user's settings.
         std::shared_ptr<const DownloadDispatchGuard> dispatchGuard;
         std::shared_ptr<DownloadStartRoute> subtitleRoute;
         std::shared_ptr<DownloadStartRoute> galleryRoute;
-        // Optional.
-        // The browser whose cookies served the extraction of a URL, while fresh.
-        std::function<std::optional<QString>(const QString& url)> extractionCookieBrowser;
-        // Whether the device keeps VP9 up to UHD (the universal playback profile).
-        std::function<QCoro::Task<bool>()> preferKeptVp9;
+        std::shared_ptr<const ServedCookieBrowsers> servedCookieBrowsers;
+        std::shared_ptr<KeptVp9Probe> keptVp9;
     };
 
-    // The run's settings, the work admission gate, the dispatch guard and
-    // both routes are required: a missing one throws std::invalid_argument
-    // naming it.
+    // The run's settings and every port above are required: a missing one
+    // throws std::invalid_argument naming it.
     explicit StartDownloadUseCase(Dependencies dependencies);
 
     QCoro::Task<Result<DownloadEntity>> start(StartDownloadRequest request) override;
 
     YtDlpDownloadLaunch& launch() { return m_launch; }
-    static CookieBrowserChoice
-    cookieBrowserFor(const StartDownloadRequest& request,
-                     const std::function<std::optional<QString>(const QString&)>& lookup);
 
 private:
+    CookieBrowserChoice cookieBrowserFor(const StartDownloadRequest& request) const;
     QCoro::Task<Result<DownloadEntity>> checkAndRoute(StartDownloadRequest request);
     QCoro::Task<Result<DownloadEntity>> startYtdlp(StartDownloadRequest request, CookieBrowserChoice cookies,
                                                    VideoPlatform platform);

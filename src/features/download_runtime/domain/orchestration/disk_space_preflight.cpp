@@ -2,6 +2,9 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
+#include "features/download_model/domain/services/download_texts.h"
+#include "features/download_runtime/domain/orchestration/free_space_probe.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -30,11 +33,12 @@ QString bytesText(std::optional<qint64> bytes) {
 }
 } // namespace
 
-DiskSpacePreflight::DiskSpacePreflight(FreeSpaceProbe freeBytesAt, QString temporaryFolder,
-                                       ParameterizedText texts, RuntimeLog log)
-    : m_freeBytesAt(std::move(freeBytesAt))
+DiskSpacePreflight::DiskSpacePreflight(std::shared_ptr<const FreeSpaceProbe> freeSpace,
+                                       QString temporaryFolder, std::shared_ptr<const DownloadTexts> texts,
+                                       RuntimeLog log)
+    : m_freeSpace(requiredPort(std::move(freeSpace), "DiskSpacePreflight", "free space probe"))
     , m_temporaryFolder(std::move(temporaryFolder))
-    , m_texts(std::move(texts))
+    , m_texts(requiredPort(std::move(texts), "DiskSpacePreflight", "download texts"))
     , m_log(std::move(log)) {}
 
 bool DiskSpacePreflight::isPartial(const StartDownloadRequest& request) {
@@ -174,10 +178,10 @@ QCoro::Task<Result<std::monostate>> DiskSpacePreflight::check(const StartDownloa
     const Estimate estimate = requiredDiskBytesForSelection(request);
     const bool checksTemporary = isYtdlpLocator(request.quality.encryptedUrl);
     // Both queries start before either is awaited.
-    auto outputQuery = m_freeBytesAt(request.savePath);
+    auto outputQuery = m_freeSpace->freeBytesAt(request.savePath);
     std::optional<QCoro::Task<std::optional<qint64>>> tempQuery;
     if (checksTemporary) {
-        tempQuery.emplace(m_freeBytesAt(m_temporaryFolder));
+        tempQuery.emplace(m_freeSpace->freeBytesAt(m_temporaryFolder));
     }
     const std::optional<qint64> outputFree = co_await std::move(outputQuery);
     std::optional<qint64> tempFree;
@@ -219,24 +223,24 @@ QString DiskSpacePreflight::failureMessage(std::optional<qint64> outputFree, qin
                                            bool tempShort) const {
     const auto fmt = [](std::optional<qint64> bytes) { return FileUtils::formatBytes(bytes.value_or(0), 2); };
     if (outputShort && tempShort) {
-        return m_texts(QStringLiteral("home.insufficientSpaceBoth"),
-                       {{QStringLiteral("saveLocation"), diskLocationLabel(savePath)},
-                        {QStringLiteral("saveAvailable"), fmt(outputFree)},
-                        {QStringLiteral("saveRequired"), fmt(outputRequired)},
-                        {QStringLiteral("tempLocation"), diskLocationLabel(m_temporaryFolder)},
-                        {QStringLiteral("tempAvailable"), fmt(tempFree)},
-                        {QStringLiteral("tempRequired"), fmt(tempRequired)}});
+        return m_texts->text(QStringLiteral("home.insufficientSpaceBoth"),
+                             {{QStringLiteral("saveLocation"), diskLocationLabel(savePath)},
+                              {QStringLiteral("saveAvailable"), fmt(outputFree)},
+                              {QStringLiteral("saveRequired"), fmt(outputRequired)},
+                              {QStringLiteral("tempLocation"), diskLocationLabel(m_temporaryFolder)},
+                              {QStringLiteral("tempAvailable"), fmt(tempFree)},
+                              {QStringLiteral("tempRequired"), fmt(tempRequired)}});
     }
     if (outputShort) {
-        return m_texts(QStringLiteral("home.insufficientSpaceDownload"),
-                       {{QStringLiteral("location"), diskLocationLabel(savePath)},
-                        {QStringLiteral("available"), fmt(outputFree)},
-                        {QStringLiteral("required"), fmt(outputRequired)}});
+        return m_texts->text(QStringLiteral("home.insufficientSpaceDownload"),
+                             {{QStringLiteral("location"), diskLocationLabel(savePath)},
+                              {QStringLiteral("available"), fmt(outputFree)},
+                              {QStringLiteral("required"), fmt(outputRequired)}});
     }
-    return m_texts(QStringLiteral("home.insufficientSpaceTemporary"),
-                   {{QStringLiteral("location"), diskLocationLabel(m_temporaryFolder)},
-                    {QStringLiteral("available"), fmt(tempFree)},
-                    {QStringLiteral("required"), fmt(tempRequired)}});
+    return m_texts->text(QStringLiteral("home.insufficientSpaceTemporary"),
+                         {{QStringLiteral("location"), diskLocationLabel(m_temporaryFolder)},
+                          {QStringLiteral("available"), fmt(tempFree)},
+                          {QStringLiteral("required"), fmt(tempRequired)}});
 }
 
 void DiskSpacePreflight::log(LogLevel level, const QString& line) const {

@@ -5,17 +5,13 @@
 #include "features/download_model/domain/services/runtime_log.h"
 
 #include <QCoroTask>
-#include <QMap>
-#include <functional>
+#include <memory>
 #include <variant>
 
 namespace korvel {
 
-// A translated text with named parameters.
-using ParameterizedText =
-    std::function<QString(const QString& key, const QMap<QString, QString>& parameters)>;
-// Free bytes of the volume that holds a path; none when unknown.
-using FreeSpaceProbe = std::function<QCoro::Task<std::optional<qint64>>(QString path)>;
+class DownloadTexts;
+class FreeSpaceProbe;
 
 // Estimates what a start will occupy and refuses it when the save volume or,
 // for yt-dlp, the temporary volume is short. Reserves nothing.
@@ -26,8 +22,9 @@ public:
         qint64 temporaryBytes = 0;
     };
 
-    DiskSpacePreflight(FreeSpaceProbe freeBytesAt, QString temporaryFolder, ParameterizedText texts,
-                       RuntimeLog log = {});
+    // The probe and the texts are required: a missing one throws std::invalid_argument naming it.
+    DiskSpacePreflight(std::shared_ptr<const FreeSpaceProbe> freeSpace, QString temporaryFolder,
+                       std::shared_ptr<const DownloadTexts> texts, RuntimeLog log = {});
 
     // Fails with the download error "insufficient_disk_space" when short.
     QCoro::Task<Result<std::monostate>> check(const StartDownloadRequest& request) const;
@@ -49,9 +46,9 @@ private:
                            bool tempShort) const;
     void log(LogLevel level, const QString& line) const;
 
-    FreeSpaceProbe m_freeBytesAt;
+    std::shared_ptr<const FreeSpaceProbe> m_freeSpace;
     QString m_temporaryFolder;
-    ParameterizedText m_texts;
+    std::shared_ptr<const DownloadTexts> m_texts;
     RuntimeLog m_log;
 };
 

@@ -12,8 +12,8 @@
 // classification.
 namespace korvel::ports {
 
-// The failure classification, page context and cookie memory of the download
-// runtime policies.
+// The failure classification and page context of the download runtime
+// policies.
 class ExtractionRuntimePolicies {
 public:
     virtual ~ExtractionRuntimePolicies() = default;
@@ -22,7 +22,6 @@ public:
     virtual bool isHlsManifest(const QString& url) const = 0;
     virtual std::optional<int> extractHttpStatusCode(const QString& text) const = 0;
     virtual std::optional<QString> extractFormatProtocol(const QString& text) const = 0;
-    virtual void rememberCookieSource(const QString& url, const std::optional<QString>& browser) = 0;
     // Records the page in which a media URL was published, so that its
     // extraction and download send that page as referer.
     virtual void stampPageContext(const QString& mediaUrl, const QString& pageUrl, const std::optional<QString>& title,
@@ -36,11 +35,19 @@ public:
     bool isHlsManifest(const QString&) const override { return false; }
     std::optional<int> extractHttpStatusCode(const QString&) const override { return std::nullopt; }
     std::optional<QString> extractFormatProtocol(const QString&) const override { return std::nullopt; }
-    void rememberCookieSource(const QString&, const std::optional<QString>&) override {}
     void stampPageContext(const QString&, const QString&, const std::optional<QString>&,
                           const std::optional<QString>&, bool) override
     {
     }
+};
+
+// Where a successful extraction records the browser whose cookies served it
+// (none forgets an earlier record), so that the download that follows reads
+// the same browser's cookies.
+class ExtractionCookieSources {
+public:
+    virtual ~ExtractionCookieSources() = default;
+    virtual void remember(const QString& url, const std::optional<QString>& browser) = 0;
 };
 
 // What the backend's error report receives for a failed extraction.

@@ -119,6 +119,7 @@ ExtractVideoInfoUseCase::Dependencies withRequiredPorts(ExtractVideoInfoUseCase:
     deps.galleryDl = requiredPort(std::move(deps.galleryDl), owner, "GalleryDlExtractor");
     deps.circuitBreaker = requiredPort(std::move(deps.circuitBreaker), owner, "CircuitBreakerService");
     deps.policies = requiredPort(std::move(deps.policies), owner, "ExtractionRuntimePolicies");
+    deps.cookieSources = requiredPort(std::move(deps.cookieSources), owner, "ExtractionCookieSources");
     deps.timers = requiredPort(std::move(deps.timers), owner, "TimerSource");
     return deps;
 }
@@ -233,7 +234,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithYtdlp(YtdlpRo
 
     if (built) {
         if (built->isSuccess())
-            m_deps.policies->rememberCookieSource(route.url, route.cookiesFromBrowser);
+            m_deps.cookieSources->remember(route.url, route.cookiesFromBrowser);
         co_return *built;
     }
     const VideoPlatform site = route.platform;

@@ -34,6 +34,7 @@ public:
         // Empty: failures go unreported to the backend.
         ports::ExtractionFailureReporter failureReporter;
         std::shared_ptr<ports::ExtractionRuntimePolicies> policies = std::make_shared<ports::NoRuntimePolicies>();
+        std::shared_ptr<ports::ExtractionCookieSources> cookieSources;
         // Empty: article pages go straight to the extractors.
         ArticleMetadataLoader articleMetadataLoader;
         std::shared_ptr<TimerSource> timers;

@@ -10,6 +10,8 @@
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
+#include "features/download_model/domain/services/download_texts.h"
+#include "features/download_runtime/domain/orchestration/free_space_probe.h"
 #include "support/task_wait.h"
 
 #include <QDir>
@@ -27,6 +29,17 @@ public:
 };
 
 QCoro::Task<bool> answer(std::shared_ptr<const bool> value) { co_return *value; }
+
+// A volume whose free space is unknown, so the preflight never refuses.
+class UnknownFreeSpace final : public FreeSpaceProbe {
+public:
+    QCoro::Task<std::optional<qint64>> freeBytesAt(QString) const override { co_return std::nullopt; }
+};
+
+class KeyTexts final : public DownloadTexts {
+public:
+    QString text(const QString& key, const QMap<QString, QString>&) const override { return key; }
+};
 
 } // namespace
 
@@ -79,14 +92,16 @@ RunFixture::~RunFixture() = default;
 StartDownloadUseCase::Dependencies RunFixture::dependencies() const {
     StartDownloadUseCase::Dependencies deps;
     deps.run = services;
-    deps.freeBytesAt = [](QString) -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; };
+    deps.freeSpace = std::make_shared<UnknownFreeSpace>();
     deps.temporaryFolder = dir.path();
-    deps.texts = [](const QString& key, const QMap<QString, QString>&) { return key; };
+    deps.texts = std::make_shared<KeyTexts>();
     deps.workAdmissionGate = gate;
     deps.dispatchGuard = std::make_shared<DownloadDispatchGuard>([mode = wifiOnlyMode] { return *mode; },
                                                                  [wifi = onWifi] { return answer(wifi); });
     deps.subtitleRoute = std::make_shared<UntakenStartRoute>();
     deps.galleryRoute = std::make_shared<UntakenStartRoute>();
+    deps.servedCookieBrowsers = cookieBrowsers;
+    deps.keptVp9 = keptVp9;
     return deps;
 }
 

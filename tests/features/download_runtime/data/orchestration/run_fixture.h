@@ -1,10 +1,13 @@
 #pragma once
 
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
+#include "features/download_runtime/domain/orchestration/kept_vp9_probe.h"
+#include "features/download_runtime/domain/orchestration/served_cookie_browsers.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "../../run_port_fakes.h"
 #include "recording_repository.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -17,6 +20,29 @@ class DownloadRepositoryImpl;
 } // namespace korvel
 
 namespace korvel::test {
+
+// The browsers a test says served the extractions of URLs.
+class FixedServedCookieBrowsers final : public ServedCookieBrowsers {
+public:
+    QHash<QString, QString> browsers;
+
+    std::optional<QString> browserFor(const QString& url) const override {
+        const auto found = browsers.constFind(url);
+        return found == browsers.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+};
+
+// The device's answer a test sets, counting the questions.
+class FixedKeptVp9 final : public KeptVp9Probe {
+public:
+    bool keeps = false;
+    int asked = 0;
+
+    QCoro::Task<bool> keepsVp9() override {
+        ++asked;
+        co_return keeps;
+    }
+};
 
 // The download store on a real database file, a save folder, and the
 // collaborators of a start around the given engine.
@@ -43,6 +69,9 @@ struct RunFixture {
     std::shared_ptr<QList<QVariantMap>> reportedMetadata = std::make_shared<QList<QVariantMap>>();
     // What the runs told the source executions of their live streams.
     std::shared_ptr<RecordedLiveStarts> liveStarts = std::make_shared<RecordedLiveStarts>();
+    // No extraction served a URL and the device keeps no VP9 until a test says otherwise.
+    std::shared_ptr<FixedServedCookieBrowsers> cookieBrowsers = std::make_shared<FixedServedCookieBrowsers>();
+    std::shared_ptr<FixedKeptVp9> keptVp9 = std::make_shared<FixedKeptVp9>();
 
     // With `existing`, the store works on that database (a restarted app) instead of a new one.
     RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_ptr<const Clock> clock,

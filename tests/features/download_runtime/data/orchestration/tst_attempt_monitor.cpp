@@ -359,6 +359,60 @@ private Q_SLOTS:
         QCOMPARE(engineRequest.platform ? name(*engineRequest.platform) : QString(), sent);
     }
 
+    // A start that brings no cookies reads the browser that served its URL's
+    // extraction; one that names its own browser keeps it.
+    void theStartReadsTheExtractionsCookieBrowser_data() {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("no cookies of its own") << QString() << QStringLiteral("firefox");
+        QTest::newRow("its own browser") << QStringLiteral("edge") << QStringLiteral("edge");
+    }
+    void theStartReadsTheExtractionsCookieBrowser() {
+        QFETCH(QString, own);
+        QFETCH(QString, sent);
+        Scripted s;
+        s.engine->scripts << completesWith(s.writeOutput(QStringLiteral("Title [720p].mp4")));
+        const QString url = QStringLiteral("https://example.com/clip.mp4");
+        s.run.cookieBrowsers->browsers.insert(url, QStringLiteral("firefox"));
+        auto request = clipRequest(url, s.run.saveFolder);
+        if (!own.isEmpty()) {
+            request.cookiesFromBrowser = own;
+        }
+        s.settled(s.start(request, s.run.dependencies()).id);
+        QCOMPARE(s.engine->requests.size(), 1);
+        QCOMPARE(s.engine->requests.first().cookiesFromBrowser, std::optional<QString>(sent));
+    }
+
+    // The universal playback profile for Windows asks the device above 1080
+    // lines, and sorts VP9 first when the device keeps it.
+    void thePlaybackProfileAsksTheDeviceAboutVp9_data() {
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<bool>("keeps");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("prefersVp9");
+        QTest::newRow("2160p, kept") << QStringLiteral("2160p") << true << 1 << true;
+        QTest::newRow("2160p, not kept") << QStringLiteral("2160p") << false << 1 << false;
+        QTest::newRow("1080p, not asked") << QStringLiteral("1080p") << true << 0 << false;
+    }
+    void thePlaybackProfileAsksTheDeviceAboutVp9() {
+        QFETCH(QString, quality);
+        QFETCH(bool, keeps);
+        QFETCH(int, asked);
+        QFETCH(bool, prefersVp9);
+        Scripted s;
+        s.engine->scripts << completesWith(s.writeOutput(QStringLiteral("Title [720p].mp4")));
+        s.run.keptVp9->keeps = keeps;
+        auto request = clipRequest(QStringLiteral("https://example.com/clip.mp4"), s.run.saveFolder);
+        request.quality.qualityText = quality;
+        request.enforceUniversalPlaybackProfile = true;
+        request.playbackTarget = PlaybackPlatformTarget::windows;
+        s.settled(s.start(request, s.run.dependencies()).id);
+        QCOMPARE(s.run.keptVp9->asked, asked);
+        QCOMPARE(s.engine->requests.size(), 1);
+        const QString sort = s.engine->requests.first().options.sortOptions.value_or(QString());
+        QVERIFY2(sort.contains(QStringLiteral("vcodec:vp9")) == prefersVp9, qPrintable(sort));
+    }
+
     void closedGateRefusesBeforeAnything() {
         Scripted s;
         auto install = s.run.gate->tryAcquireInstall();
@@ -416,6 +470,10 @@ private Q_SLOTS:
         QTest::newRow("subtitle route") << QStringLiteral("subtitle route");
         QTest::newRow("gallery route") << QStringLiteral("gallery route");
         QTest::newRow("live-start records") << QStringLiteral("live-start records");
+        QTest::newRow("free space probe") << QStringLiteral("free space probe");
+        QTest::newRow("download texts") << QStringLiteral("download texts");
+        QTest::newRow("served cookie browsers") << QStringLiteral("served cookie browsers");
+        QTest::newRow("kept VP9 probe") << QStringLiteral("kept VP9 probe");
     }
     void aMissingPortFailsAtConstruction() {
         QFETCH(QString, port);
@@ -431,6 +489,14 @@ private Q_SLOTS:
             deps.subtitleRoute.reset();
         else if (port == QStringLiteral("live-start records"))
             deps.run.liveStarts.reset();
+        else if (port == QStringLiteral("free space probe"))
+            deps.freeSpace.reset();
+        else if (port == QStringLiteral("download texts"))
+            deps.texts.reset();
+        else if (port == QStringLiteral("served cookie browsers"))
+            deps.servedCookieBrowsers.reset();
+        else if (port == QStringLiteral("kept VP9 probe"))
+            deps.keptVp9.reset();
         else
             deps.galleryRoute.reset();
         QVERIFY(namesMissingPort(missingPortMessage([&] { StartDownloadUseCase use(deps); }), port));

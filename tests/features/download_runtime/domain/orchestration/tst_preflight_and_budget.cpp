@@ -1,4 +1,6 @@
+#include "features/download_model/domain/services/download_texts.h"
 #include "features/download_runtime/domain/orchestration/disk_space_preflight.h"
+#include "features/download_runtime/domain/orchestration/free_space_probe.h"
 #include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -24,19 +26,31 @@ StartDownloadRequest requestFor(const QString& locator, std::optional<qint64> si
 }
 
 // Echoes the key and its parameters so the test sees which text was chosen.
-QString echoText(const QString& key, const QMap<QString, QString>& parameters) {
-    QStringList parts{key};
-    for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-        parts << it.key() + QLatin1Char('=') + it.value();
+class EchoTexts final : public DownloadTexts {
+public:
+    QString text(const QString& key, const QMap<QString, QString>& parameters) const override {
+        QStringList parts{key};
+        for (auto it = parameters.begin(); it != parameters.end(); ++it) {
+            parts << it.key() + QLatin1Char('=') + it.value();
+        }
+        return parts.join(QLatin1Char('|'));
     }
-    return parts.join(QLatin1Char('|'));
-}
+};
 
-FreeSpaceProbe fixedFreeSpace(std::optional<qint64> save, std::optional<qint64> temp) {
-    return [save, temp](QString path) -> QCoro::Task<std::optional<qint64>> {
-        co_return path == QStringLiteral("/tmp") ? temp : save;
-    };
-}
+// The temporary folder "/tmp" on one volume, every other path on another.
+class FixedFreeSpace final : public FreeSpaceProbe {
+public:
+    FixedFreeSpace(std::optional<qint64> save, std::optional<qint64> temp)
+        : m_save(save)
+        , m_temp(temp) {}
+    QCoro::Task<std::optional<qint64>> freeBytesAt(QString path) const override {
+        co_return path == QStringLiteral("/tmp") ? m_temp : m_save;
+    }
+
+private:
+    std::optional<qint64> m_save;
+    std::optional<qint64> m_temp;
+};
 } // namespace
 
 class PreflightAndBudgetTest : public QObject {
@@ -124,8 +138,8 @@ private Q_SLOTS:
             return v < 0 ? std::nullopt : std::optional<qint64>(v * 3 * need);
         };
         QStringList lines;
-        DiskSpacePreflight preflight(fixedFreeSpace(asFree(saveFree), asFree(tempFree)),
-                                     QStringLiteral("/tmp"), echoText,
+        DiskSpacePreflight preflight(std::make_shared<FixedFreeSpace>(asFree(saveFree), asFree(tempFree)),
+                                     QStringLiteral("/tmp"), std::make_shared<EchoTexts>(),
                                      [&lines](LogLevel, const QString& line) { lines << line; });
         const auto r = requestFor(QStringLiteral("ytdlp:best"), need, std::nullopt, 60s);
         const auto result = waitTask(preflight.check(r));

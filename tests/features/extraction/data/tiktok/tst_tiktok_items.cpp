@@ -3,6 +3,7 @@
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
 #include "features/extraction/data/tiktok/tikwm_data_source.h"
 #include "features/extraction/data/tiktok/tikwm_request_queue.h"
+#include "features/extraction/domain/extraction/extraction_cookie_browsers.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/extraction/domain/usecases/extraction_fakes.h"
 #include "resolver_server.h"
@@ -209,6 +210,7 @@ private Q_SLOTS:
         deps.ytdlp = std::make_shared<test::FakeYtDlp>(timers);
         deps.galleryDl = galleryDl;
         deps.circuitBreaker = std::make_shared<test::RecordingBreaker>();
+        deps.cookieSources = std::make_shared<ExtractionCookieBrowsers>(clock);
         deps.timers = timers;
         const auto useCase = ExtractVideoInfoUseCase::create(deps);
 

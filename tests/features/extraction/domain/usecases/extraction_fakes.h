@@ -3,6 +3,7 @@
 #include "core/services/circuit_breaker/circuit_breaker_outcomes.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
+#include "features/extraction/domain/extraction/extraction_cookie_browsers.h"
 #include "features/extraction/domain/extraction/extraction_ports.h"
 #include "features/extraction/domain/extraction/gallery_dl_extractor.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
@@ -117,11 +118,13 @@ public:
 
 // Every port of the use case bound, to scripted extractors on manual timers.
 inline ExtractVideoInfoUseCase::Dependencies scriptedDependencies() {
-    const auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+    const auto clock = std::make_shared<ManualClock>();
+    const auto timers = std::make_shared<ManualTimerSource>(clock);
     ExtractVideoInfoUseCase::Dependencies deps;
     deps.ytdlp = std::make_shared<FakeYtDlp>(timers);
     deps.galleryDl = std::make_shared<FakeGalleryDl>(timers);
     deps.circuitBreaker = std::make_shared<RecordingBreaker>();
+    deps.cookieSources = std::make_shared<ExtractionCookieBrowsers>(clock);
     deps.timers = timers;
     return deps;
 }

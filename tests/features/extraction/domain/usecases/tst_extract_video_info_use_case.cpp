@@ -76,7 +76,6 @@ public:
     bool isHlsManifest(const QString&) const override { return false; }
     std::optional<int> extractHttpStatusCode(const QString&) const override { return std::nullopt; }
     std::optional<QString> extractFormatProtocol(const QString&) const override { return std::nullopt; }
-    void rememberCookieSource(const QString&, const std::optional<QString>&) override {}
     void stampPageContext(const QString&, const QString&, const std::optional<QString>&, const std::optional<QString>&,
                           bool) override
     {
@@ -84,10 +83,13 @@ public:
 };
 
 struct Rig {
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
     std::shared_ptr<FakeYtDlp> ytdlp = std::make_shared<FakeYtDlp>(timers);
     std::shared_ptr<FakeGalleryDl> gallery = std::make_shared<FakeGalleryDl>(timers);
     std::shared_ptr<RecordingBreaker> breaker = std::make_shared<RecordingBreaker>();
+    std::shared_ptr<ExtractionCookieBrowsers> cookieBrowsers =
+        std::make_shared<ExtractionCookieBrowsers>(clock);
     QList<ports::ExtractionFailureReport> reports;
     std::shared_ptr<ExtractVideoInfoUseCase> useCase;
 
@@ -100,6 +102,7 @@ struct Rig {
         deps.galleryDl = gallery;
         deps.circuitBreaker = breaker;
         deps.policies = std::move(policies);
+        deps.cookieSources = cookieBrowsers;
         deps.timers = timers;
         deps.failureReporter = [this](const ports::ExtractionFailureReport& report) { reports.append(report); };
         useCase = ExtractVideoInfoUseCase::create(deps);
@@ -161,6 +164,8 @@ private Q_SLOTS:
                                  << QStringLiteral("CircuitBreakerService");
         QTest::newRow("policies") << Unset([](auto& d) { d.policies.reset(); })
                                   << QStringLiteral("ExtractionRuntimePolicies");
+        QTest::newRow("cookie sources")
+            << Unset([](auto& d) { d.cookieSources.reset(); }) << QStringLiteral("ExtractionCookieSources");
         QTest::newRow("timers") << Unset([](auto& d) { d.timers.reset(); }) << QStringLiteral("TimerSource");
     }
     void namesTheMissingPort()
@@ -172,6 +177,19 @@ private Q_SLOTS:
         unset(deps);
         const QString message = test::missingPortMessage([&deps] { ExtractVideoInfoUseCase::create(deps); });
         QVERIFY2(test::namesMissingPort(message, port), qPrintable(message));
+    }
+
+    // A successful extraction records the browser whose cookies served it;
+    // a later one without a browser forgets it.
+    void aSuccessRecordsItsCookieBrowser()
+    {
+        Rig rig;
+        const QString url = QStringLiteral("https://vimeo.com/123");
+        const auto withChrome = [](ExtractionRequest& r) { r.cookiesFromBrowser = QStringLiteral("chrome"); };
+        QVERIFY(rig.run(url, withChrome).isSuccess());
+        QCOMPARE(rig.cookieBrowsers->lookup(url), std::optional<QString>(QStringLiteral("chrome")));
+        QVERIFY(rig.run(url).isSuccess());
+        QCOMPARE(rig.cookieBrowsers->lookup(url), std::nullopt);
     }
 
     void identicalRequestsShareOneExtraction()
@@ -434,6 +452,7 @@ private Q_SLOTS:
         deps.ytdlp = rig.ytdlp;
         deps.galleryDl = rig.gallery;
         deps.circuitBreaker = rig.breaker;
+        deps.cookieSources = rig.cookieBrowsers;
         deps.timers = rig.timers;
         deps.articleMetadataLoader = [=](QString, std::optional<QString>) -> QCoro::Task<ArticleVisualMetadata> {
             ArticleVisualMetadata metadata;

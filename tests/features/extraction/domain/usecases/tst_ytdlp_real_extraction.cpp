@@ -81,6 +81,7 @@ private Q_SLOTS:
         deps.ytdlp = m_ytdlp;
         deps.galleryDl = gallery;
         deps.circuitBreaker = std::make_shared<test::RecordingBreaker>();
+        deps.cookieSources = std::make_shared<ExtractionCookieBrowsers>(std::make_shared<SystemClock>());
         deps.timers = timers;
         m_useCase = ExtractVideoInfoUseCase::create(deps);
     }

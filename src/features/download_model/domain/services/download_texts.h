@@ -5,10 +5,11 @@
 
 namespace korvel {
 
-// The downloads' words in the language in use; a missing key reads as itself.
-class NoticeTexts {
+// The downloads' words in the language in use, with their named arguments;
+// a missing key reads as itself.
+class DownloadTexts {
 public:
-    virtual ~NoticeTexts() = default;
+    virtual ~DownloadTexts() = default;
     virtual QString text(const QString& key, const QMap<QString, QString>& arguments = {}) const = 0;
 };
 
