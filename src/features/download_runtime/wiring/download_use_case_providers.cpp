@@ -39,7 +39,6 @@ const Provider<StartDownloadUseCase>
             std::make_shared<LearnedFfmpegLocation>(toolRegistryOver(ref.watchShared(binaryManagerProvider))), settings);
         bindRunServices(ref, run);
         run.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
-        run.settings = settings;
         run.refererHolder = ref.readShared(downloadRefererHolderProvider);
         deps.freeBytesAt = &DiskSpaceService::freeBytesAt;
         deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();

@@ -64,14 +64,9 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
         repository, [](qint64) { return false; }, log);
     services.settings = settings;
     services.refererHolder = std::make_shared<DownloadRefererHolder>();
-    services.reportError = [codes = reportedCodes, metadata = reportedMetadata](
-                               const DownloadEntity&, DownloadErrorCode code, const QString&, const QString&,
-                               const QVariantMap& reported) {
-        *codes << toString(code);
-        *metadata << reported;
-    };
-    services.log = log;
-    services.tr = [](const QString& key) { return key; };
+    services.errorReports = std::make_shared<RecordedErrorReports>(reportedCodes, reportedMetadata);
+    services.log = std::make_shared<LinesRunLog>(logLines);
+    services.texts = std::make_shared<KeyTexts>();
 }
 
 RunFixture::~RunFixture() = default;

@@ -416,6 +416,12 @@ private Q_SLOTS:
         QTest::newRow("subtitle route") << QStringLiteral("subtitle route");
         QTest::newRow("gallery route") << QStringLiteral("gallery route");
         QTest::newRow("live-start records") << QStringLiteral("live-start records");
+        QTest::newRow("progress registry") << QStringLiteral("progress registry");
+        QTest::newRow("run log") << QStringLiteral("run log");
+        QTest::newRow("run texts") << QStringLiteral("run texts");
+        QTest::newRow("download error reports") << QStringLiteral("download error reports");
+        QTest::newRow("slot admission") << QStringLiteral("slot admission");
+        QTest::newRow("referer holder") << QStringLiteral("referer holder");
     }
     void aMissingPortFailsAtConstruction() {
         QFETCH(QString, port);
@@ -431,6 +437,18 @@ private Q_SLOTS:
             deps.subtitleRoute.reset();
         else if (port == QStringLiteral("live-start records"))
             deps.run.liveStarts.reset();
+        else if (port == QStringLiteral("progress registry"))
+            deps.run.progressRegistry.reset();
+        else if (port == QStringLiteral("run log"))
+            deps.run.log.reset();
+        else if (port == QStringLiteral("run texts"))
+            deps.run.texts.reset();
+        else if (port == QStringLiteral("download error reports"))
+            deps.run.errorReports.reset();
+        else if (port == QStringLiteral("slot admission"))
+            deps.run.slotAdmission.reset();
+        else if (port == QStringLiteral("referer holder"))
+            deps.run.refererHolder.reset();
         else
             deps.galleryRoute.reset();
         QVERIFY(namesMissingPort(missingPortMessage([&] { StartDownloadUseCase use(deps); }), port));
