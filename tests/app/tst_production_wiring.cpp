@@ -11,20 +11,23 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/providers/backend_client_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
+#include "features/download_runtime/data/run_sources/backend_download_error_reports.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/download_runtime/wiring/download_launcher_providers.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
+#include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
-#include "core/services/work_admission/process_work_admission_gate.h"
-#include "features/download_runtime/wiring/cookie_lease_providers.h"
+#include "features/downloads/data/extractor_fresh_link_source.h"
+#include "features/downloads/domain/source_execution_announcements.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/downloads/data/extractor_fresh_link_source.h"
-#include "features/downloads/wiring/link_refresh_providers.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
+#include "features/downloads/wiring/link_refresh_providers.h"
 #include "features/following/presentation/following_desktop.h"
 #include "features/following/wiring/following_providers.h"
 #include "features/home/presentation/home_screen_prompter.h"
@@ -35,11 +38,10 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
-#include "features/downloads/domain/source_execution_announcements.h"
+#include "features/vault/data/store_vault_admission.h"
 #include "features/vault/download_binding/vault_download_port.h"
 #include "features/vault/wiring/downloads_vault_reset_cleanup.h"
 #include "features/vault/wiring/vault_providers.h"
-#include "features/vault/data/store_vault_admission.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
@@ -149,6 +151,10 @@ private Q_SLOTS:
         QTest::newRow("error reporter") << PortCheck([](ProviderContainer& c) {
             return bool(
                 std::dynamic_pointer_cast<BackendErrorReporter>(c.readShared(errorReporterServiceProvider)));
+        });
+        QTest::newRow("download error reports") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<BackendDownloadErrorReports>(
+                c.readShared(downloadErrorReportsProvider)));
         });
         QTest::newRow("telemetry consent") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<PolicyTelemetryConsent>(c.readShared(telemetryConsentProvider)));

@@ -1,34 +1,26 @@
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 
 #include "core/providers/app/app_providers.h"
-#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
-#include "core/services/backend/backend_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
-#include "core/utils/async/detach.h"
 #include "core/utils/random/system_random.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
-#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
+#include "features/download_runtime/data/run_sources/backend_download_error_reports.h"
 #include "features/download_runtime/data/run_sources/current_download_texts.h"
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/live_start_records.h"
 #include "features/download_runtime/wiring/required_linked_part.h"
+#include "features/download_runtime/wiring/run_settings_provider.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/media_output/domain/media_output_progress.h"
 #include "features/settings/domain/settings_catalog.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace korvel {
-
-QCoro::Task<> submitDownloadError(std::shared_ptr<BackendService> backend, DownloadErrorReport report) {
-    co_await backend->submitDownloadError(std::move(report));
-}
 
 QString downloadText(const QString& key, const QMap<QString, QString>& arguments) {
     return CurrentDownloadTexts().text(key, arguments);
@@ -48,34 +40,22 @@ const Provider<bool> qualityFallbackEnabledProvider(QStringLiteral("qualityFallb
 void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
     run.encodeReports = ref.readShared(mediaOutputProgressProvider);
     run.hardwareEncoders = ref.readShared(h264HardwareEncoderProvider);
-    run.isQualityFallbackEnabled = [fallback = CurrentValue(ref.container(), qualityFallbackEnabledProvider)] {
-        return *fallback();
-    };
     run.clock = ref.readShared(clockProvider);
     run.timers = ref.readShared(timerSourceProvider);
     run.progressWrites = ref.readShared(downloadProgressWriteThrottleProvider);
     run.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
     run.liveStarts = ref.readShared(liveStartRecordsProvider);
-    run.log = logDownloads;
-    run.tr = [](const QString& key) { return downloadText(key); };
-    // The consent switches are bound at start-up; without them failures go unreported.
-    try {
-        const std::shared_ptr<BackendService> backend = ref.readShared(backendServiceProvider);
-        run.reportError = [backend](const DownloadEntity& download, DownloadErrorCode code, const QString& message,
-                                    const QString& phase, const QVariantMap& metadata) {
-            DownloadErrorReport report;
-            report.errorCode = toString(code);
-            report.errorMessage = message;
-            report.errorPhase = phase;
-            report.metadata =
-                QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(metadata)).toJson(QJsonDocument::Compact));
-            report.platform = download.platform;
-            detach(submitDownloadError(backend, std::move(report)), nullptr);
-        };
-    } catch (const std::exception& e) {
-        logDownloads(LogLevel::warning, QStringLiteral("Download failure reports are off: ") + QString::fromUtf8(e.what()));
-    }
+    run.settings = ref.readShared(downloadRunSettingsProvider);
+    run.log = std::make_shared<DownloadsRunLog>();
+    run.texts = std::make_shared<CurrentDownloadTexts>();
+    run.errorReports = ref.readShared(downloadErrorReportsProvider);
 }
+
+const Provider<DownloadErrorReports> downloadErrorReportsProvider(
+    QStringLiteral("downloadErrorReportsProvider"),
+    [](ProviderRef& ref) -> std::shared_ptr<DownloadErrorReports> {
+        return std::make_shared<BackendDownloadErrorReports>(ref.readShared(backendServiceProvider));
+    });
 
 const Provider<RandomSource> downloadRandomProvider(QStringLiteral("downloadRandomProvider"),
                                                     [](ProviderRef&) -> std::shared_ptr<RandomSource> {

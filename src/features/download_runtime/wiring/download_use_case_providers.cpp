@@ -46,7 +46,6 @@ const Provider<StartDownloadUseCase>
             std::make_shared<LearnedFfmpegLocation>(toolRegistryOver(ref.watchShared(binaryManagerProvider))), settings);
         bindRunServices(ref, run);
         run.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
-        run.settings = settings;
         run.refererHolder = ref.readShared(downloadRefererHolderProvider);
         deps.freeSpace = std::make_shared<VolumeFreeSpace>();
         deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();

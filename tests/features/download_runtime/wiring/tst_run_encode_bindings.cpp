@@ -1,5 +1,7 @@
+#include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "../run_port_fakes.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
@@ -38,12 +40,17 @@ QString writeWorkingFfmpeg(const QTemporaryDir& dir) {
     return path;
 }
 
-// A process with its own hardware encoder, which keeps no switch in the preferences.
+// A process with its own hardware encoder, which keeps no switch in the
+// preferences, and failure reports that stay in the test.
 struct EncodeProcess {
     std::shared_ptr<H264HardwareEncoder> encoder = std::make_shared<H264HardwareEncoder>();
     std::shared_ptr<RecordedLiveStarts> liveStarts = std::make_shared<RecordedLiveStarts>();
-    ProviderContainer container{{h264HardwareEncoderProvider.overrideWithShared(encoder),
-                                 liveStartRecordsProvider.overrideWithShared(liveStarts)}};
+    MemoryStore preferences = makeMemoryStore();
+    ProviderContainer container{
+        {h264HardwareEncoderProvider.overrideWithShared(encoder),
+         liveStartRecordsProvider.overrideWithShared(liveStarts),
+         sharedPreferencesProvider.overrideWithShared(preferences.store),
+         downloadErrorReportsProvider.overrideWithShared(std::make_shared<RecordedErrorReports>())}};
     std::shared_ptr<YtDlpRunServices> run = container.readShared(boundRunServicesProvider);
 };
 

@@ -74,8 +74,9 @@ QCoro::Task<Result<DownloadEntity>> GalleryStartRoute::call(StartDownloadRequest
         co_return started.dataOrThrow();
     const std::exception_ptr failure = started.exceptionOrNull();
     m_services.write(LogLevel::error, QStringLiteral("❌ [gallery-dl] Download failed: ") + errorText(failure));
-    co_return Result<DownloadEntity>::failure(AppException::download(
-        QStringLiteral("Gallery download failed: ") + AppExceptionX::readableMessage(failure, m_services.tr)));
+    co_return Result<DownloadEntity>::failure(
+        AppException::download(QStringLiteral("Gallery download failed: ") +
+                               AppExceptionX::readableMessage(failure, m_services.tr())));
 }
 
 QCoro::Task<Result<DownloadEntity>> GalleryStartRoute::createAndStart(StartDownloadRequest request,

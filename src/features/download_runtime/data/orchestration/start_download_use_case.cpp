@@ -27,7 +27,7 @@ const QString kFfmpegUnavailable = QStringLiteral("Media tools (FFmpeg) unavaila
 
 StartDownloadUseCase::StartDownloadUseCase(Dependencies dependencies)
     : m_deps(std::move(dependencies))
-    , m_preflight(m_deps.freeSpace, m_deps.temporaryFolder, m_deps.texts, m_deps.run.log)
+    , m_preflight(m_deps.freeSpace, m_deps.temporaryFolder, m_deps.texts, m_deps.run.runtimeLog())
     , m_launch(m_deps.run) {
     requiredPort(m_deps.workAdmissionGate, "StartDownloadUseCase", "work admission gate");
     requiredPort(m_deps.dispatchGuard, "StartDownloadUseCase", "dispatch guard");
@@ -56,7 +56,7 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::start(StartDownloadReq
     auto self = shared_from_this();
     AdmissionLease lease = m_deps.workAdmissionGate->tryAcquireWork();
     if (!lease) {
-        co_return refused(AppExceptionX::heldForUpdate(m_deps.run.tr));
+        co_return refused(AppExceptionX::heldForUpdate(m_deps.run.tr()));
     }
     const bool vault = request.isVaultDownload();
     const Caught<Result<DownloadEntity>> routed = co_await caught(checkAndRoute(std::move(request)));
@@ -71,7 +71,7 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::start(StartDownloadReq
     }
     m_deps.run.write(LogLevel::error, QStringLiteral("❌ Download failed: ") + errorText(error));
     co_return refused(AppException::download(QStringLiteral("Download failed: ") +
-                                             AppExceptionX::readableMessage(error, m_deps.run.tr)));
+                                             AppExceptionX::readableMessage(error, m_deps.run.tr())));
 }
 
 QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::checkAndRoute(StartDownloadRequest request) {

@@ -2,7 +2,6 @@
 
 #include "core/errors/result.h"
 #include "core/utils/files/worker.h"
-#include "core/utils/required_port.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
@@ -55,7 +54,7 @@ std::optional<QString> findCandidate(const QString& expectedFilename, const QStr
 SubtitleDownloadRun::SubtitleDownloadRun(YtDlpRunServices services, Job job)
     : m_services(std::move(services))
     , m_job(std::move(job)) {
-    requiredPort(m_services.liveStarts, "SubtitleDownloadRun", "live-start records");
+    requireRunServices(m_services, "SubtitleDownloadRun");
 }
 
 QCoro::Task<std::optional<QString>> SubtitleDownloadRun::findSubtitleOutputCandidate(QString expectedFilename,
@@ -83,7 +82,7 @@ QCoro::Task<> SubtitleDownloadRun::run() {
     m_services.write(LogLevel::error,
                      QStringLiteral("❌ [yt-dlp] Subtitle background monitoring failed: ") + errorText(failure));
     co_await fail(QStringLiteral("Subtitle download failed: ") +
-                  AppExceptionX::readableMessage(failure, m_services.tr));
+                  AppExceptionX::readableMessage(failure, m_services.tr()));
 }
 
 QCoro::Task<> SubtitleDownloadRun::follow() {

@@ -97,7 +97,7 @@ QCoro::Task<Result<DownloadEntity>> SubtitleStartRoute::call(StartDownloadReques
     m_services.write(LogLevel::error, QStringLiteral("❌ [yt-dlp] Subtitle download failed: ") + errorText(failure));
     co_return Result<DownloadEntity>::failure(
         AppException::download(QStringLiteral("Subtitle download failed: ") +
-                               AppExceptionX::readableMessage(failure, m_services.tr)));
+                               AppExceptionX::readableMessage(failure, m_services.tr())));
 }
 
 QCoro::Task<Result<QString>> SubtitleStartRoute::freeFilename(QString title, QString language, QString format,

@@ -158,7 +158,7 @@ QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
         co_await m_services.repository->updateTempDirPath(id(), std::nullopt);
     }
     if (video) {
-        co_await cleanupDashOriginals(path, vault(), m_context.startedAt, m_services.log);
+        co_await cleanupDashOriginals(path, vault(), m_context.startedAt, m_services.runtimeLog());
     }
 }
 

@@ -220,15 +220,13 @@ QCoro::Task<> YtDlpAttemptMonitor::onProgress(Attempt& attempt, const YtDlpProgr
         m_services.write(LogLevel::info, QStringLiteral("🔄 [yt-dlp] Post-processing (") + toString(p.status) +
                                              QLatin1Char(')'));
     }
-    if (m_services.log) {
-        const qint64 eta = p.eta ? p.eta->count() : 0;
-        m_services.write(
-            LogLevel::debug,
-            QStringLiteral("[yt-dlp] ") +
-                (std::isnan(p.percent) ? QStringLiteral("NaN") : QString::number(p.percent, 'f', 1)) +
-                QStringLiteral("% | ") + formatSpeed(p.speed) + QStringLiteral(" | ETA: ") +
-                QString::number(eta) + QLatin1Char('s'));
-    }
+    const qint64 eta = p.eta ? p.eta->count() : 0;
+    m_services.write(
+        LogLevel::debug,
+        QStringLiteral("[yt-dlp] ") +
+            (std::isnan(p.percent) ? QStringLiteral("NaN") : QString::number(p.percent, 'f', 1)) +
+            QStringLiteral("% | ") + formatSpeed(p.speed) + QStringLiteral(" | ETA: ") +
+            QString::number(eta) + QLatin1Char('s'));
 }
 
 void YtDlpAttemptMonitor::onWatchdogTimeout(Attempt& attempt) {

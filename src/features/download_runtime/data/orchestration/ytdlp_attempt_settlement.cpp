@@ -5,12 +5,14 @@
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
+#include "features/download_runtime/domain/orchestration/post_processing_budget.h"
+#include "features/download_runtime/domain/runtime/download_error_reports.h"
 #include "features/download_runtime/domain/runtime/live_start_records.h"
+#include "features/download_runtime/domain/runtime/run_settings.h"
+#include "features/download_runtime/domain/runtime/telemetry_metadata_keys.h"
 #include "features/ytdlp/data/ytdlp/adaptive_one_shot_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
-#include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
-#include "features/download_runtime/domain/runtime/telemetry_metadata_keys.h"
 
 #include "core/utils/files/worker.h"
 
@@ -139,8 +141,7 @@ QCoro::Task<bool> YtDlpAttemptMonitor::tryYouTubeRecovery(const Attempt& attempt
     if (youtubeState && youtubeState->policy.allowsHlsFallback && m_attempt &&
         m_attempt->transport == YouTubeTransport::direct && maxPartial >= 1 && refreshesUsed >= 1 &&
         facts.receiptValid && !m_hlsFallbackUsed && (facts.guardFailure || facts.hlsCode)) {
-        const bool lowerQuality =
-            !m_services.isQualityFallbackEnabled || m_services.isQualityFallbackEnabled();
+        const bool lowerQuality = m_services.settings->qualityFallbackEnabled();
         m_attempt = youtubeState->policy.hlsFallbackAttempt(lowerQuality, m_attempt->authMode,
                                                             m_context.request.requireWebViewSnapshot);
         m_allowCookieSnapshot = m_attempt->allowCookieSnapshot;
@@ -226,9 +227,6 @@ QCoro::Task<> YtDlpAttemptMonitor::finalFailure(const YtDlpException& error, Dow
 
 void YtDlpAttemptMonitor::emitFailureTelemetry(DownloadErrorCode code, const QString& message,
                                                const QVariantMap& details) {
-    if (!m_services.reportError) {
-        return;
-    }
     try {
         const auto& row = m_context.row;
         QVariantMap metadata = details;
@@ -257,8 +255,8 @@ void YtDlpAttemptMonitor::emitFailureTelemetry(DownloadErrorCode code, const QSt
         if (const auto protocol = TelemetryMetadataKeys::extractFormatProtocol(message)) {
             metadata.insert(QStringLiteral("format_protocol"), *protocol);
         }
-        m_services.reportError(row, code, toString(code) + QLatin1Char(':') + message,
-                               QStringLiteral("download"), metadata);
+        m_services.errorReports->report(row, code, toString(code) + QLatin1Char(':') + message,
+                                        QStringLiteral("download"), metadata);
     } catch (...) {
         // A failure report must never stand in the way of the row's failure.
     }
@@ -286,7 +284,7 @@ QCoro::Task<> YtDlpAttemptMonitor::onUnexpectedError(std::exception_ptr error) {
                                                     errorText(error));
     const QString stored = vault() ? QStringLiteral("vault_download_failed_internal_error")
                                    : QStringLiteral("yt-dlp download failed: ") +
-                                         AppExceptionX::readableMessage(error, m_services.tr);
+                                         AppExceptionX::readableMessage(error, m_services.tr());
     co_await fail(stored);
 }
 

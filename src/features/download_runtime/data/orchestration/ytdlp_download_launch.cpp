@@ -44,8 +44,10 @@ DownloadEntity withStatus(DownloadEntity row, DownloadStatus status) {
 
 YtDlpDownloadLaunch::YtDlpDownloadLaunch(YtDlpRunServices services)
     : m_services(std::move(services)) {
-    requiredPort(m_services.settings, "YtDlpDownloadLaunch", "run settings");
-    requiredPort(m_services.liveStarts, "YtDlpDownloadLaunch", "live-start records");
+    requireRunServices(m_services, "YtDlpDownloadLaunch");
+    requiredPort(m_services.errorReports, "YtDlpDownloadLaunch", "download error reports");
+    requiredPort(m_services.slotAdmission, "YtDlpDownloadLaunch", "slot admission");
+    requiredPort(m_services.refererHolder, "YtDlpDownloadLaunch", "referer holder");
 }
 
 void YtDlpDownloadLaunch::adjustForPlatform(YtdlpFormatPlan& plan, VideoPlatform platform, bool isAudio) {
@@ -156,7 +158,7 @@ QCoro::Task<Result<DownloadEntity>> admitNewRow(YtDlpRunServices services, Downl
     if (startQueued) {
         co_return co_await parkRow(services, std::move(row), contentBlind);
     }
-    if (services.slotAdmission && !oneShot) {
+    if (!oneShot) {
         auto admission = services.slotAdmission;
         const int limit = services.settings->slotLimit();
         co_return co_await admission->prepare(std::move(row), limit);
@@ -252,7 +254,7 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
             policy, policy.initialAttempt(request.requireWebViewSnapshot, request.videoInfo.availability),
             QUuid::createUuid().toString(QUuid::WithoutBraces)};
     }
-    if (plan.sourceUrl && services.refererHolder) {
+    if (plan.sourceUrl) {
         services.refererHolder->stamp(plan.url, *plan.sourceUrl, request.videoInfo.title,
                                       request.videoInfo.thumbnail, std::nullopt, std::nullopt,
                                       adaptiveManifest);
@@ -283,7 +285,7 @@ QCoro::Task<Result<DownloadEntity>> launchRun(YtDlpRunServices services, StartDo
         co_return started.dataOrThrow();
     const std::exception_ptr error = started.exceptionOrNull();
     const QString detail =
-        vault ? QStringLiteral("internal_error") : AppExceptionX::readableMessage(error, services.tr);
+        vault ? QStringLiteral("internal_error") : AppExceptionX::readableMessage(error, services.tr());
     services.write(LogLevel::error,
                      vault ? QStringLiteral("[yt-dlp] Vault download failed: ") + detail
                            : QStringLiteral("❌ [yt-dlp] Download failed: ") + errorText(error));

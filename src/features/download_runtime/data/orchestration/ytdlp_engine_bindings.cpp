@@ -2,12 +2,11 @@
 
 #include "core/utils/async/detach.h"
 #include "core/utils/files/worker.h"
-#include "core/utils/required_port.h"
-#include "features/media_output/data/media_output_checkpoint.h"
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/media_output/data/media_output_checkpoint.h"
 #include "features/ytdlp/data/recovery/youtube_recovery_checkpoint.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_live_partials.h"
 
 #include <QFileInfo>
@@ -128,7 +127,7 @@ QCoro::Task<int> YtDlpDataSourceControl::cleanupTempDownloads(QStringList protec
 
 YtDlpRetryRunner::YtDlpRetryRunner(YtDlpRetryServices services)
     : m_services(std::move(services)) {
-    requiredPort(m_services.run.liveStarts, "YtDlpRetryRunner", "live-start records");
+    requireRunServices(m_services.run, "YtDlpRetryRunner");
 }
 
 bool YtDlpRetryRunner::prepareRetryAfterCancellation(qint64 downloadId) {

@@ -6,23 +6,24 @@
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/files/worker.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/download_store_steps.h"
-#include "features/download_runtime/domain/runtime/live_start_records.h"
-#include "features/media_output/data/media_output_checkpoint.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
-#include "features/ytdlp/data/recovery/youtube_recovery_checkpoint.h"
-#include "features/ytdlp/data/recovery/youtube_recovery_receipt.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
+#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "features/download_runtime/domain/orchestration/subtitle_output_names.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
-#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
-#include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
-#include "features/download_model/domain/services/resolution_filter_utils.h"
+#include "features/download_runtime/domain/runtime/live_start_records.h"
+#include "features/download_runtime/domain/runtime/run_settings.h"
+#include "features/media_output/data/media_output_checkpoint.h"
+#include "features/ytdlp/data/recovery/youtube_recovery_checkpoint.h"
+#include "features/ytdlp/data/recovery/youtube_recovery_receipt.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -275,8 +276,7 @@ QCoro::Task<> YtDlpRetryRun::resolveRecoveryState(bool checkpointResume) {
             mode = authModeNamed(*lastMode);
         }
         if (m_args.youtubeHlsFallback && mode) {
-            const bool lowerQuality =
-                !m_services.run.isQualityFallbackEnabled || m_services.run.isQualityFallbackEnabled();
+            const bool lowerQuality = m_services.run.settings->qualityFallbackEnabled();
             m_attempt = m_policy->hlsFallbackAttempt(lowerQuality, *mode, false);
         } else if (mode) {
             m_attempt = m_policy->recoveryAttempt(*mode, false);
@@ -732,8 +732,7 @@ QCoro::Task<> YtDlpRetryRun::runContinuation() {
     }
     if (pending.kind == ContinuationKind::hlsFallback && m_policy && m_attempt && workspace) {
         co_await data.updateDownloadStatus(id(), DownloadStatus::downloading);
-        const bool lowerQuality =
-            !m_services.run.isQualityFallbackEnabled || m_services.run.isQualityFallbackEnabled();
+        const bool lowerQuality = m_services.run.settings->qualityFallbackEnabled();
         next.existingWorkspace = workspace;
         next.plan = m_plan.copyWithBrowserOverrides(withoutResolvedInfo);
         next.allowCookieFallback = false;
@@ -798,7 +797,7 @@ QCoro::Task<> monitorYtdlpRetry(YtDlpRetryServices services, qint64 downloadId, 
 QCoro::Task<> settleAbandonedYtdlpRetry(YtDlpRetryServices services, qint64 downloadId, bool vault,
                                         std::exception_ptr error) {
     const QString message = error ? QStringLiteral("yt-dlp download failed: ") +
-                                        AppExceptionX::readableMessage(error, services.run.tr)
+                                        AppExceptionX::readableMessage(error, services.run.tr())
                                   : QStringLiteral("Download ended unexpectedly");
     const DownloadErrorCode code = DownloadErrorClassifier::classifyMessage(message);
     auto& data = services.store->localDataSource();

@@ -102,9 +102,7 @@ QCoro::Task<> recordProgressSample(const YtDlpRunServices& services, qint64 down
     }
 
     const qint64 speed = p.speed && std::isfinite(*p.speed) ? qint64(std::llround(*p.speed)) : 0;
-    if (services.progressRegistry) {
-        services.progressRegistry->reportLive(downloadId, counts.largestDownloaded, counts.knownTotal, speed);
-    }
+    services.progressRegistry->reportLive(downloadId, counts.largestDownloaded, counts.knownTotal, speed);
     // The last samples of a transfer go the same way: they come in bursts,
     // and the completion writes the final count itself.
     ProgressWriteThrottle::Write write = [writeRow = std::move(writeRow), downloaded = counts.largestDownloaded,

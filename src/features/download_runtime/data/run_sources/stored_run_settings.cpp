@@ -6,8 +6,10 @@
 
 namespace korvel {
 
-StoredRunSettings::StoredRunSettings(std::weak_ptr<const SettingsStore> store)
-    : m_store(std::move(store)) {}
+StoredRunSettings::StoredRunSettings(std::weak_ptr<const SettingsStore> store,
+                                     CurrentValue<bool> qualityFallback)
+    : m_store(std::move(store))
+    , m_qualityFallback(qualityFallback) {}
 
 int StoredRunSettings::slotLimit() const {
     return std::clamp(storedSettingsOf(m_store).maxConcurrentDownloads, 1, 10);
@@ -19,6 +21,10 @@ QString StoredRunSettings::postprocessorArguments() const {
 
 std::optional<QString> StoredRunSettings::proxyAddress() const {
     return storedSettingsOf(m_store).proxyUrl;
+}
+
+bool StoredRunSettings::qualityFallbackEnabled() const {
+    return *m_qualityFallback();
 }
 
 } // namespace korvel

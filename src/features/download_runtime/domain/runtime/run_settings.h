@@ -6,8 +6,8 @@
 
 namespace korvel {
 
-// What a download's start and its output checks read of the user's
-// settings, as they are at each call.
+// What a download's start, its retries and its output checks read of the
+// user's settings, as they are at each call.
 class RunSettings {
 public:
     virtual ~RunSettings() = default;
@@ -18,6 +18,9 @@ public:
     // The single proxy address the app's own traffic uses; none for a direct
     // connection.
     virtual std::optional<QString> proxyAddress() const = 0;
+    // The quality fallback switch: whether a YouTube HLS retry may take a
+    // lower quality than the one chosen. On when the user never set it.
+    virtual bool qualityFallbackEnabled() const = 0;
 };
 
 } // namespace korvel

@@ -1,10 +1,13 @@
 #include "../../run_port_fakes.h"
 #include "control_fixture.h"
-#include "features/download_runtime/data/orchestration_control/control_row_deletion.h"
-#include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/download_runtime/data/orchestration/gallery_start_route.h"
+#include "features/download_runtime/data/orchestration_control/control_row_deletion.h"
+#include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "support/fixed_random.h"
 #include "support/local_http_server.h"
 #include "support/missing_port.h"
@@ -82,6 +85,13 @@ class GalleryDownloadRouteTest : public QObject {
             services.repository = repository;
             services.settings = fixedRunSettings();
             services.liveStarts = std::make_shared<RecordedLiveStarts>();
+            services.progressRegistry = std::make_shared<DownloadProgressRegistry>();
+            services.log = std::make_shared<LinesRunLog>();
+            services.texts = std::make_shared<KeyTexts>();
+            services.errorReports = std::make_shared<RecordedErrorReports>();
+            services.slotAdmission =
+                std::make_shared<DownloadSlotAdmissionService>(repository, [](qint64) { return false; });
+            services.refererHolder = std::make_shared<DownloadRefererHolder>();
             GalleryStartRoute start(services, route);
             const Result<DownloadEntity> created = waitTask(start.call(std::move(r), CookieBrowserChoice{}));
             if (created.isFailure())

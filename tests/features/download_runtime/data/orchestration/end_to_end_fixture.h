@@ -57,7 +57,7 @@ inline std::shared_ptr<DownloadControlOperations> controlOperations(const RunFix
     deps.native = std::make_shared<IdleNativeDownloads>();
     deps.gallery = std::make_shared<IdleGalleryControl>();
     deps.random = std::make_shared<FixedRandom>();
-    deps.log = run.services.log;
+    deps.log = run.services.runtimeLog();
     return std::make_shared<DownloadControlOperations>(deps);
 }
 

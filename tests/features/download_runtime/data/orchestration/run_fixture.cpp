@@ -36,11 +36,6 @@ public:
     QCoro::Task<std::optional<qint64>> freeBytesAt(QString) const override { co_return std::nullopt; }
 };
 
-class KeyTexts final : public DownloadTexts {
-public:
-    QString text(const QString& key, const QMap<QString, QString>&) const override { return key; }
-};
-
 } // namespace
 
 RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_ptr<const Clock> clock,
@@ -77,14 +72,9 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
         repository, [](qint64) { return false; }, log);
     services.settings = settings;
     services.refererHolder = std::make_shared<DownloadRefererHolder>();
-    services.reportError = [codes = reportedCodes, metadata = reportedMetadata](
-                               const DownloadEntity&, DownloadErrorCode code, const QString&, const QString&,
-                               const QVariantMap& reported) {
-        *codes << toString(code);
-        *metadata << reported;
-    };
-    services.log = log;
-    services.tr = [](const QString& key) { return key; };
+    services.errorReports = std::make_shared<RecordedErrorReports>(reportedCodes, reportedMetadata);
+    services.log = std::make_shared<LinesRunLog>(logLines);
+    services.texts = std::make_shared<KeyTexts>();
 }
 
 RunFixture::~RunFixture() = default;

@@ -474,6 +474,12 @@ private Q_SLOTS:
         QTest::newRow("download texts") << QStringLiteral("download texts");
         QTest::newRow("served cookie browsers") << QStringLiteral("served cookie browsers");
         QTest::newRow("kept VP9 probe") << QStringLiteral("kept VP9 probe");
+        QTest::newRow("progress registry") << QStringLiteral("progress registry");
+        QTest::newRow("run log") << QStringLiteral("run log");
+        QTest::newRow("run texts") << QStringLiteral("run texts");
+        QTest::newRow("download error reports") << QStringLiteral("download error reports");
+        QTest::newRow("slot admission") << QStringLiteral("slot admission");
+        QTest::newRow("referer holder") << QStringLiteral("referer holder");
     }
     void aMissingPortFailsAtConstruction() {
         QFETCH(QString, port);
@@ -497,6 +503,18 @@ private Q_SLOTS:
             deps.servedCookieBrowsers.reset();
         else if (port == QStringLiteral("kept VP9 probe"))
             deps.keptVp9.reset();
+        else if (port == QStringLiteral("progress registry"))
+            deps.run.progressRegistry.reset();
+        else if (port == QStringLiteral("run log"))
+            deps.run.log.reset();
+        else if (port == QStringLiteral("run texts"))
+            deps.run.texts.reset();
+        else if (port == QStringLiteral("download error reports"))
+            deps.run.errorReports.reset();
+        else if (port == QStringLiteral("slot admission"))
+            deps.run.slotAdmission.reset();
+        else if (port == QStringLiteral("referer holder"))
+            deps.run.refererHolder.reset();
         else
             deps.galleryRoute.reset();
         QVERIFY(namesMissingPort(missingPortMessage([&] { StartDownloadUseCase use(deps); }), port));

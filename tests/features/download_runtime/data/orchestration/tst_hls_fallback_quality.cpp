@@ -26,7 +26,7 @@ private Q_SLOTS:
         auto engine = std::make_shared<FakeRunEngine>();
         RunFixture run(engine, std::make_shared<SystemClock>(), std::make_shared<QtTimerSource>());
         run.services.fileIntegrity.reset();
-        run.services.isQualityFallbackEnabled = [fallback] { return fallback; };
+        run.settings->qualityFallback = fallback;
         const QString output = QDir(run.saveFolder).filePath(QStringLiteral("Title [720p].mp4"));
         QFile file(output);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(10, 'x')) == 10);

@@ -25,7 +25,7 @@ std::shared_ptr<DownloadControlOperations> controlOver(EndToEnd& e, std::shared_
     deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
     deps.native = std::make_shared<IdleNativeDownloads>();
     deps.gallery = std::make_shared<IdleGalleryControl>();
-    deps.log = e.run.services.log;
+    deps.log = e.run.services.runtimeLog();
     return std::make_shared<DownloadControlOperations>(deps);
 }
 

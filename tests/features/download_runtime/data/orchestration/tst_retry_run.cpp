@@ -3,10 +3,12 @@
 #include "fake_run_engine.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/orchestration/ytdlp_engine_bindings.h"
 #include "features/download_runtime/data/orchestration/ytdlp_retry_run.h"
 #include "recorded_checkpoint.h"
 #include "run_fixture.h"
 #include "support/manual_clock.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -76,6 +78,44 @@ FakeRunEngine::Script progressOnly() {
 class RetryRunTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The retries cannot be built with a collaborator every run needs left
+    // out; the ones only a new row needs may be.
+    void aMissingPortFailsAtConstruction_data() {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("run settings") << QStringLiteral("run settings");
+        QTest::newRow("live-start records") << QStringLiteral("live-start records");
+        QTest::newRow("progress registry") << QStringLiteral("progress registry");
+        QTest::newRow("run log") << QStringLiteral("run log");
+        QTest::newRow("run texts") << QStringLiteral("run texts");
+        QTest::newRow("none: no launch ports") << QString();
+    }
+    void aMissingPortFailsAtConstruction() {
+        QFETCH(QString, port);
+        RetryRun r;
+        YtDlpRetryServices services = r.services();
+        YtDlpRunServices& run = services.run;
+        if (port == QStringLiteral("run settings"))
+            run.settings.reset();
+        else if (port == QStringLiteral("live-start records"))
+            run.liveStarts.reset();
+        else if (port == QStringLiteral("progress registry"))
+            run.progressRegistry.reset();
+        else if (port == QStringLiteral("run log"))
+            run.log.reset();
+        else if (port == QStringLiteral("run texts"))
+            run.texts.reset();
+        else {
+            run.errorReports.reset();
+            run.slotAdmission.reset();
+            run.refererHolder.reset();
+        }
+        const QString message = missingPortMessage([&] { YtDlpRetryRunner runner(services); });
+        if (port.isEmpty())
+            QCOMPARE(message, QString());
+        else
+            QVERIFY2(namesMissingPort(message, port), qPrintable(message));
+    }
+
     void settlesEachEnding_data() {
         QTest::addColumn<int>("ending");
         QTest::addColumn<QString>("status");

@@ -174,7 +174,7 @@ private Q_SLOTS:
         deps.repository = restarted.run->store;
         deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(restarted.source);
         deps.youtube = std::make_shared<WorkspaceStartupCheckpoints>();
-        deps.log = restarted.run->services.log;
+        deps.log = restarted.run->services.runtimeLog();
         const auto recovery = std::make_shared<DownloadStartupRecovery>(deps);
         QCOMPARE(waitTask(recovery->recoverDownloadsOnStartup()).dataOrThrow(), qint64(2));
 

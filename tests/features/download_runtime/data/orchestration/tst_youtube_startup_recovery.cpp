@@ -65,7 +65,7 @@ private Q_SLOTS:
         deps.repository = e.run.store;
         deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(e.source);
         deps.youtube = std::make_shared<WorkspaceStartupCheckpoints>();
-        deps.log = e.run.services.log;
+        deps.log = e.run.services.runtimeLog();
         const auto recovery = std::make_shared<DownloadStartupRecovery>(deps);
         QCOMPARE(waitTask(recovery->recoverDownloadsOnStartup()).dataOrThrow(), qint64(2));
 
