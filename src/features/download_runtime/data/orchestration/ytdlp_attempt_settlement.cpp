@@ -10,7 +10,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
 #include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
-#include "features/download_runtime/domain/runtime/telemetry_metadata_keys.h"
+#include "features/ytdlp/domain/telemetry_metadata_keys.h"
 
 #include "core/utils/files/worker.h"
 
