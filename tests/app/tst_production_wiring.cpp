@@ -24,6 +24,8 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/data/extractor_fresh_link_source.h"
 #include "features/downloads/wiring/link_refresh_providers.h"
+#include "features/extraction/data/runtime_policies/app_extraction_runtime_policies.h"
+#include "features/extraction/wiring/extraction_runtime_policies_provider.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/following/presentation/following_desktop.h"
 #include "features/following/wiring/following_providers.h"
@@ -118,6 +120,10 @@ private Q_SLOTS:
             const DownloadLaunchRoutes& routes = c.read(downloadLaunchRoutesProvider);
             return std::dynamic_pointer_cast<RepositoryDownloadLauncher>(c.readShared(downloadLauncherProvider)) &&
                    routes.control && routes.gallery && c.readShared(downloadPlanCookiesProvider);
+        });
+        QTest::newRow("extraction's runtime policies") << PortCheck([](ProviderContainer& c) {
+            return bool(
+                std::dynamic_pointer_cast<AppExtractionRuntimePolicies>(c.readShared(extractionRuntimePoliciesProvider)));
         });
         QTest::newRow("fresh links for expired ones") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<ExtractorFreshLinkSource>(c.readShared(freshLinkSourceProvider)));
