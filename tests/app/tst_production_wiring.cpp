@@ -26,6 +26,8 @@
 #include "features/downloads/domain/source_execution_announcements.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/extraction/data/runtime_policies/app_extraction_runtime_policies.h"
+#include "features/extraction/wiring/extraction_runtime_policies_provider.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/downloads/wiring/link_refresh_providers.h"
 #include "features/following/presentation/following_desktop.h"
@@ -120,6 +122,10 @@ private Q_SLOTS:
             const DownloadLaunchRoutes& routes = c.read(downloadLaunchRoutesProvider);
             return std::dynamic_pointer_cast<RepositoryDownloadLauncher>(c.readShared(downloadLauncherProvider)) &&
                    routes.control && routes.gallery && c.readShared(downloadPlanCookiesProvider);
+        });
+        QTest::newRow("extraction's runtime policies") << PortCheck([](ProviderContainer& c) {
+            return bool(
+                std::dynamic_pointer_cast<AppExtractionRuntimePolicies>(c.readShared(extractionRuntimePoliciesProvider)));
         });
         QTest::newRow("fresh links for expired ones") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<ExtractorFreshLinkSource>(c.readShared(freshLinkSourceProvider)));

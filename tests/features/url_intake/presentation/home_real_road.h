@@ -123,6 +123,7 @@ struct HomeRoad {
         extraction.ytdlp = source;
         extraction.galleryDl = gallery;
         extraction.circuitBreaker = std::make_shared<test::RecordingBreaker>();
+        extraction.policies = std::make_shared<test::SilentRuntimePolicies>();
         extraction.cookieSources = std::make_shared<ExtractionCookieBrowsers>(std::make_shared<SystemClock>());
         extraction.timers = timers;
         extractor = ExtractVideoInfoUseCase::create(extraction);

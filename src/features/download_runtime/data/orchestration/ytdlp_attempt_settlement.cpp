@@ -9,10 +9,10 @@
 #include "features/download_runtime/domain/runtime/download_error_reports.h"
 #include "features/download_runtime/domain/runtime/live_start_records.h"
 #include "features/download_runtime/domain/runtime/run_settings.h"
-#include "features/download_runtime/domain/runtime/telemetry_metadata_keys.h"
 #include "features/ytdlp/data/ytdlp/adaptive_one_shot_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
+#include "features/ytdlp/domain/telemetry_metadata_keys.h"
 
 #include "core/utils/files/worker.h"
 

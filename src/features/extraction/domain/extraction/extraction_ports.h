@@ -7,13 +7,11 @@
 #include <functional>
 #include <optional>
 
-// The services extraction calls that other parts of the application own. Those
-// with a default keep extraction working on its own: reports dropped, no
-// classification.
+// The services extraction calls that other parts of the application own.
 namespace korvel::ports {
 
 // The failure classification and page context of the download runtime
-// policies.
+// policies; required, so an extraction never classifies blind.
 class ExtractionRuntimePolicies {
 public:
     virtual ~ExtractionRuntimePolicies() = default;
@@ -26,19 +24,6 @@ public:
     // extraction and download send that page as referer.
     virtual void stampPageContext(const QString& mediaUrl, const QString& pageUrl, const std::optional<QString>& title,
                                   const std::optional<QString>& thumbnail, bool isAdaptiveManifest) = 0;
-};
-
-class NoRuntimePolicies final : public ExtractionRuntimePolicies {
-public:
-    DownloadErrorCode classifyMessage(const QString&) const override { return DownloadErrorCode::unknown; }
-    bool isMembershipRequired(const QString&) const override { return false; }
-    bool isHlsManifest(const QString&) const override { return false; }
-    std::optional<int> extractHttpStatusCode(const QString&) const override { return std::nullopt; }
-    std::optional<QString> extractFormatProtocol(const QString&) const override { return std::nullopt; }
-    void stampPageContext(const QString&, const QString&, const std::optional<QString>&,
-                          const std::optional<QString>&, bool) override
-    {
-    }
 };
 
 // Where a successful extraction records the browser whose cookies served it

@@ -33,7 +33,7 @@ public:
         std::shared_ptr<CircuitBreakerOutcomes> circuitBreaker;
         // Empty: failures go unreported to the backend.
         ports::ExtractionFailureReporter failureReporter;
-        std::shared_ptr<ports::ExtractionRuntimePolicies> policies = std::make_shared<ports::NoRuntimePolicies>();
+        std::shared_ptr<ports::ExtractionRuntimePolicies> policies;
         std::shared_ptr<ports::ExtractionCookieSources> cookieSources;
         // Empty: article pages go straight to the extractors.
         ArticleMetadataLoader articleMetadataLoader;

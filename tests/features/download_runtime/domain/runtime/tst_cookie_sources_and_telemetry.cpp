@@ -1,5 +1,5 @@
 #include "features/download_runtime/domain/runtime/extraction_browser_cookie_source_registry.h"
-#include "features/download_runtime/domain/runtime/telemetry_metadata_keys.h"
+#include "features/ytdlp/domain/telemetry_metadata_keys.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 

@@ -210,6 +210,7 @@ private Q_SLOTS:
         deps.ytdlp = std::make_shared<test::FakeYtDlp>(timers);
         deps.galleryDl = galleryDl;
         deps.circuitBreaker = std::make_shared<test::RecordingBreaker>();
+        deps.policies = std::make_shared<test::SilentRuntimePolicies>();
         deps.cookieSources = std::make_shared<ExtractionCookieBrowsers>(clock);
         deps.timers = timers;
         const auto useCase = ExtractVideoInfoUseCase::create(deps);

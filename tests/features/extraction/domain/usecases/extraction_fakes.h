@@ -116,6 +116,21 @@ public:
     QStringList events;
 };
 
+// Runtime policies that know no rule: every failure unknown, no membership,
+// no manifest, no telemetry facts, and page contexts dropped.
+class SilentRuntimePolicies final : public ports::ExtractionRuntimePolicies {
+public:
+    DownloadErrorCode classifyMessage(const QString&) const override { return DownloadErrorCode::unknown; }
+    bool isMembershipRequired(const QString&) const override { return false; }
+    bool isHlsManifest(const QString&) const override { return false; }
+    std::optional<int> extractHttpStatusCode(const QString&) const override { return std::nullopt; }
+    std::optional<QString> extractFormatProtocol(const QString&) const override { return std::nullopt; }
+    void stampPageContext(const QString&, const QString&, const std::optional<QString>&, const std::optional<QString>&,
+                          bool) override
+    {
+    }
+};
+
 // Every port of the use case bound, to scripted extractors on manual timers.
 inline ExtractVideoInfoUseCase::Dependencies scriptedDependencies() {
     const auto clock = std::make_shared<ManualClock>();
@@ -124,6 +139,7 @@ inline ExtractVideoInfoUseCase::Dependencies scriptedDependencies() {
     deps.ytdlp = std::make_shared<FakeYtDlp>(timers);
     deps.galleryDl = std::make_shared<FakeGalleryDl>(timers);
     deps.circuitBreaker = std::make_shared<RecordingBreaker>();
+    deps.policies = std::make_shared<SilentRuntimePolicies>();
     deps.cookieSources = std::make_shared<ExtractionCookieBrowsers>(clock);
     deps.timers = timers;
     return deps;

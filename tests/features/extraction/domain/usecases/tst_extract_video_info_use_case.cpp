@@ -93,7 +93,8 @@ struct Rig {
     QList<ports::ExtractionFailureReport> reports;
     std::shared_ptr<ExtractVideoInfoUseCase> useCase;
 
-    explicit Rig(std::shared_ptr<ports::ExtractionRuntimePolicies> policies = std::make_shared<ports::NoRuntimePolicies>())
+    explicit Rig(std::shared_ptr<ports::ExtractionRuntimePolicies> policies =
+                     std::make_shared<test::SilentRuntimePolicies>())
     {
         ytdlp->fallback.answer = [](const QString&) { return muxedVideo(); };
         gallery->script.answer = [](const QString&) { return images(2); };
@@ -452,6 +453,7 @@ private Q_SLOTS:
         deps.ytdlp = rig.ytdlp;
         deps.galleryDl = rig.gallery;
         deps.circuitBreaker = rig.breaker;
+        deps.policies = std::make_shared<test::SilentRuntimePolicies>();
         deps.cookieSources = rig.cookieBrowsers;
         deps.timers = rig.timers;
         deps.articleMetadataLoader = [=](QString, std::optional<QString>) -> QCoro::Task<ArticleVisualMetadata> {

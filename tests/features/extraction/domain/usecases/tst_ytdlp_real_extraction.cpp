@@ -4,6 +4,8 @@
 #include "real_ytdlp_support.h"
 #include "core/platform/timer_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
+#include "features/extraction/data/runtime_policies/app_extraction_runtime_policies.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_required_parts.h"
 #include "support/local_http_server.h"
@@ -32,6 +34,7 @@ class YtDlpRealExtractionTest : public QObject {
     std::shared_ptr<YtDlpDataSource> m_engine;
     std::shared_ptr<CountingYtDlp> m_ytdlp;
     std::shared_ptr<ExtractVideoInfoUseCase> m_useCase;
+    QList<ports::ExtractionFailureReport> m_reports;
 
     Result<VideoInfo> extract(const QString& path)
     {
@@ -81,6 +84,8 @@ private Q_SLOTS:
         deps.ytdlp = m_ytdlp;
         deps.galleryDl = gallery;
         deps.circuitBreaker = std::make_shared<test::RecordingBreaker>();
+        deps.policies = std::make_shared<AppExtractionRuntimePolicies>(std::make_shared<DownloadRefererHolder>());
+        deps.failureReporter = [this](const ports::ExtractionFailureReport& report) { m_reports.append(report); };
         deps.cookieSources = std::make_shared<ExtractionCookieBrowsers>(std::make_shared<SystemClock>());
         deps.timers = timers;
         m_useCase = ExtractVideoInfoUseCase::create(deps);
@@ -116,11 +121,17 @@ private Q_SLOTS:
         QCOMPARE(test::countWhere(qualities, [](const Quality& q) { return q.mediaType == MediaType::video; }), 1);
     }
 
+    // The failure report carries the code and the HTTP status the
+    // application's rules read from yt-dlp's own error text.
     void missingPageIsAClassifiedFailure()
     {
+        m_reports.clear();
         const auto result = extract("/media/missing.mp4");
         QVERIFY(result.isFailure());
         QVERIFY_THROWS_EXCEPTION(YtDlpException, result.dataOrThrow());
+        QCOMPARE(m_reports.size(), 1);
+        QCOMPARE(toString(m_reports.first().errorCode), toString(DownloadErrorCode::videoNotFound));
+        QCOMPARE(m_reports.first().metadata.value("http_status_code", 0), 404);
     }
 
     void identicalConcurrentRequestsStartOneProcess()

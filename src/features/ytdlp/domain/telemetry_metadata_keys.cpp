@@ -1,4 +1,4 @@
-#include "features/download_runtime/domain/runtime/telemetry_metadata_keys.h"
+#include "features/ytdlp/domain/telemetry_metadata_keys.h"
 
 #include <QRegularExpression>
 #include <array>
