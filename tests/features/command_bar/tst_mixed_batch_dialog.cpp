@@ -1,6 +1,14 @@
 #include "command_bar_fixture.h"
 #include "core/utils/async/copied.h"
+#include "features/command_bar/presentation/alert_mixed_batch_questions.h"
+#include "features/command_bar/presentation/batch_import_draft.h"
+#include "features/command_bar/presentation/mixed_batch_destinations.h"
+#include "features/command_bar/presentation/mixed_batch_draft_source.h"
 #include "features/command_bar/presentation/mixed_batch_import_dialog_model.h"
+#include "features/command_bar/presentation/mixed_batch_preset_editor.h"
+#include "features/command_bar/presentation/mixed_batch_start.h"
+#include "features/url_intake/domain/mixed_batch_library.h"
+#include "features/url_intake/domain/start_notices.h"
 #include "support/fake_batch_draft_session.h"
 #include "support/test_registry.h"
 
@@ -70,69 +78,14 @@ struct MixedDialogWorld {
 
     MixedDialogWorld() { draft->onProbeAll = analyseMixedDraft; }
 
-    MixedBatchImportDialogModel::Deps deps()
-    {
-        MixedBatchImportDialogModel::Deps d;
-        d.createDraft = [this]() -> QCoro::Task<std::shared_ptr<BatchDraftSessionController>> {
-            ++drafts;
-            if (draftFails)
-                throw std::runtime_error("probe adapters unavailable");
-            co_return copied(draft);
-        };
-        d.libraryDestination = [this]() -> QCoro::Task<QString> {
-            if (libraryFails)
-                throw std::runtime_error("collection_not_found");
-            QString folder = library;
-            co_return folder;
-        };
-        d.onAccept = [this](MixedBatchDownloadSubmission s) {
-            submissions << s;
-            return mixedAnswerNow(MixedBatchAcceptanceResult{acceptBatch});
-        };
-        d.onDraftTextChanged = [this](const QString& t) { texts << t; };
-        d.showError = [this](const QString& m) { errors << m; };
-        d.confirmSkipped = [this](QStringList skipped, int) {
-            skippedAsked << skipped;
-            return mixedAnswerNow(skipAnswer);
-        };
-        d.confirmDiscard = [this](int) -> QCoro::Task<bool> {
-            ++discardAsked;
-            if (holdDiscard) {
-                QFuture<void> released = holdDiscard->future();
-                co_await released;
-            }
-            co_return discardAnswer;
-        };
-        d.confirmCustomDestination = [this]() {
-            ++customAsked;
-            return mixedAnswerNow(customAnswer);
-        };
-        d.askName = [this](QString, QString) { return mixedAnswerNow(nameAnswer); };
-        d.chooseLibraryDestination = [this](bool) { return mixedAnswerNow(destinationChoice); };
-        d.pickFolder = [this](std::optional<QString>) { return mixedAnswerNow(pickedFolder); };
-        d.commitDefaultCollection = [this](std::optional<QString> id) -> QCoro::Task<> {
-            committedCollections << id;
-            co_return;
-        };
-        d.defaultDestinationLabel = [this] { return defaultLabel; };
-        d.openSourcePicker = [this](SourceBrowseDownloadSubmission initial,
-                                    MixedBatchImportDialogModel::PickerAccept accept) -> QCoro::Task<> {
-            pickerOpenedWith << initial;
-            pickerAccept = std::move(accept);
-            co_return;
-        };
-        d.editOptions = [](FormatPresetExtended p) {
-            p.maxResolution = 480;
-            return mixedAnswerNow(std::optional<FormatPresetExtended>(p));
-        };
-        d.editAdvancedOptions = [](FormatPresetExtended) { return mixedAnswerNow(std::optional<FormatPresetExtended>()); };
-        d.appName = QStringLiteral("Korvel");
-        return d;
-    }
+    // Holds the options editor open until it finishes; none answers at once.
+    std::optional<QFuture<void>> editorHeld;
+
+    MixedBatchImportDialogModel::Ports ports();
 
     std::unique_ptr<MixedBatchImportDialogModel> open(const QString& text = {})
     {
-        auto model = std::make_unique<MixedBatchImportDialogModel>(deps(), text, FormatPresetExtended{});
+        auto model = std::make_unique<MixedBatchImportDialogModel>(ports(), text, FormatPresetExtended{});
         model->begin();
         return model;
     }
@@ -151,6 +104,140 @@ struct MixedDialogWorld {
         };
     }
 };
+
+// Each port answers from the world and notes what it was asked there.
+class WorldPort {
+public:
+    explicit WorldPort(MixedDialogWorld& world) : w(world) {}
+
+protected:
+    MixedDialogWorld& w;
+};
+
+class WorldDrafts final : public MixedBatchDraftSource, WorldPort {
+public:
+    using WorldPort::WorldPort;
+    QCoro::Task<std::shared_ptr<BatchDraftSessionController>> createDraft() override
+    {
+        ++w.drafts;
+        if (w.draftFails)
+            throw std::runtime_error("probe adapters unavailable");
+        co_return copied(w.draft);
+    }
+};
+
+class WorldLibrary final : public MixedBatchLibrary, WorldPort {
+public:
+    using WorldPort::WorldPort;
+    QCoro::Task<bool> ensureRootConfirmed() override { co_return true; }
+    QCoro::Task<QString> destination() override
+    {
+        if (w.libraryFails)
+            throw std::runtime_error("collection_not_found");
+        QString folder = w.library;
+        co_return folder;
+    }
+};
+
+class WorldStart final : public MixedBatchStart, public BatchImportDraft, public StartNotices, WorldPort {
+public:
+    using WorldPort::WorldPort;
+    QCoro::Task<MixedBatchAcceptanceResult> accept(MixedBatchDownloadSubmission s) override
+    {
+        w.submissions << s;
+        return mixedAnswerNow(MixedBatchAcceptanceResult{w.acceptBatch});
+    }
+    void keep(const QString& t) override { w.texts << t; }
+    // Noted as the person reads it.
+    void toast(ToastKind, const QString& key, const Arguments&) override { w.errors << mixedBatchText(key); }
+};
+
+class WorldQuestions final : public MixedBatchQuestions, WorldPort {
+public:
+    using WorldPort::WorldPort;
+    QCoro::Task<bool> confirmSkipped(QStringList skipped, int) override
+    {
+        w.skippedAsked << skipped;
+        return mixedAnswerNow(w.skipAnswer);
+    }
+    QCoro::Task<bool> confirmDiscard(int) override
+    {
+        ++w.discardAsked;
+        if (w.holdDiscard) {
+            QFuture<void> released = w.holdDiscard->future();
+            co_await released;
+        }
+        co_return w.discardAnswer;
+    }
+    QCoro::Task<bool> confirmCustomDestination() override
+    {
+        ++w.customAsked;
+        return mixedAnswerNow(w.customAnswer);
+    }
+    QCoro::Task<std::optional<QString>> askName(QString, QString) override { return mixedAnswerNow(w.nameAnswer); }
+};
+
+class WorldDestinations final : public MixedBatchDestinations, WorldPort {
+public:
+    using WorldPort::WorldPort;
+    QCoro::Task<std::optional<LibraryDestinationChoice>> choose(bool) override
+    {
+        return mixedAnswerNow(w.destinationChoice);
+    }
+    QCoro::Task<std::optional<QString>> pickFolder(std::optional<QString>) override
+    {
+        return mixedAnswerNow(w.pickedFolder);
+    }
+    QCoro::Task<> commitDefaultCollection(std::optional<QString> id) override
+    {
+        w.committedCollections << id;
+        co_return;
+    }
+    QString defaultLabel() const override { return w.defaultLabel; }
+};
+
+class WorldPicker final : public MixedBatchSourcePicker, public MixedBatchPresetEditor, WorldPort {
+public:
+    using WorldPort::WorldPort;
+    QCoro::Task<> open(SourceBrowseDownloadSubmission initial, Accept accept) override
+    {
+        w.pickerOpenedWith << initial;
+        w.pickerAccept = std::move(accept);
+        co_return;
+    }
+    QCoro::Task<std::optional<FormatPresetExtended>> editOptions(FormatPresetExtended p) override
+    {
+        if (w.editorHeld) {
+            QFuture<void> closed = *w.editorHeld;
+            co_await closed;
+            co_return std::nullopt;
+        }
+        p.maxResolution = 480;
+        co_return p;
+    }
+    QCoro::Task<std::optional<FormatPresetExtended>> editAdvancedOptions(FormatPresetExtended) override
+    {
+        return mixedAnswerNow(std::optional<FormatPresetExtended>());
+    }
+};
+
+MixedBatchImportDialogModel::Ports MixedDialogWorld::ports()
+{
+    const auto start = std::make_shared<WorldStart>(*this);
+    const auto picker = std::make_shared<WorldPicker>(*this);
+    MixedBatchImportDialogModel::Ports p;
+    p.drafts = std::make_shared<WorldDrafts>(*this);
+    p.library = std::make_shared<WorldLibrary>(*this);
+    p.start = start;
+    p.text = start;
+    p.notices = start;
+    p.questions = std::make_shared<WorldQuestions>(*this);
+    p.destinations = std::make_shared<WorldDestinations>(*this);
+    p.picker = picker;
+    p.presetEditor = picker;
+    p.appName = QStringLiteral("Korvel");
+    return p;
+}
 
 SourceBrowseDownloadSubmission pickedFromSource(const SourceBrowseDownloadSubmission& initial, int items, bool folder)
 {
@@ -507,8 +594,7 @@ private Q_SLOTS:
                     {pending, BatchDraftEntryStatus::probing},
                     {failed, BatchDraftEntryStatus::failed}},
                    1);
-        auto deps = world.deps();
-        auto shown = showMixedBatchImportDialog(view->rootObject(), deps, QString(), FormatPresetExtended{}, scale);
+        auto shown = showMixedBatchImportDialog(view->rootObject(), world.ports(), QString(), FormatPresetExtended{}, scale);
         QObject* dialog = nullptr;
         QTRY_VERIFY((dialog = findAnywhere(*view, QStringLiteral("mixed-batch-dialog"))) &&
                     dialog->property("opened").toBool());
@@ -541,7 +627,7 @@ private Q_SLOTS:
         QVERIFY(view);
         MixedDialogWorld world;
         world.discardAnswer = false;
-        auto shown = showMixedBatchImportDialog(view->rootObject(), world.deps(), QString(), FormatPresetExtended{});
+        auto shown = showMixedBatchImportDialog(view->rootObject(), world.ports(), QString(), FormatPresetExtended{});
         QObject* dialog = nullptr;
         QTRY_VERIFY((dialog = findAnywhere(*view, QStringLiteral("mixed-batch-dialog"))) &&
                     dialog->property("opened").toBool());
@@ -570,13 +656,9 @@ private Q_SLOTS:
         world.draftFails = true;
         QPromise<void> editorOpen;
         editorOpen.start();
-        auto deps = world.deps();
-        deps.editOptions = [&editorOpen](FormatPresetExtended) -> QCoro::Task<std::optional<FormatPresetExtended>> {
-            QFuture<void> closed = editorOpen.future();
-            co_await closed;
-            co_return std::nullopt;
-        };
-        auto shown = showMixedBatchImportDialog(view->rootObject(), deps, QStringLiteral("typed"), FormatPresetExtended{});
+        world.editorHeld = editorOpen.future();
+        auto shown =
+            showMixedBatchImportDialog(view->rootObject(), world.ports(), QStringLiteral("typed"), FormatPresetExtended{});
         QObject* dialog = nullptr;
         QTRY_VERIFY((dialog = findAnywhere(*view, QStringLiteral("mixed-batch-dialog"))) &&
                     dialog->property("opened").toBool());
@@ -600,6 +682,43 @@ private Q_SLOTS:
         waitTask(std::move(shown));
     }
 
+    void aMissingPortIsNamed_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"MixedBatchDraftSource", "MixedBatchLibrary", "MixedBatchStart", "BatchImportDraft",
+                                 "StartNotices", "MixedBatchQuestions", "MixedBatchDestinations",
+                                 "MixedBatchSourcePicker", "MixedBatchPresetEditor"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    // Each port is needed: one left unset fails where the dialog is built,
+    // naming it, before any draft is made.
+    void aMissingPortIsNamed()
+    {
+        QFETCH(QString, port);
+        MixedDialogWorld world;
+        MixedBatchImportDialogModel::Ports p = world.ports();
+        const QHash<QString, std::function<void()>> unset{
+            {QStringLiteral("MixedBatchDraftSource"), [&p] { p.drafts.reset(); }},
+            {QStringLiteral("MixedBatchLibrary"), [&p] { p.library.reset(); }},
+            {QStringLiteral("MixedBatchStart"), [&p] { p.start.reset(); }},
+            {QStringLiteral("BatchImportDraft"), [&p] { p.text.reset(); }},
+            {QStringLiteral("StartNotices"), [&p] { p.notices.reset(); }},
+            {QStringLiteral("MixedBatchQuestions"), [&p] { p.questions.reset(); }},
+            {QStringLiteral("MixedBatchDestinations"), [&p] { p.destinations.reset(); }},
+            {QStringLiteral("MixedBatchSourcePicker"), [&p] { p.picker.reset(); }},
+            {QStringLiteral("MixedBatchPresetEditor"), [&p] { p.presetEditor.reset(); }},
+        };
+        unset.value(port)();
+        try {
+            MixedBatchImportDialogModel model(std::move(p), QString(), FormatPresetExtended{});
+            QFAIL("an unset port was taken");
+        } catch (const std::invalid_argument& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(port), e.what());
+        }
+        QCOMPARE(world.drafts, 0);
+    }
+
     // The module's own skipped-links alert, looked at and answered.
     void theSkippedLinksAlert()
     {
@@ -607,9 +726,9 @@ private Q_SLOTS:
         QVERIFY(view);
         MixedDialogWorld world;
         world.discardAnswer = true;
-        auto deps = world.deps();
-        deps.confirmSkipped = nullptr;
-        auto shown = showMixedBatchImportDialog(view->rootObject(), deps,
+        auto ports = world.ports();
+        ports.questions = std::make_shared<AlertMixedBatchQuestions>(view->rootObject(), ports.appName);
+        auto shown = showMixedBatchImportDialog(view->rootObject(), ports,
                                                 QStringLiteral("https://a.example/1\nhttps://bad.example/2"),
                                                 FormatPresetExtended{});
         QObject* dialog = nullptr;

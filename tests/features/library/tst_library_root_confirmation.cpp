@@ -1,5 +1,6 @@
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/library_root_confirmation.h"
+#include "features/library/presentation/library_root_settings.h"
 #include "library_fixture.h"
 #include "support/test_registry.h"
 
@@ -54,39 +55,52 @@ public:
     void showMessage(QString text) override { messages << text; }
 };
 
+// The download folder and the action after a download, in memory.
+class MemorySettings final : public LibraryRootSettings {
+public:
+    QString path;
+    PostDownloadAction action = PostDownloadAction::none;
+    QStringList savedPaths;
+
+    QString downloadPath() const override { return path; }
+    PostDownloadAction postDownloadAction() const override { return action; }
+    QCoro::Task<bool> saveDownloadPath(QString next) override {
+        savedPaths << next;
+        path = next;
+        co_return true;
+    }
+    QCoro::Task<> savePostDownloadAction(PostDownloadAction next) override {
+        action = next;
+        co_return;
+    }
+};
+
 // The confirmation over a real root service, with the settings in memory.
 struct Confirmation {
     LibraryFixture library;
     std::shared_ptr<LibraryRootService> roots =
         std::make_shared<LibraryRootService>(library.db, std::nullopt);
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
-    QString downloadPath = library.root;
-    PostDownloadAction action = PostDownloadAction::none;
-    QStringList savedPaths;
+    std::shared_ptr<MemorySettings> settings = std::make_shared<MemorySettings>();
     LifetimeScope asker;
 
     Confirmation() {
         QDir().mkpath(library.root);
         prompter->asker = &asker;
+        settings->path = library.root;
+    }
+
+    LibraryRootConfirmation::Ports ports() {
+        return {.asker = Lifetime(asker),
+                .roots = roots,
+                .prompter = prompter,
+                .settings = settings,
+                .tr = [](const QString& key) { return key; }};
     }
 
     bool run(std::optional<QString> candidate = {}) {
-        LibraryRootConfirmationDeps deps{.asker = Lifetime(asker)};
-        deps.rootService = roots;
-        deps.prompter = prompter;
-        deps.downloadPath = [this] { return downloadPath; };
-        deps.postDownloadAction = [this] { return action; };
-        deps.updateDownloadPath = [this](QString path) -> QCoro::Task<bool> {
-            savedPaths << path;
-            downloadPath = path;
-            co_return true;
-        };
-        deps.updatePostDownloadAction = [this](PostDownloadAction next) -> QCoro::Task<> {
-            action = next;
-            co_return;
-        };
-        deps.tr = [](const QString& key) { return key; };
-        return waitTask(ensureLibraryRootConfirmed(std::move(deps), std::move(candidate)));
+        const LibraryRootConfirmation confirmation(ports());
+        return waitTask(confirmation.ensureConfirmed(std::move(candidate)));
     }
 };
 
@@ -106,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(waitTask(c.roots->isConfirmed(c.library.root)));
         QVERIFY(c.run());
         QCOMPARE(c.prompter->asked.size(), 1);
-        QVERIFY(c.savedPaths.isEmpty());
+        QVERIFY(c.settings->savedPaths.isEmpty());
     }
 
     // Cancelling the picker asks about the same folder again; a picked
@@ -124,7 +138,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("confirm ") + c.library.root, QStringLiteral("pick ") + parent,
                               QStringLiteral("confirm ") + c.library.root, QStringLiteral("pick ") + parent,
                               QStringLiteral("confirm ") + other}));
-        QCOMPARE(c.savedPaths, QStringList{other});
+        QCOMPARE(c.settings->savedPaths, QStringList{other});
     }
 
     // Another confirmed root asks whether to move the library or start empty;
@@ -147,7 +161,7 @@ private Q_SLOTS:
         c.prompter->changeMode = LibraryRootChangeMode::useNewFolder;
         QVERIFY(c.run(next));
         QVERIFY(waitTask(c.roots->isConfirmed(next)));
-        QCOMPARE(c.savedPaths, QStringList{next});
+        QCOMPARE(c.settings->savedPaths, QStringList{next});
     }
 
     void aMoveAfterDownloadIsAskedAboutFirst_data() {
@@ -161,13 +175,14 @@ private Q_SLOTS:
     void aMoveAfterDownloadIsAskedAboutFirst() {
         QFETCH(bool, useLibrary);
         Confirmation c;
-        c.action = PostDownloadAction::moveToFolder;
+        c.settings->action = PostDownloadAction::moveToFolder;
         c.prompter->useLibrary = useLibrary;
         c.prompter->rootAnswers = {LibraryRootAction::confirm};
         QCOMPARE(c.run(), useLibrary);
         QCOMPARE(c.prompter->asked.first(), QStringLiteral("postDownload"));
         QCOMPARE(c.prompter->asked.size(), useLibrary ? 2 : 1);
-        QVERIFY(c.action == (useLibrary ? PostDownloadAction::none : PostDownloadAction::moveToFolder));
+        QVERIFY(c.settings->action ==
+                (useLibrary ? PostDownloadAction::none : PostDownloadAction::moveToFolder));
     }
 
     void anAskerGoneEndsTheQuestions_data() {
@@ -191,16 +206,46 @@ private Q_SLOTS:
             c.prompter->asked.clear();
             c.prompter->changeMode = LibraryRootChangeMode::useNewFolder;
         }
-        c.action = PostDownloadAction::moveToFolder;
+        c.settings->action = PostDownloadAction::moveToFolder;
         c.prompter->rootAnswers = {LibraryRootAction::confirm};
         c.prompter->endAskerAt = goneAt;
         QVERIFY(!c.run(candidate));
         QVERIFY(c.prompter->asked.last().startsWith(goneAt));
         const bool movesAway = goneAt == u"postDownload"_s;
-        QVERIFY(c.action == (movesAway ? PostDownloadAction::moveToFolder : PostDownloadAction::none));
+        QVERIFY(c.settings->action ==
+                (movesAway ? PostDownloadAction::moveToFolder : PostDownloadAction::none));
         QVERIFY(!waitTask(c.roots->isConfirmed(candidate)));
-        QVERIFY(c.savedPaths.isEmpty());
+        QVERIFY(c.settings->savedPaths.isEmpty());
         QVERIFY(c.prompter->messages.isEmpty());
+    }
+
+    void aMissingPortIsNamed_data() {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"LibraryRoots", "LibraryRootPrompter", "LibraryRootSettings", "TextLookup"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    // Each port is needed: one left unset fails where the confirmation is
+    // built, naming it, before any question is asked.
+    void aMissingPortIsNamed() {
+        QFETCH(QString, port);
+        Confirmation c;
+        LibraryRootConfirmation::Ports p = c.ports();
+        if (port == u"LibraryRoots"_s)
+            p.roots.reset();
+        else if (port == u"LibraryRootPrompter"_s)
+            p.prompter.reset();
+        else if (port == u"LibraryRootSettings"_s)
+            p.settings.reset();
+        else
+            p.tr = nullptr;
+        try {
+            const LibraryRootConfirmation confirmation(std::move(p));
+            QFAIL("an unset port was taken");
+        } catch (const std::invalid_argument& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(port), e.what());
+        }
+        QVERIFY(c.prompter->asked.isEmpty());
     }
 };
 

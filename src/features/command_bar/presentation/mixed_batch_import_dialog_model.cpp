@@ -4,14 +4,22 @@
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
-#include "core/utils/async/hook_task.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "features/command_bar/domain/batch_download_options_rules.h"
 #include "features/command_bar/domain/mixed_batch_rules.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "features/command_bar/presentation/batch_download_options_model.h"
+#include "features/command_bar/presentation/batch_import_draft.h"
+#include "features/command_bar/presentation/mixed_batch_destinations.h"
+#include "features/command_bar/presentation/mixed_batch_draft_source.h"
+#include "features/command_bar/presentation/mixed_batch_preset_editor.h"
 #include "features/command_bar/presentation/mixed_batch_questions.h"
+#include "features/command_bar/presentation/mixed_batch_start.h"
 #include "features/url_intake/domain/batch_draft_session.h"
+#include "features/url_intake/domain/batch_import_service.h"
+#include "features/url_intake/domain/mixed_batch_library.h"
+#include "features/url_intake/domain/start_notices.h"
 
 namespace korvel {
 namespace M = MixedBatchRules;
@@ -28,6 +36,17 @@ QString mixedBatchText(const QString& key, const QVariantMap& args)
 }
 
 namespace {
+
+// The task a port's call hands out, started inside a coroutine of its own,
+// so that `caught` also takes a call that throws before it hands one out.
+// GCC 12 mishandles a lambda made inside a co_await expression: callers name
+// theirs first.
+template <class Call>
+auto startedInside(Call call) -> decltype(call())
+{
+    auto started = call();
+    co_return co_await std::move(started);
+}
 
 std::optional<BatchDraftEntryState> mixedBatchEntryState(const BatchDraftSessionSnapshot& snapshot, const QString& id)
 {
@@ -86,13 +105,21 @@ QCoro::Task<bool> acceptPickerFor(QPointer<MixedBatchImportDialogModel> model, Q
 
 } // namespace
 
-MixedBatchImportDialogModel::MixedBatchImportDialogModel(Deps deps, QString initialText, FormatPresetExtended preset,
+MixedBatchImportDialogModel::MixedBatchImportDialogModel(Ports ports, QString initialText, FormatPresetExtended preset,
                                                          QObject* parent)
-    : DialogModel(parent), m_deps(std::move(deps)), m_initialText(initialText), m_text(std::move(initialText)),
+    : DialogModel(parent), m_ports(std::move(ports)), m_initialText(initialText), m_text(std::move(initialText)),
       m_preset(std::move(preset))
 {
-    if (!m_deps.parseUrls)
-        m_deps.parseUrls = [](const QString& text) { return BatchImportService::parseUrls(text); };
+    constexpr const char* owner = "MixedBatchImportDialogModel";
+    requiredPort(m_ports.drafts, owner, "MixedBatchDraftSource");
+    requiredPort(m_ports.library, owner, "MixedBatchLibrary");
+    requiredPort(m_ports.start, owner, "MixedBatchStart");
+    requiredPort(m_ports.text, owner, "BatchImportDraft");
+    requiredPort(m_ports.notices, owner, "StartNotices");
+    requiredPort(m_ports.questions, owner, "MixedBatchQuestions");
+    requiredPort(m_ports.destinations, owner, "MixedBatchDestinations");
+    requiredPort(m_ports.picker, owner, "MixedBatchSourcePicker");
+    requiredPort(m_ports.presetEditor, owner, "MixedBatchPresetEditor");
 }
 
 MixedBatchImportDialogModel::~MixedBatchImportDialogModel()
@@ -111,14 +138,18 @@ QString MixedBatchImportDialogModel::tr(const QString& key, const QVariantMap& a
     return mixedBatchText(key, args);
 }
 
+void MixedBatchImportDialogModel::showError(const QString& key) const
+{
+    m_ports.notices->toast(ToastKind::error, key);
+}
+
 void MixedBatchImportDialogModel::setText(const QString& text)
 {
     if (text == m_text)
         return;
     m_text = text;
     Q_EMIT textChanged();
-    if (m_deps.onDraftTextChanged)
-        m_deps.onDraftTextChanged(m_text);
+    m_ports.text->keep(m_text);
 }
 
 bool MixedBatchImportDialogModel::sessionStillCurrent(
@@ -168,7 +199,8 @@ std::optional<BatchDraftEntry> MixedBatchImportDialogModel::entryById(const QStr
 QCoro::Task<> MixedBatchImportDialogModel::initialize()
 {
     const Lifetime life(this);
-    const Caught<std::shared_ptr<BatchDraftSessionController>> creating = co_await caught(hookTask(m_deps.createDraft));
+    const auto create = [drafts = m_ports.drafts] { return drafts->createDraft(); };
+    const Caught<std::shared_ptr<BatchDraftSessionController>> creating = co_await caught(startedInside(create));
     const std::shared_ptr<BatchDraftSessionController> created = creating.dataOrNull().value_or(nullptr);
     const std::exception_ptr failure = creating.exceptionOrNull();
     if (!life) {
@@ -213,7 +245,7 @@ QCoro::Task<> MixedBatchImportDialogModel::addLinksFrom(QString text)
 {
     if (!m_draft || m_busy)
         co_return;
-    const BatchImportResult parsed = m_deps.parseUrls(text);
+    const BatchImportResult parsed = BatchImportService::parseUrls(text);
     const auto message = M::inputMessageFor(static_cast<int>(parsed.urls.size()),
                                             static_cast<int>(parsed.invalidEntries.size()));
     if (parsed.urls.isEmpty()) {
@@ -285,7 +317,7 @@ QCoro::Task<QString> MixedBatchImportDialogModel::destinationPath()
 {
     if (m_computerFolder && !m_computerFolder->trimmed().isEmpty())
         co_return m_computerFolder->trimmed();
-    auto resolving = m_deps.libraryDestination();
+    auto resolving = m_ports.library->destination();
     co_return co_await std::move(resolving);
 }
 
@@ -295,7 +327,7 @@ QCoro::Task<bool> MixedBatchImportDialogModel::confirmSkippedEntries(BatchDraftS
     if (skipped.isEmpty())
         co_return true;
     const MixedBatchQuestionScope question(this);
-    auto asking = m_deps.confirmSkipped(skipped, static_cast<int>(skipped.size()));
+    auto asking = m_ports.questions->confirmSkipped(skipped, static_cast<int>(skipped.size()));
     co_return co_await std::move(asking);
 }
 
@@ -322,10 +354,10 @@ QCoro::Task<> MixedBatchImportDialogModel::runStart()
             const std::exception_ptr unavailable = resolved.exceptionOrNull();
             if (life && unavailable) {
                 appLogger().error(QStringLiteral("[Mixed batch] Destination unavailable at start"), LogError(unavailable));
-                m_deps.showError(tr(QStringLiteral("mixedBatch.invalidDestination")));
+                showError(QStringLiteral("mixedBatch.invalidDestination"));
             } else if (life && !m_closing && sessionStillCurrent(controller)) {
                 MixedBatchDownloadSubmission submission{captured, m_preset, destination, m_computerFolder.has_value()};
-                auto accepting = m_deps.onAccept(std::move(submission));
+                auto accepting = m_ports.start->accept(std::move(submission));
                 const MixedBatchAcceptanceResult result = co_await std::move(accepting);
                 if (life && result.accepted) {
                     controller->close();
@@ -363,7 +395,10 @@ QCoro::Task<> MixedBatchImportDialogModel::runRequestClose()
     Caught<bool> discard;
     {
         const MixedBatchQuestionScope question(this);
-        discard = co_await caught(hookTask(m_deps.confirmDiscard, m_snapshot ? m_snapshot->selectedItemCount : 0));
+        const auto ask = [questions = m_ports.questions, selected = m_snapshot ? m_snapshot->selectedItemCount : 0] {
+            return questions->confirmDiscard(selected);
+        };
+        discard = co_await caught(startedInside(ask));
     }
     if (!life)
         co_return;
@@ -408,7 +443,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runOpenSource(QString entryId)
             co_return;
         m_busy = false;
         if (loaded.isFailure()) {
-            m_deps.showError(tr(QStringLiteral("mixedBatch.sourceSelectionFailed")));
+            showError(QStringLiteral("mixedBatch.sourceSelectionFailed"));
             Q_EMIT changed();
             co_return;
         }
@@ -420,16 +455,16 @@ QCoro::Task<> MixedBatchImportDialogModel::runOpenSource(QString entryId)
         storeSnapshot(controller->snapshot());
     }
     const auto browse = M::sourceBrowseResult(entry);
-    if (!browse || !m_deps.openSourcePicker)
+    if (!browse)
         co_return;
     const SourceBrowseDownloadSubmission initial =
-        pickerSubmission(entryId).value_or(M::initialSubmission(entry, *browse, {m_preset, computerFolderSet(), m_deps.tiktokProfile}));
+        pickerSubmission(entryId).value_or(M::initialSubmission(entry, *browse, {m_preset, computerFolderSet(), m_ports.tiktokProfile}));
     const PickerAccept accept = [model = QPointer<MixedBatchImportDialogModel>(this),
                                  entryId](SourceBrowseDownloadSubmission submission) {
         return acceptPickerFor(model, entryId, std::move(submission));
     };
     const MixedBatchQuestionScope question(this);
-    auto opening = m_deps.openSourcePicker(initial, accept);
+    auto opening = m_ports.picker->open(initial, accept);
     co_await std::move(opening);
 }
 
@@ -437,7 +472,7 @@ QCoro::Task<bool> MixedBatchImportDialogModel::acceptPickerSubmission(QString en
                                                                       SourceBrowseDownloadSubmission submission)
 {
     if (m_computerFolder && submission.createFolder) {
-        m_deps.showError(tr(QStringLiteral("mixedBatch.turnOffLibraryFolder")));
+        showError(QStringLiteral("mixedBatch.turnOffLibraryFolder"));
         co_return false;
     }
     if (!m_draft)
@@ -461,7 +496,7 @@ QCoro::Task<bool> MixedBatchImportDialogModel::acceptPickerSubmission(QString en
         co_return selected.dataOrThrow();
     appLogger().error(QStringLiteral("[Mixed batch] Source selection failed"), LogError(selected.exceptionOrNull()));
     if (life)
-        m_deps.showError(tr(QStringLiteral("mixedBatch.sourceSelectionFailed")));
+        showError(QStringLiteral("mixedBatch.sourceSelectionFailed"));
     co_return false;
 }
 
@@ -487,11 +522,11 @@ QCoro::Task<> MixedBatchImportDialogModel::runEditName(QString entryId, bool isF
     const Lifetime life(this);
     const QString title = isFolder ? tr(QStringLiteral("mixedBatch.folderNameTitle"))
                                    : tr(QStringLiteral("mixedBatch.playlistNameTitle"),
-                                        {{QStringLiteral("appName"), m_deps.appName}});
+                                        {{QStringLiteral("appName"), m_ports.appName}});
     std::optional<QString> answer;
     {
         const MixedBatchQuestionScope question(this);
-        auto asking = m_deps.askName(title, isFolder ? stored->folderName : stored->playerPlaylistName);
+        auto asking = m_ports.questions->askName(title, isFolder ? stored->folderName : stored->playerPlaylistName);
         answer = co_await std::move(asking);
     }
     if (!life || !answer || answer->trimmed().isEmpty())
@@ -513,7 +548,7 @@ QCoro::Task<> MixedBatchImportDialogModel::applyOrganization(QString entryId, So
         appLogger().error(QStringLiteral("[Mixed batch] Destination unavailable for organization"),
                           LogError(destination.exceptionOrNull()));
         if (life)
-            m_deps.showError(tr(QStringLiteral("mixedBatch.invalidDestination")));
+            showError(QStringLiteral("mixedBatch.invalidDestination"));
         co_return;
     }
     if (!life || !sessionStillCurrent(controller))
@@ -532,7 +567,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
 {
     const Lifetime life(this);
     const MixedBatchQuestionScope question(this);
-    auto choosing = m_deps.chooseLibraryDestination(m_computerFolder.has_value());
+    auto choosing = m_ports.destinations->choose(m_computerFolder.has_value());
     const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
     if (!life || !choice)
         co_return;
@@ -546,12 +581,15 @@ QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
                     QStringLiteral("[Mixed batch] Saved destination unavailable; opening the folder picker at its default"),
                     LogError(resolved.exceptionOrNull()));
             }
-            const Caught<std::optional<QString>> picking = co_await caught(hookTask(m_deps.pickFolder, resolved.dataOrNull()));
+            const auto pick = [destinations = m_ports.destinations, start = resolved.dataOrNull()] {
+                return destinations->pickFolder(start);
+            };
+            const Caught<std::optional<QString>> picking = co_await caught(startedInside(pick));
             const std::optional<QString> picked = picking.dataOrNull().value_or(std::nullopt);
             if (picking.isFailure()) {
                 appLogger().warning(QStringLiteral("[Mixed batch] Folder picker failed"), LogError(picking.exceptionOrNull()));
                 if (life)
-                    m_deps.showError(tr(QStringLiteral("studio.picker.folderPickerFailed")));
+                    showError(QStringLiteral("studio.picker.folderPickerFailed"));
                 co_return;
             }
             if (!life || !picked || picked->trimmed().isEmpty())
@@ -559,7 +597,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
             const bool someWantFolder = std::any_of(m_pickerSubmissions.cbegin(), m_pickerSubmissions.cend(),
                                                     [](const auto& stored) { return stored.second.createFolder; });
             if (someWantFolder) {
-                auto asking = m_deps.confirmCustomDestination();
+                auto asking = m_ports.questions->confirmCustomDestination();
                 const bool confirmed = co_await std::move(asking);
                 if (!life || !confirmed)
                     co_return;
@@ -572,7 +610,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
         } else {
             const std::optional<QString> collection =
                 choice->type == LibraryDestinationChoiceType::collection ? choice->collectionId : std::nullopt;
-            auto committing = m_deps.commitDefaultCollection(collection);
+            auto committing = m_ports.destinations->commitDefaultCollection(collection);
             co_await std::move(committing);
             if (life)
                 m_computerFolder.reset();
@@ -587,7 +625,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
     const Caught<void> chosen = co_await std::move(choosingPlace);
     const std::exception_ptr failure = chosen.exceptionOrNull();
     if (failure && life)
-        m_deps.showError(tr(QStringLiteral("common.error")));
+        showError(QStringLiteral("common.error"));
 }
 
 QCoro::Task<> MixedBatchImportDialogModel::disableLibraryFolderOrganization()
@@ -639,14 +677,12 @@ void MixedBatchImportDialogModel::editAdvancedOptions()
 
 QCoro::Task<> MixedBatchImportDialogModel::runEditPreset(bool advanced)
 {
-    const PresetEdit& edit = advanced ? m_deps.editAdvancedOptions : m_deps.editOptions;
-    if (!edit)
-        co_return;
     const Lifetime life(this);
     std::optional<FormatPresetExtended> edited;
     {
         const MixedBatchQuestionScope question(this);
-        auto editing = edit(m_preset);
+        auto editing = advanced ? m_ports.presetEditor->editAdvancedOptions(m_preset)
+                                : m_ports.presetEditor->editOptions(m_preset);
         edited = co_await std::move(editing);
     }
     if (!life || !edited)
@@ -699,7 +735,7 @@ QList<MixedBatchRow> MixedBatchImportDialogModel::rows() const
                 row.organization.append(MixedBatchOrganization{
                     .isFolder = false,
                     .ticked = stored->createPlayerPlaylist,
-                    .label = tr(QStringLiteral("mixedBatch.playerPlaylist"), {{QStringLiteral("appName"), m_deps.appName}}),
+                    .label = tr(QStringLiteral("mixedBatch.playerPlaylist"), {{QStringLiteral("appName"), m_ports.appName}}),
                     .name = stored->playerPlaylistName,
                     .enabled = true});
             }
@@ -736,58 +772,18 @@ QString MixedBatchImportDialogModel::optionsSummary() const
 
 QString MixedBatchImportDialogModel::destinationLabel() const
 {
-    return M::destinationLabel(m_computerFolder, m_deps.defaultDestinationLabel ? m_deps.defaultDestinationLabel()
-                                                                                 : QString());
+    return M::destinationLabel(m_computerFolder, m_ports.destinations->defaultLabel());
 }
 
 } // namespace korvel
 
 namespace korvel {
 
-QCoro::Task<> showMixedBatchImportDialog(QPointer<QObject> context, MixedBatchImportDialogModel::Deps deps,
+QCoro::Task<> showMixedBatchImportDialog(QPointer<QObject> context, MixedBatchImportDialogModel::Ports ports,
                                          QString initialText, FormatPresetExtended preset, double textScale)
 {
-    const QString appName = deps.appName;
-    if (!deps.confirmSkipped) {
-        deps.confirmSkipped = [context](QStringList skipped, int skippedCount) {
-            return askMixedBatchQuestion(
-                context, {QStringLiteral("mixed-batch-skip-confirmation"), appText(QStringLiteral("mixedBatch.skippedLinksTitle")),
-                          appText(QStringLiteral("mixedBatch.skippedLinksBody"), {{QStringLiteral("count"), skippedCount}}),
-                          skipped, appText(QStringLiteral("common.cancel")), QStringLiteral("mixed-batch-skip-cancel"),
-                          appText(QStringLiteral("mixedBatch.skipAndStart")), QStringLiteral("mixed-batch-skip-confirm")});
-        };
-    }
-    if (!deps.confirmDiscard) {
-        deps.confirmDiscard = [context](int selected) {
-            return askMixedBatchQuestion(
-                context, {QStringLiteral("mixed-batch-discard-confirmation"), appText(QStringLiteral("mixedBatch.discardTitle")),
-                          mixedBatchText(QStringLiteral("mixedBatch.discardBody"), {{QStringLiteral("count"), selected}}),
-                          {}, appText(QStringLiteral("mixedBatch.keepEditing")), QStringLiteral("mixed-batch-discard-cancel"),
-                          appText(QStringLiteral("mixedBatch.discard")), QStringLiteral("mixed-batch-discard-confirm")});
-        };
-    }
-    if (!deps.confirmCustomDestination) {
-        deps.confirmCustomDestination = [context, appName]() {
-            return askMixedBatchQuestion(
-                context, {QStringLiteral("mixed-batch-external-folder"), appText(QStringLiteral("mixedBatch.useExternalFolderTitle")),
-                          appText(QStringLiteral("mixedBatch.externalFolderBody"), {{QStringLiteral("appName"), appName}}),
-                          {}, appText(QStringLiteral("common.cancel")), QStringLiteral("mixed-batch-external-folder-cancel"),
-                          appText(QStringLiteral("mixedBatch.useComputerFolder")),
-                          QStringLiteral("mixed-batch-external-folder-confirm")});
-        };
-    }
-    if (!deps.askName) {
-        deps.askName = [context](QString title, QString current) {
-            return askMixedBatchName(context, std::move(title), std::move(current));
-        };
-    }
-    if (!deps.editOptions) {
-        deps.editOptions = [context](FormatPresetExtended current) {
-            return showBatchDownloadOptions(context, std::move(current));
-        };
-    }
     DialogModelPtr<MixedBatchImportDialogModel> model(
-        new MixedBatchImportDialogModel(std::move(deps), std::move(initialText), std::move(preset)));
+        new MixedBatchImportDialogModel(std::move(ports), std::move(initialText), std::move(preset)));
     model->begin();
     auto running = runDialog(context, QStringLiteral("MixedBatchImportDialog.qml"), model.get(),
                              {{QStringLiteral("textScale"), textScale}});

@@ -4,18 +4,25 @@
 #include "features/command_bar/presentation/mixed_batch_row.h"
 #include "features/library/domain/library_destination_choice.h"
 #include "features/executions/domain/batch_draft.h"
-#include "features/url_intake/domain/batch_import_service.h"
+#include "features/command_bar/presentation/mixed_batch_source_picker.h"
 #include "features/url_intake/domain/mixed_batch_submission.h"
 
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
 
 class BatchDraftSessionController;
+class BatchImportDraft;
+class MixedBatchDestinations;
+class MixedBatchDraftSource;
+class MixedBatchLibrary;
+class MixedBatchPresetEditor;
+class MixedBatchQuestions;
+class MixedBatchStart;
+class StartNotices;
 
 // The mixed batch import: pasted links and sources become one draft whose
 // entries are analysed, picked from, organised and started together. The
@@ -41,39 +48,29 @@ class MixedBatchImportDialogModel final : public korvel::DialogModel {
     Q_PROPERTY(bool computerFolderSet READ computerFolderSet NOTIFY changed)
     Q_PROPERTY(bool questionOpen READ questionOpen NOTIFY changed)
 public:
-    using PickerAccept = std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission submission)>;
-    using PresetEdit = std::function<QCoro::Task<std::optional<FormatPresetExtended>>(FormatPresetExtended preset)>;
+    using PickerAccept = MixedBatchSourcePicker::Accept;
 
-    struct Deps {
-        // Builds the draft's session controller over the probe adapters.
-        std::function<QCoro::Task<std::shared_ptr<BatchDraftSessionController>>()> createDraft;
-        std::function<BatchImportResult(const QString& text)> parseUrls;
+    struct Ports {
+        std::shared_ptr<MixedBatchDraftSource> drafts;
         // The Library Root, or the folder of the default download collection.
-        std::function<QCoro::Task<QString>()> libraryDestination;
-        std::function<QCoro::Task<MixedBatchAcceptanceResult>(MixedBatchDownloadSubmission submission)> onAccept;
-        std::function<void(const QString& text)> onDraftTextChanged;
-        std::function<void(const QString& message)> showError;
-        // Answers of the dialog's questions; the module's alerts when unset.
-        std::function<QCoro::Task<bool>(QStringList skippedInputs, int skippedCount)> confirmSkipped;
-        std::function<QCoro::Task<bool>(int selectedCount)> confirmDiscard;
-        std::function<QCoro::Task<bool>()> confirmCustomDestination;
-        std::function<QCoro::Task<std::optional<QString>>(QString title, QString current)> askName;
-        std::function<QCoro::Task<std::optional<LibraryDestinationChoice>>(bool hasComputerFolder)>
-            chooseLibraryDestination;
-        std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> startFolder)> pickFolder;
-        // Stores the application's default download collection; none is the Library Root.
-        std::function<QCoro::Task<>(std::optional<QString> collectionId)> commitDefaultCollection;
-        std::function<QString()> defaultDestinationLabel;
-        // Unset, Edit and Choose media do nothing.
-        std::function<QCoro::Task<>(SourceBrowseDownloadSubmission initial, PickerAccept accept)> openSourcePicker;
-        PresetEdit editOptions;
-        // Unset, Advanced options does nothing.
-        PresetEdit editAdvancedOptions;
+        std::shared_ptr<MixedBatchLibrary> library;
+        std::shared_ptr<MixedBatchStart> start;
+        // Every edit of the link field.
+        std::shared_ptr<BatchImportDraft> text;
+        // The error toasts.
+        std::shared_ptr<StartNotices> notices;
+        std::shared_ptr<MixedBatchQuestions> questions;
+        std::shared_ptr<MixedBatchDestinations> destinations;
+        // Opened by Edit and Choose media.
+        std::shared_ptr<MixedBatchSourcePicker> picker;
+        std::shared_ptr<MixedBatchPresetEditor> presetEditor;
+        // The remembered TikTok profile.
         TikTokDownloadOptions tiktokProfile;
         QString appName;
     };
 
-    MixedBatchImportDialogModel(Deps deps, QString initialText, FormatPresetExtended preset,
+    // Throws std::invalid_argument naming a port `ports` leaves unset.
+    MixedBatchImportDialogModel(Ports ports, QString initialText, FormatPresetExtended preset,
                                 QObject* parent = nullptr);
     ~MixedBatchImportDialogModel() override;
 
@@ -149,8 +146,9 @@ private:
     void storeSubmission(const QString& entryId, const SourceBrowseDownloadSubmission& submission);
     std::optional<BatchDraftEntry> entryById(const QString& entryId) const;
     QString tr(const QString& key, const QVariantMap& args = {}) const;
+    void showError(const QString& key) const;
 
-    Deps m_deps;
+    Ports m_ports;
     QString m_initialText;
     QString m_text;
     QList<std::pair<QString, SourceBrowseDownloadSubmission>> m_pickerSubmissions;
@@ -171,9 +169,8 @@ private:
 // The text of a mixed batch key; a plural key takes its form from "count".
 QString mixedBatchText(const QString& key, const QVariantMap& args = {});
 
-// Shows the mixed batch import over the window of `context` until it closes;
-// the questions without a given answer open the module's alerts.
-QCoro::Task<> showMixedBatchImportDialog(QPointer<QObject> context, MixedBatchImportDialogModel::Deps deps,
+// Shows the mixed batch import over the window of `context` until it closes.
+QCoro::Task<> showMixedBatchImportDialog(QPointer<QObject> context, MixedBatchImportDialogModel::Ports ports,
                                          QString initialText, FormatPresetExtended preset, double textScale = 1);
 
 } // namespace korvel

@@ -7,6 +7,22 @@
 
 namespace korvel {
 
+// The questions the mixed batch import asks above itself; each answers no
+// (or none) when dismissed.
+class MixedBatchQuestions {
+public:
+    virtual ~MixedBatchQuestions() = default;
+
+    // Whether to start without the links that cannot start.
+    virtual QCoro::Task<bool> confirmSkipped(QStringList skippedInputs, int skippedCount) = 0;
+    // Whether to close and lose the draft with its selected items.
+    virtual QCoro::Task<bool> confirmDiscard(int selectedCount) = 0;
+    // Whether to save into a folder on the computer, without library folders.
+    virtual QCoro::Task<bool> confirmCustomDestination() = 0;
+    // A new library folder or player playlist name.
+    virtual QCoro::Task<std::optional<QString>> askName(QString title, QString current) = 0;
+};
+
 // One question of the mixed batch import: a title, a text, an optional list
 // of selectable lines, and two buttons. True only for the confirm button.
 struct MixedBatchQuestion {

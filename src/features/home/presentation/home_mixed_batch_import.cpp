@@ -3,6 +3,12 @@
 #include "core/config/brand_config.h"
 #include "core/utils/required_port.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
+#include "features/command_bar/presentation/alert_mixed_batch_questions.h"
+#include "features/command_bar/presentation/batch_download_options_model.h"
+#include "features/command_bar/presentation/mixed_batch_destinations.h"
+#include "features/command_bar/presentation/mixed_batch_draft_source.h"
+#include "features/command_bar/presentation/mixed_batch_preset_editor.h"
+#include "features/command_bar/presentation/mixed_batch_start.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/executions/domain/launch_at_login_notice.h"
 #include "features/home/presentation/home_header_library_binding.h"
@@ -12,7 +18,6 @@
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/url_intake/domain/batch_draft_routing_service.h"
-#include "features/url_intake/domain/batch_import_service.h"
 #include "features/url_intake/domain/intake_texts.h"
 #include "features/url_intake/domain/mixed_batch_library.h"
 #include "features/url_intake/domain/url_classifier_service.h"
@@ -107,6 +112,119 @@ public:
     }
 };
 
+// The draft of a mixed batch over the home intake's source probes.
+class ControllerMixedBatchDraftSource final : public MixedBatchDraftSource {
+public:
+    explicit ControllerMixedBatchDraftSource(WeakHomeController controller) : m_controller(std::move(controller)) {}
+
+    QCoro::Task<std::shared_ptr<BatchDraftSessionController>> createDraft() override
+    {
+        return createMixedBatchDraft(m_controller);
+    }
+
+private:
+    WeakHomeController m_controller;
+};
+
+// A started mixed batch goes to the batch flow's acceptance.
+class AcceptanceMixedBatchStart final : public MixedBatchStart {
+public:
+    explicit AcceptanceMixedBatchStart(MixedBatchAcceptance::Ports ports) : m_acceptance(std::move(ports)) {}
+
+    QCoro::Task<MixedBatchAcceptanceResult> accept(MixedBatchDownloadSubmission submission) override
+    {
+        return m_acceptance.acceptMixedBatchDraft(std::move(submission));
+    }
+
+private:
+    MixedBatchAcceptance m_acceptance;
+};
+
+// The library destination popover, the application's folder dialog and the
+// default download collection as they stand when asked.
+class HomeMixedBatchDestinations final : public MixedBatchDestinations {
+public:
+    HomeMixedBatchDestinations(const HomeMixedBatchImport::Stores& stores, std::shared_ptr<MixedBatchLibrary> library,
+                               QPointer<QObject> view)
+        : m_destination(stores.destination), m_library(stores.library), m_root(std::move(library)),
+          m_chooser(PresetEditService::folderChooser(stores.files())), m_view(std::move(view))
+    {
+    }
+
+    QCoro::Task<std::optional<LibraryDestinationChoice>> choose(bool hasComputerFolder) override
+    {
+        const std::optional<QString> current = m_destination()->collectionId();
+        auto confirm = [root = m_root](QPointer<QObject>) { return root->ensureRootConfirmed(); };
+        return chooseLibraryDestination(m_library, std::move(confirm), m_view, hasComputerFolder, current);
+    }
+    QCoro::Task<std::optional<QString>> pickFolder(std::optional<QString> startFolder) override
+    {
+        return m_chooser(std::move(startFolder), m_view);
+    }
+    QCoro::Task<> commitDefaultCollection(std::optional<QString> collectionId) override
+    {
+        return m_destination()->commit(std::move(collectionId));
+    }
+    QString defaultLabel() const override { return m_destination()->label(); }
+
+private:
+    CurrentValue<DownloadCollectionDestinationNotifier> m_destination;
+    LibraryDestinationSources m_library;
+    std::shared_ptr<MixedBatchLibrary> m_root;
+    PresetEditService::SaveFolderChooser m_chooser;
+    QPointer<QObject> m_view;
+};
+
+// A source entry's picker is the home screen's source picker in batch draft
+// mode, with the remembered TikTok profile.
+class PrompterMixedBatchSourcePicker final : public MixedBatchSourcePicker {
+public:
+    PrompterMixedBatchSourcePicker(std::shared_ptr<HomeScreenPrompter> prompter, TikTokDownloadOptions profile)
+        : m_prompter(std::move(prompter)), m_profile(std::move(profile))
+    {
+    }
+
+    QCoro::Task<> open(SourceBrowseDownloadSubmission initial, Accept accept) override
+    {
+        return m_prompter->showBatchDraftSourcePicker(std::move(initial), m_profile, std::move(accept));
+    }
+
+private:
+    std::shared_ptr<HomeScreenPrompter> m_prompter;
+    TikTokDownloadOptions m_profile;
+};
+
+// The batch download options dialog and the advanced download defaults over
+// the view, the latter with the presets and settings in place when the
+// dialog opened.
+class HomeMixedBatchPresetEditor final : public MixedBatchPresetEditor {
+public:
+    HomeMixedBatchPresetEditor(const HomeMixedBatchImport::Stores& stores, QPointer<QObject> view)
+        : m_presets(stores.presets()), m_settings(stores.settings()),
+          m_chooser(PresetEditService::folderChooser(stores.files())), m_view(std::move(view))
+    {
+    }
+
+    QCoro::Task<std::optional<FormatPresetExtended>> editOptions(FormatPresetExtended preset) override
+    {
+        return showBatchDownloadOptions(m_view, std::move(preset));
+    }
+    QCoro::Task<std::optional<FormatPresetExtended>> editAdvancedOptions(FormatPresetExtended preset) override
+    {
+        auto pickFolder = [chooser = m_chooser, view = m_view](std::optional<QString> start) {
+            return chooser(std::move(start), view);
+        };
+        return AdvancedDefaultsModel::show(m_view, m_presets, m_settings, true, std::move(pickFolder),
+                                           std::move(preset));
+    }
+
+private:
+    std::shared_ptr<ActivePresetController> m_presets;
+    std::shared_ptr<SettingsNotifier> m_settings;
+    PresetEditService::SaveFolderChooser m_chooser;
+    QPointer<QObject> m_view;
+};
+
 void requireMixedBatchPorts(const HomeMixedBatchImport::Deps& deps)
 {
     const char* owner = "HomeMixedBatchImport";
@@ -116,14 +234,6 @@ void requireMixedBatchPorts(const HomeMixedBatchImport::Deps& deps)
     requiredPort(deps.field, owner, "UrlFieldText");
     requiredPort(deps.notices, owner, "StartNotices");
     requiredPort(deps.prompter, owner, "HomeScreenPrompter");
-}
-
-std::function<void(const QString&)> mixedBatchToast(std::weak_ptr<HomeScreenPrompter> prompter, AppSnackBar::Kind kind)
-{
-    return [prompter, kind](const QString& message) {
-        if (const auto owner = prompter.lock(); owner && owner->snackBar())
-            owner->snackBar()->show(kind, message);
-    };
 }
 
 } // namespace
@@ -144,51 +254,32 @@ MixedBatchAcceptance::Ports HomeMixedBatchImport::acceptancePorts(const Deps& de
     return p;
 }
 
-MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(const Stores& stores, QPointer<QObject> view,
-                                                                   const Deps& deps)
+MixedBatchImportDialogModel::Ports HomeMixedBatchImport::dialogPorts(const Stores& stores, QPointer<QObject> view,
+                                                                     const Deps& deps)
 {
-    requireMixedBatchPorts(deps);
-    const WeakHomeController controller = deps.controller;
-    const std::shared_ptr<ActivePresetController> presets = stores.presets();
-    const std::shared_ptr<SettingsNotifier> settings = stores.settings();
-    const PresetEditService::SaveFolderChooser chooser = PresetEditService::folderChooser(stores.files());
-    const auto pickFolder = [chooser, view](std::optional<QString> start) { return chooser(std::move(start), view); };
-
-    MixedBatchImportDialogModel::Deps d;
-    d.createDraft = [controller] { return createMixedBatchDraft(controller); };
-    d.parseUrls = [](const QString& text) { return BatchImportService::parseUrls(text); };
-    d.libraryDestination = [controller] { return mixedBatchLibraryDestination(controller); };
-    const auto acceptance = std::make_shared<const MixedBatchAcceptance>(acceptancePorts(deps));
-    d.onAccept = [acceptance](MixedBatchDownloadSubmission submission) {
-        return acceptance->acceptMixedBatchDraft(std::move(submission));
-    };
-    d.onDraftTextChanged = [draft = deps.draft](const QString& text) { draft->keep(text); };
-    d.showError = mixedBatchToast(deps.prompter, AppSnackBar::Error);
-    d.chooseLibraryDestination = [destination = stores.destination, library = stores.library, controller,
-                                  view](bool hasComputerFolder) {
-        const std::optional<QString> current = destination()->collectionId();
-        return chooseLibraryDestination(
-            library, [controller](QPointer<QObject>) { return confirmMixedBatchLibraryRoot(controller); }, view,
-            hasComputerFolder, current);
-    };
-    d.pickFolder = pickFolder;
-    d.commitDefaultCollection = [destination = stores.destination](std::optional<QString> collectionId) {
-        return destination()->commit(std::move(collectionId));
-    };
-    d.defaultDestinationLabel = [destination = stores.destination] { return destination()->label(); };
-    d.editAdvancedOptions = [view, presets, settings, pickFolder](FormatPresetExtended preset) {
-        return AdvancedDefaultsModel::show(view, presets, settings, true, pickFolder, std::move(preset));
-    };
-    if (const auto home = controller.lock())
-        d.tiktokProfile = home->road().ports().settings->tiktokDownloadProfile().value_or(TikTokDownloadOptions{});
-    d.appName = BrandConfig::current().displayName();
-    return d;
+    const MixedBatchAcceptance::Ports acceptance = acceptancePorts(deps);
+    TikTokDownloadOptions profile;
+    if (deps.controller)
+        profile = deps.controller->road().ports().settings->tiktokDownloadProfile().value_or(TikTokDownloadOptions{});
+    MixedBatchImportDialogModel::Ports p;
+    p.drafts = std::make_shared<ControllerMixedBatchDraftSource>(deps.controller);
+    p.library = acceptance.library;
+    p.start = std::make_shared<AcceptanceMixedBatchStart>(acceptance);
+    p.text = deps.draft;
+    p.notices = deps.notices;
+    p.questions = std::make_shared<AlertMixedBatchQuestions>(view, acceptance.appName);
+    p.destinations = std::make_shared<HomeMixedBatchDestinations>(stores, acceptance.library, view);
+    p.picker = std::make_shared<PrompterMixedBatchSourcePicker>(deps.prompter, profile);
+    p.presetEditor = std::make_shared<HomeMixedBatchPresetEditor>(stores, view);
+    p.tiktokProfile = std::move(profile);
+    p.appName = acceptance.appName;
+    return p;
 }
 
 QCoro::Task<> HomeMixedBatchImport::show(Stores stores, QPointer<QObject> view, Deps deps, QString initialText)
 {
     const FormatPresetExtended preset = stores.presets()->state().currentConfig;
-    auto showing = showMixedBatchImportDialog(view, dialogDeps(stores, view, deps), std::move(initialText), preset);
+    auto showing = showMixedBatchImportDialog(view, dialogPorts(stores, view, deps), std::move(initialText), preset);
     co_await std::move(showing);
 }
 

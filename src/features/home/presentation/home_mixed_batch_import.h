@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/current_value.h"
+#include "features/command_bar/presentation/batch_import_draft.h"
 #include "features/command_bar/presentation/mixed_batch_import_dialog_model.h"
 #include "features/executions/domain/mixed_batch_store.h"
 #include "features/home/presentation/home_header_library_binding.h"
@@ -21,14 +22,6 @@ class LaunchAtLoginNotice;
 class SettingsNotifier;
 class StartNotices;
 class UrlFieldText;
-
-// The text of the batch dialog's link field, kept between openings.
-class BatchImportDraft {
-public:
-    virtual ~BatchImportDraft() = default;
-    // Every edit of the field.
-    virtual void keep(const QString& text) = 0;
-};
 
 // The home screen's mixed batch import (the brand's batch import when it
 // takes links and sources together): the dialog over a draft that probes
@@ -65,7 +58,8 @@ public:
 
     // Both throw std::invalid_argument naming a port the deps leave unset.
     static MixedBatchAcceptance::Ports acceptancePorts(const Deps& deps);
-    static MixedBatchImportDialogModel::Deps dialogDeps(const Stores& stores, QPointer<QObject> view, const Deps& deps);
+    static MixedBatchImportDialogModel::Ports dialogPorts(const Stores& stores, QPointer<QObject> view,
+                                                          const Deps& deps);
     // Shows the dialog over `view` until it closes.
     static QCoro::Task<> show(Stores stores, QPointer<QObject> view, Deps deps, QString initialText);
 };

@@ -110,6 +110,20 @@ QCoro::Task<> HomeScreenPrompter::showSourceSearchDialog(QString url, std::optio
                              std::move(initialResult)});
 }
 
+QCoro::Task<> HomeScreenPrompter::showBatchDraftSourcePicker(SourceBrowseDownloadSubmission initial,
+                                                             std::optional<TikTokDownloadOptions> profile,
+                                                             SourceAccept accept)
+{
+    using Surface = SourcePickerRequest::Surface;
+    const SourceKind kind = initial.result.kind;
+    const Surface surface = kind == SourceKind::channel  ? Surface::channel
+                            : kind == SourceKind::author ? Surface::author
+                                                         : Surface::search;
+    SourcePickerRequest request{surface, initial.result.sourceUrl, std::move(profile), std::move(accept), std::nullopt};
+    request.draftSubmission = std::move(initial);
+    return openSourcePicker(std::move(request));
+}
+
 QCoro::Task<bool> HomeScreenPrompter::showPlatformLoginDialog(VideoPlatform platform, QString loginUrl,
                                                              bool explainFirst)
 {

@@ -27,8 +27,9 @@ public:
         VideoInfo info, VideoPlatform platform, std::optional<FormatPresetExtended> presetOverride,
         int remainingCount)>;
     // One source picker to open: the kind of source it was opened for, the
-    // text entered, the TikTok profile, the acceptance, and a first page
-    // already probed (search pickers only).
+    // text entered, the TikTok profile, the acceptance, a first page already
+    // probed (search pickers only), and for a mixed batch's draft the
+    // entry's submission, which opens it in batch draft mode.
     struct SourcePickerRequest {
         enum class Surface { search, channel, author };
         Surface surface = Surface::search;
@@ -36,6 +37,7 @@ public:
         std::optional<TikTokDownloadOptions> profile;
         SourceAccept accept;
         std::optional<SourceBrowseResult> initialResult;
+        std::optional<SourceBrowseDownloadSubmission> draftSubmission;
     };
     using SourcePickerOpener = std::function<QCoro::Task<>(SourcePickerRequest request)>;
     using SearchSheetOpener = std::function<QCoro::Task<>(QString text, SearchSheetCallbacks callbacks,
@@ -81,6 +83,11 @@ public:
                                          SourceAccept accept) override;
     QCoro::Task<> showSourceSearchDialog(QString url, std::optional<TikTokDownloadOptions> profile, SourceAccept accept,
                                          std::optional<SourceBrowseResult> initialResult) override;
+    // The picker for a mixed batch's source entry, with the entry's submission:
+    // a channel opens the channel picker, an author the author picker, any
+    // other source the search picker.
+    QCoro::Task<> showBatchDraftSourcePicker(SourceBrowseDownloadSubmission initial,
+                                             std::optional<TikTokDownloadOptions> profile, SourceAccept accept);
     void setSourcePickerOpener(SourcePickerOpener opener) { m_sourcePicker = std::move(opener); }
     // Nothing shows without an opener (a window without the search sheet).
     QCoro::Task<> showSearchSheet(QString text, SearchSheetCallbacks callbacks) override;

@@ -61,6 +61,10 @@ QCoro::Task<> openHomeSourcePicker(HomeSourcePickerSources sources, QPointer<QOb
                                                            : SourcePickerSurface::search;
     opening.initialResult = std::move(request.initialResult);
     opening.initialTikTokOptions = std::move(request.profile);
+    if (request.draftSubmission) {
+        opening.mode = SourcePickerMode::batchDraft;
+        opening.initialSubmission = std::move(request.draftSubmission);
+    }
     const std::shared_ptr<HomeDownloadController> home = sources.home();
     const std::weak_ptr<HomeDownloadController> weakHome = home;
     SourcePickerHost host;

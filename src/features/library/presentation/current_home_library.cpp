@@ -5,7 +5,7 @@
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/library_download_destination.h"
 #include "features/library/presentation/library_root_confirmation.h"
-#include "features/settings/domain/settings_catalog.h"
+#include "features/library/presentation/notifier_library_root_settings.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
 
@@ -18,27 +18,10 @@ QCoro::Task<bool> isConfirmedWith(std::shared_ptr<LibraryRoots> roots, QString r
     co_return co_await std::move(asking);
 }
 
-QCoro::Task<bool> saveDownloadPathWith(std::weak_ptr<SettingsNotifier> settings, QString path) {
-    const auto notifier = settings.lock();
-    if (!notifier) {
-        co_return false;
-    }
-    auto saving = notifier->set(Settings::downloadPath, std::move(path));
-    co_return co_await std::move(saving);
-}
-
-QCoro::Task<> savePostDownloadActionWith(std::weak_ptr<SettingsNotifier> settings,
-                                         PostDownloadAction action) {
-    if (const auto notifier = settings.lock()) {
-        auto saving = notifier->set(Settings::postDownloadAction, action);
-        co_await std::move(saving);
-    }
-}
-
 } // namespace
 
 CurrentHomeLibrary::CurrentHomeLibrary(const HomeLibrarySources& sources, Lifetime asker)
-    : m_settings(sources.settings())
+    : m_rootSettings(std::make_shared<NotifierLibraryRootSettings>(sources.settings()))
     , m_repository(sources.repository())
     , m_resolver(sources.resolver())
     , m_root(sources.root)
@@ -57,26 +40,12 @@ QCoro::Task<bool> CurrentHomeLibrary::isRootConfirmed() {
 }
 
 QCoro::Task<bool> CurrentHomeLibrary::ensureRootConfirmed() {
-    LibraryRootConfirmationDeps deps{.asker = m_asker};
-    deps.rootService = m_rootService();
-    deps.prompter = m_prompter();
-    const std::weak_ptr<SettingsNotifier> settings = m_settings;
-    deps.downloadPath = [settings] {
-        const auto notifier = settings.lock();
-        return notifier ? notifier->state().downloadPath : QString();
-    };
-    deps.postDownloadAction = [settings] {
-        const auto notifier = settings.lock();
-        return notifier ? notifier->state().postDownloadAction : PostDownloadAction::none;
-    };
-    deps.updateDownloadPath = [settings](QString path) {
-        return saveDownloadPathWith(settings, std::move(path));
-    };
-    deps.updatePostDownloadAction = [settings](PostDownloadAction action) {
-        return savePostDownloadActionWith(settings, action);
-    };
-    deps.tr = l10n::translationLookup();
-    return ensureLibraryRootConfirmed(std::move(deps));
+    const LibraryRootConfirmation confirmation({.asker = m_asker,
+                                                .roots = m_rootService(),
+                                                .prompter = m_prompter(),
+                                                .settings = m_rootSettings,
+                                                .tr = l10n::translationLookup()});
+    return confirmation.ensureConfirmed();
 }
 
 std::optional<QString> CurrentHomeLibrary::defaultCollectionId() const {

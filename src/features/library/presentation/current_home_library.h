@@ -11,6 +11,7 @@ namespace korvel {
 class ActivePresetController;
 class DownloadCollectionDestinationNotifier;
 class LibraryRootPrompter;
+class LibraryRootSettings;
 class LibraryRoots;
 class SettingsNotifier;
 
@@ -46,7 +47,7 @@ public:
     std::shared_ptr<LibraryDestinationResolver> resolver() const override;
 
 private:
-    std::weak_ptr<SettingsNotifier> m_settings;
+    std::shared_ptr<LibraryRootSettings> m_rootSettings;
     std::shared_ptr<LibraryRepository> m_repository;
     std::shared_ptr<LibraryDestinationResolver> m_resolver;
     CurrentValue<QString> m_root;

@@ -6,11 +6,11 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace korvel {
 
+class LibraryRootSettings;
 class LibraryRoots;
 
 enum class LibraryRootAction { confirm, change };
@@ -29,22 +29,29 @@ public:
     virtual void showMessage(QString text) = 0;
 };
 
-struct LibraryRootConfirmationDeps {
-    // The asker: the questions end once it is gone.
-    Lifetime asker;
-    std::shared_ptr<LibraryRoots> rootService;
-    std::shared_ptr<LibraryRootPrompter> prompter;
-    std::function<QString()> downloadPath;
-    std::function<PostDownloadAction()> postDownloadAction;
-    std::function<QCoro::Task<bool>(QString)> updateDownloadPath;
-    std::function<QCoro::Task<>(PostDownloadAction)> updatePostDownloadAction;
-    TextLookup tr;
-};
+// Asks until a candidate folder is the confirmed Library Root and saved as
+// the download folder, or the user dismisses a dialog.
+class LibraryRootConfirmation final {
+public:
+    struct Ports {
+        // The asker: the questions end once it is gone.
+        Lifetime asker;
+        std::shared_ptr<LibraryRoots> roots;
+        std::shared_ptr<LibraryRootPrompter> prompter;
+        std::shared_ptr<LibraryRootSettings> settings;
+        TextLookup tr;
+    };
 
-// Asks until the candidate (the current Library Root when none is given) is
-// the confirmed root and saved as the download folder (true), or the user
-// dismisses a dialog (false).
-QCoro::Task<bool> ensureLibraryRootConfirmed(LibraryRootConfirmationDeps deps,
-                                             std::optional<QString> candidateRoot = {});
+    // Throws std::invalid_argument naming a port `ports` leaves unset.
+    explicit LibraryRootConfirmation(Ports ports);
+
+    // True once the candidate (the current download folder when none is
+    // given) is the confirmed root and the download folder; false when a
+    // dialog is dismissed or the asker is gone.
+    QCoro::Task<bool> ensureConfirmed(std::optional<QString> candidateRoot = {}) const;
+
+private:
+    Ports m_ports;
+};
 
 } // namespace korvel

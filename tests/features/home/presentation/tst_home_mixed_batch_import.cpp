@@ -1,9 +1,13 @@
+#include "features/command_bar/presentation/mixed_batch_destinations.h"
+#include "features/command_bar/presentation/mixed_batch_draft_source.h"
+#include "features/command_bar/presentation/mixed_batch_preset_editor.h"
+#include "features/command_bar/presentation/mixed_batch_questions.h"
+#include "features/command_bar/presentation/mixed_batch_start.h"
 #include "features/executions/domain/launch_at_login_notice.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
-#include "features/url_intake/domain/batch_import_service.h"
 #include "features/url_intake/domain/command_bar_intake.h"
 #include "features/url_intake/domain/mixed_batch_library.h"
 #include "features/url_intake/domain/url_classifier_service.h"
@@ -117,6 +121,71 @@ public:
     QCoro::Task<QString> destination() override { co_return QStringLiteral("/library/Root"); }
 };
 
+// The dialog's draft over the listing adapter, as the home intake builds it.
+class ListingDrafts final : public MixedBatchDraftSource {
+public:
+    QCoro::Task<std::shared_ptr<BatchDraftSessionController>> createDraft() override
+    {
+        auto factory = std::make_shared<SourceProbeCoordinatorFactory>(
+            [](const QString& input) { return UrlClassifierService().classifySource(input); },
+            SourceBrowseAdapters{std::make_shared<ListingAdapterForHome>()});
+        const auto preview = std::make_shared<YouTubeBatchPreview>(YouTubeBatchPreview::FetchPreview{});
+        co_return BatchDraftSessionControllerImpl::create(
+            BatchDraftRoutingService([](const QString& text) { return UrlClassifierService().classifySource(text); }),
+            factory, [preview](BatchDraftEntry entry) { return preview->prepare(std::move(entry)); });
+    }
+};
+
+class AcceptanceStart final : public MixedBatchStart {
+public:
+    explicit AcceptanceStart(MixedBatchAcceptance::Ports ports) : m_acceptance(std::move(ports)) {}
+    QCoro::Task<MixedBatchAcceptanceResult> accept(MixedBatchDownloadSubmission submission) override
+    {
+        return m_acceptance.acceptMixedBatchDraft(std::move(submission));
+    }
+
+private:
+    MixedBatchAcceptance m_acceptance;
+};
+
+// An error toast fails the test.
+class FailingOnErrors final : public StartNotices {
+public:
+    void toast(ToastKind, const QString& key, const Arguments&) override { QFAIL(qPrintable(key)); }
+};
+
+// Notes the skipped-links question and starts anyway; nothing else is asked,
+// picked or edited.
+class StartingDialogParts final : public MixedBatchQuestions,
+                                  public MixedBatchDestinations,
+                                  public MixedBatchSourcePicker,
+                                  public MixedBatchPresetEditor {
+public:
+    QList<int> skippedAsked;
+
+    QCoro::Task<bool> confirmSkipped(QStringList, int count) override
+    {
+        skippedAsked << count;
+        co_return true;
+    }
+    QCoro::Task<bool> confirmDiscard(int) override { co_return false; }
+    QCoro::Task<bool> confirmCustomDestination() override { co_return false; }
+    QCoro::Task<std::optional<QString>> askName(QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<LibraryDestinationChoice>> choose(bool) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> pickFolder(std::optional<QString>) override { co_return std::nullopt; }
+    QCoro::Task<> commitDefaultCollection(std::optional<QString>) override { co_return; }
+    QString defaultLabel() const override { return {}; }
+    QCoro::Task<> open(SourceBrowseDownloadSubmission, Accept) override { co_return; }
+    QCoro::Task<std::optional<FormatPresetExtended>> editOptions(FormatPresetExtended) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<FormatPresetExtended>> editAdvancedOptions(FormatPresetExtended) override
+    {
+        co_return std::nullopt;
+    }
+};
+
 HomeMixedBatchImport::Deps importDeps(QObject* owner, std::shared_ptr<MixedBatchStore> store)
 {
     HomeMixedBatchImport::Deps deps{.owner = Lifetime(owner)};
@@ -159,30 +228,18 @@ private Q_SLOTS:
         const QList<BatchAcceptancePlan>& plans = store->plans;
         MixedBatchAcceptance::Ports ports = HomeMixedBatchImport::acceptancePorts(importDeps(this, store));
         ports.library = std::make_shared<RootLibrary>();
-        const auto acceptance = std::make_shared<const MixedBatchAcceptance>(ports);
-
-        QList<int> skippedAsked;
-        MixedBatchImportDialogModel::Deps d;
-        d.createDraft = []() -> QCoro::Task<std::shared_ptr<BatchDraftSessionController>> {
-            auto factory = std::make_shared<SourceProbeCoordinatorFactory>(
-                [](const QString& input) { return UrlClassifierService().classifySource(input); },
-                SourceBrowseAdapters{std::make_shared<ListingAdapterForHome>()});
-            const auto preview = std::make_shared<YouTubeBatchPreview>(YouTubeBatchPreview::FetchPreview{});
-            co_return BatchDraftSessionControllerImpl::create(
-                BatchDraftRoutingService([](const QString& text) { return UrlClassifierService().classifySource(text); }),
-                factory, [preview](BatchDraftEntry entry) { return preview->prepare(std::move(entry)); });
-        };
-        d.parseUrls = [](const QString& text) { return BatchImportService::parseUrls(text); };
-        d.libraryDestination = []() -> QCoro::Task<QString> { co_return QStringLiteral("/library/Root"); };
-        d.onAccept = [acceptance](MixedBatchDownloadSubmission submission) {
-            return acceptance->acceptMixedBatchDraft(std::move(submission));
-        };
-        d.onDraftTextChanged = [](const QString&) {};
-        d.showError = [](const QString& message) { QFAIL(qPrintable(message)); };
-        d.confirmSkipped = [&skippedAsked](QStringList, int count) -> QCoro::Task<bool> {
-            skippedAsked << count;
-            co_return true;
-        };
+        const auto parts = std::make_shared<StartingDialogParts>();
+        const QList<int>& skippedAsked = parts->skippedAsked;
+        MixedBatchImportDialogModel::Ports d;
+        d.drafts = std::make_shared<ListingDrafts>();
+        d.library = ports.library;
+        d.start = std::make_shared<AcceptanceStart>(ports);
+        d.text = std::make_shared<KeptDraft>();
+        d.notices = std::make_shared<FailingOnErrors>();
+        d.questions = parts;
+        d.destinations = parts;
+        d.picker = parts;
+        d.presetEditor = parts;
         MixedBatchImportDialogModel model(std::move(d),
                                           QStringLiteral("https://youtu.be/dQw4w9WgXcQ\n"
                                                          "https://www.youtube.com/watch?v=abcdefghijk\n"

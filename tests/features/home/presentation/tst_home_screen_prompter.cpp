@@ -84,6 +84,44 @@ private Q_SLOTS:
         QCOMPARE(accepted, 1);
     }
 
+    void aBatchDraftSourceOpensItsPicker_data()
+    {
+        using Surface = HomeScreenPrompter::SourcePickerRequest::Surface;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("surface");
+        QTest::newRow("channel") << int(SourceKind::channel) << int(Surface::channel);
+        QTest::newRow("author") << int(SourceKind::author) << int(Surface::author);
+        QTest::newRow("playlist") << int(SourceKind::fixedCollection) << int(Surface::search);
+        QTest::newRow("search") << int(SourceKind::search) << int(Surface::search);
+    }
+
+    // A mixed batch's source entry opens the picker of its kind at the
+    // source's address, in batch draft mode with the entry's submission.
+    void aBatchDraftSourceOpensItsPicker()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, surface);
+        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(), std::make_shared<EmptyClipboard>());
+        QList<HomeScreenPrompter::SourcePickerRequest> requests;
+        prompter.setSourcePickerOpener([&requests](HomeScreenPrompter::SourcePickerRequest request) -> QCoro::Task<> {
+            requests.append(request);
+            co_return;
+        });
+        SourceBrowseDownloadSubmission initial;
+        initial.result.kind = static_cast<SourceKind>(kind);
+        initial.result.sourceUrl = QStringLiteral("https://www.youtube.com/@ada");
+        initial.folderName = QStringLiteral("Ada");
+        TikTokDownloadOptions profile;
+        profile.mp3Audio = true;
+        waitTask(prompter.showBatchDraftSourcePicker(initial, profile, {}));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(int(requests[0].surface), surface);
+        QCOMPARE(requests[0].url, initial.result.sourceUrl);
+        QVERIFY(requests[0].profile == profile);
+        QVERIFY(requests[0].draftSubmission);
+        QCOMPARE(requests[0].draftSubmission->folderName, QStringLiteral("Ada"));
+    }
+
     // The window's snack bar is asked for at each toast: none yet drops the
     // toast, and a prompter with no host to ask or no clipboard is refused.
     void toastsGoToTheWindowOnceItHasASnackBar()
