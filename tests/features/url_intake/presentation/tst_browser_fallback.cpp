@@ -1,12 +1,6 @@
-#include "clipboard_rig.h"
 #include "features/command_bar/presentation/app_translate.h"
-#include "features/command_bar/presentation/command_bar_header_model.h"
-#include "features/url_intake/domain/url_intake_rules.h"
-#include "features/url_intake/presentation/clipboard_radar_findings.h"
-#include "features/url_intake/presentation/home_intake_busy.h"
-#include "features/url_intake/presentation/home_url_field_text.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
-#include "home_road_fixture.h"
+#include "header_over_road.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -20,24 +14,9 @@ namespace {
 
 const QString kUrl = u"https://vimeo.com/1"_s;
 
-// The header over the controller's field and browser fallback, as the home
-// screen builds them.
-struct HeaderOverRoad {
-    FakeRoad road;
-    ClipboardRig clipboard{std::make_shared<HomeUrlFieldText>(road.controller)};
-    CommandBarHeaderModel header{std::make_shared<UrlIntakeRules>(),
-                                 std::make_shared<HomeUrlFieldText>(road.controller),
-                                 std::make_shared<ClipboardRadarFindings>(clipboard.radar),
-                                 std::make_shared<HomeIntakeBusy>(road.controller, road.downloads),
-                                 clipboard.paste,
-                                 std::make_shared<UnheededFocus>(),
-                                 std::make_shared<NoPendingHistory>(),
-                                 road.controller->browserFallback(),
-                                 nullptr,
-                                 road.fixture.timers,
-                                 Brand::korvel};
-
-    HeaderOverRoad() { header.setBarWidth(1100); }
+// Wide enough for the button to show its label.
+struct WideHeaderOverRoad : HeaderOverRoad {
+    WideHeaderOverRoad() { header.setBarWidth(1100); }
 
     // The header starts `url` from the field, its extraction fails with
     // `message`, and the failure's row is written.
@@ -90,7 +69,7 @@ private Q_SLOTS:
         QFETCH(DownloadErrorCode, kind);
         QFETCH(bool, offered);
         QCOMPARE(toString(DownloadErrorClassifier::classifyMessage(message)), toString(kind));
-        HeaderOverRoad f;
+        WideHeaderOverRoad f;
         QSignalSpy download(&f.header, &CommandBarHeaderModel::downloadRequested);
         QSignalSpy browser(&f.header, &CommandBarHeaderModel::openInBrowserRequested);
         f.failFromHeader(kUrl, message);
@@ -109,7 +88,7 @@ private Q_SLOTS:
     // The same URL in another spelling keeps the offer; another URL ends it,
     // and coming back to the failed one does not bring it back.
     void anotherUrlInTheFieldEndsTheOffer() {
-        HeaderOverRoad f;
+        WideHeaderOverRoad f;
         f.failFromHeader(kUrl, u"ERROR: HTTP Error 404: Not Found"_s);
         QVERIFY(f.offersBrowser());
         f.header.setUrlText(kUrl + u"?utm_source=newsletter"_s);
@@ -127,7 +106,7 @@ private Q_SLOTS:
     // A new start of the URL forgets the offer whatever it ends in: another
     // kind of failure leaves none, and a success empties the field.
     void aNewStartEndsTheOffer() {
-        HeaderOverRoad f;
+        WideHeaderOverRoad f;
         f.failFromHeader(kUrl, u"ERROR: HTTP Error 404: Not Found"_s);
         QVERIFY(f.offersBrowser());
         f.failFromHeader(kUrl, u"ERROR: [vimeo] 1: HTTP Error 429: Too Many Requests"_s);

@@ -1,10 +1,4 @@
-#include "features/command_bar/presentation/command_bar_header_model.h"
-#include "features/url_intake/domain/url_intake_rules.h"
-#include "clipboard_rig.h"
-#include "features/url_intake/presentation/clipboard_radar_findings.h"
-#include "features/url_intake/presentation/home_intake_busy.h"
-#include "features/url_intake/presentation/home_url_field_text.h"
-#include "home_road_fixture.h"
+#include "header_over_road.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -15,33 +9,12 @@ using namespace korvel;
 using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// The header over the controller's field, as the home screen builds them.
-struct SharedField {
-    FakeRoad road;
-    ClipboardRig clipboard{std::make_shared<HomeUrlFieldText>(road.controller)};
-    CommandBarHeaderModel header{std::make_shared<UrlIntakeRules>(),
-                                 std::make_shared<HomeUrlFieldText>(road.controller),
-                                 std::make_shared<ClipboardRadarFindings>(clipboard.radar),
-                                 std::make_shared<HomeIntakeBusy>(road.controller, road.downloads),
-                                 clipboard.paste,
-                                 std::make_shared<UnheededFocus>(),
-                                 std::make_shared<NoPendingHistory>(),
-                                 road.controller->browserFallback(),
-                                 nullptr,
-                                 road.fixture.timers,
-                                 Brand::korvel};
-};
-
-} // namespace
-
 class UrlFieldTextTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void writesFromEitherSideAreSeenOnce() {
-        SharedField field;
+        HeaderOverRoad field;
         QSignalSpy headerSaw(&field.header, &CommandBarHeaderModel::urlTextChanged);
         QSignalSpy controllerSaw(field.road.controller.get(), &HomeDownloadController::urlTextChanged);
 
@@ -96,7 +69,7 @@ private Q_SLOTS:
         QFETCH(QString, edit);
         QFETCH(bool, fromHeader);
         QFETCH(bool, kept);
-        SharedField field;
+        HeaderOverRoad field;
         field.header.setUrlText(u"javascript:alert(1)"_s);
         waitTask(field.road.controller->startDownloadFromHeader());
         QCOMPARE(field.road.controller->urlFieldError(), u"home.unsupportedLinkScheme"_s);
