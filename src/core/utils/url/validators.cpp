@@ -33,9 +33,11 @@ QChar openerOf(QChar closer)
     }
 }
 
+// Punctuation a share adds after an address, and the blanks between it and
+// the address, so that what is left reads the same when it is pasted alone.
 QString stripTrailingSharePunctuation(QString text)
 {
-    while (!text.isEmpty() && sharePunctuation().contains(text.back())) {
+    while (!text.isEmpty() && (sharePunctuation().contains(text.back()) || text.back().isSpace())) {
         const QChar last = text.back();
         const QChar opener = openerOf(last);
         if (!opener.isNull() && text.count(opener) >= text.count(last))

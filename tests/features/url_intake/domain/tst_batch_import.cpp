@@ -56,11 +56,18 @@ private Q_SLOTS:
     }
 
     // An address the import kept reads back as itself pasted alone, even
-    // where the paste had it end on a blank before punctuation (a text the
-    // fuzzer found).
+    // where the paste had it end on blanks before punctuation, or
+    // punctuation, a blank and more punctuation (texts the fuzzer found).
+    void aKeptAddressReadsBackAsItself_data() {
+        QTest::addColumn<QByteArray>("base64");
+        QTest::newRow("a blank before punctuation")
+            << QByteArray("aHR0cHM6Ly93d3dodGFvcGxlYaX0AAAAeglodHROMTBfX2N4eGliYXZAcDovLTpzAGh6cAkueW91YnV0ZScJLzoAAP////////8MOg==");
+        QTest::newRow("punctuation, a blank, punctuation")
+            << QByteArray("aHR0cHM6Ly8BAnd3LSFaCQBkYAAAdwBAbwEAAAAAAAAqlIuK////9G9AbS93YTAAAAAAAAB3DXf/iD4+Pj4NJw==");
+    }
     void aKeptAddressReadsBackAsItself() {
-        const QString text = QString::fromUtf8(QByteArray::fromBase64(
-            "aHR0cHM6Ly93d3dodGFvcGxlYaX0AAAAeglodHROMTBfX2N4eGliYXZAcDovLTpzAGh6cAkueW91YnV0ZScJLzoAAP////////8MOg=="));
+        QFETCH(QByteArray, base64);
+        const QString text = QString::fromUtf8(QByteArray::fromBase64(base64));
         const BatchImportResult result = BatchImportService::parseUrls(text);
         QVERIFY(!result.urls.isEmpty());
         for (const QString& url : result.urls) {
