@@ -28,6 +28,9 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/extraction/data/runtime_policies/app_extraction_runtime_policies.h"
 #include "features/extraction/wiring/extraction_runtime_policies_provider.h"
+#include "features/extraction/wiring/extraction_failure_reports_provider.h"
+#include "features/extraction/data/failure_reports/backend_extraction_failure_reports.h"
+#include "features/extraction/data/article_metadata/http_article_metadata_source.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/downloads/wiring/link_refresh_providers.h"
 #include "features/following/presentation/following_desktop.h"
@@ -126,6 +129,10 @@ private Q_SLOTS:
         QTest::newRow("extraction's runtime policies") << PortCheck([](ProviderContainer& c) {
             return bool(
                 std::dynamic_pointer_cast<AppExtractionRuntimePolicies>(c.readShared(extractionRuntimePoliciesProvider)));
+        });
+        QTest::newRow("extraction's failure reports and article pages") << PortCheck([](ProviderContainer& c) {
+            return std::dynamic_pointer_cast<BackendExtractionFailureReports>(c.readShared(extractionFailureReportsProvider)) &&
+                   std::dynamic_pointer_cast<HttpArticleMetadataSource>(c.readShared(articleMetadataSourceProvider));
         });
         QTest::newRow("fresh links for expired ones") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<ExtractorFreshLinkSource>(c.readShared(freshLinkSourceProvider)));

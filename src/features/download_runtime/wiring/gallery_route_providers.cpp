@@ -6,6 +6,7 @@
 #include "features/download_runtime/data/orchestration_control/control_row_deletion.h"
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/download_runtime/data/run_sources/engine_ffmpeg_location.h"
+#include "features/download_runtime/data/run_sources/current_download_texts.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_runtime/wiring/download_output_checks.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
@@ -28,7 +29,8 @@ const Provider<GalleryRouteBinding>
         deps.batchNotes = ref.readShared(playlistContextHolderProvider);
         deps.ffmpeg = std::make_shared<EngineFfmpegLocation>(ytdlp);
         deps.rows = std::make_shared<ControlRowDeletion>(binding->control);
-        deps.log = logDownloads;
+        deps.log = std::make_shared<DownloadsRunLog>();
+        deps.texts = std::make_shared<CurrentDownloadTexts>();
         binding->route = std::make_shared<GalleryDownloadRoute>(std::move(deps));
         return binding;
     });

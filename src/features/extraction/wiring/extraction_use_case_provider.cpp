@@ -8,6 +8,7 @@
 #include "features/extraction/domain/extraction/extraction_cookie_browsers.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/extraction/wiring/extraction_cookie_browsers_provider.h"
+#include "features/extraction/wiring/extraction_failure_reports_provider.h"
 #include "features/extraction/wiring/extraction_runtime_policies_provider.h"
 #include "features/extraction/wiring/gallery_dl_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
@@ -23,6 +24,8 @@ const Provider<ExtractVideoInfoUseCase>
         deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
         deps.policies = ref.watchShared(extractionRuntimePoliciesProvider);
         deps.cookieSources = ref.readShared(extractionCookieBrowsersProvider);
+        deps.failureReports = ref.readShared(extractionFailureReportsProvider);
+        deps.articleMetadata = ref.readShared(articleMetadataSourceProvider);
         deps.timers = ref.readShared(timerSourceProvider);
         return ExtractVideoInfoUseCase::create(std::move(deps));
     });

@@ -10,6 +10,8 @@
 #include "features/download_runtime/data/orchestration_control/gallery_failure_message.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
 #include "features/download_runtime/domain/runtime/download_row_deletion.h"
+#include "features/download_runtime/domain/runtime/download_run_log.h"
+#include "features/download_model/domain/services/download_texts.h"
 #include "features/download_runtime/domain/runtime/ffmpeg_location.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
@@ -100,11 +102,16 @@ GalleryDownloadRoute::GalleryDownloadRoute(Deps deps)
     requiredPort(m_deps.batchNotes, "GalleryDownloadRoute", "batch notes");
     requiredPort(m_deps.ffmpeg, "GalleryDownloadRoute", "ffmpeg location");
     requiredPort(m_deps.rows, "GalleryDownloadRoute", "row deletion");
+    requiredPort(m_deps.log, "GalleryDownloadRoute", "log");
+    requiredPort(m_deps.texts, "GalleryDownloadRoute", "texts");
 }
 
 void GalleryDownloadRoute::write(LogLevel level, const QString& line) const {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_deps.log->write(level, line);
+}
+
+TextLookup GalleryDownloadRoute::tr() const {
+    return [texts = m_deps.texts](const QString& key) { return texts->text(key); };
 }
 
 bool GalleryDownloadRoute::hasReadablePlan(const DownloadEntity& row) const {
@@ -188,7 +195,7 @@ QCoro::Task<> GalleryDownloadRoute::monitor(DownloadEntity row, GalleryDownloadP
             if (!stopped) {
                 auto failing = fail(id, row.errorMessage,
                                     QStringLiteral("Gallery download failed: ") +
-                                        AppExceptionX::readableMessage(failure, m_deps.tr));
+                                        AppExceptionX::readableMessage(failure, tr()));
                 co_await std::move(failing);
             }
         } catch (...) {
@@ -424,7 +431,7 @@ QCoro::Task<> GalleryDownloadRoute::settleProduced(DownloadEntity row, std::shar
     auto completing = m_deps.repository->completeDownload(id, only.size, only.size, QFileInfo(only.path).fileName());
     const Result<Unit> completed = co_await std::move(completing);
     if (completed.isFailure()) {
-        const QString message = AppExceptionX::readableMessage(completed.exceptionOrNull(), m_deps.tr);
+        const QString message = AppExceptionX::readableMessage(completed.exceptionOrNull(), tr());
         auto failing = m_deps.repository->failDownload(id, message, DownloadErrorCodeX::fromStoredMessage(message));
         co_await std::move(failing);
     }

@@ -2,10 +2,10 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
+#include "core/logging/app_logger.h"
 #include "features/extraction/domain/extraction/gallery_download_engine.h"
 #include "features/extraction/domain/extraction/gallery_download_plan.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
-#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QHash>
 #include <memory>
@@ -14,6 +14,8 @@ namespace korvel {
 
 class DownloadRepositoryImpl;
 class DownloadRowDeletion;
+class DownloadRunLog;
+class DownloadTexts;
 class FfmpegLocation;
 class FileIntegrityService;
 class Latch;
@@ -40,14 +42,15 @@ public:
         // Deletes a row without its file (the control operations' delete):
         // a collection's parent row once its children stand for it.
         std::shared_ptr<DownloadRowDeletion> rows;
-        RuntimeLog log;
-        TextLookup tr;
+        std::shared_ptr<const DownloadRunLog> log;
+        // The texts of failures that carry no message of their own.
+        std::shared_ptr<const DownloadTexts> texts;
     };
 
     static const QString kNoSavedData;
 
-    // The repository, the engine, the batch notes, the ffmpeg location and
-    // the row deletion are required: a missing one throws std::invalid_argument naming it.
+    // The repository, the engine, the batch notes, the ffmpeg location, the
+    // row deletion, the log and the texts are required: a missing one throws std::invalid_argument naming it.
     explicit GalleryDownloadRoute(Deps deps);
 
     QCoro::Task<> cancelRun(DownloadEntity row) override;
@@ -62,6 +65,7 @@ public:
 
 private:
     struct Run;
+    TextLookup tr() const;
     struct PauseOperation;
     struct Produced {
         std::optional<int> item;

@@ -29,4 +29,12 @@ struct ArticleVisualMetadata {
 // empty result stands for every problem).
 using ArticleMetadataLoader = std::function<QCoro::Task<ArticleVisualMetadata>(QString url, std::optional<QString> proxyUrl)>;
 
+// Where the extraction reads the media an article page publishes.
+class ArticleMetadataSource {
+public:
+    virtual ~ArticleMetadataSource() = default;
+    // The page's metadata; every problem gives the empty result.
+    virtual QCoro::Task<ArticleVisualMetadata> load(QString url, std::optional<QString> proxyUrl) = 0;
+};
+
 } // namespace korvel

@@ -44,6 +44,12 @@ struct ExtractionFailureReport {
     QString errorMessage;
     Json metadata = Json::object();
 };
-using ExtractionFailureReporter = std::function<void(const ExtractionFailureReport&)>;
+// The backend's error report of failed extractions.
+class ExtractionFailureReports {
+public:
+    virtual ~ExtractionFailureReports() = default;
+    // Hands a failure over without waiting for it to be sent.
+    virtual void report(const ExtractionFailureReport& failure) = 0;
+};
 
 } // namespace korvel::ports

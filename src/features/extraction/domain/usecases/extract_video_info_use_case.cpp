@@ -120,6 +120,8 @@ ExtractVideoInfoUseCase::Dependencies withRequiredPorts(ExtractVideoInfoUseCase:
     deps.circuitBreaker = requiredPort(std::move(deps.circuitBreaker), owner, "CircuitBreakerService");
     deps.policies = requiredPort(std::move(deps.policies), owner, "ExtractionRuntimePolicies");
     deps.cookieSources = requiredPort(std::move(deps.cookieSources), owner, "ExtractionCookieSources");
+    deps.failureReports = requiredPort(std::move(deps.failureReports), owner, "ExtractionFailureReports");
+    deps.articleMetadata = requiredPort(std::move(deps.articleMetadata), owner, "ArticleMetadataSource");
     deps.timers = requiredPort(std::move(deps.timers), owner, "TimerSource");
     return deps;
 }
@@ -176,8 +178,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::dispatchExtraction(std::
 QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::runDispatch(ExtractionRequest request)
 {
     const VideoPlatform site = *request.platform;
-    if (site == VideoPlatform::unknown && !ArticleCandidates::looksLikeDirectMediaUrl(request.url)
-        && m_deps.articleMetadataLoader) {
+    if (site == VideoPlatform::unknown && !ArticleCandidates::looksLikeDirectMediaUrl(request.url)) {
         auto article = co_await extractFromArticle(request);
         if (article)
             co_return std::move(*article);
@@ -502,7 +503,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithTikwm(QString
 QCoro::Task<std::optional<Result<VideoInfo>>> ExtractVideoInfoUseCase::extractFromArticle(ExtractionRequest request)
 {
     auto self = shared_from_this();
-    auto loading = m_deps.articleMetadataLoader(request.url, request.proxyUrl);
+    auto loading = m_deps.articleMetadata->load(request.url, request.proxyUrl);
     const ArticleVisualMetadata metadata = co_await std::move(loading);
     if (metadata.structuredMedia.isEmpty())
         co_return std::nullopt;
@@ -624,8 +625,6 @@ void ExtractVideoInfoUseCase::settleProbeAfterUserInducedFailure(const QString& 
 void ExtractVideoInfoUseCase::emitExtractionFailureTelemetry(const ExtractionRequest& request, const QString& platform,
                                                              const std::exception_ptr& error)
 {
-    if (!m_deps.failureReporter)
-        return;
     try {
         const QString text = error ? errorText(error) : QStringLiteral("unknown");
         const QString lower = text.toLower();
@@ -662,8 +661,8 @@ void ExtractVideoInfoUseCase::emitExtractionFailureTelemetry(const ExtractionReq
         metadata["looks_like_login_required"] = !botWall && containsAny(lower, login);
         metadata["looks_like_js_runtime_issue"] = containsAny(lower, jsRuntime);
         metadata["error_detail_excerpt"] = toStdString(truncateForTelemetry(text, 500));
-        m_deps.failureReporter({request.url, platform, code, QStringLiteral("extraction"),
-                                codeName + QLatin1Char(':') + text, std::move(metadata)});
+        m_deps.failureReports->report({request.url, platform, code, QStringLiteral("extraction"),
+                                       codeName + QLatin1Char(':') + text, std::move(metadata)});
     } catch (...) {
         // Telemetry never changes the outcome of an extraction.
     }

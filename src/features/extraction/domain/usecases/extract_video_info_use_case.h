@@ -31,12 +31,10 @@ public:
         std::shared_ptr<YtDlpExtractor> ytdlp;
         std::shared_ptr<GalleryDlExtractor> galleryDl;
         std::shared_ptr<CircuitBreakerOutcomes> circuitBreaker;
-        // Empty: failures go unreported to the backend.
-        ports::ExtractionFailureReporter failureReporter;
+        std::shared_ptr<ports::ExtractionFailureReports> failureReports;
         std::shared_ptr<ports::ExtractionRuntimePolicies> policies;
         std::shared_ptr<ports::ExtractionCookieSources> cookieSources;
-        // Empty: article pages go straight to the extractors.
-        ArticleMetadataLoader articleMetadataLoader;
+        std::shared_ptr<ArticleMetadataSource> articleMetadata;
         std::shared_ptr<TimerSource> timers;
         TextLookup tr;
         Microseconds preferredGrace = std::chrono::milliseconds(750);

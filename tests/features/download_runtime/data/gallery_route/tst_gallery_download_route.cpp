@@ -56,6 +56,8 @@ class GalleryDownloadRouteTest : public QObject {
             auto operations = std::make_shared<std::weak_ptr<DownloadControlOperations>>();
             deps.ffmpeg = std::make_shared<FixedFfmpegLocation>(QStringLiteral("/opt/tools/ffmpeg"));
             deps.rows = std::make_shared<ControlRowDeletion>(operations);
+            deps.log = std::make_shared<LinesRunLog>();
+            deps.texts = std::make_shared<KeyTexts>();
             route = std::make_shared<GalleryDownloadRoute>(deps);
             DownloadControlDeps controlDeps;
             controlDeps.repository = repository;
@@ -145,7 +147,7 @@ private Q_SLOTS:
     void aMissingPortFailsAtConstruction_data() {
         QTest::addColumn<QString>("port");
         for (const char* port :
-             {"repository", "gallery engine", "batch notes", "ffmpeg location", "row deletion"})
+             {"repository", "gallery engine", "batch notes", "ffmpeg location", "row deletion", "log", "texts"})
             QTest::newRow(port) << QString::fromLatin1(port);
     }
     void aMissingPortFailsAtConstruction() {
@@ -157,6 +159,8 @@ private Q_SLOTS:
         deps.batchNotes = f.batchNotes;
         deps.ffmpeg = std::make_shared<FixedFfmpegLocation>();
         deps.rows = std::make_shared<ControlRowDeletion>(std::make_shared<std::weak_ptr<DownloadControlOperations>>());
+        deps.log = std::make_shared<LinesRunLog>();
+        deps.texts = std::make_shared<KeyTexts>();
         if (port == QStringLiteral("repository"))
             deps.repository.reset();
         else if (port == QStringLiteral("gallery engine"))
@@ -165,8 +169,12 @@ private Q_SLOTS:
             deps.batchNotes.reset();
         else if (port == QStringLiteral("ffmpeg location"))
             deps.ffmpeg.reset();
-        else
+        else if (port == QStringLiteral("row deletion"))
             deps.rows.reset();
+        else if (port == QStringLiteral("log"))
+            deps.log.reset();
+        else
+            deps.texts.reset();
         QVERIFY(namesMissingPort(missingPortMessage([&] { GalleryDownloadRoute route(deps); }), port));
     }
 

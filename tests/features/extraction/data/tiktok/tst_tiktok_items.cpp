@@ -212,6 +212,8 @@ private Q_SLOTS:
         deps.circuitBreaker = std::make_shared<test::RecordingBreaker>();
         deps.policies = std::make_shared<test::SilentRuntimePolicies>();
         deps.cookieSources = std::make_shared<ExtractionCookieBrowsers>(clock);
+        deps.failureReports = std::make_shared<test::RecordingFailureReports>();
+        deps.articleMetadata = std::make_shared<test::ScriptedArticleMetadata>();
         deps.timers = timers;
         const auto useCase = ExtractVideoInfoUseCase::create(deps);
 

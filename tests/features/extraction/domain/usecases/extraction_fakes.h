@@ -131,6 +131,27 @@ public:
     }
 };
 
+// Keeps every failure report it is handed.
+class RecordingFailureReports final : public ports::ExtractionFailureReports {
+public:
+    void report(const ports::ExtractionFailureReport& failure) override { reports.append(failure); }
+    QList<ports::ExtractionFailureReport> reports;
+};
+
+// Answers every article page with `metadata`; by default one that publishes
+// nothing, so the routing goes on to the extractors.
+class ScriptedArticleMetadata final : public ArticleMetadataSource {
+public:
+    QCoro::Task<ArticleVisualMetadata> load(QString url, std::optional<QString>) override
+    {
+        urls.append(url);
+        ArticleVisualMetadata answer = metadata;
+        co_return answer;
+    }
+    ArticleVisualMetadata metadata;
+    QStringList urls;
+};
+
 // Every port of the use case bound, to scripted extractors on manual timers.
 inline ExtractVideoInfoUseCase::Dependencies scriptedDependencies() {
     const auto clock = std::make_shared<ManualClock>();
@@ -141,6 +162,8 @@ inline ExtractVideoInfoUseCase::Dependencies scriptedDependencies() {
     deps.circuitBreaker = std::make_shared<RecordingBreaker>();
     deps.policies = std::make_shared<SilentRuntimePolicies>();
     deps.cookieSources = std::make_shared<ExtractionCookieBrowsers>(clock);
+    deps.failureReports = std::make_shared<RecordingFailureReports>();
+    deps.articleMetadata = std::make_shared<ScriptedArticleMetadata>();
     deps.timers = timers;
     return deps;
 }

@@ -90,7 +90,9 @@ struct Rig {
     std::shared_ptr<RecordingBreaker> breaker = std::make_shared<RecordingBreaker>();
     std::shared_ptr<ExtractionCookieBrowsers> cookieBrowsers =
         std::make_shared<ExtractionCookieBrowsers>(clock);
-    QList<ports::ExtractionFailureReport> reports;
+    std::shared_ptr<test::RecordingFailureReports> failureReports = std::make_shared<test::RecordingFailureReports>();
+    QList<ports::ExtractionFailureReport>& reports = failureReports->reports;
+    std::shared_ptr<test::ScriptedArticleMetadata> articles = std::make_shared<test::ScriptedArticleMetadata>();
     std::shared_ptr<ExtractVideoInfoUseCase> useCase;
 
     explicit Rig(std::shared_ptr<ports::ExtractionRuntimePolicies> policies =
@@ -105,7 +107,8 @@ struct Rig {
         deps.policies = std::move(policies);
         deps.cookieSources = cookieBrowsers;
         deps.timers = timers;
-        deps.failureReporter = [this](const ports::ExtractionFailureReport& report) { reports.append(report); };
+        deps.failureReports = failureReports;
+        deps.articleMetadata = articles;
         useCase = ExtractVideoInfoUseCase::create(deps);
     }
     // The side that lost a race still waits on the manual timers: it runs to
@@ -167,6 +170,10 @@ private Q_SLOTS:
                                   << QStringLiteral("ExtractionRuntimePolicies");
         QTest::newRow("cookie sources")
             << Unset([](auto& d) { d.cookieSources.reset(); }) << QStringLiteral("ExtractionCookieSources");
+        QTest::newRow("failure reports")
+            << Unset([](auto& d) { d.failureReports.reset(); }) << QStringLiteral("ExtractionFailureReports");
+        QTest::newRow("article metadata")
+            << Unset([](auto& d) { d.articleMetadata.reset(); }) << QStringLiteral("ArticleMetadataSource");
         QTest::newRow("timers") << Unset([](auto& d) { d.timers.reset(); }) << QStringLiteral("TimerSource");
     }
     void namesTheMissingPort()
@@ -456,12 +463,10 @@ private Q_SLOTS:
         deps.policies = std::make_shared<test::SilentRuntimePolicies>();
         deps.cookieSources = rig.cookieBrowsers;
         deps.timers = rig.timers;
-        deps.articleMetadataLoader = [=](QString, std::optional<QString>) -> QCoro::Task<ArticleVisualMetadata> {
-            ArticleVisualMetadata metadata;
-            metadata.title = QStringLiteral("Page title");
-            metadata.structuredMedia = {first, second};
-            co_return metadata;
-        };
+        deps.failureReports = rig.failureReports;
+        rig.articles->metadata.title = QStringLiteral("Page title");
+        rig.articles->metadata.structuredMedia = {first, second};
+        deps.articleMetadata = rig.articles;
         rig.useCase = ExtractVideoInfoUseCase::create(deps);
         rig.ytdlp->scripts = {{0s, failWith(YtDlpException(YtDlpErrorType::notFound, "404"))}};
         const auto result = rig.run(QStringLiteral("https://news.example.org/story"));

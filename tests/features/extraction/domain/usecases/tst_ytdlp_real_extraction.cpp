@@ -34,7 +34,8 @@ class YtDlpRealExtractionTest : public QObject {
     std::shared_ptr<YtDlpDataSource> m_engine;
     std::shared_ptr<CountingYtDlp> m_ytdlp;
     std::shared_ptr<ExtractVideoInfoUseCase> m_useCase;
-    QList<ports::ExtractionFailureReport> m_reports;
+    std::shared_ptr<test::RecordingFailureReports> m_failureReports = std::make_shared<test::RecordingFailureReports>();
+    QList<ports::ExtractionFailureReport>& m_reports = m_failureReports->reports;
 
     Result<VideoInfo> extract(const QString& path)
     {
@@ -85,7 +86,8 @@ private Q_SLOTS:
         deps.galleryDl = gallery;
         deps.circuitBreaker = std::make_shared<test::RecordingBreaker>();
         deps.policies = std::make_shared<AppExtractionRuntimePolicies>(std::make_shared<DownloadRefererHolder>());
-        deps.failureReporter = [this](const ports::ExtractionFailureReport& report) { m_reports.append(report); };
+        deps.failureReports = m_failureReports;
+        deps.articleMetadata = std::make_shared<test::ScriptedArticleMetadata>();
         deps.cookieSources = std::make_shared<ExtractionCookieBrowsers>(std::make_shared<SystemClock>());
         deps.timers = timers;
         m_useCase = ExtractVideoInfoUseCase::create(deps);
