@@ -125,6 +125,8 @@ struct HomeRoad {
         extraction.circuitBreaker = std::make_shared<test::RecordingBreaker>();
         extraction.policies = std::make_shared<test::SilentRuntimePolicies>();
         extraction.cookieSources = std::make_shared<ExtractionCookieBrowsers>(std::make_shared<SystemClock>());
+        extraction.failureReports = std::make_shared<test::RecordingFailureReports>();
+        extraction.articleMetadata = std::make_shared<test::ScriptedArticleMetadata>();
         extraction.timers = timers;
         extractor = ExtractVideoInfoUseCase::create(extraction);
 
