@@ -165,6 +165,11 @@ QCoro::Task<std::optional<QString>> HomeStartChecks::readLibraryDownloadDestinat
 {
     const Lifetime life(this);
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
+    // The root setting holds no folder before settings start-up resolves it,
+    // so nothing under it is a destination yet: the start saves where the
+    // base-folder rule points, the folder that start-up makes the root.
+    if (!isDownloadFolderResolved(library->libraryRoot()))
+        co_return headerSaveFolder();
     std::optional<QString> folder;
     std::optional<QString> failure;
     try {
