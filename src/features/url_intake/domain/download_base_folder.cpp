@@ -6,8 +6,12 @@
 
 namespace korvel {
 
+bool isDownloadFolderResolved(const QString& setting) {
+    return !setting.trimmed().isEmpty() && setting != unresolvedDownloadPath;
+}
+
 QString downloadBaseFolder(const SettingsState& settings, const PathService& paths) {
-    if (!settings.downloadPath.trimmed().isEmpty() && settings.downloadPath != unresolvedDownloadPath) {
+    if (isDownloadFolderResolved(settings.downloadPath)) {
         return settings.downloadPath;
     }
     return BrandDownloadPathResolver(BrandConfig::current(), paths).platformDefaultFolder();

@@ -7,6 +7,10 @@ namespace korvel {
 class PathService;
 struct SettingsState;
 
+// Whether a download folder setting names a folder: blank and the "~/Downloads"
+// placeholder both mean none has been chosen or resolved yet.
+bool isDownloadFolderResolved(const QString& setting);
+
 // The folder a start saves into when neither the start nor its preset names
 // one: the download folder setting once it holds a folder, else the brand's
 // system download folder (the setting holds none until first launch resolves it).

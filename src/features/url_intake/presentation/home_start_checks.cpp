@@ -165,6 +165,14 @@ QCoro::Task<std::optional<QString>> HomeStartChecks::readLibraryDownloadDestinat
 {
     const Lifetime life(this);
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
+    // The root setting holds no folder before settings start-up resolves it,
+    // so nothing under it is a destination yet: without a folder of the
+    // preset's own, the start saves where the base-folder rule points, the
+    // folder that start-up makes the root.
+    const ActivePresetState preset = m_ports.settings->activePreset();
+    const bool ownFolder = !preset.currentConfig.saveLocation.value_or(QString()).trimmed().isEmpty();
+    if (!ownFolder && !isDownloadFolderResolved(library->libraryRoot()))
+        co_return downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths());
     std::optional<QString> folder;
     std::optional<QString> failure;
     try {

@@ -5,7 +5,10 @@
 #include "features/library/data/library_repository.h"
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/library_download_destination.h"
+#include "downloads_at.h"
+#include "features/settings/domain/settings_state.h"
 #include "home_road_fixture.h"
+#include "recording_execution_acceptor.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -175,6 +178,35 @@ private Q_SLOTS:
         QTRY_VERIFY(library.road->notices->toastKeys().contains(u"Selected destination is no longer available"_s));
         QVERIFY(library.road->prompter->toasts.isEmpty());
         QVERIFY(library.road->starts.isEmpty());
+    }
+
+    // Before settings start-up resolves the root setting it holds no folder:
+    // the header hands over the folder that start-up makes the root, never
+    // the setting's text as a folder of its own.
+    void anUnresolvedRootHandsOverTheBaseFolder_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("blank") << QString();
+        QTest::newRow("placeholder") << unresolvedDownloadPath;
+    }
+    void anUnresolvedRootHandsOverTheBaseFolder()
+    {
+        QFETCH(QString, setting);
+        const auto executions = std::make_shared<RecordingExecutionAcceptor>();
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString downloads = home.filePath(u"Downloads"_s);
+        LibraryRoad library([&](FakeIntakePorts& services) {
+            services.paths = std::make_shared<DownloadsAt>(downloads);
+            services.executions = executions;
+        });
+        library.root = setting;
+        library.road->fixture.settings.downloadPath = setting;
+        library.startFromHeader(u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s);
+        QTRY_COMPARE(executions->sources.size(), 1);
+        QCOMPARE(executions->sources.first().preset.saveLocation, std::optional(downloads));
+        QCOMPARE(executions->sources.first().tiktokOptions.saveLocation, std::optional(downloads));
+        QVERIFY(library.road->notices->toastKeys().isEmpty());
     }
 
     // A declined root confirmation ends the start quietly.
