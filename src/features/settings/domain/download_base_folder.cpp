@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/download_base_folder.h"
+#include "features/settings/domain/download_base_folder.h"
 
 #include "core/config/brand_config.h"
 #include "core/storage/brand_download_path_resolver.h"
