@@ -11,8 +11,12 @@ bool isDownloadFolderResolved(const QString& setting) {
 }
 
 QString downloadBaseFolder(const SettingsState& settings, const PathService& paths) {
-    if (isDownloadFolderResolved(settings.downloadPath)) {
-        return settings.downloadPath;
+    return downloadBaseFolder(settings.downloadPath, paths);
+}
+
+QString downloadBaseFolder(const QString& setting, const PathService& paths) {
+    if (isDownloadFolderResolved(setting)) {
+        return setting;
     }
     return BrandDownloadPathResolver(BrandConfig::current(), paths).platformDefaultFolder();
 }
