@@ -1,6 +1,7 @@
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/library_root_confirmation.h"
 #include "features/library/presentation/library_root_settings.h"
+#include "features/settings/domain/settings_state.h"
 #include "library_fixture.h"
 #include "support/test_registry.h"
 
@@ -95,6 +96,7 @@ struct Confirmation {
                 .roots = roots,
                 .prompter = prompter,
                 .settings = settings,
+                .root = library.root,
                 .tr = [](const QString& key) { return key; }};
     }
 
@@ -121,6 +123,26 @@ private Q_SLOTS:
         QVERIFY(c.run());
         QCOMPARE(c.prompter->asked.size(), 1);
         QVERIFY(c.settings->savedPaths.isEmpty());
+    }
+
+    void anUnresolvedSettingAsksAboutTheRoot_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("blank") << QString();
+        QTest::newRow("placeholder") << unresolvedDownloadPath;
+    }
+
+    // While the download folder setting names no folder the Library Root is
+    // the system's download folder: that folder is asked about, never the
+    // setting's text, and once confirmed it is the download folder too.
+    void anUnresolvedSettingAsksAboutTheRoot() {
+        QFETCH(QString, setting);
+        Confirmation c;
+        c.settings->path = setting;
+        c.prompter->rootAnswers = {LibraryRootAction::confirm};
+        QVERIFY(c.run());
+        QCOMPARE(c.prompter->asked, QStringList{QStringLiteral("confirm ") + c.library.root});
+        QVERIFY(waitTask(c.roots->isConfirmed(c.library.root)));
+        QCOMPARE(c.settings->savedPaths, QStringList{c.library.root});
     }
 
     // Cancelling the picker asks about the same folder again; a picked

@@ -7,6 +7,7 @@
 #include "core/l10n/translation_service_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/media/device_playback.h"
+#include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
@@ -19,6 +20,7 @@
 #include "features/library/wiring/library_providers.h"
 #include "features/option_sheets/presentation/option_sheet_text.h"
 #include "features/option_sheets/presentation/quick_download_sheet_model.h"
+#include "features/settings/domain/download_base_folder.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/media_output/data/media_output_providers.h"
@@ -78,7 +80,7 @@ QCoro::Task<> rememberChoice(std::shared_ptr<ActivePresetController> presets, Fo
 QuickDownloadSheetSources::QuickDownloadSheetSources(ProviderContainer& container)
     : presets(container, activePresetProvider)
     , settings(container, settingsProvider)
-    , downloadPath(container, downloadPathProvider)
+    , paths(container, pathServiceProvider)
     , device(container, devicePlaybackProvider)
     , translations(container, translationServiceProvider)
     , ffmpeg(container, binaryAvailableProvider(BinaryType::ffmpeg))
@@ -97,7 +99,7 @@ QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(QuickDownloadS
     QuickDownloadSheetModel::Deps deps;
     deps.context.settings = sources.settings()->state();
     deps.context.activePreset = presets->state();
-    deps.context.downloadPath = *sources.downloadPath();
+    deps.context.downloadPath = downloadBaseFolder(deps.context.settings, *sources.paths());
     deps.context.usesLibraryDestinations = BrandConfig::current().offersLibraryDestinations();
     const std::shared_ptr<DevicePlayback> device = sources.device();
     deps.context.devicePlayback = device->current();

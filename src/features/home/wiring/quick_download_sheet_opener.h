@@ -18,6 +18,7 @@ class DevicePlayback;
 class DownloadCollectionDestinationNotifier;
 class DownloadFolderCommit;
 class LibraryRepository;
+class PathService;
 class SettingsNotifier;
 class YtDlpDataSource;
 namespace l10n {
@@ -31,7 +32,8 @@ struct QuickDownloadSheetSources {
 
     CurrentValue<ActivePresetController> presets;
     CurrentValue<SettingsNotifier> settings;
-    CurrentValue<QString> downloadPath;
+    // The system folders, where a save goes while the download folder setting names none.
+    CurrentValue<PathService> paths;
     CurrentValue<DevicePlayback> device;
     CurrentValue<l10n::TranslationService> translations;
     CurrentValue<AsyncValue<bool>> ffmpeg;

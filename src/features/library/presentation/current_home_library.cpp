@@ -44,6 +44,7 @@ QCoro::Task<bool> CurrentHomeLibrary::ensureRootConfirmed() {
                                                 .roots = m_rootService(),
                                                 .prompter = m_prompter(),
                                                 .settings = m_rootSettings,
+                                                .root = *m_root(),
                                                 .tr = l10n::translationLookup()});
     return confirmation.ensureConfirmed();
 }

@@ -53,7 +53,8 @@ QCoro::Task<bool> confirmLibraryRoot(LibraryRootConfirmation::Ports deps, std::o
     if (!co_await std::move(checking) || !deps.asker)
         co_return false;
     const QString noted = deps.settings->downloadPath();
-    QString candidate = candidateRoot && !candidateRoot->trimmed().isEmpty() ? candidateRoot->trimmed() : noted;
+    QString candidate =
+        candidateRoot && !candidateRoot->trimmed().isEmpty() ? candidateRoot->trimmed() : deps.root;
     const std::shared_ptr<LibraryRoots> roots = deps.roots;
     while (deps.asker) {
         auto asking = roots->isConfirmed(candidate);

@@ -39,15 +39,17 @@ public:
         std::shared_ptr<LibraryRoots> roots;
         std::shared_ptr<LibraryRootPrompter> prompter;
         std::shared_ptr<LibraryRootSettings> settings;
+        // The current Library Root: the folder asked about when no candidate is given.
+        QString root;
         TextLookup tr;
     };
 
     // Throws std::invalid_argument naming a port `ports` leaves unset.
     explicit LibraryRootConfirmation(Ports ports);
 
-    // True once the candidate (the current download folder when none is
-    // given) is the confirmed root and the download folder; false when a
-    // dialog is dismissed or the asker is gone.
+    // True once the candidate (the current Library Root when none is given)
+    // is the confirmed root and the download folder; false when a dialog is
+    // dismissed or the asker is gone.
     QCoro::Task<bool> ensureConfirmed(std::optional<QString> candidateRoot = {}) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/l10n/translation_lookups.h"
+#include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/library/data/library_collection_watch.h"
@@ -10,14 +11,17 @@
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
+#include "features/settings/domain/download_base_folder.h"
 #include "features/settings/presentation/settings_providers.h"
 
 #include <QDir>
 
 namespace korvel {
 
+// Until first launch resolves the download folder setting it names no
+// folder: the root is then where a start saves, the system download folder.
 const Provider<QString> libraryRootProvider(QStringLiteral("libraryRootProvider"), [](ProviderRef& ref) {
-    return ref.watch(downloadPathProvider);
+    return downloadBaseFolder(ref.watch(downloadPathProvider), ref.watch(pathServiceProvider));
 });
 
 const Provider<LibraryRepository> libraryRepositoryProvider(QStringLiteral("libraryRepositoryProvider"),

@@ -12,7 +12,8 @@ class LibraryDestinationResolver;
 class LibraryRepository;
 class LibraryRoots;
 
-// The Library Root: the configured download folder.
+// The Library Root: the configured download folder, else, while that is
+// unresolved, the system download folder a start saves into.
 extern const Provider<QString> libraryRootProvider;
 extern const Provider<LibraryRepository> libraryRepositoryProvider;
 // The confirmation and the moves of the Library Root over the database.

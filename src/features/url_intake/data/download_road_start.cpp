@@ -9,9 +9,9 @@
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 #include "features/download_runtime/domain/runtime/download_source_identity_context.h"
 #include "features/extraction/domain/usecases/first_settled.h"
+#include "features/settings/domain/download_base_folder.h"
 #include "features/url_intake/domain/unused_vault_outputs.h"
 #include "features/url_intake/domain/automatic_dispatch_hold.h"
-#include "features/url_intake/domain/download_base_folder.h"
 #include "features/url_intake/domain/vault_start_notice.h"
 
 #include <QLocale>

@@ -1,7 +1,6 @@
 #include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/domain/unused_vault_outputs.h"
-#include "features/url_intake/domain/download_base_folder.h"
 #include "features/url_intake/domain/preset_download_config.h"
 #include "features/url_intake/domain/vault_start_notice.h"
 
@@ -16,6 +15,7 @@
 #include "features/download_model/domain/services/quality_fallback_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
+#include "features/settings/domain/download_base_folder.h"
 #include "features/url_intake/domain/quality_choice.h"
 
 #include "core/config/brand_config.h"

@@ -6,7 +6,7 @@
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
 #include "core/utils/url/url_normalizer.h"
-#include "features/url_intake/domain/download_base_folder.h"
+#include "features/settings/domain/download_base_folder.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 
 

@@ -8,7 +8,7 @@
 #include "core/utils/url/validators.h"
 #include "features/executions/domain/execution_acceptor.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
-#include "features/url_intake/domain/download_base_folder.h"
+#include "features/settings/domain/download_base_folder.h"
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
 
 

@@ -4,7 +4,7 @@
 #include "core/platform/path_service.h"
 #include "core/storage/brand_download_path_resolver.h"
 #include "core/utils/async/lifetime.h"
-#include "features/url_intake/domain/download_base_folder.h"
+#include "features/settings/domain/download_base_folder.h"
 
 #include <QDir>
 

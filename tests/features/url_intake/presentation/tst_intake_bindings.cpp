@@ -451,6 +451,38 @@ private Q_SLOTS:
             QVERIFY(request.libraryFiling);
         }
     }
+
+    void anUnresolvedSettingSavesIntoTheSystemFolder_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("blank") << QString();
+        QTest::newRow("placeholder") << unresolvedDownloadPath;
+    }
+
+    // While the download folder setting names no folder, the Library Root is
+    // the system's download folder: the confirmation asks about it, confirming
+    // makes it the root and the download folder, and the start saves there.
+    void anUnresolvedSettingSavesIntoTheSystemFolder() {
+        QFETCH(QString, setting);
+        BoundContainer bound;
+        const QString downloads = bound.dir.filePath(u"Downloads"_s);
+        QVERIFY(QDir().mkpath(downloads));
+        bound.paths->downloads = downloads;
+        QVERIFY(waitTask(bound.settings().set(Settings::downloadPath, setting)));
+        FakeRoad road([&bound](FakeIntakePorts& services) {
+            services.paths = bound.paths;
+            services.library = homeLibraryServicesFor(*bound.container, Lifetime(bound.asker));
+        });
+        road.fixture.settings.downloadPath = setting;
+        const QString url = u"https://example.com/a.mp4"_s;
+        road.media.insert(url, media(url, {quality(u"720p"_s)}));
+        road.startFromHeader(url);
+        QCOMPARE(bound.prompter->asked, QStringList{downloads});
+        QVERIFY(waitTask(bound.container->read(libraryRootServiceProvider).isConfirmed(downloads)));
+        QCOMPARE(bound.settings().state().downloadPath, downloads);
+        QCOMPARE(road.starts.size(), 1);
+        QCOMPARE(road.starts.first().savePath, downloads);
+        QVERIFY(road.starts.first().libraryFiling);
+    }
 };
 
 KORVEL_TEST_CLASS(IntakeBindingsTest);

@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/download_base_folder.h"
+#include "features/settings/domain/download_base_folder.h"
 
 #include "core/config/brand_config.h"
 #include "core/storage/brand_download_path_resolver.h"
@@ -11,8 +11,12 @@ bool isDownloadFolderResolved(const QString& setting) {
 }
 
 QString downloadBaseFolder(const SettingsState& settings, const PathService& paths) {
-    if (isDownloadFolderResolved(settings.downloadPath)) {
-        return settings.downloadPath;
+    return downloadBaseFolder(settings.downloadPath, paths);
+}
+
+QString downloadBaseFolder(const QString& setting, const PathService& paths) {
+    if (isDownloadFolderResolved(setting)) {
+        return setting;
     }
     return BrandDownloadPathResolver(BrandConfig::current(), paths).platformDefaultFolder();
 }

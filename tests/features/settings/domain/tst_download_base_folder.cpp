@@ -1,6 +1,6 @@
 #include "core/platform/path_service.h"
 #include "features/settings/domain/settings_state.h"
-#include "features/url_intake/domain/download_base_folder.h"
+#include "features/settings/domain/download_base_folder.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -15,5 +15,7 @@ bool isDownloadFolderResolved(const QString& setting);
 // one: the download folder setting once it holds a folder, else the brand's
 // system download folder (the setting holds none until first launch resolves it).
 QString downloadBaseFolder(const SettingsState& settings, const PathService& paths);
+// The same rule over the download folder setting's text alone.
+QString downloadBaseFolder(const QString& setting, const PathService& paths);
 
 } // namespace korvel
