@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/logging/stack_trace.h"
+#include "core/network/breadcrumbs.h"
 #include "core/network/crash_deduper.h"
 #include "core/providers/provider.h"
 #include "core/utils/json.h"
@@ -23,12 +24,10 @@ struct ReportScope {
 
 // Receives breadcrumbs, tags and error reports for diagnostics. No operation
 // throws to its caller.
-class ErrorReporterService {
+class ErrorReporterService : public Breadcrumbs {
 public:
-    virtual ~ErrorReporterService() = default;
     // Completes when the reporter is ready.
     virtual QCoro::Task<> init();
-    virtual void addBreadcrumb(const QString& message, const Json& data) = 0;
     virtual void setTag(const QString& key, const QString& value);
     // Follows the crash-report consent; switching off forgets what was kept.
     virtual void setEnabled(bool enabled);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/providers/provider.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -12,6 +14,12 @@ public:
     virtual ~UsageEvents() = default;
 
     virtual void track(const QString& name, const QVariantMap& properties) = 0;
+};
+
+// Where a process runs without its analytics: the events are dropped.
+class NoUsageEvents final : public UsageEvents, public InertPort {
+public:
+    void track(const QString&, const QVariantMap&) override {}
 };
 
 } // namespace korvel

@@ -1,9 +1,14 @@
 #include "features/downloads/presentation/download_telemetry.h"
 
+#include "core/logging/pii_scrubber.h"
+#include "core/network/breadcrumbs.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/services/backend/backend_service.h"
-#include "features/download_runtime/domain/runtime/retry_request.h"
-#include "features/media_types/vault_download_paths.h"
+#include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/status_families.h"
+#include "features/download_runtime/domain/runtime/retry_request.h"
+#include "features/downloads/presentation/download_failure_reports.h"
+#include "features/media_types/vault_download_paths.h"
 
 namespace korvel {
 
@@ -52,8 +57,7 @@ QString phaseOf(Code code) {
 // What the breadcrumb and the error event say of the failure: the message
 // with personal data scrubbed away.
 QString telemetryErrorText(const DownloadEntity& row, const TextScrubber& scrub) {
-    const QString message = row.errorMessage.value_or(QStringLiteral("unknown"));
-    return scrub ? scrub(message) : message;
+    return scrub(row.errorMessage.value_or(QStringLiteral("unknown")));
 }
 
 QVariant jsonToVariant(const Json& value) {
@@ -211,26 +215,21 @@ QString buildDownloadErrorMetadata(const DownloadEntity& row, DownloadErrorCode 
     return QString::fromStdString(metadata.dump());
 }
 
-DownloadTelemetry::DownloadTelemetry(DownloadTelemetrySinks sinks)
-    : m_sinks(std::move(sinks)) {}
-
-void DownloadTelemetry::track(const QString& name, const QVariantMap& properties) const {
-    if (m_sinks.track)
-        m_sinks.track(name, properties);
-}
-
-void DownloadTelemetry::breadcrumb(const QString& message, const Json& data) const {
-    if (m_sinks.breadcrumb)
-        m_sinks.breadcrumb(message, data);
-}
-
-EngineStepRecord DownloadTelemetry::takeEngineFacts(qint64 id) const {
-    return m_sinks.engineStats ? m_sinks.engineStats->take(id) : EngineStepRecord{};
-}
+DownloadTelemetry::DownloadTelemetry(std::shared_ptr<UsageEvents> events,
+                                     std::shared_ptr<Breadcrumbs> breadcrumbs,
+                                     std::shared_ptr<DownloadFailureReports> failureReports,
+                                     std::shared_ptr<EngineStepRecords> engineStats,
+                                     std::shared_ptr<const Clock> clock)
+    : m_events(requiredPort(std::move(events), "DownloadTelemetry", "usage events"))
+    , m_breadcrumbs(requiredPort(std::move(breadcrumbs), "DownloadTelemetry", "breadcrumbs"))
+    , m_failureReports(requiredPort(std::move(failureReports), "DownloadTelemetry", "failure reports"))
+    , m_engineStats(requiredPort(std::move(engineStats), "DownloadTelemetry", "engine stats"))
+    , m_clock(requiredPort(std::move(clock), "DownloadTelemetry", "clock")) {}
 
 void DownloadTelemetry::downloadAdded(const DownloadEntity& row) {
-    breadcrumb(QStringLiteral("Download added"),
-               Json{{"status", toString(row.status).toStdString()}, {"method", row.downloadMethod.toStdString()}});
+    m_breadcrumbs->addBreadcrumb(
+        QStringLiteral("Download added"),
+        Json{{"status", toString(row.status).toStdString()}, {"method", row.downloadMethod.toStdString()}});
 }
 
 void DownloadTelemetry::downloadStarted(const DownloadEntity& row, const std::optional<RetryNote>& note) {
@@ -243,31 +242,34 @@ void DownloadTelemetry::downloadStarted(const DownloadEntity& row, const std::op
         if (note->adviceId)
             event.insert(QStringLiteral("advice_id"), *note->adviceId);
     }
-    track(QStringLiteral("download_start"), event);
+    m_events->track(QStringLiteral("download_start"), event);
 }
 
 void DownloadTelemetry::downloadCompleted(const DownloadEntity& row, const DownloadRunTimes& times) {
-    breadcrumb(QStringLiteral("Download completed"),
-               Json{{"bytes", row.totalBytes}, {"method", row.downloadMethod.toStdString()}});
-    track(QStringLiteral("download_complete"),
-          buildDownloadCompleteEvent(row, times, m_sinks.clock->now(), takeEngineFacts(row.id), times.maxStallMs));
+    m_breadcrumbs->addBreadcrumb(
+        QStringLiteral("Download completed"),
+        Json{{"bytes", row.totalBytes}, {"method", row.downloadMethod.toStdString()}});
+    m_events->track(QStringLiteral("download_complete"),
+                    buildDownloadCompleteEvent(row, times, m_clock->now(), m_engineStats->take(row.id),
+                                               times.maxStallMs));
 }
 
 void DownloadTelemetry::downloadCancelled(const DownloadEntity& row, const DownloadRunTimes& times,
                                           DownloadStatus previous) {
-    track(QStringLiteral("download_cancel"),
-          buildDownloadCancelEvent(row, previous, times, m_sinks.clock->now(), takeEngineFacts(row.id)));
+    m_events->track(
+        QStringLiteral("download_cancel"),
+        buildDownloadCancelEvent(row, previous, times, m_clock->now(), m_engineStats->take(row.id)));
 }
 
 void DownloadTelemetry::downloadFailed(const DownloadEntity& row, const DownloadRunTimes&, bool recovering) {
-    takeEngineFacts(row.id);
+    m_engineStats->take(row.id);
     const DownloadErrorCode code = resolveTelemetryErrorCode(row);
-    breadcrumb(QStringLiteral("Download failed"),
-               Json{{"error", telemetryErrorText(row, m_sinks.scrub).toStdString()},
-                    {"method", row.downloadMethod.toStdString()}});
-    track(QStringLiteral("download_error"), buildDownloadErrorEvent(row, !recovering, m_sinks.scrub));
+    m_breadcrumbs->addBreadcrumb(QStringLiteral("Download failed"),
+                                 Json{{"error", telemetryErrorText(row, scrubString).toStdString()},
+                                      {"method", row.downloadMethod.toStdString()}});
+    m_events->track(QStringLiteral("download_error"), buildDownloadErrorEvent(row, !recovering, scrubString));
     // What is downloaded into the vault is private: its failures are not reported.
-    if (!m_sinks.submitError || VaultDownloadDestination::looksLikeInboxPath(row.savePath))
+    if (VaultDownloadDestination::looksLikeInboxPath(row.savePath))
         return;
     DownloadErrorReport report;
     report.errorCode = toString(code);
@@ -275,7 +277,7 @@ void DownloadTelemetry::downloadFailed(const DownloadEntity& row, const Download
     report.errorPhase = classifyDownloadErrorPhase(row, code);
     report.metadata = buildDownloadErrorMetadata(row, code);
     report.platform = row.platform;
-    m_sinks.submitError(std::move(report));
+    m_failureReports->submit(report);
 }
 
 } // namespace korvel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
 #include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
@@ -13,8 +12,6 @@
 #include <memory>
 
 namespace korvel {
-
-struct DownloadErrorReport;
 
 // Ties the events of one download together: the id, ":" and the row's
 // creation time in UTC microseconds since the Unix epoch, so a reused id
@@ -44,21 +41,18 @@ QVariantMap buildDownloadCancelEvent(const DownloadEntity& row, DownloadStatus p
 // backend facade before it leaves the machine).
 QString buildDownloadErrorMetadata(const DownloadEntity& row, DownloadErrorCode code);
 
-// What the telemetry needs of the rest of the system; unset parts are skipped.
-struct DownloadTelemetrySinks {
-    std::function<void(const QString& name, const QVariantMap& properties)> track;
-    std::function<void(const QString& message, const Json& data)> breadcrumb;
-    std::function<void(DownloadErrorReport report)> submitError;
-    std::shared_ptr<EngineStepRecords> engineStats;
-    std::shared_ptr<const Clock> clock;
-    TextScrubber scrub;
-};
+class Breadcrumbs;
+class DownloadFailureReports;
+class UsageEvents;
 
 // Usage events, breadcrumbs and backend error reports of download
 // transitions.
 class DownloadTelemetry final : public DownloadTransitionEffects {
 public:
-    explicit DownloadTelemetry(DownloadTelemetrySinks sinks);
+    // The engine's step facts of each download are taken once it ends.
+    DownloadTelemetry(std::shared_ptr<UsageEvents> events, std::shared_ptr<Breadcrumbs> breadcrumbs,
+                      std::shared_ptr<DownloadFailureReports> failureReports,
+                      std::shared_ptr<EngineStepRecords> engineStats, std::shared_ptr<const Clock> clock);
 
     void downloadAdded(const DownloadEntity& row) override;
     void downloadStarted(const DownloadEntity& row, const std::optional<RetryNote>& note) override;
@@ -67,11 +61,11 @@ public:
     void downloadFailed(const DownloadEntity& row, const DownloadRunTimes& times, bool recovering) override;
 
 private:
-    void track(const QString& name, const QVariantMap& properties) const;
-    void breadcrumb(const QString& message, const Json& data) const;
-    EngineStepRecord takeEngineFacts(qint64 id) const;
-
-    DownloadTelemetrySinks m_sinks;
+    std::shared_ptr<UsageEvents> m_events;
+    std::shared_ptr<Breadcrumbs> m_breadcrumbs;
+    std::shared_ptr<DownloadFailureReports> m_failureReports;
+    std::shared_ptr<EngineStepRecords> m_engineStats;
+    std::shared_ptr<const Clock> m_clock;
 };
 
 } // namespace korvel

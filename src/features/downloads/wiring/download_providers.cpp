@@ -4,7 +4,6 @@
 #include "core/services/notifications/notification_service_provider.h"
 #include "core/services/providers/backend_client_providers.h"
 #include "core/ui/main_window_host.h"
-#include "features/download_runtime/data/run_sources/backend_download_error_reports.h"
 #include "features/download_runtime/data/run_sources/download_runtime_log.h"
 #include "features/download_runtime/wiring/download_control_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
@@ -44,20 +43,17 @@
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 
 #include "core/database/database_provider.h"
-#include "core/logging/pii_scrubber.h"
-#include "core/network/backend_providers.h"
 #include "core/network/error_reporter_service.h"
-#include "core/services/backend/backend_service.h"
-#include "core/utils/async/detach.h"
+#include "core/services/analytics/analytics_usage_events.h"
 #include "features/download_runtime/wiring/download_output_checks.h"
 #include "features/media_output/data/engine_step_stats.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/downloads/presentation/download_telemetry.h"
+#include "features/downloads/wiring/backend_download_failure_reports.h"
 #include "core/l10n/app_localizations.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
 #include "features/download_runtime/data/orchestration_control/startup_recovery.h"
 #include "features/download_runtime/data/files/batch_file_operations_service.h"
-#include "core/services/analytics/analytics_service.h"
 #include "core/services/notifications/notification_center_service.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
@@ -253,33 +249,23 @@ const Provider<DownloadCommandPort> downloadCommandPortProvider(
     });
 
 const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider(
-    QStringLiteral("downloadTransitionEffectsProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadTransitionEffects> {
-        DownloadTelemetrySinks sinks;
-        sinks.clock = ref.readShared(clockProvider);
-        sinks.engineStats = ref.readShared(engineStepStatsProvider);
-        sinks.scrub = [](const QString& text) { return scrubString(text); };
-        // The consent switches are bound at start-up; without them there is
-        // no analytics and no backend report, and downloads go on.
+    QStringLiteral("downloadTransitionEffectsProvider"),
+    [](ProviderRef& ref) -> std::shared_ptr<DownloadTransitionEffects> {
+        // Analytics and the backend report stand on the backend client, which
+        // cannot be built without the support folder; downloads go on without them.
+        std::shared_ptr<UsageEvents> events = std::make_shared<NoUsageEvents>();
+        std::shared_ptr<DownloadFailureReports> failureReports = std::make_shared<NoDownloadFailureReports>();
         try {
-            const std::weak_ptr<ErrorReporterService> reporter = ref.readShared(errorReporterServiceProvider);
-            sinks.breadcrumb = [reporter](const QString& message, const Json& data) {
-                if (const auto service = reporter.lock())
-                    service->addBreadcrumb(message, data);
-            };
-            const std::weak_ptr<AnalyticsService> analytics = ref.readShared(analyticsServiceProvider);
-            sinks.track = [analytics](const QString& name, const QVariantMap& properties) {
-                if (const auto service = analytics.lock())
-                    service->track(name, properties);
-            };
-            const std::shared_ptr<BackendService> backend = ref.readShared(backendServiceProvider);
-            sinks.submitError = [backend](DownloadErrorReport report) {
-                detach(submitDownloadError(backend, std::move(report)), nullptr);
-            };
+            failureReports =
+                std::make_shared<BackendDownloadFailureReports>(ref.readShared(backendServiceProvider));
+            events = std::make_shared<AnalyticsUsageEvents>(ref.readShared(analyticsServiceProvider));
         } catch (const std::exception& e) {
             logDownloads(LogLevel::warning,
                          QStringLiteral("Download telemetry is off: ") + QString::fromUtf8(e.what()));
         }
-        std::shared_ptr<DownloadTransitionEffects> telemetry = std::make_shared<DownloadTelemetry>(std::move(sinks));
+        std::shared_ptr<DownloadTransitionEffects> telemetry = std::make_shared<DownloadTelemetry>(
+            std::move(events), ref.readShared(errorReporterServiceProvider), std::move(failureReports),
+            ref.readShared(engineStepStatsProvider), ref.readShared(clockProvider));
         try {
             return withDownloadThumbnails(telemetry, ref.watchShared(downloadThumbnailServiceProvider));
         } catch (const std::exception& e) {

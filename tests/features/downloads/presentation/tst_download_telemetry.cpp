@@ -1,6 +1,11 @@
+#include "core/network/error_reporter_service.h"
+#include "core/services/analytics/usage_events.h"
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/downloads/presentation/download_failure_reports.h"
 #include "features/downloads/presentation/download_telemetry.h"
+#include "features/media_output/data/engine_step_stats.h"
 #include "notifier_fixture.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -23,6 +28,15 @@ DownloadEntity failedRow(const QString& method, DownloadErrorCode code, const QS
 Json metadataOf(const DownloadEntity& row) {
     return Json::parse(buildDownloadErrorMetadata(row, resolveTelemetryErrorCode(row)).toStdString());
 }
+
+class RecordedUsageEvents final : public UsageEvents {
+public:
+    void track(const QString& name, const QVariantMap& properties) override {
+        events.append({name, properties});
+    }
+
+    QList<std::pair<QString, QVariantMap>> events;
+};
 
 } // namespace
 
@@ -104,12 +118,37 @@ private Q_SLOTS:
         QCOMPARE(cancel.value("elapsed_ms").toLongLong(), 5000);
     }
 
+    // Every port is required: one left out fails where the telemetry is
+    // built, naming it, instead of dropping its part of the telemetry.
+    void aMissingPortFailsAtConstruction_data() {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("usage events") << 0 << "usage events";
+        QTest::newRow("breadcrumbs") << 1 << "breadcrumbs";
+        QTest::newRow("failure reports") << 2 << "failure reports";
+        QTest::newRow("engine stats") << 3 << "engine stats";
+        QTest::newRow("clock") << 4 << "clock";
+    }
+    void aMissingPortFailsAtConstruction() {
+        QFETCH(int, missing);
+        QFETCH(QString, port);
+        const auto build = [missing] {
+            const auto bound = [missing](int index, auto port) { return index == missing ? nullptr : port; };
+            DownloadTelemetry telemetry(bound(0, std::make_shared<RecordedUsageEvents>()),
+                                        bound(1, std::make_shared<NoOpErrorReporter>()),
+                                        bound(2, std::make_shared<NoDownloadFailureReports>()),
+                                        bound(3, std::make_shared<EngineStepStats>()),
+                                        bound(4, std::make_shared<ManualClock>()));
+        };
+        QVERIFY(namesMissingPort(missingPortMessage(build), port));
+    }
+
     void startEventCarriesTheNotedRetrySource() {
-        QList<std::pair<QString, QVariantMap>> events;
-        DownloadTelemetrySinks sinks;
-        sinks.track = [&events](const QString& name, const QVariantMap& p) { events.append({name, p}); };
-        sinks.clock = std::make_shared<ManualClock>();
-        DownloadTelemetry telemetry(sinks);
+        const auto usage = std::make_shared<RecordedUsageEvents>();
+        const QList<std::pair<QString, QVariantMap>>& events = usage->events;
+        DownloadTelemetry telemetry(usage, std::make_shared<NoOpErrorReporter>(),
+                                    std::make_shared<NoDownloadFailureReports>(),
+                                    std::make_shared<EngineStepStats>(), std::make_shared<ManualClock>());
         const DownloadEntity row = makeRow(1, DownloadStatus::downloading);
         telemetry.downloadStarted(row, RetryNote{QStringLiteral("advice-1"), RetrySource::fixNotification});
         telemetry.downloadStarted(row, std::nullopt);
