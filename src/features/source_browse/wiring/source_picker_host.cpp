@@ -27,8 +27,7 @@ class HostSourcePickerProbes final : public SourcePickerProbes {
 public:
     explicit HostSourcePickerProbes(SourcePickerHost& host)
         : m_factory(std::move(host.factory))
-        , m_invalidate(std::move(host.invalidateFactory))
-    {
+        , m_invalidate(std::move(host.invalidateFactory)) {
         if (!m_factory)
             throw std::invalid_argument("SourcePickerHost: the browse adapters are required");
         if (!m_invalidate)
@@ -49,9 +48,7 @@ public:
     ApplicationPickerPresets(std::shared_ptr<ActivePresetController> active,
                              CurrentValue<QList<FormatPresetExtended>> available)
         : m_active(std::move(active))
-        , m_available(std::move(available))
-    {
-    }
+        , m_available(std::move(available)) {}
 
     FormatPresetExtended active() const override { return m_active->state().currentConfig; }
     QList<FormatPresetExtended> available() const override { return *m_available(); }
@@ -66,19 +63,15 @@ class ApplicationPickerCookies final : public SourcePickerCookies {
 public:
     ApplicationPickerCookies(std::shared_ptr<BrowserCookieSource> browsers, CookieLeaseEntries leases)
         : m_browsers(std::move(browsers))
-        , m_leases(std::move(leases))
-    {
-    }
+        , m_leases(std::move(leases)) {}
 
-    QList<QPair<QString, QString>> browsers() const override
-    {
+    QList<QPair<QString, QString>> browsers() const override {
         QList<QPair<QString, QString>> found;
         for (const BrowserType browser : m_browsers->detectInstalled())
             found.append({ytdlpName(browser), label(browser)});
         return found;
     }
-    QCoro::Task<> chooseBrowser(QString browser) override
-    {
+    QCoro::Task<> chooseBrowser(QString browser) override {
         return m_browsers->setSelectedBrowser(browserTypeFromString(browser));
     }
     void invalidateLease(const QString& url) override { m_leases(url).invalidate(); }
@@ -93,36 +86,36 @@ private:
 // and the question before unsaved choices go.
 class ApplicationPickerDialogs final : public SourcePickerDialogs {
 public:
-    ApplicationPickerDialogs(std::shared_ptr<ActivePresetController> presets, std::shared_ptr<SettingsNotifier> settings,
+    ApplicationPickerDialogs(std::shared_ptr<ActivePresetController> presets,
+                             std::shared_ptr<SettingsNotifier> settings,
                              PresetEditService::SaveFolderChooser chooser, TikTokDialogSources tiktokDialogs)
         : m_presets(std::move(presets))
         , m_settings(std::move(settings))
         , m_chooser(std::move(chooser))
-        , m_tiktokDialogs(std::move(tiktokDialogs))
-    {
-    }
+        , m_tiktokDialogs(std::move(tiktokDialogs)) {}
 
-    QCoro::Task<std::optional<FormatPresetExtended>> advancedDefaults(View view, FormatPresetExtended preset) override
-    {
+    QCoro::Task<std::optional<FormatPresetExtended>> advancedDefaults(View view,
+                                                                      FormatPresetExtended preset) override {
         auto pickFolder = [chooser = m_chooser, view](std::optional<QString> start) {
             return chooser(std::move(start), view);
         };
-        return AdvancedDefaultsModel::show(std::move(view), m_presets, m_settings, true, pickFolder, std::move(preset));
+        return AdvancedDefaultsModel::show(std::move(view), m_presets, m_settings, true, pickFolder,
+                                           std::move(preset));
     }
     QCoro::Task<std::optional<TikTokDownloadOptions>> tiktokProfile(View view, QString url,
-                                                                   TikTokDownloadOptions options) override
-    {
-        return showTikTokDownloadProfileDialog(m_tiktokDialogs, std::move(view), std::move(url), std::move(options),
-                                               true);
+                                                                    TikTokDownloadOptions options) override {
+        return showTikTokDownloadProfileDialog(m_tiktokDialogs, std::move(view), std::move(url),
+                                               std::move(options), true);
     }
-    QCoro::Task<bool> confirmDiscard(View view) override
-    {
-        return askMixedBatchQuestion(
-            std::move(view),
-            {u"source-picker-discard-confirmation"_s, AppLocalizations::tr(u"sourcePicker.discardTitle"_s),
-             AppLocalizations::tr(u"sourcePicker.discardBody"_s), {}, AppLocalizations::tr(u"mixedBatch.keepEditing"_s),
-             u"source-picker-discard-cancel"_s, AppLocalizations::tr(u"mixedBatch.discard"_s),
-             u"source-picker-discard-confirm"_s});
+    QCoro::Task<bool> confirmDiscard(View view) override {
+        return askMixedBatchQuestion(std::move(view), {u"source-picker-discard-confirmation"_s,
+                                                       AppLocalizations::tr(u"sourcePicker.discardTitle"_s),
+                                                       AppLocalizations::tr(u"sourcePicker.discardBody"_s),
+                                                       {},
+                                                       AppLocalizations::tr(u"mixedBatch.keepEditing"_s),
+                                                       u"source-picker-discard-cancel"_s,
+                                                       AppLocalizations::tr(u"mixedBatch.discard"_s),
+                                                       u"source-picker-discard-confirm"_s});
     }
 
 private:
@@ -141,24 +134,23 @@ SourcePickerSources::SourcePickerSources(ProviderContainer& container)
     , browsers(container, browserCookieSourceProvider)
     , files(container, appFilePickerProvider)
     , tiktokDialogs(container)
-    , cookieLeases(container, cookiesFileForUrlProvider)
-{
-}
+    , cookieLeases(container, cookiesFileForUrlProvider) {}
 
-QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> view, SourcePickerModel::Opening opening,
-                              SourcePickerModel::Submit accept, SourcePickerHost host)
-{
+QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> view,
+                              SourcePickerModel::Opening opening, SourcePickerModel::Submit accept,
+                              SourcePickerHost host) {
     const std::shared_ptr<ActivePresetController> presets = sources.presets();
     SourcePickerModel::Ports ports;
     ports.probes = std::make_shared<HostSourcePickerProbes>(host);
     ports.presets = std::make_shared<ApplicationPickerPresets>(presets, sources.availablePresets);
     ports.cookies = std::make_shared<ApplicationPickerCookies>(sources.browsers(), sources.cookieLeases);
-    ports.dialogs = std::make_shared<ApplicationPickerDialogs>(presets, sources.settings(),
-                                                               PresetEditService::folderChooser(sources.files()),
-                                                               sources.tiktokDialogs);
+    ports.dialogs = std::make_shared<ApplicationPickerDialogs>(
+        presets, sources.settings(), PresetEditService::folderChooser(sources.files()),
+        sources.tiktokDialogs);
     ports.signIn = std::move(host.signIn);
     ports.text = std::make_shared<SourcePickerApplicationText>();
-    DialogModelPtr<SourcePickerModel> model(new SourcePickerModel(std::move(opening), std::move(ports), std::move(accept)));
+    DialogModelPtr<SourcePickerModel> model(
+        new SourcePickerModel(std::move(opening), std::move(ports), std::move(accept)));
     auto showing = showSourcePicker(std::move(view), std::move(model));
     co_await std::move(showing);
 }

@@ -437,12 +437,12 @@ private Q_SLOTS:
     void aPortLeftOutIsNamedAtConstruction_data()
     {
         QTest::addColumn<QString>("port");
-        QTest::newRow("browse adapters") << u"browse adapters"_s;
-        QTest::newRow("presets") << u"presets"_s;
-        QTest::newRow("cookie sources") << u"cookie sources"_s;
-        QTest::newRow("dialogs") << u"dialogs"_s;
+        QTest::newRow("probe factory") << u"probe factory"_s;
+        QTest::newRow("preset list") << u"preset list"_s;
+        QTest::newRow("cookie source") << u"cookie source"_s;
+        QTest::newRow("dialog opener") << u"dialog opener"_s;
         QTest::newRow("site sign-in") << u"site sign-in"_s;
-        QTest::newRow("texts") << u"texts"_s;
+        QTest::newRow("text lookup") << u"text lookup"_s;
         QTest::newRow("submission") << u"submission"_s;
     }
     void aPortLeftOutIsNamedAtConstruction()
@@ -450,17 +450,17 @@ private Q_SLOTS:
         QFETCH(QString, port);
         SourcePickerModel::Ports ports = m_fixture->ports();
         SourcePickerModel::Submit submit = m_fixture->submit();
-        if (port == u"browse adapters"_s)
+        if (port == u"probe factory"_s)
             ports.probes.reset();
-        else if (port == u"presets"_s)
+        else if (port == u"preset list"_s)
             ports.presets.reset();
-        else if (port == u"cookie sources"_s)
+        else if (port == u"cookie source"_s)
             ports.cookies.reset();
-        else if (port == u"dialogs"_s)
+        else if (port == u"dialog opener"_s)
             ports.dialogs.reset();
         else if (port == u"site sign-in"_s)
             ports.signIn.reset();
-        else if (port == u"texts"_s)
+        else if (port == u"text lookup"_s)
             ports.text.reset();
         else
             submit = nullptr;

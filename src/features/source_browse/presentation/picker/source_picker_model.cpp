@@ -56,12 +56,12 @@ SourcePickerModel::SourcePickerModel(Opening opening, Ports ports, Submit submit
     , m_ports(std::move(ports))
     , m_submit(std::move(submit))
 {
-    requiredPort(m_ports.probes, "SourcePickerModel", "browse adapters");
-    requiredPort(m_ports.presets, "SourcePickerModel", "presets");
-    requiredPort(m_ports.cookies, "SourcePickerModel", "cookie sources");
-    requiredPort(m_ports.dialogs, "SourcePickerModel", "dialogs");
+    requiredPort(m_ports.probes, "SourcePickerModel", "probe factory");
+    requiredPort(m_ports.presets, "SourcePickerModel", "preset list");
+    requiredPort(m_ports.cookies, "SourcePickerModel", "cookie source");
+    requiredPort(m_ports.dialogs, "SourcePickerModel", "dialog opener");
     requiredPort(m_ports.signIn, "SourcePickerModel", "site sign-in");
-    requiredPort(m_ports.text, "SourcePickerModel", "texts");
+    requiredPort(m_ports.text, "SourcePickerModel", "text lookup");
     if (!m_submit)
         throw std::invalid_argument("SourcePickerModel: the submission is required");
     const std::optional<SourceBrowseDownloadSubmission>& earlier = m_opening.initialSubmission;
