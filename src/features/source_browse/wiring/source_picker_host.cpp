@@ -1,22 +1,131 @@
 #include "features/source_browse/wiring/source_picker_host.h"
 
 #include "core/l10n/app_localizations.h"
-#include "features/source_browse/presentation/picker/source_picker_application_text.h"
 #include "core/providers/current_value.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/mixed_batch_questions.h"
+#include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/settings/domain/browser_cookie_source.h"
 #include "features/settings/presentation/active_preset_controller.h"
-#include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_repository_providers.h"
+#include "features/source_browse/presentation/picker/source_picker_application_text.h"
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
+
+#include <stdexcept>
 
 namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The adapters the window reads for its pickers.
+class HostSourcePickerProbes final : public SourcePickerProbes {
+public:
+    explicit HostSourcePickerProbes(SourcePickerHost& host)
+        : m_factory(std::move(host.factory))
+        , m_invalidate(std::move(host.invalidateFactory)) {
+        if (!m_factory)
+            throw std::invalid_argument("SourcePickerHost: the browse adapters are required");
+        if (!m_invalidate)
+            throw std::invalid_argument("SourcePickerHost: the browse adapters' rebuild is required");
+    }
+
+    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> factory() override { return m_factory(); }
+    void invalidate() override { m_invalidate(); }
+
+private:
+    std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> m_factory;
+    std::function<void()> m_invalidate;
+};
+
+// The active preset as the picker opens, and the presets of the moment.
+class ApplicationPickerPresets final : public SourcePickerPresets {
+public:
+    ApplicationPickerPresets(std::shared_ptr<ActivePresetController> active,
+                             CurrentValue<QList<FormatPresetExtended>> available)
+        : m_active(std::move(active))
+        , m_available(std::move(available)) {}
+
+    FormatPresetExtended active() const override { return m_active->state().currentConfig; }
+    QList<FormatPresetExtended> available() const override { return *m_available(); }
+
+private:
+    std::shared_ptr<ActivePresetController> m_active;
+    CurrentValue<QList<FormatPresetExtended>> m_available;
+};
+
+// The browsers installed here and the cookie files leased for the probes.
+class ApplicationPickerCookies final : public SourcePickerCookies {
+public:
+    ApplicationPickerCookies(std::shared_ptr<BrowserCookieSource> browsers, CookieLeaseEntries leases)
+        : m_browsers(std::move(browsers))
+        , m_leases(std::move(leases)) {}
+
+    QList<QPair<QString, QString>> browsers() const override {
+        QList<QPair<QString, QString>> found;
+        for (const BrowserType browser : m_browsers->detectInstalled())
+            found.append({ytdlpName(browser), label(browser)});
+        return found;
+    }
+    QCoro::Task<> chooseBrowser(QString browser) override {
+        return m_browsers->setSelectedBrowser(browserTypeFromString(browser));
+    }
+    void invalidateLease(const QString& url) override { m_leases(url).invalidate(); }
+
+private:
+    std::shared_ptr<BrowserCookieSource> m_browsers;
+    CookieLeaseEntries m_leases;
+};
+
+// The advanced defaults over the active preset and the settings, the TikTok
+// profile dialog that puts a library folder into the collection destination,
+// and the question before unsaved choices go.
+class ApplicationPickerDialogs final : public SourcePickerDialogs {
+public:
+    ApplicationPickerDialogs(std::shared_ptr<ActivePresetController> presets,
+                             std::shared_ptr<SettingsNotifier> settings,
+                             PresetEditService::SaveFolderChooser chooser, TikTokDialogSources tiktokDialogs)
+        : m_presets(std::move(presets))
+        , m_settings(std::move(settings))
+        , m_chooser(std::move(chooser))
+        , m_tiktokDialogs(std::move(tiktokDialogs)) {}
+
+    QCoro::Task<std::optional<FormatPresetExtended>> advancedDefaults(View view,
+                                                                      FormatPresetExtended preset) override {
+        auto pickFolder = [chooser = m_chooser, view](std::optional<QString> start) {
+            return chooser(std::move(start), view);
+        };
+        return AdvancedDefaultsModel::show(std::move(view), m_presets, m_settings, true, pickFolder,
+                                           std::move(preset));
+    }
+    QCoro::Task<std::optional<TikTokDownloadOptions>> tiktokProfile(View view, QString url,
+                                                                    TikTokDownloadOptions options) override {
+        return showTikTokDownloadProfileDialog(m_tiktokDialogs, std::move(view), std::move(url),
+                                               std::move(options), true);
+    }
+    QCoro::Task<bool> confirmDiscard(View view) override {
+        return askMixedBatchQuestion(std::move(view), {u"source-picker-discard-confirmation"_s,
+                                                       AppLocalizations::tr(u"sourcePicker.discardTitle"_s),
+                                                       AppLocalizations::tr(u"sourcePicker.discardBody"_s),
+                                                       {},
+                                                       AppLocalizations::tr(u"mixedBatch.keepEditing"_s),
+                                                       u"source-picker-discard-cancel"_s,
+                                                       AppLocalizations::tr(u"mixedBatch.discard"_s),
+                                                       u"source-picker-discard-confirm"_s});
+    }
+
+private:
+    std::shared_ptr<ActivePresetController> m_presets;
+    std::shared_ptr<SettingsNotifier> m_settings;
+    PresetEditService::SaveFolderChooser m_chooser;
+    TikTokDialogSources m_tiktokDialogs;
+};
+
+} // namespace
 
 SourcePickerSources::SourcePickerSources(ProviderContainer& container)
     : presets(container, activePresetProvider)
@@ -25,58 +134,23 @@ SourcePickerSources::SourcePickerSources(ProviderContainer& container)
     , browsers(container, browserCookieSourceProvider)
     , files(container, appFilePickerProvider)
     , tiktokDialogs(container)
-    , cookieLeases(container, cookiesFileForUrlProvider)
-{
-}
+    , cookieLeases(container, cookiesFileForUrlProvider) {}
 
-QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> view, SourcePickerModel::Opening opening,
-                              SourcePickerModel::Submit accept, SourcePickerHost host)
-{
+QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> view,
+                              SourcePickerModel::Opening opening, SourcePickerModel::Submit accept,
+                              SourcePickerHost host) {
     const std::shared_ptr<ActivePresetController> presets = sources.presets();
-    const std::shared_ptr<SettingsNotifier> settings = sources.settings();
-    const std::shared_ptr<BrowserCookieSource> browsers = sources.browsers();
-    const PresetEditService::SaveFolderChooser chooser = PresetEditService::folderChooser(sources.files());
-
-    SourcePickerModel::Deps deps;
-    deps.factory = std::move(host.factory);
-    deps.invalidateFactory = std::move(host.invalidateFactory);
-    deps.onSubmit = std::move(accept);
-    deps.activePreset = presets->state().currentConfig;
-    deps.presets = [available = sources.availablePresets] { return *available(); };
-    deps.advancedDefaults = [presets, settings, chooser](SourcePickerModel::View dialogView, FormatPresetExtended preset) {
-        auto pickFolder = [chooser, dialogView](std::optional<QString> start) {
-            return chooser(std::move(start), dialogView);
-        };
-        return AdvancedDefaultsModel::show(std::move(dialogView), presets, settings, true, pickFolder,
-                                           std::move(preset));
-    };
-    deps.tiktokProfile = [dialogs = sources.tiktokDialogs](SourcePickerModel::View dialogView, QString url,
-                                                           TikTokDownloadOptions options) {
-        return showTikTokDownloadProfileDialog(dialogs, std::move(dialogView), std::move(url), std::move(options), true);
-    };
-    deps.cookieBrowsers = [browsers] {
-        QList<QPair<QString, QString>> found;
-        for (const BrowserType browser : browsers->detectInstalled())
-            found.append({ytdlpName(browser), label(browser)});
-        return found;
-    };
-    deps.chooseCookieBrowser = [browsers](QString browser) {
-        return browsers->setSelectedBrowser(browserTypeFromString(browser));
-    };
-    deps.signIn = std::move(host.signIn);
-    deps.invalidateCookieLease = [leases = sources.cookieLeases](QString url) {
-        leases(url).invalidate();
-    };
-    deps.confirmDiscard = [](SourcePickerModel::View dialogView) {
-        return askMixedBatchQuestion(
-            std::move(dialogView),
-            {u"source-picker-discard-confirmation"_s, AppLocalizations::tr(u"sourcePicker.discardTitle"_s),
-             AppLocalizations::tr(u"sourcePicker.discardBody"_s), {}, AppLocalizations::tr(u"mixedBatch.keepEditing"_s),
-             u"source-picker-discard-cancel"_s, AppLocalizations::tr(u"mixedBatch.discard"_s),
-             u"source-picker-discard-confirm"_s});
-    };
-    deps.text = sourcePickerApplicationText();
-    DialogModelPtr<SourcePickerModel> model(new SourcePickerModel(std::move(opening), std::move(deps)));
+    SourcePickerModel::Ports ports;
+    ports.probes = std::make_shared<HostSourcePickerProbes>(host);
+    ports.presets = std::make_shared<ApplicationPickerPresets>(presets, sources.availablePresets);
+    ports.cookies = std::make_shared<ApplicationPickerCookies>(sources.browsers(), sources.cookieLeases);
+    ports.dialogs = std::make_shared<ApplicationPickerDialogs>(
+        presets, sources.settings(), PresetEditService::folderChooser(sources.files()),
+        sources.tiktokDialogs);
+    ports.signIn = std::move(host.signIn);
+    ports.text = std::make_shared<SourcePickerApplicationText>();
+    DialogModelPtr<SourcePickerModel> model(
+        new SourcePickerModel(std::move(opening), std::move(ports), std::move(accept)));
     auto showing = showSourcePicker(std::move(view), std::move(model));
     co_await std::move(showing);
 }

@@ -15,7 +15,8 @@ class BrowserCookieSource;
 class SiteLogin;
 
 // What the window gives a picker it opens: the browse adapters, a way to
-// rebuild them once the cookies changed, and the site sign-in.
+// rebuild them once the cookies changed, and the site sign-in. Opening a
+// picker without any of them fails there, naming it.
 struct SourcePickerHost {
     std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> factory;
     std::function<void()> invalidateFactory;

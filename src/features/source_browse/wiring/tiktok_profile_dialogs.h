@@ -11,14 +11,16 @@
 namespace korvel {
 
 class AppFilePicker;
+class DownloadFolderCommit;
 class MainWindowHost;
 class SettingsStore;
 class TikTokCatalogDataSource;
 class TikTokDownloadProfileNotifier;
 
-// What the TikTok dialogs read, each when a dialog opens: the stored
-// profile, the catalog tool, the stored settings, the folder picker, the download
-// folder, the window and the media library.
+// What the TikTok dialogs read, each when a dialog opens or asks: the stored
+// profile, the catalog tool, the stored settings, the folder picker, the
+// download folder, the window, the media library and the commit of a folder
+// chosen as its download destination.
 struct TikTokDialogSources {
     explicit TikTokDialogSources(ProviderContainer& container);
 
@@ -29,6 +31,7 @@ struct TikTokDialogSources {
     CurrentValue<QString> downloadPath;
     CurrentValue<MainWindowHost> window;
     HomeLibrarySources library;
+    CurrentValue<DownloadFolderCommit> folderCommit;
 };
 
 // The TikTok download profile dialog over the window of `view`: Apply stores

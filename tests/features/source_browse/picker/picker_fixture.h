@@ -10,29 +10,31 @@ namespace korvel::test {
 
 // Keys stand for their texts: "key" alone, "key(name=value,...)" with
 // arguments, "key#count" for plural keys. Dates read as ISO days.
-inline SourcePickerText pickerKeyText()
-{
-    SourcePickerText text;
-    text.tr = [](const QString& key, const QVariantMap& arguments) {
+class PickerKeyText final : public SourcePickerText {
+public:
+    QString tr(const QString& key, const QVariantMap& arguments) const override
+    {
         if (arguments.isEmpty())
             return key;
         QStringList parts;
         for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
             parts.append(it.key() + u'=' + it.value().toString());
         return key + u'(' + parts.join(u',') + u')';
-    };
-    text.plural = [](const QString& key, qint64 count, const QVariantMap&) {
+    }
+    QString plural(const QString& key, qint64 count, const QVariantMap&) const override
+    {
         return key + u'#' + QString::number(count);
-    };
-    text.date = [](const QDateTime& moment) { return moment.date().toString(Qt::ISODate); };
-    text.time = [](const QDateTime& moment) { return moment.time().toString(u"HH:mm"); };
-    return text;
-}
+    }
+    QString date(const QDateTime& moment) const override { return moment.date().toString(Qt::ISODate); }
+    QString time(const QDateTime& moment) const override { return moment.time().toString(u"HH:mm"); }
+};
 
-// A picker over the fake adapter, with every answer the test gives it recorded.
-struct PickerFixture {
+// A picker over the fake adapter, with every answer the test gives it
+// recorded. The fixture is each of the picker's ports; the advanced and
+// TikTok dialogs answer as if cancelled.
+struct PickerFixture final : SourcePickerProbes, SourcePickerPresets, SourcePickerCookies, SourcePickerDialogs {
     std::shared_ptr<BrowseAdapterFake> adapter = std::make_shared<BrowseAdapterFake>();
-    std::shared_ptr<SourceProbeCoordinatorFactory> factory = fakeBrowseFactory(adapter);
+    std::shared_ptr<SourceProbeCoordinatorFactory> browseFactory = fakeBrowseFactory(adapter);
     QList<SourceBrowseDownloadSubmission> submissions;
     bool accept = false;
     int factoryReads = 0;
@@ -55,42 +57,69 @@ struct PickerFixture {
         presets = {best, hd};
     }
 
-    SourcePickerModel::Deps deps()
+    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> factory() override
     {
-        SourcePickerModel::Deps deps;
-        deps.factory = [this]() -> QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> {
-            ++factoryReads;
-            // A copy: GCC 12 moves a member named in co_return.
-            const std::shared_ptr<SourceProbeCoordinatorFactory> shared = factory;
-            co_return shared;
-        };
-        deps.invalidateFactory = [this] { ++factoryInvalidations; };
-        deps.onSubmit = [this](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
+        ++factoryReads;
+        // A copy: GCC 12 moves a member named in co_return.
+        const std::shared_ptr<SourceProbeCoordinatorFactory> shared = browseFactory;
+        co_return shared;
+    }
+    void invalidate() override { ++factoryInvalidations; }
+    FormatPresetExtended active() const override { return presets.last(); }
+    QList<FormatPresetExtended> available() const override { return presets; }
+    QList<QPair<QString, QString>> browsers() const override
+    {
+        return {{QStringLiteral("firefox"), QStringLiteral("Firefox")}};
+    }
+    QCoro::Task<> chooseBrowser(QString browser) override
+    {
+        chosenBrowsers.append(browser);
+        co_return;
+    }
+    void invalidateLease(const QString& url) override { invalidatedLeases.append(url); }
+    QCoro::Task<std::optional<FormatPresetExtended>> advancedDefaults(View, FormatPresetExtended) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<TikTokDownloadOptions>> tiktokProfile(View, QString, TikTokDownloadOptions) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<bool> confirmDiscard(View) override
+    {
+        ++discardQuestions;
+        co_return discard;
+    }
+
+    // The fixture borrowed as the picker's ports: it outlives every picker a test makes.
+    template <typename Port>
+    std::shared_ptr<Port> borrowed()
+    {
+        return std::shared_ptr<Port>(std::shared_ptr<void>(), static_cast<Port*>(this));
+    }
+
+    SourcePickerModel::Ports ports()
+    {
+        SourcePickerModel::Ports ports;
+        ports.probes = borrowed<SourcePickerProbes>();
+        ports.presets = borrowed<SourcePickerPresets>();
+        ports.cookies = borrowed<SourcePickerCookies>();
+        ports.dialogs = borrowed<SourcePickerDialogs>();
+        ports.signIn = signIn;
+        ports.text = std::make_shared<PickerKeyText>();
+        return ports;
+    }
+    SourcePickerModel::Submit submit()
+    {
+        return [this](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
             submissions.append(submission);
             co_return accept;
         };
-        deps.activePreset = presets.last();
-        deps.presets = [this] { return presets; };
-        deps.cookieBrowsers = [] {
-            return QList<QPair<QString, QString>>{{QStringLiteral("firefox"), QStringLiteral("Firefox")}};
-        };
-        deps.chooseCookieBrowser = [this](QString browser) -> QCoro::Task<> {
-            chosenBrowsers.append(browser);
-            co_return;
-        };
-        deps.signIn = signIn;
-        deps.invalidateCookieLease = [this](QString url) { invalidatedLeases.append(url); };
-        deps.confirmDiscard = [this](SourcePickerModel::View) -> QCoro::Task<bool> {
-            ++discardQuestions;
-            co_return discard;
-        };
-        deps.text = pickerKeyText();
-        return deps;
     }
 
     DialogModelPtr<SourcePickerModel> picker(SourcePickerModel::Opening opening)
     {
-        return DialogModelPtr<SourcePickerModel>(new SourcePickerModel(std::move(opening), deps()));
+        return DialogModelPtr<SourcePickerModel>(new SourcePickerModel(std::move(opening), ports(), submit()));
     }
     DialogModelPtr<SourcePickerModel> picker(const QString& input, SourcePickerSurface surface,
                                              SourcePickerMode mode = SourcePickerMode::download)

@@ -294,7 +294,7 @@ private Q_SLOTS:
     void earlierPickReopensAsItWas()
     {
         SourceBrowseResult result = BrowseAdapterFake::listingResult(
-            SourceBrowseRequest{m_fixture->factory->classify(kPickerChannel + u"/shorts"_s), 20, 1, {}, {}});
+            SourceBrowseRequest{m_fixture->browseFactory->classify(kPickerChannel + u"/shorts"_s), 20, 1, {}, {}});
         SourceBrowseDownloadSubmission earlier;
         earlier.result = result;
         earlier.selection = {SourceSelectedEntry::fromEntry(result.page.entries[2], SourceInputScope::shorts)};
@@ -437,17 +437,36 @@ private Q_SLOTS:
     void aPortLeftOutIsNamedAtConstruction_data()
     {
         QTest::addColumn<QString>("port");
+        QTest::newRow("probe factory") << u"probe factory"_s;
+        QTest::newRow("preset list") << u"preset list"_s;
+        QTest::newRow("cookie source") << u"cookie source"_s;
+        QTest::newRow("dialog opener") << u"dialog opener"_s;
         QTest::newRow("site sign-in") << u"site sign-in"_s;
+        QTest::newRow("text lookup") << u"text lookup"_s;
+        QTest::newRow("submission") << u"submission"_s;
     }
     void aPortLeftOutIsNamedAtConstruction()
     {
         QFETCH(QString, port);
-        SourcePickerModel::Deps deps = m_fixture->deps();
-        if (port == u"site sign-in"_s)
-            deps.signIn.reset();
+        SourcePickerModel::Ports ports = m_fixture->ports();
+        SourcePickerModel::Submit submit = m_fixture->submit();
+        if (port == u"probe factory"_s)
+            ports.probes.reset();
+        else if (port == u"preset list"_s)
+            ports.presets.reset();
+        else if (port == u"cookie source"_s)
+            ports.cookies.reset();
+        else if (port == u"dialog opener"_s)
+            ports.dialogs.reset();
+        else if (port == u"site sign-in"_s)
+            ports.signIn.reset();
+        else if (port == u"text lookup"_s)
+            ports.text.reset();
+        else
+            submit = nullptr;
         SourcePickerModel::Opening opening;
         opening.input = kPickerChannel;
-        QVERIFY(namesMissingPort(missingPortMessage([&] { SourcePickerModel picker(opening, deps); }), port));
+        QVERIFY(namesMissingPort(missingPortMessage([&] { SourcePickerModel picker(opening, ports, submit); }), port));
     }
 
     void profileStaysUsableWhenALaterLoadFails()
@@ -528,14 +547,13 @@ private Q_SLOTS:
     {
         auto gate = std::make_shared<BrowseProbeGate>();
         auto picker = [&] {
-            SourcePickerModel::Deps deps = m_fixture->deps();
-            deps.onSubmit = [gate](SourceBrowseDownloadSubmission) -> QCoro::Task<bool> {
+            auto submit = [gate](SourceBrowseDownloadSubmission) -> QCoro::Task<bool> {
                 co_await qCoro(gate.get(), &BrowseProbeGate::opened);
                 co_return false;
             };
             SourcePickerModel::Opening opening;
             opening.input = kPickerChannel;
-            return DialogModelPtr<SourcePickerModel>(new SourcePickerModel(opening, deps));
+            return DialogModelPtr<SourcePickerModel>(new SourcePickerModel(opening, m_fixture->ports(), submit));
         }();
         picker->begin();
         QTRY_COMPARE(picker->view(), u"ready"_s);

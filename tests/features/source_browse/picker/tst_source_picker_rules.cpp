@@ -75,7 +75,7 @@ private Q_SLOTS:
 
     void primaryLabelFollowsTheSelection()
     {
-        const SourcePickerText text = pickerKeyText();
+        const PickerKeyText text;
         const SourceExplicitSelection upcoming({rulesEntry(u"a"_s, u" IS_UPCOMING "_s), rulesEntry(u"b"_s, u"is_upcoming"_s)});
         QCOMPARE(SourcePickerRules::primaryLabel(upcoming, SourcePickerMode::download, text),
                  u"sourcePicker.downloadWhenLiveCount(count=2)"_s);
@@ -122,7 +122,7 @@ private Q_SLOTS:
         preset.audioOnly = audio;
         preset.containerFormat = container;
         preset.maxResolution = height;
-        QCOMPARE(SourcePickerRules::presetSummary(preset, pickerKeyText()), summary);
+        QCOMPARE(SourcePickerRules::presetSummary(preset, PickerKeyText()), summary);
     }
 
     void streamStatuses_data()
@@ -154,12 +154,12 @@ private Q_SLOTS:
         const QDateTime uploaded(QDate(2026, 12, 1), QTime(0, 0));
         const SourceBrowseEntry entry = rulesMedia(status, release ? std::optional<QDateTime>(releaseAt) : std::nullopt,
                                                    upload ? std::optional<QDateTime>(uploaded) : std::nullopt);
-        QCOMPARE(SourcePickerRules::streamStatus(entry, pickerKeyText()), (QPair<QString, QString>{icon, text}));
+        QCOMPARE(SourcePickerRules::streamStatus(entry, PickerKeyText()), (QPair<QString, QString>{icon, text}));
     }
 
     void rowLabels()
     {
-        const SourcePickerText text = pickerKeyText();
+        const PickerKeyText text;
         SourceBrowseEntry media = rulesMedia(std::nullopt, std::nullopt, std::nullopt);
         QCOMPARE(SourcePickerRules::publishedLabel(media, text), u"\u2014"_s);
         media.uploadDate = QDateTime(QDate(2024, 2, 29), QTime(0, 0));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         result.canonicalUrl = u"ftp://files.example/x"_s;
         QCOMPARE(SourcePickerRules::faviconUrl(result), QString());
 
-        const SourcePickerText text = pickerKeyText();
+        const PickerKeyText text;
         QCOMPARE(SourcePickerRules::browseFailureMessage(SourceBrowseFailureKind::authenticationRequired,
                                                          VideoPlatform::unknown, false, text),
                  u"sourcePicker.signInToLoad(platform=sourcePicker.thisPlatform)"_s);

@@ -37,9 +37,10 @@ class SourcePickerViewTest : public QObject {
     }
     DialogModelPtr<SourcePickerModel> picker(SourcePickerModel::Opening opening)
     {
-        SourcePickerModel::Deps deps = m_fixture->deps();
-        deps.text = sourcePickerApplicationText();
-        return DialogModelPtr<SourcePickerModel>(new SourcePickerModel(std::move(opening), std::move(deps)));
+        SourcePickerModel::Ports ports = m_fixture->ports();
+        ports.text = std::make_shared<SourcePickerApplicationText>();
+        return DialogModelPtr<SourcePickerModel>(
+            new SourcePickerModel(std::move(opening), std::move(ports), m_fixture->submit()));
     }
     QObject* show(QQuickView& view, SourcePickerModel& model)
     {

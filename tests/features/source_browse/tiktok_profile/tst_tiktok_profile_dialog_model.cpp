@@ -3,7 +3,9 @@
 #include "features/extraction/data/tiktok/tikwm_request_queue.h"
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
 #include "resolver_server.h"
+#include "tiktok_profile_fakes.h"
 #include "support/manual_clock.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QNetworkAccessManager>
@@ -32,27 +34,11 @@ struct Gate {
     }
 };
 
-// What the ports were asked, in order.
-struct Calls {
-    QStringList log;
-    QStringList toasts;
-    std::optional<TikTokDownloadOptions> stored;
-};
-
-TikTokProfileDialogPorts fakePorts(std::shared_ptr<Calls> calls, std::shared_ptr<Gate> save)
+// The recording ports, storing the profile once `save` opens.
+std::shared_ptr<test::RecordingTikTokPorts> fakePorts(std::shared_ptr<Gate> save)
 {
-    TikTokProfileDialogPorts ports;
-    ports.downloadFolder = [] { return u"/home/me/Downloads"_s; };
-    ports.applyProfile = [calls, save](TikTokDownloadOptions options) -> QCoro::Task<> {
-        calls->log << u"save"_s;
-        co_await save->wait();
-        calls->stored = options;
-    };
-    ports.pickFolder = [calls](QString start) -> QCoro::Task<std::optional<QString>> {
-        calls->log << u"pick "_s + start;
-        co_return u" /media/clips "_s;
-    };
-    ports.errorToast = [calls](QString key) { calls->toasts << key; };
+    auto ports = std::make_shared<test::RecordingTikTokPorts>();
+    ports->saving = [save] { return save->wait(); };
     return ports;
 }
 
@@ -63,8 +49,8 @@ TikTokProfileDialogPorts fakePorts(std::shared_ptr<Calls> calls, std::shared_ptr
 class TikTokProfileDialogModelTest : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<Calls> m_calls;
     std::shared_ptr<Gate> m_save;
+    std::shared_ptr<test::RecordingTikTokPorts> m_fake;
 
     std::unique_ptr<TikTokProfileDialogModel> model(bool profile, TikTokProfileDialogPorts ports,
                                                     std::optional<QString> url = {})
@@ -78,8 +64,8 @@ class TikTokProfileDialogModelTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_calls = std::make_shared<Calls>();
         m_save = std::make_shared<Gate>();
+        m_fake = fakePorts(m_save);
     }
 
     // The profile form stores before it closes with the options; the
@@ -97,7 +83,7 @@ private Q_SLOTS:
         QFETCH(bool, profile);
         QFETCH(QString, primary);
         QFETCH(QStringList, log);
-        auto dialog = model(profile, fakePorts(m_calls, m_save));
+        auto dialog = model(profile, test::RecordingTikTokPorts::of(m_fake));
         QCOMPARE(dialog->view().primaryText, primary);
         dialog->setOutput(u"mp3-audio"_s, true);
         dialog->confirm();
@@ -108,21 +94,21 @@ private Q_SLOTS:
         QCOMPARE(dialog->isFinished(), !profile);
         m_save->open = true;
         QTRY_VERIFY(dialog->isFinished());
-        QCOMPARE(m_calls->log, log);
+        QCOMPARE(m_fake->log, log);
         QVERIFY(dialog->result());
         QVERIFY(dialog->result()->mp3Audio);
-        QCOMPARE(m_calls->stored.has_value(), profile);
+        QCOMPARE(m_fake->stored.has_value(), profile);
     }
 
     void refusedSaveKeepsTheDialogOpen()
     {
         m_save->open = true;
         m_save->fail = true;
-        auto dialog = model(true, fakePorts(m_calls, m_save));
+        auto dialog = model(true, test::RecordingTikTokPorts::of(m_fake));
         dialog->confirm();
         QTRY_VERIFY(!dialog->state().applying());
         QVERIFY(!dialog->isFinished());
-        QCOMPARE(m_calls->toasts, QStringList{u"home.advancedDefaults.saveLocationMissing"_s});
+        QCOMPARE(m_fake->toasts, QStringList{u"home.advancedDefaults.saveLocationMissing"_s});
         dialog->cancel();
         QVERIFY(dialog->isFinished());
         QVERIFY(!dialog->result());
@@ -130,10 +116,10 @@ private Q_SLOTS:
 
     void folderChooserStartsAtTheEffectiveFolder()
     {
-        auto dialog = model(false, fakePorts(m_calls, m_save));
+        auto dialog = model(false, test::RecordingTikTokPorts::of(m_fake));
         dialog->chooseFolder();
         QTRY_COMPARE(dialog->view().saveLocationLabel, u"clips"_s);
-        QCOMPARE(m_calls->log, QStringList{u"pick /home/me/Downloads"_s});
+        QCOMPARE(m_fake->log, QStringList{u"pick /home/me/Downloads"_s});
         QCOMPARE(dialog->state().draft().saveLocation, std::optional<QString>(u"/media/clips"_s));
     }
 
@@ -141,14 +127,8 @@ private Q_SLOTS:
     void libraryBrandCommitsAChosenFolder()
     {
         m_save->open = true;
-        TikTokProfileDialogPorts ports = fakePorts(m_calls, m_save);
-        ports.loadDestination = []() -> QCoro::Task<std::optional<QString>> { co_return u"/library/In"_s; };
-        auto calls = m_calls;
-        ports.commitDestination = [calls](QString folder) -> QCoro::Task<> {
-            calls->log << u"commit "_s + folder;
-            co_return;
-        };
-        TikTokProfileDialogModel dialog({}, {true, false, true}, std::nullopt, std::move(ports));
+        m_fake->destination = []() -> QCoro::Task<std::optional<QString>> { co_return u"/library/In"_s; };
+        TikTokProfileDialogModel dialog({}, {true, false, true}, std::nullopt, test::RecordingTikTokPorts::of(m_fake));
         QVERIFY(!dialog.view().canPress);
         QCOMPARE(dialog.view().saveLocationLabel, u"common.loading"_s);
         dialog.begin();
@@ -158,19 +138,56 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.state().saveLocationChosen());
         dialog.confirm();
         QTRY_VERIFY(dialog.isFinished());
-        QCOMPARE(m_calls->log, (QStringList{u"pick /library/In"_s, u"commit /media/clips"_s, u"save"_s}));
+        QCOMPARE(m_fake->log, (QStringList{u"pick /library/In"_s, u"commit /media/clips"_s, u"save"_s}));
+    }
+
+    // Where the library folder is the destination, the summary names the
+    // library's collection while that folder is on, else the save location.
+    void saveToNamesTheCollectionOfALibraryFolder()
+    {
+        TikTokProfileDialogModel dialog({}, {true, true, false}, std::nullopt, test::RecordingTikTokPorts::of(m_fake));
+        QVERIFY(dialog.state().draft().createLibraryFolder);
+        QCOMPARE(dialog.view().saveTo, u"collection"_s);
+        dialog.setCreateLibraryFolder(false);
+        QCOMPARE(dialog.view().saveTo, u"Downloads"_s);
+    }
+
+    // The dialog cannot open with a port left out; the failure names it.
+    void aPortLeftOutIsNamedAtConstruction_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("post preview") << u"post preview"_s;
+        QTest::newRow("folder chooser") << u"folder chooser"_s;
+        QTest::newRow("profile store") << u"profile store"_s;
+        QTest::newRow("library destination") << u"library destination"_s;
+        QTest::newRow("text lookup") << u"text lookup"_s;
+    }
+    void aPortLeftOutIsNamedAtConstruction()
+    {
+        QFETCH(QString, port);
+        TikTokProfileDialogPorts ports = test::RecordingTikTokPorts::of(m_fake);
+        if (port == u"post preview"_s)
+            ports.preview.reset();
+        else if (port == u"folder chooser"_s)
+            ports.folders.reset();
+        else if (port == u"profile store"_s)
+            ports.profile.reset();
+        else if (port == u"library destination"_s)
+            ports.library.reset();
+        else
+            ports.messages.reset();
+        QVERIFY(test::namesMissingPort(test::missingPortMessage([&] { model(true, ports); }), port));
     }
 
     void failedDestinationLeavesApplyOff()
     {
-        TikTokProfileDialogPorts ports = fakePorts(m_calls, m_save);
-        ports.loadDestination = []() -> QCoro::Task<std::optional<QString>> {
+        m_fake->destination = []() -> QCoro::Task<std::optional<QString>> {
             throw std::runtime_error("no library");
             co_return std::nullopt;
         };
-        TikTokProfileDialogModel dialog({}, {true, false, true}, std::nullopt, std::move(ports));
+        TikTokProfileDialogModel dialog({}, {true, false, true}, std::nullopt, test::RecordingTikTokPorts::of(m_fake));
         dialog.begin();
-        QTRY_COMPARE(m_calls->toasts, QStringList{u"home.advancedDefaults.saveLocationMissing"_s});
+        QTRY_COMPARE(m_fake->toasts, QStringList{u"home.advancedDefaults.saveLocationMissing"_s});
         QVERIFY(!dialog.view().canPress);
         dialog.confirm();
         QVERIFY(!dialog.state().applying());
@@ -210,8 +227,8 @@ private Q_SLOTS:
         auto catalogs = std::make_shared<TikTokCatalogDataSource>(TikTokCatalogDataSource::Options{
             [tikwm](QString url, std::optional<QString> proxy) { return tikwm->resolvePost(url, proxy); }, clock});
 
-        TikTokProfileDialogPorts ports = fakePorts(m_calls, m_save);
-        ports.loadPost = [catalogs](QString url) { return catalogs->extractCatalog(url, std::nullopt); };
+        m_fake->post = [catalogs](QString url) { return catalogs->extractCatalog(url, std::nullopt); };
+        const TikTokProfileDialogPorts ports = test::RecordingTikTokPorts::of(m_fake);
         auto dialog = model(false, ports, u"  "_s + kPostUrl + u" "_s);
         QCOMPARE(dialog->view().post, u"none"_s);
         dialog->begin();

@@ -1,6 +1,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
 #include "support/english_translations.h"
+#include "tiktok_profile_fakes.h"
 #include "support/quick_scene.h"
 #include "support/test_registry.h"
 
@@ -39,16 +40,16 @@ class TikTokProfileDialogViewTest : public QObject {
 
     std::unique_ptr<EnglishTranslations> m_english;
 
+    // The dialog in English over recording ports that preview seven photos.
     static TikTokProfileDialogPorts ports()
     {
-        TikTokProfileDialogPorts ports;
-        ports.downloadFolder = [] { return u"/home/me/Downloads"_s; };
-        ports.loadPost = [](QString) -> QCoro::Task<TikTokPostCatalog> { co_return sevenPhotoCatalog(); };
-        ports.applyProfile = [](TikTokDownloadOptions) -> QCoro::Task<> { co_return; };
-        ports.tr = [](QString key) { return AppLocalizations::tr(key); };
-        ports.trPlural = [](QString key, qint64 count) { return AppLocalizations::trPlural(key, count, {{u"count"_s, QString::number(count)}});
-    };
-        return ports;
+        auto fake = std::make_shared<RecordingTikTokPorts>();
+        fake->post = [](QString) -> QCoro::Task<TikTokPostCatalog> { co_return sevenPhotoCatalog(); };
+        fake->translate = [](const QString& key) { return AppLocalizations::tr(key); };
+        fake->translateCount = [](const QString& key, qint64 count) {
+            return AppLocalizations::trPlural(key, count, {{u"count"_s, QString::number(count)}});
+        };
+        return RecordingTikTokPorts::of(fake);
     }
     static QObject* show(QQuickView& view, TikTokProfileDialogModel& model)
     {

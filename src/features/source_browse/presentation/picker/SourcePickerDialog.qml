@@ -187,7 +187,7 @@ AppDialog {
                     text: options.title
                     textStyle: Theme.type.titleSmall
                 }
-                AdvancedButton { visible: options.tiktok && options.advancedAvailable }
+                AdvancedButton { visible: options.tiktok }
             }
             GridLayout {
                 Layout.fillWidth: true
@@ -218,7 +218,6 @@ AppDialog {
                 }
                 AdvancedButton {
                     Layout.alignment: Qt.AlignRight
-                    visible: options.advancedAvailable
                 }
             }
             Flow {

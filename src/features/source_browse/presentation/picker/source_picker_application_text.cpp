@@ -3,8 +3,6 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/format/formatters.h"
 
-#include <QVariantMap>
-
 namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,21 +19,31 @@ AppLocalizations::NamedArgs pickerNamedArgs(const QVariantMap& arguments)
 
 } // namespace
 
-SourcePickerText sourcePickerApplicationText()
+SourcePickerApplicationText::SourcePickerApplicationText()
+    : m_formatters(std::make_shared<Formatters>(QLocale(), NamedTextLookup(), nullptr))
 {
-    const auto formatters = std::make_shared<Formatters>(QLocale(), NamedTextLookup(), nullptr);
-    SourcePickerText text;
-    text.tr = [](const QString& key, const QVariantMap& arguments) {
-        AppLocalizations::NamedArgs named = pickerNamedArgs(arguments);
-        named.append({u"appName"_s, AppLocalizations::appName()});
-        return AppLocalizations::tr(key, {}, named);
-    };
-    text.plural = [](const QString& key, qint64 count, const QVariantMap& arguments) {
-        return AppLocalizations::trPlural(key, count, pickerNamedArgs(arguments));
-    };
-    text.date = [formatters](const QDateTime& moment) { return formatters->formatDate(moment); };
-    text.time = [formatters](const QDateTime& moment) { return formatters->formatTime(moment); };
-    return text;
+}
+
+QString SourcePickerApplicationText::tr(const QString& key, const QVariantMap& arguments) const
+{
+    AppLocalizations::NamedArgs named = pickerNamedArgs(arguments);
+    named.append({u"appName"_s, AppLocalizations::appName()});
+    return AppLocalizations::tr(key, {}, named);
+}
+
+QString SourcePickerApplicationText::plural(const QString& key, qint64 count, const QVariantMap& arguments) const
+{
+    return AppLocalizations::trPlural(key, count, pickerNamedArgs(arguments));
+}
+
+QString SourcePickerApplicationText::date(const QDateTime& moment) const
+{
+    return m_formatters->formatDate(moment);
+}
+
+QString SourcePickerApplicationText::time(const QDateTime& moment) const
+{
+    return m_formatters->formatTime(moment);
 }
 
 } // namespace korvel

@@ -51,13 +51,21 @@ SourcePickerReviewRow pickerReviewRow(const SourceSelectedEntry& entry)
 
 } // namespace
 
-SourcePickerModel::SourcePickerModel(Opening opening, Deps deps)
+SourcePickerModel::SourcePickerModel(Opening opening, Ports ports, Submit submit)
     : m_opening(std::move(opening))
-    , m_deps(std::move(deps))
+    , m_ports(std::move(ports))
+    , m_submit(std::move(submit))
 {
-    requiredPort(m_deps.signIn, "SourcePickerModel", "site sign-in");
+    requiredPort(m_ports.probes, "SourcePickerModel", "probe factory");
+    requiredPort(m_ports.presets, "SourcePickerModel", "preset list");
+    requiredPort(m_ports.cookies, "SourcePickerModel", "cookie source");
+    requiredPort(m_ports.dialogs, "SourcePickerModel", "dialog opener");
+    requiredPort(m_ports.signIn, "SourcePickerModel", "site sign-in");
+    requiredPort(m_ports.text, "SourcePickerModel", "text lookup");
+    if (!m_submit)
+        throw std::invalid_argument("SourcePickerModel: the submission is required");
     const std::optional<SourceBrowseDownloadSubmission>& earlier = m_opening.initialSubmission;
-    m_preset = earlier ? earlier->preset : m_deps.activePreset;
+    m_preset = earlier ? earlier->preset : m_ports.presets->active();
     m_tiktokOptions = earlier ? earlier->tiktokOptions : m_opening.initialTikTokOptions.value_or(TikTokDownloadOptions{});
     if (earlier) {
         m_createFolder = earlier->createFolder;
@@ -195,42 +203,42 @@ QString SourcePickerModel::view() const
 QString SourcePickerModel::title() const
 {
     const std::optional<SourceBrowseResult> result = currentResult();
-    return m_deps.text.text(SourcePickerRules::titleKey(m_opening.surface, m_opening.mode, isChild(),
+    return m_ports.text->text(SourcePickerRules::titleKey(m_opening.surface, m_opening.mode, isChild(),
                                                         result ? std::optional<SourceKind>(result->kind) : std::nullopt));
 }
 
 QString SourcePickerModel::backTip() const
 {
     switch (m_opening.surface) {
-    case SourcePickerSurface::author: return m_deps.text.text(u"sourcePicker.backToAuthor"_s);
-    case SourcePickerSurface::channel: return m_deps.text.text(u"sourcePicker.backToChannel"_s);
+    case SourcePickerSurface::author: return m_ports.text->text(u"sourcePicker.backToAuthor"_s);
+    case SourcePickerSurface::channel: return m_ports.text->text(u"sourcePicker.backToChannel"_s);
     case SourcePickerSurface::search: break;
     }
-    return m_deps.text.text(u"sourcePicker.backToSearch"_s);
+    return m_ports.text->text(u"sourcePicker.backToSearch"_s);
 }
 
 QString SourcePickerModel::failureTitle(const std::exception_ptr& error, bool unsupported) const
 {
     if (!unsupported && SourcePickerRules::isAuthenticationRequired(error))
-        return m_deps.text.text(u"sourcePicker.signInRequired"_s);
+        return m_ports.text->text(u"sourcePicker.signInRequired"_s);
     if (isAuthorRoot())
-        return m_deps.text.text(u"sourcePicker.authorLoadFailed"_s);
+        return m_ports.text->text(u"sourcePicker.authorLoadFailed"_s);
     if (isChannelRoot())
-        return m_deps.text.text(u"sourcePicker.channelLoadFailed"_s);
-    return m_deps.text.text(u"sourcePicker.searchLoadFailed"_s);
+        return m_ports.text->text(u"sourcePicker.channelLoadFailed"_s);
+    return m_ports.text->text(u"sourcePicker.searchLoadFailed"_s);
 }
 
 QString SourcePickerModel::failureMessage(const std::exception_ptr& error, bool unsupported) const
 {
     if (unsupported)
-        return m_deps.text.text(u"sourcePicker.unsupportedSource"_s);
+        return m_ports.text->text(u"sourcePicker.unsupportedSource"_s);
     if (const std::optional<SourceBrowseFailureKind> kind = SourcePickerRules::browseFailureKind(error)) {
         VideoPlatform platform = authorPlatform();
         if (platform == VideoPlatform::unknown && !isAuthorRoot())
             platform = VideoPlatform::youtube;
-        return SourcePickerRules::browseFailureMessage(*kind, platform, isChannelRoot(), m_deps.text);
+        return SourcePickerRules::browseFailureMessage(*kind, platform, isChannelRoot(), *m_ports.text);
     }
-    return m_deps.text.text(u"sourcePicker.checkConnection"_s);
+    return m_ports.text->text(u"sourcePicker.checkConnection"_s);
 }
 
 SourcePickerFailure SourcePickerModel::failure() const
@@ -247,18 +255,17 @@ SourcePickerRecovery SourcePickerModel::recovery() const
 {
     const VideoPlatform platform = authorPlatform();
     const bool instagram = platform == VideoPlatform::instagram;
-    const QVariantMap named{{u"platform"_s, SourcePickerRules::platformName(platform, m_deps.text)}};
+    const QVariantMap named{{u"platform"_s, SourcePickerRules::platformName(platform, *m_ports.text)}};
     QList<SourcePickerBrowser> browsers;
-    if (m_deps.cookieBrowsers)
-        for (const auto& [value, display] : m_deps.cookieBrowsers())
-            browsers.append(SourcePickerBrowser{.value = value, .name = display});
+    for (const auto& [value, display] : m_ports.cookies->browsers())
+        browsers.append(SourcePickerBrowser{.value = value, .name = display});
     const bool signIn = instagram && PlatformDetector::getLoginUrl(platform).has_value();
-    return {.body = m_deps.text.text(instagram ? u"sourcePicker.signInBodyProfile"_s : u"sourcePicker.signInBodyAuthor"_s,
+    return {.body = m_ports.text->text(instagram ? u"sourcePicker.signInBodyProfile"_s : u"sourcePicker.signInBodyAuthor"_s,
                                      named),
-            .hint = m_deps.text.text(instagram ? u"sourcePicker.signInHereOrBrowser"_s
+            .hint = m_ports.text->text(instagram ? u"sourcePicker.signInHereOrBrowser"_s
                                                : u"sourcePicker.chooseSignedInBrowser"_s),
             .signIn = signIn,
-            .signInLabel = m_deps.text.text(u"sourcePicker.signInTo"_s, named),
+            .signInLabel = m_ports.text->text(u"sourcePicker.signInTo"_s, named),
             .browsers = browsers};
 }
 
@@ -273,7 +280,7 @@ SourcePickerHeader SourcePickerModel::header() const
     const std::shared_ptr<SourceBrowseSessionController> controller = currentSession();
     const int loaded = controller ? controller->loadedEntryCountForScope(scope) : 0;
     const bool searchWithoutResult = !m_opening.initialResult && depth() <= 1;
-    const QString more = SourcePickerRules::moreLine(result->page, m_deps.text);
+    const QString more = SourcePickerRules::moreLine(result->page, *m_ports.text);
     return {.shown = true,
             .profile = isProfileRoot(),
             .showOptions = depth() <= 1,
@@ -282,11 +289,11 @@ SourcePickerHeader SourcePickerModel::header() const
             .favicon = SourcePickerRules::faviconUrl(*result),
             .thumbnail = result->thumbnail.value_or(QString()),
             .handle = SourcePickerRules::handleOf(result->canonicalUrl),
-            .kindLine = SourcePickerRules::kindLine(*result, searchWithoutResult, m_deps.text),
+            .kindLine = SourcePickerRules::kindLine(*result, searchWithoutResult, *m_ports.text),
             .countLine = SourcePickerRules::dotted(
-                m_deps.text.count(u"sourcePicker.loadedResults"_s, result->page.entries.size()), more),
+                m_ports.text->count(u"sourcePicker.loadedResults"_s, result->page.entries.size()), more),
             .loadedLine = SourcePickerRules::dotted(
-                SourcePickerRules::loadedLabel(isAuthorRoot(), scope, loaded, m_deps.text), more)};
+                SourcePickerRules::loadedLabel(isAuthorRoot(), scope, loaded, *m_ports.text), more)};
 }
 
 QString SourcePickerModel::optionsKey(const QString& what) const
@@ -299,10 +306,9 @@ SourcePickerOptions SourcePickerModel::options() const
 {
     SourcePickerOptions options{
         .enabled = !busy(),
-        .title = m_deps.text.text(u"sourcePicker.downloadOptions"_s),
-        .advancedLabel = m_deps.text.text(u"configDialog.advancedOptions"_s),
-        .advancedAvailable = isTikTokAuthorRoot() ? bool(m_deps.tiktokProfile) : bool(m_deps.advancedDefaults),
-        .folderFieldLabel = m_deps.text.text(u"libraryExplorer.folder"_s),
+        .title = m_ports.text->text(u"sourcePicker.downloadOptions"_s),
+        .advancedLabel = m_ports.text->text(u"configDialog.advancedOptions"_s),
+        .folderFieldLabel = m_ports.text->text(u"libraryExplorer.folder"_s),
         .createFolder = m_createFolder,
         .folderName = m_folderName,
     };
@@ -311,18 +317,18 @@ SourcePickerOptions SourcePickerModel::options() const
             options.tiles.append(SourcePickerTile{
                 .key = u"tiktok-output-"_s + QLatin1StringView(tile.key),
                 .output = QLatin1StringView(tile.key).toString(),
-                .title = m_deps.text.text(QLatin1StringView(tile.title).toString()),
-                .description = m_deps.text.text(QLatin1StringView(tile.description).toString()),
+                .title = m_ports.text->text(QLatin1StringView(tile.title).toString()),
+                .description = m_ports.text->text(QLatin1StringView(tile.description).toString()),
                 .checked = m_tiktokOptions.*tile.flag});
         options.tiktok = true;
         options.key = u"author-download-options"_s;
         options.createFolderKey = u"author-create-folder"_s;
-        options.createFolderLabel = m_deps.text.text(u"tiktokDownload.createLibraryFolder"_s);
+        options.createFolderLabel = m_ports.text->text(u"tiktokDownload.createLibraryFolder"_s);
         return options;
     }
-    const QList<FormatPresetExtended> presets = m_deps.presets ? m_deps.presets() : QList<FormatPresetExtended>{};
+    const QList<FormatPresetExtended> presets = m_ports.presets->available();
     for (qsizetype i = 0; i < presets.size(); ++i) {
-        options.presets.append(SourcePickerRules::presetSummary(presets.at(i), m_deps.text));
+        options.presets.append(SourcePickerRules::presetSummary(presets.at(i), *m_ports.text));
         if (options.presetIndex < 0 && presets.at(i).id == m_preset.id)
             options.presetIndex = int(i);
     }
@@ -330,12 +336,12 @@ SourcePickerOptions SourcePickerModel::options() const
     const bool libraryFolder = isProfileRoot() || (result && result->kind == SourceKind::fixedCollection);
     options.key = optionsKey(u"download-options"_s);
     options.createFolderKey = optionsKey(u"create-folder"_s);
-    options.createFolderLabel = m_deps.text.text(libraryFolder ? u"tiktokDownload.createLibraryFolder"_s
+    options.createFolderLabel = m_ports.text->text(libraryFolder ? u"tiktokDownload.createLibraryFolder"_s
                                                                : u"sourcePicker.createFolderNamedAfterSearch"_s);
     options.showPlayerPlaylist = !(isAuthorRoot() && authorPlatform() == VideoPlatform::instagram);
     options.playerPlaylistKey = optionsKey(u"create-player-playlist"_s);
-    options.playerPlaylistLabel = m_deps.text.text(u"playlistExecution.createPlayerPlaylist"_s);
-    options.playerPlaylistFieldLabel = m_deps.text.text(u"playlist.coverLabel"_s);
+    options.playerPlaylistLabel = m_ports.text->text(u"playlistExecution.createPlayerPlaylist"_s);
+    options.playerPlaylistFieldLabel = m_ports.text->text(u"playlist.coverLabel"_s);
     options.createPlayerPlaylist = m_createPlayerPlaylist;
     options.playerPlaylistName = m_playerPlaylistName;
     return options;
@@ -358,7 +364,7 @@ QList<SourcePickerTab> SourcePickerModel::tabs() const
         const int count = selected ? 0 : controller->selectedCountForScope(tab.scope);
         tabs.append(SourcePickerTab{.scope = toString(tab.scope),
                                     .key = u"channel-tab-"_s + toString(tab.scope),
-                                    .label = m_deps.text.text(QLatin1StringView(tab.key).toString()),
+                                    .label = m_ports.text->text(QLatin1StringView(tab.key).toString()),
                                     .selected = selected,
                                     .count = count});
     }
@@ -379,13 +385,13 @@ SourcePickerSummary SourcePickerModel::summary() const
     return {.showPageCheck = !(isAuthorRoot() && result && result->page.entries.isEmpty()) && view() == u"ready"_s,
             .pageCheck = int(state),
             .pageCheckEnabled = !busy() && anySelectable,
-            .selectedText = m_deps.text.text(u"youtubeChannel.selectedCount"_s, {{u"count"_s, count}}),
+            .selectedText = m_ports.text->text(u"youtubeChannel.selectedCount"_s, {{u"count"_s, count}}),
             .showReviewToggle = root && count > 0,
-            .reviewLabel = m_reviewing ? m_deps.text.text(u"sourcePicker.backToResults"_s)
-                                       : m_deps.text.count(u"sourcePicker.viewSelected"_s, count),
-            .clearLabel = m_deps.text.text(u"sourcePicker.clearAll"_s),
+            .reviewLabel = m_reviewing ? m_ports.text->text(u"sourcePicker.backToResults"_s)
+                                       : m_ports.text->count(u"sourcePicker.viewSelected"_s, count),
+            .clearLabel = m_ports.text->text(u"sourcePicker.clearAll"_s),
             .canUndo = root && m_clearedRootSelection.has_value(),
-            .undoLabel = m_deps.text.text(u"common.undo"_s)};
+            .undoLabel = m_ports.text->text(u"common.undo"_s)};
 }
 
 SourcePickerTable SourcePickerModel::table() const
@@ -398,12 +404,12 @@ SourcePickerTable SourcePickerModel::table() const
     else if (isProfileRoot())
         column = u"sourcePicker.columnPublished"_s;
     const bool authorEmpty = isAuthorRoot() && result && result->page.entries.isEmpty();
-    return {.titleColumn = m_deps.text.text(u"advancedOptions.filenameVarTitle"_s),
-            .column = m_deps.text.text(column),
+    return {.titleColumn = m_ports.text->text(u"advancedOptions.filenameVarTitle"_s),
+            .column = m_ports.text->text(column),
             .columnWidth = streams ? 340 : 190,
             .authorEmpty = authorEmpty,
-            .emptyTitle = m_deps.text.text(u"sourcePicker.noPostsFound"_s),
-            .emptyBody = m_deps.text.text(u"sourcePicker.noPublicPosts"_s)};
+            .emptyTitle = m_ports.text->text(u"sourcePicker.noPostsFound"_s),
+            .emptyBody = m_ports.text->text(u"sourcePicker.noPublicPosts"_s)};
 }
 
 SourcePickerRow SourcePickerModel::rowOf(const SourceBrowseEntry& entry) const
@@ -416,13 +422,13 @@ SourcePickerRow SourcePickerModel::rowOf(const SourceBrowseEntry& entry) const
     QString column;
     QString columnIcon;
     if (streams) {
-        const auto [icon, text] = SourcePickerRules::streamStatus(entry, m_deps.text);
+        const auto [icon, text] = SourcePickerRules::streamStatus(entry, *m_ports.text);
         column = text;
         columnIcon = icon;
     } else if (isProfileRoot()) {
-        column = SourcePickerRules::publishedLabel(entry, m_deps.text);
+        column = SourcePickerRules::publishedLabel(entry, *m_ports.text);
     } else {
-        column = SourcePickerRules::entryTypeLabel(entry, m_deps.text);
+        column = SourcePickerRules::entryTypeLabel(entry, *m_ports.text);
     }
     const bool single =
         selectable && m_opening.mode == SourcePickerMode::download && combinedSelection().entries().isEmpty();
@@ -430,17 +436,17 @@ SourcePickerRow SourcePickerModel::rowOf(const SourceBrowseEntry& entry) const
     QString actionTip;
     if (openable) {
         action = u"open"_s;
-        actionTip = m_deps.text.text(entry.kind == SourceEntryKind::publisher ? u"sourcePicker.openChannel"_s
+        actionTip = m_ports.text->text(entry.kind == SourceEntryKind::publisher ? u"sourcePicker.openChannel"_s
                                                                                : u"sourcePicker.openPlaylist"_s);
     } else if (single) {
         action = upcoming ? u"bell"_s : u"download"_s;
-        actionTip = m_deps.text.text(upcoming ? u"sourcePicker.downloadWhenLive"_s : u"sourcePicker.downloadThisVideo"_s);
+        actionTip = m_ports.text->text(upcoming ? u"sourcePicker.downloadWhenLive"_s : u"sourcePicker.downloadThisVideo"_s);
     }
     return {.key = u"source-row-"_s + toString(entry.kind) + u'-' + entry.canonicalId,
             .id = entry.canonicalId,
-            .title = entry.title.isEmpty() ? m_deps.text.text(u"sourcePicker.unavailableMedia"_s) : entry.title,
+            .title = entry.title.isEmpty() ? m_ports.text->text(u"sourcePicker.unavailableMedia"_s) : entry.title,
             .dimmed = entry.availability == SourceEntryAvailability::unavailable,
-            .secondLine = streams ? QString() : SourcePickerRules::secondLine(entry, m_deps.text),
+            .secondLine = streams ? QString() : SourcePickerRules::secondLine(entry, *m_ports.text),
             .column = column,
             .columnIcon = columnIcon,
             .thumbnail = entry.thumbnail.value_or(QString()).trimmed(),
@@ -478,8 +484,8 @@ SourcePickerPageFailure SourcePickerModel::pageFailure() const
     const int shown = current->result->page.pageNumber;
     const int failed = current->failedPageNumber.value_or(shown);
     return {.shown = true,
-            .text = m_deps.text.text(u"sourcePicker.pageLoadFailed"_s, {{u"failed"_s, failed}, {u"current"_s, shown}}),
-            .retryLabel = m_deps.text.text(u"sourcePicker.retryPage"_s, {{u"page"_s, failed}})};
+            .text = m_ports.text->text(u"sourcePicker.pageLoadFailed"_s, {{u"failed"_s, failed}, {u"current"_s, shown}}),
+            .retryLabel = m_ports.text->text(u"sourcePicker.retryPage"_s, {{u"page"_s, failed}})};
 }
 
 SourcePickerFooter SourcePickerModel::footer() const
@@ -496,16 +502,16 @@ SourcePickerFooter SourcePickerModel::footer() const
     const SourceExplicitSelection combined = combinedSelection();
     QString label;
     if (!child)
-        label = SourcePickerRules::primaryLabel(combined, m_opening.mode, m_deps.text);
+        label = SourcePickerRules::primaryLabel(combined, m_opening.mode, *m_ports.text);
     else if (removing)
-        label = m_deps.text.text(u"sourcePicker.removePlaylistSelection"_s);
+        label = m_ports.text->text(u"sourcePicker.removePlaylistSelection"_s);
     else
-        label = m_deps.text.count(u"sourcePicker.addItems"_s, childCount);
+        label = m_ports.text->count(u"sourcePicker.addItems"_s, childCount);
     const bool hasSelection = child ? (childCount > 0 || removing) : !combined.entries().isEmpty();
     return {.showPaging = !m_reviewing,
-            .previousLabel = m_deps.text.text(u"sourcePicker.previous"_s),
-            .nextLabel = m_deps.text.text(u"sourcePicker.next"_s),
-            .pageLabel = m_deps.text.text(u"libraryExplorer.page"_s, {{u"page"_s, pageNumber}}),
+            .previousLabel = m_ports.text->text(u"sourcePicker.previous"_s),
+            .nextLabel = m_ports.text->text(u"sourcePicker.next"_s),
+            .pageLabel = m_ports.text->text(u"libraryExplorer.page"_s, {{u"page"_s, pageNumber}}),
             .previousEnabled = paging && pageNumber > 1,
             .nextEnabled = paging && result->page.hasMore != false,
             .primaryKey = child ? u"source-add-child"_s : u"source-download-selected"_s,
@@ -546,7 +552,7 @@ QCoro::Task<> SourcePickerModel::openTask()
 QCoro::Task<std::optional<SourceBrowseNavigationSnapshot>> SourcePickerModel::openNavigation()
 {
     const Lifetime life(this);
-    auto reading = m_deps.factory();
+    auto reading = m_ports.probes->factory();
     const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
     if (!life || isFinished())
         co_return std::nullopt;
@@ -899,7 +905,7 @@ QCoro::Task<> SourcePickerModel::submitTask(SourceExplicitSelection selection)
         co_return;
     const std::optional<SourceBrowseResult> shown = depth() <= 1 ? currentResult() : std::nullopt;
     const std::optional<SourceBrowseResult> result = shown ? shown : m_rootResult;
-    if (!result || !m_deps.onSubmit)
+    if (!result)
         co_return;
     m_submitting = true;
     update();
@@ -914,7 +920,7 @@ QCoro::Task<> SourcePickerModel::submitTask(SourceExplicitSelection selection)
     const SourceBrowseSessionSnapshot* current = session();
     submission.scope = current ? current->scope : SourceInputScope::defaultScope;
     submission.tiktokOptions = m_tiktokOptions;
-    const Submit submit = m_deps.onSubmit;
+    const Submit submit = m_submit;
     const Caught<bool> accepted = co_await caught(submit(std::move(submission)));
     if (!life || isFinished() || m_closing)
         co_return;
@@ -942,13 +948,9 @@ QCoro::Task<> SourcePickerModel::requestCloseTask(View view)
         closeNow();
         co_return;
     }
-    if (!m_deps.confirmDiscard) {
-        closeNow();
-        co_return;
-    }
     m_confirmingClose = true;
     update();
-    const Caught<bool> discard = co_await caught(m_deps.confirmDiscard(view));
+    const Caught<bool> discard = co_await caught(m_ports.dialogs->confirmDiscard(view));
     if (!life)
         co_return;
     m_confirmingClose = false;
@@ -971,7 +973,7 @@ void SourcePickerModel::closeNow()
 
 void SourcePickerModel::choosePreset(int index)
 {
-    const QList<FormatPresetExtended> presets = m_deps.presets ? m_deps.presets() : QList<FormatPresetExtended>{};
+    const QList<FormatPresetExtended> presets = m_ports.presets->available();
     if (busy() || index < 0 || index >= presets.size())
         return;
     const QString id = presets.at(index).id;
@@ -1040,10 +1042,8 @@ QCoro::Task<> SourcePickerModel::showAdvancedOptionsTask(View view)
 {
     const Lifetime life(this);
     if (isTikTokAuthorRoot()) {
-        if (!m_deps.tiktokProfile)
-            co_return;
         const QString url = m_rootResult->canonicalUrl.value_or(m_rootResult->sourceUrl);
-        auto asking = m_deps.tiktokProfile(view, url, m_tiktokOptions);
+        auto asking = m_ports.dialogs->tiktokProfile(view, url, m_tiktokOptions);
         const std::optional<TikTokDownloadOptions> chosen = co_await std::move(asking);
         if (!life || isFinished() || !chosen)
             co_return;
@@ -1053,9 +1053,7 @@ QCoro::Task<> SourcePickerModel::showAdvancedOptionsTask(View view)
         update();
         co_return;
     }
-    if (!m_deps.advancedDefaults)
-        co_return;
-    auto asking = m_deps.advancedDefaults(view, m_preset);
+    auto asking = m_ports.dialogs->advancedDefaults(view, m_preset);
     const std::optional<FormatPresetExtended> chosen = co_await std::move(asking);
     if (!life || isFinished() || !chosen)
         co_return;
@@ -1084,11 +1082,9 @@ void SourcePickerModel::selectBrowserAndRetry(const QString& browser)
 {
     if (m_recovering)
         return;
-    const auto choose = m_deps.chooseCookieBrowser;
-    detach(recoverTask([choose, browser]() -> QCoro::Task<> {
-               if (!choose)
-                   co_return;
-               auto choosing = choose(browser);
+    const std::shared_ptr<SourcePickerCookies> cookies = m_ports.cookies;
+    detach(recoverTask([cookies, browser]() -> QCoro::Task<> {
+               auto choosing = cookies->chooseBrowser(browser);
                co_await std::move(choosing);
            }),
            this);
@@ -1109,8 +1105,7 @@ QCoro::Task<> SourcePickerModel::recoverTask(std::function<QCoro::Task<>()> befo
             std::rethrow_exception(prepared.exceptionOrNull());
         }
     }
-    if (m_deps.invalidateFactory)
-        m_deps.invalidateFactory();
+    m_ports.probes->invalidate();
     replaceNavigation();
     update();
     auto opening = openTask();
@@ -1134,7 +1129,7 @@ QCoro::Task<> SourcePickerModel::signInAndRetryTask()
     const Lifetime life(this);
     m_recovering = true;
     update();
-    const std::shared_ptr<SiteLogin> login = m_deps.signIn;
+    const std::shared_ptr<SiteLogin> login = m_ports.signIn;
     const Caught<bool> signedIn = co_await caught(
         login->showLogin(VideoPlatform::instagram, *PlatformDetector::getLoginUrl(VideoPlatform::instagram)));
     if (!life)
@@ -1147,15 +1142,13 @@ QCoro::Task<> SourcePickerModel::signInAndRetryTask()
         co_return;
     }
     // The next probe must write cookie files from the new sign-in.
-    const auto invalidate = m_deps.invalidateCookieLease;
+    const std::shared_ptr<SourcePickerCookies> cookies = m_ports.cookies;
     const QString input = m_opening.input;
     const std::optional<QString> canonical = m_rootResult ? m_rootResult->canonicalUrl : std::nullopt;
-    auto recovering = recoverTask([invalidate, input, canonical]() -> QCoro::Task<> {
-        if (invalidate) {
-            invalidate(input);
-            if (canonical && *canonical != input)
-                invalidate(*canonical);
-        }
+    auto recovering = recoverTask([cookies, input, canonical]() -> QCoro::Task<> {
+        cookies->invalidateLease(input);
+        if (canonical && *canonical != input)
+            cookies->invalidateLease(*canonical);
         co_return;
     });
     co_await std::move(recovering);

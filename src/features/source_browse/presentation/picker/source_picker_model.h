@@ -2,6 +2,10 @@
 
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/source_browse/domain/session/source_browse_navigation_stack.h"
+#include "features/source_browse/presentation/picker/source_picker_cookies.h"
+#include "features/source_browse/presentation/picker/source_picker_dialogs.h"
+#include "features/source_browse/presentation/picker/source_picker_presets.h"
+#include "features/source_browse/presentation/picker/source_picker_probes.h"
 #include "features/source_browse/presentation/picker/source_picker_rules.h"
 #include "features/source_browse/presentation/picker/source_picker_values.h"
 #include "features/source_browse/domain/source_browse_submission.h"
@@ -16,7 +20,6 @@
 namespace korvel {
 
 class SiteLogin;
-class SourceProbeCoordinatorFactory;
 
 // The source picker: browses a channel with its tabs, a playlist, a search
 // or a creator page by page, opens playlist and channel rows as child
@@ -49,34 +52,18 @@ class SourcePickerModel final : public korvel::DialogModel {
     Q_PROPERTY(korvel::SourcePickerFooter footer READ footer NOTIFY changed)
 
 public:
-    using View = QPointer<QObject>;
+    using View = SourcePickerDialogs::View;
     using Submit = std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission)>;
 
-    struct Deps {
-        // Waits for the browse adapters; a new one after invalidateFactory.
-        std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> factory;
-        std::function<void()> invalidateFactory;
-        // Takes the pick; true when it was accepted and the picker closes.
-        Submit onSubmit;
-        // The active preset's configuration as the picker opens.
-        FormatPresetExtended activePreset;
-        std::function<QList<FormatPresetExtended>()> presets;
-        // The advanced download defaults over a preset; none when cancelled.
-        std::function<QCoro::Task<std::optional<FormatPresetExtended>>(View, FormatPresetExtended)> advancedDefaults;
-        // The TikTok download profile dialog for a creator's address; none when cancelled.
-        std::function<QCoro::Task<std::optional<TikTokDownloadOptions>>(View, QString url, TikTokDownloadOptions)>
-            tiktokProfile;
-        // The browsers whose cookies can be read here: stored value and display name.
-        std::function<QList<QPair<QString, QString>>()> cookieBrowsers;
-        // Stores the browser as the cookie source of the next probes.
-        std::function<QCoro::Task<>(QString browser)> chooseCookieBrowser;
-        // The site sign-in the picker offers when Instagram asks for one. Required.
+    // What the picker works through; each one is required.
+    struct Ports {
+        std::shared_ptr<SourcePickerProbes> probes;
+        std::shared_ptr<SourcePickerPresets> presets;
+        std::shared_ptr<SourcePickerCookies> cookies;
+        std::shared_ptr<SourcePickerDialogs> dialogs;
+        // The site sign-in the picker offers when Instagram asks for one.
         std::shared_ptr<SiteLogin> signIn;
-        // Drops the cookie file leased for an address.
-        std::function<void(QString url)> invalidateCookieLease;
-        // Asks before unsaved choices are dropped; true to discard.
-        std::function<QCoro::Task<bool>(View)> confirmDiscard;
-        SourcePickerText text;
+        std::shared_ptr<const SourcePickerText> text;
     };
 
     struct Opening {
@@ -88,7 +75,9 @@ public:
         std::optional<TikTokDownloadOptions> initialTikTokOptions;
     };
 
-    SourcePickerModel(Opening opening, Deps deps);
+    // `submit` takes this opening's pick and answers true when it was
+    // accepted and the picker closes; it is required too.
+    SourcePickerModel(Opening opening, Ports ports, Submit submit);
     ~SourcePickerModel() override;
 
     const FormatPresetExtended& preset() const { return m_preset; }
@@ -201,7 +190,8 @@ private:
     void update() { Q_EMIT changed(); }
 
     Opening m_opening;
-    Deps m_deps;
+    Ports m_ports;
+    Submit m_submit;
     QList<QPair<QString, SourceExplicitSelection>> m_savedChildSelections;
     std::shared_ptr<SourceBrowseNavigationStack> m_navigation;
     std::optional<SourceBrowseNavigationSnapshot> m_snapshot;

@@ -21,17 +21,6 @@ const QString kPickerDot = u"  \u00b7  "_s;
 
 } // namespace
 
-QString SourcePickerText::count(const QString& key, qint64 count) const
-{
-    return plural(key, count, {{u"count"_s, count}});
-}
-
-QString SourcePickerText::localTime(const QDateTime& moment) const
-{
-    const QDateTime local = moment.toLocalTime();
-    return date(local) + u", "_s + time(local);
-}
-
 bool SourcePickerRules::isUpcoming(const std::optional<QString>& liveStatus)
 {
     return pickerTrimmedLower(liveStatus) == u"is_upcoming"_s;

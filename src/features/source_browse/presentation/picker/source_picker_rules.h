@@ -4,34 +4,17 @@
 #include "features/source_browse/domain/source_browse_exception.h"
 #include "features/source_browse/domain/source_browse_result.h"
 #include "features/source_browse/domain/source_selection.h"
+#include "features/source_browse/presentation/picker/source_picker_text.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QVariantMap>
 #include <exception>
-#include <functional>
 
 namespace korvel {
 
 enum class SourcePickerSurface { search, channel, author };
 enum class SourcePickerMode { download, batchDraft };
-
-// The texts of the picker: a key with its named arguments, and the plural
-// keys chosen by a count (which is also passed as "count").
-struct SourcePickerText {
-    std::function<QString(const QString& key, const QVariantMap& arguments)> tr;
-    std::function<QString(const QString& key, qint64 count, const QVariantMap& arguments)> plural;
-    // The locale's compact date and its time of day, in local time.
-    std::function<QString(const QDateTime&)> date;
-    std::function<QString(const QDateTime&)> time;
-
-    QString text(const QString& key, const QVariantMap& arguments = {}) const { return tr(key, arguments); }
-    QString count(const QString& key, qint64 count) const;
-    // Date, a comma and the time.
-    QString localTime(const QDateTime& moment) const;
-};
 
 // What the picker shows, from the browse facts alone.
 struct SourcePickerRules final {

@@ -118,7 +118,6 @@ class SourcePickerOptions {
     Q_PROPERTY(QString key MEMBER key)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString advancedLabel MEMBER advancedLabel)
-    Q_PROPERTY(bool advancedAvailable MEMBER advancedAvailable)
     Q_PROPERTY(bool tiktok MEMBER tiktok)
     // TikTok only.
     Q_PROPERTY(QList<korvel::SourcePickerTile> tiles MEMBER tiles)
@@ -141,7 +140,6 @@ public:
     QString key;
     QString title;
     QString advancedLabel;
-    bool advancedAvailable = false;
     bool tiktok = false;
     QList<SourcePickerTile> tiles;
     QStringList presets;

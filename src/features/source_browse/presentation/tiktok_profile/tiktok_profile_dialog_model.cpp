@@ -2,6 +2,7 @@
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 
 #include <QPointer>
 
@@ -50,6 +51,11 @@ TikTokProfileDialogModel::TikTokProfileDialogModel(TikTokDownloadOptions initial
     , m_url(std::move(url))
     , m_ports(std::move(ports))
 {
+    requiredPort(m_ports.preview, "TikTokProfileDialogModel", "post preview");
+    requiredPort(m_ports.folders, "TikTokProfileDialogModel", "folder chooser");
+    requiredPort(m_ports.profile, "TikTokProfileDialogModel", "profile store");
+    requiredPort(m_ports.library, "TikTokProfileDialogModel", "library destination");
+    requiredPort(m_ports.messages, "TikTokProfileDialogModel", "text lookup");
 }
 
 QCoro::Task<std::optional<TikTokDownloadOptions>>
@@ -67,7 +73,7 @@ TikTokProfileDialogModel::show(QPointer<QObject> context, TikTokDownloadOptions 
 
 QString TikTokProfileDialogModel::text(const QString& key) const
 {
-    return m_ports.tr ? m_ports.tr(key) : key;
+    return m_ports.messages->text(key);
 }
 
 void TikTokProfileDialogModel::begin()
@@ -78,7 +84,7 @@ void TikTokProfileDialogModel::begin()
     if (m_state.form().usesLibraryFolders)
         detach(loadDestination(), this);
     const QString url = m_url.value_or(QString()).trimmed();
-    if (!url.isEmpty() && m_ports.loadPost) {
+    if (!url.isEmpty()) {
         m_state.startLoadingPost();
         Q_EMIT changed();
         detach(loadPost(url), this);
@@ -90,7 +96,7 @@ QCoro::Task<> TikTokProfileDialogModel::loadPost(QString url)
     const Lifetime life(this);
     std::optional<TikTokPostCatalog> catalog;
     try {
-        auto loading = m_ports.loadPost(std::move(url));
+        auto loading = m_ports.preview->load(std::move(url));
         catalog = co_await std::move(loading);
     } catch (...) {
     }
@@ -108,17 +114,14 @@ QCoro::Task<> TikTokProfileDialogModel::loadDestination()
     const Lifetime life(this);
     std::optional<std::optional<QString>> destination;
     try {
-        if (m_ports.loadDestination) {
-            auto loading = m_ports.loadDestination();
-            destination = co_await std::move(loading);
-        }
+        auto loading = m_ports.library->current();
+        destination = co_await std::move(loading);
     } catch (...) {
     }
     if (!life || !open())
         co_return;
     if (!destination) {
-        if (m_ports.errorToast)
-            m_ports.errorToast(u"home.advancedDefaults.saveLocationMissing"_s);
+        m_ports.messages->showError(u"home.advancedDefaults.saveLocationMissing"_s);
         co_return;
     }
     m_state.destinationLoaded(std::move(*destination));
@@ -140,7 +143,7 @@ void TikTokProfileDialogModel::setCreateLibraryFolder(bool on)
 
 void TikTokProfileDialogModel::chooseFolder()
 {
-    if (!m_state.canPress() || !open() || !m_ports.pickFolder)
+    if (!m_state.canPress() || !open())
         return;
     detach(pickFolder(), this);
 }
@@ -148,19 +151,19 @@ void TikTokProfileDialogModel::chooseFolder()
 QCoro::Task<> TikTokProfileDialogModel::pickFolder()
 {
     const Lifetime life(this);
-    const QString start = m_state.effectiveSaveLocation(m_ports.downloadFolder ? m_ports.downloadFolder() : QString());
+    const QString start = m_state.effectiveSaveLocation(m_ports.folders->downloadFolder());
     std::optional<QString> picked;
     bool failed = false;
     try {
-        auto picking = m_ports.pickFolder(start);
+        auto picking = m_ports.folders->pickFolder(start);
         picked = co_await std::move(picking);
     } catch (...) {
         failed = true;
     }
     if (!life || !open())
         co_return;
-    if (failed && m_ports.errorToast)
-        m_ports.errorToast(u"home.advancedDefaults.saveLocationMissing"_s);
+    if (failed)
+        m_ports.messages->showError(u"home.advancedDefaults.saveLocationMissing"_s);
     if (picked && m_state.chooseFolder(*picked))
         Q_EMIT changed();
 }
@@ -178,19 +181,19 @@ QCoro::Task<> TikTokProfileDialogModel::apply()
     const Lifetime life(this);
     const TikTokDownloadOptions edited = m_state.draft();
     // A library-folder brand commits a folder chosen here as its download destination first.
-    const auto commit = m_state.form().usesLibraryFolders && m_state.saveLocationChosen() ? m_ports.commitDestination
-                                                                                           : nullptr;
-    const QString location =
-        m_state.effectiveSaveLocation(m_ports.downloadFolder ? m_ports.downloadFolder() : QString());
-    const auto store = m_state.form().persistAsProfile ? m_ports.applyProfile : nullptr;
+    const bool commit = m_state.form().usesLibraryFolders && m_state.saveLocationChosen();
+    const QString location = m_state.effectiveSaveLocation(m_ports.folders->downloadFolder());
+    const bool store = m_state.form().persistAsProfile;
+    const std::shared_ptr<TikTokLibraryDestination> library = m_ports.library;
+    const std::shared_ptr<TikTokProfileStore> profile = m_ports.profile;
     bool failed = false;
     try {
         if (commit) {
-            auto committing = commit(location);
+            auto committing = library->commit(location);
             co_await std::move(committing);
         }
         if (store) {
-            auto storing = store(edited);
+            auto storing = profile->apply(edited);
             co_await std::move(storing);
         }
     } catch (...) {
@@ -203,8 +206,7 @@ QCoro::Task<> TikTokProfileDialogModel::apply()
         finish();
         co_return;
     }
-    if (m_ports.errorToast)
-        m_ports.errorToast(u"home.advancedDefaults.saveLocationMissing"_s);
+    m_ports.messages->showError(u"home.advancedDefaults.saveLocationMissing"_s);
     m_state.endApplying();
     Q_EMIT changed();
 }
@@ -233,7 +235,7 @@ TikTokProfileView TikTokProfileDialogModel::view() const
 {
     const bool profile = m_state.form().persistAsProfile;
     const TikTokDownloadOptions& draft = m_state.draft();
-    const QString downloadFolder = m_ports.downloadFolder ? m_ports.downloadFolder() : QString();
+    const QString downloadFolder = m_ports.folders->downloadFolder();
     const QString location = m_state.saveLocationLabel(downloadFolder).value_or(text(u"common.loading"_s));
     QList<TikTokProfileOutput> outputs;
     for (const TikTokProfileOutputBox& box : TikTokProfileDialogState::outputBoxes()) {
@@ -242,7 +244,7 @@ TikTokProfileView TikTokProfileDialogModel::view() const
                                            .subtitle = text(box.subtitleKey),
                                            .checked = draft.*(box.option)});
     }
-    const bool toCollection = m_state.savesToCollection() && m_ports.collectionDestinationLabel;
+    const bool toCollection = m_state.savesToCollection();
     const int files = m_state.selectedFileCount();
     return {
         .title = text(profile ? u"tiktokDownload.advancedTitle"_s : u"tiktokDownload.postTitle"_s),
@@ -250,12 +252,11 @@ TikTokProfileView TikTokProfileDialogModel::view() const
         .createLibraryFolder = draft.createLibraryFolder,
         .saveLocationLabel = location,
         .post = postState(m_state.post()),
-        .filesText = m_ports.trPlural ? m_ports.trPlural(u"tiktokDownload.filesFromSelectionCount"_s, files)
-                                      : QString::number(files),
+        .filesText = m_ports.messages->plural(u"tiktokDownload.filesFromSelectionCount"_s, files),
         .offered = offeredRows(),
         .summaryHeading = text(profile ? u"tiktokDownload.defaultsAfterApply"_s : u"tiktokDownload.currentSelection"_s),
         .chosenCount = m_state.chosenOutputCount(),
-        .saveTo = toCollection ? m_ports.collectionDestinationLabel() : location,
+        .saveTo = toCollection ? m_ports.library->collectionLabel() : location,
         .libraryFolderValue = text(draft.createLibraryFolder ? u"tiktokDownload.on"_s : u"tiktokDownload.off"_s),
         .primaryText = text(profile ? u"tiktokDownload.apply"_s : u"tiktokDownload.download"_s),
         .applying = m_state.applying(),

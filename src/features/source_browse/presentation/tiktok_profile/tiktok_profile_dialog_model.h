@@ -3,31 +3,24 @@
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_state.h"
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_values.h"
+#include "features/source_browse/presentation/tiktok_profile/tiktok_library_destination.h"
+#include "features/source_browse/presentation/tiktok_profile/tiktok_post_preview.h"
+#include "features/source_browse/presentation/tiktok_profile/tiktok_profile_folders.h"
+#include "features/source_browse/presentation/tiktok_profile/tiktok_profile_messages.h"
+#include "features/source_browse/presentation/tiktok_profile/tiktok_profile_store.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <functional>
+#include <memory>
 
 namespace korvel {
 
-// What the TikTok profile dialog reaches outside itself.
+// What the TikTok profile dialog reaches outside itself; each one is required.
 struct TikTokProfileDialogPorts {
-    // The post's outputs, through the route captured as the dialog opened.
-    std::function<QCoro::Task<TikTokPostCatalog>(QString url)> loadPost;
-    // The folder chooser at an existing folder; none when cancelled.
-    std::function<QCoro::Task<std::optional<QString>>(QString start)> pickFolder;
-    // Stores the options as the profile; empty in the per-post form.
-    std::function<QCoro::Task<>(TikTokDownloadOptions)> applyProfile;
-    // The application's download folder.
-    std::function<QString()> downloadFolder;
-    // Library-folder brands: the download destination, its commit and the
-    // label of the library collection destination.
-    std::function<QCoro::Task<std::optional<QString>>()> loadDestination;
-    std::function<QCoro::Task<>(QString)> commitDestination;
-    std::function<QString()> collectionDestinationLabel;
-    std::function<void(QString key)> errorToast;
-    std::function<QString(QString key)> tr;
-    // The plural text of a key with its "count" parameter filled in.
-    std::function<QString(QString key, qint64 count)> trPlural;
+    std::shared_ptr<TikTokPostPreview> preview;
+    std::shared_ptr<TikTokProfileFolders> folders;
+    std::shared_ptr<TikTokProfileStore> profile;
+    std::shared_ptr<TikTokLibraryDestination> library;
+    std::shared_ptr<TikTokProfileMessages> messages;
 };
 
 // The TikTok download profile dialog in its profile or per-post form: it
