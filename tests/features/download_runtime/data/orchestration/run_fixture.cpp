@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/platform/timer_source.h"
+#include "core/services/disk_space/free_space_probe.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -11,7 +12,6 @@
 #include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_model/domain/services/download_texts.h"
-#include "features/download_runtime/domain/orchestration/free_space_probe.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
 #include "support/task_wait.h"
 
