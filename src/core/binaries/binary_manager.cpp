@@ -13,6 +13,7 @@
 #include "core/binaries/windows_signature_check.h"
 #include "core/utils/json.h"
 #include "core/utils/bounded_json.h"
+#include "core/utils/required_port.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -31,6 +32,7 @@ BinaryManager::BinaryManager(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    requiredPort(m_options.freeSpace, "BinaryManager", "free space");
     if (!m_options.signatureCheck)
         m_options.signatureCheck = std::make_shared<WindowsSignatureCheck>(m_options.preferences);
 }

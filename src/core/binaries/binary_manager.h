@@ -20,6 +20,7 @@
 namespace korvel {
 
 class BinaryDownloader;
+class FolderFreeSpace;
 class ManagedToolsManifest;
 class TimerSource;
 class ToolPreferences;
@@ -46,8 +47,8 @@ public:
         std::shared_ptr<ToolProcessRunner> runner;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<TimerSource> timers;
-        // Free bytes of a folder; none when unknown.
-        std::function<std::optional<qint64>(const QString& folder)> freeBytesAt;
+        // The free bytes of the tools folder's volume, read before an install.
+        std::shared_ptr<const FolderFreeSpace> freeSpace;
         std::chrono::milliseconds probeLimit = std::chrono::seconds(30);
         std::chrono::milliseconds probeRetryLimit = std::chrono::seconds(90);
         // Holds the native signature switch; one of its own over `preferences` when none.
@@ -57,6 +58,8 @@ public:
     static constexpr const char* oneDirOffKey = "engine_ytdlp_onedir_off";
     static constexpr const char* oneDirOptInKey = "engine_ytdlp_onedir_windows_on";
 
+    // The free space is required: without it the constructor throws
+    // std::invalid_argument naming it.
     explicit BinaryManager(Options options, QObject* parent = nullptr);
     ~BinaryManager() override;
 

@@ -13,6 +13,7 @@
 #include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
 #include "core/binaries/tools_folder.h"
+#include "core/services/disk_space/folder_free_space.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -152,12 +153,12 @@ QCoro::Task<void> BinaryManager::downloadBinary(BinaryType type, ProgressSink si
 
 std::optional<QString> BinaryManager::toolSpaceShortfall(const BinaryInfo& info, const QString& folder) const
 {
-    if (!info.size || *info.size <= 0 || !m_options.freeBytesAt)
+    if (!info.size || *info.size <= 0)
         return std::nullopt;
     const qint64 required = info.isArchive ? *info.size * 2 : *info.size;
     std::optional<qint64> free;
     try {
-        free = m_options.freeBytesAt(folder);
+        free = m_options.freeSpace->freeBytesIn(folder);
     } catch (...) {
         return std::nullopt;
     }

@@ -21,10 +21,10 @@
 #include "core/platform/timer_source.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
+#include "core/services/disk_space/storage_folder_free_space.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QStorageInfo>
 
 namespace korvel {
 
@@ -85,13 +85,6 @@ std::shared_ptr<ManagedToolsManifest> closedOnDispose(ProviderRef& ref, std::sha
     return catalog;
 }
 
-std::optional<qint64> freeBytesAt(const QString& folder)
-{
-    const QStorageInfo storage(folder);
-    if (!storage.isValid())
-        return std::nullopt;
-    return storage.bytesAvailable();
-}
 } // namespace
 
 const Provider<ToolsEnvironment> toolsEnvironmentProvider(QStringLiteral("toolsEnvironmentProvider"),
@@ -114,7 +107,7 @@ const Provider<BinaryManager> binaryManagerProvider(QStringLiteral("binaryManage
         environment.runner,
         environment.clock,
         environment.timers,
-        freeBytesAt,
+        std::make_shared<StorageFolderFreeSpace>(),
     };
     options.signatureCheck = ref.watchShared(windowsSignatureCheckProvider);
     auto manager = std::make_shared<BinaryManager>(std::move(options));

@@ -247,6 +247,7 @@ ToolTestBed::ToolTestBed()
     , clock(std::make_shared<ManualClock>())
     , timers(std::make_shared<ImmediateTimerSource>())
     , preferences(std::make_shared<MemoryToolPreferences>())
+    , freeSpace(std::make_shared<FixedFolderFreeSpace>())
 {
 }
 
@@ -264,7 +265,7 @@ std::unique_ptr<BinaryManager> ToolTestBed::manager(const QString& supportFolder
 {
     BinaryManager::Options options{supportFolder, legacyFolder, preferences, std::move(catalog),
                                    std::make_shared<BinaryDownloader>(BinaryDownloader::Options{server->http(), timers}),
-                                   std::make_shared<QProcessToolRunner>(), clock, timers, {}};
+                                   std::make_shared<QProcessToolRunner>(), clock, timers, freeSpace};
     options.probeLimit = probeLimit;
     options.probeRetryLimit = probeLimit;
     return std::make_unique<BinaryManager>(options);

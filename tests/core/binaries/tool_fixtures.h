@@ -4,6 +4,7 @@
 #include "core/binaries/tool_errors.h"
 #include "core/binaries/tools_http.h"
 #include "core/platform/timer_source.h"
+#include "core/services/disk_space/folder_free_space.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -98,8 +99,17 @@ private:
 };
 
 
+// The free bytes a test sets for every folder; unknown until it does.
+class FixedFolderFreeSpace final : public FolderFreeSpace {
+public:
+    std::optional<qint64> bytes;
+
+    std::optional<qint64> freeBytesIn(const QString&) const override { return bytes; }
+};
+
 // What every tool test runs against: a temporary folder, an HTTPS catalog
-// server, a manual clock, immediate timers and in-memory preferences.
+// server, a manual clock, immediate timers, in-memory preferences and a
+// volume of unknown free space.
 struct ToolTestBed {
     ToolTestBed();
     ~ToolTestBed();
@@ -117,6 +127,7 @@ struct ToolTestBed {
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<ImmediateTimerSource> timers;
     std::shared_ptr<MemoryToolPreferences> preferences;
+    std::shared_ptr<FixedFolderFreeSpace> freeSpace;
 };
 
 // One catalog entry as the server publishes it.

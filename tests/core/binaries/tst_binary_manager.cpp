@@ -154,6 +154,28 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(live(BinaryType::ffmpeg)));
     }
 
+    // A volume without room for the tool stops its install before a byte is
+    // fetched; room for exactly its size is enough.
+    void aToolTheVolumeCannotHoldIsNotFetched()
+    {
+        const qint64 size = m_tools[0].content.size();
+        m_bed->freeSpace->bytes = size - 1;
+        auto tools = manager();
+        std::vector<BinaryDownloadProgress> events;
+        QCoro::waitFor(tools->downloadBinary(BinaryType::ytDlp, [&events](const BinaryDownloadProgress& e) { events.push_back(e); }));
+        QCOMPARE(int(events.back().status), int(BinaryDownloadStatus::error));
+        QCOMPARE(events.back().message.value_or(QString()),
+                 QStringLiteral("Not enough disk space for %1 (required=%2, available=%3). No space left on device.")
+                     .arg(displayName(BinaryType::ytDlp))
+                     .arg(size)
+                     .arg(size - 1));
+        QCOMPARE(m_server->requestCount(catalogToolPath(m_tools[0])), 0);
+
+        m_bed->freeSpace->bytes = size;
+        QCoro::waitFor(tools->downloadBinary(BinaryType::ytDlp, [](const BinaryDownloadProgress&) {}));
+        QCOMPARE(readFile(live(BinaryType::ytDlp)), m_tools[0].content);
+    }
+
     void startupSweepsPartialsAndHousekeeps()
     {
         writeExecutable(QDir(binDir()).filePath(QStringLiteral("yt-dlp.0123456789ab.download")), "keep");

@@ -196,7 +196,7 @@ private Q_SLOTS:
         auto manager = std::make_shared<BinaryManager>(BinaryManager::Options{
             dir.filePath(QStringLiteral("support")), {}, preferences, catalog,
             std::make_shared<BinaryDownloader>(BinaryDownloader::Options{server.http(), timers}),
-            std::make_shared<QProcessToolRunner>(), clock, timers, {}});
+            std::make_shared<QProcessToolRunner>(), clock, timers, std::make_shared<FixedFolderFreeSpace>()});
         auto history = std::make_shared<BinaryUpdateHistoryService>(preferences);
         QList<QPair<QString, QVariantMap>> events;
         QStringList notices;

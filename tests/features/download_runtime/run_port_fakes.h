@@ -118,4 +118,8 @@ inline std::shared_ptr<FileIntegrityService> integrityChecks(std::optional<QStri
                                                   std::move(settings), std::move(log), std::move(runner));
 }
 
+// Output checks that pass every non-empty file a run leaves: with no ffmpeg
+// installed, no container is probed.
+inline std::shared_ptr<FileIntegrityService> passingIntegrityChecks() { return integrityChecks(std::nullopt); }
+
 } // namespace korvel::test

@@ -1,19 +1,18 @@
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
 
-#include "core/services/disk_space/disk_space_service.h"
 #include "core/services/disk_space/disk_space_shortfall.h"
+#include "core/services/disk_space/free_space_probe.h"
+#include "core/services/disk_space/volume_identity_probe.h"
+#include "core/utils/required_port.h"
 
 #include <stdexcept>
 
 namespace korvel {
 
-DiskVolumeProbe DiskVolumeProbe::disk()
-{
-    return {&DiskSpaceService::volumeIdentityAt, &DiskSpaceService::freeBytesAt};
-}
-
-DiskSpaceReservationLedger::DiskSpaceReservationLedger(DiskVolumeProbe probe)
-    : m_probe(std::move(probe))
+DiskSpaceReservationLedger::DiskSpaceReservationLedger(std::shared_ptr<const VolumeIdentityProbe> volumes,
+                                                       std::shared_ptr<const FreeSpaceProbe> freeSpace)
+    : m_volumes(requiredPort(std::move(volumes), "DiskSpaceReservationLedger", "volume identity probe"))
+    , m_freeSpace(requiredPort(std::move(freeSpace), "DiskSpaceReservationLedger", "free space probe"))
 {
 }
 
@@ -46,7 +45,7 @@ QCoro::Task<std::shared_ptr<DiskSpaceReservation>> DiskSpaceReservationLedger::d
     auto self = shared_from_this();
     QList<Volume> volumes;
     for (const auto& [path, bytes] : requirements) {
-        auto identityProbe = m_probe.volumeIdentityAt(path);
+        auto identityProbe = m_volumes->volumeIdentityAt(path);
         const std::optional<QString> identity = co_await std::move(identityProbe);
         if (!identity)
             continue;
@@ -59,7 +58,7 @@ QCoro::Task<std::shared_ptr<DiskSpaceReservation>> DiskSpaceReservationLedger::d
             volumes[index].representative = path;
         }
         volumes[index].requested += bytes;
-        auto freeProbe = m_probe.freeBytesAt(path);
+        auto freeProbe = m_freeSpace->freeBytesAt(path);
         const std::optional<qint64> free = co_await std::move(freeProbe);
         std::optional<qint64>& smallest = volumes[index].free;
         if (free && (!smallest || *free < *smallest))

@@ -9,11 +9,13 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
+
+class FreeSpaceProbe;
+class VolumeIdentityProbe;
 
 // The bytes one write step holds on its volumes until release().
 class DiskSpaceReservation final : public ReleaseOnce {
@@ -21,19 +23,14 @@ public:
     using ReleaseOnce::ReleaseOnce;
 };
 
-// How the ledger learns about volumes; the disk itself unless replaced.
-struct DiskVolumeProbe {
-    std::function<QCoro::Task<std::optional<QString>>(QString path)> volumeIdentityAt;
-    std::function<QCoro::Task<std::optional<qint64>>(QString path)> freeBytesAt;
-    static DiskVolumeProbe disk();
-};
-
 // Disk space reserved by the running write steps of the process, per volume.
 // Reservations are decided one at a time, in call order, so two steps never
 // both pass a check against the same free bytes.
 class DiskSpaceReservationLedger final : public std::enable_shared_from_this<DiskSpaceReservationLedger> {
 public:
-    explicit DiskSpaceReservationLedger(DiskVolumeProbe probe = DiskVolumeProbe::disk());
+    // Both are required: a missing one throws std::invalid_argument naming it.
+    DiskSpaceReservationLedger(std::shared_ptr<const VolumeIdentityProbe> volumes,
+                               std::shared_ptr<const FreeSpaceProbe> freeSpace);
 
     // Requirements are (path, bytes) in the caller's order. Fails with
     // DiskSpaceShortfall when a volume falls short (nothing is reserved then)
@@ -49,7 +46,8 @@ private:
     QCoro::Task<std::shared_ptr<DiskSpaceReservation>> decide(QList<QPair<QString, qint64>> requirements,
                                                               qint64 headroom, QSet<QString> temporaryPaths);
 
-    DiskVolumeProbe m_probe;
+    std::shared_ptr<const VolumeIdentityProbe> m_volumes;
+    std::shared_ptr<const FreeSpaceProbe> m_freeSpace;
     std::shared_ptr<QHash<QString, qint64>> m_reserved = std::make_shared<QHash<QString, qint64>>();
     AsyncQueue m_chain;
 };

@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
+#include "core/services/disk_space/disk_volumes.h"
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/worker.h"
 
@@ -71,7 +72,10 @@ QCoro::Task<std::optional<QString>> DiskSpaceService::volumeIdentityAt(QString p
 
 const std::shared_ptr<DiskSpaceReservationLedger>& DiskSpaceService::outputReservations()
 {
-    static const auto ledger = std::make_shared<DiskSpaceReservationLedger>();
+    static const auto ledger = [] {
+        const auto volumes = std::make_shared<const DiskVolumes>();
+        return std::make_shared<DiskSpaceReservationLedger>(volumes, volumes);
+    }();
     return ledger;
 }
 

@@ -25,7 +25,7 @@
 #include "features/download_runtime/data/run_sources/device_kept_vp9.h"
 #include "features/download_runtime/data/run_sources/engine_ffmpeg_location.h"
 #include "features/download_runtime/data/run_sources/extraction_served_cookie_browsers.h"
-#include "features/download_runtime/data/run_sources/volume_free_space.h"
+#include "core/services/disk_space/disk_volumes.h"
 #include "features/extraction/wiring/extraction_cookie_browsers_provider.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
@@ -47,7 +47,7 @@ const Provider<StartDownloadUseCase>
         bindRunServices(ref, run);
         run.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
         run.refererHolder = ref.readShared(downloadRefererHolderProvider);
-        deps.freeSpace = std::make_shared<VolumeFreeSpace>();
+        deps.freeSpace = std::make_shared<DiskVolumes>();
         deps.temporaryFolder = ref.read(pathServiceProvider).temporaryDirectory();
         deps.texts = std::make_shared<CurrentDownloadTexts>();
         deps.workAdmissionGate = ref.readShared(processWorkAdmissionGateProvider);

@@ -1,6 +1,8 @@
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
 #include "core/services/disk_space/disk_space_service.h"
 #include "core/services/disk_space/disk_space_shortfall.h"
+#include "core/services/disk_space/disk_volumes.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -14,25 +16,40 @@ namespace {
 
 // Volumes by path prefix ("/d/..." is volume d) with fixed free bytes; a path
 // of an unknown prefix has no identity.
-struct FakeVolumes {
-    QHash<QString, qint64> freeBytes;
-    QHash<QString, qint64> freeOverride; // per full path
-
-    DiskVolumeProbe probe()
+class FakeVolumes final : public VolumeIdentityProbe, public FreeSpaceProbe {
+public:
+    // `freeOverride` gives the free bytes read at single full paths.
+    explicit FakeVolumes(QHash<QString, qint64> freeBytes, QHash<QString, qint64> freeOverride = {})
+        : m_freeBytes(std::move(freeBytes))
+        , m_freeOverride(std::move(freeOverride))
     {
-        return {[this](QString path) -> QCoro::Task<std::optional<QString>> {
-                    const QString volume = path.section(QLatin1Char('/'), 1, 1);
-                    if (!freeBytes.contains(volume))
-                        co_return std::nullopt;
-                    co_return volume;
-                },
-                [this](QString path) -> QCoro::Task<std::optional<qint64>> {
-                    if (freeOverride.contains(path))
-                        co_return freeOverride.value(path);
-                    co_return freeBytes.value(path.section(QLatin1Char('/'), 1, 1));
-                }};
     }
+
+    QCoro::Task<std::optional<QString>> volumeIdentityAt(QString path) const override
+    {
+        const QString volume = path.section(QLatin1Char('/'), 1, 1);
+        if (!m_freeBytes.contains(volume))
+            co_return std::nullopt;
+        co_return volume;
+    }
+    QCoro::Task<std::optional<qint64>> freeBytesAt(QString path) const override
+    {
+        if (m_freeOverride.contains(path))
+            co_return m_freeOverride.value(path);
+        co_return m_freeBytes.value(path.section(QLatin1Char('/'), 1, 1));
+    }
+
+private:
+    QHash<QString, qint64> m_freeBytes;
+    QHash<QString, qint64> m_freeOverride;
 };
+
+std::shared_ptr<DiskSpaceReservationLedger> ledgerOver(QHash<QString, qint64> freeBytes,
+                                                       QHash<QString, qint64> freeOverride = {})
+{
+    const auto volumes = std::make_shared<const FakeVolumes>(std::move(freeBytes), std::move(freeOverride));
+    return std::make_shared<DiskSpaceReservationLedger>(volumes, volumes);
+}
 
 using Requirements = QList<QPair<QString, qint64>>;
 
@@ -49,8 +66,7 @@ class DiskSpaceTest : public QObject {
 private Q_SLOTS:
     void reservationExample()
     {
-        FakeVolumes volumes{{{QStringLiteral("d"), 10'000}}, {}};
-        auto ledger = std::make_shared<DiskSpaceReservationLedger>(volumes.probe());
+        auto ledger = ledgerOver({{QStringLiteral("d"), 10'000}});
         auto first = waitTask(ledger->reserve({{QStringLiteral("/d/a"), 8'000}}));
         QCOMPARE(ledger->reservedBytes(QStringLiteral("d")), 8'000);
 
@@ -80,8 +96,7 @@ private Q_SLOTS:
 
     void sameVolumeIsSummedAgainstTheSmallerReading()
     {
-        FakeVolumes volumes{{{QStringLiteral("d"), 20'000}}, {{QStringLiteral("/d/work"), 14'000}}};
-        auto ledger = std::make_shared<DiskSpaceReservationLedger>(volumes.probe());
+        auto ledger = ledgerOver({{QStringLiteral("d"), 20'000}}, {{QStringLiteral("/d/work"), 14'000}});
         const auto failure = reserveFailure(*ledger, {{QStringLiteral("/d/dest"), 5'000}, {QStringLiteral("/d/work"), 10'000}},
                                             {}, {QStringLiteral("/d/work")});
         try {
@@ -96,8 +111,7 @@ private Q_SLOTS:
 
     void headroomAndUnknownVolumes()
     {
-        FakeVolumes volumes{{{QStringLiteral("d"), 3'000}}, {}};
-        auto ledger = std::make_shared<DiskSpaceReservationLedger>(volumes.probe());
+        auto ledger = ledgerOver({{QStringLiteral("d"), 3'000}});
         auto exact = waitTask(ledger->reserve({{QStringLiteral("/d/x"), 2'000}}, 1'000));
         QCOMPARE(ledger->reservedBytes(QStringLiteral("d")), 2'000); // headroom is never reserved
         exact->release();
@@ -118,8 +132,7 @@ private Q_SLOTS:
     {
         QFETCH(Requirements, requirements);
         QFETCH(qint64, headroom);
-        FakeVolumes volumes{{{QStringLiteral("d"), 3'000}}, {}};
-        auto ledger = std::make_shared<DiskSpaceReservationLedger>(volumes.probe());
+        auto ledger = ledgerOver({{QStringLiteral("d"), 3'000}});
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  std::rethrow_exception(reserveFailure(*ledger, requirements, headroom)));
     }
@@ -148,6 +161,18 @@ private Q_SLOTS:
         const auto here = waitTask(DiskSpaceService::volumeIdentityAt(missing));
         QVERIFY(here);
         QCOMPARE(waitTask(DiskSpaceService::volumeIdentityAt(dir.path())), here);
+        const DiskVolumes volumes;
+        QCOMPARE(waitTask(volumes.volumeIdentityAt(missing)), here);
+        QVERIFY(waitTask(volumes.freeBytesAt(missing)));
+    }
+
+    void aLedgerNeedsBothProbes()
+    {
+        const auto volumes = std::make_shared<const DiskVolumes>();
+        QVERIFY(namesMissingPort(missingPortMessage([&] { DiskSpaceReservationLedger ledger({}, volumes); }),
+                                 QStringLiteral("volume identity probe")));
+        QVERIFY(namesMissingPort(missingPortMessage([&] { DiskSpaceReservationLedger ledger(volumes, {}); }),
+                                 QStringLiteral("free space probe")));
     }
 };
 

@@ -63,7 +63,7 @@ QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
     path = *output.insideSaveFolder;
     const qint64 size = output.size;
 
-    if (!done.hasVerifiedMediaCheckpoint && m_services.fileIntegrity) {
+    if (!done.hasVerifiedMediaCheckpoint) {
         const QString source = m_context.plan.sourceUrl.value_or(m_context.plan.url);
         auto integrity = m_services.fileIntegrity;
         const FileIntegrityResult result =

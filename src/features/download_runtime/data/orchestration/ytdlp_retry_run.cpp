@@ -502,7 +502,7 @@ QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
         co_return true;
     }
     const qint64 size = output.size;
-    if (!done.hasVerifiedMediaCheckpoint && !m_plan.skipDownload && m_services.run.fileIntegrity) {
+    if (!done.hasVerifiedMediaCheckpoint && !m_plan.skipDownload) {
         auto integrity = m_services.run.fileIntegrity;
         const FileIntegrityResult result =
             co_await integrity->verifyFileAgainstSource(path, m_requireAudioStream, m_args.url);

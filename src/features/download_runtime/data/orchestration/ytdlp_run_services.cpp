@@ -10,6 +10,9 @@ void requireRunServices(const YtDlpRunServices& services, const char* owner) {
     requiredPort(services.progressRegistry, owner, "progress registry");
     requiredPort(services.log, owner, "run log");
     requiredPort(services.texts, owner, "run texts");
+    requiredPort(services.fileIntegrity, owner, "output checks");
+    requiredPort(services.encodeReports, owner, "encode reports");
+    requiredPort(services.hardwareEncoders, owner, "hardware encoders");
 }
 
 } // namespace korvel

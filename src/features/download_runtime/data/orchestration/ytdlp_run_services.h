@@ -25,9 +25,8 @@ class TimerSource;
 class YtDlpRunEngine;
 
 // The collaborators that a yt-dlp launch and its attempt monitor share.
-// Each is required where a run uses it (requireRunServices, and the launch
-// for the ones only a new row needs), except the output checks, the encode
-// reports and the hardware encoders, whose steps are skipped without them.
+// Each is required where a run uses it: requireRunServices, and the launch
+// for the ones only a new row needs.
 struct YtDlpRunServices {
     std::shared_ptr<DownloadRepository> repository;
     std::shared_ptr<YtDlpRunEngine> engine;

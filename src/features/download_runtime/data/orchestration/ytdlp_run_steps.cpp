@@ -149,9 +149,6 @@ QCoro::Task<> armPostProcessingWatchdog(const YtDlpRunServices& services, qint64
         return owner && owner->isAwaitingMediaOutputSlot(downloadId);
     };
     auto progress = [reports = services.encodeReports, downloadId]() -> std::optional<Instant> {
-        if (!reports) {
-            return std::nullopt;
-        }
         const auto entry = reports->of(downloadId);
         return entry ? std::optional<Instant>(entry->at) : std::nullopt;
     };
@@ -160,9 +157,6 @@ QCoro::Task<> armPostProcessingWatchdog(const YtDlpRunServices& services, qint64
 }
 
 void retireStalledEncoder(const YtDlpRunServices& services, qint64 downloadId) {
-    if (!services.encodeReports || !services.hardwareEncoders) {
-        return;
-    }
     if (const auto entry = services.encodeReports->of(downloadId); entry && entry->encoder) {
         services.hardwareEncoders->retire(*entry->encoder);
     }

@@ -1,10 +1,10 @@
 #include "features/download_runtime/domain/orchestration/disk_space_preflight.h"
 
 #include "core/errors/app_exception.h"
+#include "core/services/disk_space/free_space_probe.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/required_port.h"
 #include "features/download_model/domain/services/download_texts.h"
-#include "features/download_runtime/domain/orchestration/free_space_probe.h"
 
 #include <QDir>
 #include <QRegularExpression>

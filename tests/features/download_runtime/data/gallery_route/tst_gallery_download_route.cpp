@@ -7,6 +7,7 @@
 #include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/media_output/data/h264_hardware_encoder.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "support/fixed_random.h"
 #include "support/local_http_server.h"
@@ -90,6 +91,9 @@ class GalleryDownloadRouteTest : public QObject {
             services.progressRegistry = std::make_shared<DownloadProgressRegistry>();
             services.log = std::make_shared<LinesRunLog>();
             services.texts = std::make_shared<KeyTexts>();
+            services.fileIntegrity = passingIntegrityChecks();
+            services.encodeReports = std::make_shared<MediaOutputProgress>(std::make_shared<SystemClock>());
+            services.hardwareEncoders = std::make_shared<H264HardwareEncoder>();
             services.errorReports = std::make_shared<RecordedErrorReports>();
             services.slotAdmission =
                 std::make_shared<DownloadSlotAdmissionService>(repository, [](qint64) { return false; });

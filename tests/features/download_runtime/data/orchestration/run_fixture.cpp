@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/platform/timer_source.h"
+#include "core/services/disk_space/free_space_probe.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -11,7 +12,7 @@
 #include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_model/domain/services/download_texts.h"
-#include "features/download_runtime/domain/orchestration/free_space_probe.h"
+#include "features/media_output/data/h264_hardware_encoder.h"
 #include "support/task_wait.h"
 
 #include <QDir>
@@ -75,6 +76,8 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
     services.errorReports = std::make_shared<RecordedErrorReports>(reportedCodes, reportedMetadata);
     services.log = std::make_shared<LinesRunLog>(logLines);
     services.texts = std::make_shared<KeyTexts>();
+    services.encodeReports = std::make_shared<MediaOutputProgress>(services.clock);
+    services.hardwareEncoders = std::make_shared<H264HardwareEncoder>();
 }
 
 RunFixture::~RunFixture() = default;

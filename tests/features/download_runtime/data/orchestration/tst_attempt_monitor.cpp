@@ -27,7 +27,7 @@ struct Scripted {
     std::shared_ptr<FakeRunEngine> engine = std::make_shared<FakeRunEngine>();
     RunFixture run{engine, std::make_shared<SystemClock>(), std::make_shared<QtTimerSource>()};
 
-    Scripted() { run.services.fileIntegrity.reset(); }
+    Scripted() { run.services.fileIntegrity = passingIntegrityChecks(); }
 
     DownloadEntity start(StartDownloadRequest request, StartDownloadUseCase::Dependencies deps) {
         deps.run = run.services;
@@ -593,7 +593,7 @@ private Q_SLOTS:
         auto engine = std::make_shared<FakeRunEngine>();
         auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
         RunFixture run(engine, std::make_shared<SystemClock>(), timers);
-        run.services.fileIntegrity.reset();
+        run.services.fileIntegrity = passingIntegrityChecks();
         engine->scripts << [](YtDlpEventStream& stream, const YtDlpDownloadRequest&) {
             stream.push(YtDlpProgressUpdate{sample(YtDlpDownloadStatus::converting, 100)});
         };

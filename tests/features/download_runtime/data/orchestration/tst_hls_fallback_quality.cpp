@@ -25,7 +25,7 @@ private Q_SLOTS:
         QFETCH(bool, fallback);
         auto engine = std::make_shared<FakeRunEngine>();
         RunFixture run(engine, std::make_shared<SystemClock>(), std::make_shared<QtTimerSource>());
-        run.services.fileIntegrity.reset();
+        run.services.fileIntegrity = passingIntegrityChecks();
         run.settings->qualityFallback = fallback;
         const QString output = QDir(run.saveFolder).filePath(QStringLiteral("Title [720p].mp4"));
         QFile file(output);

@@ -33,7 +33,7 @@ struct RetryRun {
     explicit RetryRun(std::shared_ptr<TimerSource> runTimers = std::make_shared<QtTimerSource>())
         : timers(runTimers)
         , run(engine, std::make_shared<SystemClock>(), std::move(runTimers)) {
-        run.services.fileIntegrity.reset();
+        run.services.fileIntegrity = passingIntegrityChecks();
     }
 
     YtDlpRetryServices services() const { return {run.services, run.store}; }
@@ -87,6 +87,9 @@ private Q_SLOTS:
         QTest::newRow("progress registry") << QStringLiteral("progress registry");
         QTest::newRow("run log") << QStringLiteral("run log");
         QTest::newRow("run texts") << QStringLiteral("run texts");
+        QTest::newRow("output checks") << QStringLiteral("output checks");
+        QTest::newRow("encode reports") << QStringLiteral("encode reports");
+        QTest::newRow("hardware encoders") << QStringLiteral("hardware encoders");
         QTest::newRow("none: no launch ports") << QString();
     }
     void aMissingPortFailsAtConstruction() {
@@ -104,6 +107,12 @@ private Q_SLOTS:
             run.log.reset();
         else if (port == QStringLiteral("run texts"))
             run.texts.reset();
+        else if (port == QStringLiteral("output checks"))
+            run.fileIntegrity.reset();
+        else if (port == QStringLiteral("encode reports"))
+            run.encodeReports.reset();
+        else if (port == QStringLiteral("hardware encoders"))
+            run.hardwareEncoders.reset();
         else {
             run.errorReports.reset();
             run.slotAdmission.reset();

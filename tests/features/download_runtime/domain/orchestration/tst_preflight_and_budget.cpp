@@ -1,6 +1,6 @@
+#include "core/services/disk_space/free_space_probe.h"
 #include "features/download_model/domain/services/download_texts.h"
 #include "features/download_runtime/domain/orchestration/disk_space_preflight.h"
-#include "features/download_runtime/domain/orchestration/free_space_probe.h"
 #include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
