@@ -1,6 +1,7 @@
 #include "app/root_entry_gate_ports.h"
 #include "app/startup_sequence.h"
 #include "app_fixture.h"
+#include "core/binaries/tool_providers.h"
 #include "core/errors/app_exception.h"
 #include "core/network/backend_providers.h"
 #include "core/providers/linked_part.h"
@@ -179,6 +180,15 @@ private Q_SLOTS:
             const AnalyticsService& analytics = c.read(analyticsServiceProvider);
             const int before = analytics.queuedCount();
             c.read(ytdlpDataSourceProvider).emitYouTubeAttemptOutcome(YouTubeAttemptOutcome{});
+            return analytics.queuedCount() == before + 1;
+        });
+        QTest::newRow("tool events") << PortCheck([](ProviderContainer& c) {
+            const AnalyticsService& analytics = c.read(analyticsServiceProvider);
+            const int before = analytics.queuedCount();
+            const ToolsEnvironment& tools = c.read(toolsEnvironmentProvider);
+            if (!tools.track)
+                return false;
+            tools.track(u"binary_missing_detected"_s, {});
             return analytics.queuedCount() == before + 1;
         });
         QTest::newRow("entry gate's first screen event") << PortCheck([](ProviderContainer& c) {

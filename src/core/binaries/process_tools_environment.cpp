@@ -3,7 +3,9 @@
 #include "core/binaries/ytdlp_auto_update_key.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 
@@ -64,6 +66,13 @@ ToolsEnvironment processToolsEnvironment(ProviderRef& ref)
             if (!store)
                 throw std::runtime_error("the preference store is closed");
             return store->getBool(ytdlpAutoUpdatePreferenceKey).value_or(true);
+        };
+    }
+    // The tools' usage events go to the analytics linked into the process.
+    if (const auto* analytics = LinkedPart<UsageEvents>::linked()) {
+        std::shared_ptr<UsageEvents> events = analytics->build(ref);
+        environment.track = [events](const QString& event, const QVariantMap& properties) {
+            events->track(event, properties);
         };
     }
     return environment;

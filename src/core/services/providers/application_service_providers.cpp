@@ -5,8 +5,11 @@
 #include "core/network/backend_providers.h"
 #include "core/platform/monotonic_clock.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/backend/device_auth_service.h"
 #include "core/services/backend/policy_telemetry_consent.h"
@@ -33,6 +36,36 @@ bool mandatoryUpdatePending(const std::optional<UpdateCheckResponse>& update) {
     return update && !update->currentVersion.trimmed().isEmpty() && update->updateAvailable &&
            update->isMandatory;
 }
+
+// The usage events of the parts the analytics' own providers are built on
+// (the tools): the analytics is looked up at each event, so it is built
+// only once something is reported and a rebuilt one is followed. While it
+// cannot be built (its backend failed at start-up) the events are dropped,
+// as every other reporter's are then.
+class CurrentAnalyticsUsageEvents final : public UsageEvents {
+public:
+    explicit CurrentAnalyticsUsageEvents(CurrentValue<AnalyticsService> analytics)
+        : m_analytics(analytics) {}
+
+    void track(const QString& name, const QVariantMap& properties) override {
+        try {
+            m_analytics()->track(name, properties);
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    CurrentValue<AnalyticsService> m_analytics;
+};
+
+class AnalyticsUsageEventsPart final : public LinkedPart<UsageEvents> {
+public:
+    std::shared_ptr<UsageEvents> build(ProviderRef& ref) const override {
+        return std::make_shared<CurrentAnalyticsUsageEvents>(CurrentValue(ref.container(), analyticsServiceProvider));
+    }
+};
+
+const AnalyticsUsageEventsPart analyticsUsageEventsPart;
 
 } // namespace
 
