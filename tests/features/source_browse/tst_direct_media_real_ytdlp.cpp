@@ -47,8 +47,7 @@ class DirectMediaRealYtdlpTest : public QObject {
 
     std::shared_ptr<LegacyDirectMediaBrowseAdapter> adapter() {
         const auto repository = std::make_shared<YouTubePlaylistRepository>(
-            kSystemYtdlp, std::nullopt, std::nullopt, []() -> bridge::EngineLibApi& { return realEngine(); },
-            m_timers, m_dir.path());
+            kSystemYtdlp, std::nullopt, std::nullopt, realEngineSource(), m_timers, m_dir.path());
         return std::make_shared<LegacyDirectMediaBrowseAdapter>(
             [repository](QString url, int startIndex, int endIndex) {
                 return repository->getPlaylistInfo(url, startIndex, endIndex);
