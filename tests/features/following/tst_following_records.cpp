@@ -1,9 +1,10 @@
+#include "core/utils/async/await_within.h"
 #include "features/following/data/channel_subscription_repository.h"
 #include "features/following/data/youtube_channel_repository.h"
-#include "core/utils/async/await_within.h"
 #include "features/following/domain/followed_source.h"
 #include "features/following/domain/subscription_auto_download.h"
 #include "support/manual_clock.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -217,6 +218,15 @@ private Q_SLOTS:
         QFETCH(QString, about);
         QCOMPARE(YouTubeChannelRepository::channelRootUrl(url), root);
         QCOMPARE(YouTubeChannelRepository::channelAboutUrl(url), about);
+    }
+
+    void channelListingWithoutAnEngineFailsWhereItIsBuilt() {
+        const QString message = test::missingPortMessage([] {
+            YouTubeChannelRepository(
+                {}, nullptr,
+                std::make_shared<test::ManualTimerSource>(std::make_shared<test::ManualClock>()));
+        });
+        QVERIFY2(test::namesMissingPort(message, QStringLiteral("EngineApiSource")), qPrintable(message));
     }
 
     void listedEntriesBecomeCandidates()

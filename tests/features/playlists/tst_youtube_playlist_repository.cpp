@@ -4,6 +4,7 @@
 #include "features/playlists/data/youtube_playlist_repository.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
@@ -52,8 +53,7 @@ class YouTubePlaylistRepositoryTest : public QObject {
     YouTubePlaylistRepository repository(std::optional<QString> cookiesFromBrowser = {}) const
     {
         return YouTubePlaylistRepository(kYtdlp, std::move(cookiesFromBrowser), std::nullopt,
-                                         []() -> bridge::EngineLibApi& { return realEngine(); }, m_timers,
-                                         privateFolder());
+                                         realEngineSource(), m_timers, privateFolder());
     }
     QString privateFolder() const { return QDir(m_dir.path()).filePath(QStringLiteral("private")); }
     QString pageUrl(const char* path = "/list/page.html") const { return m_server->baseUrl() + QLatin1String(path); }
@@ -130,6 +130,13 @@ private Q_SLOTS:
     {
         m_keepRelease->set_value();
         m_server.reset();
+    }
+
+    void withoutAnEngineItFailsWhereItIsBuilt() {
+        const QString message = missingPortMessage([this] {
+            YouTubePlaylistRepository(kYtdlp, std::nullopt, std::nullopt, nullptr, m_timers, privateFolder());
+        });
+        QVERIFY2(namesMissingPort(message, QStringLiteral("EngineApiSource")), qPrintable(message));
     }
 
     void aServedPageIsListedThroughTheEngine()

@@ -2,16 +2,18 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
-#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/media_types/playlist_info.h"
 #include "features/media_types/playlist_video.h"
+#include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_browse_request.h"
 #include "features/url_intake/domain/url_classifier_service.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -60,13 +62,22 @@ struct FakeListing {
     std::function<PlaylistListingResult(const Call&)> answer;
     QList<Call> calls;
 
-    std::function<QCoro::Task<PlaylistListingResult>(QString, int, int)> loader() {
-        return [this](QString url, int startIndex, int endIndex) -> QCoro::Task<PlaylistListingResult> {
+    std::shared_ptr<PlaylistRangeLoader> loader() { return std::make_shared<Loader>(this); }
+
+private:
+    class Loader final : public PlaylistRangeLoader {
+    public:
+        explicit Loader(FakeListing* listing)
+            : m_listing(listing) {}
+        QCoro::Task<PlaylistListingResult> loadRange(QString url, int startIndex, int endIndex) override {
             const Call call{url, startIndex, endIndex};
-            calls.append(call);
-            co_return answer(call);
-        };
-    }
+            m_listing->calls.append(call);
+            co_return m_listing->answer(call);
+        }
+
+    private:
+        FakeListing* m_listing;
+    };
 };
 
 // The listed videos of a source of `size` items, cut to the asked range.
@@ -81,15 +92,25 @@ struct FakeExtractor {
     std::function<std::optional<YtDlpVideoInfo>(const QString& url)> answer;
     QStringList calls;
 
-    std::function<QCoro::Task<YtDlpVideoInfo>(QString)> extractor() {
-        return [this](QString url) -> QCoro::Task<YtDlpVideoInfo> {
-            calls.append(url);
-            const std::optional<YtDlpVideoInfo> info = answer ? answer(url) : std::nullopt;
+    std::shared_ptr<MediaInfoExtractor> extractor() { return std::make_shared<Extractor>(this); }
+
+private:
+    class Extractor final : public MediaInfoExtractor {
+    public:
+        explicit Extractor(FakeExtractor* extractor)
+            : m_extractor(extractor) {}
+        QCoro::Task<YtDlpVideoInfo> extractInfo(QString url) override {
+            m_extractor->calls.append(url);
+            const std::optional<YtDlpVideoInfo> info =
+                m_extractor->answer ? m_extractor->answer(url) : std::nullopt;
             if (!info)
                 throw PlainException(QStringLiteral("ERROR: Video unavailable"));
             co_return *info;
-        };
-    }
+        }
+
+    private:
+        FakeExtractor* m_extractor;
+    };
 };
 
 inline YtDlpVideoInfo extractedVideo(const QString& id) {

@@ -33,28 +33,47 @@ GalleryDlInfo tiktokPost(const QStringList& fileNames) {
 }
 
 struct TikwmRoad {
+    class Posts final : public TikTokPostResolver {
+    public:
+        explicit Posts(TikwmRoad* road)
+            : m_road(road) {}
+        QCoro::Task<GalleryDlInfo> resolvePost(QString, std::optional<QString>) override {
+            ++m_road->calls;
+            co_return GalleryDlInfo(m_road->answer);
+        }
+
+    private:
+        TikwmRoad* m_road;
+    };
+
     GalleryDlInfo answer;
     int calls = 0;
-    std::shared_ptr<TikwmDirectMediaBrowseAdapter> adapter = std::make_shared<TikwmDirectMediaBrowseAdapter>(
-        [this](QString, std::optional<QString>) -> QCoro::Task<GalleryDlInfo> {
-            ++calls;
-            co_return GalleryDlInfo(answer);
-        });
+    std::shared_ptr<TikwmDirectMediaBrowseAdapter> adapter =
+        std::make_shared<TikwmDirectMediaBrowseAdapter>(std::make_shared<Posts>(this));
 };
 
 // The direct adapter over a scripted listing, extraction and article page.
 struct DirectRoad {
+    class Articles final : public ArticleMetadataSource {
+    public:
+        explicit Articles(DirectRoad* road)
+            : m_road(road) {}
+        QCoro::Task<ArticleVisualMetadata> load(QString, std::optional<QString>) override {
+            ++m_road->articleReads;
+            co_return ArticleVisualMetadata(m_road->article);
+        }
+
+    private:
+        DirectRoad* m_road;
+    };
+
     FakeListing listing;
     FakeExtractor extractor;
     ArticleVisualMetadata article;
     int articleReads = 0;
     std::shared_ptr<LegacyDirectMediaBrowseAdapter> adapter =
-        std::make_shared<LegacyDirectMediaBrowseAdapter>(
-            listing.loader(), extractor.extractor(),
-            [this](QString, std::optional<QString>) -> QCoro::Task<ArticleVisualMetadata> {
-                ++articleReads;
-                co_return ArticleVisualMetadata(article);
-            });
+        std::make_shared<LegacyDirectMediaBrowseAdapter>(listing.loader(), extractor.extractor(),
+                                                         std::make_shared<Articles>(this));
 
     DirectRoad() {
         listing.answer = [](const FakeListing::Call&) {
@@ -76,6 +95,21 @@ QList<StructuredArticleMediaCandidate> structuredVideos(int count) {
     }
     return candidates;
 }
+
+// A profile whose pages the test scripts.
+class ScriptedProfiles final : public InstagramProfilePageLoader {
+public:
+    using Answer = std::function<Result<InstagramProfilePage>(int startIndex, int endIndex)>;
+    explicit ScriptedProfiles(Answer answer)
+        : m_answer(std::move(answer)) {}
+    QCoro::Task<Result<InstagramProfilePage>> loadProfilePage(QString, int startIndex, int endIndex,
+                                                              std::optional<QString>) override {
+        co_return m_answer(startIndex, endIndex);
+    }
+
+private:
+    Answer m_answer;
+};
 
 std::optional<SourceBrowseFailureKind> directFailureKind(const std::exception_ptr& error) {
     try {
@@ -310,8 +344,7 @@ private Q_SLOTS:
         QFETCH(QString, publisher);
         QList<std::pair<int, int>> ranges;
         const auto adapter = std::make_shared<LegacyInstagramAuthorBrowseAdapter>(
-            [&](QString, int startIndex, int endIndex,
-                std::optional<QString>) -> QCoro::Task<Result<InstagramProfilePage>> {
+            std::make_shared<ScriptedProfiles>([&](int startIndex, int endIndex) {
                 ranges.append({startIndex, endIndex});
                 InstagramProfilePage page;
                 page.profileUrl = u"https://www.instagram.com/someone/"_s;
@@ -325,8 +358,8 @@ private Q_SLOTS:
                     post.title = u"Instagram post"_s;
                     page.posts.append(post);
                 }
-                co_return Result<InstagramProfilePage>::success(page);
-            });
+                return Result<InstagramProfilePage>::success(page);
+            }));
         const SourceBrowseResult result =
             waitTask(adapter->probe(browseRequest(u"https://www.instagram.com/someone/"_s))).dataOrThrow();
         QCOMPARE(ranges, (QList<std::pair<int, int>>{{1, 21}}));

@@ -1,9 +1,9 @@
 #include "bridge/real_engine.h"
-#include "features/extraction/data/article_metadata/article_visual_metadata_loader.h"
-#include "features/ytdlp/domain/ytdlp_video_info.h"
+#include "features/extraction/data/article_metadata/http_article_metadata_source.h"
 #include "features/playlists/data/youtube_playlist_repository.h"
 #include "features/source_browse/data/legacy_direct_media_browse_adapter.h"
 #include "features/url_intake/domain/url_classifier_service.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -32,6 +32,34 @@ std::string clipPage(int clips) {
     return html + "</body></html>";
 }
 
+// The listing of the real repository.
+class RepositoryListing final : public PlaylistRangeLoader {
+public:
+    explicit RepositoryListing(std::shared_ptr<YouTubePlaylistRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<PlaylistListing>> loadRange(QString url, int startIndex, int endIndex) override {
+        return m_repository->getPlaylistInfo(url, startIndex, endIndex);
+    }
+
+private:
+    std::shared_ptr<YouTubePlaylistRepository> m_repository;
+};
+
+// An extraction a listed page must never reach.
+class CountedExtraction final : public MediaInfoExtractor {
+public:
+    explicit CountedExtraction(int& extractions)
+        : m_extractions(extractions) {}
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString) override {
+        ++m_extractions;
+        throw std::runtime_error("a listed page needs no single extraction");
+        co_return YtDlpVideoInfo();
+    }
+
+private:
+    int& m_extractions;
+};
+
 } // namespace
 
 // The direct-media adapter against a page a local server serves, listed by
@@ -47,18 +75,11 @@ class DirectMediaRealYtdlpTest : public QObject {
 
     std::shared_ptr<LegacyDirectMediaBrowseAdapter> adapter() {
         const auto repository = std::make_shared<YouTubePlaylistRepository>(
-            kSystemYtdlp, std::nullopt, std::nullopt, []() -> bridge::EngineLibApi& { return realEngine(); },
-            m_timers, m_dir.path());
+            kSystemYtdlp, std::nullopt, std::nullopt, realEngineSource(), m_timers, m_dir.path());
         return std::make_shared<LegacyDirectMediaBrowseAdapter>(
-            [repository](QString url, int startIndex, int endIndex) {
-                return repository->getPlaylistInfo(url, startIndex, endIndex);
-            },
-            [this](QString) -> QCoro::Task<YtDlpVideoInfo> {
-                ++m_extractions;
-                throw std::runtime_error("a listed page needs no single extraction");
-                co_return YtDlpVideoInfo();
-            },
-            &loadArticleVisualMetadata);
+            std::make_shared<RepositoryListing>(repository),
+            std::make_shared<CountedExtraction>(m_extractions),
+            std::make_shared<HttpArticleMetadataSource>());
     }
     SourceBrowseRequest requestFor(const QString& path, int pageNumber = 1,
                                    std::optional<QString> cursor = std::nullopt) const {

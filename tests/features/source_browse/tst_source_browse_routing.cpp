@@ -1,8 +1,10 @@
 #include "browse_fakes.h"
 #include "core/auth/cookie_lease_file.h"
+#include "features/download_runtime/data/run_sources/cookie_leases.h"
 #include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/source_browse/data/source_browse_adapter_set.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -15,54 +17,68 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // Loaders that only record which one an input reached.
-struct RecordingLoaders {
+class RecordingLoaders final : public TikTokPostResolver,
+                               public PlaylistRangeLoader,
+                               public MediaInfoExtractor,
+                               public ArticleMetadataSource,
+                               public InstagramProfilePageLoader,
+                               public YouTubeChannelLoader,
+                               public YouTubeSearchPageLoader,
+                               public FreshCookieLeases,
+                               public std::enable_shared_from_this<RecordingLoaders> {
+public:
     QStringList reached;
 
     SourceBrowseLoaders loaders() {
-        SourceBrowseLoaders loaders;
-        const auto fail = [](const QString& what) { return PlainException(what + u" refused"_s); };
-        loaders.resolveTikTokPost = [this, fail](QString,
-                                                 std::optional<QString>) -> QCoro::Task<GalleryDlInfo> {
-            reached << u"tiktok post"_s;
-            throw fail(u"post"_s);
-            co_return GalleryDlInfo();
-        };
-        loaders.listPlaylist = [this](QString url, int startIndex,
-                                      int) -> QCoro::Task<PlaylistListingResult> {
-            reached << u"listing %1 from %2"_s.arg(url).arg(startIndex);
-            co_return PlaylistListingResult::failure(PlainException(u"Playlist fetch failed: offline"_s));
-        };
-        loaders.extractMedia = [this, fail](QString) -> QCoro::Task<YtDlpVideoInfo> {
-            reached << u"extraction"_s;
-            throw fail(u"extraction"_s);
-            co_return YtDlpVideoInfo();
-        };
-        loaders.loadArticleMetadata = [this](QString,
-                                             std::optional<QString>) -> QCoro::Task<ArticleVisualMetadata> {
-            reached << u"article"_s;
-            co_return ArticleVisualMetadata();
-        };
-        loaders.loadInstagramProfile =
-            [this, fail](QString, int, int,
-                         std::optional<QString>) -> QCoro::Task<Result<InstagramProfilePage>> {
-            reached << u"instagram profile"_s;
-            co_return Result<InstagramProfilePage>::failure(fail(u"profile"_s));
-        };
-        loaders.channel.range = [this, fail](LegacyYouTubeChannelBrowseAdapter::Call call, int,
-                                             int) -> QCoro::Task<Result<ChannelRangeLoad>> {
-            reached << u"channel "_s + call.url;
-            co_return Result<ChannelRangeLoad>::failure(fail(u"channel"_s));
-        };
-        loaders.searchPage = [this, fail](QString url, int, int,
-                                          std::optional<QString>) -> QCoro::Task<Result<QList<YouTubeSearchResult>>> {
-            reached << u"search "_s + url;
-            co_return Result<QList<YouTubeSearchResult>>::failure(fail(u"search"_s));
-        };
-        loaders.refreshCookies = [](QString) -> QCoro::Task<std::shared_ptr<const CookieLeaseFile>> {
-            co_return std::shared_ptr<const CookieLeaseFile>();
-        };
-        return loaders;
+        const auto self = shared_from_this();
+        return {self, self, self, self, self, self, self, self};
     }
+
+    QCoro::Task<GalleryDlInfo> resolvePost(QString, std::optional<QString>) override {
+        reached << u"tiktok post"_s;
+        throw refused(u"post"_s);
+        co_return GalleryDlInfo();
+    }
+    QCoro::Task<PlaylistListingResult> loadRange(QString url, int startIndex, int) override {
+        reached << u"listing %1 from %2"_s.arg(url).arg(startIndex);
+        co_return PlaylistListingResult::failure(PlainException(u"Playlist fetch failed: offline"_s));
+    }
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString) override {
+        reached << u"extraction"_s;
+        throw refused(u"extraction"_s);
+        co_return YtDlpVideoInfo();
+    }
+    QCoro::Task<ArticleVisualMetadata> load(QString, std::optional<QString>) override {
+        reached << u"article"_s;
+        co_return ArticleVisualMetadata();
+    }
+    QCoro::Task<Result<InstagramProfilePage>> loadProfilePage(QString, int, int,
+                                                              std::optional<QString>) override {
+        reached << u"instagram profile"_s;
+        co_return Result<InstagramProfilePage>::failure(refused(u"profile"_s));
+    }
+    QCoro::Task<Result<ChannelRangeLoad>> loadRange(YouTubeChannelCall call, int, int) override {
+        reached << u"channel "_s + call.url;
+        co_return Result<ChannelRangeLoad>::failure(refused(u"channel"_s));
+    }
+    QCoro::Task<Result<ChannelInfo>> loadMetadata(YouTubeChannelCall call) override {
+        reached << u"channel facts "_s + call.url;
+        co_return Result<ChannelInfo>::failure(refused(u"channel facts"_s));
+    }
+    QCoro::Task<Result<QList<YouTubeSearchResult>>> loadPlaylistsPage(YouTubeChannelCall call, int,
+                                                                      int) override {
+        reached << u"channel playlists "_s + call.url;
+        co_return Result<QList<YouTubeSearchResult>>::failure(refused(u"channel playlists"_s));
+    }
+    QCoro::Task<Result<QList<YouTubeSearchResult>>> loadSearchPage(QString url, int, int,
+                                                                   std::optional<QString>) override {
+        reached << u"search "_s + url;
+        co_return Result<QList<YouTubeSearchResult>>::failure(refused(u"search"_s));
+    }
+    QCoro::Task<CookieLease> lease(QString) const override { co_return CookieLease(); }
+
+private:
+    static PlainException refused(const QString& what) { return PlainException(what + u" refused"_s); }
 };
 
 } // namespace
@@ -99,14 +115,14 @@ private Q_SLOTS:
     void inputsReachTheirAdapter() {
         QFETCH(QString, input);
         QFETCH(QStringList, reached);
-        RecordingLoaders recording;
+        const auto recording = std::make_shared<RecordingLoaders>();
         SourceProbeCoordinatorFactory factory(
             [](const QString& text) { return UrlClassifierService().classifySource(text); },
-            sourceBrowseAdaptersInRoutingOrder(recording.loaders()));
+            sourceBrowseAdaptersInRoutingOrder(recording->loaders()));
         QVERIFY(factory.supportsHint(factory.classify(input)));
         const SourceProbeOutcome outcome = waitTask(factory.create()->probe(input));
         QCOMPARE(toString(outcome.state), toString(SourceProbeState::failed));
-        QCOMPARE(recording.reached, reached);
+        QCOMPARE(recording->reached, reached);
     }
 
     void inputsNoAdapterTakes_data() {
@@ -117,13 +133,43 @@ private Q_SLOTS:
     }
     void inputsNoAdapterTakes() {
         QFETCH(QString, input);
-        RecordingLoaders recording;
+        const auto recording = std::make_shared<RecordingLoaders>();
         SourceProbeCoordinatorFactory factory(
             [](const QString& text) { return UrlClassifierService().classifySource(text); },
-            sourceBrowseAdaptersInRoutingOrder(recording.loaders()));
+            sourceBrowseAdaptersInRoutingOrder(recording->loaders()));
         const SourceProbeOutcome outcome = waitTask(factory.create()->probe(input));
         QCOMPARE(toString(outcome.state), toString(SourceProbeState::unsupported));
-        QVERIFY(recording.reached.isEmpty());
+        QVERIFY(recording->reached.isEmpty());
+    }
+
+    // The adapters cannot be built without one of their loaders: the build
+    // fails there, naming the one left out.
+    void namesTheMissingLoader_data() {
+        using Unset = void (*)(SourceBrowseLoaders&);
+        QTest::addColumn<Unset>("unset");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("tiktok posts")
+            << Unset([](auto& l) { l.tiktokPosts.reset(); }) << u"TikTokPostResolver"_s;
+        QTest::newRow("playlists") << Unset([](auto& l) { l.playlists.reset(); }) << u"PlaylistRangeLoader"_s;
+        QTest::newRow("media") << Unset([](auto& l) { l.media.reset(); }) << u"MediaInfoExtractor"_s;
+        QTest::newRow("articles") << Unset([](auto& l) { l.articles.reset(); }) << u"ArticleMetadataSource"_s;
+        QTest::newRow("instagram profiles")
+            << Unset([](auto& l) { l.instagramProfiles.reset(); }) << u"InstagramProfilePageLoader"_s;
+        QTest::newRow("channels") << Unset([](auto& l) { l.channels.reset(); }) << u"YouTubeChannelLoader"_s;
+        QTest::newRow("search pages")
+            << Unset([](auto& l) { l.searchPages.reset(); }) << u"YouTubeSearchPageLoader"_s;
+        QTest::newRow("fresh cookies")
+            << Unset([](auto& l) { l.freshCookies.reset(); }) << u"FreshCookieLeases"_s;
+    }
+    void namesTheMissingLoader() {
+        using Unset = void (*)(SourceBrowseLoaders&);
+        QFETCH(Unset, unset);
+        QFETCH(QString, port);
+        SourceBrowseLoaders loaders = std::make_shared<RecordingLoaders>()->loaders();
+        unset(loaders);
+        const QString message =
+            missingPortMessage([&loaders] { sourceBrowseAdaptersInRoutingOrder(loaders); });
+        QVERIFY2(namesMissingPort(message, port), qPrintable(message));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "browse_fakes.h"
 #include "core/auth/cookie_lease_file.h"
+#include "features/download_runtime/data/run_sources/cookie_leases.h"
 #include "features/source_browse/data/legacy_youtube_channel_browse_adapter.h"
 #include "features/source_browse/data/legacy_youtube_playlist_browse_adapter.h"
 #include "features/source_browse/data/legacy_youtube_search_browse_adapter.h"
@@ -15,6 +16,23 @@ using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// A YouTube listing whose pages the test scripts.
+class ScriptedSearchPages final : public YouTubeSearchPageLoader {
+public:
+    using Answer = std::function<Result<QList<YouTubeSearchResult>>(
+        QString sourceUrl, int startIndex, int endIndex, std::optional<QString> proxyUrl)>;
+    explicit ScriptedSearchPages(Answer answer)
+        : m_answer(std::move(answer)) {}
+    QCoro::Task<Result<QList<YouTubeSearchResult>>> loadSearchPage(QString sourceUrl, int startIndex,
+                                                                   int endIndex,
+                                                                   std::optional<QString> proxyUrl) override {
+        co_return m_answer(sourceUrl, startIndex, endIndex, proxyUrl);
+    }
+
+private:
+    Answer m_answer;
+};
 
 const QString kListedChannel = u"https://www.youtube.com/@name"_s;
 const QString kListedPlaylist = u"https://www.youtube.com/playlist?list=PLabcdefghijk"_s;
@@ -39,34 +57,51 @@ struct FakeChannel {
     std::function<Result<QList<YouTubeSearchResult>>(const Call&)> playlists;
 
     std::shared_ptr<LegacyYouTubeChannelBrowseAdapter> adapter() {
-        using Loaded = LegacyYouTubeChannelBrowseAdapter::Call;
-        LegacyYouTubeChannelBrowseAdapter::Loaders loaders;
-        loaders.range = [this](Loaded loaded, int startIndex, int endIndex) -> QCoro::Task<Result<ChannelRangeLoad>> {
-            const Call call{loaded.url, startIndex, endIndex, loaded.cookiesFile, loaded.proxyUrl};
-            calls.append(call);
-            co_return answer(call);
-        };
-        loaders.metadata = [this](Loaded loaded) -> QCoro::Task<Result<ChannelInfo>> {
-            const Call call{loaded.url, 0, 0, loaded.cookiesFile, loaded.proxyUrl};
-            calls.append(call);
-            co_return metadata(call);
-        };
-        loaders.playlistsPage = [this](Loaded loaded, int startIndex,
-                                       int endIndex) -> QCoro::Task<Result<QList<YouTubeSearchResult>>> {
-            const Call call{loaded.url, startIndex, endIndex, loaded.cookiesFile, loaded.proxyUrl};
-            calls.append(call);
-            co_return playlists(call);
-        };
-        return std::make_shared<LegacyYouTubeChannelBrowseAdapter>(
-            std::move(loaders),
-            [this](QString) -> QCoro::Task<std::shared_ptr<const CookieLeaseFile>> {
-                ++refreshes;
-                if (!hasCookies)
-                    co_return std::shared_ptr<const CookieLeaseFile>();
-                co_return std::shared_ptr<const CookieLeaseFile>(
-                    CookieLeaseFile::create(folder.path(), u"# Netscape HTTP Cookie File\n"_s));
-            });
+        return std::make_shared<LegacyYouTubeChannelBrowseAdapter>(std::make_shared<Loader>(this),
+                                                                   std::make_shared<Cookies>(this));
     }
+
+private:
+    class Loader final : public YouTubeChannelLoader {
+    public:
+        explicit Loader(FakeChannel* channel)
+            : m_channel(channel) {}
+        QCoro::Task<Result<ChannelRangeLoad>> loadRange(YouTubeChannelCall loaded, int startIndex,
+                                                        int endIndex) override {
+            const Call call{loaded.url, startIndex, endIndex, loaded.cookiesFile, loaded.proxyUrl};
+            m_channel->calls.append(call);
+            co_return m_channel->answer(call);
+        }
+        QCoro::Task<Result<ChannelInfo>> loadMetadata(YouTubeChannelCall loaded) override {
+            const Call call{loaded.url, 0, 0, loaded.cookiesFile, loaded.proxyUrl};
+            m_channel->calls.append(call);
+            co_return m_channel->metadata(call);
+        }
+        QCoro::Task<Result<QList<YouTubeSearchResult>>>
+        loadPlaylistsPage(YouTubeChannelCall loaded, int startIndex, int endIndex) override {
+            const Call call{loaded.url, startIndex, endIndex, loaded.cookiesFile, loaded.proxyUrl};
+            m_channel->calls.append(call);
+            co_return m_channel->playlists(call);
+        }
+
+    private:
+        FakeChannel* m_channel;
+    };
+    class Cookies final : public FreshCookieLeases {
+    public:
+        explicit Cookies(FakeChannel* channel)
+            : m_channel(channel) {}
+        QCoro::Task<CookieLease> lease(QString) const override {
+            ++m_channel->refreshes;
+            if (!m_channel->hasCookies)
+                co_return CookieLease();
+            co_return CookieLease(
+                CookieLeaseFile::create(m_channel->folder.path(), u"# Netscape HTTP Cookie File\n"_s));
+        }
+
+    private:
+        FakeChannel* m_channel;
+    };
 };
 
 Result<ChannelRangeLoad> channelRange(const FakeChannel::Call& call, int returned,
@@ -311,7 +346,9 @@ private Q_SLOTS:
                 {playlistHead(u"PLabcdefghijk"_s, count < 0 ? std::nullopt : std::optional<qint64>(count)),
                  browseVideos(call.startIndex, call.startIndex + returned - 1)});
         };
-        const auto adapter = std::make_shared<LegacyYouTubePlaylistBrowseAdapter>(listing.loader());
+        FakeExtractor extractor;
+        const auto adapter =
+            std::make_shared<LegacyYouTubePlaylistBrowseAdapter>(listing.loader(), extractor.extractor());
         const SourceBrowseResult result =
             waitTask(adapter->probe(browseRequest(kListedPlaylist, pageNumber))).dataOrThrow();
         QCOMPARE(listing.calls.first().startIndex, (pageNumber - 1) * 20 + 1);
@@ -331,7 +368,9 @@ private Q_SLOTS:
         listing.answer = [](const FakeListing::Call& call) {
             return listedRange(call, 50, playlistHead(u"RDv1"_s, 50));
         };
-        const auto adapter = std::make_shared<LegacyYouTubePlaylistBrowseAdapter>(listing.loader());
+        FakeExtractor extractor;
+        const auto adapter =
+            std::make_shared<LegacyYouTubePlaylistBrowseAdapter>(listing.loader(), extractor.extractor());
         const SourceBrowseResult page1 = waitTask(adapter->probe(browseRequest(kListedMix))).dataOrThrow();
         const SourceBrowseResult page2 = waitTask(adapter->probe(browseRequest(kListedMix, 2))).dataOrThrow();
         QCOMPARE(listing.calls.size(), 1);
@@ -450,9 +489,8 @@ private Q_SLOTS:
         request.hint.inputKind = SourceInputKind::search;
         request.proxyUrl = u"http://127.0.0.1:3128"_s;
         QStringList calls;
-        LegacyYouTubeSearchBrowseAdapter adapter(
-            [&calls](QString url, int startIndex, int endIndex,
-                     std::optional<QString> proxyUrl) -> QCoro::Task<Result<QList<YouTubeSearchResult>>> {
+        LegacyYouTubeSearchBrowseAdapter adapter(std::make_shared<ScriptedSearchPages>(
+            [&calls](QString url, int startIndex, int endIndex, std::optional<QString> proxyUrl) {
                 calls << u"%1 %2-%3 %4"_s.arg(url).arg(startIndex).arg(endIndex).arg(proxyUrl.value_or(u"-"_s));
                 QList<YouTubeSearchResult> rows;
                 const QStringList urls{u"https://www.youtube.com/watch?v=a"_s, u"https://www.youtube.com/@chan"_s,
@@ -466,8 +504,8 @@ private Q_SLOTS:
                     row.durationSeconds = i == 0 ? std::optional<qint64>(61) : std::nullopt;
                     rows.append(row);
                 }
-                co_return Result<QList<YouTubeSearchResult>>::success(rows);
-            });
+                return Result<QList<YouTubeSearchResult>>::success(rows);
+            }));
         QVERIFY(adapter.supports(request.hint));
         const Result<SourceBrowseResult> result = waitTask(adapter.probe(request));
         if (!failure.isEmpty()) {
@@ -492,9 +530,10 @@ private Q_SLOTS:
         SourceBrowseRequest request = browseRequest(u"cats"_s);
         request.hint.inputKind = SourceInputKind::search;
         LegacyYouTubeSearchBrowseAdapter adapter(
-            [](QString, int, int, std::optional<QString>) -> QCoro::Task<Result<QList<YouTubeSearchResult>>> {
-                co_return Result<QList<YouTubeSearchResult>>::failure(PlainException(u"Search page failed: boom"_s));
-            });
+            std::make_shared<ScriptedSearchPages>([](QString, int, int, std::optional<QString>) {
+                return Result<QList<YouTubeSearchResult>>::failure(
+                    PlainException(u"Search page failed: boom"_s));
+            }));
         QCOMPARE(browseFailureMessage(waitTask(adapter.probe(request)).exceptionOrNull()),
                  u"Search page failed: boom"_s);
     }

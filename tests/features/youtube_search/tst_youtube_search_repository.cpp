@@ -1,10 +1,11 @@
 #include "bridge/engine_lib_api.h"
+#include "bridge/real_engine.h"
 #include "core/errors/app_exception.h"
 #include "core/platform/timer_source.h"
 #include "features/youtube_search/data/youtube_search_repository.h"
+#include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
-#include "bridge/real_engine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,8 +54,7 @@ struct ScriptedYtdlp {
     YouTubeSearchRepository repository() const
     {
         return YouTubeSearchRepository({path(), std::nullopt, std::nullopt, folder.path()},
-                                       []() -> bridge::EngineLibApi& { return test::realEngine(); },
-                                       std::make_shared<QtTimerSource>());
+                                       test::realEngineSource(), std::make_shared<QtTimerSource>());
     }
 };
 
@@ -100,6 +100,12 @@ private Q_SLOTS:
         QCOMPARE(results.first().durationSeconds, std::optional<qint64>(61));
         QVERIFY(!results.first().isChannel());
         QVERIFY(results.at(1).isChannel());
+    }
+
+    void withoutAnEngineItFailsWhereItIsBuilt() {
+        const QString message = test::missingPortMessage(
+            [] { YouTubeSearchRepository({}, nullptr, std::make_shared<QtTimerSource>()); });
+        QVERIFY2(test::namesMissingPort(message, QStringLiteral("EngineApiSource")), qPrintable(message));
     }
 
     void searchRefusesANul()

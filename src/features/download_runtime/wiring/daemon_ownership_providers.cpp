@@ -15,8 +15,7 @@ const Provider<NativeDaemonOwnershipService> daemonDownloadOwnershipServiceProvi
     QStringLiteral("daemonDownloadOwnershipServiceProvider"), [](ProviderRef& ref) {
         auto service = std::make_shared<NativeDaemonOwnershipService>(
             ref.watchShared(downloadLocalDataSourceProvider),
-            std::make_shared<DownloadNativeDataSource>(
-                []() -> bridge::EngineLibApi& { return bridge::engineApi(); }),
+            std::make_shared<DownloadNativeDataSource>(bridge::EngineLib::shared()),
             ref.readShared(timerSourceProvider), ref.readShared(clockProvider));
         ref.onDispose([service] { detach(service->dispose(), nullptr); });
         return service;

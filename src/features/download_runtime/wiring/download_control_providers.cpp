@@ -50,8 +50,7 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
 
         NativeDirectDownloadDeps nativeDeps;
         nativeDeps.repository = repository;
-        nativeDeps.native = std::make_shared<DownloadNativeDataSource>(
-            []() -> bridge::EngineLibApi& { return bridge::engineApi(); });
+        nativeDeps.native = std::make_shared<DownloadNativeDataSource>(bridge::EngineLib::shared());
         nativeDeps.timers = services.run.timers;
         nativeDeps.progressWrites = services.run.progressWrites;
         nativeDeps.integrity = integrity;

@@ -1,11 +1,13 @@
 #include "features/following/data/youtube_channel_repository.h"
 
+#include "bridge/engine_api_source.h"
 #include "bridge/engine_lib_api.h"
 #include "core/errors/app_exception.h"
-#include "core/utils/url/uri.h"
 #include "core/utils/async/await_within.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
+#include "core/utils/required_port.h"
+#include "core/utils/url/uri.h"
 #include "features/media_types/native_playlist_records.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
 
 #include <QRegularExpression>
 
@@ -41,13 +43,13 @@ std::optional<qint64> channelCountOf(const std::optional<uint64_t>& value)
     return value ? std::optional<qint64>(qint64(*value)) : std::nullopt;
 }
 
-QCoro::Task<ChannelRangeLoad> loadChannelRange(YouTubeChannelRepository::Engine engine,
-                                               std::shared_ptr<TimerSource> timers, bridge::YtdlpToolArgs tool,
-                                               QString privateFolder, QString url, int startIndex, int endIndex)
-{
+QCoro::Task<ChannelRangeLoad> loadChannelRange(std::shared_ptr<const bridge::EngineApiSource> engine,
+                                               std::shared_ptr<TimerSource> timers,
+                                               bridge::YtdlpToolArgs tool, QString privateFolder, QString url,
+                                               int startIndex, int endIndex) {
     const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, privateFolder);
-    auto listing = engine().ytdlpGetChannelInfo(std::move(tool), url, uint32_t(std::max(0, startIndex)),
-                                                uint32_t(std::max(0, endIndex)));
+    auto listing = engine->api().ytdlpGetChannelInfo(std::move(tool), url, uint32_t(std::max(0, startIndex)),
+                                                     uint32_t(std::max(0, endIndex)));
     const std::optional<std::pair<bridge::ChannelInfoDto, QList<bridge::PlaylistVideoDto>>> answer =
         co_await awaitWithin(*timers, kListingWait, std::move(listing));
     if (!answer)
@@ -59,13 +61,13 @@ QCoro::Task<ChannelRangeLoad> loadChannelRange(YouTubeChannelRepository::Engine 
     co_return load;
 }
 
-QCoro::Task<ChannelInfo> loadChannelMetadata(YouTubeChannelRepository::Engine engine,
+QCoro::Task<ChannelInfo> loadChannelMetadata(std::shared_ptr<const bridge::EngineApiSource> engine,
                                              std::shared_ptr<TimerSource> timers, bridge::YtdlpToolArgs tool,
-                                             QString privateFolder, QString url)
-{
+                                             QString privateFolder, QString url) {
     const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, privateFolder);
     const QString rootUrl = YouTubeChannelRepository::channelRootUrl(url);
-    auto request = engine().ytdlpGetChannelMetadata(std::move(tool), YouTubeChannelRepository::channelAboutUrl(url));
+    auto request = engine->api().ytdlpGetChannelMetadata(std::move(tool),
+                                                         YouTubeChannelRepository::channelAboutUrl(url));
     const std::optional<bridge::ChannelInfoDto> answer = co_await awaitWithin(*timers, kMetadataWait, std::move(request));
     if (!answer)
         throw AppException::network(u"Channel metadata request timed out"_s);
@@ -78,17 +80,17 @@ QCoro::Task<ChannelInfo> loadChannelMetadata(YouTubeChannelRepository::Engine en
 
 } // namespace
 
-YouTubeChannelRepository::YouTubeChannelRepository(Settings settings, Engine engine, std::shared_ptr<TimerSource> timers)
+YouTubeChannelRepository::YouTubeChannelRepository(Settings settings,
+                                                   std::shared_ptr<const bridge::EngineApiSource> engine,
+                                                   std::shared_ptr<TimerSource> timers)
     : m_settings(std::move(settings))
-    , m_engine(std::move(engine))
-    , m_timers(std::move(timers))
-{
-}
+    , m_engine(requiredPort(std::move(engine), "YouTubeChannelRepository", "EngineApiSource"))
+    , m_timers(std::move(timers)) {}
 
 QCoro::Task<Result<ChannelRangeLoad>> YouTubeChannelRepository::getChannelRange(int endIndex, int startIndex, QString url,
                                                                                 std::optional<QString> proxyUrl) const
 {
-    Engine engine = m_engine;
+    const std::shared_ptr<const bridge::EngineApiSource> engine = m_engine;
     std::shared_ptr<TimerSource> timers = m_timers;
     bridge::YtdlpToolArgs tool = toolArgs(m_settings, std::move(proxyUrl));
     auto pending = runCatching<ChannelRangeLoad>(
@@ -112,7 +114,7 @@ QCoro::Task<Result<ChannelListing>> YouTubeChannelRepository::getChannelInfo(int
 QCoro::Task<Result<ChannelInfo>> YouTubeChannelRepository::getChannelMetadata(QString url,
                                                                              std::optional<QString> proxyUrl) const
 {
-    Engine engine = m_engine;
+    const std::shared_ptr<const bridge::EngineApiSource> engine = m_engine;
     std::shared_ptr<TimerSource> timers = m_timers;
     bridge::YtdlpToolArgs tool = toolArgs(m_settings, std::move(proxyUrl));
     auto pending = runCatching<ChannelInfo>([=, folder = m_settings.privateFolder]() {

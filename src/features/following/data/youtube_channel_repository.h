@@ -7,7 +7,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -16,7 +15,7 @@ namespace korvel {
 class TimerSource;
 
 namespace bridge {
-class EngineLibApi;
+class EngineApiSource;
 struct ChannelInfoDto;
 struct PlaylistVideoDto;
 } // namespace bridge
@@ -44,11 +43,10 @@ public:
         // through a file in it, never its command line.
         QString privateFolder;
     };
-    using Engine = std::function<bridge::EngineLibApi&()>;
-
     static constexpr std::chrono::seconds kTimeout{60};
 
-    YouTubeChannelRepository(Settings settings, Engine engine, std::shared_ptr<TimerSource> timers);
+    YouTubeChannelRepository(Settings settings, std::shared_ptr<const bridge::EngineApiSource> engine,
+                             std::shared_ptr<TimerSource> timers);
 
     QCoro::Task<Result<ChannelRangeLoad>> getChannelRange(int endIndex, int startIndex, QString url,
                                                           std::optional<QString> proxyUrl = {}) const;
@@ -69,7 +67,7 @@ public:
 
 private:
     Settings m_settings;
-    Engine m_engine;
+    std::shared_ptr<const bridge::EngineApiSource> m_engine;
     std::shared_ptr<TimerSource> m_timers;
 };
 

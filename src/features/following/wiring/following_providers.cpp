@@ -45,7 +45,7 @@ QCoro::Task<YouTubeChannelRepository> resolveChannelRepository(QCoro::Task<std::
     auto lookup = lookUpYtDlpTools(std::move(ytdlp), std::move(deno));
     const YtDlpTools tools = co_await std::move(lookup);
     co_return YouTubeChannelRepository({tools.ytdlpPath, std::nullopt, tools.jsRuntimePath, privateFolder},
-                                       []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers);
+                                       bridge::EngineLib::shared(), timers);
 }
 
 AsyncValue<YouTubeChannelRepository> channelRepositoryFor(ProviderRef& ref)

@@ -1,14 +1,17 @@
 #include "features/playlists/data/youtube_playlist_repository.h"
 
+#include "bridge/engine_api_source.h"
 #include "bridge/engine_lib_api.h"
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/async/await_within.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
+#include "core/utils/required_port.h"
 #include "features/media_types/native_playlist_records.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
 
 #include <QElapsedTimer>
+#include <functional>
 
 namespace korvel {
 
@@ -16,17 +19,17 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-QCoro::Task<PlaylistListing> listPlaylistWithinGuard(YouTubePlaylistRepository::Engine engine,
-                                                     std::shared_ptr<TimerSource> timers, bridge::YtdlpToolArgs tool,
-                                                     QString privateFolder, QString url, int startIndex, int endIndex)
-{
+QCoro::Task<PlaylistListing> listPlaylistWithinGuard(std::shared_ptr<const bridge::EngineApiSource> engine,
+                                                     std::shared_ptr<TimerSource> timers,
+                                                     bridge::YtdlpToolArgs tool, QString privateFolder,
+                                                     QString url, int startIndex, int endIndex) {
     const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, privateFolder);
     appLogger().info(u"[YouTube Playlist] Fetching: \""_s + url + u"\" (start: "_s + QString::number(startIndex)
                      + u", end: "_s + QString::number(endIndex) + u")"_s);
     QElapsedTimer stopwatch;
     stopwatch.start();
-    auto listing = engine().ytdlpGetPlaylistInfo(std::move(tool), url, uint32_t(std::max(0, startIndex)),
-                                                 uint32_t(std::max(0, endIndex)));
+    auto listing = engine->api().ytdlpGetPlaylistInfo(std::move(tool), url, uint32_t(std::max(0, startIndex)),
+                                                      uint32_t(std::max(0, endIndex)));
     auto guarded = awaitWithin(*timers, YouTubePlaylistRepository::kGuardTimeout, std::move(listing));
     const std::optional<std::pair<bridge::PlaylistInfoDto, QList<bridge::PlaylistVideoDto>>> answer =
         co_await std::move(guarded);
@@ -43,17 +46,18 @@ QCoro::Task<PlaylistListing> listPlaylistWithinGuard(YouTubePlaylistRepository::
 
 } // namespace
 
-YouTubePlaylistRepository::YouTubePlaylistRepository(QString ytdlpPath, std::optional<QString> cookiesFromBrowser,
-                                                     std::optional<QString> jsRuntimePath, Engine engine,
-                                                     std::shared_ptr<TimerSource> timers, QString privateFolder)
+YouTubePlaylistRepository::YouTubePlaylistRepository(QString ytdlpPath,
+                                                     std::optional<QString> cookiesFromBrowser,
+                                                     std::optional<QString> jsRuntimePath,
+                                                     std::shared_ptr<const bridge::EngineApiSource> engine,
+                                                     std::shared_ptr<TimerSource> timers,
+                                                     QString privateFolder)
     : m_ytdlpPath(std::move(ytdlpPath))
     , m_cookiesFromBrowser(std::move(cookiesFromBrowser))
     , m_jsRuntimePath(std::move(jsRuntimePath))
-    , m_engine(std::move(engine))
+    , m_engine(requiredPort(std::move(engine), "YouTubePlaylistRepository", "EngineApiSource"))
     , m_timers(std::move(timers))
-    , m_privateFolder(std::move(privateFolder))
-{
-}
+    , m_privateFolder(std::move(privateFolder)) {}
 
 QCoro::Task<Result<PlaylistListing>>
 YouTubePlaylistRepository::getPlaylistInfo(QString url, int startIndex, int endIndex,
@@ -67,7 +71,7 @@ YouTubePlaylistRepository::getPlaylistInfo(QString url, int startIndex, int endI
     tool.cookiesFromBrowser = authentication ? authentication->cookiesFromBrowser : m_cookiesFromBrowser;
     tool.proxyUrl = std::move(proxyUrl);
     tool.jsRuntimePath = m_jsRuntimePath;
-    const Engine engine = m_engine;
+    const std::shared_ptr<const bridge::EngineApiSource> engine = m_engine;
     const std::shared_ptr<TimerSource> timers = m_timers;
     std::function<QCoro::Task<PlaylistListing>()> listing = [=, folder = m_privateFolder]() {
         return listPlaylistWithinGuard(engine, timers, tool, folder, url, startIndex, endIndex);

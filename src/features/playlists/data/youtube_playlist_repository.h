@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,7 +14,7 @@ namespace korvel {
 class TimerSource;
 
 namespace bridge {
-class EngineLibApi;
+class EngineApiSource;
 struct PlaylistInfoDto;
 struct PlaylistVideoDto;
 } // namespace bridge
@@ -24,16 +23,15 @@ struct PlaylistVideoDto;
 // engine's yt-dlp listing. It keeps nothing but the tool settings.
 class YouTubePlaylistRepository final {
 public:
-    using Engine = std::function<bridge::EngineLibApi&()>;
-
     // The engine's own limit plus a margin, so its answer wins when both are near.
     static constexpr std::chrono::seconds kGuardTimeout{62};
 
     // `privateFolder`: a private folder of this user; a proxy's credentials
     // reach yt-dlp through a file in it, never its command line.
     YouTubePlaylistRepository(QString ytdlpPath, std::optional<QString> cookiesFromBrowser,
-                              std::optional<QString> jsRuntimePath, Engine engine, std::shared_ptr<TimerSource> timers,
-                              QString privateFolder);
+                              std::optional<QString> jsRuntimePath,
+                              std::shared_ptr<const bridge::EngineApiSource> engine,
+                              std::shared_ptr<TimerSource> timers, QString privateFolder);
 
     // Never throws: every failure, the time limit included, is a failed
     // result whose message begins "Playlist fetch failed: ".
@@ -52,7 +50,7 @@ private:
     QString m_ytdlpPath;
     std::optional<QString> m_cookiesFromBrowser;
     std::optional<QString> m_jsRuntimePath;
-    Engine m_engine;
+    std::shared_ptr<const bridge::EngineApiSource> m_engine;
     std::shared_ptr<TimerSource> m_timers;
     QString m_privateFolder;
 };

@@ -1,12 +1,12 @@
 #include "features/source_browse/data/legacy_direct_media_browse_adapter.h"
 
 #include "core/errors/result.h"
-#include "core/utils/async/hook_task.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
-#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/extraction/domain/extraction/gallery_video_info_builder.h"
 #include "features/source_browse/data/source_entry_mapping.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 
 #include <algorithm>
 
@@ -15,6 +15,14 @@ namespace korvel {
 namespace {
 
 constexpr int kDirectPageSize = 20;
+constexpr const char* kDirectOwner = "LegacyDirectMediaBrowseAdapter";
+
+// Started inside a coroutine of its own, so an extractor that throws before
+// it hands out its task fails this task instead of the caller's expression.
+QCoro::Task<YtDlpVideoInfo> extractWithin(std::shared_ptr<MediaInfoExtractor> media, QString url) {
+    auto extracting = media->extractInfo(std::move(url));
+    co_return co_await std::move(extracting);
+}
 
 Result<SourceBrowseResult> noLaterDirectPage() {
     return Result<SourceBrowseResult>::failure(
@@ -43,12 +51,12 @@ void addLiveWatchIfAny(SourceBrowseResult& result) {
 
 } // namespace
 
-LegacyDirectMediaBrowseAdapter::LegacyDirectMediaBrowseAdapter(PlaylistRangeLoader getPlaylistInfo,
-                                                               MediaInfoExtractor extractInfo,
-                                                               ArticleMetadataLoader loadArticleMetadata)
-    : m_getPlaylistInfo(std::move(getPlaylistInfo))
-    , m_extractInfo(std::move(extractInfo))
-    , m_loadArticleMetadata(std::move(loadArticleMetadata)) {}
+LegacyDirectMediaBrowseAdapter::LegacyDirectMediaBrowseAdapter(
+    std::shared_ptr<PlaylistRangeLoader> playlists, std::shared_ptr<MediaInfoExtractor> media,
+    std::shared_ptr<ArticleMetadataSource> articles)
+    : m_playlists(requiredPort(std::move(playlists), kDirectOwner, "PlaylistRangeLoader"))
+    , m_media(requiredPort(std::move(media), kDirectOwner, "MediaInfoExtractor"))
+    , m_articles(requiredPort(std::move(articles), kDirectOwner, "ArticleMetadataSource")) {}
 
 bool LegacyDirectMediaBrowseAdapter::supports(const SourceInputHint& hint) const {
     if (hint.platform == VideoPlatform::tiktok)
@@ -73,8 +81,8 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyDirectMediaBrowseAdapter::probe(So
     const VideoPlatform platform = request.hint.platform;
     const bool unknownSite = platform == VideoPlatform::unknown && request.hint.canProbe;
     std::optional<ArticleVisualMetadata> metadata;
-    if (unknownSite && !ArticleCandidates::looksLikeDirectMediaUrl(input) && m_loadArticleMetadata) {
-        auto reading = m_loadArticleMetadata(input, request.proxyUrl);
+    if (unknownSite && !ArticleCandidates::looksLikeDirectMediaUrl(input)) {
+        auto reading = m_articles->load(input, request.proxyUrl);
         metadata = co_await std::move(reading);
         if (!metadata->structuredMedia.isEmpty())
             co_return Result<SourceBrowseResult>::success(structuredArticleResult(*metadata, request));
@@ -89,18 +97,17 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyDirectMediaBrowseAdapter::probe(So
 
     const RangeLoadWindow<PlaylistVideo> window =
         m_pager.open(request, QStringLiteral("direct-shape:") + input);
-    auto listing = m_getPlaylistInfo(input, window.loadStart, window.loadEnd);
+    auto listing = m_playlists->loadRange(input, window.loadStart, window.loadEnd);
     const Result<std::pair<PlaylistInfo, QList<PlaylistVideo>>> listed = co_await std::move(listing);
     if (listed.isSuccess() && !listed.dataOrThrow().second.isEmpty()) {
         const PlaylistInfo& info = listed.dataOrThrow().first;
         QList<PlaylistVideo> videos = listed.dataOrThrow().second;
         if (platform == VideoPlatform::unknown && info.videoCount.value_or(videos.size()) >= 2) {
-            if (!metadata && m_loadArticleMetadata) {
-                auto reading = m_loadArticleMetadata(input, request.proxyUrl);
+            if (!metadata) {
+                auto reading = m_articles->load(input, request.proxyUrl);
                 metadata = co_await std::move(reading);
             }
-            if (metadata)
-                videos = withArticleThumbnails(std::move(videos), *metadata);
+            videos = withArticleThumbnails(std::move(videos), *metadata);
         }
         const RangePage<PlaylistVideo> page =
             m_pager.complete(window, videos, [](const PlaylistVideo& video) { return video.id; });
@@ -123,7 +130,7 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyDirectMediaBrowseAdapter::probe(So
 QCoro::Task<Result<SourceBrowseResult>>
 LegacyDirectMediaBrowseAdapter::singleExtraction(SourceBrowseRequest request) {
     const QString input = request.hint.rawInput;
-    auto extracting = caught(hookTask(m_extractInfo, input));
+    auto extracting = caught(extractWithin(m_media, input));
     const Caught<YtDlpVideoInfo> extracted = co_await std::move(extracting);
     if (extracted.isFailure())
         co_return Result<SourceBrowseResult>::failure(extracted.exceptionOrNull());

@@ -2,7 +2,7 @@
 
 #include "features/extraction/domain/extraction/article_visual_metadata.h"
 #include "features/source_browse/data/range_lookahead_pager.h"
-#include "features/source_browse/data/source_browse_loaders.h"
+#include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 
 #include <memory>
@@ -16,8 +16,9 @@ class LegacyDirectMediaBrowseAdapter final
     : public SourceBrowseAdapter,
       public std::enable_shared_from_this<LegacyDirectMediaBrowseAdapter> {
 public:
-    LegacyDirectMediaBrowseAdapter(PlaylistRangeLoader getPlaylistInfo, MediaInfoExtractor extractInfo,
-                                   ArticleMetadataLoader loadArticleMetadata);
+    LegacyDirectMediaBrowseAdapter(std::shared_ptr<PlaylistRangeLoader> playlists,
+                                   std::shared_ptr<MediaInfoExtractor> media,
+                                   std::shared_ptr<ArticleMetadataSource> articles);
 
     bool supports(const SourceInputHint& hint) const override;
     QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override;
@@ -35,9 +36,9 @@ private:
                                                             const PlaylistVideo& video);
     QCoro::Task<Result<SourceBrowseResult>> singleExtraction(SourceBrowseRequest request);
 
-    PlaylistRangeLoader m_getPlaylistInfo;
-    MediaInfoExtractor m_extractInfo;
-    ArticleMetadataLoader m_loadArticleMetadata;
+    std::shared_ptr<PlaylistRangeLoader> m_playlists;
+    std::shared_ptr<MediaInfoExtractor> m_media;
+    std::shared_ptr<ArticleMetadataSource> m_articles;
     RangeLookaheadPager<PlaylistVideo> m_pager;
 };
 

@@ -1,5 +1,6 @@
 #include "features/source_browse/data/legacy_instagram_author_browse_adapter.h"
 
+#include "core/utils/required_port.h"
 #include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/source_browse/data/browse_failure_text.h"
 #include "features/source_browse/data/source_entry_mapping.h"
@@ -24,8 +25,10 @@ bool instagramNeedsSignIn(const std::exception_ptr& error) {
 
 } // namespace
 
-LegacyInstagramAuthorBrowseAdapter::LegacyInstagramAuthorBrowseAdapter(ProfilePageLoader loadProfilePage)
-    : m_loadProfilePage(std::move(loadProfilePage)) {}
+LegacyInstagramAuthorBrowseAdapter::LegacyInstagramAuthorBrowseAdapter(
+    std::shared_ptr<InstagramProfilePageLoader> profiles)
+    : m_profiles(requiredPort(std::move(profiles), "LegacyInstagramAuthorBrowseAdapter",
+                              "InstagramProfilePageLoader")) {}
 
 bool LegacyInstagramAuthorBrowseAdapter::supports(const SourceInputHint& hint) const {
     return hint.platform == VideoPlatform::instagram && hint.sourceKind == SourceKind::author &&
@@ -46,7 +49,7 @@ LegacyInstagramAuthorBrowseAdapter::probe(SourceBrowseRequest request) {
     const QString input = request.hint.rawInput;
     const RangeLoadWindow<InstagramProfilePost> window =
         m_pager.open(request, QStringLiteral("instagram-author:") + input);
-    auto loading = m_loadProfilePage(input, window.loadStart, window.loadEnd, request.proxyUrl);
+    auto loading = m_profiles->loadProfilePage(input, window.loadStart, window.loadEnd, request.proxyUrl);
     const Result<InstagramProfilePage> loaded = co_await std::move(loading);
     if (loaded.isFailure())
         co_return Result<SourceBrowseResult>::failure(normalizedFailure(loaded.exceptionOrNull()));

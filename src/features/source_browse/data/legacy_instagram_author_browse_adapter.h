@@ -1,10 +1,9 @@
 #pragma once
 
-#include "features/extraction/domain/extraction/instagram_profile_page.h"
 #include "features/source_browse/data/range_lookahead_pager.h"
+#include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -14,11 +13,7 @@ class LegacyInstagramAuthorBrowseAdapter final
     : public SourceBrowseAdapter,
       public std::enable_shared_from_this<LegacyInstagramAuthorBrowseAdapter> {
 public:
-    // The posts at the 1-based positions startIndex..endIndex of a profile.
-    using ProfilePageLoader = std::function<QCoro::Task<Result<InstagramProfilePage>>(
-        QString url, int startIndex, int endIndex, std::optional<QString> proxyUrl)>;
-
-    explicit LegacyInstagramAuthorBrowseAdapter(ProfilePageLoader loadProfilePage);
+    explicit LegacyInstagramAuthorBrowseAdapter(std::shared_ptr<InstagramProfilePageLoader> profiles);
 
     bool supports(const SourceInputHint& hint) const override;
     QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override;
@@ -26,7 +21,7 @@ public:
     static std::exception_ptr normalizedFailure(const std::exception_ptr& error);
 
 private:
-    ProfilePageLoader m_loadProfilePage;
+    std::shared_ptr<InstagramProfilePageLoader> m_profiles;
     RangeLookaheadPager<InstagramProfilePost> m_pager;
 };
 

@@ -1,13 +1,16 @@
 #include "features/source_browse/data/legacy_tiktok_author_browse_adapter.h"
 
+#include "core/utils/required_port.h"
 #include "features/source_browse/data/browse_failure_text.h"
 #include "features/source_browse/data/source_entry_mapping.h"
 #include "features/source_browse/domain/source_browse_exception.h"
 
 namespace korvel {
 
-LegacyTikTokAuthorBrowseAdapter::LegacyTikTokAuthorBrowseAdapter(PlaylistRangeLoader getPlaylistInfo)
-    : m_getPlaylistInfo(std::move(getPlaylistInfo)) {}
+LegacyTikTokAuthorBrowseAdapter::LegacyTikTokAuthorBrowseAdapter(
+    std::shared_ptr<PlaylistRangeLoader> playlists)
+    : m_playlists(
+          requiredPort(std::move(playlists), "LegacyTikTokAuthorBrowseAdapter", "PlaylistRangeLoader")) {}
 
 bool LegacyTikTokAuthorBrowseAdapter::supports(const SourceInputHint& hint) const {
     return hint.platform == VideoPlatform::tiktok && hint.sourceKind == SourceKind::author &&
@@ -32,7 +35,7 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyTikTokAuthorBrowseAdapter::probe(S
     const QString input = request.hint.rawInput;
     const RangeLoadWindow<PlaylistVideo> window =
         m_pager.open(request, QStringLiteral("tiktok-author:") + input);
-    auto listing = m_getPlaylistInfo(input, window.loadStart, window.loadEnd);
+    auto listing = m_playlists->loadRange(input, window.loadStart, window.loadEnd);
     const Result<std::pair<PlaylistInfo, QList<PlaylistVideo>>> listed = co_await std::move(listing);
     if (listed.isFailure())
         co_return Result<SourceBrowseResult>::failure(normalizedFailure(listed.exceptionOrNull()));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/source_browse/data/range_lookahead_pager.h"
-#include "features/source_browse/data/source_browse_loaders.h"
+#include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 
 #include <memory>
@@ -13,7 +13,7 @@ class LegacyTikTokAuthorBrowseAdapter final
     : public SourceBrowseAdapter,
       public std::enable_shared_from_this<LegacyTikTokAuthorBrowseAdapter> {
 public:
-    explicit LegacyTikTokAuthorBrowseAdapter(PlaylistRangeLoader getPlaylistInfo);
+    explicit LegacyTikTokAuthorBrowseAdapter(std::shared_ptr<PlaylistRangeLoader> playlists);
 
     bool supports(const SourceInputHint& hint) const override;
     QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override;
@@ -21,7 +21,7 @@ public:
     static std::exception_ptr normalizedFailure(const std::exception_ptr& error);
 
 private:
-    PlaylistRangeLoader m_getPlaylistInfo;
+    std::shared_ptr<PlaylistRangeLoader> m_playlists;
     RangeLookaheadPager<PlaylistVideo> m_pager;
 };
 

@@ -1,11 +1,13 @@
 #include "features/source_browse/data/legacy_youtube_channel_browse_adapter.h"
 
 #include "core/auth/cookie_lease_file.h"
-#include "features/ytdlp/domain/download_error_classifier.h"
+#include "core/utils/required_port.h"
+#include "features/download_runtime/data/run_sources/cookie_leases.h"
 #include "features/source_browse/data/browse_failure_text.h"
 #include "features/source_browse/data/source_entry_mapping.h"
 #include "features/source_browse/data/youtube_search_entry_mapping.h"
 #include "features/source_browse/domain/source_browse_exception.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 
 namespace korvel {
 
@@ -59,13 +61,14 @@ void fillChannel(SourceBrowseResult& result, const QString& input, const Channel
 }
 
 constexpr int kMaxRememberedChannels = 64;
+constexpr const char* kChannelOwner = "LegacyYouTubeChannelBrowseAdapter";
 
 } // namespace
 
-LegacyYouTubeChannelBrowseAdapter::LegacyYouTubeChannelBrowseAdapter(Loaders loaders,
-                                                                     CookieRefresh refreshCookies)
-    : m_loaders(std::move(loaders))
-    , m_refreshCookies(std::move(refreshCookies)) {}
+LegacyYouTubeChannelBrowseAdapter::LegacyYouTubeChannelBrowseAdapter(
+    std::shared_ptr<YouTubeChannelLoader> channels, std::shared_ptr<const FreshCookieLeases> freshCookies)
+    : m_channels(requiredPort(std::move(channels), kChannelOwner, "YouTubeChannelLoader"))
+    , m_freshCookies(requiredPort(std::move(freshCookies), kChannelOwner, "FreshCookieLeases")) {}
 
 bool LegacyYouTubeChannelBrowseAdapter::supports(const SourceInputHint& hint) const {
     return hint.platform == VideoPlatform::youtube && hint.inputKind == SourceInputKind::channel;
@@ -88,14 +91,12 @@ QCoro::Task<Result<T>> LegacyYouTubeChannelBrowseAdapter::loadAnonymousFirst(QSt
     if (!ageRestricted && !BrowseFailureText::isAuthenticationWall(message) &&
         !DownloadErrorClassifier::isMembershipRequired(message))
         co_return result;
-    std::shared_ptr<const CookieLeaseFile> lease;
-    if (m_refreshCookies) {
-        try {
-            auto refreshing = m_refreshCookies(url);
-            lease = co_await std::move(refreshing);
-        } catch (...) {
-            lease.reset();
-        }
+    CookieLease lease;
+    try {
+        auto refreshing = m_freshCookies->lease(url);
+        lease = co_await std::move(refreshing);
+    } catch (...) {
+        lease.reset();
     }
     if (lease) {
         auto signedIn = load(lease->path());
@@ -116,9 +117,9 @@ LegacyYouTubeChannelBrowseAdapter::probe(SourceBrowseRequest request) {
     const QString scopeUrl = channelScopeUrl(request.hint.rawInput, scope);
     const RangeLoadWindow<PlaylistVideo> window =
         m_videoPager.open(request, QStringLiteral("channel:") + scopeUrl);
-    const Load<ChannelRangeLoad> range = [loader = m_loaders.range, scopeUrl, proxy = request.proxyUrl,
+    const Load<ChannelRangeLoad> range = [channels = m_channels, scopeUrl, proxy = request.proxyUrl,
                                           window](std::optional<QString> cookies) {
-        return loader({scopeUrl, std::move(cookies), proxy}, window.loadStart, window.loadEnd);
+        return channels->loadRange({scopeUrl, std::move(cookies), proxy}, window.loadStart, window.loadEnd);
     };
     auto loading = loadAnonymousFirst(scopeUrl, range);
     const Result<ChannelRangeLoad> loaded = co_await std::move(loading);
@@ -172,9 +173,9 @@ LegacyYouTubeChannelBrowseAdapter::probePlaylists(SourceBrowseRequest request) {
     const QString rootUrl = YouTubeChannelRepository::channelRootUrl(request.hint.rawInput);
     std::optional<ChannelInfo> info = playlistMetadataForCursor(request.cursor);
     if (!info) {
-        const Load<ChannelInfo> metadata = [loader = m_loaders.metadata, rootUrl,
+        const Load<ChannelInfo> metadata = [channels = m_channels, rootUrl,
                                             proxy = request.proxyUrl](std::optional<QString> cookies) {
-            return loader({rootUrl, std::move(cookies), proxy});
+            return channels->loadMetadata({rootUrl, std::move(cookies), proxy});
         };
         auto loading = loadAnonymousFirst(rootUrl, metadata);
         const Result<ChannelInfo> loaded = co_await std::move(loading);
@@ -185,10 +186,11 @@ LegacyYouTubeChannelBrowseAdapter::probePlaylists(SourceBrowseRequest request) {
     const QString playlistsUrl = rootUrl + QStringLiteral("/playlists");
     const RangeLoadWindow<YouTubeSearchResult> window =
         m_playlistPager.open(request, QStringLiteral("channel-playlists:") + playlistsUrl);
-    const Load<QList<YouTubeSearchResult>> playlistsPage = [loader = m_loaders.playlistsPage, playlistsUrl,
+    const Load<QList<YouTubeSearchResult>> playlistsPage = [channels = m_channels, playlistsUrl,
                                                             proxy = request.proxyUrl,
                                                             window](std::optional<QString> cookies) {
-        return loader({playlistsUrl, std::move(cookies), proxy}, window.loadStart, window.loadEnd);
+        return channels->loadPlaylistsPage({playlistsUrl, std::move(cookies), proxy}, window.loadStart,
+                                           window.loadEnd);
     };
     auto listing = loadAnonymousFirst(playlistsUrl, playlistsPage);
     const Result<QList<YouTubeSearchResult>> listed = co_await std::move(listing);

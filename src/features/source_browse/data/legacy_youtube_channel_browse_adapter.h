@@ -1,16 +1,15 @@
 #pragma once
 
-#include "features/following/data/youtube_channel_repository.h"
 #include "features/source_browse/data/range_lookahead_pager.h"
+#include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
-#include "features/youtube_search/domain/youtube_search_result.h"
 
 #include <functional>
 #include <memory>
 
 namespace korvel {
 
-class CookieLeaseFile;
+class FreshCookieLeases;
 
 // A YouTube channel's videos, shorts, streams and playlists tabs, page by
 // page, through the request's proxy. A listing refused for age, sign-in or
@@ -19,26 +18,10 @@ class LegacyYouTubeChannelBrowseAdapter final
     : public SourceBrowseAdapter,
       public std::enable_shared_from_this<LegacyYouTubeChannelBrowseAdapter> {
 public:
-    // Cookies: none keeps the repository's own setting, which has none.
-    struct Call {
-        QString url;
-        std::optional<QString> cookiesFile;
-        std::optional<QString> proxyUrl;
-    };
-    using RangeLoader =
-        std::function<QCoro::Task<Result<ChannelRangeLoad>>(Call call, int startIndex, int endIndex)>;
-    using MetadataLoader = std::function<QCoro::Task<Result<ChannelInfo>>(Call call)>;
-    using PlaylistsPageLoader = std::function<QCoro::Task<Result<QList<YouTubeSearchResult>>>(
-        Call call, int startIndex, int endIndex)>;
-    struct Loaders {
-        RangeLoader range;
-        MetadataLoader metadata;
-        PlaylistsPageLoader playlistsPage;
-    };
-    // A fresh cookie file for the URL's site, held while the retry reads it; null without cookies.
-    using CookieRefresh = std::function<QCoro::Task<std::shared_ptr<const CookieLeaseFile>>(QString url)>;
-
-    LegacyYouTubeChannelBrowseAdapter(Loaders loaders, CookieRefresh refreshCookies);
+    // freshCookies: a new cookie file for the URL's site, held while the
+    // retry reads it; a failure to make one counts as no cookies.
+    LegacyYouTubeChannelBrowseAdapter(std::shared_ptr<YouTubeChannelLoader> channels,
+                                      std::shared_ptr<const FreshCookieLeases> freshCookies);
 
     bool supports(const SourceInputHint& hint) const override;
     QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override;
@@ -54,8 +37,8 @@ private:
     std::optional<ChannelInfo> playlistMetadataForCursor(const std::optional<QString>& cursor);
     void rememberPlaylistMetadata(const std::optional<QString>& cursor, const ChannelInfo& info);
 
-    Loaders m_loaders;
-    CookieRefresh m_refreshCookies;
+    std::shared_ptr<YouTubeChannelLoader> m_channels;
+    std::shared_ptr<const FreshCookieLeases> m_freshCookies;
     RangeLookaheadPager<PlaylistVideo> m_videoPager;
     RangeLookaheadPager<YouTubeSearchResult> m_playlistPager;
     QList<std::pair<QString, ChannelInfo>> m_playlistMetadataByCursor;

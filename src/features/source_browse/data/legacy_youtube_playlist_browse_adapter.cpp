@@ -1,9 +1,10 @@
 #include "features/source_browse/data/legacy_youtube_playlist_browse_adapter.h"
 
+#include "core/utils/required_port.h"
 #include "core/utils/url/safe_uri.h"
-#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/source_browse/data/source_entry_mapping.h"
 #include "features/source_browse/domain/anchored_playlist_load_plan.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace korvel {
 namespace {
 
 constexpr int kPlaylistPageSize = 20;
+constexpr const char* kPlaylistOwner = "LegacyYouTubePlaylistBrowseAdapter";
 
 SourceBrowseEntry unavailablePinnedAnchor(const SourceAnchor& anchor, const QString& url,
                                           const QString& reason) {
@@ -30,10 +32,10 @@ SourceBrowseEntry unavailablePinnedAnchor(const SourceAnchor& anchor, const QStr
 
 } // namespace
 
-LegacyYouTubePlaylistBrowseAdapter::LegacyYouTubePlaylistBrowseAdapter(PlaylistRangeLoader getPlaylistInfo,
-                                                                       MediaInfoExtractor extractInfo)
-    : m_getPlaylistInfo(std::move(getPlaylistInfo))
-    , m_extractInfo(std::move(extractInfo)) {}
+LegacyYouTubePlaylistBrowseAdapter::LegacyYouTubePlaylistBrowseAdapter(
+    std::shared_ptr<PlaylistRangeLoader> playlists, std::shared_ptr<MediaInfoExtractor> media)
+    : m_playlists(requiredPort(std::move(playlists), kPlaylistOwner, "PlaylistRangeLoader"))
+    , m_media(requiredPort(std::move(media), kPlaylistOwner, "MediaInfoExtractor")) {}
 
 bool LegacyYouTubePlaylistBrowseAdapter::supports(const SourceInputHint& hint) const {
     return hint.platform == VideoPlatform::youtube && hint.inputKind == SourceInputKind::collection;
@@ -64,8 +66,8 @@ LegacyYouTubePlaylistBrowseAdapter::probe(SourceBrowseRequest request) {
         auto cutting = toBrowseResult(true, true, m_mix->info, request, startPosition, m_mix->videos);
         co_return Result<SourceBrowseResult>::success(co_await std::move(cutting));
     }
-    auto listing = isMix ? m_getPlaylistInfo(url, 0, 0)
-                         : m_getPlaylistInfo(url, startPosition, request.pageNumber * kPlaylistPageSize);
+    auto listing = isMix ? m_playlists->loadRange(url, 0, 0)
+                         : m_playlists->loadRange(url, startPosition, request.pageNumber * kPlaylistPageSize);
     const Result<std::pair<PlaylistInfo, QList<PlaylistVideo>>> listed = co_await std::move(listing);
     if (listed.isFailure()) {
         auto falling = singleAnchorFallback(request);
@@ -134,9 +136,7 @@ LegacyYouTubePlaylistBrowseAdapter::toBrowseResult(bool mix, bool wholeList, Pla
 }
 
 QCoro::Task<YtDlpVideoInfo> LegacyYouTubePlaylistBrowseAdapter::extractAnchor(QString url) {
-    if (!m_extractInfo)
-        throw PlainException(QStringLiteral("No extractor for the anchored video"));
-    auto extracting = m_extractInfo(url);
+    auto extracting = m_media->extractInfo(url);
     co_return co_await std::move(extracting);
 }
 

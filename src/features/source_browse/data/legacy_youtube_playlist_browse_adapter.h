@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/source_browse/data/source_browse_loaders.h"
+#include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 
 #include <memory>
@@ -15,9 +15,8 @@ class LegacyYouTubePlaylistBrowseAdapter final
     : public SourceBrowseAdapter,
       public std::enable_shared_from_this<LegacyYouTubePlaylistBrowseAdapter> {
 public:
-    // Without an extractor an anchor that the page cannot confirm stays unresolved.
-    explicit LegacyYouTubePlaylistBrowseAdapter(PlaylistRangeLoader getPlaylistInfo,
-                                                MediaInfoExtractor extractInfo = {});
+    LegacyYouTubePlaylistBrowseAdapter(std::shared_ptr<PlaylistRangeLoader> playlists,
+                                       std::shared_ptr<MediaInfoExtractor> media);
 
     bool supports(const SourceInputHint& hint) const override;
     QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override;
@@ -41,8 +40,8 @@ private:
     // Throws whatever the extractor throws.
     QCoro::Task<YtDlpVideoInfo> extractAnchor(QString url);
 
-    PlaylistRangeLoader m_getPlaylistInfo;
-    MediaInfoExtractor m_extractInfo;
+    std::shared_ptr<PlaylistRangeLoader> m_playlists;
+    std::shared_ptr<MediaInfoExtractor> m_media;
     std::optional<MixCache> m_mix;
 };
 

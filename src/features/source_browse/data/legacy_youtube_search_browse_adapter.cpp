@@ -1,6 +1,7 @@
 #include "features/source_browse/data/legacy_youtube_search_browse_adapter.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/safe_uri.h"
 #include "features/source_browse/data/source_entry_mapping.h"
 #include "features/source_browse/data/youtube_search_entry_mapping.h"
@@ -8,10 +9,10 @@
 
 namespace korvel {
 
-LegacyYouTubeSearchBrowseAdapter::LegacyYouTubeSearchBrowseAdapter(YouTubeSearchPageLoader searchPage)
-    : m_searchPage(std::move(searchPage))
-{
-}
+LegacyYouTubeSearchBrowseAdapter::LegacyYouTubeSearchBrowseAdapter(
+    std::shared_ptr<YouTubeSearchPageLoader> searchPages)
+    : m_searchPages(requiredPort(std::move(searchPages), "LegacyYouTubeSearchBrowseAdapter",
+                                 "YouTubeSearchPageLoader")) {}
 
 bool LegacyYouTubeSearchBrowseAdapter::supports(const SourceInputHint& hint) const {
     return hint.platform == VideoPlatform::youtube && hint.inputKind == SourceInputKind::search;
@@ -44,7 +45,8 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyYouTubeSearchBrowseAdapter::probe(
     const QString sourceUrl = searchSourceUrl(request.hint.rawInput, query);
     const RangeLoadWindow<YouTubeSearchResult> window = m_pager.open(request, QStringLiteral("search:") + sourceUrl);
     // The listing goes through the request's proxy like every other request of the picker.
-    auto loading = m_searchPage(sourceUrl, window.loadStart, window.loadEnd, request.proxyUrl);
+    auto loading =
+        m_searchPages->loadSearchPage(sourceUrl, window.loadStart, window.loadEnd, request.proxyUrl);
     const Result<QList<YouTubeSearchResult>> loaded = co_await std::move(loading);
     if (loaded.isFailure())
         co_return Result<SourceBrowseResult>::failure(loaded.exceptionOrNull());

@@ -1,23 +1,17 @@
 #pragma once
 
-#include "core/errors/result.h"
 #include "features/source_browse/data/range_lookahead_pager.h"
+#include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
-#include "features/youtube_search/domain/youtube_search_result.h"
 
-#include <functional>
+#include <memory>
 
 namespace korvel {
-
-// A 1-based inclusive range of a YouTube listing (results page, channel tab,
-// playlist) through the request's proxy.
-using YouTubeSearchPageLoader = std::function<QCoro::Task<Result<QList<YouTubeSearchResult>>>(
-    QString sourceUrl, int startIndex, int endIndex, std::optional<QString> proxyUrl)>;
 
 // YouTube searches, by search text or a results page URL, page by page.
 class LegacyYouTubeSearchBrowseAdapter final : public SourceBrowseAdapter {
 public:
-    explicit LegacyYouTubeSearchBrowseAdapter(YouTubeSearchPageLoader searchPage);
+    explicit LegacyYouTubeSearchBrowseAdapter(std::shared_ptr<YouTubeSearchPageLoader> searchPages);
 
     bool supports(const SourceInputHint& hint) const override;
     QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override;
@@ -28,7 +22,7 @@ public:
     static QString searchSourceUrl(const QString& input, const QString& query);
 
 private:
-    YouTubeSearchPageLoader m_searchPage;
+    std::shared_ptr<YouTubeSearchPageLoader> m_searchPages;
     RangeLookaheadPager<YouTubeSearchResult> m_pager;
 };
 

@@ -1,25 +1,26 @@
 #pragma once
 
-#include "features/extraction/domain/extraction/article_visual_metadata.h"
-#include "features/source_browse/data/legacy_instagram_author_browse_adapter.h"
-#include "features/source_browse/data/legacy_youtube_channel_browse_adapter.h"
-#include "features/source_browse/data/legacy_youtube_search_browse_adapter.h"
-#include "features/source_browse/data/source_browse_loaders.h"
-#include "features/source_browse/data/tikwm_direct_media_browse_adapter.h"
+#include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_probe_coordinator.h"
+
+#include <memory>
 
 namespace korvel {
 
-// What the browse adapters list and extract through.
+class ArticleMetadataSource;
+class FreshCookieLeases;
+
+// What the browse adapters list and extract through; every one is
+// required, and building the adapters without one fails, naming it.
 struct SourceBrowseLoaders {
-    TikwmDirectMediaBrowseAdapter::PostInfoExtractor resolveTikTokPost;
-    PlaylistRangeLoader listPlaylist;
-    MediaInfoExtractor extractMedia;
-    ArticleMetadataLoader loadArticleMetadata;
-    LegacyInstagramAuthorBrowseAdapter::ProfilePageLoader loadInstagramProfile;
-    LegacyYouTubeChannelBrowseAdapter::Loaders channel;
-    YouTubeSearchPageLoader searchPage;
-    LegacyYouTubeChannelBrowseAdapter::CookieRefresh refreshCookies;
+    std::shared_ptr<TikTokPostResolver> tiktokPosts;
+    std::shared_ptr<PlaylistRangeLoader> playlists;
+    std::shared_ptr<MediaInfoExtractor> media;
+    std::shared_ptr<ArticleMetadataSource> articles;
+    std::shared_ptr<InstagramProfilePageLoader> instagramProfiles;
+    std::shared_ptr<YouTubeChannelLoader> channels;
+    std::shared_ptr<YouTubeSearchPageLoader> searchPages;
+    std::shared_ptr<const FreshCookieLeases> freshCookies;
 };
 
 // The seven adapters in routing order: a TikTok post before any other

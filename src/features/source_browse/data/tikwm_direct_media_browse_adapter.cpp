@@ -1,7 +1,7 @@
 #include "features/source_browse/data/tikwm_direct_media_browse_adapter.h"
 
 #include "core/errors/result.h"
-#include "core/utils/async/hook_task.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/safe_uri.h"
 #include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/source_browse/data/source_entry_mapping.h"
@@ -10,8 +10,20 @@
 
 namespace korvel {
 
-TikwmDirectMediaBrowseAdapter::TikwmDirectMediaBrowseAdapter(PostInfoExtractor extractInfo)
-    : m_extractInfo(std::move(extractInfo)) {}
+namespace {
+
+// Started inside a coroutine of its own, so a resolver that throws before it
+// hands out its task fails this task instead of the caller's expression.
+QCoro::Task<GalleryDlInfo> resolveWithin(std::shared_ptr<TikTokPostResolver> posts, QString url,
+                                         std::optional<QString> proxyUrl) {
+    auto resolving = posts->resolvePost(std::move(url), std::move(proxyUrl));
+    co_return co_await std::move(resolving);
+}
+
+} // namespace
+
+TikwmDirectMediaBrowseAdapter::TikwmDirectMediaBrowseAdapter(std::shared_ptr<TikTokPostResolver> posts)
+    : m_posts(requiredPort(std::move(posts), "TikwmDirectMediaBrowseAdapter", "TikTokPostResolver")) {}
 
 bool TikwmDirectMediaBrowseAdapter::supports(const SourceInputHint& hint) const {
     return hint.platform == VideoPlatform::tiktok && hint.inputKind == SourceInputKind::singleMedia;
@@ -36,7 +48,7 @@ QCoro::Task<Result<SourceBrowseResult>> TikwmDirectMediaBrowseAdapter::probe(Sou
         co_return Result<SourceBrowseResult>::failure(
             PlainException(QStringLiteral("A TikTok post has no later page")));
     const QString input = request.hint.rawInput;
-    auto extracting = caught(hookTask(m_extractInfo, input, request.proxyUrl));
+    auto extracting = caught(resolveWithin(m_posts, input, request.proxyUrl));
     const Caught<GalleryDlInfo> resolved = co_await std::move(extracting);
     if (resolved.isFailure())
         co_return Result<SourceBrowseResult>::failure(resolved.exceptionOrNull());

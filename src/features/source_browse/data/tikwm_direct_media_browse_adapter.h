@@ -1,21 +1,16 @@
 #pragma once
 
+#include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 
-#include <functional>
+#include <memory>
 
 namespace korvel {
-
-struct GalleryDlInfo;
 
 // One TikTok post, resolved through the outside TikTok resolver service.
 class TikwmDirectMediaBrowseAdapter final : public SourceBrowseAdapter {
 public:
-    // Throws when the post cannot be resolved.
-    using PostInfoExtractor =
-        std::function<QCoro::Task<GalleryDlInfo>(QString url, std::optional<QString> proxyUrl)>;
-
-    explicit TikwmDirectMediaBrowseAdapter(PostInfoExtractor extractInfo);
+    explicit TikwmDirectMediaBrowseAdapter(std::shared_ptr<TikTokPostResolver> posts);
 
     bool supports(const SourceInputHint& hint) const override;
     QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override;
@@ -24,7 +19,7 @@ public:
     static std::optional<QString> canonicalPostId(const GalleryDlInfo& info, const QString& input);
 
 private:
-    PostInfoExtractor m_extractInfo;
+    std::shared_ptr<TikTokPostResolver> m_posts;
 };
 
 } // namespace korvel

@@ -1,11 +1,13 @@
 #include "features/youtube_search/data/youtube_search_repository.h"
 
+#include "bridge/engine_api_source.h"
 #include "bridge/engine_lib_api.h"
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/await_within.h"
 #include "core/utils/bounded_json.h"
 #include "core/utils/json_fields.h"
+#include "core/utils/required_port.h"
 #include "features/youtube_search/domain/youtube_urls.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
 
@@ -127,22 +129,24 @@ QCoro::Task<Results> mapped(QCoro::Task<QList<bridge::YouTubeSearchResultDto>> c
     co_return results;
 }
 
-QCoro::Task<Results> runSearch(YouTubeSearchRepository::Engine engine, std::shared_ptr<TimerSource> timers,
-                               bridge::YtdlpToolArgs tool, QString privateFolder, QString query, int count) {
+QCoro::Task<Results> runSearch(std::shared_ptr<const bridge::EngineApiSource> engine,
+                               std::shared_ptr<TimerSource> timers, bridge::YtdlpToolArgs tool,
+                               QString privateFolder, QString query, int count) {
     // A NUL would end the text before yt-dlp sees all of it.
     if (query.contains(QChar(0)))
         throw PlainException(u"The search text contains a NUL character"_s);
     const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, privateFolder);
-    co_return co_await mapped(engine().ytdlpSearchYoutube(std::move(tool), query, uint32_t(count)), *timers);
+    co_return co_await mapped(engine->api().ytdlpSearchYoutube(std::move(tool), query, uint32_t(count)),
+                              *timers);
 }
 
-QCoro::Task<Results> runPage(YouTubeSearchRepository::Engine engine, std::shared_ptr<TimerSource> timers,
-                             bridge::YtdlpToolArgs tool, QString privateFolder, QString sourceUrl,
-                             int startIndex, int endIndex) {
+QCoro::Task<Results> runPage(std::shared_ptr<const bridge::EngineApiSource> engine,
+                             std::shared_ptr<TimerSource> timers, bridge::YtdlpToolArgs tool,
+                             QString privateFolder, QString sourceUrl, int startIndex, int endIndex) {
     const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, privateFolder);
-    co_return co_await mapped(
-        engine().ytdlpSearchYoutubePage(std::move(tool), sourceUrl, uint32_t(startIndex), uint32_t(endIndex)),
-        *timers);
+    co_return co_await mapped(engine->api().ytdlpSearchYoutubePage(std::move(tool), sourceUrl,
+                                                                   uint32_t(startIndex), uint32_t(endIndex)),
+                              *timers);
 }
 
 Result<Results> failedWith(const QString& logLine, const QString& prefix, const std::exception_ptr& error) {
@@ -152,10 +156,11 @@ Result<Results> failedWith(const QString& logLine, const QString& prefix, const 
 
 } // namespace
 
-YouTubeSearchRepository::YouTubeSearchRepository(Settings settings, Engine engine,
+YouTubeSearchRepository::YouTubeSearchRepository(Settings settings,
+                                                 std::shared_ptr<const bridge::EngineApiSource> engine,
                                                  std::shared_ptr<TimerSource> timers)
     : m_settings(std::move(settings))
-    , m_engine(std::move(engine))
+    , m_engine(requiredPort(std::move(engine), "YouTubeSearchRepository", "EngineApiSource"))
     , m_timers(std::move(timers)) {}
 
 QCoro::Task<Result<Results>> YouTubeSearchRepository::search(QString query, int maxResults,

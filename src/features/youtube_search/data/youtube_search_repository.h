@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <chrono>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -14,7 +13,7 @@ namespace korvel {
 class TimerSource;
 
 namespace bridge {
-class EngineLibApi;
+class EngineApiSource;
 struct YouTubeSearchResultDto;
 } // namespace bridge
 
@@ -31,12 +30,11 @@ public:
         // through a file in it, never its command line.
         QString privateFolder;
     };
-    using Engine = std::function<bridge::EngineLibApi&()>;
-
     static constexpr std::chrono::seconds kTimeout{32};
     static constexpr int kMaxPageSpan = 50;
 
-    YouTubeSearchRepository(Settings settings, Engine engine, std::shared_ptr<TimerSource> timers);
+    YouTubeSearchRepository(Settings settings, std::shared_ptr<const bridge::EngineApiSource> engine,
+                            std::shared_ptr<TimerSource> timers);
 
     QCoro::Task<Result<QList<YouTubeSearchResult>>> search(QString query, int maxResults = 20,
                                                            std::optional<QString> proxyUrl = {}) const;
@@ -58,7 +56,7 @@ public:
 
 private:
     Settings m_settings;
-    Engine m_engine;
+    std::shared_ptr<const bridge::EngineApiSource> m_engine;
     std::shared_ptr<TimerSource> m_timers;
 };
 

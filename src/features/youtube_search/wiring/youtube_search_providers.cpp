@@ -33,9 +33,8 @@ QCoro::Task<YouTubeSearchRepository> resolveSearchRepository(QCoro::Task<std::op
                                                              QString privateFolder) {
     auto lookup = lookUpYtDlpTools(std::move(ytdlp), std::move(deno));
     const YtDlpTools tools = co_await std::move(lookup);
-    co_return YouTubeSearchRepository(
-        {tools.ytdlpPath, std::nullopt, tools.jsRuntimePath, privateFolder},
-        []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers);
+    co_return YouTubeSearchRepository({tools.ytdlpPath, std::nullopt, tools.jsRuntimePath, privateFolder},
+                                      bridge::EngineLib::shared(), timers);
 }
 
 QCoro::Task<std::shared_ptr<RecentSearchesService>>

@@ -46,8 +46,7 @@ struct Fixture {
         repository = std::make_shared<DownloadRepositoryImpl>(deps);
         NativeDirectDownloadDeps routeDeps;
         routeDeps.repository = repository;
-        routeDeps.native = std::make_shared<DownloadNativeDataSource>(
-            []() -> bridge::EngineLibApi& { return test::realEngine(); });
+        routeDeps.native = std::make_shared<DownloadNativeDataSource>(test::realEngineSource());
         routeDeps.timers = deps.timers;
         routeDeps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), routeDeps.timers);
         route = std::make_shared<NativeDirectDownloadRoute>(routeDeps);

@@ -1,5 +1,6 @@
 // The download daemon side of the native datasource: projections of its jobs
 // and the job commands.
+#include "bridge/engine_api_source.h"
 #include "bridge/engine_lib_api.h"
 #include "features/download_runtime/data/direct_download/download_native_datasource.h"
 
@@ -11,11 +12,11 @@ namespace {
 
 constexpr std::chrono::milliseconds kLongestWait{30000};
 
-QCoro::Task<NativeDownloadDaemonProjection> readProjection(std::function<bridge::EngineLibApi&()> engine,
-                                                           qint64 afterSequence,
-                                                           std::chrono::milliseconds wait) {
+QCoro::Task<NativeDownloadDaemonProjection>
+readProjection(std::shared_ptr<const bridge::EngineApiSource> engine, qint64 afterSequence,
+               std::chrono::milliseconds wait) {
     const auto clamped = std::clamp(wait, std::chrono::milliseconds(0), kLongestWait);
-    auto reading = engine().downloadDaemonWatchSnapshot(afterSequence, uint32_t(clamped.count()));
+    auto reading = engine->api().downloadDaemonWatchSnapshot(afterSequence, uint32_t(clamped.count()));
     const bridge::DownloadDaemonSnapshotDto snapshot = co_await std::move(reading);
     QList<NativeDownloadDaemonEvent> events;
     for (const auto& event : snapshot.events) {
@@ -54,40 +55,40 @@ DownloadNativeDataSource::watchDaemonProjection(std::shared_ptr<TimerSource> tim
 QCoro::Task<NativeDownloadDaemonCreateOutcome>
 DownloadNativeDataSource::createDaemonJob(QString commandId, std::optional<QString> browserIntentId,
                                           QString destinationPath, QString url) {
-    auto creating = m_engine().downloadDaemonCreateJob(commandId, browserIntentId, url, destinationPath);
+    auto creating = m_engine->api().downloadDaemonCreateJob(commandId, browserIntentId, url, destinationPath);
     const bridge::DownloadDaemonCreateJobDto created = co_await std::move(creating);
     co_return NativeDownloadDaemonCreateOutcome{NativeDownloadDaemonJob::fromDto(created.job)};
 }
 
 QCoro::Task<NativeDownloadDaemonCommandOutcome>
 DownloadNativeDataSource::pauseDaemonJob(QString commandId, qint64 expectedRevision, QString jobId) {
-    return outcomeOf(m_engine().downloadDaemonPauseJob(commandId, jobId, expectedRevision));
+    return outcomeOf(m_engine->api().downloadDaemonPauseJob(commandId, jobId, expectedRevision));
 }
 
 QCoro::Task<NativeDownloadDaemonCommandOutcome>
 DownloadNativeDataSource::resumeDaemonJob(QString commandId, qint64 expectedRevision, QString jobId) {
-    return outcomeOf(m_engine().downloadDaemonResumeJob(commandId, jobId, expectedRevision));
+    return outcomeOf(m_engine->api().downloadDaemonResumeJob(commandId, jobId, expectedRevision));
 }
 
 QCoro::Task<NativeDownloadDaemonCommandOutcome>
 DownloadNativeDataSource::cancelDaemonJob(QString commandId, qint64 expectedRevision, QString jobId) {
-    return outcomeOf(m_engine().downloadDaemonCancelJob(commandId, jobId, expectedRevision));
+    return outcomeOf(m_engine->api().downloadDaemonCancelJob(commandId, jobId, expectedRevision));
 }
 
 QCoro::Task<NativeDownloadDaemonCommandOutcome>
 DownloadNativeDataSource::retryDaemonJob(QString commandId, qint64 expectedRevision, QString jobId) {
-    return outcomeOf(m_engine().downloadDaemonRetryJob(commandId, jobId, expectedRevision));
+    return outcomeOf(m_engine->api().downloadDaemonRetryJob(commandId, jobId, expectedRevision));
 }
 
 QCoro::Task<NativeDownloadDaemonCommandOutcome>
 DownloadNativeDataSource::removeDaemonJob(QString commandId, qint64 expectedRevision, QString jobId) {
-    return outcomeOf(m_engine().downloadDaemonRemoveJob(commandId, jobId, expectedRevision));
+    return outcomeOf(m_engine->api().downloadDaemonRemoveJob(commandId, jobId, expectedRevision));
 }
 
 QCoro::Task<NativeDownloadDaemonCommandOutcome>
 DownloadNativeDataSource::setDaemonJobPriority(QString commandId, qint64 expectedRevision, QString jobId,
                                                quint32 priority) {
-    return outcomeOf(m_engine().downloadDaemonSetPriority(commandId, jobId, expectedRevision, priority));
+    return outcomeOf(m_engine->api().downloadDaemonSetPriority(commandId, jobId, expectedRevision, priority));
 }
 
 } // namespace korvel

@@ -1,7 +1,9 @@
 #include "features/download_runtime/data/direct_download/download_native_datasource.h"
 
+#include "bridge/engine_api_source.h"
 #include "bridge/engine_lib_api.h"
 #include "core/utils/bounded_json.h"
+#include "core/utils/required_port.h"
 
 #include <QUuid>
 #include <nlohmann/json.hpp>
@@ -58,10 +60,8 @@ NativeDownloadProgress NativeDownloadProgress::fromRawStatus(qint64 downloadedBy
     return {downloadedBytes, totalBytes, status, failedMessageFromRawStatus(rawStatus)};
 }
 
-DownloadNativeDataSource::DownloadNativeDataSource(std::function<bridge::EngineLibApi&()> engine)
-    : m_engine(std::move(engine))
-{
-}
+DownloadNativeDataSource::DownloadNativeDataSource(std::shared_ptr<const bridge::EngineApiSource> engine)
+    : m_engine(requiredPort(std::move(engine), "DownloadNativeDataSource", "EngineApiSource")) {}
 
 QString DownloadNativeDataSource::generateNativeId(qint64 downloadId, const QString& url, const QString& filename)
 {
@@ -85,7 +85,7 @@ QCoro::Task<> DownloadNativeDataSource::startDownload(StartRequest request)
     args.proxyUrl = request.proxyUrl;
     const bool browserContext = request.cookieHeader || request.headersJson || request.requestMethod || request.requestBodyBase64;
     if (!browserContext) {
-        auto start = m_engine().downloadStart(args);
+        auto start = m_engine->api().downloadStart(args);
         co_await std::move(start);
         co_return;
     }
@@ -94,39 +94,39 @@ QCoro::Task<> DownloadNativeDataSource::startDownload(StartRequest request)
     headers.cookieHeader = request.cookieHeader;
     headers.requestMethod = request.requestMethod;
     headers.requestBodyBase64 = request.requestBodyBase64;
-    auto start = m_engine().downloadStartWithHeaders(args, headers);
+    auto start = m_engine->api().downloadStartWithHeaders(args, headers);
     co_await std::move(start);
 }
 
 QCoro::Task<NativeDownloadProgress> DownloadNativeDataSource::getProgress(QString taskId)
 {
-    auto read = m_engine().downloadGetProgress(taskId);
+    auto read = m_engine->api().downloadGetProgress(taskId);
     const bridge::DownloadProgressDto dto = co_await std::move(read);
     co_return NativeDownloadProgress::fromRawStatus(qint64(dto.downloadedBytes), dto.status, qint64(dto.totalBytes));
 }
 
 QCoro::Task<> DownloadNativeDataSource::pauseDownload(QString taskId)
 {
-    auto call = m_engine().downloadPause(taskId);
+    auto call = m_engine->api().downloadPause(taskId);
     co_await std::move(call);
 }
 
 QCoro::Task<> DownloadNativeDataSource::resumeDownload(QString taskId)
 {
-    auto call = m_engine().downloadResume(taskId);
+    auto call = m_engine->api().downloadResume(taskId);
     co_await std::move(call);
 }
 
 QCoro::Task<> DownloadNativeDataSource::cancelDownload(QString taskId)
 {
-    auto call = m_engine().downloadCancel(taskId);
+    auto call = m_engine->api().downloadCancel(taskId);
     co_await std::move(call);
 }
 
 QCoro::Task<> DownloadNativeDataSource::cleanupDownload(QString taskId)
 {
     try {
-        auto call = m_engine().downloadCleanup(taskId);
+        auto call = m_engine->api().downloadCleanup(taskId);
         co_await std::move(call);
     } catch (...) {
         // The record may already be gone; nothing depends on freeing it.

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,7 +14,7 @@ namespace korvel {
 class TimerSource;
 
 namespace bridge {
-class EngineLibApi;
+class EngineApiSource;
 }
 
 // One reading of an engine task: the raw status normalised, and the message a
@@ -48,7 +47,7 @@ public:
         std::optional<QString> requestBodyBase64;
     };
 
-    explicit DownloadNativeDataSource(std::function<bridge::EngineLibApi&()> engine);
+    explicit DownloadNativeDataSource(std::shared_ptr<const bridge::EngineApiSource> engine);
 
     // The task of one download. The id takes part: two rows with the same URL
     // and file name must never drive one task.
@@ -88,7 +87,7 @@ public:
                                                                          QString jobId, quint32 priority);
 
 private:
-    std::function<bridge::EngineLibApi&()> m_engine;
+    std::shared_ptr<const bridge::EngineApiSource> m_engine;
 };
 
 } // namespace korvel

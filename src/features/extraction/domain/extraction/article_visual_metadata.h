@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <optional>
 
 namespace korvel {
@@ -24,10 +23,6 @@ struct ArticleVisualMetadata {
     std::optional<QString> description;
     std::optional<QString> thumbnailUrl;
 };
-
-// Loads what an article page publishes about its media; never fails (an
-// empty result stands for every problem).
-using ArticleMetadataLoader = std::function<QCoro::Task<ArticleVisualMetadata>(QString url, std::optional<QString> proxyUrl)>;
 
 // Where the extraction reads the media an article page publishes.
 class ArticleMetadataSource {

@@ -22,8 +22,7 @@ QCoro::Task<YouTubePlaylistRepository> resolvePlaylistRepository(QCoro::Task<std
     // No browser is configured for yt-dlp's own cookie reading: listings
     // take their cookies per call.
     co_return YouTubePlaylistRepository(tools.ytdlpPath, std::nullopt, tools.jsRuntimePath,
-                                        []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers,
-                                        privateFolder);
+                                        bridge::EngineLib::shared(), timers, privateFolder);
 }
 
 class ContainerPlaylistListings final : public PlaylistExecutionListings {

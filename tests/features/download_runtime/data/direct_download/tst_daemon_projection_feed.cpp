@@ -118,7 +118,7 @@ private Q_SLOTS:
             res.set_content(std::string(4096, 'd'), "application/octet-stream");
         });
         server.start();
-        DownloadNativeDataSource source([]() -> bridge::EngineLibApi& { return realEngine(); });
+        DownloadNativeDataSource source(realEngineSource());
         const QString target = dir.filePath("file.bin");
         const QString url = server.baseUrl() + "/file.bin";
         const auto created =

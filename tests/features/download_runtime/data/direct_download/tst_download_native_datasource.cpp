@@ -1,4 +1,5 @@
 #include "features/download_runtime/data/direct_download/download_native_datasource.h"
+#include "support/missing_port.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -33,6 +34,11 @@ private Q_SLOTS:
         QCOMPARE(progress.errorMessage.value_or(QString()), message);
         QCOMPARE(progress.downloadedBytes, qint64(5));
         QCOMPARE(progress.totalBytes, qint64(10));
+    }
+
+    void withoutAnEngineItFailsWhereItIsBuilt() {
+        const QString message = test::missingPortMessage([] { DownloadNativeDataSource source(nullptr); });
+        QVERIFY2(test::namesMissingPort(message, QStringLiteral("EngineApiSource")), qPrintable(message));
     }
 
     void taskIdsBelongToOneDownload()

@@ -44,7 +44,7 @@ struct DaemonFixture : StoreFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
     std::shared_ptr<DownloadNativeDataSource> native =
-        std::make_shared<DownloadNativeDataSource>([]() -> bridge::EngineLibApi& { return realEngine(); });
+        std::make_shared<DownloadNativeDataSource>(realEngineSource());
     std::shared_ptr<NativeDaemonOwnershipService> service =
         std::make_shared<NativeDaemonOwnershipService>(local, native, timers, clock);
 

@@ -283,8 +283,7 @@ private Q_SLOTS:
 
         NativeDirectDownloadDeps routeDeps;
         routeDeps.repository = restarted.run->store;
-        routeDeps.native = std::make_shared<DownloadNativeDataSource>(
-            []() -> bridge::EngineLibApi& { return realEngine(); });
+        routeDeps.native = std::make_shared<DownloadNativeDataSource>(realEngineSource());
         routeDeps.timers = std::make_shared<QtTimerSource>();
         routeDeps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), routeDeps.timers);
         const auto route = std::make_shared<NativeDirectDownloadRoute>(routeDeps);

@@ -33,7 +33,7 @@ struct DaemonRoute {
     ControlFixture f;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<DownloadNativeDataSource> native =
-        std::make_shared<DownloadNativeDataSource>([]() -> bridge::EngineLibApi& { return realEngine(); });
+        std::make_shared<DownloadNativeDataSource>(realEngineSource());
     std::shared_ptr<NativeDaemonOwnershipService> daemon = std::make_shared<NativeDaemonOwnershipService>(
         f.data, native, std::make_shared<ManualTimerSource>(clock), clock);
     std::shared_ptr<NativeDirectDownloadRoute> route;

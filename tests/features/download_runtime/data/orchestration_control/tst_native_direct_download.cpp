@@ -77,7 +77,7 @@ class NativeDirectDownloadTest : public QObject {
             NativeDirectDownloadDeps deps;
             deps.integrity = std::move(integrity);
             deps.repository = f.repository;
-            deps.native = std::make_shared<DownloadNativeDataSource>([]() -> bridge::EngineLibApi& { return realEngine(); });
+            deps.native = std::make_shared<DownloadNativeDataSource>(realEngineSource());
             deps.timers = std::make_shared<QtTimerSource>();
             deps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), deps.timers);
             route = std::make_shared<NativeDirectDownloadRoute>(deps);

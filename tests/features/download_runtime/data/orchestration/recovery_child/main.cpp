@@ -63,8 +63,7 @@ qint64 addConversion(RunFixture& run, const YtDlpDataSource& source) {
 int runDirect(RunFixture& run, const QString& url, QCoreApplication& app) {
     NativeDirectDownloadDeps deps;
     deps.repository = run.store;
-    deps.native =
-        std::make_shared<DownloadNativeDataSource>([]() -> bridge::EngineLibApi& { return realEngine(); });
+    deps.native = std::make_shared<DownloadNativeDataSource>(realEngineSource());
     deps.timers = std::make_shared<QtTimerSource>();
     deps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), deps.timers);
     const auto route = std::make_shared<NativeDirectDownloadRoute>(deps);
