@@ -9,6 +9,7 @@
 #include "features/option_sheets/presentation/schedule_picker_dialog.h"
 
 #include "core/binaries/binary_manager.h"
+#include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_providers.h"
 #include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
@@ -31,6 +32,7 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/command_bar/presentation/folder_probe.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
+#include "features/command_bar/presentation/preset_edit_desktop_ports.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
@@ -193,17 +195,18 @@ QCoro::Task<DownloadHistoryMemberPage> loadMembers(std::shared_ptr<DownloadHisto
     co_return page;
 }
 
-PresetEditService::Hooks presetHooks(std::shared_ptr<const SnackBarHost> snackBars, std::shared_ptr<AppFilePicker> files)
+// The preset edits over the desktop: the folder dialog, the disk, the
+// window's toasts and the managed ffmpeg.
+PresetEditService::Ports presetPorts(ProviderContainer& container, std::shared_ptr<const SnackBarHost> snackBars,
+                                     std::shared_ptr<AppFilePicker> files)
 {
-    PresetEditService::Hooks hooks;
-    hooks.chooseFolder = PresetEditService::folderChooser(std::move(files));
-    hooks.canWrite = &folderWritableOnWorker;
-    hooks.showError = [snackBars](const QString& message) {
-        if (AppSnackBar* bar = snackBars->snackBar())
-            bar->show(AppSnackBar::Error, message);
-    };
-    hooks.ffmpegAvailable = [] { return std::optional<bool>(); };
-    return hooks;
+    PresetEditService::Ports ports;
+    ports.folders = std::make_shared<DialogPresetFolderChooser>(std::move(files));
+    ports.writable = std::make_shared<WorkerFolderWritableCheck>();
+    ports.errors = std::make_shared<SnackBarErrorToast>(std::move(snackBars));
+    ports.ffmpeg = std::make_shared<ManagedFfmpegAvailability>(
+        CurrentValue(container, binaryAvailableProvider(BinaryType::ffmpeg)));
+    return ports;
 }
 
 // The header's popover opens over a confirmed Library Root: the same
@@ -329,7 +332,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
                                                        m_controller->browserFallback(), m_fieldServices.get(), timers,
                                                        brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
-                                                  presetHooks(m_prompter->snackBarHost(), files));
+                                                  presetPorts(container, m_prompter->snackBarHost(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
     connect(m_automation.get(), &AutomationRowModel::tiktokProfileRequested, this, [this](const QString& url) {
         detach(m_prompter->showTikTokDownloadProfileDialog(url), this);
