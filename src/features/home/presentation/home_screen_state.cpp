@@ -91,6 +91,7 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/home_screen_executions.h"
 #include "features/home/presentation/home_screen_shown_view.h"
+#include "features/home/presentation/search_result_actions_host.h"
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/watch_progress_service.h"
@@ -294,9 +295,6 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     const Brand brand = BrandConfig::current().brand();
     const auto timers = container.readShared(timerSourceProvider);
     const auto files = container.readShared(appFilePickerProvider);
-    m_prompter->setSaveFolderChooser([files](QString title, std::optional<QString> startFolder) {
-        return files->getDirectoryPath(std::move(title), std::move(startFolder));
-    });
     m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, m_stores->downloadLookup(), timers);
     m_engine = m_stores->engine();
     // The choice sheet belongs to the execution bindings made further down.
@@ -413,7 +411,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         return entries;
     };
     list.opener = std::make_shared<DownloadOpener>(opener);
-    m_prompter->setSearchResultActions(searchResultActions(list));
+    requiredPort(m_stores->searchResultActions, "HomeScreenState", "SearchResultActionsHost")
+        ->attach(searchResultActions(list));
     list.brand = brand;
     GroupCommands::Deps groups{.feedback = feedback};
     groups.target = targetSource;

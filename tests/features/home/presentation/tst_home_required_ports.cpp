@@ -17,11 +17,13 @@
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_playlist_library.h"
+#include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/home_screen_stores.h"
 #include "features/home/presentation/system_export_folders.h"
 #include "features/home/presentation/user_playlists_source.h"
 #include "features/library/wiring/library_providers.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "support/fixed_snack_bar_host.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -74,6 +76,11 @@ class UnsetPortsLaunchAtLogin final : public LaunchAtLoginNotice {
 public:
     QCoro::Task<bool> enabled() override { co_return false; }
     void openStartupSettings() override {}
+};
+
+class UnsetPortsClipboard final : public ClipboardTextSource {
+public:
+    QCoro::Task<std::optional<QString>> readText() override { co_return std::nullopt; }
 };
 
 class UnsetPortsPresetAnswers final : public PresetFolderChooser,
@@ -169,6 +176,11 @@ const QList<std::pair<QString, UnsetPortBuild>>& unsetPortBuilds() {
          [] {
              ProviderContainer container;
              HomeScreenState state(container, nullptr, nullptr, HomeScreenState::Services{});
+         }},
+        {QStringLiteral("HomeDialogs"),
+         [] {
+             HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(), std::make_shared<UnsetPortsClipboard>(),
+                                         nullptr);
          }},
         {QStringLiteral("PresetFolderChooser"), [] { editPresetsWithoutPort(QStringLiteral("PresetFolderChooser")); }},
         {QStringLiteral("FolderWritableCheck"), [] { editPresetsWithoutPort(QStringLiteral("FolderWritableCheck")); }},
