@@ -383,7 +383,7 @@ DownloadDetailHost* RootView::createDetailHost(ProviderContainer& container)
         container, std::make_shared<ListDetailDownloadActions>(m_home->downloadCommands(), m_home->downloadDeletion()),
         panelPlayerDeps(container, *m_playback->floatingVideo(),
                         LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)), frames),
-        frames, std::make_shared<HomeSiteLogin>(container.readShared(homeScreenPrompterProvider)), m_gate);
+        frames, std::make_shared<HomeSiteLogin>(container.readShared(homeDialogsProvider)), m_gate);
 }
 
 // The floating video, the full player and the picture-in-picture window.

@@ -200,17 +200,35 @@ struct CommandBarFixture {
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
         container = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithShared(data.memory.store)});
-        PresetEditService::Hooks hooks;
-        hooks.chooseFolder = [this](std::optional<QString> wanted, QPointer<QObject>) {
-            wantedFolders << wanted;
-            return answerFolder();
-        };
-        hooks.canWrite = [this](QString) { return answerWritable(); };
-        hooks.showError = [this](const QString& message) { errors << message; };
-        hooks.ffmpegAvailable = [] { return std::optional<bool>(true); };
+        const auto answers = std::make_shared<Answers>(*this);
         edits = std::make_shared<PresetEditService>(CurrentValue(*container, activePresetProvider), settings,
-                                                    std::move(hooks));
+                                                    PresetEditService::Ports{answers, answers, answers, answers});
     }
+
+    // The edit service's questions, answered from the fields above: the
+    // chooser records the folder it was asked to start from, and ffmpeg is
+    // always there.
+    class Answers final : public PresetFolderChooser,
+                          public FolderWritableCheck,
+                          public ErrorToast,
+                          public FfmpegAvailability {
+    public:
+        explicit Answers(CommandBarFixture& fixture)
+            : m_fixture(fixture)
+        {
+        }
+        QCoro::Task<std::optional<QString>> chooseFolder(std::optional<QString> wanted, QPointer<QObject>) override
+        {
+            m_fixture.wantedFolders << wanted;
+            return m_fixture.answerFolder();
+        }
+        QCoro::Task<bool> canWrite(QString) override { return m_fixture.answerWritable(); }
+        void showError(const QString& message) override { m_fixture.errors << message; }
+        std::optional<bool> ffmpegAvailable() const override { return true; }
+
+    private:
+        CommandBarFixture& m_fixture;
+    };
 
     // The active preset controller in place now.
     std::shared_ptr<ActivePresetController> presets() const { return container->readShared(activePresetProvider); }

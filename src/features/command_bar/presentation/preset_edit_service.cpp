@@ -3,14 +3,13 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
-#include "core/ui/app_file_picker.h"
+#include "core/utils/required_port.h"
 #include "features/command_bar/domain/preset_option_rules.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "features/command_bar/presentation/option_picker_model.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
-#include "features/url_intake/domain/start_input_check.h"
 
 
 namespace korvel {
@@ -36,22 +35,16 @@ bool stillInPlace(const CurrentValue<ActivePresetController>& current,
     return current() == controller;
 }
 
-QCoro::Task<std::optional<QString>> chooseSaveFolder(std::shared_ptr<AppFilePicker> files,
-                                                     std::optional<QString> wanted)
-{
-    // A folder that is gone opens the picker at the nearest folder above it
-    // that is still there.
-    const std::optional<QString> start = wanted ? nearestExistingFolder(*wanted) : std::nullopt;
-    auto task = files->getDirectoryPath(appText(QStringLiteral("home.preset.saveLocationPickerTitle")), start);
-    co_return co_await std::move(task);
-}
-
 } // namespace
 
 PresetEditService::PresetEditService(CurrentValue<ActivePresetController> controller,
-                                     std::shared_ptr<SettingsNotifier> settings, Hooks hooks, QObject* parent)
-    : QObject(parent), m_controller(controller), m_settings(std::move(settings)), m_hooks(std::move(hooks))
+                                     std::shared_ptr<SettingsNotifier> settings, Ports ports, QObject* parent)
+    : QObject(parent), m_controller(controller), m_settings(std::move(settings)), m_ports(std::move(ports))
 {
+    requiredPort(m_ports.folders, "PresetEditService", "PresetFolderChooser");
+    requiredPort(m_ports.writable, "PresetEditService", "FolderWritableCheck");
+    requiredPort(m_ports.errors, "PresetEditService", "ErrorToast");
+    requiredPort(m_ports.ffmpeg, "PresetEditService", "FfmpegAvailability");
     m_rebuilds = m_controller.listen([this] {
         // The dropped controller tells nothing more; its successor is read
         // once the drop is over, never inside it.
@@ -76,13 +69,6 @@ void PresetEditService::follow()
     appLogger().info(QStringLiteral("[Header] The preset controls follow the rebuilt active preset ") +
                      controller->state().activePresetId);
     Q_EMIT presetChanged();
-}
-
-PresetEditService::SaveFolderChooser PresetEditService::folderChooser(std::shared_ptr<AppFilePicker> files)
-{
-    return [files](std::optional<QString> wanted, QPointer<QObject>) {
-        return chooseSaveFolder(files, std::move(wanted));
-    };
 }
 
 QCoro::Task<> PresetEditService::setType(bool audioOnly)
@@ -151,9 +137,8 @@ QCoro::Task<> PresetEditService::editSaveLocation(QPointer<QObject> owner, Forma
     if (!life)
         co_return;
     m_saveLocationBusy = false;
-    if (edited.isFailure() && owner && m_hooks.showError) {
-        m_hooks.showError(failureText(edited.exceptionOrNull()));
-    }
+    if (edited.isFailure() && owner)
+        m_ports.errors->showError(failureText(edited.exceptionOrNull()));
 }
 
 QCoro::Task<> PresetEditService::runSaveLocationEdit(QPointer<QObject> owner, FormatPresetExtended config)
@@ -161,7 +146,7 @@ QCoro::Task<> PresetEditService::runSaveLocationEdit(QPointer<QObject> owner, Fo
     const CurrentValue<ActivePresetController> current = m_controller;
     auto controller = current();
     auto settings = m_settings;
-    auto hooks = m_hooks;
+    const Ports ports = m_ports;
     const QString presetId = controller->state().activePresetId;
     std::optional<QString> wanted = config.saveLocation;
     if (!wanted) {
@@ -169,17 +154,16 @@ QCoro::Task<> PresetEditService::runSaveLocationEdit(QPointer<QObject> owner, Fo
         if (!downloadPath.isEmpty())
             wanted = downloadPath;
     }
-    auto choose = hooks.chooseFolder(wanted, owner);
+    auto choose = ports.folders->chooseFolder(wanted, owner);
     const std::optional<QString> chosen = co_await std::move(choose);
     if (!owner || !chosen)
         co_return;
-    auto check = hooks.canWrite(*chosen);
+    auto check = ports.writable->canWrite(*chosen);
     const bool writable = co_await std::move(check);
     if (!owner)
         co_return;
     if (!writable) {
-        if (hooks.showError)
-            hooks.showError(permissionText(*chosen));
+        ports.errors->showError(permissionText(*chosen));
         co_return;
     }
     if (chosen == wanted && !config.saveToVault)
@@ -206,9 +190,10 @@ QCoro::Task<> PresetEditService::editActiveDownloadLocation(QPointer<QObject> ow
 
 QCoro::Task<> PresetEditService::openAdvanced(QPointer<QObject> owner)
 {
-    const std::optional<bool> ffmpeg = m_hooks.ffmpegAvailable ? m_hooks.ffmpegAvailable() : std::nullopt;
-    auto choose = m_hooks.chooseFolder;
-    auto pickFolder = [choose, owner](std::optional<QString> start) { return choose(std::move(start), owner); };
+    const std::optional<bool> ffmpeg = m_ports.ffmpeg->ffmpegAvailable();
+    auto pickFolder = [folders = m_ports.folders, owner](std::optional<QString> start) {
+        return folders->chooseFolder(std::move(start), owner);
+    };
     auto dialog =
         AdvancedDefaultsModel::show(owner, m_controller(), m_settings, ffmpeg.value_or(false), pickFolder, std::nullopt);
     co_await std::move(dialog);

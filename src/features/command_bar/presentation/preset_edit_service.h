@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/providers/current_value.h"
+#include "features/command_bar/presentation/preset_edit_ports.h"
 #include "features/settings/domain/format_preset.h"
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <qcorotask.h>
@@ -13,7 +13,6 @@
 namespace korvel {
 
 class ActivePresetController;
-class AppFilePicker;
 class SettingsNotifier;
 
 // The edits of the active download configuration that the preset popover
@@ -25,28 +24,18 @@ class SettingsNotifier;
 class PresetEditService final : public QObject {
     Q_OBJECT
 public:
-    // Chooses a download folder starting from the wanted one; none when the
-    // user cancelled or the owning view went away. May throw.
-    using SaveFolderChooser =
-        std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> wanted, QPointer<QObject> owner)>;
-    using WritableCheck = std::function<QCoro::Task<bool>(QString folder)>;
-    using ErrorToast = std::function<void(const QString& message)>;
-    // Whether ffmpeg is known to be available, for the advanced dialog.
-    using FfmpegAvailable = std::function<std::optional<bool>()>;
-
-    struct Hooks {
-        SaveFolderChooser chooseFolder;
-        WritableCheck canWrite;
-        ErrorToast showError;
-        FfmpegAvailable ffmpegAvailable;
+    // What the edits ask of the desktop; each is required.
+    struct Ports {
+        std::shared_ptr<PresetFolderChooser> folders;
+        std::shared_ptr<FolderWritableCheck> writable;
+        std::shared_ptr<ErrorToast> errors;
+        std::shared_ptr<const FfmpegAvailability> ffmpeg;
     };
 
+    // Throws std::invalid_argument naming a port left unset.
     PresetEditService(CurrentValue<ActivePresetController> controller, std::shared_ptr<SettingsNotifier> settings,
-                      Hooks hooks, QObject* parent = nullptr);
+                      Ports ports, QObject* parent = nullptr);
     ~PresetEditService() override;
-
-    // The application's folder dialog, opened at the wanted folder when it exists.
-    static SaveFolderChooser folderChooser(std::shared_ptr<AppFilePicker> files);
 
     // The controller in place now; a rebuilt one once it has been rebuilt.
     std::shared_ptr<ActivePresetController> controller() const { return m_controller(); }
@@ -73,7 +62,7 @@ private:
     std::shared_ptr<SettingsNotifier> m_settings;
     int m_rebuilds = -1;
     QMetaObject::Connection m_stateChanges;
-    Hooks m_hooks;
+    Ports m_ports;
     bool m_saveLocationBusy = false;
 };
 

@@ -9,7 +9,7 @@
 #include "features/command_bar/presentation/mixed_batch_draft_source.h"
 #include "features/command_bar/presentation/mixed_batch_preset_editor.h"
 #include "features/command_bar/presentation/mixed_batch_start.h"
-#include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/command_bar/presentation/preset_edit_desktop_ports.h"
 #include "features/executions/domain/launch_at_login_notice.h"
 #include "features/home/presentation/home_header_library_binding.h"
 #include "features/home/presentation/home_screen_prompter.h"
@@ -147,7 +147,7 @@ public:
     HomeMixedBatchDestinations(const HomeMixedBatchImport::Stores& stores, std::shared_ptr<MixedBatchLibrary> library,
                                QPointer<QObject> view)
         : m_destination(stores.destination), m_library(stores.library), m_root(std::move(library)),
-          m_chooser(PresetEditService::folderChooser(stores.files())), m_view(std::move(view))
+          m_chooser(std::make_shared<DialogPresetFolderChooser>(stores.files())), m_view(std::move(view))
     {
     }
 
@@ -159,7 +159,7 @@ public:
     }
     QCoro::Task<std::optional<QString>> pickFolder(std::optional<QString> startFolder) override
     {
-        return m_chooser(std::move(startFolder), m_view);
+        return m_chooser->chooseFolder(std::move(startFolder), m_view);
     }
     QCoro::Task<> commitDefaultCollection(std::optional<QString> collectionId) override
     {
@@ -171,7 +171,7 @@ private:
     CurrentValue<DownloadCollectionDestinationNotifier> m_destination;
     LibraryDestinationSources m_library;
     std::shared_ptr<MixedBatchLibrary> m_root;
-    PresetEditService::SaveFolderChooser m_chooser;
+    std::shared_ptr<PresetFolderChooser> m_chooser;
     QPointer<QObject> m_view;
 };
 
@@ -201,7 +201,7 @@ class HomeMixedBatchPresetEditor final : public MixedBatchPresetEditor {
 public:
     HomeMixedBatchPresetEditor(const HomeMixedBatchImport::Stores& stores, QPointer<QObject> view)
         : m_presets(stores.presets()), m_settings(stores.settings()),
-          m_chooser(PresetEditService::folderChooser(stores.files())), m_view(std::move(view))
+          m_chooser(std::make_shared<DialogPresetFolderChooser>(stores.files())), m_view(std::move(view))
     {
     }
 
@@ -212,7 +212,7 @@ public:
     QCoro::Task<std::optional<FormatPresetExtended>> editAdvancedOptions(FormatPresetExtended preset) override
     {
         auto pickFolder = [chooser = m_chooser, view = m_view](std::optional<QString> start) {
-            return chooser(std::move(start), view);
+            return chooser->chooseFolder(std::move(start), view);
         };
         return AdvancedDefaultsModel::show(m_view, m_presets, m_settings, true, std::move(pickFolder),
                                            std::move(preset));
@@ -221,7 +221,7 @@ public:
 private:
     std::shared_ptr<ActivePresetController> m_presets;
     std::shared_ptr<SettingsNotifier> m_settings;
-    PresetEditService::SaveFolderChooser m_chooser;
+    std::shared_ptr<PresetFolderChooser> m_chooser;
     QPointer<QObject> m_view;
 };
 

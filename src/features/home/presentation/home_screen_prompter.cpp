@@ -2,17 +2,33 @@
 
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
-#include "core/utils/async/hook_task.h"
 #include "core/utils/required_port.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
 
 namespace korvel {
 
+namespace {
+
+using SourcePickerRequest = HomeDialogs::SourcePickerRequest;
+
+// The folder dialog inside a coroutine of its own, so that a dialog failing
+// before it hands out its task fails this task instead of the caller.
+QCoro::Task<std::optional<QString>> folderChosen(std::shared_ptr<HomeDialogs> dialogs, QString title,
+                                                 std::optional<QString> startFolder)
+{
+    auto choosing = dialogs->chooseFolder(std::move(title), std::move(startFolder));
+    co_return co_await std::move(choosing);
+}
+
+} // namespace
+
 HomeScreenPrompter::HomeScreenPrompter(std::shared_ptr<const SnackBarHost> snackBars,
-                                       std::shared_ptr<ClipboardTextSource> clipboard, QObject* parent)
+                                       std::shared_ptr<ClipboardTextSource> clipboard,
+                                       std::shared_ptr<HomeDialogs> dialogs, QObject* parent)
     : QObject(parent)
     , m_snackBars(requiredPort(std::move(snackBars), "HomeScreenPrompter", "SnackBarHost"))
     , m_clipboard(requiredPort(std::move(clipboard), "HomeScreenPrompter", "ClipboardTextSource"))
+    , m_dialogs(requiredPort(std::move(dialogs), "HomeScreenPrompter", "HomeDialogs"))
 {
 }
 
@@ -48,66 +64,41 @@ void HomeScreenPrompter::completeProgressToast(const QString& id, const QString&
 QCoro::Task<std::optional<PlaylistSingleVideoChoice>>
 HomeScreenPrompter::showPlaylistSheet(QString url, bool deferPrimaryAnalysis, PlaylistAccept accept)
 {
-    if (!m_playlistSheet) {
-        appLogger().warning(QStringLiteral("[Home] Playlist sheet dropped: no sheet is bound to the window"));
-        co_return std::nullopt;
-    }
-    auto showing = m_playlistSheet(std::move(url), deferPrimaryAnalysis, std::move(accept));
-    co_return co_await std::move(showing);
+    return m_dialogs->openPlaylistSheet(std::move(url), deferPrimaryAnalysis, std::move(accept));
 }
 
 QCoro::Task<std::optional<DownloadConfig>>
 HomeScreenPrompter::chooseDownloadConfig(VideoInfo info, VideoPlatform platform,
                                          std::optional<FormatPresetExtended> presetOverride, int remainingCount)
 {
-    if (!m_quickDownloadSheet) {
-        appLogger().warning(QStringLiteral("[Home] Quick download sheet dropped: no sheet is bound to the window"));
-        co_return std::nullopt;
-    }
-    auto showing = m_quickDownloadSheet(std::move(info), platform, std::move(presetOverride), remainingCount);
-    co_return co_await std::move(showing);
-}
-
-QCoro::Task<> HomeScreenPrompter::openSourcePicker(SourcePickerRequest request)
-{
-    if (!m_sourcePicker) {
-        appLogger().warning(QStringLiteral("[Home] Source picker dropped: no picker is bound to the window"));
-        co_return;
-    }
-    auto showing = m_sourcePicker(std::move(request));
-    co_await std::move(showing);
+    return m_dialogs->openQuickDownloadSheet(std::move(info), platform, std::move(presetOverride), remainingCount);
 }
 
 QCoro::Task<> HomeScreenPrompter::showSearchSheet(QString text, SearchSheetCallbacks callbacks)
 {
-    if (!m_searchSheet) {
-        appLogger().warning(QStringLiteral("[Home] Search sheet dropped: no sheet is bound to the window"));
-        co_return;
-    }
-    auto showing = m_searchSheet(std::move(text), std::move(callbacks), m_searchResultActions);
-    co_await std::move(showing);
+    return m_dialogs->openSearchSheet(std::move(text), std::move(callbacks));
 }
 
 QCoro::Task<> HomeScreenPrompter::showSourceChannelDialog(QString url, std::optional<TikTokDownloadOptions> profile,
                                                           SourceAccept accept)
 {
-    return openSourcePicker({SourcePickerRequest::Surface::channel, std::move(url), std::move(profile), std::move(accept),
-                             std::nullopt});
+    return m_dialogs->openSourcePicker({SourcePickerRequest::Surface::channel, std::move(url), std::move(profile),
+                                        std::move(accept), std::nullopt});
 }
 
 QCoro::Task<> HomeScreenPrompter::showSourceAuthorDialog(QString url, std::optional<TikTokDownloadOptions> profile,
                                                          SourceAccept accept)
 {
-    return openSourcePicker({SourcePickerRequest::Surface::author, std::move(url), std::move(profile), std::move(accept),
-                             std::nullopt});
+    return m_dialogs->openSourcePicker({SourcePickerRequest::Surface::author, std::move(url), std::move(profile),
+                                        std::move(accept), std::nullopt});
 }
 
 QCoro::Task<> HomeScreenPrompter::showSourceSearchDialog(QString url, std::optional<TikTokDownloadOptions> profile,
                                                          SourceAccept accept,
                                                          std::optional<SourceBrowseResult> initialResult)
 {
-    return openSourcePicker({SourcePickerRequest::Surface::search, std::move(url), std::move(profile), std::move(accept),
-                             std::move(initialResult)});
+    return m_dialogs->openSourcePicker({SourcePickerRequest::Surface::search, std::move(url), std::move(profile),
+                                        std::move(accept), std::move(initialResult)});
 }
 
 QCoro::Task<> HomeScreenPrompter::showBatchDraftSourcePicker(SourceBrowseDownloadSubmission initial,
@@ -121,26 +112,19 @@ QCoro::Task<> HomeScreenPrompter::showBatchDraftSourcePicker(SourceBrowseDownloa
                                                          : Surface::search;
     SourcePickerRequest request{surface, initial.result.sourceUrl, std::move(profile), std::move(accept), std::nullopt};
     request.draftSubmission = std::move(initial);
-    return openSourcePicker(std::move(request));
+    return m_dialogs->openSourcePicker(std::move(request));
 }
 
 QCoro::Task<bool> HomeScreenPrompter::showPlatformLoginDialog(VideoPlatform platform, QString loginUrl,
                                                              bool explainFirst)
 {
-    if (!m_loginDialog) {
-        appLogger().warning(QStringLiteral("[Home] Sign-in dropped: no sign-in dialog is bound"));
-        co_return false;
-    }
-    auto signingIn = m_loginDialog(name(platform), std::move(loginUrl), explainFirst);
-    co_return co_await std::move(signingIn);
+    return m_dialogs->signIn(platform, std::move(loginUrl), explainFirst);
 }
 
 QCoro::Task<std::optional<QString>> HomeScreenPrompter::chooseSaveFolder(QString title,
                                                                          std::optional<QString> startFolder)
 {
-    if (!m_saveFolderChooser)
-        co_return std::nullopt;
-    const auto chosen = co_await caught(hookTask(m_saveFolderChooser, std::move(title), std::move(startFolder)));
+    const auto chosen = co_await caught(folderChosen(m_dialogs, std::move(title), std::move(startFolder)));
     if (chosen.isSuccess())
         co_return chosen.dataOrThrow();
     appLogger().warning(QStringLiteral("[Home] The folder picker could not open"), LogError(chosen.exceptionOrNull()));
@@ -150,19 +134,13 @@ QCoro::Task<std::optional<QString>> HomeScreenPrompter::chooseSaveFolder(QString
 QCoro::Task<std::optional<TikTokDownloadOptions>>
 HomeScreenPrompter::showTikTokPostDownloadDialog(QString url, std::optional<TikTokDownloadOptions> initial)
 {
-    if (!m_tiktokDialog)
-        co_return std::nullopt;
-    auto showing = m_tiktokDialog(std::move(url), std::move(initial), false);
-    co_return co_await std::move(showing);
+    return m_dialogs->openTikTokPostDialog(std::move(url), std::move(initial));
 }
 
 QCoro::Task<std::optional<TikTokDownloadOptions>> HomeScreenPrompter::showTikTokDownloadProfileDialog(
     std::optional<QString> url)
 {
-    if (!m_tiktokDialog)
-        co_return std::nullopt;
-    auto showing = m_tiktokDialog(std::move(url), std::nullopt, true);
-    co_return co_await std::move(showing);
+    return m_dialogs->openTikTokProfileDialog(std::move(url));
 }
 
 void HomeScreenPrompter::dismissToast()

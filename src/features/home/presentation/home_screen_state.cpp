@@ -9,6 +9,7 @@
 #include "features/option_sheets/presentation/schedule_picker_dialog.h"
 
 #include "core/binaries/binary_manager.h"
+#include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_providers.h"
 #include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
@@ -31,6 +32,7 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/command_bar/presentation/folder_probe.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
+#include "features/command_bar/presentation/preset_edit_desktop_ports.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
@@ -89,6 +91,7 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/home_screen_executions.h"
 #include "features/home/presentation/home_screen_shown_view.h"
+#include "features/home/presentation/search_result_actions_host.h"
 #include "features/home/presentation/website_download_preset.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/watch_progress_service.h"
@@ -193,17 +196,18 @@ QCoro::Task<DownloadHistoryMemberPage> loadMembers(std::shared_ptr<DownloadHisto
     co_return page;
 }
 
-PresetEditService::Hooks presetHooks(std::shared_ptr<const SnackBarHost> snackBars, std::shared_ptr<AppFilePicker> files)
+// The preset edits over the desktop: the folder dialog, the disk, the
+// window's toasts and the managed ffmpeg.
+PresetEditService::Ports presetPorts(ProviderContainer& container, std::shared_ptr<const SnackBarHost> snackBars,
+                                     std::shared_ptr<AppFilePicker> files)
 {
-    PresetEditService::Hooks hooks;
-    hooks.chooseFolder = PresetEditService::folderChooser(std::move(files));
-    hooks.canWrite = &folderWritableOnWorker;
-    hooks.showError = [snackBars](const QString& message) {
-        if (AppSnackBar* bar = snackBars->snackBar())
-            bar->show(AppSnackBar::Error, message);
-    };
-    hooks.ffmpegAvailable = [] { return std::optional<bool>(); };
-    return hooks;
+    PresetEditService::Ports ports;
+    ports.folders = std::make_shared<DialogPresetFolderChooser>(std::move(files));
+    ports.writable = std::make_shared<WorkerFolderWritableCheck>();
+    ports.errors = std::make_shared<SnackBarErrorToast>(std::move(snackBars));
+    ports.ffmpeg = std::make_shared<ManagedFfmpegAvailability>(
+        CurrentValue(container, binaryAvailableProvider(BinaryType::ffmpeg)));
+    return ports;
 }
 
 // The header's popover opens over a confirmed Library Root: the same
@@ -291,9 +295,6 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     const Brand brand = BrandConfig::current().brand();
     const auto timers = container.readShared(timerSourceProvider);
     const auto files = container.readShared(appFilePickerProvider);
-    m_prompter->setSaveFolderChooser([files](QString title, std::optional<QString> startFolder) {
-        return files->getDirectoryPath(std::move(title), std::move(startFolder));
-    });
     m_followingIntake = std::make_unique<HomeFollowingIntake>(m_controller, m_stores->downloadLookup(), timers);
     m_engine = m_stores->engine();
     // The choice sheet belongs to the execution bindings made further down.
@@ -329,7 +330,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
                                                        m_controller->browserFallback(), m_fieldServices.get(), timers,
                                                        brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
-                                                  presetHooks(m_prompter->snackBarHost(), files));
+                                                  presetPorts(container, m_prompter->snackBarHost(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
     connect(m_automation.get(), &AutomationRowModel::tiktokProfileRequested, this, [this](const QString& url) {
         detach(m_prompter->showTikTokDownloadProfileDialog(url), this);
@@ -410,7 +411,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         return entries;
     };
     list.opener = std::make_shared<DownloadOpener>(opener);
-    m_prompter->setSearchResultActions(searchResultActions(list));
+    requiredPort(m_stores->searchResultActions, "HomeScreenState", "SearchResultActionsHost")
+        ->attach(searchResultActions(list));
     list.brand = brand;
     GroupCommands::Deps groups{.feedback = feedback};
     groups.target = targetSource;

@@ -25,6 +25,7 @@ class PlaylistExecutionControls;
 class PlaylistExecutionSessionList;
 class RecentSearchesNotifier;
 class RightPanelNotifier;
+class SearchResultActionsHost;
 class SearchSuggestions;
 class SourceExecutionControls;
 class StoredDownloadRows;
@@ -65,6 +66,8 @@ struct HomeScreenState::Stores {
     HomeExecutionDialogStores executionDialog;
     // The library destination the header's location control shows as well.
     HomeMixedBatchImport::Stores mixedBatch;
+    // Where the search sheet finds the home list's operations once the list is built.
+    std::shared_ptr<SearchResultActionsHost> searchResultActions;
 
     explicit Stores(ProviderContainer& container);
 };

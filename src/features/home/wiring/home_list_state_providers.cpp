@@ -1,6 +1,7 @@
 #include "features/home/wiring/home_list_state_providers.h"
 
 #include "features/home/presentation/batch_selection_notifier.h"
+#include "features/home/presentation/search_result_actions_host.h"
 
 namespace korvel {
 
@@ -9,5 +10,8 @@ const Provider<BatchSelectionNotifier> batchSelectionProvider(QStringLiteral("ba
 
 const Provider<ActivePlaylistContext> activePlaylistContextProvider(
     QStringLiteral("activePlaylistContextProvider"), [](ProviderRef&) { return std::make_shared<ActivePlaylistContext>(); });
+
+const Provider<SearchResultActionsHost> searchResultActionsHostProvider(
+    QStringLiteral("searchResultActionsHostProvider"), [](ProviderRef&) { return std::make_shared<SearchResultActionsHost>(); });
 
 } // namespace korvel

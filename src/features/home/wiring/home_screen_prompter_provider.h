@@ -4,10 +4,16 @@
 
 namespace korvel {
 
+class HomeDialogs;
 class HomeScreenPrompter;
 
-// The window's prompter: toasts on the main window's snack bar, the site
-// sign-in, the playlist sheet and the source picker over the main window.
+// The home flows' dialogs over the main window: the site sign-in, the
+// playlist, quick download and search sheets, the source picker, the TikTok
+// dialogs and the folder dialog.
+extern const Provider<HomeDialogs> homeDialogsProvider;
+
+// The window's prompter: toasts on the main window's snack bar and the
+// dialogs above.
 extern const Provider<HomeScreenPrompter> homeScreenPrompterProvider;
 
 } // namespace korvel

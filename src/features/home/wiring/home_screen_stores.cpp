@@ -65,7 +65,8 @@ HomeScreenState::Stores::Stores(ProviderContainer& container)
     , historyFiles(std::make_shared<DurableDownloadHistoryCsvFiles>())
     , photoThumbnails(korvel::photoThumbnails(container))
     , executionDialog(HomeExecutionDialogStores::of(container))
-    , mixedBatch(HomeMixedBatchImport::Stores::of(container)) {}
+    , mixedBatch(HomeMixedBatchImport::Stores::of(container))
+    , searchResultActions(container.readShared(searchResultActionsHostProvider)) {}
 
 HomeExecutionDialogStores HomeExecutionDialogStores::of(ProviderContainer& container) {
     return {CurrentValue(container, playlistExecutionSessionListProvider),

@@ -13,7 +13,7 @@
 #include "core/ui/app_file_picker_provider.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/utils/files/file_utils.h"
-#include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/command_bar/presentation/preset_edit_desktop_ports.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
 #include "features/library/presentation/library_download_destination.h"
@@ -111,9 +111,10 @@ QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(QuickDownloadS
     deps.ffmpegAvailable = !ffmpeg->error() && ffmpeg->value().value_or(false);
     deps.freeBytes = &FileUtils::getAvailableBytes;
     deps.canWrite = &FileUtils::canWriteToDirectory;
-    const PresetEditService::SaveFolderChooser chooser =
-        PresetEditService::folderChooser(sources.files());
-    deps.pickFolder = [chooser, view](QString, std::optional<QString> start) { return chooser(std::move(start), view); };
+    const auto chooser = std::make_shared<DialogPresetFolderChooser>(sources.files());
+    deps.pickFolder = [chooser, view](QString, std::optional<QString> start) {
+        return chooser->chooseFolder(std::move(start), view);
+    };
     deps.toast = [snackBar](bool error, QString text) {
         if (AppSnackBar* bar = snackBar())
             bar->show(error ? AppSnackBar::Error : AppSnackBar::Warning, text);

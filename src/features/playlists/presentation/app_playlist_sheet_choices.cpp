@@ -2,7 +2,7 @@
 
 #include "core/utils/required_port.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
-#include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/command_bar/presentation/preset_edit_desktop_ports.h"
 
 namespace korvel {
 
@@ -10,7 +10,7 @@ namespace {
 
 QCoro::Task<std::optional<QString>> pickFolderOver(const std::shared_ptr<AppFilePicker>& files,
                                                    QPointer<QObject> window, std::optional<QString> start) {
-    return PresetEditService::folderChooser(files)(std::move(start), std::move(window));
+    return DialogPresetFolderChooser(files).chooseFolder(std::move(start), std::move(window));
 }
 
 } // namespace

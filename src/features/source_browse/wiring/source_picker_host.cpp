@@ -5,7 +5,7 @@
 #include "core/ui/app_file_picker_provider.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/mixed_batch_questions.h"
-#include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/command_bar/presentation/preset_edit_desktop_ports.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
 #include "features/settings/domain/browser_cookie_source.h"
 #include "features/settings/presentation/active_preset_controller.h"
@@ -88,7 +88,7 @@ class ApplicationPickerDialogs final : public SourcePickerDialogs {
 public:
     ApplicationPickerDialogs(std::shared_ptr<ActivePresetController> presets,
                              std::shared_ptr<SettingsNotifier> settings,
-                             PresetEditService::SaveFolderChooser chooser, TikTokDialogSources tiktokDialogs)
+                             std::shared_ptr<PresetFolderChooser> chooser, TikTokDialogSources tiktokDialogs)
         : m_presets(std::move(presets))
         , m_settings(std::move(settings))
         , m_chooser(std::move(chooser))
@@ -97,7 +97,7 @@ public:
     QCoro::Task<std::optional<FormatPresetExtended>> advancedDefaults(View view,
                                                                       FormatPresetExtended preset) override {
         auto pickFolder = [chooser = m_chooser, view](std::optional<QString> start) {
-            return chooser(std::move(start), view);
+            return chooser->chooseFolder(std::move(start), view);
         };
         return AdvancedDefaultsModel::show(std::move(view), m_presets, m_settings, true, pickFolder,
                                            std::move(preset));
@@ -121,7 +121,7 @@ public:
 private:
     std::shared_ptr<ActivePresetController> m_presets;
     std::shared_ptr<SettingsNotifier> m_settings;
-    PresetEditService::SaveFolderChooser m_chooser;
+    std::shared_ptr<PresetFolderChooser> m_chooser;
     TikTokDialogSources m_tiktokDialogs;
 };
 
@@ -145,7 +145,7 @@ QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> vie
     ports.presets = std::make_shared<ApplicationPickerPresets>(presets, sources.availablePresets);
     ports.cookies = std::make_shared<ApplicationPickerCookies>(sources.browsers(), sources.cookieLeases);
     ports.dialogs = std::make_shared<ApplicationPickerDialogs>(
-        presets, sources.settings(), PresetEditService::folderChooser(sources.files()),
+        presets, sources.settings(), std::make_shared<DialogPresetFolderChooser>(sources.files()),
         sources.tiktokDialogs);
     ports.signIn = std::move(host.signIn);
     ports.text = std::make_shared<SourcePickerApplicationText>();

@@ -6,6 +6,7 @@
 #include "features/executions/domain/launch_at_login_notice.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/presentation/no_home_dialogs.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
 #include "features/url_intake/domain/command_bar_intake.h"
@@ -190,7 +191,8 @@ HomeMixedBatchImport::Deps importDeps(QObject* owner, std::shared_ptr<MixedBatch
 {
     HomeMixedBatchImport::Deps deps{.owner = Lifetime(owner)};
     deps.prompter =
-        std::make_shared<HomeScreenPrompter>(std::make_shared<FixedSnackBarHost>(), std::make_shared<NoClipboard>());
+        std::make_shared<HomeScreenPrompter>(std::make_shared<FixedSnackBarHost>(), std::make_shared<NoClipboard>(),
+                                             std::make_shared<NoHomeDialogs>());
     deps.draft = std::make_shared<KeptDraft>();
     deps.store = std::move(store);
     deps.launchAtLogin = std::make_shared<NoLaunchAtLogin>();

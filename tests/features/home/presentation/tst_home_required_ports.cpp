@@ -5,6 +5,8 @@
 #include "features/command_bar/command_bar_fixture.h"
 #include "features/command_bar/presentation/automation_row_model.h"
 #include "features/command_bar/presentation/folder_probe.h"
+#include "features/command_bar/presentation/preset_edit_desktop_ports.h"
+#include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/download_runtime/domain/runtime/stored_download_rows.h"
 #include "features/executions/domain/launch_at_login_notice.h"
 #include "features/home/data/download_history_csv_export.h"
@@ -15,10 +17,13 @@
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_playlist_library.h"
+#include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/presentation/home_screen_stores.h"
 #include "features/home/presentation/system_export_folders.h"
 #include "features/home/presentation/user_playlists_source.h"
 #include "features/library/wiring/library_providers.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "support/fixed_snack_bar_host.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -72,6 +77,41 @@ public:
     QCoro::Task<bool> enabled() override { co_return false; }
     void openStartupSettings() override {}
 };
+
+class UnsetPortsClipboard final : public ClipboardTextSource {
+public:
+    QCoro::Task<std::optional<QString>> readText() override { co_return std::nullopt; }
+};
+
+class UnsetPortsPresetAnswers final : public PresetFolderChooser,
+                                      public FolderWritableCheck,
+                                      public ErrorToast,
+                                      public FfmpegAvailability {
+public:
+    QCoro::Task<std::optional<QString>> chooseFolder(std::optional<QString>, QPointer<QObject>) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<bool> canWrite(QString) override { co_return false; }
+    void showError(const QString&) override {}
+    std::optional<bool> ffmpegAvailable() const override { return std::nullopt; }
+};
+
+// The preset edits with every port but the one `unset` names.
+void editPresetsWithoutPort(const QString& unset) {
+    ProviderContainer container;
+    const auto answers = std::make_shared<UnsetPortsPresetAnswers>();
+    PresetEditService::Ports ports{answers, answers, answers, answers};
+    if (unset == QLatin1String("PresetFolderChooser"))
+        ports.folders = nullptr;
+    if (unset == QLatin1String("FolderWritableCheck"))
+        ports.writable = nullptr;
+    if (unset == QLatin1String("ErrorToast"))
+        ports.errors = nullptr;
+    if (unset == QLatin1String("FfmpegAvailability"))
+        ports.ffmpeg = nullptr;
+    PresetEditService edits(CurrentValue(container, activePresetProvider), nullptr, std::move(ports));
+}
 
 // A mixed batch import with every port but the one `unset` names.
 void acceptMixedBatchWithoutPort(const QString& unset) {
@@ -137,6 +177,17 @@ const QList<std::pair<QString, UnsetPortBuild>>& unsetPortBuilds() {
              ProviderContainer container;
              HomeScreenState state(container, nullptr, nullptr, HomeScreenState::Services{});
          }},
+        {QStringLiteral("HomeDialogs"),
+         [] {
+             HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(), std::make_shared<UnsetPortsClipboard>(),
+                                         nullptr);
+         }},
+        {QStringLiteral("PresetFolderChooser"), [] { editPresetsWithoutPort(QStringLiteral("PresetFolderChooser")); }},
+        {QStringLiteral("FolderWritableCheck"), [] { editPresetsWithoutPort(QStringLiteral("FolderWritableCheck")); }},
+        {QStringLiteral("ErrorToast"), [] { editPresetsWithoutPort(QStringLiteral("ErrorToast")); }},
+        {QStringLiteral("FfmpegAvailability"), [] { editPresetsWithoutPort(QStringLiteral("FfmpegAvailability")); }},
+        {QStringLiteral("AppFilePicker"), [] { DialogPresetFolderChooser chooser(nullptr); }},
+        {QStringLiteral("SnackBarHost"), [] { SnackBarErrorToast toast(nullptr); }},
         {QStringLiteral("HeaderLibraryPrompts"),
          [] {
              CommandBarFixture fixture(PreferenceEntries{}, false);

@@ -1,5 +1,6 @@
 #include "core/ui/app_snack_bar.h"
 #include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/presentation/no_home_dialogs.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
 #include "support/fixed_snack_bar_host.h"
 #include "support/manual_clock.h"
@@ -7,6 +8,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -18,6 +20,28 @@ class EmptyClipboard final : public ClipboardTextSource {
 public:
     QCoro::Task<std::optional<QString>> readText() override { co_return std::nullopt; }
 };
+
+// A window whose source picker records each request and closes at once.
+class RecordingPicker final : public NoHomeDialogs {
+public:
+    QCoro::Task<> openSourcePicker(SourcePickerRequest request) override
+    {
+        requests.append(std::move(request));
+        co_return;
+    }
+    QList<SourcePickerRequest> requests;
+};
+
+// A window whose folder dialog fails to open.
+class BrokenFolderDialog final : public NoHomeDialogs {
+public:
+    QCoro::Task<std::optional<QString>> chooseFolder(QString, std::optional<QString>) override
+    {
+        throw std::runtime_error("no portal");
+    }
+};
+
+using Surface = HomeDialogs::SourcePickerRequest::Surface;
 
 } // namespace
 
@@ -31,7 +55,8 @@ private Q_SLOTS:
         auto clock = std::make_shared<ManualClock>();
         auto timers = std::make_shared<ManualTimerSource>(clock);
         auto bar = std::make_shared<AppSnackBar>(clock, timers);
-        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(bar.get()), std::make_shared<EmptyClipboard>());
+        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(bar.get()), std::make_shared<EmptyClipboard>(),
+                                    std::make_shared<NoHomeDialogs>());
         int edits = 0;
         prompter.actionToast(ToastKind::success, QStringLiteral("home.autoDownloadingByPreset"),
                              {{QStringLiteral("preset"), QStringLiteral("Auto")},
@@ -52,15 +77,9 @@ private Q_SLOTS:
     // with its own surface, the profile, the acceptance and a first page.
     void sourceDialogsReachThePicker()
     {
-        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(), std::make_shared<EmptyClipboard>());
-        // Without an opener nothing shows and nothing fails.
-        waitTask(prompter.showSourceChannelDialog(QStringLiteral("https://www.youtube.com/@ada"), std::nullopt, {}));
-
-        QList<HomeScreenPrompter::SourcePickerRequest> requests;
-        prompter.setSourcePickerOpener([&requests](HomeScreenPrompter::SourcePickerRequest request) -> QCoro::Task<> {
-            requests.append(request);
-            co_return;
-        });
+        const auto picker = std::make_shared<RecordingPicker>();
+        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(), std::make_shared<EmptyClipboard>(), picker);
+        const QList<HomeDialogs::SourcePickerRequest>& requests = picker->requests;
         int accepted = 0;
         const HomeDownloadPrompter::SourceAccept accept = [&accepted](SourceBrowseDownloadSubmission) -> QCoro::Task<bool> {
             ++accepted;
@@ -74,7 +93,6 @@ private Q_SLOTS:
         waitTask(prompter.showSourceAuthorDialog(QStringLiteral("https://www.tiktok.com/@ada"), profile, accept));
         waitTask(prompter.showSourceSearchDialog(QStringLiteral("https://news.example/story"), std::nullopt, accept,
                                                  listing));
-        using Surface = HomeScreenPrompter::SourcePickerRequest::Surface;
         QCOMPARE(requests.size(), 3);
         QVERIFY(requests[0].surface == Surface::channel && !requests[0].initialResult);
         QVERIFY(requests[1].surface == Surface::author && requests[1].profile == profile);
@@ -86,7 +104,6 @@ private Q_SLOTS:
 
     void aBatchDraftSourceOpensItsPicker_data()
     {
-        using Surface = HomeScreenPrompter::SourcePickerRequest::Surface;
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("surface");
         QTest::newRow("channel") << int(SourceKind::channel) << int(Surface::channel);
@@ -101,12 +118,9 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         QFETCH(int, surface);
-        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(), std::make_shared<EmptyClipboard>());
-        QList<HomeScreenPrompter::SourcePickerRequest> requests;
-        prompter.setSourcePickerOpener([&requests](HomeScreenPrompter::SourcePickerRequest request) -> QCoro::Task<> {
-            requests.append(request);
-            co_return;
-        });
+        const auto picker = std::make_shared<RecordingPicker>();
+        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(), std::make_shared<EmptyClipboard>(), picker);
+        const QList<HomeDialogs::SourcePickerRequest>& requests = picker->requests;
         SourceBrowseDownloadSubmission initial;
         initial.result.kind = static_cast<SourceKind>(kind);
         initial.result.sourceUrl = QStringLiteral("https://www.youtube.com/@ada");
@@ -130,15 +144,24 @@ private Q_SLOTS:
         auto bar = std::make_shared<AppSnackBar>(clock, std::make_shared<ManualTimerSource>(clock));
         const auto window = std::make_shared<FixedSnackBarHost>();
         const auto noClipboard = std::make_shared<EmptyClipboard>();
-        HomeScreenPrompter prompter(window, noClipboard);
+        const auto noDialogs = std::make_shared<NoHomeDialogs>();
+        HomeScreenPrompter prompter(window, noClipboard, noDialogs);
         prompter.toast(ToastKind::error, QStringLiteral("common.error"));
         window->bar = bar.get();
         QVERIFY(!bar->showing());
         prompter.toast(ToastKind::warning, QStringLiteral("common.error"));
         QVERIFY(bar->showing());
         QCOMPARE(bar->current().kind, int(AppSnackBar::Warning));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, HomeScreenPrompter(nullptr, noClipboard));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, HomeScreenPrompter(window, nullptr));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, HomeScreenPrompter(nullptr, noClipboard, noDialogs));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, HomeScreenPrompter(window, nullptr, noDialogs));
+    }
+
+    // A folder dialog that cannot open answers none instead of failing the flow that asked.
+    void aFolderDialogThatFailsAnswersNone()
+    {
+        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(), std::make_shared<EmptyClipboard>(),
+                                    std::make_shared<BrokenFolderDialog>());
+        QCOMPARE(waitTask(prompter.chooseSaveFolder(QStringLiteral("Save to"), std::nullopt)), std::optional<QString>());
     }
 };
 
