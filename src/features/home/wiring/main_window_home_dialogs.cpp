@@ -81,6 +81,29 @@ QCoro::Task<bool> openSiteSignIn(QPointer<QQuickWindow> window, PlatformLoginDia
     co_return done;
 }
 
+// The browse adapters of the home controller as it is when the picker opens;
+// none once the controller is gone.
+class HomeControllerPickerProbes final : public SourcePickerProbes {
+public:
+    explicit HomeControllerPickerProbes(const std::shared_ptr<HomeDownloadController>& home)
+        : m_home(home) {}
+
+    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> factory() override {
+        const std::shared_ptr<HomeDownloadController> live = m_home.lock();
+        if (!live)
+            co_return std::shared_ptr<SourceProbeCoordinatorFactory>();
+        auto reading = live->readSourceProbeFactory();
+        co_return co_await std::move(reading);
+    }
+    void invalidate() override {
+        if (const std::shared_ptr<HomeDownloadController> live = m_home.lock())
+            live->invalidateSourceProbeFactory();
+    }
+
+private:
+    std::weak_ptr<HomeDownloadController> m_home;
+};
+
 // A source picker the home flows asked for, over the main window.
 QCoro::Task<> openHomeSourcePicker(CurrentValue<HomeDownloadController> homeSource, SourcePickerSources sources,
                                    QPointer<QObject> view, HomeDialogs::SourcePickerRequest request,
@@ -97,20 +120,8 @@ QCoro::Task<> openHomeSourcePicker(CurrentValue<HomeDownloadController> homeSour
         opening.mode = SourcePickerMode::batchDraft;
         opening.initialSubmission = std::move(request.draftSubmission);
     }
-    const std::shared_ptr<HomeDownloadController> home = homeSource();
-    const std::weak_ptr<HomeDownloadController> weakHome = home;
     SourcePickerHost host;
-    host.factory = [weakHome]() -> QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> {
-        const std::shared_ptr<HomeDownloadController> live = weakHome.lock();
-        if (!live)
-            co_return std::shared_ptr<SourceProbeCoordinatorFactory>();
-        auto reading = live->readSourceProbeFactory();
-        co_return co_await std::move(reading);
-    };
-    host.invalidateFactory = [weakHome] {
-        if (const std::shared_ptr<HomeDownloadController> live = weakHome.lock())
-            live->invalidateSourceProbeFactory();
-    };
+    host.probes = std::make_shared<HomeControllerPickerProbes>(homeSource());
     host.signIn = std::move(signIn);
     auto showing = runSourcePicker(std::move(sources), std::move(view), std::move(opening),
                                    std::move(request.accept), std::move(host));

@@ -14,33 +14,12 @@
 #include "features/source_browse/presentation/picker/source_picker_application_text.h"
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 
-#include <stdexcept>
 
 namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The adapters the window reads for its pickers.
-class HostSourcePickerProbes final : public SourcePickerProbes {
-public:
-    explicit HostSourcePickerProbes(SourcePickerHost& host)
-        : m_factory(std::move(host.factory))
-        , m_invalidate(std::move(host.invalidateFactory)) {
-        if (!m_factory)
-            throw std::invalid_argument("SourcePickerHost: the browse adapters are required");
-        if (!m_invalidate)
-            throw std::invalid_argument("SourcePickerHost: the browse adapters' rebuild is required");
-    }
-
-    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> factory() override { return m_factory(); }
-    void invalidate() override { m_invalidate(); }
-
-private:
-    std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> m_factory;
-    std::function<void()> m_invalidate;
-};
 
 // The active preset as the picker opens, and the presets of the moment.
 class ApplicationPickerPresets final : public SourcePickerPresets {
@@ -141,7 +120,7 @@ QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> vie
                               SourcePickerHost host) {
     const std::shared_ptr<ActivePresetController> presets = sources.presets();
     SourcePickerModel::Ports ports;
-    ports.probes = std::make_shared<HostSourcePickerProbes>(host);
+    ports.probes = std::move(host.probes);
     ports.presets = std::make_shared<ApplicationPickerPresets>(presets, sources.availablePresets);
     ports.cookies = std::make_shared<ApplicationPickerCookies>(sources.browsers(), sources.cookieLeases);
     ports.dialogs = std::make_shared<ApplicationPickerDialogs>(

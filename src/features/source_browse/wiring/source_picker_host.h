@@ -6,7 +6,6 @@
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 
 #include <QPointer>
-#include <functional>
 
 namespace korvel {
 
@@ -14,12 +13,11 @@ class ActivePresetController;
 class BrowserCookieSource;
 class SiteLogin;
 
-// What the window gives a picker it opens: the browse adapters, a way to
-// rebuild them once the cookies changed, and the site sign-in. Opening a
-// picker without any of them fails there, naming it.
+// What the window gives a picker it opens: the browse adapters (with their
+// rebuild once the cookies changed) and the site sign-in. Opening a picker
+// without either fails there, naming it.
 struct SourcePickerHost {
-    std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> factory;
-    std::function<void()> invalidateFactory;
+    std::shared_ptr<SourcePickerProbes> probes;
     // The site sign-in the picker offers at a sign-in wall.
     std::shared_ptr<SiteLogin> signIn;
 };
