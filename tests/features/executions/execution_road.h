@@ -5,6 +5,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_organizer.h"
+#include "features/extraction/domain/usecases/leased_extraction.h"
 #include "features/url_intake/domain/pending_hero_choices.h"
 #include "features/library/domain/home_library_services.h"
 #include "features/library/domain/library_destination_resolver.h"
@@ -56,6 +57,14 @@ inline VideoInfo audioOnlyMedia(const QString& url) {
         info.availableQualities << audio;
     }
     return info;
+}
+
+// The extraction of the items over the road's own extraction, cookies,
+// breaker and timers, as the app binds it.
+inline std::shared_ptr<LeasedExtraction> leasedExtractionOf(const DownloadRoad& road) {
+    const DownloadRoadPorts& ports = road.ports();
+    return std::make_shared<LeasedExtraction>(
+        LeasedExtraction::Ports{ports.extraction, ports.cookies, ports.breaker, ports.timers});
 }
 
 // The library of a brand that keeps downloads in a confirmed Library Root;
@@ -301,6 +310,7 @@ struct ExecutionRoad final : PlaylistExecutionListings,
         ports.gate = home.run.gate;
         ports.permits = std::make_shared<PermitPool>(2);
         ports.submitter = home.downloadRoad;
+        ports.extraction = leasedExtractionOf(*home.downloadRoad);
         ports.library = home.downloadRoad->library();
         ports.clock = std::make_shared<SystemClock>();
         ports.listings = own<PlaylistExecutionListings>();

@@ -122,6 +122,7 @@ private Q_SLOTS:
             {u"PlaylistExecutionRepository"_s, [](ExecutionEngine::Ports& p) { p.repository.reset(); }},
             {u"SourceExecutionRepository"_s, [](ExecutionEngine::Ports& p) { p.sourceRepository.reset(); }},
             {u"DownloadSubmitter"_s, [](ExecutionEngine::Ports& p) { p.submitter.reset(); }},
+            {u"LeasedExtraction"_s, [](ExecutionEngine::Ports& p) { p.extraction.reset(); }},
             {u"Clock"_s, [](ExecutionEngine::Ports& p) { p.clock.reset(); }},
             {u"ProcessWorkAdmissionGate"_s, [](ExecutionEngine::Ports& p) { p.gate.reset(); }},
             {u"PermitPool"_s, [](ExecutionEngine::Ports& p) { p.permits.reset(); }},

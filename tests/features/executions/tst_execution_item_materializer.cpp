@@ -73,6 +73,7 @@ class ExecutionItemMaterializerTest : public QObject {
                      std::optional<Lifetime> engine = Lifetime(runningEngine())) {
         ExecutionItemMaterializer::Ports ports;
         ports.submitter = road.road->downloadRoad;
+        ports.extraction = leasedExtractionOf(*road.road->downloadRoad);
         ports.library = road.road->downloadRoad->library();
         ports.repository = road.repo;
         ports.sourceRepository = road.sources;

@@ -69,6 +69,7 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     requiredPort(m_ports.listings, "ExecutionEngine", "PlaylistExecutionListings");
     requiredPort(m_ports.commands, "ExecutionEngine", "SourceExecutionCommandService");
     requiredPort(m_ports.submitter, "ExecutionEngine", "DownloadSubmitter");
+    requiredPort(m_ports.extraction, "ExecutionEngine", "LeasedExtraction");
     requiredPort(m_ports.clock, "ExecutionEngine", "Clock");
     requiredPort(m_ports.downloads, "ExecutionEngine", "ExecutionDownloads");
     requiredPort(m_ports.notifications, "ExecutionEngine", "ExecutionNotifications");
@@ -77,6 +78,7 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     m_admissionClosed = gateClosed();
     connect(m_ports.gate.get(), &ProcessWorkAdmissionGate::changed, this, &ExecutionEngine::onWorkAdmissionChanged);
     ExecutionItemMaterializer::Ports materialization{.submitter = m_ports.submitter,
+                                                     .extraction = m_ports.extraction,
                                                      .library = m_ports.library,
                                                      .repository = m_ports.repository,
                                                      .sourceRepository = m_ports.sourceRepository,

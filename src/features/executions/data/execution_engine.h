@@ -22,6 +22,7 @@
 namespace korvel {
 
 class DownloadSubmitter;
+class LeasedExtraction;
 class PendingHeroChoices;
 class HomeLibraryServices;
 class PlaylistExecutionListings;
@@ -58,8 +59,10 @@ public:
         std::shared_ptr<PlaylistExecutionListings> listings;
         // Checks and stores the source executions the engine accepts.
         std::shared_ptr<SourceExecutionCommandService> commands;
-        // Extracts, plans and starts the items.
+        // Plans and starts the items.
         std::shared_ptr<DownloadSubmitter> submitter;
+        // Extracts the items once their site's breaker lets them, with their cookies.
+        std::shared_ptr<LeasedExtraction> extraction;
         // The media library of a brand that files downloads into it; none otherwise.
         std::shared_ptr<HomeLibraryServices> library;
         std::shared_ptr<const Clock> clock;

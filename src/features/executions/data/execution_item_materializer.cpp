@@ -11,6 +11,7 @@
 #include "features/executions/data/source_store/source_execution_repository.h"
 #include "features/executions/domain/execution_item_rules.h"
 #include "features/executions/domain/extracted_execution_item.h"
+#include "features/extraction/domain/usecases/leased_extraction.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "features/url_intake/domain/download_submitter.h"
@@ -47,7 +48,7 @@ PlaylistMaterializationSession materializationSessionOf(const PlaylistExecutionS
     return out;
 }
 
-// The extraction request of one item; the submitter adds the cookies.
+// The extraction request of one item; the extraction adds the cookies.
 ExtractionRequest extractionRequestOf(const QString& url, const PlaylistExecutionItem& item,
                                       const VideoPreview& preview, const ProxyRouteSnapshot& route,
                                       const SettingsState& settings, bool article) {
@@ -86,6 +87,7 @@ ExtractedItemStart startOf(const QString& url, const ExtractedExecutionItem& ext
 ExecutionItemMaterializer::ExecutionItemMaterializer(Ports ports)
     : m_ports(std::move(ports)) {
     requiredPort(m_ports.submitter, "ExecutionItemMaterializer", "DownloadSubmitter");
+    requiredPort(m_ports.extraction, "ExecutionItemMaterializer", "LeasedExtraction");
     requiredPort(m_ports.repository, "ExecutionItemMaterializer", "PlaylistExecutionRepository");
     requiredPort(m_ports.sourceRepository, "ExecutionItemMaterializer", "SourceExecutionRepository");
     requiredPort(m_ports.clock, "ExecutionItemMaterializer", "Clock");
@@ -143,7 +145,7 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
         extracted = pending->info;
     } else {
         // The extraction waits out the site's breaker; the engine's end or the road's gives up the wait.
-        auto extracting = submitter->extract(
+        auto extracting = m_ports.extraction->extract(
             extractionRequestOf(extractionUrl, item, preview, route, settings, articlePage.has_value()),
             continueTest());
         const std::optional<Result<VideoInfo>> result = co_await std::move(extracting);

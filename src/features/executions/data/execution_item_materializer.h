@@ -17,6 +17,7 @@ namespace korvel {
 
 class Clock;
 class HomeLibraryServices;
+class LeasedExtraction;
 class LibraryOrganizationScope;
 class PendingHeroChoices;
 class PlaylistExecutionRepository;
@@ -35,6 +36,8 @@ public:
     // construction, naming it.
     struct Ports {
         std::shared_ptr<DownloadSubmitter> submitter;
+        // Extracts the item once its site's breaker lets it, with the URL's cookies.
+        std::shared_ptr<LeasedExtraction> extraction;
         // The media library of a brand that files downloads into it; none otherwise.
         std::shared_ptr<HomeLibraryServices> library;
         std::shared_ptr<PlaylistExecutionRepository> repository;

@@ -66,6 +66,7 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     ports.listings = containerPlaylistListings(container);
     ports.commands = createSourceExecutionCommandService(ports.sourceRepository, ports.gate);
     ports.submitter = container.readShared(downloadSubmitterProvider);
+    ports.extraction = container.readShared(leasedExtractionProvider);
     // The library services the road was built with, whose questions end with the road.
     ports.library = ports.submitter->library();
     ports.clock = container.readShared(clockProvider);

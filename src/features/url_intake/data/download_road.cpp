@@ -1,8 +1,5 @@
 #include "features/url_intake/data/download_road.h"
 
-#include "core/auth/cookie_lease_file.h"
-#include "core/platform/timer_source.h"
-#include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
@@ -14,13 +11,9 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-constexpr auto kBreakerStep = std::chrono::seconds(1);
-
-} // namespace
-
-DownloadRoad::DownloadRoad(DownloadRoadPorts ports) : m_ports(checked(std::move(ports))) {}
+DownloadRoad::DownloadRoad(DownloadRoadPorts ports)
+    : m_ports(checked(std::move(ports)))
+    , m_breakerWait(m_ports.breaker, m_ports.timers) {}
 
 DownloadRoad::~DownloadRoad() = default;
 
@@ -76,38 +69,6 @@ ProxyRouteSnapshot DownloadRoad::currentProxyRoute() const {
 QCoro::Task<std::optional<VideoPreview>> DownloadRoad::preview(QString url) {
     auto fetching = m_ports.previews->fetch(std::move(url));
     co_return co_await std::move(fetching);
-}
-
-QCoro::Task<std::optional<Result<VideoInfo>>> DownloadRoad::extract(ExtractionRequest request,
-                                                                    ContinueTest canContinue) {
-    // Held first: the extraction may outlive this road.
-    const std::shared_ptr<CookieLeases> cookies = m_ports.cookies;
-    const std::shared_ptr<ExtractionService> extraction = m_ports.extraction;
-    // Detected once here and carried: the extraction and the media it makes read it.
-    if (!request.platform) {
-        request.platform = PlatformDetector::detectPlatform(request.url);
-    }
-    auto waiting = awaitSiteBreaker(request.url, *request.platform, canContinue, {});
-    const bool clear = co_await std::move(waiting);
-    if (!clear || !canContinueNow(canContinue)) {
-        co_return std::nullopt;
-    }
-    CookieLease lease;
-    try {
-        auto leasing = cookies->leaseFor(request.url);
-        lease = co_await std::move(leasing);
-    } catch (...) {
-        // Without cookies the extraction still runs.
-        lease = nullptr;
-    }
-    if (lease) {
-        request.cookiesFile = lease->path();
-        request.cookiesFileLease = lease;
-    }
-    request.cookiesFromBrowser = cookies->fromBrowser();
-    request.cookiesFromBrowserFallbackChain = cookies->fromBrowserFallbackChain();
-    auto extracting = extraction->extract(std::move(request));
-    co_return co_await std::move(extracting);
 }
 
 QCoro::Task<Result<BatchDownloadDecision>> DownloadRoad::startExtracted(ExtractedItemStart start,
@@ -256,41 +217,22 @@ DownloadRoad::outputCounter(const std::shared_ptr<OutputTally>& tally) {
 
 QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest canContinue,
                                                        std::function<void(QString, int)> onWaiting) {
-    const VideoPlatform platform = PlatformDetector::detectPlatform(url);
-    return awaitSiteBreaker(std::move(url), platform, std::move(canContinue), std::move(onWaiting));
-}
-
-QCoro::Task<bool> DownloadRoad::awaitSiteBreaker(QString url, VideoPlatform platform,
-                                                 ContinueTest canContinue,
-                                                 std::function<void(QString, int)> onWaiting) {
-    const Lifetime life(m_disposal);
-    const QString key = PlatformDetector::circuitKey(url);
-    // Only a wait that someone hears of names the site, and names it once.
-    std::optional<QString> platformName;
-    while (true) {
-        const CircuitBreakerState state = m_ports.breaker->getState(key);
-        int hold = 0;
-        if (state == CircuitBreakerState::open) {
-            hold = std::max(m_ports.breaker->getRemainingCooldownSeconds(key), 1) + 1;
-        } else if (state == CircuitBreakerState::halfOpen &&
-                   m_ports.breaker->hasHalfOpenProbeInFlight(key)) {
-            hold = 5;
-        }
-        if (hold == 0) {
-            co_return true;
-        }
-        if (onWaiting) {
-            if (!platformName) {
-                platformName = VideoPlatformX::displayName(platform, translations());
+    std::function<void(int)> reporter;
+    if (onWaiting) {
+        // Only a wait that someone hears of names the site, and names it once.
+        reporter = [onWaiting = std::move(onWaiting), platform = PlatformDetector::detectPlatform(url),
+                    names = translations(), name = std::optional<QString>()](int seconds) mutable {
+            if (!name) {
+                name = VideoPlatformX::displayName(platform, names);
             }
-            onWaiting(*platformName, hold);
-        }
-        auto waiting = m_ports.timers->delay(Microseconds(kBreakerStep));
-        co_await std::move(waiting);
-        if (!life || !canContinueNow(canContinue)) {
-            co_return false;
-        }
+            onWaiting(*name, seconds);
+        };
     }
+    // Once disposed, the road gives the wait up at its next step.
+    ContinueTest whileMounted = [life = Lifetime(m_disposal), canContinue = std::move(canContinue)] {
+        return life && canContinueNow(canContinue);
+    };
+    return m_breakerWait.wait(std::move(url), std::move(whileMounted), std::move(reporter));
 }
 
 QString DownloadRoad::activePresetDownloadDescription(const ActivePresetState& state) const {

@@ -2,6 +2,7 @@
 
 #include "core/utils/async/lifetime.h"
 #include "features/extraction/domain/history/extraction_history.h"
+#include "features/extraction/domain/usecases/site_breaker_wait.h"
 #include "features/url_intake/domain/home_download_road.h"
 #include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 
@@ -17,12 +18,12 @@ struct HomeLibraryStartFolder {
     LibraryFiling filing;
 };
 
-// The download road without a screen: the extraction breaker, extraction
-// with the URL's cookies, the plan a preset or a lone quality makes, and the
-// start of a plan into a row (save folder, library filing, request). Owned
-// by the container; the URL field's flows and durable executions both start
-// through it, and it asks nobody: what it has to say goes to its notices.
-// Once disposed, every step after a wait ends as cancelled.
+// The download road without a screen: the extraction breaker's wait, the
+// plan a preset or a lone quality makes, and the start of a plan into a row
+// (save folder, library filing, request). Owned by the container; the URL
+// field's flows and durable executions both start through it, and it asks
+// nobody: what it has to say goes to its notices. Once disposed, every step
+// after a wait ends as cancelled.
 class DownloadRoad final : public QObject, public HomeDownloadRoad {
 public:
     // A missing required port throws std::invalid_argument naming it.
@@ -41,8 +42,6 @@ public:
     std::shared_ptr<HomeLibraryServices> library() const override { return m_ports.library; }
 
     QCoro::Task<std::optional<VideoPreview>> preview(QString url) override;
-    QCoro::Task<std::optional<Result<VideoInfo>>> extract(ExtractionRequest request,
-                                                          ContinueTest canContinue) override;
     QCoro::Task<Result<BatchDownloadDecision>> startExtracted(ExtractedItemStart start,
                                                               ContinueTest canContinue) override;
     // Every chosen output of a TikTok post becomes a download of its own, all or none.
@@ -92,9 +91,6 @@ private:
     };
 
     ContinueTest stillMountedTest() const;
-    // The extraction breaker's wait for a URL whose site is known already.
-    QCoro::Task<bool> awaitSiteBreaker(QString url, VideoPlatform platform, ContinueTest canContinue,
-                                       std::function<void(QString platform, int seconds)> onWaiting);
     static std::function<void(const DownloadStartResult&)>
     outputCounter(const std::shared_ptr<OutputTally>& tally);
     QString presetConfigSummary(const FormatPresetExtended& preset) const;
@@ -164,6 +160,7 @@ private:
     static DownloadRoadPorts checked(DownloadRoadPorts ports);
 
     DownloadRoadPorts m_ports;
+    SiteBreakerWait m_breakerWait;
     // Ends at dispose or with the road; every step after a wait follows it.
     LifetimeScope m_disposal;
 };

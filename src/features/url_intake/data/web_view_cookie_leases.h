@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_runtime/data/run_sources/cookie_leases.h"
-#include "features/url_intake/domain/cookie_leases.h"
+#include "features/extraction/domain/usecases/cookie_leases.h"
 
 #include <memory>
 

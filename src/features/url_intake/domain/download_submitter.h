@@ -7,14 +7,13 @@
 #include "features/download_model/domain/entities/playlist_placement.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/extraction/domain/usecases/extraction_request.h"
+#include "features/extraction/domain/usecases/continue_test.h"
 #include "features/settings/domain/format_preset.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/url_intake/domain/batch_download_plan.h"
 #include "features/url_intake/domain/execution_materialization.h"
 
 #include <QCoroTask>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,12 +40,12 @@ struct ExtractedItemStart {
     std::shared_ptr<LibraryOrganizationScope> library;
 };
 
-// The download road below every screen: extract a URL, plan its download by
-// a preset or the saved choice, and start what was planned. Durable
-// executions start their items through it; no dialog opens on the way.
+// The download road below every screen: record an extracted item, plan its
+// download by a preset or the saved choice, and start what was planned.
+// Durable executions start their items through it; no dialog opens on the way.
 class DownloadSubmitter {
 public:
-    using ContinueTest = std::function<bool()>;
+    using ContinueTest = korvel::ContinueTest;
     virtual ~DownloadSubmitter() = default;
 
     // The continue test of work started for an owner: it holds while the
@@ -71,11 +70,6 @@ public:
 
     // A light preview; none when nothing could be fetched.
     virtual QCoro::Task<std::optional<VideoPreview>> preview(QString url) = 0;
-    // The extraction once the site's extraction breaker lets it run, with the
-    // URL's cookie lease held for its run. None when the wait was given up or
-    // `canContinue` failed before the extraction began.
-    virtual QCoro::Task<std::optional<Result<VideoInfo>>> extract(ExtractionRequest request,
-                                                                  ContinueTest canContinue) = 0;
     // Keeps the extraction in the extraction history, then plans the item
     // and starts a ready plan with its playlist placement carried on its
     // start requests. Once `canContinue` fails after the record nothing is

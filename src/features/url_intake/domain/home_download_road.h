@@ -5,12 +5,12 @@
 #include "features/download_model/domain/entities/start_download_request.h"
 #include "features/download_runtime/domain/orchestration/download_starter.h"
 #include "features/download_runtime/domain/runtime/download_queue.h"
+#include "features/extraction/domain/usecases/cookie_leases.h"
 #include "features/extraction/domain/usecases/extraction_service.h"
 #include "features/settings/domain/active_preset_state.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
 #include "features/url_intake/domain/batch_download_plan.h"
-#include "features/url_intake/domain/cookie_leases.h"
 #include "features/url_intake/domain/download_environment.h"
 #include "features/url_intake/domain/download_row_commands.h"
 #include "features/url_intake/domain/download_submitter.h"
@@ -56,12 +56,6 @@ struct DownloadRoadPorts {
     // Unlocks the vault and reserves its inbox folders for a start into it.
     std::shared_ptr<VaultDownloadOutputs> vault;
 };
-
-// Asked again before every expensive step of a start; false abandons it.
-using ContinueTest = std::function<bool()>;
-inline bool canContinueNow(const ContinueTest& canContinue) {
-    return !canContinue || canContinue();
-}
 
 // The download road as the home screen's flows start through it: beside
 // what durable executions ask, the extraction breaker's wait, the plan a

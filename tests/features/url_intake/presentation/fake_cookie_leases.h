@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/cookie_leases.h"
+#include "features/extraction/domain/usecases/cookie_leases.h"
 
 #include <functional>
 
