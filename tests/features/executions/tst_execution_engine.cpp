@@ -1,3 +1,4 @@
+#include "downloads_at.h"
 #include "execution_road.h"
 #include "features/library/data/library_repository.h"
 #include "features/executions/data/source_execution_command_service.h"
@@ -468,6 +469,36 @@ private Q_SLOTS:
         QCOMPARE(road.notices->toastKeys(), QStringList{u"mixedBatch.addedToHistory"_s});
         QCOMPARE(road.notices->toasts.first().arguments.value(u"count"_s), u"2"_s);
         QVERIFY(road.road->prompter->toasts.isEmpty());
+    }
+
+    void aPickedSourceWithoutAFolderSavesIntoTheBaseFolder_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("resolved");
+        QTest::newRow("a blank setting") << u""_s << false;
+        QTest::newRow("a setting of spaces") << u"   "_s << false;
+        QTest::newRow("a setting not resolved yet") << unresolvedDownloadPath << false;
+        QTest::newRow("a chosen folder") << u"/media/chosen"_s << true;
+    }
+    // A pick whose preset names no folder is stored with the folder a start
+    // would save into: the setting once it names one, else the system's
+    // download folder, never the setting's placeholder text.
+    void aPickedSourceWithoutAFolderSavesIntoTheBaseFolder() {
+        QFETCH(QString, setting);
+        QFETCH(bool, resolved);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString downloads = home.filePath(u"Downloads"_s);
+        SourceSide side;
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); },
+                           [&downloads](FakeIntakePorts& s) { s.paths = std::make_shared<DownloadsAt>(downloads); });
+        road.road->settings.downloadPath = setting;
+        SourceBrowseDownloadSubmission s = picked(SourceKind::channel, {u"a"_s});
+        s.preset.saveLocation.reset();
+
+        QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(s, true)));
+        const QStringList stored = SourceSide::stored(road);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(road.session(u"destination_path"_s, stored.first()), resolved ? setting : downloads);
     }
 
     // A header start whose preset matches no format waits for the user's

@@ -264,7 +264,7 @@ QCoro::Task<QString> ExecutionEngine::sourceDestination(SourceBrowseDownloadSubm
     const QString saveLocation = submission.preset.saveLocation.value_or(QString()).trimmed();
     const bool intoLibrary = submission.createFolder || (saveLocation.isEmpty() && presetNeedsLibraryRoot());
     if (!intoLibrary)
-        co_return saveLocation.isEmpty() ? m_ports.submitter->currentSettings().downloadPath : saveLocation;
+        co_return saveLocation.isEmpty() ? m_ports.submitter->baseFolder() : saveLocation;
     auto resolving = libraryDestination();
     co_return (co_await std::move(resolving)).second;
 }

@@ -1,5 +1,7 @@
 #include "features/url_intake/data/download_road.h"
 
+#include "features/settings/domain/download_base_folder.h"
+
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
@@ -60,6 +62,10 @@ ContinueTest DownloadRoad::stillMountedTest() const {
 
 SettingsState DownloadRoad::currentSettings() const {
     return m_ports.settings->settings();
+}
+
+QString DownloadRoad::baseFolder() const {
+    return downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths());
 }
 
 ProxyRouteSnapshot DownloadRoad::currentProxyRoute() const {

@@ -37,6 +37,7 @@ public:
 
     bool isShutDown() const override { return m_disposal.ended(); }
     SettingsState currentSettings() const override;
+    QString baseFolder() const override;
     ProxyRouteSnapshot currentProxyRoute() const override;
     TextLookup translations() const override;
     std::shared_ptr<HomeLibraryServices> library() const override { return m_ports.library; }

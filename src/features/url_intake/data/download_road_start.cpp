@@ -9,7 +9,6 @@
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 #include "features/download_runtime/domain/runtime/download_source_identity_context.h"
 #include "features/extraction/domain/usecases/first_settled.h"
-#include "features/settings/domain/download_base_folder.h"
 #include "features/url_intake/domain/unused_vault_outputs.h"
 #include "features/url_intake/domain/automatic_dispatch_hold.h"
 #include "features/url_intake/domain/vault_start_notice.h"
@@ -280,7 +279,7 @@ DownloadRoad::startDownloadInto(VideoInfo info, Quality quality, std::optional<D
         // The base folder is worked out only for a start that was handed none.
         const std::optional<QString> named = destination.folder();
         QString folder =
-            named ? *named : downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths());
+            named ? *named : baseFolder();
         if (m_ports.library) {
             auto resolving = resolveLibraryStartFolder(folder, destination.ownLocation, destination.basePath,
                                                        libraryScope);

@@ -61,6 +61,9 @@ public:
     // True once the road was shut down: nothing more starts through it.
     virtual bool isShutDown() const = 0;
     virtual SettingsState currentSettings() const = 0;
+    // The folder a start saves into when neither it nor its preset names
+    // one: the download folder setting once it holds one, else the system's.
+    virtual QString baseFolder() const = 0;
     // The proxy route of the settings as they stand.
     virtual ProxyRouteSnapshot currentProxyRoute() const = 0;
     // Translations of the keys failures carry.
