@@ -1,5 +1,7 @@
 #include "app/desktop_integration.h"
 
+#include "app/backend_update_check.h"
+
 #include "core/config/app_constants.h"
 #include "core/config/brand_config.h"
 #include "core/database/app_database.h"
@@ -12,12 +14,15 @@
 #include "core/platform/desktop/platform_events.h"
 #include "core/platform/hard_exit.h"
 #include "core/platform/path_service.h"
+#include "core/platform/process_exit.h"
 #include "core/navigation/update_dialog_requests.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
+#include "core/services/analytics/analytics_usage_events.h"
 #include "core/services/app_update/app_update_check_service.h"
 #include "core/services/app_update/auto_update_notifier.h"
+#include "core/services/app_update/install_leases.h"
 #include "core/services/app_update/release_server.h"
 #include "core/services/app_update/update_install_ack_service.h"
 #include "core/services/app_update/update_install_handoff.h"
@@ -79,6 +84,16 @@ QCoro::Task<> settleBeforeInstallExit(std::weak_ptr<AnalyticsService> analytics,
     } catch (...) {
     }
 }
+
+// The smoke run's end, logged before the process goes.
+class LoggedSmokeExit final : public ProcessExit {
+public:
+    void exit(int code) override
+    {
+        appLogger().warning(QStringLiteral("Exit: the update smoke run ends the app (code %1)").arg(code));
+        hardExit(code);
+    }
+};
 
 } // namespace
 
@@ -566,28 +581,17 @@ void DesktopIntegration::followColorScheme(AppScaffoldState* shell)
 void DesktopIntegration::startUpdateChecks()
 {
     const BrandConfig& brand = BrandConfig::current();
-    std::weak_ptr<BackendService> backend = m_reads->backend();
-    std::weak_ptr<AnalyticsService> analytics = m_reads->analytics();
     AppUpdateCheckService::Options options;
     if (AppConstants::installedVersionKnown())
         options.installedVersion = AppConstants::version();
-    options.checkUpdate = [backend](QString version) -> QCoro::Task<Result<UpdateCheckResponse>> {
-        const auto service = backend.lock();
-        if (!service)
-            co_return Result<UpdateCheckResponse>::failure(std::runtime_error("the backend is gone"));
-        auto asking = service->checkUpdate(version);
-        co_return co_await std::move(asking);
-    };
+    options.backend = std::make_shared<BackendUpdateCheck>(m_reads->backend());
     options.network = &SharedHttpClient::instance();
     const ReleaseServer releases = ReleaseServer::fromEnvironment(brand.websiteUrl());
     options.manifestUrl = releases.manifestUrl(brand.id());
     options.extraTrusted = releases.extraTrusted;
     options.offer = m_reads->appUpdate();
     options.notifier = m_updates;
-    options.track = [analytics](const QString& name, const QVariantMap& properties) {
-        if (const auto service = analytics.lock())
-            service->track(name, properties);
-    };
+    options.events = std::make_shared<AnalyticsUsageEvents>(m_reads->analytics());
     m_updateCheck = std::make_unique<AppUpdateCheckService>(std::move(options));
 
     AppUpdateCheckService* check = m_updateCheck.get();
@@ -624,17 +628,9 @@ void DesktopIntegration::runUpdateSmoke()
     UpdateSmokeHandoff::Ports ports;
     ports.notifier = m_updates.get();
     ports.runningVersion = AppConstants::version();
-    auto offer = m_reads->appUpdate();
-    ports.publishOffer = [offer](UpdateCheckResponse response) { offer->set(response); };
-    std::weak_ptr<ProcessWorkAdmissionGate> gate = m_reads->admission();
-    ports.acquireInstallLease = [gate]() -> AdmissionLease {
-        const auto held = gate.lock();
-        return held ? held->tryAcquireInstall() : AdmissionLease();
-    };
-    ports.exitProcess = [](int code) {
-        appLogger().warning(QStringLiteral("Exit: the update smoke run ends the app (code %1)").arg(code));
-        hardExit(code);
-    };
+    ports.offer = m_reads->appUpdate();
+    ports.installLeases = std::make_shared<GateInstallLeases>(m_reads->admission());
+    ports.exit = std::make_shared<LoggedSmokeExit>();
     detach(UpdateSmokeHandoff::run(ports, *smoke), this);
 }
 

@@ -1,5 +1,6 @@
 #include "update_fixture.h"
 
+#include "core/services/analytics/usage_events.h"
 #include "core/services/app_update/app_update_check_service.h"
 #include "core/services/app_update/update_install_handoff.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
@@ -17,6 +18,24 @@
 
 using namespace korvel;
 using namespace korvel::test;
+
+namespace {
+// A backend that always offers the same update.
+class OfferingBackend final : public UpdateCheckBackend {
+public:
+    explicit OfferingBackend(UpdateCheckResponse offer)
+        : m_offer(std::move(offer))
+    {
+    }
+    QCoro::Task<Result<UpdateCheckResponse>> checkUpdate(QString) override
+    {
+        co_return Result<UpdateCheckResponse>::success(m_offer);
+    }
+
+private:
+    UpdateCheckResponse m_offer;
+};
+} // namespace
 
 // The self-update over HTTPS, from the offer to the new program: the check
 // finds a required update, the package comes from a local server and is
@@ -109,12 +128,12 @@ private Q_SLOTS:
         offer.fileSize = m_package.size();
         AppUpdateCheckService::Options check;
         check.installedVersion = QStringLiteral("2.4.10");
-        check.checkUpdate = [offer](QString) -> QCoro::Task<Result<UpdateCheckResponse>> {
-            co_return Result<UpdateCheckResponse>::success(offer);
-        };
+        const auto backend = std::make_shared<OfferingBackend>(offer);
+        check.backend = backend;
         check.network = &f.network;
         check.offer = std::make_shared<AppUpdateCheckService::OfferCell>();
         check.notifier = notifier;
+        check.events = std::make_shared<NoUsageEvents>();
         AppUpdateCheckService service(std::move(check));
 
         QCOMPARE(waitTask(service.performUpdateCheck()), AppUpdateCheckOutcome::updateAvailable);

@@ -1,6 +1,8 @@
 #include "update_fixture.h"
 #include "tarball_writer.h"
 
+#include "core/platform/process_exit.h"
+#include "core/services/app_update/install_leases.h"
 #include "core/services/app_update/update_install_handoff.h"
 #include "core/services/app_update/update_smoke_handoff.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
@@ -15,6 +17,25 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
+
+// The install leases of a gate the test owns.
+class InstallLeasesOf final : public InstallLeases {
+public:
+    explicit InstallLeasesOf(ProcessWorkAdmissionGate& gate)
+        : m_gate(gate)
+    {
+    }
+    AdmissionLease tryAcquireInstall() override { return m_gate.tryAcquireInstall(); }
+
+private:
+    ProcessWorkAdmissionGate& m_gate;
+};
+
+// Records the exit code instead of ending the process.
+struct RecordedExit final : ProcessExit {
+    int code = -1;
+    void exit(int c) override { code = c; }
+};
 
 // An install platform that records instead of acting.
 struct FakePlatform {
@@ -400,20 +421,47 @@ private Q_SLOTS:
             QCOMPARE(request->installerPath, QStringLiteral("/tmp/p"));
     }
 
+    void smokeNamesMissingPort_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"AutoUpdateNotifier", "offer cell", "InstallLeases", "ProcessExit"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    void smokeNamesMissingPort()
+    {
+        QFETCH(QString, port);
+        InstallFixture f;
+        UpdateSmokeHandoff::Ports ports;
+        ports.notifier = port == QLatin1String("AutoUpdateNotifier") ? nullptr : f.notifier.get();
+        if (port != QLatin1String("offer cell"))
+            ports.offer = std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
+        if (port != QLatin1String("InstallLeases"))
+            ports.installLeases = std::make_shared<InstallLeasesOf>(f.gate);
+        if (port != QLatin1String("ProcessExit"))
+            ports.exit = std::make_shared<RecordedExit>();
+        try {
+            waitTask(UpdateSmokeHandoff::run(ports, {f.dir.filePath(QStringLiteral("nope")), QStringLiteral("2.5.0"), false}));
+            QFAIL("the smoke run went ahead without its port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(port), error.what());
+        }
+    }
+
     // Missing package: 4. Unstartable: 3. A good one reaches the hand-off
     // under the gate's install lease.
     void smokeRuns()
     {
         const auto runSmoke = [](InstallFixture& f, const QString& path) {
-            int code = -1;
+            const auto exit = std::make_shared<RecordedExit>();
             UpdateSmokeHandoff::Ports ports;
             ports.notifier = f.notifier.get();
             ports.runningVersion = QStringLiteral("2.4.0");
-            ports.publishOffer = [](UpdateCheckResponse) {};
-            ports.acquireInstallLease = [&f] { return f.gate.tryAcquireInstall(); };
-            ports.exitProcess = [&code](int c) { code = c; };
+            ports.offer = std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
+            ports.installLeases = std::make_shared<InstallLeasesOf>(f.gate);
+            ports.exit = exit;
             waitTask(UpdateSmokeHandoff::run(ports, {path, QStringLiteral("2.5.0"), false}));
-            return code;
+            return exit->code;
         };
         InstallFixture missing;
         QCOMPARE(runSmoke(missing, missing.dir.filePath(QStringLiteral("nope"))), 4);
