@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QTest>
+#include <functional>
+#include <map>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -37,8 +39,10 @@ struct RecordedExit final : ProcessExit {
     void exit(int c) override { code = c; }
 };
 
-// An install platform that records instead of acting.
-struct FakePlatform {
+// An install system and settling that record instead of acting.
+struct FakePlatform final : UpdateInstallSystem,
+                            UpdateExitSettling,
+                            std::enable_shared_from_this<FakePlatform> {
     QStringList started;
     QString logPath;
     bool releasePageOpened = false;
@@ -47,34 +51,39 @@ struct FakePlatform {
     bool cleanedUp = false;
     bool refuseStart = false;
 
+    bool startDetached(const QString& program, const QStringList& arguments, const QString& log,
+                       int& osError) override {
+        if (refuseStart) {
+            osError = 13;
+            return false;
+        }
+        started = QStringList{program} + arguments;
+        logPath = log;
+        return true;
+    }
+    void openReleasePage() override { releasePageOpened = true; }
+    void armExitWatchdog(std::chrono::milliseconds) override {}
+    void endProcess() override { killed = true; }
+    QCoro::Task<> beforeExit() override {
+        cleanedUp = true;
+        co_return;
+    }
+    void stampSessionEnded(const QString& reason) override { stamped = reason; }
+
     UpdateInstallHandoff::Platform make(UpdateInstallTarget target)
     {
         UpdateInstallHandoff::Platform platform;
         platform.target = target;
         platform.processId = 4242;
-        platform.startDetached = [this](const QString& program, const QStringList& arguments, const QString& log,
-                                        int& osError) {
-            if (refuseStart) {
-                osError = 13;
-                return false;
-            }
-            started = QStringList{program} + arguments;
-            logPath = log;
-            return true;
-        };
-        platform.openReleasePage = [this] { releasePageOpened = true; };
-        platform.beforeExit = [this]() -> QCoro::Task<> {
-            cleanedUp = true;
-            co_return;
-        };
-        platform.stampSessionEnded = [this](const QString& reason) { stamped = reason; };
-        platform.hardKillSelf = [this] { killed = true; };
+        platform.system = shared_from_this();
+        platform.settling = shared_from_this();
         return platform;
     }
 };
 
 struct InstallFixture : UpdateFixture {
-    FakePlatform platform;
+    std::shared_ptr<FakePlatform> platformOwner = std::make_shared<FakePlatform>();
+    FakePlatform& platform = *platformOwner;
     ProcessWorkAdmissionGate gate;
     QString appImage;
 
@@ -98,12 +107,7 @@ struct InstallFixture : UpdateFixture {
         options.network = &network;
         options.files = std::make_shared<UpdateFileStore>(dir.filePath(QStringLiteral("updates")));
         options.brandName = QStringLiteral("korvel");
-        options.trackEvent = [this](const QString& name, const QVariantMap& properties) {
-            events.append({name, properties});
-        };
-        options.installAuthority = [](const UpdateState&) { return true; };
-        if (withGate)
-            options.acquireInstallLease = [this] { return gate.tryAcquireInstall(); };
+        bindFakes(options, std::make_shared<NotifierFakes>(events, withGate ? &gate : nullptr));
         options.handoff = std::make_shared<UpdateInstallHandoff>(
             platform.make(target.value_or(UpdateInstallTarget{UpdatePackageKind::appImage, appImage, appImage})));
         notifier = std::make_unique<AutoUpdateNotifier>(std::move(options));
@@ -295,7 +299,8 @@ private Q_SLOTS:
         QVERIFY(found);
         QCOMPARE(found->path, target);
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral(".korvel.update-1/korvel-2.4.9"))));
-        FakePlatform platform;
+        const auto platformOwner = std::make_shared<FakePlatform>();
+        FakePlatform& platform = *platformOwner;
         UpdateInstallHandoff handoff(platform.make(*found));
         const QString payload = waitTask(handoff.prepare(package));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".korvel.update-1"))));
@@ -419,6 +424,64 @@ private Q_SLOTS:
         QCOMPARE(request.has_value(), requested);
         if (request)
             QCOMPARE(request->installerPath, QStringLiteral("/tmp/p"));
+    }
+
+    void notifierNamesMissingPort_data() {
+        QTest::addColumn<QString>("port");
+        for (const char* port :
+             {"Clock", "TimerSource", "UpdateFileStore", "UpdateInstallAuthority", "NetworkMonitorService",
+              "UsageEvents", "Breadcrumbs", "UpdateHandoffRecord", "InstallLeases"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    void notifierNamesMissingPort() {
+        QFETCH(QString, port);
+        UpdateFixture f;
+        AutoUpdateNotifier::Options options;
+        options.clock = f.clock;
+        options.timers = f.timers;
+        options.files = std::make_shared<UpdateFileStore>(f.dir.filePath(QStringLiteral("updates")));
+        bindFakes(options, std::make_shared<NotifierFakes>(f.events));
+        const std::map<QString, std::function<void()>> drop{
+            {"Clock", [&] { options.clock.reset(); }},
+            {"TimerSource", [&] { options.timers.reset(); }},
+            {"UpdateFileStore", [&] { options.files.reset(); }},
+            {"UpdateInstallAuthority", [&] { options.installAuthority.reset(); }},
+            {"NetworkMonitorService", [&] { options.online.reset(); }},
+            {"UsageEvents", [&] { options.events.reset(); }},
+            {"Breadcrumbs", [&] { options.breadcrumbs.reset(); }},
+            {"UpdateHandoffRecord", [&] { options.handoffRecord.reset(); }},
+            {"InstallLeases", [&] { options.installLeases.reset(); }},
+        };
+        drop.at(port)();
+        try {
+            AutoUpdateNotifier notifier(std::move(options));
+            QFAIL("the notifier was built without its port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(port), error.what());
+        }
+    }
+
+    void handoffNamesMissingPort_data() {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("UpdateInstallSystem") << QStringLiteral("UpdateInstallSystem");
+        QTest::newRow("UpdateExitSettling") << QStringLiteral("UpdateExitSettling");
+    }
+
+    void handoffNamesMissingPort() {
+        QFETCH(QString, port);
+        const auto platform = std::make_shared<FakePlatform>();
+        UpdateInstallHandoff::Platform made = platform->make(UpdateInstallTarget{});
+        if (port == QLatin1String("UpdateInstallSystem"))
+            made.system.reset();
+        else
+            made.settling.reset();
+        try {
+            UpdateInstallHandoff handoff(std::move(made));
+            QFAIL("the hand-off was built without its port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(port), error.what());
+        }
     }
 
     void smokeNamesMissingPort_data()
