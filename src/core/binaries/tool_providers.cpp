@@ -1,6 +1,6 @@
 #include "core/binaries/tool_providers.h"
-#include "core/binaries/app_ytdlp_update_listener.h"
 
+#include "core/binaries/app_ytdlp_update_listener.h"
 #include "core/binaries/binary_downloader.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
