@@ -1,32 +1,41 @@
 #include "app/desktop_integration.h"
 
+#include "app/backend_update_check.h"
+
+#include "app/start_steps.h"
 #include "core/config/app_constants.h"
 #include "core/config/brand_config.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
-#include "features/conversion/domain/conversion_providers.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
+#include "core/navigation/update_dialog_requests.h"
 #include "core/network/backend_providers.h"
+#include "core/network/error_reporter_service.h"
+#include "core/network/network_monitor_service.h"
 #include "core/network/shared_http_client.h"
 #include "core/platform/desktop/platform_events.h"
 #include "core/platform/hard_exit.h"
 #include "core/platform/path_service.h"
-#include "core/navigation/update_dialog_requests.h"
+#include "core/platform/process_exit.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
+#include "core/services/analytics/analytics_usage_events.h"
 #include "core/services/app_update/app_update_check_service.h"
 #include "core/services/app_update/auto_update_notifier.h"
+#include "core/services/app_update/install_leases.h"
 #include "core/services/app_update/release_server.h"
 #include "core/services/app_update/update_install_ack_service.h"
 #include "core/services/app_update/update_install_handoff.h"
+#include "core/services/app_update/update_port_implementations.h"
 #include "core/services/app_update/update_smoke_handoff.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/keyboard/keyboard_service.h"
 #include "core/services/notifications/notification_service.h"
 #include "core/services/notifications/notification_service_provider.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/services/providers/backend_client_providers.h"
 #include "core/services/session/session_marker.h"
 #include "core/services/startup/startup_service.h"
 #include "core/services/tray/tray_service.h"
@@ -34,18 +43,18 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
-#include "core/update/app_update_check_coordinator.h"
 #include "core/ui/main_window_host.h"
+#include "core/update/app_update_check_coordinator.h"
 #include "core/utils/async/detach.h"
-#include "app/start_steps.h"
 #include "core/utils/async/lifetime.h"
+#include "features/conversion/domain/conversion_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
-#include "features/shell/presentation/update_work_pause.h"
 #include "features/shell/presentation/self_update_port.h"
-#include "features/shell/wiring/shell_container_ports.h"
 #include "features/shell/presentation/shell_tray.h"
 #include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
+#include "features/shell/presentation/update_work_pause.h"
+#include "features/shell/wiring/shell_container_ports.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,6 +89,32 @@ QCoro::Task<> settleBeforeInstallExit(std::weak_ptr<AnalyticsService> analytics,
     }
 }
 
+// Before an install ends the process: analytics sent, the database closed
+// and the session stamped as ended by the update.
+class InstallExitSettling final : public UpdateExitSettling {
+public:
+    InstallExitSettling(std::weak_ptr<AnalyticsService> analytics, CurrentValue<AppDatabase> database)
+        : m_analytics(std::move(analytics))
+        , m_database(std::move(database)) {}
+
+    QCoro::Task<> beforeExit() override { return settleBeforeInstallExit(m_analytics, m_database); }
+    void stampSessionEnded(const QString& reason) override { SessionMarker::instance().stampEnded(reason); }
+
+private:
+    std::weak_ptr<AnalyticsService> m_analytics;
+    CurrentValue<AppDatabase> m_database;
+};
+
+// The smoke run's end, logged before the process goes.
+class LoggedSmokeExit final : public ProcessExit {
+public:
+    void exit(int code) override
+    {
+        appLogger().warning(QStringLiteral("Exit: the update smoke run ends the app (code %1)").arg(code));
+        hardExit(code);
+    }
+};
+
 } // namespace
 
 // What the desktop reads of the container, each as it is when read: some
@@ -96,8 +131,8 @@ struct DesktopIntegration::Reads {
         , updateDialog(container, updateDialogRequestsProvider)
         , windowHost(container, mainWindowHostProvider)
         , backend(container, backendServiceProvider)
-    {
-    }
+        , networkMonitor(container, networkMonitorServiceProvider)
+        , errorReporter(container, errorReporterServiceProvider) {}
 
     CurrentValue<StateCell<std::optional<UpdateCheckResponse>>> appUpdate;
     CurrentValue<AnalyticsService> analytics;
@@ -109,6 +144,8 @@ struct DesktopIntegration::Reads {
     CurrentValue<UpdateDialogRequests> updateDialog;
     CurrentValue<MainWindowHost> windowHost;
     CurrentValue<BackendService> backend;
+    CurrentValue<NetworkMonitorService> networkMonitor;
+    CurrentValue<ErrorReporterService> errorReporter;
 };
 
 DesktopIntegration::DesktopIntegration(ProviderContainer& container, Options options, QObject* parent)
@@ -124,14 +161,6 @@ void DesktopIntegration::createUpdateNotifier()
 {
     const BrandConfig& brand = BrandConfig::current();
     auto offer = m_reads->appUpdate();
-    std::weak_ptr<AnalyticsService> analytics = m_reads->analytics();
-    std::weak_ptr<ProcessWorkAdmissionGate> gate = m_reads->admission();
-    auto preferences = m_reads->preferences();
-    auto clock = m_options.clock;
-    auto track = [analytics](const QString& name, const QVariantMap& properties) {
-        if (const auto service = analytics.lock())
-            service->track(name, properties);
-    };
 
     AutoUpdateNotifier::Options options;
     if (brand.retriesInterruptedAppUpdates())
@@ -143,25 +172,15 @@ void DesktopIntegration::createUpdateNotifier()
     options.files = std::make_shared<UpdateFileStore>(
         QDir(m_options.paths->applicationCacheDirectory()).filePath(QStringLiteral("updates")));
     options.brandName = brand.id();
-    options.installAuthority = [offer](const UpdateState& state) {
-        return hasCurrentUpdateInstallAuthority(state, offer->state());
-    };
-    options.onDownloadStarted = [track](const QString& version, const QString& source) {
-        track(updateDownloadStartedEvent(source), {{QStringLiteral("version"), version}, {QStringLiteral("source"), source}});
-    };
-    options.trackEvent = track;
-    options.onHandoffStarted = [preferences, clock](QString version, QString source) {
-        return UpdateInstallAckService::markHandoffStarted(preferences, AppConstants::version(), source, version,
-                                                           clock->now());
-    };
-    options.acquireInstallLease = [gate]() -> AdmissionLease {
-        const auto held = gate.lock();
-        return held ? held->tryAcquireInstall() : AdmissionLease();
-    };
-    auto beforeExit = [analytics, database = m_reads->database] { return settleBeforeInstallExit(analytics, database); };
+    options.installAuthority = std::make_shared<CurrentOfferInstallAuthority>(offer);
+    options.online = m_reads->networkMonitor();
+    options.events = std::make_shared<AnalyticsUsageEvents>(m_reads->analytics());
+    options.breadcrumbs = m_reads->errorReporter();
+    options.handoffRecord = std::make_shared<PreferenceHandoffRecord>(
+        m_reads->preferences(), AppConstants::version(), m_options.clock);
+    options.installLeases = std::make_shared<GateInstallLeases>(m_reads->admission());
     options.handoff = std::make_shared<UpdateInstallHandoff>(linuxUpdateInstallPlatform(
-        beforeExit, [](const QString& reason) { SessionMarker::instance().stampEnded(reason); }, [] { hardExit(0); },
-        brand.websiteUrl()));
+        std::make_shared<InstallExitSettling>(m_reads->analytics(), m_reads->database), brand.websiteUrl()));
     m_updates = std::make_shared<AutoUpdateNotifier>(std::move(options));
     std::weak_ptr<AutoUpdateNotifier> updates = m_updates;
     connect(offer.get(), &StateNotifierBase::stateChanged, m_updates.get(), [updates, offer] {
@@ -566,28 +585,17 @@ void DesktopIntegration::followColorScheme(AppScaffoldState* shell)
 void DesktopIntegration::startUpdateChecks()
 {
     const BrandConfig& brand = BrandConfig::current();
-    std::weak_ptr<BackendService> backend = m_reads->backend();
-    std::weak_ptr<AnalyticsService> analytics = m_reads->analytics();
     AppUpdateCheckService::Options options;
     if (AppConstants::installedVersionKnown())
         options.installedVersion = AppConstants::version();
-    options.checkUpdate = [backend](QString version) -> QCoro::Task<Result<UpdateCheckResponse>> {
-        const auto service = backend.lock();
-        if (!service)
-            co_return Result<UpdateCheckResponse>::failure(std::runtime_error("the backend is gone"));
-        auto asking = service->checkUpdate(version);
-        co_return co_await std::move(asking);
-    };
+    options.backend = std::make_shared<BackendUpdateCheck>(m_reads->backend());
     options.network = &SharedHttpClient::instance();
     const ReleaseServer releases = ReleaseServer::fromEnvironment(brand.websiteUrl());
     options.manifestUrl = releases.manifestUrl(brand.id());
     options.extraTrusted = releases.extraTrusted;
     options.offer = m_reads->appUpdate();
     options.notifier = m_updates;
-    options.track = [analytics](const QString& name, const QVariantMap& properties) {
-        if (const auto service = analytics.lock())
-            service->track(name, properties);
-    };
+    options.events = std::make_shared<AnalyticsUsageEvents>(m_reads->analytics());
     m_updateCheck = std::make_unique<AppUpdateCheckService>(std::move(options));
 
     AppUpdateCheckService* check = m_updateCheck.get();
@@ -624,17 +632,9 @@ void DesktopIntegration::runUpdateSmoke()
     UpdateSmokeHandoff::Ports ports;
     ports.notifier = m_updates.get();
     ports.runningVersion = AppConstants::version();
-    auto offer = m_reads->appUpdate();
-    ports.publishOffer = [offer](UpdateCheckResponse response) { offer->set(response); };
-    std::weak_ptr<ProcessWorkAdmissionGate> gate = m_reads->admission();
-    ports.acquireInstallLease = [gate]() -> AdmissionLease {
-        const auto held = gate.lock();
-        return held ? held->tryAcquireInstall() : AdmissionLease();
-    };
-    ports.exitProcess = [](int code) {
-        appLogger().warning(QStringLiteral("Exit: the update smoke run ends the app (code %1)").arg(code));
-        hardExit(code);
-    };
+    ports.offer = m_reads->appUpdate();
+    ports.installLeases = std::make_shared<GateInstallLeases>(m_reads->admission());
+    ports.exit = std::make_shared<LoggedSmokeExit>();
     detach(UpdateSmokeHandoff::run(ports, *smoke), this);
 }
 

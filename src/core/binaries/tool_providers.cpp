@@ -1,5 +1,6 @@
 #include "core/binaries/tool_providers.h"
 
+#include "core/binaries/app_ytdlp_update_listener.h"
 #include "core/binaries/binary_downloader.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
@@ -9,6 +10,7 @@
 #include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
+#include "core/binaries/tools_environment_ports.h"
 #include "core/binaries/tools_folder.h"
 #include "core/binaries/update_schedule_service.h"
 #include "core/binaries/windows_signature_check.h"
@@ -22,6 +24,7 @@
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/disk_space/storage_folder_free_space.h"
+#include "core/services/notifications/notification_center_provider.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -141,18 +144,17 @@ const Provider<YtdlpUpdateProgress> ytdlpUpdateProgressProvider(QStringLiteral("
 const Provider<YtdlpUpdateCoordinator> ytdlpUpdateCoordinatorProvider(
     QStringLiteral("ytdlpUpdateCoordinatorProvider"), [](ProviderRef& ref) {
         const auto& environment = ref.watch(toolsEnvironmentProvider);
-        auto progress = ref.watchShared(ytdlpUpdateProgressProvider);
         YtdlpUpdateCoordinator::Options options;
         options.manager = ref.watchShared(binaryManagerProvider);
         options.schedule = std::make_shared<UpdateScheduleService>(environment.preferences, environment.clock);
         options.history = std::make_shared<BinaryUpdateHistoryService>(environment.preferences);
         options.clock = environment.clock;
-        options.autoUpdateEnabled = environment.autoUpdateYtdlp;
-        options.track = environment.track;
-        options.progress = [progress](const std::optional<BinaryDownloadProgress>& value) { progress->set(value); };
-        options.versionChanged = [version = CurrentValue(ref.container(), binaryVersionProvider(BinaryType::ytDlp))] {
-            version.invalidate();
-        };
+        options.autoUpdate = std::make_shared<EnvironmentAutoUpdateSetting>(environment);
+        options.events = std::make_shared<EnvironmentUsageEvents>(environment);
+        options.listener = std::make_shared<AppYtdlpUpdateListener>(
+            ref.watchShared(ytdlpUpdateProgressProvider),
+            CurrentValue(ref.container(), binaryVersionProvider(BinaryType::ytDlp)),
+            CurrentValue(ref.container(), notificationCenterServiceProvider));
         return std::make_shared<YtdlpUpdateCoordinator>(std::move(options));
     });
 

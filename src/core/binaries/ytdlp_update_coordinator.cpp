@@ -6,7 +6,9 @@
 #include "core/binaries/tool_errors.h"
 #include "core/binaries/update_schedule_service.h"
 #include "core/errors/result.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -17,18 +19,36 @@ namespace {
 constexpr qint64 urgentSpacingSeconds = 1800;
 
 void console(const QString& line) { qDebug().noquote() << line; }
+
+YtdlpUpdateCoordinator::Options checked(YtdlpUpdateCoordinator::Options options)
+{
+    constexpr const char* owner = "YtdlpUpdateCoordinator";
+    options.manager = requiredPort(std::move(options.manager), owner, "BinaryManager");
+    options.schedule = requiredPort(std::move(options.schedule), owner, "UpdateScheduleService");
+    options.history = requiredPort(std::move(options.history), owner, "BinaryUpdateHistoryService");
+    options.clock = requiredPort(std::move(options.clock), owner, "Clock");
+    options.autoUpdate = requiredPort(std::move(options.autoUpdate), owner, "YtdlpAutoUpdateSetting");
+    options.events = requiredPort(std::move(options.events), owner, "UsageEvents");
+    options.listener = requiredPort(std::move(options.listener), owner, "YtdlpUpdateListener");
+    return options;
+}
 } // namespace
 
 YtdlpUpdateCoordinator::YtdlpUpdateCoordinator(Options options, QObject* parent)
     : QObject(parent)
-    , m_options(std::move(options))
+    , m_options(checked(std::move(options)))
 {
+}
+
+QList<BinaryUpdateRecord> YtdlpUpdateCoordinator::history() const
+{
+    return m_options.history->getHistoryForType(BinaryType::ytDlp);
 }
 
 QCoro::Task<void> YtdlpUpdateCoordinator::run(bool urgent)
 {
     if (!m_inFlight.running()) {
-        if (!urgent && m_options.autoUpdateEnabled && !m_options.autoUpdateEnabled())
+        if (!urgent && !m_options.autoUpdate->enabled())
             co_return;
         if (urgent) {
             const Instant now = m_options.clock->now();
@@ -52,8 +72,7 @@ QCoro::Task<Done> YtdlpUpdateCoordinator::attempt(bool urgent)
     }
     if (!life)
         co_return Done{};
-    if (m_options.progress)
-        m_options.progress(std::nullopt);
+    m_options.listener->progressChanged(std::nullopt);
     co_return Done{};
 }
 
@@ -85,8 +104,7 @@ QCoro::Task<void> YtdlpUpdateCoordinator::attemptSteps(bool urgent)
     bool reported = false;
     std::vector<BinaryDownloadProgress> events;
     const ProgressSink collect = [&](const BinaryDownloadProgress& event) {
-        if (m_options.progress)
-            m_options.progress(event);
+        m_options.listener->progressChanged(event);
         events.push_back(event);
     };
     const Caught<void> streamed = co_await caught(manager->updateBinarySafely(collect));
@@ -103,16 +121,14 @@ QCoro::Task<void> YtdlpUpdateCoordinator::attemptSteps(bool urgent)
                 co_return;
             console(QStringLiteral("✅ [App] yt-dlp updated to ") + newVersion.value_or(QString()));
             trackResult(elapsed(), current, QStringLiteral("updated"), urgent, newVersion, std::nullopt);
-            if (m_options.versionChanged)
-                m_options.versionChanged();
+            m_options.listener->versionChanged();
             BinaryUpdateRecord record = newRecord(true, current);
             record.newVersion = newVersion;
             m_options.history->addRecord(record);
-            if (m_options.notify)
-                m_options.notify(QStringLiteral("ytdlpUpdateCompleted"),
-                                 QCoreApplication::translate("ytdlpUpdate", "yt-dlp updated"),
-                                 QCoreApplication::translate("ytdlpUpdate", "yt-dlp is now version %1.")
-                                     .arg(newVersion.value_or(QStringLiteral("unknown"))));
+            m_options.listener->notice(QStringLiteral("ytdlpUpdateCompleted"),
+                                       QCoreApplication::translate("ytdlpUpdate", "yt-dlp updated"),
+                                       QCoreApplication::translate("ytdlpUpdate", "yt-dlp is now version %1.")
+                                           .arg(newVersion.value_or(QStringLiteral("unknown"))));
             reported = true;
             break;
         }
@@ -125,11 +141,9 @@ QCoro::Task<void> YtdlpUpdateCoordinator::attemptSteps(bool urgent)
             record.errorCode = code;
             record.errorDetail = message;
             m_options.history->addRecord(record);
-            if (m_options.notify) {
-                const QString body = message.isEmpty() ? QCoreApplication::translate("ytdlpUpdate", "The yt-dlp update failed.") : message;
-                m_options.notify(QStringLiteral("ytdlpUpdateFailed"), QCoreApplication::translate("ytdlpUpdate", "yt-dlp update failed"),
-                                 body + QLatin1Char('\n') + BinaryUpdateErrorCodeX::hint(code));
-            }
+            const QString body = message.isEmpty() ? QCoreApplication::translate("ytdlpUpdate", "The yt-dlp update failed.") : message;
+            m_options.listener->notice(QStringLiteral("ytdlpUpdateFailed"), QCoreApplication::translate("ytdlpUpdate", "yt-dlp update failed"),
+                                       body + QLatin1Char('\n') + BinaryUpdateErrorCodeX::hint(code));
             reported = true;
             break;
         }
@@ -157,8 +171,6 @@ void YtdlpUpdateCoordinator::trackResult(qint64 elapsedMs, const std::optional<Q
                                          bool urgent, const std::optional<QString>& to,
                                          const std::optional<QString>& errorCode)
 {
-    if (!m_options.track)
-        return;
     QVariantMap properties;
     properties.insert(QStringLiteral("outcome"), outcome);
     properties.insert(QStringLiteral("trigger"), urgent ? QStringLiteral("blocked") : QStringLiteral("launch"));
@@ -171,7 +183,7 @@ void YtdlpUpdateCoordinator::trackResult(qint64 elapsedMs, const std::optional<Q
         properties.insert(QStringLiteral("error_code"), *errorCode);
     properties.insert(QStringLiteral("duration_ms"), elapsedMs);
     try {
-        m_options.track(QStringLiteral("ytdlp_update_result"), properties);
+        m_options.events->track(QStringLiteral("ytdlp_update_result"), properties);
     } catch (...) {
         // Analytics never affects the update.
     }

@@ -2,11 +2,11 @@
 
 #include "core/binaries/binary_download_progress.h"
 #include "core/binaries/single_flight.h"
+#include "core/binaries/ytdlp_update_ports.h"
 #include "core/platform/clock.h"
 
 #include <QObject>
 #include <QVariantMap>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,31 +16,28 @@ class BinaryManager;
 class BinaryUpdateHistoryService;
 struct BinaryUpdateRecord;
 class UpdateScheduleService;
+class UsageEvents;
 
 // Keeps the managed yt-dlp current: one attempt at a time, recorded in the
 // update history, announced to the user and measured once per attempt.
-class YtdlpUpdateCoordinator final : public QObject {
+class YtdlpUpdateCoordinator final : public QObject, public YtdlpUpdates {
     Q_OBJECT
 public:
+    // All required; a missing one throws std::invalid_argument naming it.
     struct Options {
         std::shared_ptr<BinaryManager> manager;
         std::shared_ptr<UpdateScheduleService> schedule;
         std::shared_ptr<BinaryUpdateHistoryService> history;
         std::shared_ptr<const Clock> clock;
-        std::function<bool()> autoUpdateEnabled;
-        std::function<void(const QString& event, const QVariantMap& properties)> track;
-        // An in-app notice: kind ("ytdlpUpdateCompleted" or "ytdlpUpdateFailed"), title and body.
-        std::function<void(const QString& kind, const QString& title, const QString& body)> notify;
-        // The running attempt's latest download event, none when idle.
-        std::function<void(const std::optional<BinaryDownloadProgress>&)> progress;
-        // The yt-dlp version changed; readers of it read again.
-        std::function<void()> versionChanged;
+        std::shared_ptr<const YtdlpAutoUpdateSetting> autoUpdate;
+        std::shared_ptr<UsageEvents> events;
+        std::shared_ptr<YtdlpUpdateListener> listener;
     };
 
     explicit YtdlpUpdateCoordinator(Options options, QObject* parent = nullptr);
 
-    // Never fails; a request while an attempt runs joins it.
-    QCoro::Task<void> run(bool urgent);
+    QCoro::Task<void> run(bool urgent) override;
+    QList<BinaryUpdateRecord> history() const override;
 
 private:
     QCoro::Task<Done> attempt(bool urgent);

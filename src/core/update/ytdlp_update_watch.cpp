@@ -1,8 +1,10 @@
 #include "core/update/ytdlp_update_watch.h"
 
 #include "core/binaries/tool_errors.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 
 #include <QPointer>
 
@@ -11,6 +13,17 @@ namespace korvel {
 namespace {
 constexpr auto periodicInterval = std::chrono::seconds(21'600);
 constexpr qint64 blockedRetrySeconds = 21'600;
+
+YtdlpUpdateWatch::Collaborators checked(YtdlpUpdateWatch::Collaborators collaborators)
+{
+    constexpr const char* owner = "YtdlpUpdateWatch";
+    collaborators.updates = requiredPort(std::move(collaborators.updates), owner, "YtdlpUpdates");
+    collaborators.downloads = requiredPort(std::move(collaborators.downloads), owner, "ActiveDownloads");
+    collaborators.autoUpdate = requiredPort(std::move(collaborators.autoUpdate), owner, "YtdlpAutoUpdateSetting");
+    collaborators.tools = requiredPort(std::move(collaborators.tools), owner, "ToolProbes");
+    collaborators.events = requiredPort(std::move(collaborators.events), owner, "UsageEvents");
+    return collaborators;
+}
 } // namespace
 
 QString toString(ToolLocation location)
@@ -31,9 +44,9 @@ QString toString(ToolLocation location)
 YtdlpUpdateWatch::YtdlpUpdateWatch(Collaborators collaborators, std::shared_ptr<const Clock> clock,
                                    std::shared_ptr<TimerSource> timers, QObject* parent)
     : QObject(parent)
-    , m_collaborators(std::move(collaborators))
-    , m_clock(std::move(clock))
-    , m_timers(std::move(timers))
+    , m_collaborators(checked(std::move(collaborators)))
+    , m_clock(requiredPort(std::move(clock), "YtdlpUpdateWatch", "Clock"))
+    , m_timers(requiredPort(std::move(timers), "YtdlpUpdateWatch", "TimerSource"))
 {
 }
 
@@ -53,7 +66,7 @@ QCoro::Task<void> YtdlpUpdateWatch::launch()
 
 QCoro::Task<void> YtdlpUpdateWatch::periodic()
 {
-    if (m_collaborators.hasActiveDownloads && m_collaborators.hasActiveDownloads())
+    if (m_collaborators.downloads->any())
         co_return;
     co_await run(QStringLiteral("periodic"), false);
 }
@@ -62,7 +75,7 @@ QCoro::Task<void> YtdlpUpdateWatch::outdated() { co_await run(QStringLiteral("ou
 
 QCoro::Task<void> YtdlpUpdateWatch::blocked()
 {
-    if (!m_collaborators.autoUpdateEnabled || !m_collaborators.autoUpdateEnabled())
+    if (!m_collaborators.autoUpdate->enabled())
         co_return;
     const auto last = newest();
     if (last && !last->success) {
@@ -76,7 +89,7 @@ QCoro::Task<void> YtdlpUpdateWatch::blocked()
 std::optional<BinaryUpdateRecord> YtdlpUpdateWatch::newest() const
 {
     try {
-        const auto history = m_collaborators.readUpdateHistory ? m_collaborators.readUpdateHistory() : QList<BinaryUpdateRecord>{};
+        const auto history = m_collaborators.updates->history();
         if (history.isEmpty())
             return std::nullopt;
         return history.front();
@@ -97,14 +110,14 @@ QCoro::Task<Done> YtdlpUpdateWatch::attempt(QString trigger, bool urgent)
     const auto before = newest();
     const Instant started = m_clock->now();
     try {
-        co_await m_collaborators.runYtdlpUpdate(urgent);
+        co_await m_collaborators.updates->run(urgent);
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("⚠️ [yt-dlp watch] ") + trigger + QStringLiteral(" run failed: ") + describeError(error);
     }
     if (!life)
         co_return Done{};
     const auto after = newest();
-    if (!after || (before && before->id == after->id) || !m_collaborators.trackEvent)
+    if (!after || (before && before->id == after->id))
         co_return Done{};
     QVariantMap properties;
     properties.insert(QStringLiteral("trigger"), trigger);
@@ -118,7 +131,7 @@ QCoro::Task<Done> YtdlpUpdateWatch::attempt(QString trigger, bool urgent)
                           after->errorCode ? toString(*after->errorCode) : QStringLiteral("unknown"));
     properties.insert(QStringLiteral("duration_ms"),
                       qint64(std::chrono::duration_cast<std::chrono::milliseconds>(m_clock->now() - started).count()));
-    m_collaborators.trackEvent(QStringLiteral("ytdlp_update_result"), properties);
+    m_collaborators.events->track(QStringLiteral("ytdlp_update_result"), properties);
     co_return Done{};
 }
 
@@ -127,7 +140,7 @@ QCoro::Task<void> YtdlpUpdateWatch::reportVersions()
     const Lifetime life(this);
     QVariantMap properties;
     try {
-        properties.insert(QStringLiteral("auto_update"), m_collaborators.autoUpdateEnabled());
+        properties.insert(QStringLiteral("auto_update"), m_collaborators.autoUpdate->enabled());
     } catch (...) {
         properties.insert(QStringLiteral("auto_update"), QVariant());
     }
@@ -137,7 +150,7 @@ QCoro::Task<void> YtdlpUpdateWatch::reportVersions()
         ToolProbe probe;
         bool probed = true;
         try {
-            probe = co_await m_collaborators.probeTool(type);
+            probe = co_await m_collaborators.tools->probe(type);
         } catch (...) {
             probed = false;
         }
@@ -146,8 +159,7 @@ QCoro::Task<void> YtdlpUpdateWatch::reportVersions()
         properties.insert(key, probed ? probe.version.value_or(QStringLiteral("unknown")) : QStringLiteral("unknown"));
         properties.insert(key + QStringLiteral("_location"), probed ? toString(probe.location) : QStringLiteral("missing"));
     }
-    if (m_collaborators.trackEvent)
-        m_collaborators.trackEvent(QStringLiteral("binary_versions"), properties);
+    m_collaborators.events->track(QStringLiteral("binary_versions"), properties);
 }
 
 } // namespace korvel

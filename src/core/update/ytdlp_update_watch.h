@@ -1,26 +1,18 @@
 #pragma once
 
-#include "core/binaries/binary_type.h"
 #include "core/binaries/binary_update_history.h"
 #include "core/binaries/single_flight.h"
+#include "core/binaries/ytdlp_update_ports.h"
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
+#include "core/update/ytdlp_watch_ports.h"
 
 #include <QObject>
-#include <QVariantMap>
-#include <functional>
 #include <memory>
 
 namespace korvel {
 
-// Where a managed tool was found, reported by name.
-enum class ToolLocation { bundled, managed, legacy, missing };
-QString toString(ToolLocation location);
-
-struct ToolProbe {
-    std::optional<QString> version;
-    ToolLocation location = ToolLocation::missing;
-};
+class UsageEvents;
 
 // Decides when the yt-dlp self-update runs: at launch, every six hours while
 // nothing downloads, and at once when a download shows yt-dlp is outdated or
@@ -28,13 +20,13 @@ struct ToolProbe {
 class YtdlpUpdateWatch final : public QObject {
     Q_OBJECT
 public:
+    // All required; a missing one throws std::invalid_argument naming it.
     struct Collaborators {
-        std::function<QCoro::Task<void>(bool urgent)> runYtdlpUpdate;
-        std::function<QList<BinaryUpdateRecord>()> readUpdateHistory;
-        std::function<bool()> hasActiveDownloads;
-        std::function<bool()> autoUpdateEnabled;
-        std::function<QCoro::Task<ToolProbe>(BinaryType)> probeTool;
-        std::function<void(const QString& event, const QVariantMap& properties)> trackEvent;
+        std::shared_ptr<YtdlpUpdates> updates;
+        std::shared_ptr<const ActiveDownloads> downloads;
+        std::shared_ptr<const YtdlpAutoUpdateSetting> autoUpdate;
+        std::shared_ptr<ToolProbes> tools;
+        std::shared_ptr<UsageEvents> events;
     };
 
     YtdlpUpdateWatch(Collaborators collaborators, std::shared_ptr<const Clock> clock, std::shared_ptr<TimerSource> timers,

@@ -3,6 +3,7 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_update_history.h"
 #include "core/binaries/tool_providers.h"
+#include "core/binaries/tools_environment_ports.h"
 #include "core/binaries/ytdlp_update_coordinator.h"
 #include "core/providers/provider_container.h"
 
@@ -18,15 +19,43 @@ bool liesInside(const QString& path, const QString& folder)
     return QDir::cleanPath(path).startsWith(prefix);
 }
 
-// The watch may drop its collaborators while a probe runs: the manager travels
-// in this frame, not in the caller's closure.
-QCoro::Task<ToolProbe> probeWhileManagerLives(QPointer<BinaryManager> manager, BinaryType type)
-{
-    if (!manager)
-        throw std::runtime_error("The tool manager was disposed");
-    auto probe = probeManagedTool(*manager, type);
-    co_return co_await std::move(probe);
-}
+// The tools as the manager finds them, while it lives: the watch may drop
+// its collaborators while a probe runs, so the manager travels in the
+// probe's frame.
+class ManagerToolProbes final : public ToolProbes {
+public:
+    explicit ManagerToolProbes(QPointer<BinaryManager> manager)
+        : m_manager(std::move(manager))
+    {
+    }
+
+    QCoro::Task<ToolProbe> probe(BinaryType type) override { return probeWhileManagerLives(m_manager, type); }
+
+private:
+    static QCoro::Task<ToolProbe> probeWhileManagerLives(QPointer<BinaryManager> manager, BinaryType type)
+    {
+        if (!manager)
+            throw std::runtime_error("The tool manager was disposed");
+        auto probe = probeManagedTool(*manager, type);
+        co_return co_await std::move(probe);
+    }
+
+    QPointer<BinaryManager> m_manager;
+};
+
+// The downloads as the container's download activity reports them.
+class ReportedActiveDownloads final : public ActiveDownloads {
+public:
+    explicit ReportedActiveDownloads(const DownloadActivity& activity)
+        : m_anyRunning(activity.anyRunning)
+    {
+    }
+
+    bool any() const override { return m_anyRunning && m_anyRunning(); }
+
+private:
+    std::function<bool()> m_anyRunning;
+};
 } // namespace
 
 QCoro::Task<ToolProbe> probeManagedTool(BinaryManager& manager, BinaryType type)
@@ -57,18 +86,12 @@ const Provider<DownloadActivity> downloadActivityProvider(QStringLiteral("downlo
 
 const Provider<YtdlpUpdateWatch> ytdlpUpdateWatchProvider(QStringLiteral("ytdlpUpdateWatchProvider"), [](ProviderRef& ref) {
     const ToolsEnvironment& environment = ref.watch(toolsEnvironmentProvider);
-    auto coordinator = ref.watchShared(ytdlpUpdateCoordinatorProvider);
-    auto history = ref.watchShared(binaryUpdateHistoryServiceProvider);
-    QPointer<BinaryManager> manager(&ref.watch(binaryManagerProvider));
-    const DownloadActivity& activity = ref.watch(downloadActivityProvider);
-
     YtdlpUpdateWatch::Collaborators collaborators;
-    collaborators.runYtdlpUpdate = [coordinator](bool urgent) { return coordinator->run(urgent); };
-    collaborators.readUpdateHistory = [history] { return history->getHistoryForType(BinaryType::ytDlp); };
-    collaborators.hasActiveDownloads = activity.anyRunning;
-    collaborators.autoUpdateEnabled = environment.autoUpdateYtdlp ? environment.autoUpdateYtdlp : [] { return true; };
-    collaborators.probeTool = [manager](BinaryType type) { return probeWhileManagerLives(manager, type); };
-    collaborators.trackEvent = environment.track ? environment.track : [](const QString&, const QVariantMap&) {};
+    collaborators.updates = ref.watchShared(ytdlpUpdateCoordinatorProvider);
+    collaborators.downloads = std::make_shared<ReportedActiveDownloads>(ref.watch(downloadActivityProvider));
+    collaborators.autoUpdate = std::make_shared<EnvironmentAutoUpdateSetting>(environment);
+    collaborators.tools = std::make_shared<ManagerToolProbes>(QPointer<BinaryManager>(&ref.watch(binaryManagerProvider)));
+    collaborators.events = std::make_shared<EnvironmentUsageEvents>(environment);
     auto watch = std::make_shared<YtdlpUpdateWatch>(std::move(collaborators), environment.clock, environment.timers);
     ref.onDispose([raw = watch.get()] { raw->dispose(); });
     return watch;

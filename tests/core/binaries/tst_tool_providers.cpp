@@ -5,7 +5,12 @@
 #include "core/binaries/tools_folder.h"
 #include "core/binaries/ytdlp_update_coordinator.h"
 #include "core/providers/provider_container.h"
+#include "core/services/notifications/notification_center_provider.h"
+#include "core/services/notifications/notification_center_service.h"
+#include "core/storage/preferences/memory_preference_backend.h"
+#include "core/storage/preferences/preference_store.h"
 #include "support/manual_clock.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 #include "tool_fixtures.h"
 
@@ -33,6 +38,7 @@ class ToolProvidersTest : public QObject {
     std::unique_ptr<ToolTestBed> m_bed;
     std::shared_ptr<BinaryManager> m_manager;
     std::shared_ptr<ManualTimerSource> m_timers;
+    std::shared_ptr<NotificationCenterService> m_notices;
     std::unique_ptr<ProviderContainer> m_container;
 
     QString supportFolder() const { return m_bed->dir->filePath(QStringLiteral("support")); }
@@ -67,15 +73,19 @@ private Q_SLOTS:
         environment.clock = m_bed->clock;
         environment.timers = m_timers;
         environment.preferences = m_bed->preferences;
+        m_notices = std::make_shared<NotificationCenterService>(
+            waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>())), m_bed->clock);
         m_container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             toolsEnvironmentProvider.overrideWithValue(environment),
             binaryManagerProvider.overrideWithShared(m_manager),
+            notificationCenterServiceProvider.overrideWithShared(m_notices),
         });
     }
 
     void cleanup()
     {
         m_container.reset();
+        m_notices.reset();
         m_manager.reset();
         m_bed.reset();
     }
@@ -123,6 +133,7 @@ private Q_SLOTS:
         QVERIFY(valueOf(binaryAvailableProvider(BinaryType::ytDlp)));
     }
 
+    // Also tells the user in the notification centre.
     void anUpdateRefreshesTheVersionAndClearsItsProgress()
     {
         installYtDlp();
@@ -138,6 +149,9 @@ private Q_SLOTS:
         QVERIFY(progressEvents > 0);
         QVERIFY(!progress.value());
         QCOMPARE(valueOf(binaryVersionProvider(BinaryType::ytDlp)).value_or(QString()), QStringLiteral("2026.12.01"));
+        QCOMPARE(m_notices->notifications().size(), 1);
+        QVERIFY(m_notices->notifications().front().type == AppNotificationType::ytdlpUpdateCompleted);
+        QVERIFY(m_notices->notifications().front().body.contains(QStringLiteral("2026.12.01")));
     }
 
     void awaitBinaryPathAnswersAtOnceWhenTheToolIsThere()

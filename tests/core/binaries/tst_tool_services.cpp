@@ -10,18 +10,54 @@
 #include "core/binaries/ytdlp_update_coordinator.h"
 #include "core/binaries/ytdlp_js_runtime.h"
 #include "core/binaries/ytdlp_version_service.h"
+#include "core/services/analytics/usage_events.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 #include "tool_fixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <map>
 
 using namespace korvel;
 using namespace korvel::test;
 
+namespace {
+// What the update coordinator reports, recorded; auto-update stays on.
+struct CoordinatorListener final : YtdlpAutoUpdateSetting, UsageEvents, YtdlpUpdateListener {
+    QList<QPair<QString, QVariantMap>> events;
+    QStringList notices;
+    int progressEvents = 0;
+    std::optional<BinaryDownloadProgress> lastProgress = BinaryDownloadProgress::starting();
+
+    bool enabled() const override { return true; }
+    void track(const QString& name, const QVariantMap& properties) override { events.append({name, properties}); }
+    void progressChanged(const std::optional<BinaryDownloadProgress>& progress) override
+    {
+        ++progressEvents;
+        lastProgress = progress;
+    }
+    void versionChanged() override {}
+    void notice(const QString& kind, const QString&, const QString&) override { notices << kind; }
+};
+} // namespace
+
 class ToolServicesTest : public QObject {
     Q_OBJECT
+
+    static std::shared_ptr<BinaryManager> managerOf(const QTemporaryDir& dir, CatalogServer& server,
+                                                    std::shared_ptr<ManualClock> clock,
+                                                    std::shared_ptr<TimerSource> timers,
+                                                    std::shared_ptr<ToolPreferences> preferences)
+    {
+        auto catalog = std::make_shared<ManagedToolsManifest>(ManagedToolsManifest::Options{
+            server.http(), QUrl(server.baseUrl()), true, std::nullopt, std::nullopt, clock, timers});
+        return std::make_shared<BinaryManager>(BinaryManager::Options{
+            dir.filePath(QStringLiteral("support")), {}, preferences, catalog,
+            std::make_shared<BinaryDownloader>(BinaryDownloader::Options{server.http(), timers}),
+            std::make_shared<QProcessToolRunner>(), clock, timers, std::make_shared<FixedFolderFreeSpace>()});
+    }
 
 private Q_SLOTS:
     void classify_data()
@@ -181,6 +217,44 @@ private Q_SLOTS:
         QCOMPARE(flushes, 2);
     }
 
+    void coordinatorNamesMissingPort_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"BinaryManager", "UpdateScheduleService", "BinaryUpdateHistoryService", "Clock",
+                                 "YtdlpAutoUpdateSetting", "UsageEvents", "YtdlpUpdateListener"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    void coordinatorNamesMissingPort()
+    {
+        QFETCH(QString, port);
+        QTemporaryDir dir;
+        CatalogServer server(dir.path());
+        auto clock = std::make_shared<ManualClock>();
+        auto preferences = std::make_shared<MemoryToolPreferences>();
+        const auto seen = std::make_shared<CoordinatorListener>();
+        YtdlpUpdateCoordinator::Options options{managerOf(dir, server, clock, std::make_shared<ImmediateTimerSource>(), preferences),
+                                                std::make_shared<UpdateScheduleService>(preferences, clock),
+                                                std::make_shared<BinaryUpdateHistoryService>(preferences),
+                                                clock, seen, seen, seen};
+        const std::map<QString, std::function<void()>> drop{
+            {"BinaryManager", [&] { options.manager.reset(); }},
+            {"UpdateScheduleService", [&] { options.schedule.reset(); }},
+            {"BinaryUpdateHistoryService", [&] { options.history.reset(); }},
+            {"Clock", [&] { options.clock.reset(); }},
+            {"YtdlpAutoUpdateSetting", [&] { options.autoUpdate.reset(); }},
+            {"UsageEvents", [&] { options.events.reset(); }},
+            {"YtdlpUpdateListener", [&] { options.listener.reset(); }},
+        };
+        drop.at(port)();
+        try {
+            YtdlpUpdateCoordinator coordinator(std::move(options));
+            QFAIL("the coordinator was built without its port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(port), error.what());
+        }
+    }
+
     void coordinatorUpdatesRecordsAndJoins()
     {
         QTemporaryDir dir;
@@ -191,26 +265,15 @@ private Q_SLOTS:
         std::vector<CatalogTool> tools{{QStringLiteral("yt-dlp"), QStringLiteral("2026.11.23"), QStringLiteral("yt-dlp"),
                                         fakeToolFor(BinaryType::ytDlp, QStringLiteral("2026.11.23"))}};
         publishCatalog(server, tools);
-        auto catalog = std::make_shared<ManagedToolsManifest>(ManagedToolsManifest::Options{
-            server.http(), QUrl(server.baseUrl()), true, std::nullopt, std::nullopt, clock, timers});
-        auto manager = std::make_shared<BinaryManager>(BinaryManager::Options{
-            dir.filePath(QStringLiteral("support")), {}, preferences, catalog,
-            std::make_shared<BinaryDownloader>(BinaryDownloader::Options{server.http(), timers}),
-            std::make_shared<QProcessToolRunner>(), clock, timers, std::make_shared<FixedFolderFreeSpace>()});
+        auto manager = managerOf(dir, server, clock, timers, preferences);
         auto history = std::make_shared<BinaryUpdateHistoryService>(preferences);
-        QList<QPair<QString, QVariantMap>> events;
-        QStringList notices;
-        int progressEvents = 0;
-        std::optional<BinaryDownloadProgress> lastProgress = BinaryDownloadProgress::starting();
+        const auto seen = std::make_shared<CoordinatorListener>();
+        QList<QPair<QString, QVariantMap>>& events = seen->events;
+        QStringList& notices = seen->notices;
+        const int& progressEvents = seen->progressEvents;
+        const std::optional<BinaryDownloadProgress>& lastProgress = seen->lastProgress;
         YtdlpUpdateCoordinator coordinator({manager, std::make_shared<UpdateScheduleService>(preferences, clock), history,
-                                            clock, [] { return true; },
-                                            [&events](const QString& name, const QVariantMap& p) { events.append({name, p}); },
-                                            [&notices](const QString& kind, const QString&, const QString&) { notices << kind; },
-                                            [&](const std::optional<BinaryDownloadProgress>& progress) {
-                                                ++progressEvents;
-                                                lastProgress = progress;
-                                            },
-                                            {}});
+                                            clock, seen, seen, seen});
         auto first = coordinator.run(false);
         auto joined = coordinator.run(true);
         QCoro::waitFor(std::move(first));

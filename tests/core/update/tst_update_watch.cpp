@@ -1,10 +1,13 @@
 #include "core/update/app_update_check_coordinator.h"
 #include "core/update/app_version.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/update/ytdlp_update_watch.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <functional>
+#include <map>
 #include <qcorosignal.h>
 
 using namespace korvel;
@@ -54,28 +57,81 @@ class UpdateWatchTest : public QObject {
     bool m_downloading = false;
     Gate* m_gate = nullptr;
 
-    std::unique_ptr<YtdlpUpdateWatch> watch()
-    {
-        YtdlpUpdateWatch::Collaborators collaborators;
-        collaborators.runYtdlpUpdate = [this](bool urgent) -> QCoro::Task<void> {
-            m_runs << urgent;
-            if (m_gate)
-                co_await m_gate->wait();
-            m_history.prepend(record(QString::number(m_history.size() + 1), true, toLocalDateTime(m_clock->now())));
-        };
-        collaborators.readUpdateHistory = [this] { return m_history; };
-        collaborators.hasActiveDownloads = [this] { return m_downloading; };
-        collaborators.autoUpdateEnabled = [this] { return m_autoUpdate; };
-        collaborators.probeTool = [](BinaryType type) -> QCoro::Task<ToolProbe> {
+    // The watch's ports over this test's state.
+    struct Ports final : YtdlpUpdates, ActiveDownloads, YtdlpAutoUpdateSetting, ToolProbes, UsageEvents {
+        UpdateWatchTest& test;
+        explicit Ports(UpdateWatchTest& owner)
+            : test(owner)
+        {
+        }
+
+        QCoro::Task<void> run(bool urgent) override
+        {
+            test.m_runs << urgent;
+            if (test.m_gate)
+                co_await test.m_gate->wait();
+            test.m_history.prepend(
+                record(QString::number(test.m_history.size() + 1), true, toLocalDateTime(test.m_clock->now())));
+        }
+        QList<BinaryUpdateRecord> history() const override { return test.m_history; }
+        bool any() const override { return test.m_downloading; }
+        bool enabled() const override { return test.m_autoUpdate; }
+        QCoro::Task<ToolProbe> probe(BinaryType type) override
+        {
             if (type == BinaryType::deno)
                 throw std::runtime_error("no deno");
             co_return ToolProbe{QStringLiteral("1.0"), ToolLocation::managed};
-        };
-        collaborators.trackEvent = [this](const QString& name, const QVariantMap& properties) { m_events.append({name, properties}); };
-        return std::make_unique<YtdlpUpdateWatch>(collaborators, m_clock, m_timers);
+        }
+        void track(const QString& name, const QVariantMap& properties) override
+        {
+            test.m_events.append({name, properties});
+        }
+    };
+
+    YtdlpUpdateWatch::Collaborators collaborators()
+    {
+        const auto ports = std::make_shared<Ports>(*this);
+        return {ports, ports, ports, ports, ports};
+    }
+
+    std::unique_ptr<YtdlpUpdateWatch> watch()
+    {
+        return std::make_unique<YtdlpUpdateWatch>(collaborators(), m_clock, m_timers);
     }
 
 private Q_SLOTS:
+    void missingPortIsNamed_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"YtdlpUpdates", "ActiveDownloads", "YtdlpAutoUpdateSetting", "ToolProbes", "UsageEvents",
+                                 "Clock", "TimerSource"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    void missingPortIsNamed()
+    {
+        QFETCH(QString, port);
+        YtdlpUpdateWatch::Collaborators ports = collaborators();
+        std::shared_ptr<const Clock> clock = m_clock;
+        std::shared_ptr<TimerSource> timers = m_timers;
+        const std::map<QString, std::function<void()>> drop{
+            {"YtdlpUpdates", [&] { ports.updates.reset(); }},
+            {"ActiveDownloads", [&] { ports.downloads.reset(); }},
+            {"YtdlpAutoUpdateSetting", [&] { ports.autoUpdate.reset(); }},
+            {"ToolProbes", [&] { ports.tools.reset(); }},
+            {"UsageEvents", [&] { ports.events.reset(); }},
+            {"Clock", [&] { clock.reset(); }},
+            {"TimerSource", [&] { timers.reset(); }},
+        };
+        drop.at(port)();
+        try {
+            YtdlpUpdateWatch watch(std::move(ports), clock, timers);
+            QFAIL("the watch was built without its port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(port), error.what());
+        }
+    }
+
     void init()
     {
         m_clock = std::make_shared<ManualClock>();

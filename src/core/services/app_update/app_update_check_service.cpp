@@ -3,9 +3,11 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/services/app_update/auto_update_notifier.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/services/app_update/release_server.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/json_fields.h"
+#include "core/utils/required_port.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -21,10 +23,19 @@ struct ManifestTypeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+AppUpdateCheckService::Options checked(AppUpdateCheckService::Options options)
+{
+    constexpr const char* owner = "AppUpdateCheckService";
+    options.backend = requiredPort(std::move(options.backend), owner, "UpdateCheckBackend");
+    options.offer = requiredPort(std::move(options.offer), owner, "OfferCell");
+    options.events = requiredPort(std::move(options.events), owner, "UsageEvents");
+    return options;
+}
+
 } // namespace
 
 AppUpdateCheckService::AppUpdateCheckService(Options options)
-    : m_options(std::move(options))
+    : m_options(checked(std::move(options)))
 {
 }
 
@@ -93,26 +104,24 @@ QCoro::Task<AppUpdateCheckOutcome> AppUpdateCheckService::performUpdateCheck()
             clearUpdateOffer();
             co_return AppUpdateCheckOutcome::failed;
         }
-        if (m_options.checkUpdate) {
-            auto asking = m_options.checkUpdate(*m_options.installedVersion);
-            const Result<UpdateCheckResponse> result = co_await std::move(asking);
-            if (!life)
-                co_return AppUpdateCheckOutcome::failed;
-            if (result.isFailure()) {
-                appLogger().debug(QStringLiteral("Backend update check failed: ") + errorText(result.exceptionOrNull()));
-            } else {
-                const UpdateCheckResponse answer = result.dataOrThrow();
-                if (answer.updateAvailable) {
-                    if (resolveAndNotifyUpdate(answer, true))
-                        co_return AppUpdateCheckOutcome::updateAvailable;
-                    if (answer.authoritative) {
-                        clearUpdateOffer();
-                        co_return AppUpdateCheckOutcome::failed;
-                    }
-                } else if (answer.authoritative) {
+        auto asking = m_options.backend->checkUpdate(*m_options.installedVersion);
+        const Result<UpdateCheckResponse> result = co_await std::move(asking);
+        if (!life)
+            co_return AppUpdateCheckOutcome::failed;
+        if (result.isFailure()) {
+            appLogger().debug(QStringLiteral("Backend update check failed: ") + errorText(result.exceptionOrNull()));
+        } else {
+            const UpdateCheckResponse answer = result.dataOrThrow();
+            if (answer.updateAvailable) {
+                if (resolveAndNotifyUpdate(answer, true))
+                    co_return AppUpdateCheckOutcome::updateAvailable;
+                if (answer.authoritative) {
                     clearUpdateOffer();
-                    co_return AppUpdateCheckOutcome::upToDate;
+                    co_return AppUpdateCheckOutcome::failed;
                 }
+            } else if (answer.authoritative) {
+                clearUpdateOffer();
+                co_return AppUpdateCheckOutcome::upToDate;
             }
         }
         auto fallback = checkVersionJsonFallback();
@@ -190,15 +199,13 @@ bool AppUpdateCheckService::resolveAndNotifyUpdate(const UpdateCheckResponse& an
 
 void AppUpdateCheckService::trackOffer(const QString& event, const UpdateCheckResponse& answer, QVariantMap extra)
 {
-    if (!m_options.track)
-        return;
     QVariantMap properties{{QStringLiteral("current_version"), m_options.installedVersion.value_or(QString())},
                            {QStringLiteral("platform"), QStringLiteral("linux")}};
     if (answer.latestVersion)
         properties.insert(QStringLiteral("latest_version"), *answer.latestVersion);
     properties.insert(extra);
     try {
-        m_options.track(event, properties);
+        m_options.events->track(event, properties);
     } catch (...) {
     }
 }
@@ -209,13 +216,11 @@ void AppUpdateCheckService::notifyUpdate(const UpdateCheckResponse& offer)
                      + QStringLiteral(" (mandatory: ") + (offer.isMandatory ? QStringLiteral("true") : QStringLiteral("false"))
                      + QLatin1Char(')'));
     m_options.offer->set(offer);
-    if (m_options.track) {
-        try {
-            m_options.track(QStringLiteral("update_available"),
-                            {{QStringLiteral("latest_version"), offer.latestVersion.value_or(QString())},
-                             {QStringLiteral("is_mandatory"), offer.isMandatory}});
-        } catch (...) {
-        }
+    try {
+        m_options.events->track(QStringLiteral("update_available"),
+                                {{QStringLiteral("latest_version"), offer.latestVersion.value_or(QString())},
+                                 {QStringLiteral("is_mandatory"), offer.isMandatory}});
+    } catch (...) {
     }
     const auto notifier = m_options.notifier;
     if (offer.isMandatory && notifier && notifier->state().status == UpdateStatus::idle && offer.downloadUrl

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/network/backend_dtos.h"
 #include "core/network/state_cell.h"
+#include "core/services/app_update/update_check_backend.h"
 #include "core/update/app_update_check_coordinator.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/json.h"
@@ -11,7 +12,6 @@
 #include <QMap>
 #include <QSslCertificate>
 #include <QVariantMap>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +20,7 @@ class QNetworkAccessManager;
 namespace korvel {
 
 class AutoUpdateNotifier;
+class UsageEvents;
 
 // One update check: the maker's backend first, the brand's release manifest
 // when the backend gives no usable answer; the answer becomes the current
@@ -31,18 +32,22 @@ public:
     struct Options {
         // None when the package version could not be read at start-up.
         std::optional<QString> installedVersion;
-        std::function<QCoro::Task<Result<UpdateCheckResponse>>(QString version)> checkUpdate;
+        // Required.
+        std::shared_ptr<UpdateCheckBackend> backend;
         QNetworkAccessManager* network = nullptr;
         QString manifestUrl;
         // Trusted beside the system's certificates for the manifest.
         QList<QSslCertificate> extraTrusted;
         // The manifest's member of this platform under "downloads", "checksums" and "file_sizes".
         QString platformKey = QStringLiteral("linux");
+        // Required.
         std::shared_ptr<OfferCell> offer;
         std::shared_ptr<AutoUpdateNotifier> notifier;
-        std::function<void(const QString& name, const QVariantMap& properties)> track;
+        // Required.
+        std::shared_ptr<UsageEvents> events;
     };
 
+    // A missing required member throws std::invalid_argument naming it.
     explicit AppUpdateCheckService(Options options);
 
     QCoro::Task<AppUpdateCheckOutcome> performUpdateCheck();

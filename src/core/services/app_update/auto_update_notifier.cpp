@@ -5,12 +5,17 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/stack_trace.h"
+#include "core/network/breadcrumbs.h"
+#include "core/network/network_monitor_service.h"
+#include "core/services/analytics/usage_events.h"
+#include "core/services/app_update/install_leases.h"
+#include "core/services/app_update/release_server.h"
 #include "core/services/app_update/reply_wait.h"
 #include "core/services/app_update/update_content_range.h"
-#include "core/services/app_update/release_server.h"
 #include "core/services/app_update/update_install_handoff.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -90,6 +95,21 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path)
     }
 }
 
+AutoUpdateNotifier::Options checkedOptions(AutoUpdateNotifier::Options options) {
+    constexpr const char* owner = "AutoUpdateNotifier";
+    options.clock = requiredPort(std::move(options.clock), owner, "Clock");
+    options.timers = requiredPort(std::move(options.timers), owner, "TimerSource");
+    options.files = requiredPort(std::move(options.files), owner, "UpdateFileStore");
+    options.installAuthority =
+        requiredPort(std::move(options.installAuthority), owner, "UpdateInstallAuthority");
+    options.online = requiredPort(std::move(options.online), owner, "NetworkMonitorService");
+    options.events = requiredPort(std::move(options.events), owner, "UsageEvents");
+    options.breadcrumbs = requiredPort(std::move(options.breadcrumbs), owner, "Breadcrumbs");
+    options.handoffRecord = requiredPort(std::move(options.handoffRecord), owner, "UpdateHandoffRecord");
+    options.installLeases = requiredPort(std::move(options.installLeases), owner, "InstallLeases");
+    return options;
+}
+
 } // namespace
 
 bool hasCurrentUpdateInstallAuthority(const UpdateState& state, const std::optional<UpdateCheckResponse>& offer)
@@ -118,10 +138,8 @@ struct AutoUpdateNotifier::Attempt {
 
 AutoUpdateNotifier::AutoUpdateNotifier(Options options, QObject* parent)
     : QObject(parent)
-    , m_options(std::move(options))
-    , m_elapsed(m_options.clock)
-{
-}
+    , m_options(checkedOptions(std::move(options)))
+    , m_elapsed(m_options.clock) {}
 
 AutoUpdateNotifier::~AutoUpdateNotifier() { dispose(); }
 
@@ -172,10 +190,7 @@ void AutoUpdateNotifier::flushProgress()
 }
 
 void AutoUpdateNotifier::emitLifecycleEvent(const QString& name, const QString& source,
-                                            const std::optional<QString>& version, QVariantMap extra)
-{
-    if (!m_options.trackEvent)
-        return;
+                                            const std::optional<QString>& version, QVariantMap extra) {
     QVariantMap properties;
     if (version && !version->isEmpty())
         properties.insert(QStringLiteral("version"), *version);
@@ -184,7 +199,7 @@ void AutoUpdateNotifier::emitLifecycleEvent(const QString& name, const QString& 
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         properties.insert(it.key(), it.value());
     try {
-        m_options.trackEvent(name, properties);
+        m_options.events->track(name, properties);
     } catch (...) {
     }
 }
@@ -325,18 +340,16 @@ QCoro::Task<> AutoUpdateNotifier::retryWhenOnline(quint64 generation)
 {
     const Lifetime life(m_disposal);
     bool online = true;
-    if (m_options.isOnline) {
-        m_onlineCheckInFlight = true;
-        try {
-            auto checking = m_options.isOnline();
-            online = co_await std::move(checking);
-        } catch (...) {
-            online = true;
-        }
-        if (!life)
-            co_return;
-        m_onlineCheckInFlight = false;
+    m_onlineCheckInFlight = true;
+    try {
+        auto checking = m_options.online->isOnline();
+        online = co_await std::move(checking);
+    } catch (...) {
+        online = true;
     }
+    if (!life)
+        co_return;
+    m_onlineCheckInFlight = false;
     if (!life || generation != m_recoveryGeneration)
         co_return;
     m_recoveryTimer.reset();
@@ -431,11 +444,11 @@ QCoro::Task<> AutoUpdateNotifier::downloadAttempt(ActiveDownload offer, QString 
     m_attemptInFlight = true;
     m_lastFailureRetryable = false;
     m_retryAfter.reset();
-    if (m_options.onDownloadStarted) {
-        try {
-            m_options.onDownloadStarted(offer.version, source);
-        } catch (...) {
-        }
+    try {
+        m_options.events->track(
+            updateDownloadStartedEvent(source),
+            {{QStringLiteral("version"), offer.version}, {QStringLiteral("source"), source}});
+    } catch (...) {
     }
     Attempt attempt;
     attempt.offer = offer;
@@ -539,11 +552,11 @@ QCoro::Task<> AutoUpdateNotifier::fetchAndVerify(Attempt& attempt)
                     finishVerified(attempt.path, digest->length, false, source);
                 } else {
                     const qint64 bytes = digest ? digest->length : 0;
-                    if (m_options.breadcrumb)
-                        m_options.breadcrumb(QStringLiteral("binary_sha256_mismatch"),
-                                             {{QStringLiteral("kind"), QStringLiteral("app_update")},
-                                              {QStringLiteral("version"), offer.version},
-                                              {QStringLiteral("bytes"), bytes}});
+                    Json mismatch;
+                    mismatch["kind"] = "app_update";
+                    mismatch["version"] = toStdString(offer.version);
+                    mismatch["bytes"] = bytes;
+                    m_options.breadcrumbs->addBreadcrumb(QStringLiteral("binary_sha256_mismatch"), mismatch);
                     m_options.files->remove(attempt.path);
                     UpdateState failed = m_state.withError(
                         QStringLiteral("Integrity check failed — file hash does not match"),
@@ -633,10 +646,10 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
             setState(restarted);
             co_return PassResult::restart;
         }
-        if (m_options.breadcrumb)
-            m_options.breadcrumb(QStringLiteral("auto_update_resume"),
-                                 {{QStringLiteral("resume_bytes"), attempt.offset},
-                                  {QStringLiteral("version"), attempt.offer.version}});
+        Json resumed;
+        resumed["resume_bytes"] = attempt.offset;
+        resumed["version"] = toStdString(attempt.offer.version);
+        m_options.breadcrumbs->addBreadcrumb(QStringLiteral("auto_update_resume"), resumed);
     } else {
         if (attempt.offset >= 1) {
             appLogger().info(QStringLiteral("Server did not honour Range header — restarting from byte 0"));
@@ -760,9 +773,8 @@ QCoro::Task<AdmissionLease> AutoUpdateNotifier::admit()
             auto admitting = installAdmission();
             co_return co_await std::move(admitting);
         }
-        // No hook: the gate itself decides, and nothing passes without it.
-        if (m_options.acquireInstallLease)
-            co_return m_options.acquireInstallLease();
+        // No hook: the gate itself decides.
+        co_return m_options.installLeases->tryAcquireInstall();
     } catch (...) {
         appLogger().warning(QStringLiteral("Update: install admission failed"), LogError(std::current_exception()));
     }
@@ -791,7 +803,7 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
         co_return;
     const Lifetime life(this);
     const QString source = m_state.source;
-    if (!m_options.installAuthority || !m_options.installAuthority(m_state)) {
+    if (!m_options.installAuthority->allows(m_state)) {
         setState(m_state.withError(QStringLiteral("Update is no longer available. Check for updates again.")));
         co_return;
     }
@@ -900,9 +912,9 @@ QCoro::Task<> AutoUpdateNotifier::handOffInstaller(QString path, QString expecte
     emitLifecycleEvent(QStringLiteral("update_install_launched"), source, m_state.version);
     appLogger().warning(QStringLiteral("Update: helper launched, waits on pid %1; exiting")
                             .arg(QCoreApplication::applicationPid()));
-    if (m_state.version && !m_state.version->isEmpty() && m_options.onHandoffStarted) {
+    if (m_state.version && !m_state.version->isEmpty()) {
         try {
-            auto recording = m_options.onHandoffStarted(*m_state.version, source);
+            auto recording = m_options.handoffRecord->handoffStarted(*m_state.version, source);
             co_await std::move(recording);
         } catch (...) {
         }

@@ -3,6 +3,7 @@
 #include "core/network/backend_dtos.h"
 #include "core/platform/monotonic_clock.h"
 #include "core/platform/timer_source.h"
+#include "core/services/app_update/auto_update_ports.h"
 #include "core/services/app_update/update_file_store.h"
 #include "core/services/app_update/update_state.h"
 #include "core/services/work_admission/process_admission_lease.h"
@@ -22,7 +23,11 @@ class QNetworkReply;
 
 namespace korvel {
 
+class Breadcrumbs;
+class InstallLeases;
+class NetworkMonitorService;
 class UpdateInstallHandoff;
+class UsageEvents;
 
 // True only while the ready package still belongs to the current offer:
 // same version and same SHA-256.
@@ -53,16 +58,16 @@ public:
         QString brandName;
         Microseconds responseTimeout = std::chrono::seconds(30);
         Microseconds stallTimeout = std::chrono::seconds(45);
-        std::function<bool(const UpdateState&)> installAuthority;
-        std::function<QCoro::Task<bool>()> isOnline;
-        std::function<void(const QString& version, const QString& source)> onDownloadStarted;
-        std::function<void(const QString& name, const QVariantMap& properties)> trackEvent;
-        std::function<void(const QString& message, const QVariantMap& data)> breadcrumb;
-        // Writes the pending-install marker before the process ends.
-        std::function<QCoro::Task<>(QString version, QString source)> onHandoffStarted;
-        // The gate's install lease, refused while work runs; used when no
-        // admission hook is set. Without either, installs are refused.
-        std::function<AdmissionLease()> acquireInstallLease;
+        // These ports, the clock, the timers and the files are required; a
+        // missing one throws std::invalid_argument naming it.
+        std::shared_ptr<const UpdateInstallAuthority> installAuthority;
+        // Asked before a retry; an error of it counts as online.
+        std::shared_ptr<NetworkMonitorService> online;
+        std::shared_ptr<UsageEvents> events;
+        std::shared_ptr<Breadcrumbs> breadcrumbs;
+        std::shared_ptr<UpdateHandoffRecord> handoffRecord;
+        // The gate's install lease, used when no admission hook is set.
+        std::shared_ptr<InstallLeases> installLeases;
         // Runs the install of a verified package; none refuses every install.
         std::shared_ptr<UpdateInstallHandoff> handoff;
     };

@@ -2,9 +2,11 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/platform/hard_exit.h"
 #include "core/services/app_update/update_state.h"
 #include "core/services/app_update/update_tarball.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -88,6 +90,8 @@ bool holdsOnlyARelease(const QString& root, const QString& program, const QStrin
 UpdateInstallHandoff::UpdateInstallHandoff(Platform platform)
     : m_platform(std::move(platform))
 {
+    requiredPort(m_platform.system, "UpdateInstallHandoff", "UpdateInstallSystem");
+    requiredPort(m_platform.settling, "UpdateInstallHandoff", "UpdateExitSettling");
 }
 
 std::optional<UpdateInstallTarget> UpdateInstallHandoff::currentTarget()
@@ -166,8 +170,7 @@ bool UpdateInstallHandoff::opensReleasePageInstead() const
 
 void UpdateInstallHandoff::openReleasePage() const
 {
-    if (m_platform.openReleasePage)
-        m_platform.openReleasePage();
+    m_platform.system->openReleasePage();
 }
 
 QCoro::Task<QString> UpdateInstallHandoff::prepare(QString packagePath) const
@@ -212,7 +215,7 @@ void UpdateInstallHandoff::launch(const QString& packagePath, const QString& pay
         if (payload != packagePath)
             QDir(QFileInfo(payload).absolutePath()).removeRecursively();
     };
-    if (!m_platform.target || !m_platform.startDetached) {
+    if (!m_platform.target) {
         discardPayload();
         launchFailed();
     }
@@ -222,9 +225,10 @@ void UpdateInstallHandoff::launch(const QString& packagePath, const QString& pay
         osError = ENOEXEC;
         launchFailed();
     }
-    if (!m_platform.startDetached(QStringLiteral("/bin/sh"),
-                                  helperArguments(m_platform.processId, *m_platform.target, packagePath, payload),
-                                  installLogPath(packagePath), osError)) {
+    if (!m_platform.system->startDetached(
+            QStringLiteral("/bin/sh"),
+            helperArguments(m_platform.processId, *m_platform.target, packagePath, payload),
+            installLogPath(packagePath), osError)) {
         discardPayload();
         launchFailed();
     }
@@ -234,77 +238,83 @@ QCoro::Task<> UpdateInstallHandoff::cleanupAndExit() const
 {
     const Lifetime life(m_scope);
     try {
-        if (m_platform.armExitWatchdog)
-            m_platform.armExitWatchdog(std::chrono::milliseconds(5000));
+        m_platform.system->armExitWatchdog(std::chrono::milliseconds(5000));
     } catch (...) {
         appLogger().warning(QStringLiteral("Exit watchdog could not be armed: ") + errorText(std::current_exception()));
     }
-    if (m_platform.beforeExit) {
-        // The clean-up gets 3 s; a hung one is left behind.
-        auto done = std::make_shared<bool>(false);
-        auto cleanup = m_platform.beforeExit;
-        QTimer limit;
-        limit.setSingleShot(true);
-        limit.start(3000);
-        auto running = [](std::function<QCoro::Task<>()> step, std::shared_ptr<bool> finished) -> QCoro::Task<> {
-            try {
-                auto stepping = step();
-                co_await std::move(stepping);
-            } catch (...) {
-                appLogger().warning(QStringLiteral("Pre-exit cleanup error (proceeding with exit): ")
-                                    + errorText(std::current_exception()));
-            }
-            *finished = true;
-        }(cleanup, done);
-        while (!*done && limit.isActive()) {
-            QTimer tick;
-            tick.setSingleShot(true);
-            tick.start(20);
-            co_await tick;
+    // The clean-up gets 3 s; a hung one is left behind.
+    auto done = std::make_shared<bool>(false);
+    auto settling = m_platform.settling;
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(3000);
+    auto running = [](std::shared_ptr<UpdateExitSettling> step,
+                      std::shared_ptr<bool> finished) -> QCoro::Task<> {
+        try {
+            auto stepping = step->beforeExit();
+            co_await std::move(stepping);
+        } catch (...) {
+            appLogger().warning(QStringLiteral("Pre-exit cleanup error (proceeding with exit): ") +
+                                errorText(std::current_exception()));
         }
-        if (!life)
-            co_return;
-        if (!*done)
-            appLogger().warning(QStringLiteral("Pre-exit cleanup error (proceeding with exit): timed out after 3 s"));
+        *finished = true;
+    }(settling, done);
+    while (!*done && limit.isActive()) {
+        QTimer tick;
+        tick.setSingleShot(true);
+        tick.start(20);
+        co_await tick;
     }
+    if (!life)
+        co_return;
+    if (!*done)
+        appLogger().warning(
+            QStringLiteral("Pre-exit cleanup error (proceeding with exit): timed out after 3 s"));
     appLogger().warning(QStringLiteral("Update: cleanup done, terminating"));
-    if (m_platform.stampSessionEnded)
-        m_platform.stampSessionEnded(QStringLiteral("update"));
-    if (m_platform.hardKillSelf)
-        m_platform.hardKillSelf();
+    m_platform.settling->stampSessionEnded(QStringLiteral("update"));
+    m_platform.system->endProcess();
 }
 
-UpdateInstallHandoff::Platform linuxUpdateInstallPlatform(std::function<QCoro::Task<>()> beforeExit,
-                                                          std::function<void(const QString&)> stampSessionEnded,
-                                                          std::function<void()> hardExit, QString releasePage)
-{
+LinuxUpdateInstallSystem::LinuxUpdateInstallSystem(QString releasePage)
+    : m_releasePage(std::move(releasePage)) {}
+
+bool LinuxUpdateInstallSystem::startDetached(const QString& program, const QStringList& arguments,
+                                             const QString& logPath, int& osError) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardOutputFile(logPath, QIODevice::Append);
+    process.setStandardErrorFile(logPath, QIODevice::Append);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (process.startDetached())
+        return true;
+    osError = errno ? errno : ENOENT;
+    return false;
+}
+
+void LinuxUpdateInstallSystem::openReleasePage() {
+    QDesktopServices::openUrl(QUrl(m_releasePage));
+}
+
+void LinuxUpdateInstallSystem::armExitWatchdog(std::chrono::milliseconds delay) {
+    std::thread([delay] {
+        std::this_thread::sleep_for(delay);
+        appLogger().warning(QStringLiteral("Exit: the update hand-off's watchdog ends the app"));
+        ::_exit(0);
+    }).detach();
+}
+
+void LinuxUpdateInstallSystem::endProcess() {
+    hardExit(0);
+}
+
+UpdateInstallHandoff::Platform linuxUpdateInstallPlatform(std::shared_ptr<UpdateExitSettling> settling,
+                                                          QString releasePage) {
     UpdateInstallHandoff::Platform platform;
     platform.target = UpdateInstallHandoff::currentTarget();
     platform.processId = QCoreApplication::applicationPid();
-    platform.startDetached = [](const QString& program, const QStringList& arguments, const QString& logPath,
-                                int& osError) {
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(arguments);
-        process.setStandardOutputFile(logPath, QIODevice::Append);
-        process.setStandardErrorFile(logPath, QIODevice::Append);
-        process.setStandardInputFile(QProcess::nullDevice());
-        if (process.startDetached())
-            return true;
-        osError = errno ? errno : ENOENT;
-        return false;
-    };
-    platform.openReleasePage = [releasePage] { QDesktopServices::openUrl(QUrl(releasePage)); };
-    platform.armExitWatchdog = [](std::chrono::milliseconds delay) {
-        std::thread([delay] {
-            std::this_thread::sleep_for(delay);
-            appLogger().warning(QStringLiteral("Exit: the update hand-off's watchdog ends the app"));
-            ::_exit(0);
-        }).detach();
-    };
-    platform.beforeExit = std::move(beforeExit);
-    platform.stampSessionEnded = std::move(stampSessionEnded);
-    platform.hardKillSelf = std::move(hardExit);
+    platform.system = std::make_shared<LinuxUpdateInstallSystem>(std::move(releasePage));
+    platform.settling = std::move(settling);
     return platform;
 }
 

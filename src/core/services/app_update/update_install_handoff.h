@@ -5,7 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <chrono>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -21,6 +22,33 @@ struct UpdateInstallTarget {
     QString relaunch;
 };
 
+// The system under the install: the helper's start, the release page and
+// the end of this process.
+class UpdateInstallSystem {
+public:
+    virtual ~UpdateInstallSystem() = default;
+
+    // Starts a program that outlives this process; false with the system's
+    // error code when it could not be started.
+    virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& logPath,
+                               int& osError) = 0;
+    virtual void openReleasePage() = 0;
+    // Ends the process at the latest after the given time, whatever the
+    // clean-up does.
+    virtual void armExitWatchdog(std::chrono::milliseconds delay) = 0;
+    // Ends the process; returns only where a test stands in for it.
+    virtual void endProcess() = 0;
+};
+
+// What the application settles before its process ends for an install.
+class UpdateExitSettling {
+public:
+    virtual ~UpdateExitSettling() = default;
+
+    virtual QCoro::Task<> beforeExit() = 0;
+    virtual void stampSessionEnded(const QString& reason) = 0;
+};
+
 // The install of a verified package on Linux. A tarball is unpacked and
 // checked beside the installation first; then a detached helper waits for
 // this process to end, swaps the AppImage (or the unpacked folder) in,
@@ -30,22 +58,13 @@ struct UpdateInstallTarget {
 // release page opens instead.
 class UpdateInstallHandoff final {
 public:
+    // The system and the settling are required; a missing one throws
+    // std::invalid_argument naming it.
     struct Platform {
         std::optional<UpdateInstallTarget> target;
         qint64 processId = 0;
-        // Starts a program that outlives this process; false with the
-        // system's error code when it could not be started.
-        std::function<bool(const QString& program, const QStringList& arguments, const QString& logPath,
-                           int& osError)>
-            startDetached;
-        std::function<void()> openReleasePage;
-        // Ends the process at the latest after the given time, whatever the
-        // clean-up does.
-        std::function<void(std::chrono::milliseconds)> armExitWatchdog;
-        std::function<QCoro::Task<>()> beforeExit;
-        std::function<void(const QString& reason)> stampSessionEnded;
-        // Ends the process; returns only where a test stands in for it.
-        std::function<void()> hardKillSelf;
+        std::shared_ptr<UpdateInstallSystem> system;
+        std::shared_ptr<UpdateExitSettling> settling;
     };
 
     explicit UpdateInstallHandoff(Platform platform);
@@ -91,10 +110,24 @@ private:
     LifetimeScope m_scope;
 };
 
-// The platform of the running process: QProcess for the helper, the brand's
-// release page, a watchdog thread and `_exit`.
-UpdateInstallHandoff::Platform linuxUpdateInstallPlatform(std::function<QCoro::Task<>()> beforeExit,
-                                                          std::function<void(const QString&)> stampSessionEnded,
-                                                          std::function<void()> hardExit, QString releasePage);
+// The system of the running process: QProcess for the helper, the brand's
+// release page, a watchdog thread and `hardExit`.
+class LinuxUpdateInstallSystem final : public UpdateInstallSystem {
+public:
+    explicit LinuxUpdateInstallSystem(QString releasePage);
+
+    bool startDetached(const QString& program, const QStringList& arguments, const QString& logPath,
+                       int& osError) override;
+    void openReleasePage() override;
+    void armExitWatchdog(std::chrono::milliseconds delay) override;
+    void endProcess() override;
+
+private:
+    QString m_releasePage;
+};
+
+// The running process's installation and id on its Linux system.
+UpdateInstallHandoff::Platform linuxUpdateInstallPlatform(std::shared_ptr<UpdateExitSettling> settling,
+                                                          QString releasePage);
 
 } // namespace korvel

@@ -4,7 +4,10 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/stack_trace.h"
+#include "core/platform/process_exit.h"
 #include "core/services/app_update/auto_update_notifier.h"
+#include "core/services/app_update/install_leases.h"
+#include "core/utils/required_port.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -44,9 +47,15 @@ std::optional<UpdateSmokeRequest> UpdateSmokeRequest::parse(const QStringList& a
 
 QCoro::Task<> UpdateSmokeHandoff::run(Ports ports, UpdateSmokeRequest request)
 {
+    constexpr const char* owner = "UpdateSmokeHandoff";
+    if (!ports.notifier)
+        throw std::invalid_argument("UpdateSmokeHandoff: the AutoUpdateNotifier is required");
+    requiredPort(ports.offer, owner, "offer cell");
+    requiredPort(ports.installLeases, owner, "InstallLeases");
+    requiredPort(ports.exit, owner, "ProcessExit");
     if (!QFileInfo(request.installerPath).isFile()) {
         appLogger().error(QStringLiteral("Update smoke: installer not found at ") + request.installerPath);
-        ports.exitProcess(kMissingInstallerExit);
+        ports.exit->exit(kMissingInstallerExit);
         co_return;
     }
     const std::string path = QFile::encodeName(request.installerPath).toStdString();
@@ -62,13 +71,12 @@ QCoro::Task<> UpdateSmokeHandoff::run(Ports ports, UpdateSmokeRequest request)
     offer.downloadUrl = kPlaceholderBase + QFileInfo(request.installerPath).fileName();
     offer.fileSize = size;
     offer.checksum = digest;
-    ports.publishOffer(offer);
+    ports.offer->set(offer);
 
     // The smoke launch always passes its admission explicitly: the gate's
     // install lease, refused while work runs.
-    auto acquire = ports.acquireInstallLease;
-    ports.notifier->installAdmission = [acquire]() -> QCoro::Task<AdmissionLease> {
-        AdmissionLease lease = acquire ? acquire() : AdmissionLease();
+    ports.notifier->installAdmission = [leases = ports.installLeases]() -> QCoro::Task<AdmissionLease> {
+        AdmissionLease lease = leases->tryAcquireInstall();
         if (!lease)
             appLogger().error(QStringLiteral("Update smoke: active-work gate refused the install"));
         co_return lease;
@@ -87,7 +95,7 @@ QCoro::Task<> UpdateSmokeHandoff::run(Ports ports, UpdateSmokeRequest request)
     }
     appLogger().error(QStringLiteral("Update smoke: handoff did not occur: ")
                       + ports.notifier->state().error.value_or(QStringLiteral("no error recorded")));
-    ports.exitProcess(kHandoffReturnedExit);
+    ports.exit->exit(kHandoffReturnedExit);
 }
 
 } // namespace korvel

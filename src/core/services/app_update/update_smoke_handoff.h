@@ -1,16 +1,18 @@
 #pragma once
 
 #include "core/network/backend_dtos.h"
-#include "core/services/work_admission/process_admission_lease.h"
+#include "core/network/state_cell.h"
 
 #include <QCoroTask>
 #include <QStringList>
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
 
 class AutoUpdateNotifier;
+class InstallLeases;
+class ProcessExit;
 
 // A diagnostic launch asked for by KORVEL_UPDATE_SMOKE=1 and its switches.
 struct UpdateSmokeRequest {
@@ -32,13 +34,14 @@ public:
     static constexpr int kMissingInstallerExit = 4;
     static constexpr int kHandoffReturnedExit = 3;
 
+    // All required but the version; a missing one throws std::invalid_argument naming it.
     struct Ports {
         AutoUpdateNotifier* notifier = nullptr;
         QString runningVersion;
-        std::function<void(UpdateCheckResponse offer)> publishOffer;
-        // The work admission gate's install lease, refused while work runs.
-        std::function<AdmissionLease()> acquireInstallLease;
-        std::function<void(int code)> exitProcess;
+        // Where the package is published as the current offer.
+        std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> offer;
+        std::shared_ptr<InstallLeases> installLeases;
+        std::shared_ptr<ProcessExit> exit;
     };
 
     static QCoro::Task<> run(Ports ports, UpdateSmokeRequest request);

@@ -174,14 +174,6 @@ const Provider<std::function<QCoro::Task<>()>> remoteConfigRefreshProvider(
         });
     });
 
-const Provider<NotificationCenterService> notificationCenterServiceProvider(
-    QStringLiteral("notificationCenterServiceProvider"), [](ProviderRef& ref) {
-        auto service = std::make_shared<NotificationCenterService>(ref.watchShared(sharedPreferencesProvider),
-                                                                   ref.watchShared(clockProvider));
-        ref.onDispose([service] { service->dispose(); });
-        return service;
-    });
-
 TicketPollService::Dependencies coreTicketPollDependencies(ProviderRef& ref) {
     TicketPollService::Dependencies dependencies;
     dependencies.backend = ref.watchShared(backendServiceProvider);

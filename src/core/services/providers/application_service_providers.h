@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
+#include "core/services/notifications/notification_center_provider.h"
 #include "core/services/remote_config/engine_kill_switch_values.h"
 #include "core/services/tickets/ticket_poll_service.h"
 
@@ -44,9 +45,6 @@ extern const Provider<RemoteConfigCacheService> remoteConfigCacheServiceProvider
 // Refreshes the cached remote configuration when it is stale and publishes
 // it to remoteConfigProvider; a failed refresh reaches the caller.
 extern const Provider<std::function<QCoro::Task<>()>> remoteConfigRefreshProvider;
-
-// The in-app notification centre, kept in the preferences.
-extern const Provider<NotificationCenterService> notificationCenterServiceProvider;
 
 // The core's parts of the support ticket poll: the backend, the notification
 // centre, the preferences and the timers.

@@ -8,6 +8,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 
 #include <QPointer>
 
@@ -27,11 +28,24 @@ bool isClosed(const QString& status) {
     return status == QLatin1String("resolved") || status == QLatin1String("closed");
 }
 
+TicketPollService::Dependencies checked(TicketPollService::Dependencies deps) {
+    constexpr const char* owner = "TicketPollService";
+    deps.backend = requiredPort(std::move(deps.backend), owner, "BackendService");
+    deps.notificationCenter =
+        requiredPort(std::move(deps.notificationCenter), owner, "NotificationCenterService");
+    deps.preferences = requiredPort(std::move(deps.preferences), owner, "PreferenceStore");
+    deps.timers = requiredPort(std::move(deps.timers), owner, "TimerSource");
+    deps.alerts = requiredPort(std::move(deps.alerts), owner, "TicketReplyAlerts");
+    deps.conversation = requiredPort(std::move(deps.conversation), owner, "TicketConversation");
+    deps.texts = requiredPort(std::move(deps.texts), owner, "TicketPollTexts");
+    return deps;
+}
+
 } // namespace
 
 TicketPollService::TicketPollService(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(dependencies)) {}
+    , m_deps(checked(std::move(dependencies))) {}
 
 void TicketPollService::start() {
     m_timer.reset();
@@ -48,7 +62,7 @@ void TicketPollService::start() {
 }
 
 bool TicketPollService::wantsPoll() const {
-    if (m_deps.hasConversation && m_deps.hasConversation())
+    if (m_deps.conversation->hasConversation())
         return true;
     const auto text = m_deps.preferences->getString(ReplyCursors::kPreferenceKey);
     return text && !text->isEmpty();
@@ -125,20 +139,18 @@ QCoro::Task<> TicketPollService::checkForNewReplies(QList<TicketListResponse> ti
     if (!life || !newReply)
         co_return;
     appLogger().debug(QStringLiteral("TicketPoll: detected new admin replies"));
-    if (m_deps.onNewReplies)
-        m_deps.onNewReplies();
+    m_deps.conversation->refresh();
 }
 
 QCoro::Task<> TicketPollService::announce(const QString& ticketId) {
-    const QString title = m_deps.tr(QStringLiteral("messages.notifyTitle"));
-    const QString body = m_deps.tr(QStringLiteral("messages.notifyBody"));
+    const QString title = m_deps.texts->text(QStringLiteral("messages.notifyTitle"));
+    const QString body = m_deps.texts->text(QStringLiteral("messages.notifyBody"));
     m_deps.notificationCenter->add(AppNotificationType::ticketReply, title, body, std::nullopt,
                                    QMap<QString, QString>{{QStringLiteral("ticketId"), ticketId}});
-    if (!m_deps.notificationsEnabled || !m_deps.notificationsEnabled() || !m_deps.showSystemNotification)
+    if (!m_deps.alerts->enabled())
         co_return;
     try {
-        auto showing = m_deps.showSystemNotification(QStringLiteral("ticket-") + ticketId, title, body,
-                                                     m_deps.openMessagesPanel);
+        auto showing = m_deps.alerts->show(QStringLiteral("ticket-") + ticketId, title, body);
         co_await std::move(showing);
     } catch (...) {
         appLogger().debug(QStringLiteral("TicketPoll: system notification failed: ") +

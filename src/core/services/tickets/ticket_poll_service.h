@@ -2,10 +2,10 @@
 
 #include "core/network/backend_dtos.h"
 #include "core/platform/timer_source.h"
+#include "core/services/tickets/ticket_poll_ports.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -29,20 +29,12 @@ public:
         std::shared_ptr<NotificationCenterService> notificationCenter;
         std::shared_ptr<PreferenceStore> preferences;
         std::shared_ptr<TimerSource> timers;
-        // Shows a system notification under the identifier; a later one
-        // replaces it. The click runs the given action.
-        std::function<QCoro::Task<>(QString identifier, QString title, QString body,
-                                    std::function<void()> onClick)>
-            showSystemNotification;
-        std::function<bool()> notificationsEnabled;
-        std::function<void()> openMessagesPanel;
-        std::function<bool()> hasConversation;
-        // Refreshes the conversation threads after new replies.
-        std::function<void()> onNewReplies;
-        // The texts of "messages.notifyTitle" and "messages.notifyBody".
-        std::function<QString(const QString& key)> tr;
+        std::shared_ptr<TicketReplyAlerts> alerts;
+        std::shared_ptr<TicketConversation> conversation;
+        std::shared_ptr<TicketPollTexts> texts;
     };
 
+    // Every dependency is required; a missing one throws std::invalid_argument naming it.
     explicit TicketPollService(Dependencies dependencies, QObject* parent = nullptr);
 
     // Polls after 30 s, then every 300 s; a second start restarts the timer.

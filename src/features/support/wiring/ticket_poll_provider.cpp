@@ -21,63 +21,82 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-QCoro::Task<> showReplyNotification(std::weak_ptr<NotificationService> notifications, QString identifier,
-                                    QString title, QString body, std::function<void()> onClick)
-{
-    const std::shared_ptr<NotificationService> service = notifications.lock();
-    if (!service)
-        co_return;
-    NotificationService::Action click = [onClick]() -> QCoro::Task<> {
-        if (onClick)
-            onClick();
-        co_return;
-    };
-    auto showing = service->showIdentified(std::move(identifier), std::move(title), std::move(body), click);
-    co_await std::move(showing);
-}
+// System notifications through the notification service while the
+// settings let them; a click opens the messages panel, then the window
+// comes forward.
+class SettingsReplyAlerts final : public TicketReplyAlerts {
+public:
+    explicit SettingsReplyAlerts(ProviderRef& ref)
+        : m_settings(ref.readShared(settingsProvider))
+        , m_notifications(ref.readShared(notificationServiceProvider))
+        , m_panel(ref.readShared(messagesPanelProvider))
+        , m_window(ref.readShared(mainWindowHostProvider)) {}
 
-// The messages panel opens, then the window comes forward.
-std::function<void()> messagesPanelOpener(ProviderRef& ref)
-{
-    const std::weak_ptr<MessagesPanelNotifier> panel = ref.readShared(messagesPanelProvider);
-    const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
-    return [panel, window] {
-        if (const auto target = panel.lock())
-            target->open();
-        detach(window->show(), QCoreApplication::instance());
-    };
-}
+    bool enabled() const override {
+        const auto notifier = m_settings.lock();
+        return notifier && notifier->state().notificationsEnabled;
+    }
+
+    QCoro::Task<> show(QString identifier, QString title, QString body) override {
+        const std::shared_ptr<NotificationService> service = m_notifications.lock();
+        if (!service)
+            co_return;
+        NotificationService::Action click = [panel = m_panel, window = m_window]() -> QCoro::Task<> {
+            if (const auto target = panel.lock())
+                target->open();
+            detach(window->show(), QCoreApplication::instance());
+            co_return;
+        };
+        auto showing =
+            service->showIdentified(std::move(identifier), std::move(title), std::move(body), click);
+        co_await std::move(showing);
+    }
+
+private:
+    std::weak_ptr<SettingsNotifier> m_settings;
+    std::weak_ptr<NotificationService> m_notifications;
+    std::weak_ptr<MessagesPanelNotifier> m_panel;
+    std::shared_ptr<MainWindowHost> m_window;
+};
+
+// The conversation as the support screens hold it.
+class SupportScreensTickets final : public TicketConversation {
+public:
+    explicit SupportScreensTickets(ProviderRef& ref)
+        : m_local(ref.readShared(supportLocalProvider))
+        , m_conversation(ref.readShared(conversationProvider)) {}
+
+    bool hasConversation() const override {
+        const auto target = m_local.lock();
+        return target && target->state().hasConversation;
+    }
+
+    void refresh() override {
+        if (const auto target = m_conversation.lock())
+            detach(target->refresh(), target.get());
+    }
+
+private:
+    std::weak_ptr<SupportLocalNotifier> m_local;
+    std::weak_ptr<ConversationNotifier> m_conversation;
+};
+
+class LocalizedTicketPollTexts final : public TicketPollTexts {
+public:
+    QString text(const QString& key) const override {
+        return AppLocalizations::tr(key, {}, {{u"appName"_s, AppLocalizations::appName()}});
+    }
+};
 
 } // namespace
 
-const Provider<TicketPollService> ticketPollServiceProvider(QStringLiteral("ticketPollServiceProvider"), [](ProviderRef& ref) {
-    TicketPollService::Dependencies dependencies = coreTicketPollDependencies(ref);
-    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-    dependencies.notificationsEnabled = [settings] {
-        const auto notifier = settings.lock();
-        return notifier && notifier->state().notificationsEnabled;
-    };
-    const std::weak_ptr<NotificationService> notifications = ref.readShared(notificationServiceProvider);
-    dependencies.showSystemNotification = [notifications](QString identifier, QString title, QString body,
-                                                          std::function<void()> onClick) {
-        return showReplyNotification(notifications, std::move(identifier), std::move(title), std::move(body),
-                                     std::move(onClick));
-    };
-    dependencies.openMessagesPanel = messagesPanelOpener(ref);
-    const std::weak_ptr<SupportLocalNotifier> local = ref.readShared(supportLocalProvider);
-    dependencies.hasConversation = [local] {
-        const auto target = local.lock();
-        return target && target->state().hasConversation;
-    };
-    const std::weak_ptr<ConversationNotifier> conversation = ref.readShared(conversationProvider);
-    dependencies.onNewReplies = [conversation] {
-        if (const auto target = conversation.lock())
-            detach(target->refresh(), target.get());
-    };
-    dependencies.tr = [](const QString& key) {
-        return AppLocalizations::tr(key, {}, {{u"appName"_s, AppLocalizations::appName()}});
-    };
-    return std::make_shared<TicketPollService>(std::move(dependencies));
-});
+const Provider<TicketPollService>
+    ticketPollServiceProvider(QStringLiteral("ticketPollServiceProvider"), [](ProviderRef& ref) {
+        TicketPollService::Dependencies dependencies = coreTicketPollDependencies(ref);
+        dependencies.alerts = std::make_shared<SettingsReplyAlerts>(ref);
+        dependencies.conversation = std::make_shared<SupportScreensTickets>(ref);
+        dependencies.texts = std::make_shared<LocalizedTicketPollTexts>();
+        return std::make_shared<TicketPollService>(std::move(dependencies));
+    });
 
 } // namespace korvel

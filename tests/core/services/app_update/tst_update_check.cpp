@@ -1,5 +1,6 @@
 #include "update_fixture.h"
 
+#include "core/services/analytics/usage_events.h"
 #include "core/services/app_update/app_update_check_service.h"
 #include "core/services/app_update/update_install_ack_service.h"
 #include "core/storage/preferences/memory_preference_backend.h"
@@ -9,6 +10,8 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <functional>
+#include <map>
 #include <httplib.h>
 #include <mutex>
 
@@ -52,27 +55,42 @@ class UpdateCheckTest : public QObject {
         m_manifest = manifest;
     }
 
+    // The backend's answer, or a failure when the test gives none, and the
+    // events the check tracks.
+    struct CheckPorts final : UpdateCheckBackend, UsageEvents {
+        std::optional<Result<UpdateCheckResponse>> answer;
+        QStringList tracked;
+
+        QCoro::Task<Result<UpdateCheckResponse>> checkUpdate(QString) override
+        {
+            co_return answer ? *answer : Result<UpdateCheckResponse>::failure(std::runtime_error("no backend"));
+        }
+        void track(const QString& name, const QVariantMap& properties) override
+        {
+            tracked.append(name + QLatin1Char(':') + properties.value(QStringLiteral("error_code")).toString());
+        }
+    };
+
     struct Check {
         UpdateFixture fixture;
         std::shared_ptr<AppUpdateCheckService::OfferCell> offer = std::make_shared<AppUpdateCheckService::OfferCell>();
         std::shared_ptr<AutoUpdateNotifier> notifier;
-        QStringList tracked;
+        std::shared_ptr<CheckPorts> ports = std::make_shared<CheckPorts>();
+        QStringList& tracked = ports->tracked;
         std::unique_ptr<AppUpdateCheckService> service;
 
         Check(const QString& manifestUrl, std::optional<Result<UpdateCheckResponse>> backend)
         {
             notifier = std::shared_ptr<AutoUpdateNotifier>(std::move(fixture.notifier));
+            ports->answer = std::move(backend);
             AppUpdateCheckService::Options options;
             options.installedVersion = QStringLiteral("2.4.10");
-            if (backend)
-                options.checkUpdate = [backend](QString) -> QCoro::Task<Result<UpdateCheckResponse>> { co_return *backend; };
+            options.backend = ports;
             options.network = &fixture.network;
             options.manifestUrl = manifestUrl;
             options.offer = offer;
             options.notifier = notifier;
-            options.track = [this](const QString& name, const QVariantMap& properties) {
-                tracked.append(name + QLatin1Char(':') + properties.value(QStringLiteral("error_code")).toString());
-            };
+            options.events = ports;
             service = std::make_unique<AppUpdateCheckService>(std::move(options));
         }
     };
@@ -85,6 +103,35 @@ private Q_SLOTS:
             res.set_content(m_manifest, "application/json");
         });
         m_server.start();
+    }
+
+    void missingPortIsNamed_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"UpdateCheckBackend", "OfferCell", "UsageEvents"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    void missingPortIsNamed()
+    {
+        QFETCH(QString, port);
+        const auto ports = std::make_shared<CheckPorts>();
+        AppUpdateCheckService::Options options;
+        options.backend = ports;
+        options.offer = std::make_shared<AppUpdateCheckService::OfferCell>();
+        options.events = ports;
+        const std::map<QString, std::function<void()>> drop{
+            {"UpdateCheckBackend", [&] { options.backend.reset(); }},
+            {"OfferCell", [&] { options.offer.reset(); }},
+            {"UsageEvents", [&] { options.events.reset(); }},
+        };
+        drop.at(port)();
+        try {
+            AppUpdateCheckService service(std::move(options));
+            QFAIL("the check was built without its port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(port), error.what());
+        }
     }
 
     void versions_data()

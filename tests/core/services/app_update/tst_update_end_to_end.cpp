@@ -1,5 +1,6 @@
 #include "update_fixture.h"
 
+#include "core/services/analytics/usage_events.h"
 #include "core/services/app_update/app_update_check_service.h"
 #include "core/services/app_update/update_install_handoff.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
@@ -17,6 +18,47 @@
 
 using namespace korvel;
 using namespace korvel::test;
+
+namespace {
+// The real helper start, with a sleeping child standing in for this
+// process: it is the process the install ends, and no watchdog runs.
+class StandInProcess final : public UpdateInstallSystem, public UpdateExitSettling {
+public:
+    StandInProcess(QProcess& running, QString& stamped)
+        : m_running(running)
+        , m_stamped(stamped) {}
+    bool startDetached(const QString& program, const QStringList& arguments, const QString& logPath,
+                       int& osError) override {
+        return m_system.startDetached(program, arguments, logPath, osError);
+    }
+    void openReleasePage() override {}
+    void armExitWatchdog(std::chrono::milliseconds) override {}
+    void endProcess() override { m_running.kill(); }
+    QCoro::Task<> beforeExit() override { co_return; }
+    void stampSessionEnded(const QString& reason) override { m_stamped = reason; }
+
+private:
+    LinuxUpdateInstallSystem m_system{QString()};
+    QProcess& m_running;
+    QString& m_stamped;
+};
+
+// A backend that always offers the same update.
+class OfferingBackend final : public UpdateCheckBackend {
+public:
+    explicit OfferingBackend(UpdateCheckResponse offer)
+        : m_offer(std::move(offer))
+    {
+    }
+    QCoro::Task<Result<UpdateCheckResponse>> checkUpdate(QString) override
+    {
+        co_return Result<UpdateCheckResponse>::success(m_offer);
+    }
+
+private:
+    UpdateCheckResponse m_offer;
+};
+} // namespace
 
 // The self-update over HTTPS, from the offer to the new program: the check
 // finds a required update, the package comes from a local server and is
@@ -81,12 +123,11 @@ private Q_SLOTS:
         UpdateFixture f;
         ProcessWorkAdmissionGate gate;
         QString stamped;
-        UpdateInstallHandoff::Platform platform =
-            linuxUpdateInstallPlatform(nullptr, [&stamped](const QString& reason) { stamped = reason; }, {}, {});
+        const auto stand = std::make_shared<StandInProcess>(running, stamped);
+        UpdateInstallHandoff::Platform platform = linuxUpdateInstallPlatform(stand, {});
         platform.target = UpdateInstallTarget{UpdatePackageKind::appImage, program, program};
         platform.processId = running.processId();
-        platform.armExitWatchdog = nullptr;
-        platform.hardKillSelf = [&running] { running.kill(); };
+        platform.system = stand;
 
         AutoUpdateNotifier::Options options;
         options.clock = f.clock;
@@ -94,8 +135,7 @@ private Q_SLOTS:
         options.network = &f.network;
         options.files = std::make_shared<UpdateFileStore>(f.dir.filePath(QStringLiteral("updates")));
         options.brandName = QStringLiteral("korvel");
-        options.installAuthority = [](const UpdateState&) { return true; };
-        options.acquireInstallLease = [&gate] { return gate.tryAcquireInstall(); };
+        bindFakes(options, std::make_shared<NotifierFakes>(f.events, &gate));
         options.handoff = std::make_shared<UpdateInstallHandoff>(std::move(platform));
         const auto notifier = std::make_shared<AutoUpdateNotifier>(std::move(options));
 
@@ -109,12 +149,12 @@ private Q_SLOTS:
         offer.fileSize = m_package.size();
         AppUpdateCheckService::Options check;
         check.installedVersion = QStringLiteral("2.4.10");
-        check.checkUpdate = [offer](QString) -> QCoro::Task<Result<UpdateCheckResponse>> {
-            co_return Result<UpdateCheckResponse>::success(offer);
-        };
+        const auto backend = std::make_shared<OfferingBackend>(offer);
+        check.backend = backend;
         check.network = &f.network;
         check.offer = std::make_shared<AppUpdateCheckService::OfferCell>();
         check.notifier = notifier;
+        check.events = std::make_shared<NoUsageEvents>();
         AppUpdateCheckService service(std::move(check));
 
         QCOMPARE(waitTask(service.performUpdateCheck()), AppUpdateCheckOutcome::updateAvailable);

@@ -1,6 +1,8 @@
 #include "update_fixture.h"
 #include "tarball_writer.h"
 
+#include "core/platform/process_exit.h"
+#include "core/services/app_update/install_leases.h"
 #include "core/services/app_update/update_install_handoff.h"
 #include "core/services/app_update/update_smoke_handoff.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
@@ -10,14 +12,37 @@
 #include <QDir>
 #include <QProcess>
 #include <QTest>
+#include <functional>
+#include <map>
 
 using namespace korvel;
 using namespace korvel::test;
 
 namespace {
 
-// An install platform that records instead of acting.
-struct FakePlatform {
+// The install leases of a gate the test owns.
+class InstallLeasesOf final : public InstallLeases {
+public:
+    explicit InstallLeasesOf(ProcessWorkAdmissionGate& gate)
+        : m_gate(gate)
+    {
+    }
+    AdmissionLease tryAcquireInstall() override { return m_gate.tryAcquireInstall(); }
+
+private:
+    ProcessWorkAdmissionGate& m_gate;
+};
+
+// Records the exit code instead of ending the process.
+struct RecordedExit final : ProcessExit {
+    int code = -1;
+    void exit(int c) override { code = c; }
+};
+
+// An install system and settling that record instead of acting.
+struct FakePlatform final : UpdateInstallSystem,
+                            UpdateExitSettling,
+                            std::enable_shared_from_this<FakePlatform> {
     QStringList started;
     QString logPath;
     bool releasePageOpened = false;
@@ -26,34 +51,39 @@ struct FakePlatform {
     bool cleanedUp = false;
     bool refuseStart = false;
 
+    bool startDetached(const QString& program, const QStringList& arguments, const QString& log,
+                       int& osError) override {
+        if (refuseStart) {
+            osError = 13;
+            return false;
+        }
+        started = QStringList{program} + arguments;
+        logPath = log;
+        return true;
+    }
+    void openReleasePage() override { releasePageOpened = true; }
+    void armExitWatchdog(std::chrono::milliseconds) override {}
+    void endProcess() override { killed = true; }
+    QCoro::Task<> beforeExit() override {
+        cleanedUp = true;
+        co_return;
+    }
+    void stampSessionEnded(const QString& reason) override { stamped = reason; }
+
     UpdateInstallHandoff::Platform make(UpdateInstallTarget target)
     {
         UpdateInstallHandoff::Platform platform;
         platform.target = target;
         platform.processId = 4242;
-        platform.startDetached = [this](const QString& program, const QStringList& arguments, const QString& log,
-                                        int& osError) {
-            if (refuseStart) {
-                osError = 13;
-                return false;
-            }
-            started = QStringList{program} + arguments;
-            logPath = log;
-            return true;
-        };
-        platform.openReleasePage = [this] { releasePageOpened = true; };
-        platform.beforeExit = [this]() -> QCoro::Task<> {
-            cleanedUp = true;
-            co_return;
-        };
-        platform.stampSessionEnded = [this](const QString& reason) { stamped = reason; };
-        platform.hardKillSelf = [this] { killed = true; };
+        platform.system = shared_from_this();
+        platform.settling = shared_from_this();
         return platform;
     }
 };
 
 struct InstallFixture : UpdateFixture {
-    FakePlatform platform;
+    std::shared_ptr<FakePlatform> platformOwner = std::make_shared<FakePlatform>();
+    FakePlatform& platform = *platformOwner;
     ProcessWorkAdmissionGate gate;
     QString appImage;
 
@@ -77,12 +107,7 @@ struct InstallFixture : UpdateFixture {
         options.network = &network;
         options.files = std::make_shared<UpdateFileStore>(dir.filePath(QStringLiteral("updates")));
         options.brandName = QStringLiteral("korvel");
-        options.trackEvent = [this](const QString& name, const QVariantMap& properties) {
-            events.append({name, properties});
-        };
-        options.installAuthority = [](const UpdateState&) { return true; };
-        if (withGate)
-            options.acquireInstallLease = [this] { return gate.tryAcquireInstall(); };
+        bindFakes(options, std::make_shared<NotifierFakes>(events, withGate ? &gate : nullptr));
         options.handoff = std::make_shared<UpdateInstallHandoff>(
             platform.make(target.value_or(UpdateInstallTarget{UpdatePackageKind::appImage, appImage, appImage})));
         notifier = std::make_unique<AutoUpdateNotifier>(std::move(options));
@@ -274,7 +299,8 @@ private Q_SLOTS:
         QVERIFY(found);
         QCOMPARE(found->path, target);
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral(".korvel.update-1/korvel-2.4.9"))));
-        FakePlatform platform;
+        const auto platformOwner = std::make_shared<FakePlatform>();
+        FakePlatform& platform = *platformOwner;
         UpdateInstallHandoff handoff(platform.make(*found));
         const QString payload = waitTask(handoff.prepare(package));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".korvel.update-1"))));
@@ -400,20 +426,105 @@ private Q_SLOTS:
             QCOMPARE(request->installerPath, QStringLiteral("/tmp/p"));
     }
 
+    void notifierNamesMissingPort_data() {
+        QTest::addColumn<QString>("port");
+        for (const char* port :
+             {"Clock", "TimerSource", "UpdateFileStore", "UpdateInstallAuthority", "NetworkMonitorService",
+              "UsageEvents", "Breadcrumbs", "UpdateHandoffRecord", "InstallLeases"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    void notifierNamesMissingPort() {
+        QFETCH(QString, port);
+        UpdateFixture f;
+        AutoUpdateNotifier::Options options;
+        options.clock = f.clock;
+        options.timers = f.timers;
+        options.files = std::make_shared<UpdateFileStore>(f.dir.filePath(QStringLiteral("updates")));
+        bindFakes(options, std::make_shared<NotifierFakes>(f.events));
+        const std::map<QString, std::function<void()>> drop{
+            {"Clock", [&] { options.clock.reset(); }},
+            {"TimerSource", [&] { options.timers.reset(); }},
+            {"UpdateFileStore", [&] { options.files.reset(); }},
+            {"UpdateInstallAuthority", [&] { options.installAuthority.reset(); }},
+            {"NetworkMonitorService", [&] { options.online.reset(); }},
+            {"UsageEvents", [&] { options.events.reset(); }},
+            {"Breadcrumbs", [&] { options.breadcrumbs.reset(); }},
+            {"UpdateHandoffRecord", [&] { options.handoffRecord.reset(); }},
+            {"InstallLeases", [&] { options.installLeases.reset(); }},
+        };
+        drop.at(port)();
+        try {
+            AutoUpdateNotifier notifier(std::move(options));
+            QFAIL("the notifier was built without its port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(port), error.what());
+        }
+    }
+
+    void handoffNamesMissingPort_data() {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("UpdateInstallSystem") << QStringLiteral("UpdateInstallSystem");
+        QTest::newRow("UpdateExitSettling") << QStringLiteral("UpdateExitSettling");
+    }
+
+    void handoffNamesMissingPort() {
+        QFETCH(QString, port);
+        const auto platform = std::make_shared<FakePlatform>();
+        UpdateInstallHandoff::Platform made = platform->make(UpdateInstallTarget{});
+        if (port == QLatin1String("UpdateInstallSystem"))
+            made.system.reset();
+        else
+            made.settling.reset();
+        try {
+            UpdateInstallHandoff handoff(std::move(made));
+            QFAIL("the hand-off was built without its port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(port), error.what());
+        }
+    }
+
+    void smokeNamesMissingPort_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"AutoUpdateNotifier", "offer cell", "InstallLeases", "ProcessExit"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    void smokeNamesMissingPort()
+    {
+        QFETCH(QString, port);
+        InstallFixture f;
+        UpdateSmokeHandoff::Ports ports;
+        ports.notifier = port == QLatin1String("AutoUpdateNotifier") ? nullptr : f.notifier.get();
+        if (port != QLatin1String("offer cell"))
+            ports.offer = std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
+        if (port != QLatin1String("InstallLeases"))
+            ports.installLeases = std::make_shared<InstallLeasesOf>(f.gate);
+        if (port != QLatin1String("ProcessExit"))
+            ports.exit = std::make_shared<RecordedExit>();
+        try {
+            waitTask(UpdateSmokeHandoff::run(ports, {f.dir.filePath(QStringLiteral("nope")), QStringLiteral("2.5.0"), false}));
+            QFAIL("the smoke run went ahead without its port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(port), error.what());
+        }
+    }
+
     // Missing package: 4. Unstartable: 3. A good one reaches the hand-off
     // under the gate's install lease.
     void smokeRuns()
     {
         const auto runSmoke = [](InstallFixture& f, const QString& path) {
-            int code = -1;
+            const auto exit = std::make_shared<RecordedExit>();
             UpdateSmokeHandoff::Ports ports;
             ports.notifier = f.notifier.get();
             ports.runningVersion = QStringLiteral("2.4.0");
-            ports.publishOffer = [](UpdateCheckResponse) {};
-            ports.acquireInstallLease = [&f] { return f.gate.tryAcquireInstall(); };
-            ports.exitProcess = [&code](int c) { code = c; };
+            ports.offer = std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
+            ports.installLeases = std::make_shared<InstallLeasesOf>(f.gate);
+            ports.exit = exit;
             waitTask(UpdateSmokeHandoff::run(ports, {path, QStringLiteral("2.5.0"), false}));
-            return code;
+            return exit->code;
         };
         InstallFixture missing;
         QCOMPARE(runSmoke(missing, missing.dir.filePath(QStringLiteral("nope"))), 4);

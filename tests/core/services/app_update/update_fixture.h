@@ -1,8 +1,13 @@
 #pragma once
 
 #include "core/crypto/sha256.h"
+#include "core/network/breadcrumbs.h"
+#include "core/network/network_monitor_service.h"
 #include "core/platform/timer_source.h"
+#include "core/services/analytics/usage_events.h"
 #include "core/services/app_update/auto_update_notifier.h"
+#include "core/services/app_update/install_leases.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
 #include "support/manual_clock.h"
 
 #include <QFile>
@@ -31,6 +36,47 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
+// The notifier's ports in a test: every install is authorised, the network
+// answers, events are recorded, breadcrumbs and the pending-install marker
+// are dropped, and install leases come from the given gate (none without).
+struct NotifierFakes final : UpdateInstallAuthority,
+                             UsageEvents,
+                             Breadcrumbs,
+                             UpdateHandoffRecord,
+                             InstallLeases {
+    QList<QPair<QString, QVariantMap>>& events;
+    ProcessWorkAdmissionGate* gate = nullptr;
+
+    explicit NotifierFakes(QList<QPair<QString, QVariantMap>>& recorded,
+                           ProcessWorkAdmissionGate* leases = nullptr)
+        : events(recorded)
+        , gate(leases) {}
+
+    bool allows(const UpdateState&) const override { return true; }
+    void track(const QString& name, const QVariantMap& properties) override {
+        events.append({name, properties});
+    }
+    void addBreadcrumb(const QString&, const Json&) override {}
+    QCoro::Task<> handoffStarted(QString, QString) override { co_return; }
+    AdmissionLease tryAcquireInstall() override {
+        return gate ? gate->tryAcquireInstall() : AdmissionLease();
+    }
+};
+
+struct AlwaysOnline final : NetworkMonitorService {
+    QCoro::Task<bool> isOnline() override { co_return true; }
+};
+
+// Binds every required port of `options` to `fakes`.
+inline void bindFakes(AutoUpdateNotifier::Options& options, const std::shared_ptr<NotifierFakes>& fakes) {
+    options.installAuthority = fakes;
+    options.online = std::make_shared<AlwaysOnline>();
+    options.events = fakes;
+    options.breadcrumbs = fakes;
+    options.handoffRecord = fakes;
+    options.installLeases = fakes;
+}
+
 // A notifier over a temporary private folder, recording its events.
 struct UpdateFixture {
     QTemporaryDir dir;
@@ -56,10 +102,7 @@ struct UpdateFixture {
         options.brandName = QStringLiteral("korvel");
         options.responseTimeout = std::chrono::seconds(5);
         options.stallTimeout = std::chrono::milliseconds(300);
-        options.trackEvent = [this](const QString& name, const QVariantMap& properties) {
-            events.append({name, properties});
-        };
-        options.installAuthority = [](const UpdateState&) { return true; };
+        bindFakes(options, std::make_shared<NotifierFakes>(events));
         notifier = std::make_unique<AutoUpdateNotifier>(std::move(options));
     }
 

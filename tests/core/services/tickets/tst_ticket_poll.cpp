@@ -8,6 +8,8 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <functional>
+#include <map>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -19,7 +21,7 @@ Json message(const char* id, const char* sender) {
     return {{"id", id}, {"sender_type", sender}, {"content", "text"}};
 }
 
-struct Poll {
+struct Poll final : TicketReplyAlerts, TicketConversation, TicketPollTexts {
     FacadeFixture facade;
     std::shared_ptr<PreferenceStore> preferences =
         waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
@@ -34,22 +36,31 @@ struct Poll {
 
     Poll() {
         facade.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("key"));
+        service = std::make_unique<TicketPollService>(dependencies());
+    }
+
+    // Every port with this fixture standing in for the application's.
+    TicketPollService::Dependencies dependencies() {
+        const std::shared_ptr<Poll> self(std::shared_ptr<Poll>{}, this);
         TicketPollService::Dependencies deps;
         deps.backend = facade.service();
         deps.notificationCenter = center;
         deps.preferences = preferences;
         deps.timers = timers;
-        deps.showSystemNotification = [this](QString id, QString, QString,
-                                             std::function<void()>) -> QCoro::Task<> {
-            shown.append(id);
-            co_return;
-        };
-        deps.notificationsEnabled = [this] { return notificationsOn; };
-        deps.hasConversation = [this] { return conversation; };
-        deps.onNewReplies = [this] { ++refreshes; };
-        deps.tr = [](const QString& key) { return key; };
-        service = std::make_unique<TicketPollService>(std::move(deps));
+        deps.alerts = self;
+        deps.conversation = self;
+        deps.texts = self;
+        return deps;
     }
+
+    bool enabled() const override { return notificationsOn; }
+    QCoro::Task<> show(QString id, QString, QString) override {
+        shown.append(id);
+        co_return;
+    }
+    bool hasConversation() const override { return conversation; }
+    void refresh() override { ++refreshes; }
+    QString text(const QString& key) const override { return key; }
 
     void tickets(Json list) { facade.backend.answerData("GET", "/tickets", std::move(list)); }
     void ticket(const std::string& id, const char* status, Json messages) {
@@ -68,6 +79,35 @@ struct Poll {
 class TicketPollTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void missingPortIsNamed_data() {
+        QTest::addColumn<QString>("port");
+        for (const char* port : {"BackendService", "NotificationCenterService", "PreferenceStore",
+                                 "TimerSource", "TicketReplyAlerts", "TicketConversation", "TicketPollTexts"})
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    void missingPortIsNamed() {
+        QFETCH(QString, port);
+        Poll poll;
+        TicketPollService::Dependencies deps = poll.dependencies();
+        const std::map<QString, std::function<void()>> drop{
+            {"BackendService", [&] { deps.backend.reset(); }},
+            {"NotificationCenterService", [&] { deps.notificationCenter.reset(); }},
+            {"PreferenceStore", [&] { deps.preferences.reset(); }},
+            {"TimerSource", [&] { deps.timers.reset(); }},
+            {"TicketReplyAlerts", [&] { deps.alerts.reset(); }},
+            {"TicketConversation", [&] { deps.conversation.reset(); }},
+            {"TicketPollTexts", [&] { deps.texts.reset(); }},
+        };
+        drop.at(port)();
+        try {
+            TicketPollService service(std::move(deps));
+            QFAIL("the service was built without its port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(port), error.what());
+        }
+    }
+
     void cursorText() {
         const auto cursors = ReplyCursors::parse(QStringLiteral("abc:;:x;nocolon;t1:m:2"));
         QCOMPARE(cursors.ticketIds(), (QList<QString>{"abc", "t1"}));
