@@ -12,7 +12,9 @@
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "core/ui/app_snack_bar.h"
+#include "core/ui/snack_bar_host.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
 #include "features/command_bar/presentation/preset_edit_desktop_ports.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
@@ -60,19 +62,19 @@ private:
 // The main window's snack bar, when it has one at the moment of the toast.
 class SnackBarSheetToasts final : public QuickDownloadToasts {
 public:
-    explicit SnackBarSheetToasts(std::function<AppSnackBar*()> snackBar)
-        : m_snackBar(std::move(snackBar)) {}
+    explicit SnackBarSheetToasts(std::shared_ptr<const SnackBarHost> snackBars)
+        : m_snackBars(requiredPort(std::move(snackBars), "SnackBarSheetToasts", "SnackBarHost")) {}
 
     void showError(const QString& text) override { show(AppSnackBar::Error, text); }
     void showWarning(const QString& text) override { show(AppSnackBar::Warning, text); }
 
 private:
     void show(AppSnackBar::Kind kind, const QString& text) {
-        if (AppSnackBar* bar = m_snackBar())
+        if (AppSnackBar* bar = m_snackBars->snackBar())
             bar->show(kind, text);
     }
 
-    std::function<AppSnackBar*()> m_snackBar;
+    std::shared_ptr<const SnackBarHost> m_snackBars;
 };
 
 // The active preset controller keeps a remembered choice as its working configuration.
@@ -174,7 +176,7 @@ QuickDownloadSheetSources::QuickDownloadSheetSources(ProviderContainer& containe
 
 QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(QuickDownloadSheetSources sources,
                                                                   QPointer<QObject> view,
-                                                                  std::function<AppSnackBar*()> snackBar,
+                                                                  std::shared_ptr<const SnackBarHost> snackBars,
                                                                   QuickDownloadOpening opening) {
     const std::shared_ptr<ActivePresetController> presets = sources.presets();
     QuickDownloadSheetModel::Deps deps;
@@ -193,7 +195,7 @@ QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(QuickDownloadS
     QuickDownloadSheetModel::Ports ports;
     ports.folders =
         std::make_shared<DesktopSheetFolders>(std::make_shared<DialogPresetFolderChooser>(sources.files()), view);
-    ports.toasts = std::make_shared<SnackBarSheetToasts>(std::move(snackBar));
+    ports.toasts = std::make_shared<SnackBarSheetToasts>(std::move(snackBars));
     ports.presets = std::make_shared<ActivePresetSheetMemory>(presets);
     ports.device = std::make_shared<ToolsSheetDevicePlayback>(sources.ytdlp, device);
     ports.library =
