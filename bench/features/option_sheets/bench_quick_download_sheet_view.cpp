@@ -27,13 +27,37 @@ using namespace korvel;
 
 namespace {
 
+// Ports that answer nothing: no free space known, no folder picked, no measurement.
+class QuietSheetPorts final : public QuickDownloadFolders,
+                              public QuickDownloadToasts,
+                              public QuickDownloadPresetMemory,
+                              public QuickDownloadDevicePlayback,
+                              public QuickDownloadLibraryDestination {
+public:
+    QCoro::Task<std::optional<qint64>> freeBytes(QString) override { co_return std::nullopt; }
+    QCoro::Task<bool> canWrite(QString) override { co_return false; }
+    QCoro::Task<std::optional<QString>> pickFolder(QString, std::optional<QString>) override {
+        co_return std::nullopt;
+    }
+    void showError(const QString&) override {}
+    void showWarning(const QString&) override {}
+    QCoro::Task<> remember(FormatPresetExtended) override { co_return; }
+    QCoro::Task<std::optional<DevicePlaybackSupport>> remeasure() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> load() override { co_return std::nullopt; }
+    QCoro::Task<bool> commit(QString) override { co_return false; }
+};
+
+QuickDownloadSheetModel::Ports ports() {
+    const auto quiet = std::make_shared<QuietSheetPorts>();
+    return {quiet, quiet, quiet, quiet, quiet};
+}
+
 QuickDownloadSheetModel::Deps deps() {
     QuickDownloadSheetModel::Deps d;
     d.context.settings.subtitlesEnabled = true;
     d.context.settings.subtitlesLanguages = {QStringLiteral("l150")};
     d.context.downloadPath = QStringLiteral("/home/user/Downloads");
     d.tr = &optionSheetText;
-    d.toast = [](bool, QString) {};
     return d;
 }
 
@@ -48,7 +72,7 @@ struct Host {
 QuickDownloadSheetModel* open(Host& host, std::optional<QCoro::Task<std::optional<DownloadConfig>>>& showing) {
     QuickDownloadOpening opening;
     opening.info = bench::largeExtraction();
-    showing.emplace(runQuickDownloadSheet(host.view->rootObject(), opening, deps()));
+    showing.emplace(runQuickDownloadSheet(host.view->rootObject(), opening, deps(), ports()));
     host.view->grabWindow();
     QObject* sheet = test::findAnywhere(*host.view, QStringLiteral("quick-download-sheet"));
     if (!sheet || !sheet->property("opened").toBool())

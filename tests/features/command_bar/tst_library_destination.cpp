@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -41,35 +42,50 @@ QCoro::Task<std::optional<LibraryDestinationChoice>> answerLibraryChoice(std::op
 
 // The header's library destination over plain values: the dialog answers
 // what the test set, commits are recorded and may fail.
-struct FakeLibraryDestination {
-    std::optional<QString> collectionId;
-    QString label = QStringLiteral("Library");
+class FakeLibraryDestination final : public HeaderLibraryDestination, public HeaderLibraryDialogs {
+public:
+    std::optional<QString> collection;
+    QString name = QStringLiteral("Library");
     std::optional<LibraryDestinationChoice> answer;
     bool failCommit = false;
     QList<std::optional<QString>> commits;
     QList<std::pair<bool, std::optional<QString>>> asked;
     QStringList errors;
 
-    HeaderLibraryDestination port()
-    {
-        HeaderLibraryDestination d;
-        d.collectionId = [this] { return collectionId; };
-        d.label = [this] { return label; };
-        d.commit = [this](std::optional<QString> id) { return commit(std::move(id)); };
-        d.choose = [this](QPointer<QObject>, bool own, std::optional<QString> id, std::optional<QRectF>) {
-            asked.append({own, id});
-            return answerLibraryChoice(answer);
-        };
-        d.showError = [this](const QString& text) { errors << text; };
-        return d;
-    }
-    QCoro::Task<> commit(std::optional<QString> id)
+    std::optional<QString> collectionId() const override { return collection; }
+    QString label() const override { return name; }
+    QCoro::Task<> commit(std::optional<QString> id) override
     {
         if (failCommit)
             throw std::runtime_error("Could not save the download destination");
         commits << id;
         co_return;
     }
+    QCoro::Task<std::optional<LibraryDestinationChoice>> choose(QPointer<QObject>, bool own, std::optional<QString> id,
+                                                                 std::optional<QRectF>) override
+    {
+        asked.append({own, id});
+        return answerLibraryChoice(answer);
+    }
+    void showError(const QString& text) override { errors << text; }
+};
+
+// The library as the popover lists it: the root confirmed as the test set.
+class FakeLibraryListing final : public LibraryDestinationListing {
+public:
+    explicit FakeLibraryListing(QList<LibraryCollection> collections) : m_collections(std::move(collections)) {}
+
+    bool confirmed = false;
+
+    QCoro::Task<bool> ensureRootConfirmed() override { co_return confirmed; }
+    QCoro::Task<Result<QList<LibraryCollection>>> collections() override
+    {
+        co_return Result<QList<LibraryCollection>>::success(m_collections);
+    }
+    QString rootLabel() const override { return QStringLiteral("Library"); }
+
+private:
+    QList<LibraryCollection> m_collections;
 };
 
 } // namespace
@@ -97,14 +113,14 @@ private Q_SLOTS:
     // with one it shows that folder.
     void theLabelFollowsTheDestination()
     {
-        FakeLibraryDestination library;
-        library.label = QStringLiteral("Music");
+        const auto library = std::make_shared<FakeLibraryDestination>();
+        library->name = QStringLiteral("Music");
         AutomationRowModel row(m_fx->edits, m_fx->timers, folderExistsOnWorker, Brand::dunvale);
-        row.setLibraryDestination(library.port());
+        row.setLibraryDestination(library, library);
         QVERIFY(row.libraryDestination());
         QCOMPARE(row.locationLabel(), QStringLiteral("Music"));
         QSignalSpy changed(&row, &AutomationRowModel::changed);
-        library.label = QStringLiteral("Films");
+        library->name = QStringLiteral("Films");
         row.libraryDestinationChanged();
         QCOMPARE(changed.size(), 1);
         QCOMPARE(row.locationLabel(), QStringLiteral("Films"));
@@ -141,20 +157,20 @@ private Q_SLOTS:
         QFETCH(bool, error);
         const QString own = m_fx->downloads.filePath(QStringLiteral("Own"));
         setOwnFolder(own);
-        FakeLibraryDestination library;
-        library.collectionId = QStringLiteral("col_music");
-        library.answer = choice;
-        library.failCommit = failCommit;
+        const auto library = std::make_shared<FakeLibraryDestination>();
+        library->collection = QStringLiteral("col_music");
+        library->answer = choice;
+        library->failCommit = failCommit;
         AutomationRowModel row(m_fx->edits, m_fx->timers, folderExistsOnWorker, Brand::dunvale);
-        row.setLibraryDestination(library.port());
+        row.setLibraryDestination(library, library);
         row.pressLocation(nullptr, QRectF(10, 20, 176, 40));
-        QTRY_COMPARE(library.asked.size(), 1);
+        QTRY_COMPARE(library->asked.size(), 1);
         // With its own folder the dialog is told so and gets no collection.
-        QCOMPARE(library.asked.first(), std::pair(true, std::optional<QString>()));
-        QTRY_COMPARE(library.commits, commits);
+        QCOMPARE(library->asked.first(), std::pair(true, std::optional<QString>()));
+        QTRY_COMPARE(library->commits, commits);
         QTRY_COMPARE(!current().saveLocation, folderCleared);
         QCOMPARE(current().saveToVault, !folderCleared);
-        QTRY_COMPARE(library.errors, error ? QStringList{appText(QStringLiteral("common.error"))} : QStringList{});
+        QTRY_COMPARE(library->errors, error ? QStringList{appText(QStringLiteral("common.error"))} : QStringList{});
     }
 
     // A folder elsewhere goes through the save-location edit; only a new
@@ -172,23 +188,54 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         if (picked)
             m_fx->nextFolder = folder;
-        FakeLibraryDestination library;
-        library.collectionId = QStringLiteral("col_music");
-        library.answer = LibraryDestinationChoice{LibraryDestinationChoiceType::computerFolder, std::nullopt};
+        const auto library = std::make_shared<FakeLibraryDestination>();
+        library->collection = QStringLiteral("col_music");
+        library->answer = LibraryDestinationChoice{LibraryDestinationChoiceType::computerFolder, std::nullopt};
         AutomationRowModel row(m_fx->edits, m_fx->timers, folderExistsOnWorker, Brand::dunvale);
-        row.setLibraryDestination(library.port());
+        row.setLibraryDestination(library, library);
         QObject view;
         row.pressLocation(&view);
         QTRY_COMPARE(m_fx->wantedFolders.size(), 1);
-        QCOMPARE(library.asked.first(), std::pair(false, std::optional(QStringLiteral("col_music"))));
+        QCOMPARE(library->asked.first(), std::pair(false, std::optional(QStringLiteral("col_music"))));
         if (picked) {
             QTRY_COMPARE(current().saveLocation, std::optional(folder));
-            QTRY_COMPARE(library.commits, QList<std::optional<QString>>{std::nullopt});
+            QTRY_COMPARE(library->commits, QList<std::optional<QString>>{std::nullopt});
         } else {
             QTRY_VERIFY(!m_fx->edits->saveLocationEditRunning());
-            QVERIFY(library.commits.isEmpty());
+            QVERIFY(library->commits.isEmpty());
             QVERIFY(!current().saveLocation);
         }
+    }
+
+    // Each port is required: a location control or a popover without one
+    // fails where it is handed over, naming it.
+    void aMissingPortIsNamed_data()
+    {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("destination") << 0 << QStringLiteral("HeaderLibraryDestination");
+        QTest::newRow("dialogs") << 1 << QStringLiteral("HeaderLibraryDialogs");
+        QTest::newRow("listing") << 2 << QStringLiteral("LibraryDestinationListing");
+    }
+    void aMissingPortIsNamed()
+    {
+        QFETCH(int, missing);
+        QFETCH(QString, name);
+        const auto library = std::make_shared<FakeLibraryDestination>();
+        AutomationRowModel row(m_fx->edits, m_fx->timers, folderExistsOnWorker, Brand::dunvale);
+        QObject view;
+        try {
+            if (missing == 0)
+                row.setLibraryDestination(nullptr, library);
+            else if (missing == 1)
+                row.setLibraryDestination(library, nullptr);
+            else
+                waitTask(showLibraryDestinationDialog(&view, nullptr, false, std::nullopt));
+            QFAIL("a missing port was taken");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(name), error.what());
+        }
+        QVERIFY(!row.libraryDestination());
     }
 
     // The popover lists the root, the collections as a tree and a folder
@@ -209,19 +256,13 @@ private Q_SLOTS:
             libraryDestinationCollection(QStringLiteral("col_b"), QStringLiteral("Music"), {}, 1),
             libraryDestinationCollection(QStringLiteral("col_a"), QStringLiteral("Films"), {}, 0),
             libraryDestinationCollection(QStringLiteral("col_c"), QStringLiteral("Live sets"), QStringLiteral("col_b"))};
-        bool confirmed = false;
-        LibraryDestinationDialogDeps deps;
-        deps.ensureRootConfirmed = [&confirmed]() -> QCoro::Task<bool> { co_return confirmed; };
-        deps.collections = [collections]() -> QCoro::Task<Result<QList<LibraryCollection>>> {
-            co_return Result<QList<LibraryCollection>>::success(collections);
-        };
-        deps.rootLabel = QStringLiteral("Library");
-        QCOMPARE(waitTask(showLibraryDestinationDialog(view->rootObject(), deps, false, QStringLiteral("col_c"))),
+        const auto listing = std::make_shared<FakeLibraryListing>(collections);
+        QCOMPARE(waitTask(showLibraryDestinationDialog(view->rootObject(), listing, false, QStringLiteral("col_c"))),
                  std::nullopt);
         QVERIFY(!findAnywhere(*view, QStringLiteral("library-destination-popover")));
 
-        confirmed = true;
-        auto showing = showLibraryDestinationDialog(view->rootObject(), deps, false, QStringLiteral("col_c"), true,
+        listing->confirmed = true;
+        auto showing = showLibraryDestinationDialog(view->rootObject(), listing, false, QStringLiteral("col_c"), true,
                                                     QRectF(120, 80, 176, 40));
         QObject* popover = nullptr;
         QTRY_VERIFY((popover = findAnywhere(*view, QStringLiteral("library-destination-popover"))) &&

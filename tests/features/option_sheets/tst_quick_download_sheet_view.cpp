@@ -11,6 +11,8 @@
 
 #include <QQuickView>
 #include <QTest>
+#include <array>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -68,6 +70,46 @@ QString focusedName(QQuickView& view) {
 // The scene rectangle of `item`.
 QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
+// Every port of the sheet over plain values: a fixed free space, a folder
+// dialog that answers one folder, writability as set, and the toasts, the
+// remembered presets and the library commits recorded.
+class FakeSheetPorts final : public QuickDownloadFolders,
+                             public QuickDownloadToasts,
+                             public QuickDownloadPresetMemory,
+                             public QuickDownloadDevicePlayback,
+                             public QuickDownloadLibraryDestination {
+public:
+    QStringList toasts;
+    QList<FormatPresetExtended> remembered;
+    bool writable = true;
+    // The library's folder loads, and a picked folder is committed, only when set.
+    bool loads = false;
+    bool commits = false;
+    QStringList committed;
+
+    QCoro::Task<std::optional<qint64>> freeBytes(QString) override { co_return qint64(1024 * 1024); }
+    QCoro::Task<bool> canWrite(QString) override { co_return writable; }
+    QCoro::Task<std::optional<QString>> pickFolder(QString, std::optional<QString>) override {
+        co_return QStringLiteral("/picked/folder");
+    }
+    void showError(const QString& text) override { toasts << text; }
+    void showWarning(const QString& text) override { toasts << text; }
+    QCoro::Task<> remember(FormatPresetExtended preset) override {
+        remembered << preset;
+        co_return;
+    }
+    QCoro::Task<std::optional<DevicePlaybackSupport>> remeasure() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> load() override {
+        if (!loads)
+            co_return std::nullopt;
+        co_return QStringLiteral("/library/Movies");
+    }
+    QCoro::Task<bool> commit(QString folder) override {
+        committed << folder;
+        co_return commits;
+    }
+};
+
 } // namespace
 
 // The quick download sheet as a person uses it, offscreen.
@@ -75,26 +117,15 @@ class QuickDownloadSheetViewTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<EnglishTranslations> m_english;
-    QStringList m_toasts;
-    QList<FormatPresetExtended> m_remembered;
-    bool m_writable = true;
+    std::shared_ptr<FakeSheetPorts> m_fake;
 
     QuickDownloadSheetModel::Deps deps() {
         QuickDownloadSheetModel::Deps d;
         d.context.downloadPath = QDir::tempPath();
         d.tr = &optionSheetText;
-        d.freeBytes = [](QString) -> QCoro::Task<std::optional<qint64>> { co_return qint64(1024 * 1024); };
-        d.canWrite = [this](QString) -> QCoro::Task<bool> { co_return m_writable; };
-        d.pickFolder = [](QString, std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
-            co_return QStringLiteral("/picked/folder");
-        };
-        d.toast = [this](bool, QString text) { m_toasts << text; };
-        d.remember = [this](FormatPresetExtended preset) -> QCoro::Task<> {
-            m_remembered << preset;
-            co_return;
-        };
         return d;
     }
+    QuickDownloadSheetModel::Ports ports() const { return {m_fake, m_fake, m_fake, m_fake, m_fake}; }
 
     std::unique_ptr<QQuickView> host(bool dark = false) {
         return makeView(kThemedHostScene, {{QStringLiteral("dark"), dark}}, QSize(900, 900));
@@ -118,16 +149,14 @@ private Q_SLOTS:
     void init() {
         m_english.reset(); // the old one uninstalls its texts when it goes
         m_english = std::make_unique<EnglishTranslations>();
-        m_toasts.clear();
-        m_remembered.clear();
-        m_writable = true;
+        m_fake = std::make_shared<FakeSheetPorts>();
     }
 
     void pickingAHeightAndRememberingIt() {
         auto view = host();
         QuickDownloadOpening opening;
         opening.info = media();
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps(), ports());
         QQuickItem* title = waitForItem(*view, QStringLiteral("quick-download-source-title"));
         QVERIFY(title);
         QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
@@ -149,8 +178,8 @@ private Q_SLOTS:
         QVERIFY(config);
         QCOMPARE(config->qualityTarget->targetHeight, 360);
         QCOMPARE(config->selectedQualities.first().encryptedUrl, QStringLiteral("ytdlp:height:360"));
-        QCOMPARE(m_remembered.size(), 1);
-        QCOMPARE(m_remembered.first().maxResolution, 360);
+        QCOMPARE(m_fake->remembered.size(), 1);
+        QCOMPARE(m_fake->remembered.first().maxResolution, 360);
     }
 
     // The advanced panel's dropdowns show their choices by label, and each
@@ -162,7 +191,7 @@ private Q_SLOTS:
         opening.info.availableAudioTracks = {{.code = QStringLiteral("en"), .isOriginal = true},
                                              {.code = QStringLiteral("ja")}};
         opening.info.availableSubtitles << SubtitleTrackInfo{QStringLiteral("fr"), QStringLiteral("French"), false};
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps(), ports());
         activate(*view, QStringLiteral("quick-download-tab-advanced"));
         activate(*view, QStringLiteral("config-section-format"));
         activate(*view, QStringLiteral("config-section-switch-subtitles"));
@@ -190,7 +219,7 @@ private Q_SLOTS:
         auto view = host();
         QuickDownloadOpening opening;
         opening.info = media();
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps(), ports());
         QVERIFY(waitForItem(*view, QStringLiteral("quick-download-confirm")));
         const QStringList order = {
             QStringLiteral("quick-download-close"),
@@ -257,7 +286,7 @@ private Q_SLOTS:
             opening.info.availableQualities << height(h, qint64(h) * 100'000);
             rows << QStringLiteral("quick-download-quality-%1p").arg(h);
         }
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps(), ports());
         QObject* sheet = openedDialog(*view, QStringLiteral("quick-download-sheet"));
         QVERIFY(sheet);
         (void)view->grabWindow();
@@ -298,7 +327,8 @@ private Q_SLOTS:
         auto view = host();
         QuickDownloadOpening opening;
         opening.info = media();
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, depsFor(QStringLiteral("ar")));
+        auto showing =
+            runQuickDownloadSheet(view->rootObject(), opening, depsFor(QStringLiteral("ar")), ports());
         QQuickItem* sheetTitle = waitForItem(*view, QStringLiteral("quick-download-source-title"));
         QVERIFY(sheetTitle);
         QCOMPARE(sheetTitle->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
@@ -326,7 +356,7 @@ private Q_SLOTS:
         auto view = host();
         QuickDownloadOpening opening;
         opening.info = bestOnly();
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps(), ports());
         QQuickItem* best = waitForItem(*view, QStringLiteral("quick-download-quality-") + bestOnly().availableQualities.first().qualityText);
         QVERIFY(best);
         QVERIFY(!best->isEnabled());
@@ -351,7 +381,7 @@ private Q_SLOTS:
         const QString suffix = shotSuffix(*view);
         QuickDownloadOpening opening;
         opening.info = media();
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, depsFor(language));
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, depsFor(language), ports());
         QTRY_VERIFY(waitForItem(*view, QStringLiteral("quick-download-space"))->isVisible());
         waitForItem(*view, QStringLiteral("quick-download-remember-choice"))->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(waitForStillWindow(view.get()));
@@ -363,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(waitTask(std::move(showing)), std::nullopt);
 
         opening.info = bestOnly();
-        auto best = runQuickDownloadSheet(view->rootObject(), opening, depsFor(language));
+        auto best = runQuickDownloadSheet(view->rootObject(), opening, depsFor(language), ports());
         QTRY_VERIFY(waitForItem(*view, QStringLiteral("quick-download-space"))->isVisible());
         QVERIFY(waitForStillWindow(view.get()));
         shoot(*view, QStringLiteral("walk_best_only_") + suffix);
@@ -376,7 +406,7 @@ private Q_SLOTS:
         auto view = host();
         QuickDownloadOpening opening;
         opening.info = media();
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps(), ports());
         activate(*view, QStringLiteral("quick-download-mode-audio"));
         activate(*view, QStringLiteral("quick-download-quality-192 kbps"));
         QQuickItem* space = waitForItem(*view, QStringLiteral("quick-download-space"));
@@ -389,14 +419,14 @@ private Q_SLOTS:
         QVERIFY(config);
         QCOMPARE(config->selectedQualities.first().encryptedUrl, QStringLiteral("ytdlp:audio:mp3"));
         QCOMPARE(config->qualityTarget->targetBitrateKbps, 192);
-        QVERIFY(m_remembered.isEmpty());
+        QVERIFY(m_fake->remembered.isEmpty());
     }
 
     void subtitleOnlyFromThePanel() {
         auto view = host();
         QuickDownloadOpening opening;
         opening.info = media();
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps(), ports());
         activate(*view, QStringLiteral("quick-download-tab-advanced"));
         // Chosen before its panel is built, the tab builds it at once: its
         // first frame is never empty.
@@ -419,41 +449,31 @@ private Q_SLOTS:
         QuickDownloadSheetModel::Deps d = deps();
         d.context.usesLibraryDestinations = BrandConfig::resolve(Brand::dunvale).offersLibraryDestinations();
         QVERIFY(d.context.usesLibraryDestinations);
-        bool loads = false;
-        QStringList committed;
-        bool commits = false;
-        d.loadDestination = [&loads]() -> QCoro::Task<std::optional<QString>> {
-            if (!loads)
-                co_return std::nullopt;
-            co_return QStringLiteral("/library/Movies");
-        };
-        d.commitDestination = [&](QString folder) -> QCoro::Task<bool> {
-            committed << folder;
-            co_return commits;
-        };
+        const QStringList& committed = m_fake->committed;
         QuickDownloadOpening opening;
         opening.info = media();
 
-        QuickDownloadSheetModel failing(opening, d);
+        QuickDownloadSheetModel failing(opening, d, ports());
         QVERIFY(!failing.canDownload());
         waitTask(failing.start());
         QVERIFY(failing.saveFolderFailed());
         QVERIFY(!failing.canDownload());
-        QCOMPARE(m_toasts, QStringList{optionSheetText(QStringLiteral("home.advancedDefaults.saveLocationMissing"), {})});
-        QCOMPARE(failing.saveFolderText(), m_toasts.first());
+        QCOMPARE(m_fake->toasts, QStringList{optionSheetText(
+                                     QStringLiteral("home.advancedDefaults.saveLocationMissing"), {})});
+        QCOMPARE(failing.saveFolderText(), m_fake->toasts.first());
         failing.pickSaveFolder();
         QTRY_VERIFY(failing.canDownload());
         failing.download();
         QTRY_COMPARE(committed, QStringList{QStringLiteral("/picked/folder")});
         QTRY_VERIFY(!failing.submitting());
         QVERIFY(!failing.isFinished()); // a refused commit keeps the sheet open
-        commits = true;
+        m_fake->commits = true;
         failing.download();
         QTRY_VERIFY(failing.isFinished());
         QCOMPARE(failing.result()->savePathOverride, QStringLiteral("/picked/folder"));
 
-        loads = true;
-        QuickDownloadSheetModel loaded(opening, d);
+        m_fake->loads = true;
+        QuickDownloadSheetModel loaded(opening, d, ports());
         waitTask(loaded.start());
         QVERIFY(loaded.canDownload());
         QCOMPARE(loaded.saveFolderText(), QStringLiteral("/library/Movies"));
@@ -463,7 +483,7 @@ private Q_SLOTS:
 
         // The other brands never wait for a destination.
         d.context.usesLibraryDestinations = BrandConfig::resolve(Brand::korvel).offersLibraryDestinations();
-        QVERIFY(QuickDownloadSheetModel(opening, d).canDownload());
+        QVERIFY(QuickDownloadSheetModel(opening, d, ports()).canDownload());
     }
 
     // Right to left, every size and the folder are isolated so that they keep their order.
@@ -472,7 +492,7 @@ private Q_SLOTS:
         d.rightToLeft = true;
         QuickDownloadOpening opening;
         opening.info = media();
-        QuickDownloadSheetModel sheet(opening, d);
+        QuickDownloadSheetModel sheet(opening, d, ports());
         waitTask(sheet.start());
         sheet.selectRow(2); // 360p
         const QString isolated = QChar(0x2066) + QStringLiteral("8.58 MB") + QChar(0x2069);
@@ -482,23 +502,51 @@ private Q_SLOTS:
         // A folder reads from its root: "/tmp", never "tmp/".
         QCOMPARE(sheet.saveFolderText(), QChar(0x2066) + QDir::tempPath() + QChar(0x2069));
         d.rightToLeft = false;
-        QuickDownloadSheetModel leftToRight(opening, d);
+        QuickDownloadSheetModel leftToRight(opening, d, ports());
         QVERIFY(!leftToRight.qualityRows().at(2).trailing.contains(
             QChar(0x2066)));
         QCOMPARE(leftToRight.saveFolderText(), QDir::tempPath());
     }
 
+    // Each port is required: a sheet without one fails where it is made, naming it.
+    void aMissingPortIsNamed_data() {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("folders") << 0 << QStringLiteral("QuickDownloadFolders");
+        QTest::newRow("toasts") << 1 << QStringLiteral("QuickDownloadToasts");
+        QTest::newRow("presets") << 2 << QStringLiteral("QuickDownloadPresetMemory");
+        QTest::newRow("device") << 3 << QStringLiteral("QuickDownloadDevicePlayback");
+        QTest::newRow("library") << 4 << QStringLiteral("QuickDownloadLibraryDestination");
+    }
+    void aMissingPortIsNamed() {
+        QFETCH(int, missing);
+        QFETCH(QString, name);
+        QuickDownloadSheetModel::Ports p = ports();
+        const std::array<std::function<void()>, 5> unset{
+            [&] { p.folders.reset(); }, [&] { p.toasts.reset(); }, [&] { p.presets.reset(); },
+            [&] { p.device.reset(); }, [&] { p.library.reset(); }};
+        unset.at(missing)();
+        QuickDownloadOpening opening;
+        opening.info = media();
+        try {
+            QuickDownloadSheetModel sheet(opening, deps(), p);
+            QFAIL("a sheet without a port was made");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(name), error.what());
+        }
+    }
+
     void unwritableFolderIsRefused() {
-        m_writable = false;
+        m_fake->writable = false;
         auto view = host();
         QuickDownloadOpening opening;
         opening.info = media();
         opening.remainingCount = 4;
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps(), ports());
         QQuickItem* folder = waitForItem(*view, QStringLiteral("quick-download-save-folder"));
         const QString before = folder->property("text").toString();
         click(waitForItem(*view, QStringLiteral("quick-download-change-folder")));
-        QTRY_COMPARE(m_toasts.size(), 1);
+        QTRY_COMPARE(m_fake->toasts.size(), 1);
         QCOMPARE(folder->property("text").toString(), before);
         QVERIFY(!findItem(view->contentItem(), QStringLiteral("quick-download-remember-choice"))->isVisible());
         QVERIFY(findItem(view->contentItem(), QStringLiteral("quick-download-batch-banner"))->isVisible());

@@ -2,6 +2,7 @@
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/command_bar/domain/preset_display.h"
 #include "features/command_bar/domain/preset_option_rules.h"
@@ -202,9 +203,13 @@ QString AutomationRowModel::locationLabel() const
     return PresetDisplay::popoverSaveLocation(effectiveSaveLocation());
 }
 
-void AutomationRowModel::setLibraryDestination(std::optional<HeaderLibraryDestination> library)
+void AutomationRowModel::setLibraryDestination(std::shared_ptr<HeaderLibraryDestination> destination,
+                                               std::shared_ptr<HeaderLibraryDialogs> dialogs)
 {
-    m_library = std::move(library);
+    requiredPort(destination, "AutomationRowModel", "HeaderLibraryDestination");
+    requiredPort(dialogs, "AutomationRowModel", "HeaderLibraryDialogs");
+    m_library = std::move(destination);
+    m_libraryDialogs = std::move(dialogs);
     Q_EMIT changed();
 }
 
@@ -265,11 +270,12 @@ void AutomationRowModel::pressLocation(QObject* view, const QRectF& anchor)
 QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, std::optional<QRectF> anchor)
 {
     const Lifetime life(this);
-    const HeaderLibraryDestination library = *m_library;
+    const std::shared_ptr<HeaderLibraryDestination> library = m_library;
+    const std::shared_ptr<HeaderLibraryDialogs> dialogs = m_libraryDialogs;
     const std::shared_ptr<PresetEditService> edits = m_edits;
     const std::optional<QString> ownFolder = edits->controller()->state().currentConfig.saveLocation;
-    const std::optional<QString> collectionId = ownFolder ? std::nullopt : library.collectionId();
-    auto choosing = library.choose(view, ownFolder.has_value(), collectionId, anchor);
+    const std::optional<QString> collectionId = ownFolder ? std::nullopt : library->collectionId();
+    auto choosing = dialogs->choose(view, ownFolder.has_value(), collectionId, anchor);
     const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
     if (!life || !choice)
         co_return;
@@ -280,11 +286,11 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
             co_await std::move(editing);
             const std::optional<QString> now = edits->controller()->state().currentConfig.saveLocation;
             if (life && now && now != ownFolder) {
-                auto committing = library.commit(std::nullopt);
+                auto committing = library->commit(std::nullopt);
                 co_await std::move(committing);
             }
         } else {
-            auto committing = library.commit(choice->collectionId);
+            auto committing = library->commit(choice->collectionId);
             co_await std::move(committing);
             auto clearing = clearConfigurationFolder();
             co_await std::move(clearing);
@@ -292,8 +298,8 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
     } catch (const std::exception&) {
         failed = true;
     }
-    if (failed && life && library.showError)
-        library.showError(appText(QStringLiteral("common.error")));
+    if (failed && life)
+        dialogs->showError(appText(QStringLiteral("common.error")));
 }
 
 QCoro::Task<> AutomationRowModel::clearConfigurationFolder()

@@ -88,8 +88,10 @@ public:
     QString effectiveSaveLocation() const;
     // A library brand's location control opens the destination dialog and
     // shows the default collection while the configuration has no folder.
-    void setLibraryDestination(std::optional<HeaderLibraryDestination> library);
-    bool libraryDestination() const { return m_library.has_value(); }
+    // Throws std::invalid_argument naming a port left unset.
+    void setLibraryDestination(std::shared_ptr<HeaderLibraryDestination> destination,
+                               std::shared_ptr<HeaderLibraryDialogs> dialogs);
+    bool libraryDestination() const { return m_library != nullptr; }
     // Called when the default collection or its label changed.
     void libraryDestinationChanged() { Q_EMIT changed(); }
 
@@ -124,7 +126,9 @@ private:
     std::optional<QString> m_probedLocation;
     bool m_missing = false;
     std::unique_ptr<TimerSource::Handle> m_recheckTimer;
-    std::optional<HeaderLibraryDestination> m_library;
+    // Both set, or neither for a brand without library destinations.
+    std::shared_ptr<HeaderLibraryDestination> m_library;
+    std::shared_ptr<HeaderLibraryDialogs> m_libraryDialogs;
 };
 
 } // namespace korvel

@@ -1,4 +1,6 @@
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
+
+#include "core/utils/required_port.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "features/library/domain/collection_tree_policy.h"
 
@@ -77,21 +79,21 @@ void LibraryDestinationDialogModel::choose(int index)
     finish();
 }
 
-QCoro::Task<std::optional<LibraryDestinationChoice>>
-showLibraryDestinationDialog(QPointer<QObject> view, LibraryDestinationDialogDeps deps, bool hasOwnFolder,
-                             std::optional<QString> currentCollectionId, bool allowComputerFolder,
-                             std::optional<QRectF> anchor)
+QCoro::Task<std::optional<LibraryDestinationChoice>> showLibraryDestinationDialog(
+    QPointer<QObject> view, std::shared_ptr<LibraryDestinationListing> library, bool hasOwnFolder,
+    std::optional<QString> currentCollectionId, bool allowComputerFolder, std::optional<QRectF> anchor)
 {
-    auto confirming = deps.ensureRootConfirmed();
+    requiredPort(library, "showLibraryDestinationDialog", "LibraryDestinationListing");
+    auto confirming = library->ensureRootConfirmed();
     const bool confirmed = co_await std::move(confirming);
     if (!confirmed || !view)
         co_return std::nullopt;
-    auto listing = deps.collections();
+    auto listing = library->collections();
     const Result<QList<LibraryCollection>> collections = co_await std::move(listing);
     if (!view)
         co_return std::nullopt;
     DialogModelPtr<LibraryDestinationDialogModel> model(
-        new LibraryDestinationDialogModel(deps.rootLabel, collections.dataOrThrow(), hasOwnFolder,
+        new LibraryDestinationDialogModel(library->rootLabel(), collections.dataOrThrow(), hasOwnFolder,
                                           std::move(currentCollectionId), allowComputerFolder));
     QVariantMap placement;
     if (anchor) {

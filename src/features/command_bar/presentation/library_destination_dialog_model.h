@@ -9,7 +9,7 @@
 #include <QRectF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
+#include <memory>
 
 namespace korvel {
 
@@ -45,18 +45,23 @@ private:
     std::optional<LibraryDestinationChoice> m_result;
 };
 
-struct LibraryDestinationDialogDeps {
-    std::function<QCoro::Task<bool>()> ensureRootConfirmed;
-    std::function<QCoro::Task<Result<QList<LibraryCollection>>>()> collections;
-    QString rootLabel;
+// The library as the popover lists it.
+class LibraryDestinationListing {
+public:
+    virtual ~LibraryDestinationListing() = default;
+    // True once the Library Root is confirmed, asking the user if needed.
+    virtual QCoro::Task<bool> ensureRootConfirmed() = 0;
+    virtual QCoro::Task<Result<QList<LibraryCollection>>> collections() = 0;
+    virtual QString rootLabel() const = 0;
 };
 
 // Makes sure the Library Root is confirmed (none when it is not, or the view
 // has gone), then shows the popover under `anchor` (centred without one).
-// Throws when the collections cannot be read.
+// Throws when the collections cannot be read, and std::invalid_argument
+// without a library.
 QCoro::Task<std::optional<LibraryDestinationChoice>>
-showLibraryDestinationDialog(QPointer<QObject> view, LibraryDestinationDialogDeps deps, bool hasOwnFolder,
-                             std::optional<QString> currentCollectionId, bool allowComputerFolder = true,
-                             std::optional<QRectF> anchor = {});
+showLibraryDestinationDialog(QPointer<QObject> view, std::shared_ptr<LibraryDestinationListing> library,
+                             bool hasOwnFolder, std::optional<QString> currentCollectionId,
+                             bool allowComputerFolder = true, std::optional<QRectF> anchor = {});
 
 } // namespace korvel

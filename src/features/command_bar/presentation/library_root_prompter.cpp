@@ -1,6 +1,7 @@
 #include "features/command_bar/presentation/library_root_prompter.h"
 
 #include "core/ui/app_file_picker.h"
+#include "features/command_bar/presentation/app_folder_picker_dialog.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "features/command_bar/presentation/confirm_choice_dialogs.h"
 #include "features/url_intake/domain/save_folder_picker.h"
@@ -89,11 +90,8 @@ QCoro::Task<std::optional<QString>> QmlLibraryRootPrompter::pickRootFolder(QStri
     const std::shared_ptr<AppFilePicker> files = m_deps.files;
     if (!files)
         co_return std::nullopt;
-    const QString title = libraryExplorerText("chooseLibraryRoot");
-    auto open = [files, title](std::optional<QString> start) {
-        return files->getDirectoryPath(title, std::move(start));
-    };
-    auto picking = SaveFolderPicker::openAtExistingFolder(std::move(startFolder), std::move(open));
+    auto picker = std::make_shared<AppFolderPickerDialog>(files, libraryExplorerText("chooseLibraryRoot"));
+    auto picking = SaveFolderPicker::openAtExistingFolder(std::move(startFolder), std::move(picker));
     co_return co_await std::move(picking);
 }
 

@@ -40,6 +40,28 @@ private:
     CurrentValue<ExecutionNotifications> m_delivery;
 };
 
+// The brand's library as the destination popover lists it.
+class HomeLibraryListing final : public LibraryDestinationListing {
+public:
+    explicit HomeLibraryListing(std::shared_ptr<HomeLibraryServices> library)
+        : m_library(std::move(library))
+    {
+    }
+
+    QCoro::Task<bool> ensureRootConfirmed() override { return m_library->ensureRootConfirmed(); }
+    QCoro::Task<Result<QList<LibraryCollection>>> collections() override
+    {
+        return m_library->repository()->getCollections();
+    }
+    QString rootLabel() const override
+    {
+        return DownloadCollectionDestinationNotifier::rootLabel(m_library->libraryRoot());
+    }
+
+private:
+    std::shared_ptr<HomeLibraryServices> m_library;
+};
+
 // The library destination dialog over the brand's library; a brand that
 // files into no library has nothing to choose.
 class LibraryDestinationSheet final : public ExecutionDestinationDialog {
@@ -55,11 +77,8 @@ public:
         const std::shared_ptr<HomeLibraryServices> library = m_library;
         if (!library)
             co_return std::nullopt;
-        LibraryDestinationDialogDeps dialog;
-        dialog.ensureRootConfirmed = [library] { return library->ensureRootConfirmed(); };
-        dialog.collections = [repository = library->repository()] { return repository->getCollections(); };
-        dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(library->libraryRoot());
-        auto showing = showLibraryDestinationDialog(std::move(view), std::move(dialog), false, std::move(initial), false);
+        auto listing = std::make_shared<HomeLibraryListing>(library);
+        auto showing = showLibraryDestinationDialog(std::move(view), std::move(listing), false, std::move(initial), false);
         co_return co_await std::move(showing);
     }
 

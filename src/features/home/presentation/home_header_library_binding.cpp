@@ -9,17 +9,82 @@
 
 namespace korvel {
 
+namespace {
+
+// The media library as the popover lists it, the root confirmed through `confirm`.
+class HeaderLibraryListing final : public LibraryDestinationListing {
+public:
+    HeaderLibraryListing(const LibraryDestinationSources& library,
+                         std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm, QPointer<QObject> view)
+        : m_repository(library.repository()),
+          m_rootLabel(DownloadCollectionDestinationNotifier::rootLabel(*library.root())),
+          m_confirm(std::move(confirm)), m_view(std::move(view))
+    {
+    }
+
+    QCoro::Task<bool> ensureRootConfirmed() override { return m_confirm(m_view); }
+    QCoro::Task<Result<QList<LibraryCollection>>> collections() override { return m_repository->getCollections(); }
+    QString rootLabel() const override { return m_rootLabel; }
+
+private:
+    std::shared_ptr<LibraryRepository> m_repository;
+    QString m_rootLabel;
+    std::function<QCoro::Task<bool>(QPointer<QObject>)> m_confirm;
+    QPointer<QObject> m_view;
+};
+
+// The default collection as the library's destination notifier in place now holds it.
+class CollectionHeaderDestination final : public HeaderLibraryDestination {
+public:
+    explicit CollectionHeaderDestination(CurrentValue<DownloadCollectionDestinationNotifier> destination)
+        : m_destination(destination)
+    {
+    }
+
+    std::optional<QString> collectionId() const override { return m_destination()->collectionId(); }
+    QString label() const override { return m_destination()->label(); }
+    QCoro::Task<> commit(std::optional<QString> collectionId) override
+    {
+        return m_destination()->commit(std::move(collectionId));
+    }
+
+private:
+    CurrentValue<DownloadCollectionDestinationNotifier> m_destination;
+};
+
+// The popover over the library, and the errors, through the header's prompts.
+class PromptedHeaderLibraryDialogs final : public HeaderLibraryDialogs {
+public:
+    PromptedHeaderLibraryDialogs(LibraryDestinationSources sources, std::shared_ptr<HeaderLibraryPrompts> prompts)
+        : m_sources(std::move(sources)), m_prompts(std::move(prompts))
+    {
+    }
+
+    QCoro::Task<std::optional<LibraryDestinationChoice>> choose(QPointer<QObject> view, bool hasOwnFolder,
+                                                                 std::optional<QString> collectionId,
+                                                                 std::optional<QRectF> anchor) override
+    {
+        const std::shared_ptr<HeaderLibraryPrompts> prompts = m_prompts;
+        return chooseLibraryDestination(
+            m_sources, [prompts](QPointer<QObject> asking) { return prompts->ensureRootConfirmed(std::move(asking)); },
+            std::move(view), hasOwnFolder, std::move(collectionId), anchor);
+    }
+    void showError(const QString& message) override { m_prompts->showError(message); }
+
+private:
+    LibraryDestinationSources m_sources;
+    std::shared_ptr<HeaderLibraryPrompts> m_prompts;
+};
+
+} // namespace
+
 QCoro::Task<std::optional<LibraryDestinationChoice>>
 chooseLibraryDestination(LibraryDestinationSources library, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
                          QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
                          std::optional<QRectF> anchor)
 {
-    LibraryDestinationDialogDeps dialog;
-    dialog.ensureRootConfirmed = [confirm, view] { return confirm(view); };
-    const std::shared_ptr<LibraryRepository> repository = library.repository();
-    dialog.collections = [repository] { return repository->getCollections(); };
-    dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(*library.root());
-    return showLibraryDestinationDialog(std::move(view), std::move(dialog), hasOwnFolder, std::move(collectionId),
+    auto listing = std::make_shared<HeaderLibraryListing>(library, std::move(confirm), view);
+    return showLibraryDestinationDialog(std::move(view), std::move(listing), hasOwnFolder, std::move(collectionId),
                                         true, anchor);
 }
 
@@ -32,21 +97,8 @@ std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const B
     requiredPort(prompts, "HomeHeaderLibraryBinding", "HeaderLibraryPrompts");
     if (!brand.offersLibraryDestinations())
         return nullptr;
-    HeaderLibraryDestination library;
-    library.collectionId = [destination] { return destination()->collectionId(); };
-    library.label = [destination] { return destination()->label(); };
-    library.commit = [destination](std::optional<QString> collectionId) {
-        return destination()->commit(std::move(collectionId));
-    };
-    library.choose = [sources = std::move(sources), prompts](
-                         QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
-                         std::optional<QRectF> anchor) {
-        return chooseLibraryDestination(
-            sources, [prompts](QPointer<QObject> asking) { return prompts->ensureRootConfirmed(std::move(asking)); },
-            std::move(view), hasOwnFolder, std::move(collectionId), anchor);
-    };
-    library.showError = [prompts](const QString& message) { prompts->showError(message); };
-    row.setLibraryDestination(std::move(library));
+    row.setLibraryDestination(std::make_shared<CollectionHeaderDestination>(destination),
+                              std::make_shared<PromptedHeaderLibraryDialogs>(std::move(sources), std::move(prompts)));
     return std::unique_ptr<HomeHeaderLibraryBinding>(new HomeHeaderLibraryBinding(destination, row));
 }
 

@@ -186,8 +186,7 @@ MainWindowHomeDialogs::openQuickDownloadSheet(VideoInfo info, VideoPlatform plat
     opening.presetOverride = std::move(presetOverride);
     opening.remainingCount = remainingCount;
     return korvel::openQuickDownloadSheet(m_sources->quickDownload, m_sources->window->window(),
-                                         [window = m_sources->window] { return window->snackBar(); },
-                                         std::move(opening));
+                                          m_sources->window, std::move(opening));
 }
 
 QCoro::Task<> MainWindowHomeDialogs::openSourcePicker(SourcePickerRequest request) {

@@ -12,7 +12,9 @@
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "core/ui/app_snack_bar.h"
+#include "core/ui/snack_bar_host.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
 #include "features/command_bar/presentation/preset_edit_desktop_ports.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
@@ -34,46 +36,127 @@ namespace korvel {
 
 namespace {
 
-// The managed folder of a library brand; none when it cannot be had.
-QCoro::Task<std::optional<QString>> libraryDestination(std::optional<QString> saveLocation, QString root,
-                                                       std::optional<QString> collectionId,
-                                                       std::shared_ptr<LibraryRepository> repository) {
-    const Caught<QString> folder = co_await caught(resolveLibraryDownloadDestination(
-        std::move(saveLocation), std::move(root), std::move(collectionId), std::move(repository)));
-    co_return folder.dataOrNull();
-}
+// The save folder on this computer: the volume's free space, a test file
+// for writability, and the application's folder dialog over `view`.
+class DesktopSheetFolders final : public QuickDownloadFolders {
+public:
+    DesktopSheetFolders(std::shared_ptr<PresetFolderChooser> chooser, QPointer<QObject> view)
+        : m_chooser(std::move(chooser))
+        , m_view(std::move(view)) {}
 
-// A picked folder handed to the library; false when it could not take it.
-QCoro::Task<bool> commitLibraryFolder(std::shared_ptr<DownloadFolderCommit> commit, QString folder) {
-    const Caught<void> committed = co_await caught(commit->commit(std::move(folder)));
-    if (committed.isFailure())
-        appLogger().warning(QStringLiteral("[QuickDownload] destination commit failed: ") +
-                            errorText(committed.exceptionOrNull()));
-    co_return committed.isSuccess();
-}
+    QCoro::Task<std::optional<qint64>> freeBytes(QString folder) override {
+        return FileUtils::getAvailableBytes(std::move(folder));
+    }
+    QCoro::Task<bool> canWrite(QString folder) override {
+        return FileUtils::canWriteToDirectory(std::move(folder));
+    }
+    QCoro::Task<std::optional<QString>> pickFolder(QString, std::optional<QString> start) override {
+        return m_chooser->chooseFolder(std::move(start), m_view);
+    }
+
+private:
+    std::shared_ptr<PresetFolderChooser> m_chooser;
+    QPointer<QObject> m_view;
+};
+
+// The main window's snack bar, when it has one at the moment of the toast.
+class SnackBarSheetToasts final : public QuickDownloadToasts {
+public:
+    explicit SnackBarSheetToasts(std::shared_ptr<const SnackBarHost> snackBars)
+        : m_snackBars(requiredPort(std::move(snackBars), "SnackBarSheetToasts", "SnackBarHost")) {}
+
+    void showError(const QString& text) override { show(AppSnackBar::Error, text); }
+    void showWarning(const QString& text) override { show(AppSnackBar::Warning, text); }
+
+private:
+    void show(AppSnackBar::Kind kind, const QString& text) {
+        if (AppSnackBar* bar = m_snackBars->snackBar())
+            bar->show(kind, text);
+    }
+
+    std::shared_ptr<const SnackBarHost> m_snackBars;
+};
+
+// The active preset controller keeps a remembered choice as its working configuration.
+class ActivePresetSheetMemory final : public QuickDownloadPresetMemory {
+public:
+    explicit ActivePresetSheetMemory(std::shared_ptr<ActivePresetController> presets)
+        : m_presets(std::move(presets)) {}
+
+    QCoro::Task<> remember(FormatPresetExtended preset) override {
+        const std::shared_ptr<ActivePresetController> presets = m_presets;
+        presets->clearMediaTypeSnapshots();
+        co_await presets->updateConfig(std::move(preset));
+        co_await presets->setManualMode(false);
+    }
+
+private:
+    std::shared_ptr<ActivePresetController> m_presets;
+};
 
 // Measures the device again with the tools' ffmpeg; none without the yt-dlp
 // engine, while the probe is switched off, or when nothing was ever measured.
-QCoro::Task<std::optional<DevicePlaybackSupport>> remeasureDevice(CurrentValue<YtDlpDataSource> ytdlp,
-                                                                  std::shared_ptr<DevicePlayback> device) {
-    std::optional<QString> ffmpeg;
-    try {
-        ffmpeg = ytdlp()->ffmpegPath();
-    } catch (...) {
-        appLogger().debug(QStringLiteral("[QuickDownload] no ffmpeg for the device probe: ") +
-                          errorText(std::current_exception()));
-        co_return std::nullopt;
-    }
-    auto refreshing = device->refresh(std::move(ffmpeg));
-    const DevicePlaybackSupport support = co_await std::move(refreshing);
-    co_return device->measured() ? std::optional(support) : std::nullopt;
-}
+class ToolsSheetDevicePlayback final : public QuickDownloadDevicePlayback {
+public:
+    ToolsSheetDevicePlayback(CurrentValue<YtDlpDataSource> ytdlp, std::shared_ptr<DevicePlayback> device)
+        : m_ytdlp(ytdlp)
+        , m_device(std::move(device)) {}
 
-QCoro::Task<> rememberChoice(std::shared_ptr<ActivePresetController> presets, FormatPresetExtended preset) {
-    presets->clearMediaTypeSnapshots();
-    co_await presets->updateConfig(std::move(preset));
-    co_await presets->setManualMode(false);
-}
+    QCoro::Task<std::optional<DevicePlaybackSupport>> remeasure() override {
+        const std::shared_ptr<DevicePlayback> device = m_device;
+        std::optional<QString> ffmpeg;
+        try {
+            ffmpeg = m_ytdlp()->ffmpegPath();
+        } catch (...) {
+            appLogger().debug(QStringLiteral("[QuickDownload] no ffmpeg for the device probe: ") +
+                              errorText(std::current_exception()));
+            co_return std::nullopt;
+        }
+        auto refreshing = device->refresh(std::move(ffmpeg));
+        const DevicePlaybackSupport support = co_await std::move(refreshing);
+        co_return device->measured() ? std::optional(support) : std::nullopt;
+    }
+
+private:
+    CurrentValue<YtDlpDataSource> m_ytdlp;
+    std::shared_ptr<DevicePlayback> m_device;
+};
+
+// The library's managed folder for the configuration the sheet opened with,
+// and the library's folder commit. The library is read when asked, so a
+// brand without library destinations never builds it.
+class LibrarySheetDestination final : public QuickDownloadLibraryDestination {
+public:
+    LibrarySheetDestination(const QuickDownloadSheetSources& sources, std::optional<QString> saveLocation)
+        : m_root(sources.libraryRoot)
+        , m_collection(sources.collection)
+        , m_repository(sources.libraryRepository)
+        , m_folderCommit(sources.folderCommit)
+        , m_saveLocation(std::move(saveLocation)) {}
+
+    QCoro::Task<std::optional<QString>> load() override {
+        auto resolving = resolveLibraryDownloadDestination(m_saveLocation, *m_root(),
+                                                           m_collection()->collectionId(), m_repository());
+        const Caught<QString> folder = co_await caught(std::move(resolving));
+        co_return folder.dataOrNull();
+    }
+
+    QCoro::Task<bool> commit(QString folder) override {
+        const std::shared_ptr<DownloadFolderCommit> commit = m_folderCommit();
+        const Caught<void> committed = co_await caught(commit->commit(std::move(folder)));
+        if (committed.isFailure())
+            appLogger().warning(QStringLiteral("[QuickDownload] destination commit failed: ") +
+                                errorText(committed.exceptionOrNull()));
+        co_return committed.isSuccess();
+    }
+
+private:
+    CurrentValue<QString> m_root;
+    CurrentValue<DownloadCollectionDestinationNotifier> m_collection;
+    CurrentValue<LibraryRepository> m_repository;
+    CurrentValue<DownloadFolderCommit> m_folderCommit;
+    std::optional<QString> m_saveLocation;
+};
 
 } // namespace
 
@@ -93,7 +176,7 @@ QuickDownloadSheetSources::QuickDownloadSheetSources(ProviderContainer& containe
 
 QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(QuickDownloadSheetSources sources,
                                                                   QPointer<QObject> view,
-                                                                  std::function<AppSnackBar*()> snackBar,
+                                                                  std::shared_ptr<const SnackBarHost> snackBars,
                                                                   QuickDownloadOpening opening) {
     const std::shared_ptr<ActivePresetController> presets = sources.presets();
     QuickDownloadSheetModel::Deps deps;
@@ -109,34 +192,16 @@ QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(QuickDownloadS
     deps.displayLanguage = sources.translations()->currentLanguage();
     const std::shared_ptr<AsyncValue<bool>> ffmpeg = sources.ffmpeg();
     deps.ffmpegAvailable = !ffmpeg->error() && ffmpeg->value().value_or(false);
-    deps.freeBytes = &FileUtils::getAvailableBytes;
-    deps.canWrite = &FileUtils::canWriteToDirectory;
-    const auto chooser = std::make_shared<DialogPresetFolderChooser>(sources.files());
-    deps.pickFolder = [chooser, view](QString, std::optional<QString> start) {
-        return chooser->chooseFolder(std::move(start), view);
-    };
-    deps.toast = [snackBar](bool error, QString text) {
-        if (AppSnackBar* bar = snackBar())
-            bar->show(error ? AppSnackBar::Error : AppSnackBar::Warning, text);
-    };
-    if (deps.context.usesLibraryDestinations && !opening.presetOverride) {
-        deps.loadDestination = [saveLocation = presets->state().currentConfig.saveLocation,
-                                root = *sources.libraryRoot(),
-                                collection = sources.collection()->collectionId(),
-                                repository = sources.libraryRepository()] {
-            return libraryDestination(saveLocation, root, collection, repository);
-        };
-    }
-    if (deps.context.usesLibraryDestinations) {
-        deps.commitDestination = [commit = sources.folderCommit()](QString folder) {
-            return commitLibraryFolder(commit, std::move(folder));
-        };
-    }
-    deps.refreshDevicePlayback = [ytdlp = sources.ytdlp, device] {
-        return remeasureDevice(ytdlp, device);
-    };
-    deps.remember = [presets](FormatPresetExtended preset) { return rememberChoice(presets, std::move(preset)); };
-    auto showing = runQuickDownloadSheet(std::move(view), std::move(opening), std::move(deps));
+    QuickDownloadSheetModel::Ports ports;
+    ports.folders =
+        std::make_shared<DesktopSheetFolders>(std::make_shared<DialogPresetFolderChooser>(sources.files()), view);
+    ports.toasts = std::make_shared<SnackBarSheetToasts>(std::move(snackBars));
+    ports.presets = std::make_shared<ActivePresetSheetMemory>(presets);
+    ports.device = std::make_shared<ToolsSheetDevicePlayback>(sources.ytdlp, device);
+    ports.library =
+        std::make_shared<LibrarySheetDestination>(sources, presets->state().currentConfig.saveLocation);
+    auto showing =
+        runQuickDownloadSheet(std::move(view), std::move(opening), std::move(deps), std::move(ports));
     co_return co_await std::move(showing);
 }
 

@@ -7,19 +7,19 @@
 
 #include <QCoroTask>
 #include <QPointer>
-#include <functional>
+#include <memory>
 
 namespace korvel {
 
 class ActivePresetController;
 class AppFilePicker;
-class AppSnackBar;
 class DevicePlayback;
 class DownloadCollectionDestinationNotifier;
 class DownloadFolderCommit;
 class LibraryRepository;
 class PathService;
 class SettingsNotifier;
+class SnackBarHost;
 class YtDlpDataSource;
 namespace l10n {
 class TranslationService;
@@ -45,10 +45,11 @@ struct QuickDownloadSheetSources {
     CurrentValue<YtDlpDataSource> ytdlp;
 };
 
-// The quick download sheet over the main window.
+// The quick download sheet over the main window; its toasts go to the
+// snack bar `snackBars` finds when each is raised.
 QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(QuickDownloadSheetSources sources,
                                                                   QPointer<QObject> view,
-                                                                  std::function<AppSnackBar*()> snackBar,
+                                                                  std::shared_ptr<const SnackBarHost> snackBars,
                                                                   QuickDownloadOpening opening);
 
 } // namespace korvel

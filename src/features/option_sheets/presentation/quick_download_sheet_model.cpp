@@ -3,6 +3,7 @@
 #include "core/l10n/bidi.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
 #include "features/option_sheets/domain/quick_download_sheet_rules.h"
 #include "features/option_sheets/domain/quick_download_submission.h"
 #include "features/url_intake/domain/batch_download_plan.h"
@@ -51,10 +52,24 @@ QuickQualityRowValues row(const QString& title, const QString& tag, const QStrin
     return {u"quick-download-quality-"_s + title, title, tag, trailing, selected, enabled};
 }
 
+QuickDownloadSheetModel::Ports checkedPorts(QuickDownloadSheetModel::Ports ports) {
+    constexpr const char* owner = "QuickDownloadSheetModel";
+    requiredPort(ports.folders, owner, "QuickDownloadFolders");
+    requiredPort(ports.toasts, owner, "QuickDownloadToasts");
+    requiredPort(ports.presets, owner, "QuickDownloadPresetMemory");
+    requiredPort(ports.device, owner, "QuickDownloadDevicePlayback");
+    requiredPort(ports.library, owner, "QuickDownloadLibraryDestination");
+    return ports;
+}
+
 } // namespace
 
-QuickDownloadSheetModel::QuickDownloadSheetModel(QuickDownloadOpening opening, Deps deps, QObject* parent)
-    : DialogModel(parent), m_deps(std::move(deps)), m_state(openQuickDownloadSheet(std::move(opening), m_deps.context)) {
+QuickDownloadSheetModel::QuickDownloadSheetModel(QuickDownloadOpening opening, Deps deps, Ports ports,
+                                                 QObject* parent)
+    : DialogModel(parent)
+    , m_deps(std::move(deps))
+    , m_ports(checkedPorts(std::move(ports)))
+    , m_state(openQuickDownloadSheet(std::move(opening), m_deps.context)) {
     m_panel = new ConfigPreferencesPanelModel(
         panelInputs(), [this](const PreferencesOverrides& o) { onPreferencesChanged(o); }, m_deps.tr, this);
 }
@@ -341,9 +356,9 @@ QCoro::Task<> QuickDownloadSheetModel::refreshFreeSpace() {
         Q_EMIT changed();
         co_return;
     }
-    if (!m_deps.freeBytes)
-        co_return;
-    const std::optional<qint64> free = co_await m_deps.freeBytes(path);
+    // The port is held by the call: the sheet may go while it answers.
+    const std::shared_ptr<QuickDownloadFolders> folders = m_ports.folders;
+    const std::optional<qint64> free = co_await folders->freeBytes(path);
     if (!life || isFinished() || m_state.baseSavePath() != path)
         co_return;
     m_state.freeBytes = free;
@@ -352,9 +367,8 @@ QCoro::Task<> QuickDownloadSheetModel::refreshFreeSpace() {
 
 QCoro::Task<> QuickDownloadSheetModel::refreshDevicePlayback() {
     const Lifetime life(this);
-    if (!m_deps.refreshDevicePlayback)
-        co_return;
-    const std::optional<DevicePlaybackSupport> support = co_await m_deps.refreshDevicePlayback();
+    const std::shared_ptr<QuickDownloadDevicePlayback> device = m_ports.device;
+    const std::optional<DevicePlaybackSupport> support = co_await device->remeasure();
     if (!life || isFinished() || !support)
         co_return;
     m_state.devicePlayback = *support;
@@ -364,14 +378,14 @@ QCoro::Task<> QuickDownloadSheetModel::refreshDevicePlayback() {
 
 QCoro::Task<> QuickDownloadSheetModel::loadSharedDestination() {
     const Lifetime life(this);
-    const std::optional<QString> folder =
-        m_deps.loadDestination ? co_await m_deps.loadDestination() : std::optional<QString>();
+    const std::shared_ptr<QuickDownloadLibraryDestination> library = m_ports.library;
+    const std::optional<QString> folder = co_await library->load();
     if (!life || isFinished())
         co_return;
     if (!folder) {
         m_state.destinationLoadFailed = true;
         Q_EMIT changed();
-        m_deps.toast(true, text(u"home.advancedDefaults.saveLocationMissing"_s));
+        m_ports.toasts->showError(text(u"home.advancedDefaults.saveLocationMissing"_s));
         co_return;
     }
     if (!m_state.saveFolderPicked)
@@ -385,15 +399,16 @@ void QuickDownloadSheetModel::pickSaveFolder() { detach(pickFolderAndProbe(), th
 
 QCoro::Task<> QuickDownloadSheetModel::pickFolderAndProbe() {
     const Lifetime life(this);
+    const std::shared_ptr<QuickDownloadFolders> folders = m_ports.folders;
     const std::optional<QString> folder =
-        co_await m_deps.pickFolder(text(u"configDialog.downloadLocation"_s), m_state.baseSavePath());
+        co_await folders->pickFolder(text(u"configDialog.downloadLocation"_s), m_state.baseSavePath());
     if (!life || isFinished() || !folder)
         co_return;
-    const bool writable = co_await m_deps.canWrite(*folder);
+    const bool writable = co_await folders->canWrite(*folder);
     if (!life || isFinished())
         co_return;
     if (!writable) {
-        m_deps.toast(true, text(u"downloadPath.permissionError"_s));
+        m_ports.toasts->showError(text(u"downloadPath.permissionError"_s));
         co_return;
     }
     m_state.saveLocation = folder;
@@ -423,26 +438,28 @@ QCoro::Task<> QuickDownloadSheetModel::submit() {
     auto built = QuickDownloadSubmission::buildConfig(m_state, overrides, labels);
     if (const auto* refusal = std::get_if<QuickDownloadSubmission::Refusal>(&built)) {
         if (!refusal->warningKey.isEmpty())
-            m_deps.toast(false, text(refusal->warningKey));
+            m_ports.toasts->showWarning(text(refusal->warningKey));
         co_return;
     }
-    if (m_state.rememberChoice && !m_state.subtitleOnly() && m_deps.remember) {
+    if (m_state.rememberChoice && !m_state.subtitleOnly()) {
         const FormatPresetExtended preset = QuickDownloadSubmission::rememberedPreset(
             m_state, m_deps.context.activePreset.currentConfig, overrides, m_deps.context.usesLibraryDestinations);
-        co_await m_deps.remember(preset);
+        const std::shared_ptr<QuickDownloadPresetMemory> presets = m_ports.presets;
+        co_await presets->remember(preset);
     }
     if (!life || isFinished())
         co_return;
-    if (m_deps.context.usesLibraryDestinations && m_state.saveFolderPicked && m_deps.commitDestination) {
+    if (m_deps.context.usesLibraryDestinations && m_state.saveFolderPicked) {
         m_state.submitting = true;
         Q_EMIT changed();
-        const bool committed = co_await m_deps.commitDestination(m_state.baseSavePath());
+        const std::shared_ptr<QuickDownloadLibraryDestination> library = m_ports.library;
+        const bool committed = co_await library->commit(m_state.baseSavePath());
         if (!life || isFinished())
             co_return;
         if (!committed) {
             m_state.submitting = false;
             Q_EMIT changed();
-            m_deps.toast(true, text(u"home.advancedDefaults.saveLocationMissing"_s));
+            m_ports.toasts->showError(text(u"home.advancedDefaults.saveLocationMissing"_s));
             co_return;
         }
     }
@@ -450,9 +467,12 @@ QCoro::Task<> QuickDownloadSheetModel::submit() {
     finish();
 }
 
-QCoro::Task<std::optional<DownloadConfig>> runQuickDownloadSheet(QPointer<QObject> view, QuickDownloadOpening opening,
-                                                                 QuickDownloadSheetModel::Deps deps) {
-    DialogModelPtr<QuickDownloadSheetModel> model(new QuickDownloadSheetModel(std::move(opening), std::move(deps)));
+QCoro::Task<std::optional<DownloadConfig>> runQuickDownloadSheet(QPointer<QObject> view,
+                                                                 QuickDownloadOpening opening,
+                                                                 QuickDownloadSheetModel::Deps deps,
+                                                                 QuickDownloadSheetModel::Ports ports) {
+    DialogModelPtr<QuickDownloadSheetModel> model(
+        new QuickDownloadSheetModel(std::move(opening), std::move(deps), std::move(ports)));
     detach(model->start(), model.get());
     co_await runDialogFrom(std::move(view), QUrl(u"qrc:/qt/qml/Korvel/OptionSheets/QuickDownloadSheet.qml"_s),
                            model.get());

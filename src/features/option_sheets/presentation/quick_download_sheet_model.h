@@ -4,11 +4,13 @@
 #include "features/download_model/domain/entities/download_config.h"
 #include "features/option_sheets/domain/quick_download_sheet_state.h"
 #include "features/option_sheets/presentation/config_preferences_panel_model.h"
+#include "features/option_sheets/presentation/quick_download_sheet_ports.h"
 #include "features/option_sheets/presentation/quick_download_values.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -50,29 +52,25 @@ class QuickDownloadSheetModel final : public korvel::DialogModel {
 
 public:
     using Text = ConfigPreferencesPanelModel::Text;
+    // What the sheet opens with.
     struct Deps {
         QuickDownloadSheetContext context;
         Text tr;
         bool rightToLeft = false;
         QString displayLanguage;
         bool ffmpegAvailable = true;
-        // Free bytes of a folder, none when unknown; never on the UI thread.
-        std::function<QCoro::Task<std::optional<qint64>>(QString folder)> freeBytes;
-        std::function<QCoro::Task<bool>(QString folder)> canWrite;
-        std::function<QCoro::Task<std::optional<QString>>(QString title, std::optional<QString> start)> pickFolder;
-        // A toast: error or warning, and its text.
-        std::function<void(bool error, QString text)> toast;
-        // Makes the preset the active one's working configuration, manual mode off.
-        std::function<QCoro::Task<>(FormatPresetExtended preset)> remember;
-        // The device's playback support measured again; none when it cannot be.
-        std::function<QCoro::Task<std::optional<DevicePlaybackSupport>>()> refreshDevicePlayback;
-        // Library brands: the managed destination, none when it failed; and
-        // the commit of a picked folder.
-        std::function<QCoro::Task<std::optional<QString>>()> loadDestination;
-        std::function<QCoro::Task<bool>(QString folder)> commitDestination;
+    };
+    // What the sheet works through; each is required.
+    struct Ports {
+        std::shared_ptr<QuickDownloadFolders> folders;
+        std::shared_ptr<QuickDownloadToasts> toasts;
+        std::shared_ptr<QuickDownloadPresetMemory> presets;
+        std::shared_ptr<QuickDownloadDevicePlayback> device;
+        std::shared_ptr<QuickDownloadLibraryDestination> library;
     };
 
-    QuickDownloadSheetModel(QuickDownloadOpening opening, Deps deps, QObject* parent = nullptr);
+    // Throws std::invalid_argument naming a port left unset.
+    QuickDownloadSheetModel(QuickDownloadOpening opening, Deps deps, Ports ports, QObject* parent = nullptr);
 
     // The asynchronous start: device playback, then the destination or the free space.
     QCoro::Task<> start();
@@ -120,6 +118,7 @@ Q_SIGNALS:
 
 private:
     Deps m_deps;
+    Ports m_ports;
     QuickDownloadSheetState m_state;
     ConfigPreferencesPanelModel* m_panel = nullptr;
     std::optional<DownloadConfig> m_result;
@@ -140,7 +139,9 @@ private:
 };
 
 // Shows the sheet over the window of `view` and waits for its answer.
-QCoro::Task<std::optional<DownloadConfig>> runQuickDownloadSheet(QPointer<QObject> view, QuickDownloadOpening opening,
-                                                                 QuickDownloadSheetModel::Deps deps);
+QCoro::Task<std::optional<DownloadConfig>> runQuickDownloadSheet(QPointer<QObject> view,
+                                                                 QuickDownloadOpening opening,
+                                                                 QuickDownloadSheetModel::Deps deps,
+                                                                 QuickDownloadSheetModel::Ports ports);
 
 } // namespace korvel

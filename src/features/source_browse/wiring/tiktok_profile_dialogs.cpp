@@ -9,6 +9,7 @@
 #include "core/ui/app_file_picker_provider.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/main_window_host.h"
+#include "features/command_bar/presentation/app_folder_picker_dialog.h"
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
 #include "features/extraction/wiring/tiktok_providers.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
@@ -55,10 +56,8 @@ public:
     QString downloadFolder() const override { return *m_downloadPath(); }
     QCoro::Task<std::optional<QString>> pickFolder(QString start) override {
         return SaveFolderPicker::openAtExistingFolder(
-            std::move(start), [files = m_files](std::optional<QString> folder) {
-                return files->getDirectoryPath(AppLocalizations::tr(u"tiktokDownload.chooseFolder"_s),
-                                               std::move(folder));
-            });
+            std::move(start), std::make_shared<AppFolderPickerDialog>(
+                                  m_files, AppLocalizations::tr(u"tiktokDownload.chooseFolder"_s)));
     }
 
 private:

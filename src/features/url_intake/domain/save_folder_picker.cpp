@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
+#include "core/utils/required_port.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,18 +74,25 @@ QCoro::Task<void> createDiskDirectory(QString path) {
 
 } // namespace
 
-SaveFolderPicker::SaveFolderPicker(Callbacks callbacks)
-    : m_callbacks(std::move(callbacks)) {
-    if (!m_callbacks.entityType) {
-        m_callbacks.entityType = &diskEntityType;
-    }
-    if (!m_callbacks.createDirectory) {
-        m_callbacks.createDirectory = &createDiskDirectory;
-    }
+QCoro::Task<FileEntityType> WorkerSaveFolderFiles::entityType(QString path) {
+    return diskEntityType(std::move(path));
+}
+
+QCoro::Task<void> WorkerSaveFolderFiles::createDirectory(QString path) {
+    return createDiskDirectory(std::move(path));
+}
+
+SaveFolderPicker::SaveFolderPicker(Ports ports)
+    : m_ports(std::move(ports)) {
+    requiredPort(m_ports.picker, "SaveFolderPicker", "FolderPickerDialog");
+    requiredPort(m_ports.owner, "SaveFolderPicker", "SaveFolderOwner");
+    requiredPort(m_ports.files, "SaveFolderPicker", "SaveFolderFiles");
 }
 
 QCoro::Task<std::optional<QString>> SaveFolderPicker::choose(std::optional<QString> wantedFolder) {
     const Lifetime life(m_scope);
+    // The ports are held by the choice: the picker may go while one answers.
+    const Ports ports = m_ports;
     m_asked.clear();
     m_default.reset();
     auto preparing = prepare(wantedFolder);
@@ -93,7 +101,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::choose(std::optional<QStri
         if (!life || !active()) {
             co_return std::nullopt;
         }
-        auto picking = caught(m_callbacks.openPicker(prepared));
+        auto picking = caught(ports.picker->openPicker(prepared));
         Result<std::optional<QString>> picked = co_await std::move(picking);
         if (!life) {
             co_return std::nullopt;
@@ -113,6 +121,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::choose(std::optional<QStri
 
 QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QString> folder) {
     const Lifetime life(m_scope);
+    const Ports ports = m_ports;
     if (!life || !active()) {
         co_return std::nullopt;
     }
@@ -124,12 +133,12 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
     FileEntityType type = FileEntityType::notFound;
     bool inspected = false;
     try {
-        auto looking = m_callbacks.entityType(wanted);
+        auto looking = ports.files->entityType(wanted);
         type = co_await std::move(looking);
         inspected = true;
     } catch (const FileSystemException&) {
-        if (life && m_callbacks.onPrepareError) {
-            m_callbacks.onPrepareError(std::current_exception());
+        if (life) {
+            ports.owner->prepareFailed(std::current_exception());
         }
     }
     if (!inspected) {
@@ -152,7 +161,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
         co_return co_await std::move(preparing);
     }
     if (!m_asked.contains(identity(wanted))) {
-        auto asking = m_callbacks.askMissingFolder(wanted);
+        auto asking = ports.owner->askMissingFolder(wanted);
         const std::optional<MissingSaveFolderChoice> choice = co_await std::move(asking);
         if (!life || !active() || !choice || *choice == MissingSaveFolderChoice::cancel) {
             co_return std::nullopt;
@@ -165,20 +174,20 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
     }
     bool recreated = false;
     try {
-        auto creating = m_callbacks.createDirectory(wanted);
+        auto creating = ports.files->createDirectory(wanted);
         co_await std::move(creating);
         if (!life || !active()) {
             co_return std::nullopt;
         }
-        auto looking = m_callbacks.entityType(wanted);
+        auto looking = ports.files->entityType(wanted);
         const FileEntityType after = co_await std::move(looking);
         if (after != FileEntityType::directory) {
             failWith(u"Could not create folder"_s, wanted);
         }
         recreated = true;
     } catch (const FileSystemException&) {
-        if (life && m_callbacks.onPrepareError) {
-            m_callbacks.onPrepareError(std::current_exception());
+        if (life) {
+            ports.owner->prepareFailed(std::current_exception());
         }
     }
     if (!recreated) {
@@ -190,6 +199,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
 
 QCoro::Task<std::optional<QString>> SaveFolderPicker::prepareDefault() {
     const Lifetime life(m_scope);
+    const Ports ports = m_ports;
     if (!life || !active()) {
         co_return std::nullopt;
     }
@@ -198,13 +208,13 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepareDefault() {
     if (!life || !active()) {
         co_return std::nullopt;
     }
-    auto looking = m_callbacks.entityType(defaultFolder);
+    auto looking = ports.files->entityType(defaultFolder);
     const FileEntityType type = co_await std::move(looking);
     if (!life || !active()) {
         co_return std::nullopt;
     }
     if (type == FileEntityType::notFound) {
-        auto creating = m_callbacks.createDirectory(defaultFolder);
+        auto creating = ports.files->createDirectory(defaultFolder);
         co_await std::move(creating);
         if (!life || !active()) {
             co_return std::nullopt;
@@ -212,7 +222,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepareDefault() {
     } else if (type != FileEntityType::directory) {
         failWith(u"The default folder path is not a directory"_s, defaultFolder);
     }
-    auto checking = m_callbacks.entityType(defaultFolder);
+    auto checking = ports.files->entityType(defaultFolder);
     const FileEntityType after = co_await std::move(checking);
     if (after != FileEntityType::directory) {
         failWith(u"Could not create the default folder"_s, defaultFolder);
@@ -222,8 +232,9 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepareDefault() {
 
 QCoro::Task<QString> SaveFolderPicker::resolveDefault() {
     const Lifetime life(m_scope);
+    const std::shared_ptr<SaveFolderOwner> owner = m_ports.owner;
     if (!m_default) {
-        auto resolving = m_callbacks.resolveDefault();
+        auto resolving = owner->defaultFolder();
         const QString resolved = co_await std::move(resolving);
         if (!life) {
             co_return resolved;
@@ -234,9 +245,10 @@ QCoro::Task<QString> SaveFolderPicker::resolveDefault() {
     co_return QString(*m_default);
 }
 
-QCoro::Task<std::optional<QString>> SaveFolderPicker::openAtExistingFolder(
-    std::optional<QString> startFolder,
-    std::function<QCoro::Task<std::optional<QString>>(std::optional<QString>)> openPicker) {
+QCoro::Task<std::optional<QString>>
+SaveFolderPicker::openAtExistingFolder(std::optional<QString> startFolder,
+                                       std::shared_ptr<FolderPickerDialog> picker) {
+    requiredPort(picker, "SaveFolderPicker::openAtExistingFolder", "FolderPickerDialog");
     std::optional<QString> start;
     if (startFolder && !startFolder->trimmed().isEmpty()) {
         const QString trimmed = startFolder->trimmed();
@@ -252,7 +264,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::openAtExistingFolder(
             start = trimmed;
         }
     }
-    auto picking = caught(openPicker(start));
+    auto picking = caught(picker->openPicker(start));
     Result<std::optional<QString>> picked = co_await std::move(picking);
     if (picked.isSuccess()) {
         co_return std::move(picked).dataOrThrow();
@@ -261,7 +273,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::openAtExistingFolder(
     if (!start || !isMissingPathError(failure)) {
         std::rethrow_exception(failure);
     }
-    auto again = openPicker(std::nullopt);
+    auto again = picker->openPicker(std::nullopt);
     co_return co_await std::move(again);
 }
 

@@ -15,9 +15,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A picker over a real temporary folder; the dialogs answer from scripts.
-struct PickerRig {
+struct PickerRig final : public FolderPickerDialog, public SaveFolderOwner {
     QTemporaryDir dir;
-    QString defaultFolder = dir.filePath(u"Default"_s);
+    QString defaultPath = dir.filePath(u"Default"_s);
     QList<std::optional<QString>> pickerStarts;
     QStringList asked;
     std::optional<MissingSaveFolderChoice> answer = MissingSaveFolderChoice::recreate;
@@ -25,29 +25,46 @@ struct PickerRig {
     bool active = true;
     int prepareErrors = 0;
 
-    SaveFolderPicker picker() {
-        SaveFolderPicker::Callbacks callbacks;
-        callbacks.resolveDefault = [this]() -> QCoro::Task<QString> { co_return QString(defaultFolder); };
-        callbacks.openPicker = [this](std::optional<QString> start) -> QCoro::Task<std::optional<QString>> {
-            pickerStarts.append(start);
-            if (pickerFailure) {
-                pickerFailure(int(pickerStarts.size()));
-            }
-            co_return start;
-        };
-        callbacks.askMissingFolder =
-            [this](QString path) -> QCoro::Task<std::optional<MissingSaveFolderChoice>> {
-            asked.append(path);
-            co_return answer;
-        };
-        callbacks.isActive = [this] { return active; };
-        callbacks.onPrepareError = [this](const std::exception_ptr&) { ++prepareErrors; };
-        return SaveFolderPicker(std::move(callbacks));
+    QCoro::Task<QString> defaultFolder() override { co_return QString(defaultPath); }
+    QCoro::Task<std::optional<QString>> openPicker(std::optional<QString> start) override {
+        pickerStarts.append(start);
+        if (pickerFailure) {
+            pickerFailure(int(pickerStarts.size()));
+        }
+        co_return start;
     }
-    std::optional<QString> choose(std::optional<QString> wanted) {
+    QCoro::Task<std::optional<MissingSaveFolderChoice>> askMissingFolder(QString path) override {
+        asked.append(path);
+        co_return answer;
+    }
+    bool isActive() const override { return active; }
+    void prepareFailed(const std::exception_ptr&) override { ++prepareErrors; }
+};
+
+// The rig is the picker's dialog and owner; the disk is the real one.
+struct PickerHandle {
+    std::shared_ptr<PickerRig> rig = std::make_shared<PickerRig>();
+
+    PickerRig* operator->() const { return rig.get(); }
+    SaveFolderPicker::Ports ports() const { return {rig, rig, std::make_shared<WorkerSaveFolderFiles>()}; }
+    SaveFolderPicker picker() const { return SaveFolderPicker(ports()); }
+    std::optional<QString> choose(std::optional<QString> wanted) const {
         auto p = picker();
         return waitTask(p.choose(std::move(wanted)));
     }
+};
+
+// A picker dialog over a script, for a single opening.
+class ScriptedPicker final : public FolderPickerDialog {
+public:
+    explicit ScriptedPicker(std::function<QCoro::Task<std::optional<QString>>(std::optional<QString>)> open)
+        : m_open(std::move(open)) {}
+    QCoro::Task<std::optional<QString>> openPicker(std::optional<QString> start) override {
+        return m_open(std::move(start));
+    }
+
+private:
+    std::function<QCoro::Task<std::optional<QString>>(std::optional<QString>)> m_open;
 };
 
 } // namespace
@@ -56,19 +73,19 @@ class SaveFolderPickerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void missingDefaultIsCreatedWithoutAQuestion() {
-        PickerRig rig;
-        QCOMPARE(rig.choose(rig.defaultFolder), rig.defaultFolder);
-        QVERIFY(rig.asked.isEmpty());
-        QVERIFY(QFileInfo(rig.defaultFolder).isDir());
+        const PickerHandle rig;
+        QCOMPARE(rig.choose(rig->defaultPath), rig->defaultPath);
+        QVERIFY(rig->asked.isEmpty());
+        QVERIFY(QFileInfo(rig->defaultPath).isDir());
     }
 
     // Letter case aside it is the default folder: created, never asked about.
     void wantedFolderDifferingOnlyInCaseIsTheDefault() {
-        PickerRig rig;
-        const QString wanted = rig.dir.filePath(u"DEFAULT"_s);
-        QCOMPARE(rig.choose(wanted), rig.defaultFolder);
-        QVERIFY(rig.asked.isEmpty());
-        QVERIFY(QFileInfo(rig.defaultFolder).isDir());
+        const PickerHandle rig;
+        const QString wanted = rig->dir.filePath(u"DEFAULT"_s);
+        QCOMPARE(rig.choose(wanted), rig->defaultPath);
+        QVERIFY(rig->asked.isEmpty());
+        QVERIFY(QFileInfo(rig->defaultPath).isDir());
     }
 
     void unusableWantedFoldersOpenAtTheDefault_data() {
@@ -79,52 +96,52 @@ private Q_SLOTS:
     }
     void unusableWantedFoldersOpenAtTheDefault() {
         QFETCH(QString, wanted);
-        PickerRig rig;
-        QCOMPARE(rig.choose(wanted), rig.defaultFolder);
-        QVERIFY(rig.asked.isEmpty());
+        const PickerHandle rig;
+        QCOMPARE(rig.choose(wanted), rig->defaultPath);
+        QVERIFY(rig->asked.isEmpty());
     }
 
     void aFileInTheWayMeansTheDefault() {
-        PickerRig rig;
-        const QString file = rig.dir.filePath(u"file"_s);
+        const PickerHandle rig;
+        const QString file = rig->dir.filePath(u"file"_s);
         QFile(file).open(QIODevice::WriteOnly);
-        QCOMPARE(rig.choose(file), rig.defaultFolder);
-        QVERIFY(rig.asked.isEmpty());
+        QCOMPARE(rig.choose(file), rig->defaultPath);
+        QVERIFY(rig->asked.isEmpty());
     }
 
     void missingFolderIsRecreatedAfterOneQuestion() {
-        PickerRig rig;
-        const QString wanted = rig.dir.filePath(u"gone/deeper"_s);
+        const PickerHandle rig;
+        const QString wanted = rig->dir.filePath(u"gone/deeper"_s);
         // The folder vanishes again before the picker opens: recreated without a second question.
-        rig.pickerFailure = [&](int attempt) {
+        rig->pickerFailure = [&](int attempt) {
             if (attempt == 1) {
                 QDir(wanted).removeRecursively();
                 throw std::runtime_error("PathNotFoundException: HRESULT 0x80070003");
             }
         };
         QCOMPARE(rig.choose(wanted), wanted);
-        QCOMPARE(rig.asked, QStringList{wanted});
-        QCOMPARE(rig.pickerStarts.size(), 2);
+        QCOMPARE(rig->asked, QStringList{wanted});
+        QCOMPARE(rig->pickerStarts.size(), 2);
         QVERIFY(QFileInfo(wanted).isDir());
     }
 
     // The folder cannot be recreated (a file stands where a parent should be):
     // the error is reported and the picker opens at the default folder.
     void unrecreatableFolderFallsBackToTheDefault() {
-        PickerRig rig;
-        const QString file = rig.dir.filePath(u"file"_s);
+        const PickerHandle rig;
+        const QString file = rig->dir.filePath(u"file"_s);
         QFile(file).open(QIODevice::WriteOnly);
-        QCOMPARE(rig.choose(file + u"/sub"_s), rig.defaultFolder);
-        QCOMPARE(rig.asked.size(), 1);
-        QCOMPARE(rig.prepareErrors, 1);
+        QCOMPARE(rig.choose(file + u"/sub"_s), rig->defaultPath);
+        QCOMPARE(rig->asked.size(), 1);
+        QCOMPARE(rig->prepareErrors, 1);
     }
 
     void secondPickerFailurePropagates() {
-        PickerRig rig;
-        rig.pickerFailure = [](int) { throw std::runtime_error("0x80070002"); };
+        const PickerHandle rig;
+        rig->pickerFailure = [](int) { throw std::runtime_error("0x80070002"); };
         auto picker = rig.picker();
-        QVERIFY(failureOf(picker.choose(rig.defaultFolder)));
-        QCOMPARE(rig.pickerStarts.size(), 2);
+        QVERIFY(failureOf(picker.choose(rig->defaultPath)));
+        QCOMPARE(rig->pickerStarts.size(), 2);
     }
 
     void answersToTheQuestion_data() {
@@ -137,25 +154,25 @@ private Q_SLOTS:
     void answersToTheQuestion() {
         QFETCH(int, answer);
         QFETCH(bool, opensAtDefault);
-        PickerRig rig;
-        rig.answer = answer < 0 ? std::nullopt : std::optional(MissingSaveFolderChoice(answer));
-        const auto chosen = rig.choose(rig.dir.filePath(u"gone"_s));
+        const PickerHandle rig;
+        rig->answer = answer < 0 ? std::nullopt : std::optional(MissingSaveFolderChoice(answer));
+        const auto chosen = rig.choose(rig->dir.filePath(u"gone"_s));
         QCOMPARE(chosen.has_value(), opensAtDefault);
-        QCOMPARE(rig.pickerStarts.size(), opensAtDefault ? 1 : 0);
+        QCOMPARE(rig->pickerStarts.size(), opensAtDefault ? 1 : 0);
     }
 
     void defaultThatIsAFileFails() {
-        PickerRig rig;
-        QFile(rig.defaultFolder).open(QIODevice::WriteOnly);
+        const PickerHandle rig;
+        QFile(rig->defaultPath).open(QIODevice::WriteOnly);
         auto picker = rig.picker();
         QVERIFY(failureOf(picker.choose(std::nullopt)));
     }
 
     void aGoneCallerOpensNothing() {
-        PickerRig rig;
-        rig.active = false;
-        QVERIFY(!rig.choose(rig.defaultFolder));
-        QVERIFY(rig.pickerStarts.isEmpty());
+        const PickerHandle rig;
+        rig->active = false;
+        QVERIFY(!rig.choose(rig->defaultPath));
+        QVERIFY(rig->pickerStarts.isEmpty());
     }
 
     void recognisesMissingPaths_data() {
@@ -178,6 +195,37 @@ private Q_SLOTS:
         QTEST(SaveFolderPicker::isMissingPathError(error), "missing");
     }
 
+    // Each port is required: a picker without one fails where it is made, naming it.
+    void aMissingPortIsNamed_data() {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("picker") << 0 << u"FolderPickerDialog"_s;
+        QTest::newRow("owner") << 1 << u"SaveFolderOwner"_s;
+        QTest::newRow("files") << 2 << u"SaveFolderFiles"_s;
+        QTest::newRow("existing folder picker") << 3 << u"FolderPickerDialog"_s;
+    }
+    void aMissingPortIsNamed() {
+        QFETCH(int, missing);
+        QFETCH(QString, name);
+        const PickerHandle rig;
+        SaveFolderPicker::Ports ports = rig.ports();
+        try {
+            if (missing == 0) {
+                ports.picker.reset();
+            } else if (missing == 1) {
+                ports.owner.reset();
+            } else if (missing == 2) {
+                ports.files.reset();
+            } else {
+                waitTask(SaveFolderPicker::openAtExistingFolder(std::nullopt, nullptr));
+            }
+            SaveFolderPicker picker(ports);
+            QFAIL("a picker without a port was made");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(name), error.what());
+        }
+    }
+
     void opensAtAnExistingFolderOnly() {
         QTemporaryDir dir;
         QList<std::optional<QString>> starts;
@@ -188,9 +236,10 @@ private Q_SLOTS:
             }
             co_return u"/chosen"_s;
         };
-        QCOMPARE(waitTask(SaveFolderPicker::openAtExistingFolder(dir.filePath(u"nope"_s), open)),
+        const auto picker = std::make_shared<ScriptedPicker>(open);
+        QCOMPARE(waitTask(SaveFolderPicker::openAtExistingFolder(dir.filePath(u"nope"_s), picker)),
                  u"/chosen"_s);
-        QCOMPARE(waitTask(SaveFolderPicker::openAtExistingFolder(dir.path(), open)), u"/chosen"_s);
+        QCOMPARE(waitTask(SaveFolderPicker::openAtExistingFolder(dir.path(), picker)), u"/chosen"_s);
         QCOMPARE(starts, (QList<std::optional<QString>>{std::nullopt, dir.path(), std::nullopt}));
     }
 };
