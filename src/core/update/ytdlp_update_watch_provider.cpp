@@ -5,6 +5,7 @@
 #include "core/binaries/tool_providers.h"
 #include "core/binaries/tools_environment_ports.h"
 #include "core/binaries/ytdlp_update_coordinator.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 
 #include <QDir>
@@ -43,18 +44,10 @@ private:
     QPointer<BinaryManager> m_manager;
 };
 
-// The downloads as the container's download activity reports them.
-class ReportedActiveDownloads final : public ActiveDownloads {
+// A process that keeps no downloads: none is ever running.
+class NoActiveDownloads final : public ActiveDownloads, public InertPort {
 public:
-    explicit ReportedActiveDownloads(const DownloadActivity& activity)
-        : m_anyRunning(activity.anyRunning)
-    {
-    }
-
-    bool any() const override { return m_anyRunning && m_anyRunning(); }
-
-private:
-    std::function<bool()> m_anyRunning;
+    bool any() const override { return false; }
 };
 } // namespace
 
@@ -81,14 +74,18 @@ QCoro::Task<ToolProbe> probeManagedTool(BinaryManager& manager, BinaryType type)
     co_return probe;
 }
 
-const Provider<DownloadActivity> downloadActivityProvider(QStringLiteral("downloadActivityProvider"),
-                                                          [](ProviderRef&) { return DownloadActivity{}; });
+const Provider<ActiveDownloads> activeDownloadsProvider(QStringLiteral("activeDownloadsProvider"),
+                                                        [](ProviderRef& ref) -> std::shared_ptr<ActiveDownloads> {
+    if (const auto* downloads = LinkedPart<ActiveDownloads>::linked())
+        return downloads->build(ref);
+    return std::make_shared<NoActiveDownloads>();
+});
 
 const Provider<YtdlpUpdateWatch> ytdlpUpdateWatchProvider(QStringLiteral("ytdlpUpdateWatchProvider"), [](ProviderRef& ref) {
     const ToolsEnvironment& environment = ref.watch(toolsEnvironmentProvider);
     YtdlpUpdateWatch::Collaborators collaborators;
     collaborators.updates = ref.watchShared(ytdlpUpdateCoordinatorProvider);
-    collaborators.downloads = std::make_shared<ReportedActiveDownloads>(ref.watch(downloadActivityProvider));
+    collaborators.downloads = ref.watchShared(activeDownloadsProvider);
     collaborators.autoUpdate = std::make_shared<EnvironmentAutoUpdateSetting>(environment);
     collaborators.tools = std::make_shared<ManagerToolProbes>(QPointer<BinaryManager>(&ref.watch(binaryManagerProvider)));
     collaborators.events = std::make_shared<EnvironmentUsageEvents>(environment);

@@ -1,20 +1,18 @@
 #pragma once
 
 #include "core/update/ytdlp_update_watch.h"
+#include "core/update/ytdlp_watch_ports.h"
 #include "core/providers/provider.h"
 
-#include <functional>
 
 namespace korvel {
 
 class BinaryManager;
 
-// Whether any download is running right now (queued ones do not count). The
-// downloads state overrides it; until one exists nothing can be running.
-struct DownloadActivity {
-    std::function<bool()> anyRunning = [] { return false; };
-};
-extern const Provider<DownloadActivity> downloadActivityProvider;
+// Whether any download is running right now (queued ones do not count): the
+// live downloads state linked into the process answers. A process without
+// one has nothing running.
+extern const Provider<ActiveDownloads> activeDownloadsProvider;
 
 // The one yt-dlp update watch of the application.
 extern const Provider<YtdlpUpdateWatch> ytdlpUpdateWatchProvider;

@@ -12,6 +12,22 @@
 using namespace korvel;
 using namespace korvel::test;
 
+namespace {
+
+// Downloads that run while `downloading` holds, counting the questions.
+class CountedDownloads final : public ActiveDownloads {
+public:
+    bool any() const override {
+        ++reads;
+        return downloading;
+    }
+
+    bool downloading = true;
+    mutable int reads = 0;
+};
+
+} // namespace
+
 class UpdateWatchProviderTest : public QObject {
     Q_OBJECT
 
@@ -62,16 +78,12 @@ private Q_SLOTS:
         environment.track = [&events](const QString& name, const QVariantMap& properties) {
             events.append({name, properties});
         };
-        bool downloading = true;
-        int activityReads = 0;
-        DownloadActivity activity;
-        activity.anyRunning = [&] {
-            ++activityReads;
-            return downloading;
-        };
+        const auto activity = std::make_shared<CountedDownloads>();
+        bool& downloading = activity->downloading;
+        const int& activityReads = activity->reads;
         ProviderContainer container({toolsEnvironmentProvider.overrideWithValue(environment),
                                      binaryManagerProvider.overrideWithShared(m_manager),
-                                     downloadActivityProvider.overrideWithValue(activity)});
+                                     activeDownloadsProvider.overrideWithShared(activity)});
 
         YtdlpUpdateWatch& watch = container.read(ytdlpUpdateWatchProvider);
         waitTask(watch.reportVersions());

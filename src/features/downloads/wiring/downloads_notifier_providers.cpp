@@ -1,10 +1,12 @@
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/notifications/notification_center_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "core/update/ytdlp_watch_ports.h"
 #include "core/utils/files/serial_worker.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/data/download_store/vault_routing_gate.h"
@@ -186,6 +188,34 @@ public:
 
 const RemovalCommandsPart removalCommandsPart;
 const OrphanedThumbnailsPart orphanedThumbnailsPart;
+
+// Whether a download of the live downloads state runs now, as the tools'
+// periodic update asks before it replaces yt-dlp; the state is read when
+// asked, so the answer follows the list as it stands.
+class LiveActiveDownloads final : public ActiveDownloads {
+public:
+    explicit LiveActiveDownloads(CurrentValue<DownloadsNotifier> downloads)
+        : m_downloads(downloads) {}
+
+    bool any() const override {
+        for (const DownloadEntity& row : m_downloads()->state().downloads)
+            if (row.isActive())
+                return true;
+        return false;
+    }
+
+private:
+    CurrentValue<DownloadsNotifier> m_downloads;
+};
+
+class ActiveDownloadsPart final : public LinkedPart<ActiveDownloads> {
+public:
+    std::shared_ptr<ActiveDownloads> build(ProviderRef& ref) const override {
+        return std::make_shared<LiveActiveDownloads>(CurrentValue(ref.container(), downloadsNotifierProvider));
+    }
+};
+
+const ActiveDownloadsPart activeDownloadsPart;
 
 } // namespace
 
