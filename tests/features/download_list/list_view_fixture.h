@@ -22,7 +22,7 @@ fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeC
     DownloadListController::Deps deps;
     deps.model = std::move(model);
     deps.selection = DownloadListSelection::over(std::move(picked));
-    const auto target = [fake] { return std::static_pointer_cast<DownloadCommandTarget>(fake); };
+    const std::shared_ptr<DownloadCommandTarget> target = fake;
     const DownloadFeedback feedback = feedbackOn();
     deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, nullptr, nullptr});
     DownloadOpener::Deps opener{.feedback = feedback};

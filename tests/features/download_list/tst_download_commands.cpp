@@ -59,11 +59,11 @@ class DownloadCommandsTest : public QObject {
     }
     DownloadCommands commands()
     {
-        return DownloadCommands({[this] { return m_target; }, feedback(), nullptr, nullptr});
+        return DownloadCommands({m_target, feedback(), nullptr, nullptr});
     }
     std::unique_ptr<DownloadDeletionService> deletion()
     {
-        DownloadDeletionService::Deps deps{.target = [this] { return m_target; }, .feedback = feedback()};
+        DownloadDeletionService::Deps deps{.target = m_target, .feedback = feedback()};
         deps.timers = m_timers;
         deps.dialogs = m_dialogs;
         deps.fileExists = [this](DownloadEntity d) -> QCoro::Task<bool> { co_return m_present.contains(d.id); };

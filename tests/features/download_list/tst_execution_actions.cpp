@@ -37,7 +37,7 @@ class ExecutionActionsTest : public QObject {
 
     ExecutionActions::Deps actionDeps()
     {
-        const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_f.target); };
+        const std::shared_ptr<DownloadCommandTarget> target = m_f.target;
         const DownloadFeedback feedback = feedbackOn(m_f.bar.get());
         auto commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
             target, feedback,

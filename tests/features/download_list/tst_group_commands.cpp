@@ -75,7 +75,7 @@ class GroupCommandsTest : public QObject {
     GroupCommands commands() {
         const auto history = m_history;
         return GroupCommands(
-            {[this] { return m_target; },
+            {m_target,
              [history](DownloadHistoryEntry, std::optional<DownloadHistoryMemberCursor> cursor) {
                  return history->load(cursor);
              },
@@ -251,7 +251,7 @@ private Q_SLOTS:
     void folderAndLinkComeFromTheGroupsFirstDownload() {
         QStringList copied;
         const DownloadFeedback feedback = feedbackOn(m_bar.get());
-        const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_target); };
+        const std::shared_ptr<DownloadCommandTarget> target = m_target;
         GroupCommands::Deps deps{target, {}, feedback};
         deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
             target, feedback, [&copied](const QString& text) {

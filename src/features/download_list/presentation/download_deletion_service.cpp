@@ -1,5 +1,6 @@
 #include "features/download_list/presentation/download_deletion_service.h"
 
+#include "core/utils/required_port.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
@@ -33,7 +34,9 @@ struct DownloadDeletionService::Staging {
 
 DownloadDeletionService::DownloadDeletionService(Deps deps, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps)) {}
+    , m_deps(std::move(deps)) {
+    requiredPort(m_deps.target, "DownloadDeletionService", "DownloadCommandTarget");
+}
 
 DownloadDeletionService::~DownloadDeletionService() = default;
 
@@ -119,7 +122,7 @@ QCoro::Task<> DownloadDeletionService::deleteStaged(View view, QSet<qint64> ids,
     const Lifetime life(this);
     const Refresh refresh = m_refresh;
     try {
-        const auto target = m_deps.target();
+        const auto target = m_deps.target;
         const QList<qint64> list(ids.cbegin(), ids.cend());
         auto task = target->bulkDeleteAcceptedIds(list, false);
         const QSet<qint64> accepted = co_await std::move(task);
@@ -173,7 +176,7 @@ QCoro::Task<> DownloadDeletionService::deleteAndRefresh(View view, DownloadEntit
                                                         Accepted onAccepted) {
     const Lifetime life(this);
     const Refresh refresh = m_refresh;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     try {
         if (!onAccepted) {
             auto task = target->deleteDownload(download.id, deleteFile);
@@ -228,7 +231,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
     QList<qint64> ids;
     for (const DownloadEntity& d : downloads)
         ids.append(d.id);
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     auto task = target->bulkDeleteAcceptedIds(ids, choice == DownloadDeleteDialogs::Choice::fileAndRecord);
     const QSet<qint64> accepted = co_await std::move(task);
     if (!life)
@@ -256,7 +259,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
 
 QCoro::Task<> DownloadDeletionService::cleanMissing(View view) {
     const Lifetime life(this);
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const QSet<qint64> missingSet = target->state().fileMissingIds;
     if (missingSet.isEmpty())
         co_return;
@@ -298,7 +301,7 @@ void DownloadDeletionService::showClearResult(const View& view, bool deleteFiles
     if (!view)
         return;
     if (!count) {
-        const auto target = m_deps.target();
+        const auto target = m_deps.target;
         m_deps.feedback.show(view, AppSnackBar::Error,
                              target && target->state().error ? DownloadFeedback::text(*target->state().error)
                                                              : DownloadFeedback::partialFailure(0, expected));

@@ -36,7 +36,7 @@ public:
     using Refresh = std::function<QCoro::Task<>()>;
 
     struct Deps {
-        std::function<std::shared_ptr<DownloadCommandTarget>()> target;
+        std::shared_ptr<DownloadCommandTarget> target;
         DownloadFeedback feedback;
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<DownloadDeleteDialogs> dialogs;

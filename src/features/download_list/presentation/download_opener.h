@@ -24,7 +24,7 @@ class DownloadOpener final {
 public:
     using View = QPointer<QObject>;
     struct Deps {
-        std::function<std::shared_ptr<DownloadCommandTarget>()> target;
+        std::shared_ptr<DownloadCommandTarget> target;
         DownloadFeedback feedback;
         std::shared_ptr<DesktopFiles> desktop;
         std::shared_ptr<PlaybackQueueNotifier> queue;
@@ -46,7 +46,8 @@ public:
         std::function<void(const StudioLaunchRequest&)> launchStudio;
     };
 
-    explicit DownloadOpener(Deps deps) : m_deps(std::move(deps)) {}
+    // A missing target throws std::invalid_argument naming it.
+    explicit DownloadOpener(Deps deps);
 
     QCoro::Task<> openPlayer(View view, DownloadEntity download, bool preferRightPanelPlayback = false,
                              bool seedQueue = true);

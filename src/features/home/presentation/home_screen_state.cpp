@@ -340,8 +340,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         BrandConfig::current(), m_stores->mixedBatch.destination, m_stores->mixedBatch.library, *m_automation,
         std::make_shared<ControllerHeaderPrompts>(m_controller, m_prompter->snackBarHost()));
 
-    const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
-    const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+    const std::shared_ptr<DownloadCommandTarget> target = std::make_shared<NotifierCommandTarget>(m_downloads);
     const DownloadFeedback feedback(m_prompter->snackBarHost());
     // The home list is the long one: it assembles off the main thread.
     auto model = std::make_shared<DownloadListItemModel>(m_stores->progress(), brand,
@@ -351,7 +350,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     list.selection = DownloadListSelection::over(sources.selection);
     const auto desktop = m_services.desktop;
     list.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
-        targetSource, feedback,
+        target, feedback,
         [](const QString& text) {
             QGuiApplication::clipboard()->setText(text);
             return true;
@@ -365,7 +364,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         }});
     const Lifetime life(this);
     DownloadDeletionService::Deps deletion{.feedback = feedback};
-    deletion.target = targetSource;
+    deletion.target = target;
     deletion.timers = timers;
     deletion.dialogs = std::make_shared<HomeDeleteDialogs>();
     deletion.fileExists = &DownloadFiles::exists;
@@ -386,7 +385,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         return AddToPlaylistDialog::show(std::move(view), m_stores->downloads(), std::move(ids));
     };
     DownloadOpener::Deps opener{.feedback = feedback};
-    opener.target = targetSource;
+    opener.target = target;
     opener.desktop = desktop;
     opener.queue = container.readShared(playbackQueueProvider);
     const auto overlays = requiredPort(m_services.overlays, "HomeScreenState", "HomeOverlayPlayback");
@@ -415,7 +414,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         ->attach(searchResultActions(list));
     list.brand = brand;
     GroupCommands::Deps groups{.feedback = feedback};
-    groups.target = targetSource;
+    groups.target = target;
     groups.loadMemberPage = [history = m_stores->historyMembers](
                                 DownloadHistoryEntry entry, std::optional<DownloadHistoryMemberCursor> cursor) {
         return loadMembers(history(), std::move(entry), cursor);
@@ -583,7 +582,7 @@ void HomeScreenState::wirePosts(ProviderContainer& container, const DownloadList
     TikTokPostDetailModel::Deps detail{.feedback = feedback};
     detail.list = m_postList;
     detail.model = post.model;
-    detail.target = [commands = list.commands] { return commands->target(); };
+    detail.target = list.commands->target();
     detail.commands = list.commands;
     detail.opener = list.opener;
     // The post view is ours, so this state outlives its requests.

@@ -108,7 +108,7 @@ struct ManagerParts {
                  std::shared_ptr<DownloadsNotifier> notifier, const std::shared_ptr<FakeDialogScreen>& screen)
     {
         DownloadDeletionService::Deps deletionDeps{.feedback = feedbackOn()};
-        deletionDeps.target = [target = fake] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+        deletionDeps.target = fake;
         deletionDeps.timers = std::move(timers);
         deletionDeps.dialogs = std::make_shared<SilentDeleteDialogs>();
         deletionDeps.fileExists = &noDialogFile;

@@ -36,7 +36,7 @@ struct ActionsFixture {
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
         const DownloadFeedback feedback = feedbackOn(snackBar.get());
         const auto target = std::make_shared<NotifierCommandTarget>(notifier);
-        const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+        const std::shared_ptr<DownloadCommandTarget> targetSource = target;
         DownloadDeletionService::Deps deletion{.target = targetSource, .feedback = feedback};
         deletion.timers = downloads.timers;
         HomeManagerActions::Deps deps{notifier,

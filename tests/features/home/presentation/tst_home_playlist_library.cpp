@@ -151,7 +151,7 @@ struct LibraryFixture {
         deps.activeContext = context;
         deps.watchProgress = progress;
         DownloadOpener::Deps opener{.feedback = deps.feedback};
-        opener.target = [n = notifier] { return std::make_shared<NotifierCommandTarget>(n); };
+        opener.target = std::make_shared<NotifierCommandTarget>(notifier);
         opener.queue = queue;
         opener.fileExists = [](DownloadEntity) -> QCoro::Task<bool> { co_return false; };
         deps.opener = std::make_shared<DownloadOpener>(opener);
