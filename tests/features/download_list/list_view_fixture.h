@@ -28,7 +28,7 @@ fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeC
     DownloadOpener::Deps opener{.feedback = feedback};
     opener.target = target;
     opener.queue = std::make_shared<PlaybackQueueNotifier>();
-    opener.fileExists = &DownloadFiles::exists;
+    opener.files = std::make_shared<DiskDownloadFileCheck>();
     deps.opener = std::make_shared<DownloadOpener>(opener);
     GroupCommands::Deps groups{.feedback = feedback};
     groups.target = target;

@@ -1,5 +1,6 @@
 #include "support/english_translations.h"
 #include "fake_command_target.h"
+#include "fake_file_check.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_row_dialogs.h"
@@ -50,7 +51,7 @@ class DownloadCommandsTest : public QObject {
     std::shared_ptr<FakeCommandTarget> m_target;
     std::shared_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<QObject> m_view;
-    QSet<qint64> m_present; // downloads whose file exists
+    std::shared_ptr<PresentFiles> m_files;
     QSet<qint64> m_deselected;
 
     DownloadFeedback feedback()
@@ -66,7 +67,7 @@ class DownloadCommandsTest : public QObject {
         DownloadDeletionService::Deps deps{.target = m_target, .feedback = feedback()};
         deps.timers = m_timers;
         deps.dialogs = m_dialogs;
-        deps.fileExists = [this](DownloadEntity d) -> QCoro::Task<bool> { co_return m_present.contains(d.id); };
+        deps.files = m_files;
         deps.deselect = [this](const QSet<qint64>& ids) { m_deselected += ids; };
         return std::make_unique<DownloadDeletionService>(deps);
     }
@@ -82,7 +83,7 @@ private Q_SLOTS:
         m_target = std::make_shared<FakeCommandTarget>();
         m_dialogs = std::make_shared<FakeDialogs>();
         m_view = std::make_unique<QObject>();
-        m_present.clear();
+        m_files = std::make_shared<PresentFiles>();
         m_deselected.clear();
     }
 
@@ -307,7 +308,7 @@ private Q_SLOTS:
     void fileOnDiskAsksOnceForAll()
     {
         auto service = deletion();
-        m_present = {2};
+        m_files->present = {2};
         m_target->acceptOnly = QSet<qint64>{1, 2, 3};
         const bool done = waitTask(service->deleteMany(m_view.get(), {download(1), download(2), download(3), download(4), download(5)}));
         QVERIFY(done);

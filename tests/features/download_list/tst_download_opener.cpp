@@ -68,7 +68,7 @@ class DownloadOpenerTest : public QObject {
         DownloadOpener::Deps deps{.target = m_f.target, .feedback = feedbackOn(m_f.bar.get())};
         deps.desktop = m_bus.desktop();
         deps.queue = m_f.queue;
-        deps.fileExists = &DownloadFiles::exists;
+        deps.files = std::make_shared<DiskDownloadFileCheck>();
         deps.destinationHasRightPanel = [] { return true; };
         deps.rightPanelShowsDetail = [] { return false; };
         deps.showDetail = [this](const DownloadEntity& d, bool autoPlay) { m_detail.append({d.id, autoPlay}); };

@@ -51,7 +51,7 @@ class ExecutionActionsTest : public QObject {
             }});
         DownloadOpener::Deps opening{.target = target, .feedback = feedback};
         opening.queue = m_f.queue;
-        opening.fileExists = &DownloadFiles::exists;
+        opening.files = std::make_shared<DiskDownloadFileCheck>();
         opening.desktop = m_desktop;
         auto opener = std::make_shared<DownloadOpener>(opening);
         GroupCommands::Deps groups{.target = target, .feedback = feedback};

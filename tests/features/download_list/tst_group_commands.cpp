@@ -1,5 +1,6 @@
 #include "support/english_translations.h"
 #include "fake_command_target.h"
+#include "fake_file_check.h"
 #include "features/download_list/presentation/group_commands.h"
 #include "list_fixtures.h"
 #include "snack_bar_feedback.h"
@@ -260,7 +261,7 @@ private Q_SLOTS:
             },
             nullptr});
         DownloadOpener::Deps opener{.target = target, .feedback = feedback};
-        opener.fileExists = [](DownloadEntity) -> QCoro::Task<bool> { co_return false; };
+        opener.files = std::make_shared<PresentFiles>();
         deps.opener = std::make_shared<DownloadOpener>(opener);
         GroupCommands groups(deps);
 

@@ -1,3 +1,4 @@
+#include "fake_command_target.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_opener.h"
@@ -12,20 +13,32 @@
 #include <stdexcept>
 
 using namespace korvel;
+using namespace korvel::test;
 
 namespace {
 
-// Builds one of the list's collaborators with nothing bound.
-const std::map<QString, std::function<void()>>& unboundBuilders()
+template <typename Deps>
+Deps withTarget()
 {
-    static const std::map<QString, std::function<void()>> builders{
-        {QStringLiteral("DownloadCommands"), [] { DownloadCommands commands(DownloadCommands::Deps{.feedback = test::feedbackOn()}); }},
-        {QStringLiteral("DownloadDeletionService"), [] { DownloadDeletionService deletion(DownloadDeletionService::Deps{.feedback = test::feedbackOn()}); }},
-        {QStringLiteral("DownloadOpener"), [] { DownloadOpener opener(DownloadOpener::Deps{.feedback = test::feedbackOn()}); }},
-        {QStringLiteral("GroupCommands"), [] { GroupCommands groups(GroupCommands::Deps{.feedback = test::feedbackOn()}); }},
-        {QStringLiteral("TikTokPostDetailModel"), [] { TikTokPostDetailModel post(TikTokPostDetailModel::Deps{.feedback = test::feedbackOn()}); }},
+    Deps deps{.target = std::make_shared<FakeCommandTarget>(), .feedback = feedbackOn()};
+    return deps;
+}
+
+// Each row's collaborator, built with everything before its missing port bound.
+const std::map<QByteArray, std::function<void()>>& builders()
+{
+    static const std::map<QByteArray, std::function<void()>> rows{
+        {"commands target", [] { DownloadCommands commands(DownloadCommands::Deps{.feedback = feedbackOn()}); }},
+        {"deletion target",
+         [] { DownloadDeletionService deletion(DownloadDeletionService::Deps{.feedback = feedbackOn()}); }},
+        {"deletion files", [] { DownloadDeletionService deletion(withTarget<DownloadDeletionService::Deps>()); }},
+        {"opener target", [] { DownloadOpener opener(DownloadOpener::Deps{.feedback = feedbackOn()}); }},
+        {"opener files", [] { DownloadOpener opener(withTarget<DownloadOpener::Deps>()); }},
+        {"groups target", [] { GroupCommands groups(GroupCommands::Deps{.feedback = feedbackOn()}); }},
+        {"post target",
+         [] { TikTokPostDetailModel post(TikTokPostDetailModel::Deps{.feedback = feedbackOn()}); }},
     };
-    return builders;
+    return rows;
 }
 
 } // namespace
@@ -36,26 +49,28 @@ class DownloadListRequiredPortsTest : public QObject {
 private Q_SLOTS:
     void anUnboundPortFailsAtConstruction_data()
     {
-        QTest::addColumn<QString>("owner");
-        QTest::addColumn<QString>("port");
-        QTest::newRow("commands") << QStringLiteral("DownloadCommands") << QStringLiteral("DownloadCommandTarget");
-        QTest::newRow("deletion") << QStringLiteral("DownloadDeletionService")
-                                  << QStringLiteral("DownloadCommandTarget");
-        QTest::newRow("opener") << QStringLiteral("DownloadOpener") << QStringLiteral("DownloadCommandTarget");
-        QTest::newRow("groups") << QStringLiteral("GroupCommands") << QStringLiteral("DownloadCommandTarget");
-        QTest::newRow("post") << QStringLiteral("TikTokPostDetailModel") << QStringLiteral("DownloadCommandTarget");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char* tag, const char* owner, const char* port) {
+            QTest::newRow(tag) << QStringLiteral("%1: the %2 is required").arg(QLatin1String(owner), QLatin1String(port));
+        };
+        row("commands target", "DownloadCommands", "DownloadCommandTarget");
+        row("deletion target", "DownloadDeletionService", "DownloadCommandTarget");
+        row("deletion files", "DownloadDeletionService", "DownloadFileCheck");
+        row("opener target", "DownloadOpener", "DownloadCommandTarget");
+        row("opener files", "DownloadOpener", "DownloadFileCheck");
+        row("groups target", "GroupCommands", "DownloadCommandTarget");
+        row("post target", "TikTokPostDetailModel", "DownloadCommandTarget");
     }
     void anUnboundPortFailsAtConstruction()
     {
-        QFETCH(QString, owner);
-        QFETCH(QString, port);
-        QString message;
+        QFETCH(QString, message);
+        QString thrown;
         try {
-            unboundBuilders().at(owner)();
+            builders().at(QTest::currentDataTag())();
         } catch (const std::invalid_argument& error) {
-            message = QString::fromUtf8(error.what());
+            thrown = QString::fromUtf8(error.what());
         }
-        QCOMPARE(message, owner + QStringLiteral(": the ") + port + QStringLiteral(" is required"));
+        QCOMPARE(thrown, message);
     }
 };
 

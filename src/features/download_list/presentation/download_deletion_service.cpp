@@ -36,6 +36,7 @@ DownloadDeletionService::DownloadDeletionService(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps)) {
     requiredPort(m_deps.target, "DownloadDeletionService", "DownloadCommandTarget");
+    requiredPort(m_deps.files, "DownloadDeletionService", "DownloadFileCheck");
 }
 
 DownloadDeletionService::~DownloadDeletionService() = default;
@@ -153,7 +154,7 @@ QCoro::Task<> DownloadDeletionService::deleteStaged(View view, QSet<qint64> ids,
 QCoro::Task<> DownloadDeletionService::deleteOne(View view, DownloadEntity download, Accepted onAccepted,
                                                  std::function<void()> onDeleteStarted) {
     const Lifetime life(this);
-    auto probe = m_deps.fileExists(download);
+    auto probe = m_deps.files->exists(download);
     const bool present = co_await std::move(probe);
     if (!life)
         co_return;
@@ -213,7 +214,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
     const Refresh refresh = m_refresh;
     bool anyFile = false;
     for (const DownloadEntity& d : downloads) {
-        auto probe = m_deps.fileExists(d);
+        auto probe = m_deps.files->exists(d);
         anyFile = co_await std::move(probe);
         if (anyFile || !life)
             break;

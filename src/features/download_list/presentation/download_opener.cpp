@@ -17,6 +17,7 @@ namespace korvel {
 DownloadOpener::DownloadOpener(Deps deps)
     : m_deps(std::move(deps)) {
     requiredPort(m_deps.target, "DownloadOpener", "DownloadCommandTarget");
+    requiredPort(m_deps.files, "DownloadOpener", "DownloadFileCheck");
 }
 
 QCoro::Task<bool> DownloadOpener::ensureFile(View view, DownloadEntity download, const char* refusal) {
@@ -25,7 +26,7 @@ QCoro::Task<bool> DownloadOpener::ensureFile(View view, DownloadEntity download,
         co_return false;
     }
     const Lifetime life(m_scope);
-    auto probe = m_deps.fileExists(download);
+    auto probe = m_deps.files->exists(download);
     const bool present = co_await std::move(probe);
     if (!life)
         co_return false;

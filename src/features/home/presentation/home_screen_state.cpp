@@ -36,7 +36,7 @@
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
-#include "features/download_list/presentation/download_files.h"
+#include "features/download_list/presentation/download_file_check.h"
 #include "features/download_list/presentation/download_list_controller.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_opener.h"
@@ -367,7 +367,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     deletion.target = target;
     deletion.timers = timers;
     deletion.dialogs = std::make_shared<HomeDeleteDialogs>();
-    deletion.fileExists = &DownloadFiles::exists;
+    const auto downloadFiles = std::make_shared<DiskDownloadFileCheck>();
+    deletion.files = downloadFiles;
     deletion.deselect = [this, life](const QSet<qint64>& ids) {
         if (life)
             m_stores->selection()->remove(ids);
@@ -396,7 +397,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     opener.openImageViewer = [overlays](const DownloadEntity& download, const QList<DownloadEntity>& carousel) {
         overlays->openImageViewer(download, carousel);
     };
-    opener.fileExists = &DownloadFiles::exists;
+    opener.files = downloadFiles;
     const std::shared_ptr<RightPanelNotifier> panel = m_stores->rightPanel();
     opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };
     opener.showDetail = [panel](const DownloadEntity& download, bool autoPlay) { panel->showDetail(download, autoPlay); };

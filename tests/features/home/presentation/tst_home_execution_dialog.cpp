@@ -1,3 +1,4 @@
+#include "../../download_list/fake_file_check.h"
 #include "../../download_list/list_view_fixture.h"
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "core/database/database_provider.h"
@@ -51,11 +52,6 @@ public:
     QCoro::Task<Choice> askMany(QPointer<QObject>, int) override { co_return Choice::cancel; }
     QCoro::Task<bool> confirmCleanMissing(QPointer<QObject>, int) override { co_return false; }
 };
-
-QCoro::Task<bool> noDialogFile(DownloadEntity)
-{
-    co_return false;
-}
 
 // The home screen as the parts here see it: its shown item, the detail
 // dialogs it was asked to open, and a control's collaborators that note
@@ -111,7 +107,7 @@ struct ManagerParts {
         deletionDeps.target = fake;
         deletionDeps.timers = std::move(timers);
         deletionDeps.dialogs = std::make_shared<SilentDeleteDialogs>();
-        deletionDeps.fileExists = &noDialogFile;
+        deletionDeps.files = std::make_shared<PresentFiles>();
         deletion = std::make_shared<DownloadDeletionService>(deletionDeps);
         HomeExecutionOpener::Deps opening;
         opening.sessions = std::move(sessions);
