@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_command_target.h"
+#include "fake_desktop_links.h"
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/download_list_controller.h"
 #include "snack_bar_feedback.h"
@@ -24,7 +25,7 @@ fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeC
     deps.selection = DownloadListSelection::over(std::move(picked));
     const std::shared_ptr<DownloadCommandTarget> target = fake;
     const DownloadFeedback feedback = feedbackOn();
-    deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, nullptr, nullptr});
+    deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, std::make_shared<RecordedLinks>()});
     DownloadOpener::Deps opener{.feedback = feedback};
     opener.target = target;
     opener.queue = std::make_shared<PlaybackQueueNotifier>();

@@ -1,5 +1,6 @@
 #include "support/english_translations.h"
 #include "fake_command_target.h"
+#include "fake_desktop_links.h"
 #include "fake_file_check.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
@@ -60,7 +61,7 @@ class DownloadCommandsTest : public QObject {
     }
     DownloadCommands commands()
     {
-        return DownloadCommands({m_target, feedback(), nullptr, nullptr});
+        return DownloadCommands({m_target, feedback(), std::make_shared<RecordedLinks>()});
     }
     std::unique_ptr<DownloadDeletionService> deletion()
     {

@@ -1,5 +1,6 @@
 #include "support/english_translations.h"
 #include "fake_command_target.h"
+#include "fake_desktop_links.h"
 #include "fake_file_check.h"
 #include "features/download_list/presentation/group_commands.h"
 #include "list_fixtures.h"
@@ -250,16 +251,11 @@ private Q_SLOTS:
     }
 
     void folderAndLinkComeFromTheGroupsFirstDownload() {
-        QStringList copied;
+        const auto links = std::make_shared<RecordedLinks>();
         const DownloadFeedback feedback = feedbackOn(m_bar.get());
         const std::shared_ptr<DownloadCommandTarget> target = m_target;
         GroupCommands::Deps deps{target, {}, feedback};
-        deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
-            target, feedback, [&copied](const QString& text) {
-                copied << text;
-                return true;
-            },
-            nullptr});
+        deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, links});
         DownloadOpener::Deps opener{.target = target, .feedback = feedback};
         opener.files = std::make_shared<PresentFiles>();
         deps.opener = std::make_shared<DownloadOpener>(opener);
@@ -276,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(toast(), QStringLiteral("The file was moved or deleted."));
 
         groups.copyUrl(m_view.get(), group);
-        QCOMPARE(copied, QStringList{QStringLiteral("https://example.com/v/4")});
+        QCOMPARE(links->copied, QStringList{QStringLiteral("https://example.com/v/4")});
         QCOMPARE(toast(), QStringLiteral("Link copied"));
 
         // A name that climbs out of its folder is never revealed.

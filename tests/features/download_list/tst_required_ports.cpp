@@ -29,6 +29,7 @@ const std::map<QByteArray, std::function<void()>>& builders()
 {
     static const std::map<QByteArray, std::function<void()>> rows{
         {"commands target", [] { DownloadCommands commands(DownloadCommands::Deps{.feedback = feedbackOn()}); }},
+        {"commands links", [] { DownloadCommands commands(withTarget<DownloadCommands::Deps>()); }},
         {"deletion target",
          [] { DownloadDeletionService deletion(DownloadDeletionService::Deps{.feedback = feedbackOn()}); }},
         {"deletion files", [] { DownloadDeletionService deletion(withTarget<DownloadDeletionService::Deps>()); }},
@@ -54,6 +55,7 @@ private Q_SLOTS:
             QTest::newRow(tag) << QStringLiteral("%1: the %2 is required").arg(QLatin1String(owner), QLatin1String(port));
         };
         row("commands target", "DownloadCommands", "DownloadCommandTarget");
+        row("commands links", "DownloadCommands", "DownloadDesktopLinks");
         row("deletion target", "DownloadDeletionService", "DownloadCommandTarget");
         row("deletion files", "DownloadDeletionService", "DownloadFileCheck");
         row("opener target", "DownloadOpener", "DownloadCommandTarget");

@@ -44,6 +44,7 @@ void announceWaitingForSlot(const DownloadFeedback& feedback, const QPointer<QOb
 DownloadCommands::DownloadCommands(Deps deps)
     : m_deps(std::move(deps)) {
     requiredPort(m_deps.target, "DownloadCommands", "DownloadCommandTarget");
+    requiredPort(m_deps.links, "DownloadCommands", "DownloadDesktopLinks");
 }
 
 QCoro::Task<> DownloadCommands::pause(View view, qint64 id) {
@@ -215,16 +216,17 @@ QCoro::Task<> DownloadCommands::recoverMissingFile(View view, DownloadEntity dow
 
 QCoro::Task<> DownloadCommands::openWebAddress(View view, QString address) {
     const DownloadFeedback feedback = m_deps.feedback;
+    const auto links = m_deps.links;
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
-        url.host().isEmpty() || !m_deps.openInBrowser) {
+        url.host().isEmpty()) {
         feedback.show(view, AppSnackBar::Error, listText("downloads.sourceUrlUnavailable"));
         co_return;
     }
     bool opened = false;
     try {
-        auto task = m_deps.openInBrowser(url.toString());
+        auto task = links->openInBrowser(url.toString());
         opened = co_await std::move(task);
     } catch (const std::exception& error) {
         appLogger().error(QStringLiteral("Failed to open missing-file source"), error);
@@ -240,9 +242,9 @@ QCoro::Task<> DownloadCommands::openInBrowser(View view, DownloadEntity download
         co_return;
     }
     const QString url = download.browserUrl();
-    if (url.isEmpty() || !m_deps.openInBrowser)
+    if (url.isEmpty())
         co_return;
-    auto task = m_deps.openInBrowser(url);
+    auto task = m_deps.links->openInBrowser(url);
     co_await std::move(task);
 }
 
@@ -285,13 +287,13 @@ void DownloadCommands::copyUrl(const View& view, const DownloadEntity& download)
 }
 
 void DownloadCommands::copyLink(const View& view, const QString& url) const {
-    const bool copied = m_deps.copyText && m_deps.copyText(url);
+    const bool copied = m_deps.links->copyText(url);
     m_deps.feedback.show(view, copied ? AppSnackBar::Success : AppSnackBar::Error,
                          listText(copied ? "downloads.urlCopied" : "xkwqUi.dynamic.clipboardUnavailable"));
 }
 
 void DownloadCommands::copyFilePath(const View& view, const DownloadEntity& download) const {
-    const bool copied = m_deps.copyText && m_deps.copyText(QDir(download.savePath).filePath(download.filename));
+    const bool copied = m_deps.links->copyText(QDir(download.savePath).filePath(download.filename));
     m_deps.feedback.show(view, copied ? AppSnackBar::Success : AppSnackBar::Error,
                          listText(copied ? "contextMenu.copiedFilePath" : "xkwqUi.dynamic.clipboardUnavailable"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_list/presentation/download_command_target.h"
+#include "features/download_list/presentation/download_desktop_links.h"
 #include "features/download_list/presentation/download_feedback.h"
 
 #include <QCoroTask>
@@ -23,14 +24,11 @@ public:
     struct Deps {
         std::shared_ptr<DownloadCommandTarget> target;
         DownloadFeedback feedback;
-        // Puts text on the clipboard; false when the platform refuses.
-        std::function<bool(const QString&)> copyText;
-        // Opens a web page in the user's browser.
-        std::function<QCoro::Task<bool>(QString url)> openInBrowser;
+        std::shared_ptr<DownloadDesktopLinks> links;
     };
     using View = QPointer<QObject>;
 
-    // A missing target throws std::invalid_argument naming it.
+    // A missing target or links throws std::invalid_argument naming it.
     explicit DownloadCommands(Deps deps);
 
     QCoro::Task<> pause(View view, qint64 id);

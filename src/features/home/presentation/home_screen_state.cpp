@@ -108,9 +108,7 @@
 #include "features/url_intake/domain/url_intake_rules.h"
 #include "features/url_intake/presentation/home_url_field_text.h"
 
-#include <QClipboard>
 #include <QStandardPaths>
-#include <QGuiApplication>
 
 namespace korvel {
 
@@ -349,19 +347,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     list.model = model;
     list.selection = DownloadListSelection::over(sources.selection);
     const auto desktop = m_services.desktop;
-    list.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
-        target, feedback,
-        [](const QString& text) {
-            QGuiApplication::clipboard()->setText(text);
-            return true;
-        },
-        [desktop](QString url) -> QCoro::Task<bool> {
-            if (!desktop)
-                co_return false;
-            auto opening = desktop->open(url);
-            const DesktopLaunchResult result = co_await std::move(opening);
-            co_return result.ok;
-        }});
+    list.commands = std::make_shared<DownloadCommands>(
+        DownloadCommands::Deps{target, feedback, std::make_shared<SystemDownloadLinks>(desktop)});
     const Lifetime life(this);
     DownloadDeletionService::Deps deletion{.feedback = feedback};
     deletion.target = target;

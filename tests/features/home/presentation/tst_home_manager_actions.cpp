@@ -1,3 +1,4 @@
+#include "../../download_list/fake_desktop_links.h"
 #include "../../download_list/fake_file_check.h"
 #include "../../download_list/snack_bar_feedback.h"
 #include "../../downloads/presentation/notifier_fixture.h"
@@ -41,7 +42,7 @@ struct ActionsFixture {
         deletion.timers = downloads.timers;
         deletion.files = std::make_shared<PresentFiles>();
         HomeManagerActions::Deps deps{notifier,
-                                      std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, {}, {}}),
+                                      std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, std::make_shared<RecordedLinks>()}),
                                       std::make_shared<DownloadDeletionService>(deletion), feedback};
         deps.askClear = [this](QPointer<QObject>, ClearDownloadsKind kind, int count) -> QCoro::Task<std::optional<bool>> {
             asked.append({kind, count});
