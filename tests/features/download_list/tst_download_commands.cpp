@@ -5,6 +5,8 @@
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_row_dialogs.h"
+#include "features/download_runtime/domain/runtime/download_creation_records.h"
+#include "features/downloads/domain/state/schedule_choice.h"
 #include "list_fixtures.h"
 #include "snack_bar_feedback.h"
 #include "support/manual_clock.h"
@@ -39,6 +41,24 @@ public:
         ++asked;
         co_return choice != Choice::cancel;
     }
+};
+
+// The note editor answering in turn and keeping the text it opened on;
+// the other questions are dismissed.
+class NoteAnswers final : public DownloadRowQuestions {
+public:
+    QList<std::optional<QString>> answers;
+    QStringList asked;
+    QCoro::Task<std::optional<QString>> askNote(View, QString initial) override
+    {
+        asked << initial;
+        co_return answers.takeFirst();
+    }
+    QCoro::Task<std::optional<UserPlaylistAddition>> askPlaylist(View, QList<qint64>) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<ScheduleChoice>> askSchedule(View) override { co_return std::nullopt; }
 };
 
 } // namespace
@@ -104,15 +124,10 @@ private Q_SLOTS:
     // save offers Retry, which opens the editor again on the rejected text.
     void noteEditingRetriesWithTheDraft()
     {
-        QStringList asked;
-        QList<std::optional<QString>> answers{QStringLiteral("draft"), QStringLiteral("draft  "),
-                                              QStringLiteral("   "), std::nullopt};
-        DownloadRowDialogs dialogs;
-        dialogs.commands = std::make_shared<DownloadCommands>(commands());
-        dialogs.askNote = [&](QPointer<QObject>, QString initial) -> QCoro::Task<std::optional<QString>> {
-            asked << initial;
-            co_return answers.takeFirst();
-        };
+        const auto editor = std::make_shared<NoteAnswers>();
+        editor->answers = {QStringLiteral("draft"), QStringLiteral("draft  "), QStringLiteral("   "), std::nullopt};
+        const QStringList& asked = editor->asked;
+        const DownloadRowDialogs dialogs(editor, std::make_shared<DownloadCommands>(commands()));
         m_target->answer = false;
         waitTask(DownloadRowDialogs::editNote(dialogs, m_view.get(), 7, QStringLiteral("old")));
         QCOMPARE(kind(), int(AppSnackBar::Error));

@@ -2,8 +2,11 @@
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_opener.h"
+#include "features/download_list/presentation/download_row_dialogs.h"
 #include "features/download_list/presentation/group_commands.h"
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
+#include "features/download_runtime/domain/runtime/download_creation_records.h"
+#include "features/downloads/domain/state/schedule_choice.h"
 #include "snack_bar_feedback.h"
 #include "support/test_registry.h"
 
@@ -16,6 +19,17 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
+
+// Row questions that are never asked here.
+class DismissedQuestions final : public DownloadRowQuestions {
+public:
+    QCoro::Task<std::optional<QString>> askNote(View, QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<UserPlaylistAddition>> askPlaylist(View, QList<qint64>) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<ScheduleChoice>> askSchedule(View) override { co_return std::nullopt; }
+};
 
 template <typename Deps>
 Deps withTarget()
@@ -35,6 +49,8 @@ const std::map<QByteArray, std::function<void()>>& builders()
         {"deletion files", [] { DownloadDeletionService deletion(withTarget<DownloadDeletionService::Deps>()); }},
         {"opener target", [] { DownloadOpener opener(DownloadOpener::Deps{.feedback = feedbackOn()}); }},
         {"opener files", [] { DownloadOpener opener(withTarget<DownloadOpener::Deps>()); }},
+        {"row questions", [] { DownloadRowDialogs dialogs(nullptr, nullptr); }},
+        {"row commands", [] { DownloadRowDialogs dialogs(std::make_shared<DismissedQuestions>(), nullptr); }},
         {"groups target", [] { GroupCommands groups(GroupCommands::Deps{.feedback = feedbackOn()}); }},
         {"post target",
          [] { TikTokPostDetailModel post(TikTokPostDetailModel::Deps{.feedback = feedbackOn()}); }},
@@ -60,6 +76,8 @@ private Q_SLOTS:
         row("deletion files", "DownloadDeletionService", "DownloadFileCheck");
         row("opener target", "DownloadOpener", "DownloadCommandTarget");
         row("opener files", "DownloadOpener", "DownloadFileCheck");
+        row("row questions", "DownloadRowDialogs", "DownloadRowQuestions");
+        row("row commands", "DownloadRowDialogs", "DownloadCommands");
         row("groups target", "GroupCommands", "DownloadCommandTarget");
         row("post target", "TikTokPostDetailModel", "DownloadCommandTarget");
     }

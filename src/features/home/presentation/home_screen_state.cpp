@@ -4,9 +4,6 @@
 #include "core/utils/async/lifetime.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/home_playlist_library_dialogs.h"
-#include "features/option_sheets/presentation/add_to_playlist_dialog.h"
-#include "features/option_sheets/presentation/note_editor_dialog.h"
-#include "features/option_sheets/presentation/schedule_picker_dialog.h"
 
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_availability_providers.h"
@@ -55,6 +52,7 @@
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/home_batch_actions.h"
 #include "features/home/presentation/home_batch_questions.h"
+#include "features/home/presentation/home_row_questions.h"
 #include "features/home/presentation/user_playlists_source.h"
 #include "features/home/presentation/home_banners.h"
 #include "features/home/presentation/home_delete_dialogs.h"
@@ -363,15 +361,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     list.deletion = std::make_shared<DownloadDeletionService>(deletion);
     m_commands = list.commands;
     m_deletion = list.deletion;
-    list.rowDialogs.commands = list.commands;
-    list.rowDialogs.askNote = &NoteEditorDialog::show;
-    list.rowDialogs.askSchedule = [clock = container.readShared(clockProvider)](QPointer<QObject> view) {
-        return SchedulePickerDialog::show(std::move(view), clock);
-    };
-    // The repository is read at the press: the row menu and the batch bar belong to this state.
-    list.rowDialogs.askPlaylist = [this](QPointer<QObject> view, QList<qint64> ids) {
-        return AddToPlaylistDialog::show(std::move(view), m_stores->downloads(), std::move(ids));
-    };
+    list.rowDialogs.emplace(
+        std::make_shared<HomeRowQuestions>(container.readShared(clockProvider), m_stores->downloads), list.commands);
     DownloadOpener::Deps opener{.feedback = feedback};
     opener.target = target;
     opener.desktop = desktop;
