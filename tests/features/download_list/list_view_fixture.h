@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_command_target.h"
+#include "fake_desktop_links.h"
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/download_list_controller.h"
 #include "snack_bar_feedback.h"
@@ -22,13 +23,13 @@ fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeC
     DownloadListController::Deps deps;
     deps.model = std::move(model);
     deps.selection = DownloadListSelection::over(std::move(picked));
-    const auto target = [fake] { return std::static_pointer_cast<DownloadCommandTarget>(fake); };
+    const std::shared_ptr<DownloadCommandTarget> target = fake;
     const DownloadFeedback feedback = feedbackOn();
-    deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, nullptr, nullptr});
+    deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, std::make_shared<RecordedLinks>()});
     DownloadOpener::Deps opener{.feedback = feedback};
     opener.target = target;
     opener.queue = std::make_shared<PlaybackQueueNotifier>();
-    opener.fileExists = &DownloadFiles::exists;
+    opener.files = std::make_shared<DiskDownloadFileCheck>();
     deps.opener = std::make_shared<DownloadOpener>(opener);
     GroupCommands::Deps groups{.feedback = feedback};
     groups.target = target;

@@ -150,7 +150,7 @@ class CardViewsTest : public QObject {
         DownloadListController::Deps list = fakeListDeps(postModel, m_target, std::move(picked));
         deps.list = std::make_shared<DownloadListController>(list);
         deps.model = postModel;
-        deps.target = [target = m_target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+        deps.target = m_target;
         deps.commands = list.commands;
         deps.opener = list.opener;
         deps.onBack = [] {};

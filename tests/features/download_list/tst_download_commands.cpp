@@ -1,8 +1,12 @@
 #include "support/english_translations.h"
 #include "fake_command_target.h"
+#include "fake_desktop_links.h"
+#include "fake_file_check.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_row_dialogs.h"
+#include "features/download_runtime/domain/runtime/download_creation_records.h"
+#include "features/downloads/domain/state/schedule_choice.h"
 #include "list_fixtures.h"
 #include "snack_bar_feedback.h"
 #include "support/manual_clock.h"
@@ -39,6 +43,24 @@ public:
     }
 };
 
+// The note editor answering in turn and keeping the text it opened on;
+// the other questions are dismissed.
+class NoteAnswers final : public DownloadRowQuestions {
+public:
+    QList<std::optional<QString>> answers;
+    QStringList asked;
+    QCoro::Task<std::optional<QString>> askNote(View, QString initial) override
+    {
+        asked << initial;
+        co_return answers.takeFirst();
+    }
+    QCoro::Task<std::optional<UserPlaylistAddition>> askPlaylist(View, QList<qint64>) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<ScheduleChoice>> askSchedule(View) override { co_return std::nullopt; }
+};
+
 } // namespace
 
 class DownloadCommandsTest : public QObject {
@@ -50,7 +72,7 @@ class DownloadCommandsTest : public QObject {
     std::shared_ptr<FakeCommandTarget> m_target;
     std::shared_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<QObject> m_view;
-    QSet<qint64> m_present; // downloads whose file exists
+    std::shared_ptr<PresentFiles> m_files;
     QSet<qint64> m_deselected;
 
     DownloadFeedback feedback()
@@ -59,14 +81,14 @@ class DownloadCommandsTest : public QObject {
     }
     DownloadCommands commands()
     {
-        return DownloadCommands({[this] { return m_target; }, feedback(), nullptr, nullptr});
+        return DownloadCommands({m_target, feedback(), std::make_shared<RecordedLinks>()});
     }
     std::unique_ptr<DownloadDeletionService> deletion()
     {
-        DownloadDeletionService::Deps deps{.target = [this] { return m_target; }, .feedback = feedback()};
+        DownloadDeletionService::Deps deps{.target = m_target, .feedback = feedback()};
         deps.timers = m_timers;
         deps.dialogs = m_dialogs;
-        deps.fileExists = [this](DownloadEntity d) -> QCoro::Task<bool> { co_return m_present.contains(d.id); };
+        deps.files = m_files;
         deps.deselect = [this](const QSet<qint64>& ids) { m_deselected += ids; };
         return std::make_unique<DownloadDeletionService>(deps);
     }
@@ -82,7 +104,7 @@ private Q_SLOTS:
         m_target = std::make_shared<FakeCommandTarget>();
         m_dialogs = std::make_shared<FakeDialogs>();
         m_view = std::make_unique<QObject>();
-        m_present.clear();
+        m_files = std::make_shared<PresentFiles>();
         m_deselected.clear();
     }
 
@@ -102,15 +124,10 @@ private Q_SLOTS:
     // save offers Retry, which opens the editor again on the rejected text.
     void noteEditingRetriesWithTheDraft()
     {
-        QStringList asked;
-        QList<std::optional<QString>> answers{QStringLiteral("draft"), QStringLiteral("draft  "),
-                                              QStringLiteral("   "), std::nullopt};
-        DownloadRowDialogs dialogs;
-        dialogs.commands = std::make_shared<DownloadCommands>(commands());
-        dialogs.askNote = [&](QPointer<QObject>, QString initial) -> QCoro::Task<std::optional<QString>> {
-            asked << initial;
-            co_return answers.takeFirst();
-        };
+        const auto editor = std::make_shared<NoteAnswers>();
+        editor->answers = {QStringLiteral("draft"), QStringLiteral("draft  "), QStringLiteral("   "), std::nullopt};
+        const QStringList& asked = editor->asked;
+        const DownloadRowDialogs dialogs(editor, std::make_shared<DownloadCommands>(commands()));
         m_target->answer = false;
         waitTask(DownloadRowDialogs::editNote(dialogs, m_view.get(), 7, QStringLiteral("old")));
         QCOMPARE(kind(), int(AppSnackBar::Error));
@@ -307,7 +324,7 @@ private Q_SLOTS:
     void fileOnDiskAsksOnceForAll()
     {
         auto service = deletion();
-        m_present = {2};
+        m_files->present = {2};
         m_target->acceptOnly = QSet<qint64>{1, 2, 3};
         const bool done = waitTask(service->deleteMany(m_view.get(), {download(1), download(2), download(3), download(4), download(5)}));
         QVERIFY(done);

@@ -65,10 +65,10 @@ class DownloadOpenerTest : public QObject {
     DownloadOpener opener() { return DownloadOpener(deps()); }
     DownloadOpener::Deps deps()
     {
-        DownloadOpener::Deps deps{.target = [this] { return m_f.target; }, .feedback = feedbackOn(m_f.bar.get())};
+        DownloadOpener::Deps deps{.target = m_f.target, .feedback = feedbackOn(m_f.bar.get())};
         deps.desktop = m_bus.desktop();
         deps.queue = m_f.queue;
-        deps.fileExists = &DownloadFiles::exists;
+        deps.files = std::make_shared<DiskDownloadFileCheck>();
         deps.destinationHasRightPanel = [] { return true; };
         deps.rightPanelShowsDetail = [] { return false; };
         deps.showDetail = [this](const DownloadEntity& d, bool autoPlay) { m_detail.append({d.id, autoPlay}); };

@@ -1,4 +1,5 @@
 #include "command_fixture.h"
+#include "fake_desktop_links.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/execution_actions.h"
@@ -26,8 +27,7 @@ class ExecutionActionsTest : public QObject {
 
     CommandFixture m_f;
     std::unique_ptr<EnglishTranslations> m_english;
-    QStringList m_copied;
-    QStringList m_browsed;
+    std::shared_ptr<RecordedLinks> m_links;
     QStringList m_removed;
     bool m_removeAnswers = true;
     int m_contextClears = 0;
@@ -37,21 +37,12 @@ class ExecutionActionsTest : public QObject {
 
     ExecutionActions::Deps actionDeps()
     {
-        const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_f.target); };
+        const std::shared_ptr<DownloadCommandTarget> target = m_f.target;
         const DownloadFeedback feedback = feedbackOn(m_f.bar.get());
-        auto commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
-            target, feedback,
-            [this](const QString& text) {
-                m_copied << text;
-                return true;
-            },
-            [this](QString url) -> QCoro::Task<bool> {
-                m_browsed << url;
-                co_return true;
-            }});
+        auto commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, m_links});
         DownloadOpener::Deps opening{.target = target, .feedback = feedback};
         opening.queue = m_f.queue;
-        opening.fileExists = &DownloadFiles::exists;
+        opening.files = std::make_shared<DiskDownloadFileCheck>();
         opening.desktop = m_desktop;
         auto opener = std::make_shared<DownloadOpener>(opening);
         GroupCommands::Deps groups{.target = target, .feedback = feedback};
@@ -139,8 +130,7 @@ private Q_SLOTS:
     void init()
     {
         m_f = CommandFixture{};
-        m_copied.clear();
-        m_browsed.clear();
+        m_links = std::make_shared<RecordedLinks>();
         m_removed.clear();
         m_removeAnswers = true;
         m_contextClears = 0;
@@ -244,9 +234,9 @@ private Q_SLOTS:
     void linksComeFromTheSource()
     {
         waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::copyUrl));
-        QCOMPARE(m_copied, QStringList{QStringLiteral("https://youtube.com/playlist?list=PL1")});
+        QCOMPARE(m_links->copied, QStringList{QStringLiteral("https://youtube.com/playlist?list=PL1")});
         waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::openInBrowser));
-        QCOMPARE(m_browsed, QStringList{QStringLiteral("https://youtube.com/playlist?list=PL1")});
+        QCOMPARE(m_links->browsed, QStringList{QStringLiteral("https://youtube.com/playlist?list=PL1")});
 
         // Only a web page goes to the browser.
         PlaylistExecutionListItem local = execution();
@@ -255,7 +245,7 @@ private Q_SLOTS:
         localSession.sourceUrl = QStringLiteral("file:///etc/passwd");
         local.session = localSession;
         waitTask(actions().run(m_f.view.get(), local, PlaylistExecutionAction::openInBrowser));
-        QCOMPARE(m_browsed.size(), 1);
+        QCOMPARE(m_links->browsed.size(), 1);
         QCOMPARE(m_f.toast(), QStringLiteral("The source page address isn't available."));
     }
 

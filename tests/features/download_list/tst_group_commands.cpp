@@ -1,5 +1,7 @@
 #include "support/english_translations.h"
 #include "fake_command_target.h"
+#include "fake_desktop_links.h"
+#include "fake_file_check.h"
 #include "features/download_list/presentation/group_commands.h"
 #include "list_fixtures.h"
 #include "snack_bar_feedback.h"
@@ -75,7 +77,7 @@ class GroupCommandsTest : public QObject {
     GroupCommands commands() {
         const auto history = m_history;
         return GroupCommands(
-            {[this] { return m_target; },
+            {m_target,
              [history](DownloadHistoryEntry, std::optional<DownloadHistoryMemberCursor> cursor) {
                  return history->load(cursor);
              },
@@ -249,18 +251,13 @@ private Q_SLOTS:
     }
 
     void folderAndLinkComeFromTheGroupsFirstDownload() {
-        QStringList copied;
+        const auto links = std::make_shared<RecordedLinks>();
         const DownloadFeedback feedback = feedbackOn(m_bar.get());
-        const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_target); };
+        const std::shared_ptr<DownloadCommandTarget> target = m_target;
         GroupCommands::Deps deps{target, {}, feedback};
-        deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
-            target, feedback, [&copied](const QString& text) {
-                copied << text;
-                return true;
-            },
-            nullptr});
+        deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, links});
         DownloadOpener::Deps opener{.target = target, .feedback = feedback};
-        opener.fileExists = [](DownloadEntity) -> QCoro::Task<bool> { co_return false; };
+        opener.files = std::make_shared<PresentFiles>();
         deps.opener = std::make_shared<DownloadOpener>(opener);
         GroupCommands groups(deps);
 
@@ -275,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(toast(), QStringLiteral("The file was moved or deleted."));
 
         groups.copyUrl(m_view.get(), group);
-        QCOMPARE(copied, QStringList{QStringLiteral("https://example.com/v/4")});
+        QCOMPARE(links->copied, QStringList{QStringLiteral("https://example.com/v/4")});
         QCOMPARE(toast(), QStringLiteral("Link copied"));
 
         // A name that climbs out of its folder is never revealed.

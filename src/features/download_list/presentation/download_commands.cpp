@@ -1,5 +1,6 @@
 #include "features/download_list/presentation/download_commands.h"
 
+#include "core/utils/required_port.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "features/download_list/domain/download_list_text.h"
@@ -40,9 +41,15 @@ void announceWaitingForSlot(const DownloadFeedback& feedback, const QPointer<QOb
 
 } // namespace
 
+DownloadCommands::DownloadCommands(Deps deps)
+    : m_deps(std::move(deps)) {
+    requiredPort(m_deps.target, "DownloadCommands", "DownloadCommandTarget");
+    requiredPort(m_deps.links, "DownloadCommands", "DownloadDesktopLinks");
+}
+
 QCoro::Task<> DownloadCommands::pause(View view, qint64 id) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const bool ok = co_await target->pauseDownload(id);
     if (ok)
         co_return;
@@ -52,7 +59,7 @@ QCoro::Task<> DownloadCommands::pause(View view, qint64 id) {
 
 QCoro::Task<> DownloadCommands::resume(View view, qint64 id) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const bool ok = co_await target->resumeDownload(id);
     if (ok)
         announceWaitingForSlot(feedback, view, *target, id);
@@ -63,7 +70,7 @@ QCoro::Task<> DownloadCommands::resume(View view, qint64 id) {
 
 QCoro::Task<> DownloadCommands::restartStalled(View view, qint64 id) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const bool ok = co_await target->restartStalledDownload(id);
     if (ok)
         announceWaitingForSlot(feedback, view, *target, id);
@@ -75,7 +82,7 @@ QCoro::Task<> DownloadCommands::restartStalled(View view, qint64 id) {
 QCoro::Task<bool> DownloadCommands::retry(View view, qint64 id, std::optional<RetrySource> source,
                                           std::optional<QString> adviceId, bool missingFile) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     if (source)
         target->noteRetrySource(id, *source, adviceId);
     bool ok = false;
@@ -98,7 +105,7 @@ QCoro::Task<bool> DownloadCommands::retry(View view, qint64 id, std::optional<Re
 
 QCoro::Task<> DownloadCommands::startNow(View view, qint64 id) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const StartNowOutcome outcome = co_await target->startNow(id);
     if (outcome == StartNowOutcome::waitingForSlot)
         feedback.show(view, AppSnackBar::Info, listText("downloads.startWaitingForSlot"));
@@ -109,7 +116,7 @@ QCoro::Task<> DownloadCommands::startNow(View view, qint64 id) {
 
 QCoro::Task<> DownloadCommands::stopAndSave(View view, qint64 id) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const bool ok = co_await target->stopAndSaveDownload(id);
     if (!ok)
         showMessage(feedback, view, DownloadFeedback::errorOr(target->state(), QStringLiteral("downloads.startFailedGeneric")),
@@ -118,7 +125,7 @@ QCoro::Task<> DownloadCommands::stopAndSave(View view, qint64 id) {
 
 QCoro::Task<> DownloadCommands::cancel(View view, qint64 id) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const DownloadsState& state = target->state();
     // A paused download whose resume waits for a slot stays paused and stops waiting.
     if (state.waitingForSlotIds.contains(id) && isPaused(state, id) && target->withdrawWaitingResume(id))
@@ -134,7 +141,7 @@ QCoro::Task<> DownloadCommands::resumeAll(View view) { return controlAll(std::mo
 
 QCoro::Task<> DownloadCommands::controlAll(View view, bool pause) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     QList<qint64> ids;
     for (const DownloadEntity& d : target->state().downloads) {
         const bool qualifies = pause ? d.status == DownloadStatus::downloading && !d.isOneShotBrowserPost()
@@ -175,7 +182,7 @@ QCoro::Task<> DownloadCommands::retryMany(View view, QList<qint64> ids) {
         co_return;
     QSet<qint64> accepted;
     try {
-        const auto target = m_deps.target();
+        const auto target = m_deps.target;
         auto task = target->bulkRetryAcceptedIds(ids);
         accepted = co_await std::move(task);
     } catch (...) {
@@ -209,16 +216,17 @@ QCoro::Task<> DownloadCommands::recoverMissingFile(View view, DownloadEntity dow
 
 QCoro::Task<> DownloadCommands::openWebAddress(View view, QString address) {
     const DownloadFeedback feedback = m_deps.feedback;
+    const auto links = m_deps.links;
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
-        url.host().isEmpty() || !m_deps.openInBrowser) {
+        url.host().isEmpty()) {
         feedback.show(view, AppSnackBar::Error, listText("downloads.sourceUrlUnavailable"));
         co_return;
     }
     bool opened = false;
     try {
-        auto task = m_deps.openInBrowser(url.toString());
+        auto task = links->openInBrowser(url.toString());
         opened = co_await std::move(task);
     } catch (const std::exception& error) {
         appLogger().error(QStringLiteral("Failed to open missing-file source"), error);
@@ -234,15 +242,15 @@ QCoro::Task<> DownloadCommands::openInBrowser(View view, DownloadEntity download
         co_return;
     }
     const QString url = download.browserUrl();
-    if (url.isEmpty() || !m_deps.openInBrowser)
+    if (url.isEmpty())
         co_return;
-    auto task = m_deps.openInBrowser(url);
+    auto task = m_deps.links->openInBrowser(url);
     co_await std::move(task);
 }
 
 QCoro::Task<> DownloadCommands::setPriority(View view, qint64 id, DownloadPriority priority) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const bool stored = co_await target->setPriority(id, priority);
     if (!stored)
         feedback.show(view, AppSnackBar::Error, listText("home.preferenceSaveFailed"));
@@ -250,7 +258,7 @@ QCoro::Task<> DownloadCommands::setPriority(View view, qint64 id, DownloadPriori
 
 QCoro::Task<> DownloadCommands::saveNote(View view, qint64 id, QString note, AppSnackBar::Action retry) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const Result<std::monostate> result = co_await target->saveUserNote(id, note);
     if (result.isFailure()) {
         const QString retryLabel = retry ? listText("common.retry") : QString();
@@ -266,7 +274,7 @@ QCoro::Task<> DownloadCommands::saveNote(View view, qint64 id, QString note, App
 
 QCoro::Task<> DownloadCommands::schedule(View view, qint64 id, Instant start, RecurrenceRule rule) {
     const DownloadFeedback feedback = m_deps.feedback;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const std::optional<UserText> before = target->state().error;
     co_await target->scheduleFor(id, start, std::move(rule));
     const std::optional<UserText> after = target->state().error;
@@ -279,13 +287,13 @@ void DownloadCommands::copyUrl(const View& view, const DownloadEntity& download)
 }
 
 void DownloadCommands::copyLink(const View& view, const QString& url) const {
-    const bool copied = m_deps.copyText && m_deps.copyText(url);
+    const bool copied = m_deps.links->copyText(url);
     m_deps.feedback.show(view, copied ? AppSnackBar::Success : AppSnackBar::Error,
                          listText(copied ? "downloads.urlCopied" : "xkwqUi.dynamic.clipboardUnavailable"));
 }
 
 void DownloadCommands::copyFilePath(const View& view, const DownloadEntity& download) const {
-    const bool copied = m_deps.copyText && m_deps.copyText(QDir(download.savePath).filePath(download.filename));
+    const bool copied = m_deps.links->copyText(QDir(download.savePath).filePath(download.filename));
     m_deps.feedback.show(view, copied ? AppSnackBar::Success : AppSnackBar::Error,
                          listText(copied ? "contextMenu.copiedFilePath" : "xkwqUi.dynamic.clipboardUnavailable"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_list/presentation/download_command_target.h"
+#include "features/download_list/presentation/download_desktop_links.h"
 #include "features/download_list/presentation/download_feedback.h"
 
 #include <QCoroTask>
@@ -21,16 +22,14 @@ namespace korvel {
 class DownloadCommands final {
 public:
     struct Deps {
-        std::function<std::shared_ptr<DownloadCommandTarget>()> target;
+        std::shared_ptr<DownloadCommandTarget> target;
         DownloadFeedback feedback;
-        // Puts text on the clipboard; false when the platform refuses.
-        std::function<bool(const QString&)> copyText;
-        // Opens a web page in the user's browser.
-        std::function<QCoro::Task<bool>(QString url)> openInBrowser;
+        std::shared_ptr<DownloadDesktopLinks> links;
     };
     using View = QPointer<QObject>;
 
-    explicit DownloadCommands(Deps deps) : m_deps(std::move(deps)) {}
+    // A missing target or links throws std::invalid_argument naming it.
+    explicit DownloadCommands(Deps deps);
 
     QCoro::Task<> pause(View view, qint64 id);
     QCoro::Task<> resume(View view, qint64 id);
@@ -60,7 +59,7 @@ public:
     void copyFilePath(const View& view, const DownloadEntity& download) const;
 
     const DownloadFeedback& feedback() const { return m_deps.feedback; }
-    std::shared_ptr<DownloadCommandTarget> target() const { return m_deps.target(); }
+    std::shared_ptr<DownloadCommandTarget> target() const { return m_deps.target; }
 
 private:
     QCoro::Task<> controlAll(View view, bool pause);

@@ -1,5 +1,6 @@
 #include "features/download_list/presentation/download_deletion_service.h"
 
+#include "core/utils/required_port.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
@@ -33,7 +34,10 @@ struct DownloadDeletionService::Staging {
 
 DownloadDeletionService::DownloadDeletionService(Deps deps, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps)) {}
+    , m_deps(std::move(deps)) {
+    requiredPort(m_deps.target, "DownloadDeletionService", "DownloadCommandTarget");
+    requiredPort(m_deps.files, "DownloadDeletionService", "DownloadFileCheck");
+}
 
 DownloadDeletionService::~DownloadDeletionService() = default;
 
@@ -119,7 +123,7 @@ QCoro::Task<> DownloadDeletionService::deleteStaged(View view, QSet<qint64> ids,
     const Lifetime life(this);
     const Refresh refresh = m_refresh;
     try {
-        const auto target = m_deps.target();
+        const auto target = m_deps.target;
         const QList<qint64> list(ids.cbegin(), ids.cend());
         auto task = target->bulkDeleteAcceptedIds(list, false);
         const QSet<qint64> accepted = co_await std::move(task);
@@ -150,7 +154,7 @@ QCoro::Task<> DownloadDeletionService::deleteStaged(View view, QSet<qint64> ids,
 QCoro::Task<> DownloadDeletionService::deleteOne(View view, DownloadEntity download, Accepted onAccepted,
                                                  std::function<void()> onDeleteStarted) {
     const Lifetime life(this);
-    auto probe = m_deps.fileExists(download);
+    auto probe = m_deps.files->exists(download);
     const bool present = co_await std::move(probe);
     if (!life)
         co_return;
@@ -173,7 +177,7 @@ QCoro::Task<> DownloadDeletionService::deleteAndRefresh(View view, DownloadEntit
                                                         Accepted onAccepted) {
     const Lifetime life(this);
     const Refresh refresh = m_refresh;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     try {
         if (!onAccepted) {
             auto task = target->deleteDownload(download.id, deleteFile);
@@ -210,7 +214,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
     const Refresh refresh = m_refresh;
     bool anyFile = false;
     for (const DownloadEntity& d : downloads) {
-        auto probe = m_deps.fileExists(d);
+        auto probe = m_deps.files->exists(d);
         anyFile = co_await std::move(probe);
         if (anyFile || !life)
             break;
@@ -228,7 +232,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
     QList<qint64> ids;
     for (const DownloadEntity& d : downloads)
         ids.append(d.id);
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     auto task = target->bulkDeleteAcceptedIds(ids, choice == DownloadDeleteDialogs::Choice::fileAndRecord);
     const QSet<qint64> accepted = co_await std::move(task);
     if (!life)
@@ -256,7 +260,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
 
 QCoro::Task<> DownloadDeletionService::cleanMissing(View view) {
     const Lifetime life(this);
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const QSet<qint64> missingSet = target->state().fileMissingIds;
     if (missingSet.isEmpty())
         co_return;
@@ -298,7 +302,7 @@ void DownloadDeletionService::showClearResult(const View& view, bool deleteFiles
     if (!view)
         return;
     if (!count) {
-        const auto target = m_deps.target();
+        const auto target = m_deps.target;
         m_deps.feedback.show(view, AppSnackBar::Error,
                              target && target->state().error ? DownloadFeedback::text(*target->state().error)
                                                              : DownloadFeedback::partialFailure(0, expected));

@@ -4,6 +4,7 @@
 
 #include "core/platform/timer_source.h"
 #include "features/download_list/presentation/download_commands.h"
+#include "features/download_list/presentation/download_file_check.h"
 
 #include <QHash>
 #include <QObject>
@@ -36,11 +37,11 @@ public:
     using Refresh = std::function<QCoro::Task<>()>;
 
     struct Deps {
-        std::function<std::shared_ptr<DownloadCommandTarget>()> target;
+        std::shared_ptr<DownloadCommandTarget> target;
         DownloadFeedback feedback;
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<DownloadDeleteDialogs> dialogs;
-        std::function<QCoro::Task<bool>(DownloadEntity)> fileExists;
+        std::shared_ptr<DownloadFileCheck> files;
         // Takes deleted ids out of the batch selection.
         std::function<void(const QSet<qint64>&)> deselect;
     };

@@ -235,9 +235,18 @@ void DownloadListController::runAction(const DownloadEntity& d, DownloadContextM
     case A::deleteDownload: detach(m_deps.deletion->deleteOne(view, d), this); break;
     case A::redownload: detach(commands.recoverMissingFile(view, d), this); break;
     case A::convert: detach(opener.launchStudioTool(view, d, StudioToolId::convert), this); break;
-    case A::editNote: detach(DownloadRowDialogs::editNote(m_deps.rowDialogs, view, d.id, d.userNote), this); break;
-    case A::addToPlaylist: detach(DownloadRowDialogs::addToPlaylist(m_deps.rowDialogs, view, d.id), this); break;
-    case A::schedule: detach(DownloadRowDialogs::schedule(m_deps.rowDialogs, view, d.id), this); break;
+    case A::editNote:
+        if (m_deps.rowDialogs)
+            detach(DownloadRowDialogs::editNote(*m_deps.rowDialogs, view, d.id, d.userNote), this);
+        break;
+    case A::addToPlaylist:
+        if (m_deps.rowDialogs)
+            detach(DownloadRowDialogs::addToPlaylist(*m_deps.rowDialogs, view, d.id), this);
+        break;
+    case A::schedule:
+        if (m_deps.rowDialogs)
+            detach(DownloadRowDialogs::schedule(*m_deps.rowDialogs, view, d.id), this);
+        break;
     case A::sendToDevice:
     case A::reportError: break;
     }

@@ -63,8 +63,8 @@ public:
         std::shared_ptr<ExecutionSignIn> signIn;
         // The stall line's keep-waiting choice; none offers it nowhere.
         std::function<void(qint64 id)> keepWaitingOnStall;
-        // The note and add-to-playlist actions; without their dialogs they do nothing.
-        DownloadRowDialogs rowDialogs;
+        // The note, playlist and schedule actions; without their dialogs they do nothing.
+        std::optional<DownloadRowDialogs> rowDialogs;
         bool deviceTransferAvailable = false;
         Brand brand = Brand::korvel;
     };

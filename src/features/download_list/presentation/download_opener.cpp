@@ -1,5 +1,6 @@
 #include "features/download_list/presentation/download_opener.h"
 
+#include "core/utils/required_port.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/lifetime.h"
@@ -13,19 +14,25 @@
 
 namespace korvel {
 
+DownloadOpener::DownloadOpener(Deps deps)
+    : m_deps(std::move(deps)) {
+    requiredPort(m_deps.target, "DownloadOpener", "DownloadCommandTarget");
+    requiredPort(m_deps.files, "DownloadOpener", "DownloadFileCheck");
+}
+
 QCoro::Task<bool> DownloadOpener::ensureFile(View view, DownloadEntity download, const char* refusal) {
     if (!DownloadFiles::containedPath(download)) {
         appLogger().warning(QString::fromLatin1(refusal) + QString::number(download.id));
         co_return false;
     }
     const Lifetime life(m_scope);
-    auto probe = m_deps.fileExists(download);
+    auto probe = m_deps.files->exists(download);
     const bool present = co_await std::move(probe);
     if (!life)
         co_return false;
     if (present)
         co_return true;
-    m_deps.target()->revalidateFile(download.id, download.savePath, download.filename);
+    m_deps.target->revalidateFile(download.id, download.savePath, download.filename);
     m_deps.feedback.show(view, AppSnackBar::Error, listText("downloads.fileMissingError"));
     co_return false;
 }
@@ -77,7 +84,7 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
         co_return;
     }
     if (m_deps.openImageViewer) {
-        m_deps.openImageViewer(download, imageCarousel(m_deps.target()->state().downloads, download));
+        m_deps.openImageViewer(download, imageCarousel(m_deps.target->state().downloads, download));
         co_return;
     }
     auto opening = m_deps.desktop->open(*DownloadFiles::containedPath(download));
@@ -133,7 +140,7 @@ void DownloadOpener::seedPlaybackQueue(const DownloadEntity& download) {
         m_deps.activePlaylistKey ? m_deps.activePlaylistKey() : std::nullopt, download,
         m_deps.playlistLibrary ? m_deps.playlistLibrary() : QList<PlaylistLibraryEntry>());
     if (seed.isEmpty())
-        seed = PlaylistQueueSeeds::selectPlaylistQueueSeed(m_deps.target()->state().downloads, download);
+        seed = PlaylistQueueSeeds::selectPlaylistQueueSeed(m_deps.target->state().downloads, download);
     m_deps.queue->setQueue(seed.downloads, seed.startIndex);
 }
 

@@ -7,6 +7,7 @@
 #include "features/download_list/domain/play_queue_seed.h"
 #include "features/download_list/domain/studio_tools.h"
 #include "features/download_list/presentation/download_commands.h"
+#include "features/download_list/presentation/download_file_check.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/player_screens.h"
@@ -24,11 +25,11 @@ class DownloadOpener final {
 public:
     using View = QPointer<QObject>;
     struct Deps {
-        std::function<std::shared_ptr<DownloadCommandTarget>()> target;
+        std::shared_ptr<DownloadCommandTarget> target;
         DownloadFeedback feedback;
         std::shared_ptr<DesktopFiles> desktop;
         std::shared_ptr<PlaybackQueueNotifier> queue;
-        std::function<QCoro::Task<bool>(DownloadEntity)> fileExists;
+        std::shared_ptr<DownloadFileCheck> files;
         // The overlay players; none answers "unavailable".
         std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;
         // Where a play goes when bound.
@@ -46,7 +47,8 @@ public:
         std::function<void(const StudioLaunchRequest&)> launchStudio;
     };
 
-    explicit DownloadOpener(Deps deps) : m_deps(std::move(deps)) {}
+    // A missing target throws std::invalid_argument naming it.
+    explicit DownloadOpener(Deps deps);
 
     QCoro::Task<> openPlayer(View view, DownloadEntity download, bool preferRightPanelPlayback = false,
                              bool seedQueue = true);

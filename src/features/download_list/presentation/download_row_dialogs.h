@@ -4,7 +4,6 @@
 
 #include <QCoroTask>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,26 +12,36 @@ namespace korvel {
 struct UserPlaylistAddition;
 struct ScheduleChoice;
 
-// The row actions that ask something first: a download's note and the
-// playlist it goes into. Each asks through the dialog it is given, stores
-// the answer and tells the outcome while the asking view is still there.
-struct DownloadRowDialogs {
+// The questions the row actions ask; each answers none when dismissed.
+class DownloadRowQuestions {
+public:
     using View = QPointer<QObject>;
-    // The note editor: the text as typed, or none when dismissed.
-    std::function<QCoro::Task<std::optional<QString>>(View view, QString initial)> askNote;
-    // The add-to-playlist question: what was added, or none when dismissed.
-    std::function<QCoro::Task<std::optional<UserPlaylistAddition>>(View view, QList<qint64> ids)> askPlaylist;
-    // The schedule question: the start and repeat, or none when dismissed.
-    std::function<QCoro::Task<std::optional<ScheduleChoice>>(View view)> askSchedule;
-    std::shared_ptr<DownloadCommands> commands;
+    virtual ~DownloadRowQuestions() = default;
+    // The note editor: the text as typed.
+    virtual QCoro::Task<std::optional<QString>> askNote(View view, QString initial) = 0;
+    // The add-to-playlist question: what was added.
+    virtual QCoro::Task<std::optional<UserPlaylistAddition>> askPlaylist(View view, QList<qint64> ids) = 0;
+    // The schedule question: the start and repeat.
+    virtual QCoro::Task<std::optional<ScheduleChoice>> askSchedule(View view) = 0;
+};
 
-    bool offersNote() const { return bool(askNote) && bool(commands); }
-    bool offersPlaylist() const { return bool(askPlaylist) && bool(commands); }
+// The row actions that ask something first: a download's note, the
+// playlist it goes into and its schedule. Each asks its question, stores
+// the answer and tells the outcome while the asking view is still there.
+class DownloadRowDialogs final {
+public:
+    using View = QPointer<QObject>;
+    // Missing questions or commands throw std::invalid_argument naming them.
+    DownloadRowDialogs(std::shared_ptr<DownloadRowQuestions> questions, std::shared_ptr<DownloadCommands> commands);
 
     // A failed save offers to open the editor again on the rejected text.
     static QCoro::Task<> editNote(DownloadRowDialogs dialogs, View view, qint64 id, QString initial);
     static QCoro::Task<> addToPlaylist(DownloadRowDialogs dialogs, View view, qint64 id);
     static QCoro::Task<> schedule(DownloadRowDialogs dialogs, View view, qint64 id);
+
+private:
+    std::shared_ptr<DownloadRowQuestions> m_questions;
+    std::shared_ptr<DownloadCommands> m_commands;
 };
 
 // The toast text of downloads put into a playlist.

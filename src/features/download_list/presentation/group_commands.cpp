@@ -1,5 +1,6 @@
 #include "features/download_list/presentation/group_commands.h"
 
+#include "core/utils/required_port.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "features/download_list/domain/download_list_helpers.h"
@@ -81,8 +82,13 @@ QCoro::Task<> discardOutcome(QCoro::Task<bool> run) {
 
 } // namespace
 
+GroupCommands::GroupCommands(Deps deps)
+    : m_deps(std::move(deps)) {
+    requiredPort(m_deps.target, "GroupCommands", "DownloadCommandTarget");
+}
+
 QList<DownloadEntity> GroupCommands::actionDownloads(const GroupedItem& group) const {
-    return DownloadListHelpers::resolveGroupedActionDownloads(group, m_deps.target()->state().downloads);
+    return DownloadListHelpers::resolveGroupedActionDownloads(group, m_deps.target->state().downloads);
 }
 
 QCoro::Task<> GroupCommands::visitActionPages(GroupedItem group, Visitor visitor) {
@@ -122,7 +128,7 @@ QCoro::Task<bool> GroupCommands::runGuarded(View view, Work work, Tally tally) {
 }
 
 GroupCommands::Work GroupCommands::overMembers(GroupedItem group, Step step, Tally tally) {
-    return [this, group = std::move(group), step = std::move(step), target = m_deps.target(), tally = std::move(tally)] {
+    return [this, group = std::move(group), step = std::move(step), target = m_deps.target, tally = std::move(tally)] {
         return visitActionPages(group, [step, target, tally](QList<DownloadEntity> page) {
             return step(target, tally, std::move(page));
         });
@@ -171,7 +177,7 @@ QCoro::Task<> GroupCommands::cancelGroup(View view, GroupedItem group) {
         return []() -> QCoro::Task<> { co_return; }();
     // The cancellable members are taken before the session ends.
     const QList<qint64> ids = cancellableIds(group);
-    m_deps.target()->endPlaylistSession(group.session->id);
+    m_deps.target->endPlaylistSession(group.session->id);
     return cancelIds(std::move(view), ids);
 }
 
@@ -190,7 +196,7 @@ QList<qint64> GroupCommands::cancellableIds(const GroupedItem& group) const {
 
 QCoro::Task<> GroupCommands::cancelIds(View view, QList<qint64> ids) {
     const auto tally = std::make_shared<GroupCommandTally>();
-    auto run = runGuarded(view, cancelWork(m_deps.target(), tally, std::move(ids)), tally);
+    auto run = runGuarded(view, cancelWork(m_deps.target, tally, std::move(ids)), tally);
     const bool completed = co_await std::move(run);
     if (completed)
         warnIfRefused(view, *tally);

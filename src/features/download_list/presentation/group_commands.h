@@ -33,7 +33,7 @@ public:
     using MemberPageLoader = std::function<QCoro::Task<DownloadHistoryMemberPage>(
         DownloadHistoryEntry entry, std::optional<DownloadHistoryMemberCursor> cursor)>;
     struct Deps {
-        std::function<std::shared_ptr<DownloadCommandTarget>()> target;
+        std::shared_ptr<DownloadCommandTarget> target;
         // The history repository's member pages (at most 200 downloads each).
         MemberPageLoader loadMemberPage;
         DownloadFeedback feedback;
@@ -46,8 +46,8 @@ public:
     // The grouped image card reports every retry; the grid card only refusals.
     enum class RetryReport { outcome, refusalsOnly };
 
-    explicit GroupCommands(Deps deps)
-        : m_deps(std::move(deps)) {}
+    // A missing target throws std::invalid_argument naming it.
+    explicit GroupCommands(Deps deps);
 
     QCoro::Task<> pauseActive(View view, GroupedItem group);
     QCoro::Task<> resumePaused(View view, GroupedItem group);

@@ -1,5 +1,6 @@
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
 
+#include "core/utils/required_port.h"
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "features/download_list/domain/download_list_helpers.h"
@@ -24,6 +25,7 @@ TikTokPostMenuEntry entry(const char* name, const char* icon, const char* labelK
 TikTokPostDetailModel::TikTokPostDetailModel(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps)) {
+    requiredPort(m_deps.target, "TikTokPostDetailModel", "DownloadCommandTarget");
     connect(m_deps.list.get(), &DownloadListController::selectionChanged, this,
             &TikTokPostDetailModel::selectionChanged);
 }
@@ -61,13 +63,8 @@ void TikTokPostDetailModel::setOutputs(QList<DownloadEntity> downloads) {
     for (const DownloadEntity& d : m_ordered)
         items << SingleItem{d};
     input.items = items;
-    QSet<qint64> missing;
-    QSet<qint64> waiting;
-    if (const auto target = m_deps.target ? m_deps.target() : nullptr) {
-        missing = target->state().fileMissingIds;
-        waiting = target->state().waitingForSlotIds;
-    }
-    m_deps.model->setInput(input, waiting, missing);
+    const DownloadsState& state = m_deps.target->state();
+    m_deps.model->setInput(input, state.waitingForSlotIds, state.fileMissingIds);
     if (m_post && m_deps.backfill)
         m_deps.backfill->update(m_post->downloads, this);
     Q_EMIT changed();
@@ -146,7 +143,7 @@ QCoro::Task<> TikTokPostDetailModel::retryFailed(QPointer<QObject> view) {
     }
     if (ids.isEmpty())
         co_return;
-    const auto target = m_deps.target();
+    const auto target = m_deps.target;
     const DownloadFeedback feedback = m_deps.feedback;
     auto retrying = target->bulkRetryAcceptedIds(ids);
     const QSet<qint64> accepted = co_await std::move(retrying);

@@ -37,7 +37,7 @@ public:
     struct Deps {
         std::shared_ptr<DownloadListController> list;
         std::shared_ptr<DownloadListItemModel> model;
-        std::function<std::shared_ptr<DownloadCommandTarget>()> target;
+        std::shared_ptr<DownloadCommandTarget> target;
         std::shared_ptr<DownloadCommands> commands;
         std::shared_ptr<DownloadOpener> opener;
         DownloadFeedback feedback;

@@ -59,7 +59,7 @@ DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources,
     TikTokPostDetailModel::Deps post{.feedback = sources.feedback};
     post.list = std::make_shared<DownloadListController>(postCards);
     post.model = postCards.model;
-    post.target = [commands = sources.list.commands] { return commands->target(); };
+    post.target = sources.list.commands->target();
     post.commands = sources.list.commands;
     post.opener = sources.list.opener;
     post.onBack = [shown] {

@@ -4,9 +4,6 @@
 #include "core/utils/async/lifetime.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/home_playlist_library_dialogs.h"
-#include "features/option_sheets/presentation/add_to_playlist_dialog.h"
-#include "features/option_sheets/presentation/note_editor_dialog.h"
-#include "features/option_sheets/presentation/schedule_picker_dialog.h"
 
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_availability_providers.h"
@@ -36,7 +33,7 @@
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
-#include "features/download_list/presentation/download_files.h"
+#include "features/download_list/presentation/download_file_check.h"
 #include "features/download_list/presentation/download_list_controller.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_opener.h"
@@ -55,6 +52,7 @@
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/home_batch_actions.h"
 #include "features/home/presentation/home_batch_questions.h"
+#include "features/home/presentation/home_row_questions.h"
 #include "features/home/presentation/user_playlists_source.h"
 #include "features/home/presentation/home_banners.h"
 #include "features/home/presentation/home_delete_dialogs.h"
@@ -108,9 +106,7 @@
 #include "features/url_intake/domain/url_intake_rules.h"
 #include "features/url_intake/presentation/home_url_field_text.h"
 
-#include <QClipboard>
 #include <QStandardPaths>
-#include <QGuiApplication>
 
 namespace korvel {
 
@@ -340,8 +336,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         BrandConfig::current(), m_stores->mixedBatch.destination, m_stores->mixedBatch.library, *m_automation,
         std::make_shared<ControllerHeaderPrompts>(m_controller, m_prompter->snackBarHost()));
 
-    const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
-    const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+    const std::shared_ptr<DownloadCommandTarget> target = std::make_shared<NotifierCommandTarget>(m_downloads);
     const DownloadFeedback feedback(m_prompter->snackBarHost());
     // The home list is the long one: it assembles off the main thread.
     auto model = std::make_shared<DownloadListItemModel>(m_stores->progress(), brand,
@@ -350,25 +345,15 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     list.model = model;
     list.selection = DownloadListSelection::over(sources.selection);
     const auto desktop = m_services.desktop;
-    list.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
-        targetSource, feedback,
-        [](const QString& text) {
-            QGuiApplication::clipboard()->setText(text);
-            return true;
-        },
-        [desktop](QString url) -> QCoro::Task<bool> {
-            if (!desktop)
-                co_return false;
-            auto opening = desktop->open(url);
-            const DesktopLaunchResult result = co_await std::move(opening);
-            co_return result.ok;
-        }});
+    list.commands = std::make_shared<DownloadCommands>(
+        DownloadCommands::Deps{target, feedback, std::make_shared<SystemDownloadLinks>(desktop)});
     const Lifetime life(this);
     DownloadDeletionService::Deps deletion{.feedback = feedback};
-    deletion.target = targetSource;
+    deletion.target = target;
     deletion.timers = timers;
     deletion.dialogs = std::make_shared<HomeDeleteDialogs>();
-    deletion.fileExists = &DownloadFiles::exists;
+    const auto downloadFiles = std::make_shared<DiskDownloadFileCheck>();
+    deletion.files = downloadFiles;
     deletion.deselect = [this, life](const QSet<qint64>& ids) {
         if (life)
             m_stores->selection()->remove(ids);
@@ -376,17 +361,10 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     list.deletion = std::make_shared<DownloadDeletionService>(deletion);
     m_commands = list.commands;
     m_deletion = list.deletion;
-    list.rowDialogs.commands = list.commands;
-    list.rowDialogs.askNote = &NoteEditorDialog::show;
-    list.rowDialogs.askSchedule = [clock = container.readShared(clockProvider)](QPointer<QObject> view) {
-        return SchedulePickerDialog::show(std::move(view), clock);
-    };
-    // The repository is read at the press: the row menu and the batch bar belong to this state.
-    list.rowDialogs.askPlaylist = [this](QPointer<QObject> view, QList<qint64> ids) {
-        return AddToPlaylistDialog::show(std::move(view), m_stores->downloads(), std::move(ids));
-    };
+    list.rowDialogs.emplace(
+        std::make_shared<HomeRowQuestions>(container.readShared(clockProvider), m_stores->downloads), list.commands);
     DownloadOpener::Deps opener{.feedback = feedback};
-    opener.target = targetSource;
+    opener.target = target;
     opener.desktop = desktop;
     opener.queue = container.readShared(playbackQueueProvider);
     const auto overlays = requiredPort(m_services.overlays, "HomeScreenState", "HomeOverlayPlayback");
@@ -397,7 +375,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     opener.openImageViewer = [overlays](const DownloadEntity& download, const QList<DownloadEntity>& carousel) {
         overlays->openImageViewer(download, carousel);
     };
-    opener.fileExists = &DownloadFiles::exists;
+    opener.files = downloadFiles;
     const std::shared_ptr<RightPanelNotifier> panel = m_stores->rightPanel();
     opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };
     opener.showDetail = [panel](const DownloadEntity& download, bool autoPlay) { panel->showDetail(download, autoPlay); };
@@ -415,7 +393,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         ->attach(searchResultActions(list));
     list.brand = brand;
     GroupCommands::Deps groups{.feedback = feedback};
-    groups.target = targetSource;
+    groups.target = target;
     groups.loadMemberPage = [history = m_stores->historyMembers](
                                 DownloadHistoryEntry entry, std::optional<DownloadHistoryMemberCursor> cursor) {
         return loadMembers(history(), std::move(entry), cursor);
@@ -583,7 +561,7 @@ void HomeScreenState::wirePosts(ProviderContainer& container, const DownloadList
     TikTokPostDetailModel::Deps detail{.feedback = feedback};
     detail.list = m_postList;
     detail.model = post.model;
-    detail.target = [commands = list.commands] { return commands->target(); };
+    detail.target = list.commands->target();
     detail.commands = list.commands;
     detail.opener = list.opener;
     // The post view is ours, so this state outlives its requests.

@@ -1,3 +1,4 @@
+#include "../../download_list/fake_file_check.h"
 #include "../../download_list/list_view_fixture.h"
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "core/database/database_provider.h"
@@ -52,11 +53,6 @@ public:
     QCoro::Task<bool> confirmCleanMissing(QPointer<QObject>, int) override { co_return false; }
 };
 
-QCoro::Task<bool> noDialogFile(DownloadEntity)
-{
-    co_return false;
-}
-
 // The home screen as the parts here see it: its shown item, the detail
 // dialogs it was asked to open, and a control's collaborators that note
 // each run and answer the destination dialog with the library root.
@@ -108,10 +104,10 @@ struct ManagerParts {
                  std::shared_ptr<DownloadsNotifier> notifier, const std::shared_ptr<FakeDialogScreen>& screen)
     {
         DownloadDeletionService::Deps deletionDeps{.feedback = feedbackOn()};
-        deletionDeps.target = [target = fake] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
+        deletionDeps.target = fake;
         deletionDeps.timers = std::move(timers);
         deletionDeps.dialogs = std::make_shared<SilentDeleteDialogs>();
-        deletionDeps.fileExists = &noDialogFile;
+        deletionDeps.files = std::make_shared<PresentFiles>();
         deletion = std::make_shared<DownloadDeletionService>(deletionDeps);
         HomeExecutionOpener::Deps opening;
         opening.sessions = std::move(sessions);

@@ -1,3 +1,5 @@
+#include "../../download_list/fake_desktop_links.h"
+#include "../../download_list/fake_file_check.h"
 #include "../../download_list/snack_bar_feedback.h"
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "core/ui/app_snack_bar.h"
@@ -35,12 +37,12 @@ struct ActionsFixture {
         snackBar = std::make_shared<AppSnackBar>(downloads.clock, downloads.timers);
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
         const DownloadFeedback feedback = feedbackOn(snackBar.get());
-        const auto target = std::make_shared<NotifierCommandTarget>(notifier);
-        const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
-        DownloadDeletionService::Deps deletion{.target = targetSource, .feedback = feedback};
+        const std::shared_ptr<DownloadCommandTarget> target = std::make_shared<NotifierCommandTarget>(notifier);
+        DownloadDeletionService::Deps deletion{.target = target, .feedback = feedback};
         deletion.timers = downloads.timers;
+        deletion.files = std::make_shared<PresentFiles>();
         HomeManagerActions::Deps deps{notifier,
-                                      std::make_shared<DownloadCommands>(DownloadCommands::Deps{targetSource, feedback, {}, {}}),
+                                      std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, std::make_shared<RecordedLinks>()}),
                                       std::make_shared<DownloadDeletionService>(deletion), feedback};
         deps.askClear = [this](QPointer<QObject>, ClearDownloadsKind kind, int count) -> QCoro::Task<std::optional<bool>> {
             asked.append({kind, count});

@@ -1,3 +1,4 @@
+#include "../../download_list/fake_file_check.h"
 #include "../../download_list/list_view_fixture.h"
 #include "../../download_list/snack_bar_feedback.h"
 #include "../../downloads/presentation/notifier_fixture.h"
@@ -151,9 +152,9 @@ struct LibraryFixture {
         deps.activeContext = context;
         deps.watchProgress = progress;
         DownloadOpener::Deps opener{.feedback = deps.feedback};
-        opener.target = [n = notifier] { return std::make_shared<NotifierCommandTarget>(n); };
+        opener.target = std::make_shared<NotifierCommandTarget>(notifier);
         opener.queue = queue;
-        opener.fileExists = [](DownloadEntity) -> QCoro::Task<bool> { co_return false; };
+        opener.files = std::make_shared<PresentFiles>();
         deps.opener = std::make_shared<DownloadOpener>(opener);
         deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
         library = std::make_unique<HomePlaylistLibrary>(std::move(deps));

@@ -200,7 +200,9 @@ class PlaylistExecutionDetailDialogTest : public QObject, public PlaylistExecuti
         auto postCards = std::make_shared<DownloadListItemModel>();
         TikTokPostDetailModel::Deps post{.feedback = feedbackOn(m_snackBar.get())};
         post.model = postCards;
-        post.list = std::make_shared<DownloadListController>(fakeListDeps(postCards, std::make_shared<FakeCommandTarget>()));
+        const auto postTarget = std::make_shared<FakeCommandTarget>();
+        post.target = postTarget;
+        post.list = std::make_shared<DownloadListController>(fakeListDeps(postCards, postTarget));
         d.post = std::make_shared<TikTokPostDetailModel>(post);
         d.formatDateTime = &scheduledAt;
         d.commands = std::make_shared<RecordedCommands>(m_commands);
