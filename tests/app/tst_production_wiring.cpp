@@ -185,10 +185,7 @@ private Q_SLOTS:
         QTest::newRow("tool events") << PortCheck([](ProviderContainer& c) {
             const AnalyticsService& analytics = c.read(analyticsServiceProvider);
             const int before = analytics.queuedCount();
-            const ToolsEnvironment& tools = c.read(toolsEnvironmentProvider);
-            if (!tools.track)
-                return false;
-            tools.track(u"binary_missing_detected"_s, {});
+            c.read(toolsEnvironmentProvider).events->track(u"binary_missing_detected"_s, {});
             return analytics.queuedCount() == before + 1;
         });
         QTest::newRow("entry gate's first screen event") << PortCheck([](ProviderContainer& c) {

@@ -1,13 +1,11 @@
 #include "core/binaries/process_tools_environment.h"
 
-#include "core/binaries/ytdlp_auto_update_key.h"
+#include "core/binaries/tools_environment_ports.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
-#include "core/services/analytics/usage_events.h"
 #include "core/storage/preferences/preference_providers.h"
-#include "core/storage/preferences/preference_store.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -60,21 +58,11 @@ ToolsEnvironment processToolsEnvironment(ProviderRef& ref)
     environment.clock = ref.readShared(clockProvider);
     environment.timers = ref.readShared(timerSourceProvider);
     const std::weak_ptr<PreferenceStore> preferences = preferenceStoreOf(ref);
-    if (!preferences.expired()) {
-        environment.autoUpdateYtdlp = [preferences] {
-            const auto store = preferences.lock();
-            if (!store)
-                throw std::runtime_error("the preference store is closed");
-            return store->getBool(ytdlpAutoUpdatePreferenceKey).value_or(true);
-        };
-    }
+    if (!preferences.expired())
+        environment.autoUpdate = std::make_shared<StoredYtdlpAutoUpdate>(preferences);
     // The tools' usage events go to the analytics linked into the process.
-    if (const auto* analytics = LinkedPart<UsageEvents>::linked()) {
-        std::shared_ptr<UsageEvents> events = analytics->build(ref);
-        environment.track = [events](const QString& event, const QVariantMap& properties) {
-            events->track(event, properties);
-        };
-    }
+    if (const auto* analytics = LinkedPart<UsageEvents>::linked())
+        environment.events = analytics->build(ref);
     return environment;
 }
 

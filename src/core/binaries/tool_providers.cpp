@@ -10,7 +10,6 @@
 #include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
-#include "core/binaries/tools_environment_ports.h"
 #include "core/binaries/tools_folder.h"
 #include "core/binaries/update_schedule_service.h"
 #include "core/binaries/windows_signature_check.h"
@@ -68,6 +67,14 @@ void YtdlpUpdateProgress::set(const std::optional<BinaryDownloadProgress>& value
 }
 
 namespace {
+// The tool manager's and the setup's event sink: the tools' usage events.
+BinaryManager::TelemetryHook trackInto(std::shared_ptr<UsageEvents> events)
+{
+    return [events = std::move(events)](const QString& event, const QVariantMap& properties) {
+        events->track(event, properties);
+    };
+}
+
 ManagedToolsManifest::Options catalogOptions(const ToolsEnvironment& environment, bool useBackups)
 {
     return {environment.http,
@@ -114,7 +121,7 @@ const Provider<BinaryManager> binaryManagerProvider(QStringLiteral("binaryManage
     };
     options.signatureCheck = ref.watchShared(windowsSignatureCheckProvider);
     auto manager = std::make_shared<BinaryManager>(std::move(options));
-    manager->setTelemetryHook(environment.track);
+    manager->setTelemetryHook(trackInto(environment.events));
     return manager;
 });
 
@@ -149,8 +156,8 @@ const Provider<YtdlpUpdateCoordinator> ytdlpUpdateCoordinatorProvider(
         options.schedule = std::make_shared<UpdateScheduleService>(environment.preferences, environment.clock);
         options.history = std::make_shared<BinaryUpdateHistoryService>(environment.preferences);
         options.clock = environment.clock;
-        options.autoUpdate = std::make_shared<EnvironmentAutoUpdateSetting>(environment);
-        options.events = std::make_shared<EnvironmentUsageEvents>(environment);
+        options.autoUpdate = environment.autoUpdate;
+        options.events = environment.events;
         options.listener = std::make_shared<AppYtdlpUpdateListener>(
             ref.watchShared(ytdlpUpdateProgressProvider),
             CurrentValue(ref.container(), binaryVersionProvider(BinaryType::ytDlp)),
@@ -161,7 +168,7 @@ const Provider<YtdlpUpdateCoordinator> ytdlpUpdateCoordinatorProvider(
 const Provider<BinarySetupTelemetry> binarySetupTelemetryProvider(
     QStringLiteral("binarySetupTelemetryProvider"), [](ProviderRef& ref) {
         const auto& environment = ref.watch(toolsEnvironmentProvider);
-        return std::make_shared<BinarySetupTelemetry>(environment.track, BinarySetupTelemetry::Flush{}, environment.clock,
+        return std::make_shared<BinarySetupTelemetry>(trackInto(environment.events), BinarySetupTelemetry::Flush{}, environment.clock,
                                                       environment.timers);
     });
 

@@ -2,7 +2,9 @@
 
 #include "core/binaries/binary_download_progress.h"
 #include "core/binaries/tools_http.h"
+#include "core/binaries/ytdlp_update_ports.h"
 #include "core/providers/provider.h"
+#include "core/services/analytics/usage_events.h"
 
 #include <QObject>
 #include <QUrl>
@@ -38,8 +40,10 @@ struct ToolsEnvironment {
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<ToolProcessRunner> runner;
-    std::function<void(const QString& event, const QVariantMap& properties)> track;
-    std::function<bool()> autoUpdateYtdlp;
+    // Where the tools' usage events go; dropped until the process binds its analytics.
+    std::shared_ptr<UsageEvents> events = std::make_shared<NoUsageEvents>();
+    // The yt-dlp auto-update choice; on where no choice is stored.
+    std::shared_ptr<const YtdlpAutoUpdateSetting> autoUpdate = std::make_shared<YtdlpAutoUpdateOn>();
 
     // The given support folder (the platform's when empty), the catalog base
     // of the setting and real timers and processes.

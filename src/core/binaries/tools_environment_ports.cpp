@@ -1,23 +1,23 @@
 #include "core/binaries/tools_environment_ports.h"
 
+#include "core/binaries/ytdlp_auto_update_key.h"
+#include "core/storage/preferences/preference_store.h"
+
+#include <stdexcept>
+
 namespace korvel {
 
-EnvironmentAutoUpdateSetting::EnvironmentAutoUpdateSetting(const ToolsEnvironment& environment)
-    : m_read(environment.autoUpdateYtdlp)
+StoredYtdlpAutoUpdate::StoredYtdlpAutoUpdate(std::weak_ptr<PreferenceStore> store)
+    : m_store(std::move(store))
 {
 }
 
-bool EnvironmentAutoUpdateSetting::enabled() const { return !m_read || m_read(); }
-
-EnvironmentUsageEvents::EnvironmentUsageEvents(const ToolsEnvironment& environment)
-    : m_track(environment.track)
+bool StoredYtdlpAutoUpdate::enabled() const
 {
-}
-
-void EnvironmentUsageEvents::track(const QString& name, const QVariantMap& properties)
-{
-    if (m_track)
-        m_track(name, properties);
+    const auto store = m_store.lock();
+    if (!store)
+        throw std::runtime_error("the preference store is closed");
+    return store->getBool(ytdlpAutoUpdatePreferenceKey).value_or(true);
 }
 
 } // namespace korvel

@@ -1,32 +1,23 @@
 #pragma once
 
-#include "core/binaries/tool_providers.h"
 #include "core/binaries/ytdlp_update_ports.h"
-#include "core/services/analytics/usage_events.h"
+
+#include <memory>
 
 namespace korvel {
 
-// The yt-dlp auto-update setting the tools environment reads; on when the
-// environment has none.
-class EnvironmentAutoUpdateSetting final : public YtdlpAutoUpdateSetting {
+class PreferenceStore;
+
+// The yt-dlp auto-update choice as the preference store holds it, read at
+// each ask (on until the user turns it off); throws once the store is closed.
+class StoredYtdlpAutoUpdate final : public YtdlpAutoUpdateSetting {
 public:
-    explicit EnvironmentAutoUpdateSetting(const ToolsEnvironment& environment);
+    explicit StoredYtdlpAutoUpdate(std::weak_ptr<PreferenceStore> store);
 
     bool enabled() const override;
 
 private:
-    std::function<bool()> m_read;
-};
-
-// Usage events through the tools environment's sink; dropped when it has none.
-class EnvironmentUsageEvents final : public UsageEvents {
-public:
-    explicit EnvironmentUsageEvents(const ToolsEnvironment& environment);
-
-    void track(const QString& name, const QVariantMap& properties) override;
-
-private:
-    std::function<void(const QString&, const QVariantMap&)> m_track;
+    std::weak_ptr<PreferenceStore> m_store;
 };
 
 } // namespace korvel

@@ -19,6 +19,12 @@ public:
     virtual bool enabled() const = 0;
 };
 
+// Where no choice is stored: yt-dlp updates itself.
+class YtdlpAutoUpdateOn final : public YtdlpAutoUpdateSetting {
+public:
+    bool enabled() const override { return true; }
+};
+
 // What a yt-dlp update attempt tells the rest of the application.
 class YtdlpUpdateListener {
 public:

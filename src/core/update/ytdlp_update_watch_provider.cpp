@@ -3,7 +3,6 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_update_history.h"
 #include "core/binaries/tool_providers.h"
-#include "core/binaries/tools_environment_ports.h"
 #include "core/binaries/ytdlp_update_coordinator.h"
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
@@ -86,9 +85,9 @@ const Provider<YtdlpUpdateWatch> ytdlpUpdateWatchProvider(QStringLiteral("ytdlpU
     YtdlpUpdateWatch::Collaborators collaborators;
     collaborators.updates = ref.watchShared(ytdlpUpdateCoordinatorProvider);
     collaborators.downloads = ref.watchShared(activeDownloadsProvider);
-    collaborators.autoUpdate = std::make_shared<EnvironmentAutoUpdateSetting>(environment);
+    collaborators.autoUpdate = environment.autoUpdate;
     collaborators.tools = std::make_shared<ManagerToolProbes>(QPointer<BinaryManager>(&ref.watch(binaryManagerProvider)));
-    collaborators.events = std::make_shared<EnvironmentUsageEvents>(environment);
+    collaborators.events = environment.events;
     auto watch = std::make_shared<YtdlpUpdateWatch>(std::move(collaborators), environment.clock, environment.timers);
     ref.onDispose([raw = watch.get()] { raw->dispose(); });
     return watch;

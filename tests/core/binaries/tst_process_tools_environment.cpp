@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(environment.clock.get(), m_clock.get());
         QCOMPARE(environment.timers.get(), m_timers.get());
         // Without a preference store there is no choice to read: the services keep their own default.
-        QVERIFY(!environment.autoUpdateYtdlp);
+        QVERIFY(std::dynamic_pointer_cast<const YtdlpAutoUpdateOn>(environment.autoUpdate));
     }
 
     void readsTheAutoUpdateChoiceAtEachAsk()
@@ -77,10 +77,9 @@ private Q_SLOTS:
         overrides.push_back(sharedPreferencesProvider.overrideWithShared(store));
         ProviderContainer container(std::move(overrides));
         const ToolsEnvironment& environment = container.read(toolsEnvironmentProvider);
-        QVERIFY(environment.autoUpdateYtdlp);
-        QVERIFY(environment.autoUpdateYtdlp());
+        QVERIFY(environment.autoUpdate->enabled());
         QVERIFY(waitTask(store->setBool(ytdlpAutoUpdatePreferenceKey, false)));
-        QVERIFY(!environment.autoUpdateYtdlp());
+        QVERIFY(!environment.autoUpdate->enabled());
     }
 
     void fallsBackToAPrivateFolderOfThisRunWithoutASupportFolder()

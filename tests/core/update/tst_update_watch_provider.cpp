@@ -26,6 +26,23 @@ public:
     mutable int reads = 0;
 };
 
+// The user turned yt-dlp's own updates off.
+class AutoUpdateOff final : public YtdlpAutoUpdateSetting {
+public:
+    bool enabled() const override { return false; }
+};
+
+// The tools' usage events, each handed to the test.
+class RecordedToolEvents final : public UsageEvents {
+public:
+    explicit RecordedToolEvents(std::function<void(const QString&, const QVariantMap&)> record)
+        : m_record(std::move(record)) {}
+    void track(const QString& name, const QVariantMap& properties) override { m_record(name, properties); }
+
+private:
+    std::function<void(const QString&, const QVariantMap&)> m_record;
+};
+
 } // namespace
 
 class UpdateWatchProviderTest : public QObject {
@@ -74,10 +91,10 @@ private Q_SLOTS:
         environment.clock = m_bed->clock;
         environment.timers = m_bed->timers;
         environment.preferences = m_bed->preferences;
-        environment.autoUpdateYtdlp = [] { return false; };
-        environment.track = [&events](const QString& name, const QVariantMap& properties) {
+        environment.autoUpdate = std::make_shared<AutoUpdateOff>();
+        environment.events = std::make_shared<RecordedToolEvents>([&events](const QString& name, const QVariantMap& properties) {
             events.append({name, properties});
-        };
+        });
         const auto activity = std::make_shared<CountedDownloads>();
         bool& downloading = activity->downloading;
         const int& activityReads = activity->reads;
@@ -114,7 +131,8 @@ private Q_SLOTS:
         environment.clock = m_bed->clock;
         environment.timers = m_bed->timers;
         environment.preferences = m_bed->preferences;
-        environment.track = [&events](const QString& name, const QVariantMap&) { events.append(name); };
+        environment.events =
+            std::make_shared<RecordedToolEvents>([&events](const QString& name, const QVariantMap&) { events.append(name); });
         // A legacy ffmpeg with no version note: its version comes from running it.
         const QDir legacy(legacyFolder());
         writeExecutable(legacy.filePath(executableName(BinaryType::ffmpeg)),
