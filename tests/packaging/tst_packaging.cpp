@@ -203,6 +203,23 @@ private Q_SLOTS:
             qPrintable(output));
     }
 
+    // What ships carries the hardening Debian gives a released program:
+    // position-independent, stack-protected, fortified libc calls, read-only
+    // relocations bound at load. Control-flow protection is not among
+    // Debian 12's defaults, so it is not asked for.
+    void shippedFilesAreHardened() {
+        if (qEnvironmentVariableIsEmpty("KORVEL_HARDENED_BUILD"))
+            QSKIP("a sanitized build never ships and is not hardened");
+        QStringList shipped;
+        for (const char* name : {"korvel", "korvel-supervisor", "libkorvel_native.so", "libkorvel_web_engine.so"})
+            shipped << QStringLiteral("%1/libexec/%2/%3").arg(m_prefix, m_brand, QString::fromLatin1(name));
+        QString output;
+        const int checked = run(QStringLiteral("hardening-check"),
+                                QStringList{QStringLiteral("--nocfprotection"), QStringLiteral("--verbose")} + shipped,
+                                &output);
+        QVERIFY2(checked == 0, qPrintable(output));
+    }
+
     // The installed program runs from its prefix: its engine library loads
     // and its views show. Its prefix is not one the desktop reads, so it
     // registers its own desktop entry.
