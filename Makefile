@@ -4,6 +4,8 @@
 #                  UndefinedBehaviorSanitizer, in a build folder of its own,
 #                  and every one but the road programs run there
 # make test-asan-roads - the road programs alone, the same way
+# make test-asan-only PROGRAMS=<pattern> - the sanitized programs the CTest
+#                  pattern names, the same way
 # make test-asan-all - every test program, the roads included, the same way
 # make test-tsan - the engine tests of plain C++ threads under ThreadSanitizer
 # make fuzz      - every fuzz target under libFuzzer, ASan and UBSan (clang, a
@@ -30,21 +32,25 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath .ci/tsan.supp) \
 	QTEST_DISABLE_STACK_DUMP=1 QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps configure build run test package asan-configure asan-build test-asan test-asan-roads test-asan-all test-tsan bench clean
+.PHONY: all deps configure build run test package asan-configure asan-build test-asan test-asan-roads test-asan-only test-asan-all test-tsan bench clean
 
 all: build
 
+# The compiler cache stays in the user's cache folder between runs, sized to
+# hold every build folder's objects (scripts/size-ccache).
 deps:
 	@scripts/install-deps
+	@scripts/size-ccache
 
 # Unity units cut a cold build's compile time by about a third; a source
 # whose own helpers meet a neighbour's names stops the build before it is
 # compiled together with them.
+# A folder configured for another brand is refused (scripts/configure-build).
+# The test folders' programs may start as any brand (KORVEL_TEST_BRAND), so
+# one build drives every brand's roads; no installed program can.
 configure: deps
-	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
-		cmake -S . -B $(BUILD_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON \
-			-DKORVEL_OPTIMIZE_MEASURED=OFF; \
-	fi
+	@scripts/configure-build $(BUILD_DIR) $(BRAND) -DKORVEL_UNITY_BUILD=ON -DKORVEL_OPTIMIZE_MEASURED=OFF \
+		-DKORVEL_TEST_BRANDS=ON
 
 build: configure
 	@tools/unity_clashes.py $(BUILD_DIR) || { echo "Keep the sources above out of unity units: cmake/unity_exclusions.cmake"; exit 1; }
@@ -57,8 +63,22 @@ run: build
 	@KORVEL_DENO=$(abspath $(TOOLS_DIR))/deno scripts/make-tool-catalog $(BUILD_DIR)/tool-catalog
 	KORVEL_TOOLS_CATALOG=$(abspath $(BUILD_DIR))/tool-catalog $(BUILD_DIR)/bin/korvel
 
+# A road counts as four processors, so that it never starves beside the
+# other programs; below 8 jobs that leaves it alone on the machine, waiting
+# on its media and its display (it keeps about half a processor busy) while
+# the other processors idle. There the other programs run first and then the
+# roads side by side, one for each job. Both halves always run.
+ROAD_LABELS = roads|kill_anywhere
+ROAD_JOBS = $(shell echo $$(( $(JOBS) * 4 )))
 test: build
+ifeq ($(shell test $(JOBS) -lt 8 && echo few),few)
+	cd $(BUILD_DIR) || exit 1; export QT_QPA_PLATFORM=offscreen; \
+		ctest --output-on-failure -j $(JOBS) -LE '$(ROAD_LABELS)'; others=$$?; \
+		ctest --output-on-failure -j $(ROAD_JOBS) -L '$(ROAD_LABELS)'; roads=$$?; \
+		exit $$(( others | roads ))
+else
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+endif
 
 # CPack strips the programs; `make test` (label packaging) checks the files,
 # the desktop metadata and lintian's view of the Debian package.
@@ -75,12 +95,9 @@ package: build
 # by side as in `make test`, with their bounds stretched
 # (tests/roads/CMakeLists.txt): `make test-asan-roads`, where each road
 # counts as four jobs. CI runs both at once (.ci/run).
-ROAD_LABELS = roads|kill_anywhere
 asan-configure: deps
-	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
-		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON \
-			-DKORVEL_OPTIMIZE_MEASURED=OFF -DKORVEL_SANITIZE=address,undefined; \
-	fi
+	@scripts/configure-build $(ASAN_DIR) $(BRAND) -DKORVEL_UNITY_BUILD=ON -DKORVEL_OPTIMIZE_MEASURED=OFF \
+		-DKORVEL_SANITIZE=address,undefined -DKORVEL_TEST_BRANDS=ON
 	@tools/unity_clashes.py $(ASAN_DIR) || { echo "Keep the sources above out of unity units: cmake/unity_exclusions.cmake"; exit 1; }
 
 asan-build: asan-configure
@@ -96,13 +113,17 @@ test-asan: $(SANITIZED_BUILD)
 test-asan-roads: $(SANITIZED_BUILD)
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -L '$(ROAD_LABELS)' --output-on-failure -j $(JOBS)
 
+# Some sanitized programs, named by a CTest pattern: what a CI run on a small
+# machine has room for (.ci/run), or one program a developer follows.
+#   make test-asan-only PROGRAMS='^(core_config|notes_road)$$'
+test-asan-only: $(SANITIZED_BUILD)
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -R '$(PROGRAMS)' --output-on-failure -j $(JOBS)
+
 test-asan-all: asan-build
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 test-tsan: deps
-	@if [ ! -f $(TSAN_DIR)/build.ninja ]; then \
-		cmake -S . -B $(TSAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_SANITIZE=thread; \
-	fi
+	@scripts/configure-build $(TSAN_DIR) $(BRAND) -DKORVEL_SANITIZE=thread
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target tst_engine_process tst_engine_download tst_engine_daemon
 	cd $(TSAN_DIR) && $(SANITIZER_ENV) ctest -L plain_threads --output-on-failure -j $(JOBS)
 
@@ -113,19 +134,15 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz
 fuzz: deps
-	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
-		cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-			-DKORVEL_BRAND=$(BRAND) -DKORVEL_SANITIZE=address,undefined -DKORVEL_FUZZ=ON; \
-	fi
+	@scripts/configure-build $(FUZZ_DIR) $(BRAND) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DKORVEL_SANITIZE=address,undefined -DKORVEL_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	$(SANITIZER_ENV) tests/fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 # Benchmarks measure in a folder of their own, where the areas they measure
 # compile at -O2 (cmake/speed_critical.cmake).
 bench: deps
-	@if [ ! -f $(BENCH_DIR)/build.ninja ]; then \
-		cmake -S . -B $(BENCH_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON; \
-	fi
+	@scripts/configure-build $(BENCH_DIR) $(BRAND) -DKORVEL_UNITY_BUILD=ON
 	@tools/unity_clashes.py $(BENCH_DIR)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

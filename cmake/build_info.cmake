@@ -9,5 +9,15 @@ endif()
 # must both carry; derived from the version and commit.
 string(SHA256 KORVEL_BUILD_ID "korvel-engine:${PROJECT_VERSION}:${KORVEL_SOURCE_SHA}")
 set(KORVEL_TIKWM_HOST "www.tikwm.com" CACHE STRING "Host of the TikTok resolver service")
+# A test build's programs, started from its own bin folder, take the brand
+# KORVEL_TEST_BRAND names, so one build drives every brand's roads. Off unless
+# asked for (the Makefile's test folders ask): a packager's build, and any
+# program installed or unpacked elsewhere, keeps the brand it was built with.
+option(KORVEL_TEST_BRANDS "Let programs run from this build folder start as another brand" OFF)
+if(KORVEL_TEST_BRANDS)
+  set(KORVEL_BRAND_SWITCH_FOLDER ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+else()
+  set(KORVEL_BRAND_SWITCH_FOLDER "")
+endif()
 set(KORVEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_constants.cpp.in ${KORVEL_GENERATED_DIR}/build_constants.cpp @ONLY)

@@ -1,6 +1,9 @@
 #include "core/config/brand_config.h"
 
 #include "core/config/build_constants.h"
+#include "core/config/test_brand_switch.h"
+
+#include <QtGlobal>
 
 #include <array>
 
@@ -128,8 +131,11 @@ const BrandConfig& BrandConfig::resolve(Brand brand)
 
 void BrandConfig::init()
 {
-    if (!g_current)
-        g_current = &resolve(brandFromString(QString::fromUtf8(build::kBrandConstant)));
+    if (g_current)
+        return;
+    const std::optional<Brand> switched = testBrandSwitch(qgetenv("KORVEL_TEST_BRAND"), runningProgramFolder(),
+                                                          QString::fromUtf8(build::kBrandSwitchFolder));
+    g_current = &resolve(switched.value_or(brandFromString(QString::fromUtf8(build::kBrandConstant))));
 }
 
 const BrandConfig& BrandConfig::current()

@@ -10,4 +10,7 @@ extern const char* const kVersion;
 extern const char* const kBuildNumber;
 // The host of the TikTok resolver service.
 extern const char* const kTikwmHost;
+// Where the programs of a test build lie (its bin folder), whose start may
+// pick another brand; empty in every other build.
+extern const char* const kBrandSwitchFolder;
 } // namespace korvel::build

@@ -1,0 +1,30 @@
+#include "core/config/test_brand_switch.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace korvel {
+
+std::optional<Brand> testBrandSwitch(const QByteArray& wanted, const QString& programFolder,
+                                     const QString& switchFolder)
+{
+    if (wanted.isEmpty() || switchFolder.isEmpty() || programFolder.isEmpty())
+        return std::nullopt;
+    const QString running = QFileInfo(programFolder).canonicalFilePath();
+    if (running.isEmpty() || running != QFileInfo(switchFolder).canonicalFilePath())
+        return std::nullopt;
+    // brandFromString falls back to a brand for any text; a misspelt switch
+    // must not start one.
+    for (Brand brand : {Brand::korvel, Brand::murello, Brand::ostrane, Brand::dunvale})
+        if (brandName(brand) == QString::fromUtf8(wanted))
+            return brand;
+    return std::nullopt;
+}
+
+QString runningProgramFolder()
+{
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return program.isEmpty() ? QString() : QFileInfo(program).absolutePath();
+}
+
+} // namespace korvel

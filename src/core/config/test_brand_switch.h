@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/config/brand_config.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace korvel {
+
+// The brand a test build starts as instead of its own: `wanted` (the value of
+// KORVEL_TEST_BRAND) when it names a brand exactly, the build lets its
+// programs switch (`switchFolder`, the build's bin folder, is not empty) and
+// the program runs from there (`programFolder`). None otherwise: a release
+// build, or a test build's program installed or unpacked anywhere else,
+// always keeps its own brand.
+std::optional<Brand> testBrandSwitch(const QByteArray& wanted, const QString& programFolder,
+                                     const QString& switchFolder);
+
+// The folder of the running program, read before any application object exists.
+QString runningProgramFolder();
+
+} // namespace korvel

@@ -1,0 +1,50 @@
+#include "core/config/test_brand_switch.h"
+#include "support/test_registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korvel;
+
+class TestBrandSwitchTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Only a test build's own programs switch, and only to a brand named exactly.
+    void theSwitchHoldsOnlyInTheTestBuildsFolder_data()
+    {
+        QTest::addColumn<QByteArray>("wanted");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("switchFolder");
+        QTest::addColumn<int>("brand"); // -1: the build's own brand stays
+        QTest::newRow("asked in the build folder") << QByteArray("dunvale") << QStringLiteral("bin") << QStringLiteral("bin") << int(Brand::dunvale);
+        QTest::newRow("the same folder written another way") << QByteArray("ostrane") << QStringLiteral("bin/.") << QStringLiteral("bin/") << int(Brand::ostrane);
+        QTest::newRow("not asked") << QByteArray() << QStringLiteral("bin") << QStringLiteral("bin") << -1;
+        QTest::newRow("a release build") << QByteArray("dunvale") << QStringLiteral("bin") << QString() << -1;
+        QTest::newRow("installed elsewhere") << QByteArray("dunvale") << QStringLiteral("installed") << QStringLiteral("bin") << -1;
+        QTest::newRow("a misspelt brand") << QByteArray("Dunvale") << QStringLiteral("bin") << QStringLiteral("bin") << -1;
+        QTest::newRow("an unknown brand") << QByteArray("acme") << QStringLiteral("bin") << QStringLiteral("bin") << -1;
+    }
+    void theSwitchHoldsOnlyInTheTestBuildsFolder()
+    {
+        QFETCH(QByteArray, wanted);
+        QFETCH(QString, program);
+        QFETCH(QString, switchFolder);
+        QFETCH(int, brand);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("bin")) && QDir(root.path()).mkpath(QStringLiteral("installed")));
+        const auto inRoot = [&](const QString& path) { return path.isEmpty() ? path : root.filePath(path); };
+        const std::optional<Brand> switched = testBrandSwitch(wanted, inRoot(program), inRoot(switchFolder));
+        QCOMPARE(switched ? int(*switched) : -1, brand);
+    }
+
+    void theRunningProgramIsFoundBeforeAnyApplication()
+    {
+        QCOMPARE(runningProgramFolder(), QCoreApplication::applicationDirPath());
+    }
+};
+
+KORVEL_TEST_CLASS(TestBrandSwitchTest);
+
+#include "tst_test_brand_switch.moc"
