@@ -15,8 +15,8 @@
 #include "features/extraction/domain/usecases/first_settled.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
-#include "features/url_intake/domain/preset_download_config.h"
-#include "features/url_intake/domain/quality_choice.h"
+#include "features/download_submission/domain/preset_download_config.h"
+#include "features/download_submission/domain/quality_choice.h"
 
 #include <QDir>
 

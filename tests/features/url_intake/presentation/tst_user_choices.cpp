@@ -4,9 +4,9 @@
 #include "features/settings/data/settings_repository_impl.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/url_intake/data/format_defaults_save.h"
-#include "features/url_intake/data/tiktok_download_profile_repository.h"
+#include "features/download_submission/data/tiktok_download_profile_repository.h"
 #include "features/url_intake/presentation/settings_notifier_write_path.h"
-#include "features/url_intake/presentation/tiktok_download_profile.h"
+#include "features/download_submission/domain/tiktok_download_profile.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 
