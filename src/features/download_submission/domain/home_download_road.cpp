@@ -43,9 +43,9 @@ PlatformQualityPreference HomeDownloadRoad::preferenceFromConfig(const DownloadC
     preference.sponsorBlockEnabled = config.sponsorBlockEnabled;
     preference.sponsorBlockAction = config.sponsorBlockAction;
     preference.sponsorBlockCategories = config.sponsorBlockCategories;
-    preference.embedThumbnail = config.embedThumbnail;
-    preference.embedMetadata = config.embedMetadata;
-    preference.embedChapters = config.embedChapters;
+    preference.embedThumbnail = config.downloadOptions.embedThumbnail;
+    preference.embedMetadata = config.downloadOptions.embedMetadata;
+    preference.embedChapters = config.downloadOptions.embedChapters;
     return preference;
 }
 

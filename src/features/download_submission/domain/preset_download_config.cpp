@@ -82,9 +82,9 @@ DownloadConfig buildConfigFromPreset(const FormatPresetExtended& preset, const Q
     config.subtitlesEnabled = preset.subtitlesEnabled;
     config.subtitlesFormat = preset.subtitlesFormat;
     config.includeAutoSubs = preset.includeAutoSubtitles;
-    config.embedThumbnail = preset.embedThumbnail;
-    config.embedMetadata = preset.embedMetadata;
-    config.embedChapters = preset.embedChapters;
+    config.downloadOptions.embedThumbnail = preset.embedThumbnail;
+    config.downloadOptions.embedMetadata = preset.embedMetadata;
+    config.downloadOptions.embedChapters = preset.embedChapters;
     config.selectedQualities = {quality};
     if (targeted) {
         config.enforceUniversalPlaybackProfile = true;

@@ -98,9 +98,9 @@ HomeDownloadDecision::configFromSavedPreference(const PlatformQualityPreference&
     config.subtitlesEnabled = preference.subtitlesEnabled;
     config.subtitlesLanguages = preference.subtitlesLanguages;
     config.subtitlesFormat = preference.subtitlesFormat;
-    config.embedThumbnail = preference.embedThumbnail;
-    config.embedMetadata = preference.embedMetadata;
-    config.embedChapters = preference.embedChapters;
+    config.downloadOptions.embedThumbnail = preference.embedThumbnail;
+    config.downloadOptions.embedMetadata = preference.embedMetadata;
+    config.downloadOptions.embedChapters = preference.embedChapters;
     config.sponsorBlockEnabled = preference.sponsorBlockEnabled;
     config.sponsorBlockAction = preference.sponsorBlockAction;
     config.sponsorBlockCategories = preference.sponsorBlockCategories;

@@ -273,8 +273,8 @@ private Q_SLOTS:
             config.containerFormatOverride = ContainerFormatPreference::mkv;
             config.maxResolutionOverride = 720;
             config.subtitlesLanguages = QStringList{u"de"_s, u"fr"_s};
-            config.embedThumbnail = before.embedThumbnail;
-            config.forceRemux = !before.forceRemux;
+            config.downloadOptions.embedThumbnail = before.embedThumbnail;
+            config.downloadOptions.forceRemux = !before.forceRemux;
             QVERIFY(waitTask(settings->saveFormatDefaults(config)));
             QCOMPARE(settings->settings().maxResolution, 720);
 

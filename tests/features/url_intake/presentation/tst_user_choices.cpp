@@ -53,7 +53,7 @@ DownloadConfig defaultsChoice(const VideoInfo& info) {
     config.subtitlesEnabled = true;
     config.subtitlesLanguages = QStringList{u"de"_s, u"fr"_s};
     // Already the setting: must not be flipped.
-    config.embedThumbnail = true;
+    config.downloadOptions.embedThumbnail = true;
     config.sponsorBlockCategories = QStringList{u"intro"_s};
     return config;
 }
@@ -113,7 +113,7 @@ private Q_SLOTS:
 
         settings.data.memory.backend->setRefuseWrites(true);
         DownloadConfig remux;
-        remux.forceRemux = !settings.state().forceRemux;
+        remux.downloadOptions.forceRemux = !settings.state().forceRemux;
         QVERIFY(!waitTask(settings.saveDefaults(remux)));
     }
 

@@ -97,14 +97,10 @@ RetryDownloadPlan YtDlpDownloadLaunch::executionPlanFor(const StartDownloadReque
     p.includeAutoSubs = r.includeAutoSubs;
     p.autoSubsOnly = r.autoSubsOnly;
     p.requireSubtitles = r.requireSubtitles;
-    p.writeThumbnail = r.writeThumbnail;
-    p.embedThumbnail = r.embedThumbnail;
-    p.embedMetadata = r.embedMetadata;
-    p.embedChapters = r.embedChapters;
+    p.downloadOptions = r.downloadOptions;
     p.sponsorBlockEnabled = r.sponsorBlockEnabled;
     p.sponsorBlockAction = r.sponsorBlockAction;
     p.sponsorBlockCategories = r.sponsorBlockCategories;
-    p.forceRemux = r.forceRemux;
     p.splitChapters = plan.splitChapters;
     p.isLiveStream = r.videoInfo.isLiveStream();
     p.filenameTemplate = r.filenameTemplate;
