@@ -1,4 +1,4 @@
-#include "features/conversion/wiring/conversion_shell_port.h"
+#include "app/conversion_shell_port.h"
 
 #include "core/database/database_provider.h"
 #include "core/providers/current_value.h"
