@@ -39,7 +39,7 @@
 #include "core/ui/main_window_host.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/stale_temp_sweeper.h"
-#include "features/conversion/wiring/conversion_shell_port.h"
+#include "app/conversion_shell_port.h"
 #include "features/crash_signals/wiring/crash_signal_hooks.h"
 #include "features/download_detail/wiring/download_detail_binding.h"
 #include "features/download_detail/presentation/list_detail_download_actions.h"

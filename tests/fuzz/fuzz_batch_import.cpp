@@ -1,5 +1,5 @@
 // A block of text pasted into the batch import editor.
-#include "features/url_intake/domain/batch_import_service.h"
+#include "features/download_model/domain/services/batch_import_service.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace korvel;

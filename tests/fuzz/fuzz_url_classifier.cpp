@@ -1,5 +1,5 @@
 // A text from the URL field, the clipboard or a batch line, classified.
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace korvel;

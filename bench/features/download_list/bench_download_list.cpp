@@ -134,8 +134,8 @@ QString runPlan() {
     plan.format = QStringLiteral("bestvideo[height<=1080]+bestaudio/best[height<=1080]");
     plan.mergeFormatPriority = QStringLiteral("mp4/mkv/webm");
     plan.maxVideoHeight = 1080;
-    plan.embedMetadata = true;
-    plan.embedThumbnail = true;
+    plan.downloadOptions.embedMetadata = true;
+    plan.downloadOptions.embedThumbnail = true;
     plan.subtitlesEnabled = true;
     plan.subtitlesLanguages = {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr")};
     return plan.toJsonString();

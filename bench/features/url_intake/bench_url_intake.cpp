@@ -1,6 +1,6 @@
-#include "features/url_intake/domain/batch_import_service.h"
-#include "features/url_intake/domain/quality_choice.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/batch_import_service.h"
+#include "features/download_submission/domain/quality_choice.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 
 #include <benchmark/benchmark.h>
 

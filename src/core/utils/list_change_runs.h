@@ -26,4 +26,21 @@ inline int changeRuns(const QList<int>& keptOrder, int nextSize) {
     return runs;
 }
 
+// Hands `remove(first, last)` each run of current rows that `keptOrder` marks
+// as going (-1), the last run first, so the rows of the runs still to come
+// keep their places while a list model removes one run after the other.
+template <class RemoveRun> void forEachGoingRunFromTheEnd(const QList<int>& keptOrder, RemoveRun&& remove) {
+    for (int i = int(keptOrder.size()) - 1; i >= 0;) {
+        if (keptOrder[i] >= 0) {
+            --i;
+            continue;
+        }
+        int first = i;
+        while (first > 0 && keptOrder[first - 1] < 0)
+            --first;
+        remove(first, i);
+        i = first - 1;
+    }
+}
+
 } // namespace korvel

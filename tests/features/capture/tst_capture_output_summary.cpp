@@ -9,7 +9,7 @@
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/source_browse/domain/tiktok_download_options.h"
+#include "features/download_model/domain/services/tiktok_download_options.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

@@ -8,7 +8,7 @@
 #include "features/command_bar/presentation/mixed_batch_preset_editor.h"
 #include "features/command_bar/presentation/mixed_batch_start.h"
 #include "features/url_intake/domain/mixed_batch_library.h"
-#include "features/url_intake/domain/start_notices.h"
+#include "features/download_submission/domain/start_notices.h"
 #include "support/fake_batch_draft_session.h"
 #include "support/test_registry.h"
 

@@ -6,7 +6,7 @@
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/extraction/domain/usecases/leased_extraction.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/download_submission/domain/pending_hero_choices.h"
 #include "features/library/domain/home_library_services.h"
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"

@@ -5,7 +5,7 @@
 #include "features/executions/data/execution_item_materializer.h"
 #include "features/executions/domain/execution_item_rules.h"
 #include "features/executions/domain/extracted_execution_item.h"
-#include "features/url_intake/data/download_road.h"
+#include "features/download_submission/data/download_road.h"
 #include "support/local_http_server.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"

@@ -6,7 +6,7 @@
 #include "features/media_types/playlist_video.h"
 #include "features/source_browse/data/source_browse_ports.h"
 #include "features/source_browse/domain/source_browse_request.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 
 #include <QList>

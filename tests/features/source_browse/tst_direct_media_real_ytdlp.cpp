@@ -2,7 +2,7 @@
 #include "features/extraction/data/article_metadata/http_article_metadata_source.h"
 #include "features/playlists/data/youtube_playlist_repository.h"
 #include "features/source_browse/data/legacy_direct_media_browse_adapter.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"

@@ -3,7 +3,7 @@
 #include "fake_intake_ports.h"
 #include "features/vault/store_wiring/vault_store_providers.h"
 #include "home_road_fixture.h"
-#include "features/url_intake/data/download_road.h"
+#include "features/download_submission/data/download_road.h"
 #include "features/vault/presentation/vault_notifier.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
 #include "scripted_vault_dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/validators.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 
 namespace korvel {
 

@@ -16,8 +16,8 @@
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/settings/presentation/active_preset_controller.h"
-#include "features/url_intake/domain/preset_download_config.h"
-#include "features/url_intake/domain/quality_choice.h"
+#include "features/download_submission/domain/preset_download_config.h"
+#include "features/download_submission/domain/quality_choice.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 
 #include <stdexcept>

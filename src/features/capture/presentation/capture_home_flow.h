@@ -7,7 +7,7 @@
 #include "features/extraction/domain/usecases/extraction_request.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/settings_state.h"
-#include "features/url_intake/domain/batch_download_plan.h"
+#include "features/download_submission/domain/batch_download_plan.h"
 
 #include <QCoroTask>
 #include <memory>

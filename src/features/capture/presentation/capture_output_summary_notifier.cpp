@@ -5,7 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "features/command_bar/domain/preset_display.h"
 #include "features/settings/presentation/active_preset_controller.h"
-#include "features/source_browse/domain/tiktok_download_options.h"
+#include "features/download_model/domain/services/tiktok_download_options.h"
 
 namespace korvel {
 

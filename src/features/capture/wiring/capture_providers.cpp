@@ -13,7 +13,7 @@
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/url_intake/presentation/tiktok_download_profile.h"
+#include "features/download_submission/domain/tiktok_download_profile.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/save_folder_picker.h"
+#include "features/download_submission/domain/save_folder_picker.h"
 
 #include <memory>
 

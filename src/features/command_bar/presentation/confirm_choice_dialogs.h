@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/command_bar/presentation/dialog_host.h"
-#include "features/url_intake/domain/missing_save_folder_choice.h"
+#include "features/download_submission/domain/missing_save_folder_choice.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "features/command_bar/presentation/app_folder_picker_dialog.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "features/command_bar/presentation/confirm_choice_dialogs.h"
-#include "features/url_intake/domain/save_folder_picker.h"
+#include "features/download_submission/domain/save_folder_picker.h"
 
 namespace korvel {
 

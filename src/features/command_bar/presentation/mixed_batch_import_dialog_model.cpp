@@ -17,9 +17,9 @@
 #include "features/command_bar/presentation/mixed_batch_questions.h"
 #include "features/command_bar/presentation/mixed_batch_start.h"
 #include "features/url_intake/domain/batch_draft_session.h"
-#include "features/url_intake/domain/batch_import_service.h"
+#include "features/download_model/domain/services/batch_import_service.h"
 #include "features/url_intake/domain/mixed_batch_library.h"
-#include "features/url_intake/domain/start_notices.h"
+#include "features/download_submission/domain/start_notices.h"
 
 namespace korvel {
 namespace M = MixedBatchRules;

@@ -6,7 +6,7 @@
 #include "core/utils/required_port.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "features/command_bar/presentation/folder_probe.h"
-#include "features/url_intake/domain/start_input_check.h"
+#include "features/download_submission/domain/start_input_check.h"
 
 namespace korvel {
 namespace {

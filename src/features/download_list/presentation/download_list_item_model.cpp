@@ -625,21 +625,14 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     std::iota(itemOf.begin(), itemOf.end(), 0);
 
     // Removals, from the end so earlier indexes stay valid.
-    for (int i = int(m_rows.size()) - 1; i >= 0;) {
-        if (keptOrder[i] >= 0) {
-            --i;
-            continue;
-        }
-        int first = i;
-        while (first > 0 && keptOrder[first - 1] < 0)
-            --first;
-        beginRemoveRows({}, first, i);
-        m_rows.remove(first, i - first + 1);
-        itemOf.erase(itemOf.begin() + first, itemOf.begin() + i + 1);
-        keptOrder.remove(first, i - first + 1);
+    // The runs go from a copy: each removal trims `keptOrder` behind the walk.
+    forEachGoingRunFromTheEnd(QList<int>(keptOrder), [&](int first, int last) {
+        beginRemoveRows({}, first, last);
+        m_rows.remove(first, last - first + 1);
+        itemOf.erase(itemOf.begin() + first, itemOf.begin() + last + 1);
+        keptOrder.remove(first, last - first + 1);
         endRemoveRows();
-        i = first - 1;
-    }
+    });
 
     // Kept rows that swapped places: one layout change puts them in order.
     if (!std::is_sorted(keptOrder.cbegin(), keptOrder.cend())) {

@@ -176,19 +176,11 @@ bool DownloadListModel::removeAndCheckOrder(const DownloadRecords& rows, QSet<qi
     if (changeRuns(keptOrder, int(rows.size())) > kMostChangeRuns)
         return false;
     // Removals first, from the end so indexes stay valid.
-    for (int i = int(m_rows.size()) - 1; i >= 0;) {
-        if (keptOrder[i] >= 0) {
-            --i;
-            continue;
-        }
-        int first = i;
-        while (first > 0 && keptOrder[first - 1] < 0)
-            --first;
-        beginRemoveRows({}, first, i);
-        m_rows.remove(first, i - first + 1);
+    forEachGoingRunFromTheEnd(keptOrder, [this](int first, int last) {
+        beginRemoveRows({}, first, last);
+        m_rows.remove(first, last - first + 1);
         endRemoveRows();
-        i = first - 1;
-    }
+    });
     // The kept rows must be in the new order; anything else is a reorder.
     for (const DownloadEntity& row : std::as_const(m_rows))
         kept.insert(row.id);

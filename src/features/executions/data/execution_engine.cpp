@@ -8,7 +8,7 @@
 #include "core/utils/json.h"
 #include "core/utils/required_port.h"
 #include "features/executions/data/execution_item_downloads.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/download_submission/domain/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
@@ -20,8 +20,8 @@
 #include "features/executions/data/source_preparation_coordinator.h"
 #include "core/utils/async/permit_pool.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
-#include "features/url_intake/domain/download_submitter.h"
-#include "features/url_intake/domain/start_input_check.h"
+#include "features/download_submission/domain/download_submitter.h"
+#include "features/download_submission/domain/start_input_check.h"
 #include "features/library/domain/home_library_services.h"
 
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "features/executions/data/execution_engine_ports.h"
 #include "features/executions/data/execution_item_materializer.h"
-#include "features/url_intake/domain/download_submitter.h"
+#include "features/download_submission/domain/download_submitter.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "core/platform/clock.h"
 #include "core/utils/required_port.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/download_submission/domain/pending_hero_choices.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
 #include "features/executions/domain/execution_item_rules.h"
@@ -14,10 +14,10 @@
 #include "features/extraction/domain/usecases/leased_extraction.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/library_organization_scope.h"
-#include "features/url_intake/domain/download_submitter.h"
+#include "features/download_submission/domain/download_submitter.h"
 #include "features/library/domain/home_library_services.h"
-#include "features/url_intake/domain/preset_download_config.h"
-#include "features/url_intake/domain/quality_choice.h"
+#include "features/download_submission/domain/preset_download_config.h"
+#include "features/download_submission/domain/quality_choice.h"
 
 #include <stdexcept>
 
@@ -124,7 +124,11 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
     const ProxyRouteSnapshot route = submitter->currentProxyRoute();
     if (organized.sourcePlatform == kTikTok || item.sourcePlatform == kTikTok) {
         auto materializing = submitter->startTikTokItem(
-            item, preview, route, materializationSessionOf(organized), settings);
+            MaterializedItem{.videoId = item.videoId,
+                             .canonicalUrl = item.canonicalUrl,
+                             .position = item.position,
+                             .requestedPresetJson = item.requestedPresetJson},
+            preview, route, materializationSessionOf(organized), settings);
         const PlaylistMaterializationResult tiktok = co_await std::move(materializing);
         if (tiktok.outcome == Outcome::queued) {
             auto settling = settleProvisionalCollection(organized);

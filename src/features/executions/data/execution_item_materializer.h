@@ -6,9 +6,9 @@
 #include "features/executions/data/execution_engine_ports.h"
 #include "features/executions/domain/extracted_execution_item.h"
 #include "features/playlists/domain/playlist_execution_item.h"
-#include "features/playlists/domain/playlist_materialization_result.h"
-#include "features/url_intake/domain/batch_download_plan.h"
-#include "features/url_intake/domain/download_submitter.h"
+#include "features/download_submission/domain/playlist_materialization_result.h"
+#include "features/download_submission/domain/batch_download_plan.h"
+#include "features/download_submission/domain/download_submitter.h"
 
 #include <QCoroTask>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "features/executions/data/playlist_item_downloads.h"
 #include "features/playlists/domain/playlist_execution_item.h"
-#include "features/playlists/domain/playlist_materialization_result.h"
+#include "features/download_submission/domain/playlist_materialization_result.h"
 #include "features/executions/data/source_preparation_step_outcome.h"
 
 #include <QCoroTask>

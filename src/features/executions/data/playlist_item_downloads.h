@@ -2,7 +2,7 @@
 
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/playlists/domain/playlist_execution_item.h"
-#include "features/playlists/domain/playlist_materialization_result.h"
+#include "features/download_submission/domain/playlist_materialization_result.h"
 
 #include <QCoroTask>
 #include <optional>

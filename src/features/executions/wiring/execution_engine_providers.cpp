@@ -23,7 +23,7 @@
 #include "features/downloads/wiring/download_recovery_providers.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/wiring/library_providers.h"
-#include "features/url_intake/domain/download_submitter.h"
+#include "features/download_submission/domain/download_submitter.h"
 
 #include "core/config/brand_config.h"
 #include "core/navigation/navigation_notifier.h"
@@ -35,7 +35,7 @@
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
 #include "features/executions/wiring/source_execution_providers.h"
-#include "features/url_intake/wiring/download_submitter_providers.h"
+#include "features/download_submission/wiring/download_submitter_providers.h"
 
 
 namespace korvel {

@@ -23,7 +23,7 @@
 #include "features/executions/data/source_live_watch_processor.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
 #include "features/executions/data/source_execution_destination_preflight_service.h"
-#include "features/url_intake/domain/start_input_check.h"
+#include "features/download_submission/domain/start_input_check.h"
 #include "core/utils/async/permit_pool.h"
 
 #include <QUuid>

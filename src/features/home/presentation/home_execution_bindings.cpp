@@ -7,7 +7,7 @@
 #include "features/home/presentation/execution_control/execution_destination_dialog.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/download_submission/domain/pending_hero_choices.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/library/domain/library_repository.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"

@@ -2,7 +2,7 @@
 
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_downloads.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 
 #include <QStringList>
 #include <memory>

@@ -63,7 +63,7 @@
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
 #include "features/extraction/domain/history/extraction_history_list.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/download_submission/domain/pending_hero_choices.h"
 #include "features/home/presentation/home_execution_bindings.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"

@@ -1,7 +1,7 @@
 #include "features/option_sheets/domain/quick_download_sheet_state.h"
 
 #include "features/option_sheets/domain/quick_download_sheet_rules.h"
-#include "features/url_intake/domain/batch_download_plan.h"
+#include "features/download_submission/domain/batch_download_plan.h"
 
 namespace korvel {
 

@@ -167,9 +167,9 @@ std::variant<DownloadConfig, Refusal> buildConfig(const QuickDownloadSheetState&
     config.subtitlesLanguages = unlessEqual(o, &PreferencesOverrides::subtitlesLanguages, s.subtitlesLanguages);
     config.subtitlesFormat = unlessEqual(o, &PreferencesOverrides::subtitlesFormat, s.subtitlesFormat);
     config.includeAutoSubs = unlessEqual(o, &PreferencesOverrides::includeAutoSubs, s.includeAutoSubs);
-    config.embedThumbnail = unlessEqual(o, &PreferencesOverrides::embedThumbnail, s.embedThumbnail);
-    config.embedMetadata = unlessEqual(o, &PreferencesOverrides::embedMetadata, s.embedMetadata);
-    config.embedChapters = unlessEqual(o, &PreferencesOverrides::embedChapters, s.embedChapters);
+    config.downloadOptions.embedThumbnail = unlessEqual(o, &PreferencesOverrides::embedThumbnail, s.embedThumbnail);
+    config.downloadOptions.embedMetadata = unlessEqual(o, &PreferencesOverrides::embedMetadata, s.embedMetadata);
+    config.downloadOptions.embedChapters = unlessEqual(o, &PreferencesOverrides::embedChapters, s.embedChapters);
     config.sponsorBlockEnabled = unlessEqual(o, &PreferencesOverrides::sponsorBlockEnabled, s.sponsorBlockEnabled);
     config.sponsorBlockAction = unlessEqual(o, &PreferencesOverrides::sponsorBlockAction, s.sponsorBlockAction);
     config.sponsorBlockCategories =

@@ -6,7 +6,7 @@
 #include "core/utils/required_port.h"
 #include "features/option_sheets/domain/quick_download_sheet_rules.h"
 #include "features/option_sheets/domain/quick_download_submission.h"
-#include "features/url_intake/domain/batch_download_plan.h"
+#include "features/download_submission/domain/batch_download_plan.h"
 
 using namespace Qt::StringLiterals;
 

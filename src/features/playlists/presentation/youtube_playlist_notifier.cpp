@@ -7,7 +7,7 @@
 #include "core/utils/required_port.h"
 #include "features/playlists/domain/youtube_playlist_links.h"
 #include "features/playlists/domain/youtube_watch_url.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 
 #include <QPointer>
 #include <QSet>

@@ -13,9 +13,9 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/wiring/settings_store_providers.h"
-#include "features/url_intake/data/clipboard_preview_coordinator.h"
-#include "features/url_intake/data/web_view_cookie_leases.h"
-#include "features/url_intake/wiring/url_intake_providers.h"
+#include "features/download_submission/data/clipboard_preview_coordinator.h"
+#include "features/download_submission/data/web_view_cookie_leases.h"
+#include "features/download_submission/wiring/download_submitter_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/source_browse/domain/source_input_hint.h"
+#include "features/download_model/domain/entities/source_input_hint.h"
 
 #include <QString>
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include "features/settings/domain/format_preset.h"
 #include "features/source_browse/domain/source_browse_result.h"
-#include "features/source_browse/domain/source_input_hint.h"
+#include "features/download_model/domain/entities/source_input_hint.h"
 #include "features/source_browse/domain/source_selection.h"
-#include "features/source_browse/domain/tiktok_download_options.h"
+#include "features/download_model/domain/services/tiktok_download_options.h"
 
 #include <QList>
 #include <QString>

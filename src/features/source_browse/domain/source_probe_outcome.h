@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/source_browse/domain/source_browse_result.h"
-#include "features/source_browse/domain/source_input_hint.h"
+#include "features/download_model/domain/entities/source_input_hint.h"
 
 #include <exception>
 #include <optional>

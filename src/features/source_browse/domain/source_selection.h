@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
-#include "features/source_browse/domain/source_input_hint.h"
+#include "features/download_model/domain/entities/source_input_hint.h"
 
 #include <QDateTime>
 #include <QHashFunctions>

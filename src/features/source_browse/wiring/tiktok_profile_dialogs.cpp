@@ -19,10 +19,10 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
-#include "features/url_intake/domain/save_folder_picker.h"
-#include "features/url_intake/presentation/tiktok_download_profile.h"
-#include "features/url_intake/wiring/home_intake_bindings.h"
-#include "features/url_intake/wiring/url_intake_providers.h"
+#include "features/download_submission/domain/save_folder_picker.h"
+#include "features/download_submission/domain/tiktok_download_profile.h"
+#include "features/download_submission/wiring/home_library_bindings.h"
+#include "features/download_submission/wiring/download_submitter_providers.h"
 
 namespace korvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/current_value.h"
-#include "features/source_browse/domain/tiktok_download_options.h"
+#include "features/download_model/domain/services/tiktok_download_options.h"
 #include "features/library/presentation/current_home_library.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "core/utils/required_port.h"
 #include "features/url_intake/domain/clipboard_radar_preview.h"
-#include "features/url_intake/domain/preview_resolver.h"
+#include "features/download_submission/domain/preview_resolver.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/media_previews.h"
+#include "features/download_submission/domain/media_previews.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "features/url_intake/data/format_defaults_save.h"
 #include "features/url_intake/domain/settings_write_path.h"
-#include "features/url_intake/domain/tiktok_download_profile_ports.h"
+#include "features/download_submission/domain/tiktok_download_profile_ports.h"
 
 namespace korvel {
 

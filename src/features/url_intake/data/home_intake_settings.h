@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/settings/data/stored_download_settings.h"
-#include "features/url_intake/domain/intake_settings.h"
+#include "features/download_submission/domain/intake_settings.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "features/url_intake/domain/classified_link.h"
 
 #include "core/utils/url/validators.h"
-#include "features/url_intake/domain/start_input_check.h"
+#include "features/download_submission/domain/start_input_check.h"
 
 namespace korvel {
 

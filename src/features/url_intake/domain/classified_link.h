@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/source_browse/domain/source_input_hint.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/entities/source_input_hint.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 
 #include <QString>
 #include <optional>

@@ -36,12 +36,12 @@ std::vector<FormatDefaultWrite> formatDefaultWrites(const DownloadConfig& config
     writeIfChanged(writes, current, config.subtitlesEnabled, S::subtitlesEnabled);
     writeIfChanged(writes, current, config.includeAutoSubs, S::includeAutoSubs);
     writeIfChanged(writes, current, config.embedSubtitles, S::embedSubtitles);
-    writeIfChanged(writes, current, config.writeThumbnail, S::writeThumbnail);
-    writeIfChanged(writes, current, config.embedThumbnail, S::embedThumbnail);
-    writeIfChanged(writes, current, config.embedMetadata, S::embedMetadata);
-    writeIfChanged(writes, current, config.embedChapters, S::embedChapters);
+    writeIfChanged(writes, current, config.downloadOptions.writeThumbnail, S::writeThumbnail);
+    writeIfChanged(writes, current, config.downloadOptions.embedThumbnail, S::embedThumbnail);
+    writeIfChanged(writes, current, config.downloadOptions.embedMetadata, S::embedMetadata);
+    writeIfChanged(writes, current, config.downloadOptions.embedChapters, S::embedChapters);
     writeIfChanged(writes, current, config.sponsorBlockEnabled, S::sponsorBlockEnabled);
-    writeIfChanged(writes, current, config.forceRemux, S::forceRemux);
+    writeIfChanged(writes, current, config.downloadOptions.forceRemux, S::forceRemux);
     writeIfSet(writes, config.subtitlesLanguages, S::subtitlesLanguages);
     writeIfSet(writes, config.subtitlesFormat, S::subtitlesFormat);
     writeIfSet(writes, config.sponsorBlockAction, S::sponsorBlockAction);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/url_intake/domain/batch_import_service.h"
+#include "features/download_model/domain/services/batch_import_service.h"
 #include "features/url_intake/domain/command_bar_intake.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 
 namespace korvel {
 

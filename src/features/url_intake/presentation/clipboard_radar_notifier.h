@@ -4,7 +4,7 @@
 #include "core/providers/state_notifier.h"
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/url_intake/domain/clipboard_radar_preview.h"
-#include "features/url_intake/domain/preview_resolver.h"
+#include "features/download_submission/domain/preview_resolver.h"
 
 #include <QCoroTask>
 #include <QObject>

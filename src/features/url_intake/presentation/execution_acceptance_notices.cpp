@@ -2,7 +2,7 @@
 
 #include "core/utils/required_port.h"
 #include "features/executions/domain/execution_engine_port.h"
-#include "features/url_intake/domain/start_notices.h"
+#include "features/download_submission/domain/start_notices.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_url_field.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/settings/domain/active_preset_state.h"
 #include "features/source_browse/domain/source_browse_submission.h"
-#include "features/source_browse/domain/source_input_hint.h"
+#include "features/download_model/domain/entities/source_input_hint.h"
 
 namespace korvel {
 

@@ -1,8 +1,8 @@
 #include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/domain/unused_vault_outputs.h"
-#include "features/url_intake/domain/preset_download_config.h"
-#include "features/url_intake/domain/vault_start_notice.h"
+#include "features/download_submission/domain/unused_vault_outputs.h"
+#include "features/download_submission/domain/preset_download_config.h"
+#include "features/download_submission/domain/vault_start_notice.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/l10n/translation_lookups.h"
@@ -16,7 +16,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/settings/domain/download_base_folder.h"
-#include "features/url_intake/domain/quality_choice.h"
+#include "features/download_submission/domain/quality_choice.h"
 
 #include "core/config/brand_config.h"
 

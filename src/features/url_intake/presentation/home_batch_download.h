@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/url_intake/domain/home_download_road.h"
-#include "features/url_intake/domain/batch_download_plan.h"
+#include "features/download_submission/domain/home_download_road.h"
+#include "features/download_submission/domain/batch_download_plan.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/home_download_road.h"
+#include "features/download_submission/domain/home_download_road.h"
 #include "features/url_intake/domain/capture_popup_reports.h"
 
 #include <QObject>

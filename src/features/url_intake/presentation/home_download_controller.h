@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/providers/provider.h"
-#include "features/url_intake/domain/batch_download_plan.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_submission/domain/batch_download_plan.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/downloads/presentation/extraction_notifier.h"
-#include "features/url_intake/domain/execution_materialization.h"
-#include "features/url_intake/domain/home_download_road.h"
+#include "features/download_submission/domain/execution_materialization.h"
+#include "features/download_submission/domain/home_download_road.h"
 #include "features/url_intake/domain/capture_popup_reports.h"
 #include "features/url_intake/domain/clipboard_preview_target.h"
 #include "features/url_intake/domain/source_probes.h"

@@ -15,8 +15,8 @@
 #include "features/extraction/domain/usecases/first_settled.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
-#include "features/url_intake/domain/preset_download_config.h"
-#include "features/url_intake/domain/quality_choice.h"
+#include "features/download_submission/domain/preset_download_config.h"
+#include "features/download_submission/domain/quality_choice.h"
 
 #include <QDir>
 
@@ -98,9 +98,9 @@ HomeDownloadDecision::configFromSavedPreference(const PlatformQualityPreference&
     config.subtitlesEnabled = preference.subtitlesEnabled;
     config.subtitlesLanguages = preference.subtitlesLanguages;
     config.subtitlesFormat = preference.subtitlesFormat;
-    config.embedThumbnail = preference.embedThumbnail;
-    config.embedMetadata = preference.embedMetadata;
-    config.embedChapters = preference.embedChapters;
+    config.downloadOptions.embedThumbnail = preference.embedThumbnail;
+    config.downloadOptions.embedMetadata = preference.embedMetadata;
+    config.downloadOptions.embedChapters = preference.embedChapters;
     config.sponsorBlockEnabled = preference.sponsorBlockEnabled;
     config.sponsorBlockAction = preference.sponsorBlockAction;
     config.sponsorBlockCategories = preference.sponsorBlockCategories;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/home_download_road.h"
+#include "features/download_submission/domain/home_download_road.h"
 #include "features/url_intake/presentation/home_capture_decision.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_start_checks.h"

@@ -6,8 +6,8 @@
 #include "features/settings/domain/format_preset.h"
 #include "features/playlists/domain/playlist_execution_submission.h"
 #include "features/source_browse/domain/source_browse_submission.h"
-#include "features/source_browse/domain/tiktok_download_options.h"
-#include "features/url_intake/domain/start_notices.h"
+#include "features/download_model/domain/services/tiktok_download_options.h"
+#include "features/download_submission/domain/start_notices.h"
 #include "features/youtube_search/domain/search_sheet_callbacks.h"
 
 #include <QCoroTask>

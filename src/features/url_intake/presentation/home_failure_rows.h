@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/presentation/extraction_notifier.h"
-#include "features/url_intake/domain/home_download_road.h"
+#include "features/download_submission/domain/home_download_road.h"
 #include "features/url_intake/presentation/home_start_reports.h"
 
 #include <QObject>

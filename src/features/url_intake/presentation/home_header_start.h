@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/url_intake/domain/classified_link.h"
-#include "features/url_intake/domain/home_download_road.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_submission/domain/home_download_road.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_single_url_road.h"

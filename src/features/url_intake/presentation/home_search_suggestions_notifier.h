@@ -4,7 +4,7 @@
 #include "core/errors/result.h"
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 
 #include <QCoroTask>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/downloads/presentation/extraction_notifier.h"
-#include "features/url_intake/domain/home_download_road.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_submission/domain/home_download_road.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/url_intake/presentation/home_browser_fallback.h"
 #include "features/url_intake/presentation/home_download_decision.h"
 #include "features/url_intake/presentation/home_failure_rows.h"

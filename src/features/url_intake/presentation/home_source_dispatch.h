@@ -2,9 +2,9 @@
 
 #include "features/source_browse/domain/source_probe_outcome.h"
 #include "features/url_intake/domain/classified_link.h"
-#include "features/url_intake/domain/home_download_road.h"
+#include "features/download_submission/domain/home_download_road.h"
 #include "features/url_intake/domain/source_probes.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_start_reports.h"
 #include "features/url_intake/presentation/home_url_field.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/url_intake/domain/classified_link.h"
-#include "features/url_intake/domain/home_download_road.h"
-#include "features/url_intake/domain/start_input_check.h"
+#include "features/download_submission/domain/home_download_road.h"
+#include "features/download_submission/domain/start_input_check.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/intake_texts.h"
+#include "features/download_submission/domain/intake_texts.h"
 
 #include <QObject>
 #include <QString>

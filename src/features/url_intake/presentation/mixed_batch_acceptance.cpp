@@ -9,9 +9,9 @@
 #include "features/executions/domain/mixed_batch_store.h"
 #include "features/url_intake/domain/batch_draft_session.h"
 #include "features/url_intake/domain/command_bar_intake.h"
-#include "features/url_intake/domain/intake_texts.h"
+#include "features/download_submission/domain/intake_texts.h"
 #include "features/url_intake/domain/mixed_batch_library.h"
-#include "features/url_intake/domain/start_notices.h"
+#include "features/download_submission/domain/start_notices.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 
 #include <QUuid>

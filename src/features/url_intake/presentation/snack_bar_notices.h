@@ -2,7 +2,7 @@
 
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/snack_bar_host.h"
-#include "features/url_intake/domain/start_notices.h"
+#include "features/download_submission/domain/start_notices.h"
 
 #include <memory>
 

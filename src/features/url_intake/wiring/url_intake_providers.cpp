@@ -3,7 +3,6 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
-#include "core/storage/preferences/preference_providers.h"
 #include "features/executions/domain/execution_engine_port.h"
 #include "features/executions/domain/no_executions.h"
 #include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
@@ -12,14 +11,12 @@
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_paste.h"
 #include "features/url_intake/presentation/clipboard_pick_up.h"
-#include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
-#include "features/url_intake/data/download_road.h"
-#include "features/url_intake/wiring/download_road_ports.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_url_field_text.h"
-#include "features/url_intake/data/tiktok_download_profile_repository.h"
-#include "features/url_intake/presentation/tiktok_download_profile.h"
+#include "features/url_intake/wiring/home_intake_ports.h"
+#include "features/download_submission/data/download_road.h"
+#include "features/download_submission/wiring/download_submitter_providers.h"
 
 #include <stdexcept>
 
@@ -32,36 +29,12 @@ class DismissingPrompter final : public HomeDownloadPrompter, public InertPort {
 
 } // namespace
 
-const Provider<TikTokDownloadProfileRepository> tiktokDownloadProfileRepositoryProvider(
-    QStringLiteral("tiktokDownloadProfileRepositoryProvider"), [](ProviderRef& ref) {
-        std::shared_ptr<PreferenceStore> store;
-        try {
-            store = ref.readShared(sharedPreferencesProvider);
-        } catch (const std::logic_error&) {
-            // Never set up: the profile lives for this run only.
-        }
-        return std::make_shared<TikTokDownloadProfileRepository>(store);
-    });
-
-const Provider<TikTokDownloadProfileNotifier>
-    tiktokDownloadProfileProvider(QStringLiteral("tiktokDownloadProfileProvider"), [](ProviderRef& ref) {
-        return std::make_shared<TikTokDownloadProfileNotifier>(
-            ref.watchShared(tiktokDownloadProfileRepositoryProvider));
-    });
-
 const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider(
     QStringLiteral("homeDownloadPrompterProvider"), [](ProviderRef& ref) -> std::shared_ptr<HomeDownloadPrompter> {
         if (const auto* screen = LinkedPart<HomeDownloadPrompter>::linked())
             return screen->build(ref);
         return std::make_shared<DismissingPrompter>();
     });
-
-const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadProvider"), [](ProviderRef& ref) {
-    auto road = std::make_shared<DownloadRoad>(downloadRoadPortsFrom(ref));
-    DownloadRoad* raw = road.get();
-    ref.onDispose([raw] { raw->dispose(); });
-    return road;
-});
 
 const Provider<HomeDownloadController>
     homeDownloadControllerProvider(QStringLiteral("homeDownloadControllerProvider"), [](ProviderRef& ref) {
@@ -102,12 +75,6 @@ const Provider<ClipboardMonitorService>
         ClipboardMonitorService* raw = monitor.get();
         ref.onDispose([raw] { raw->dispose(); });
         return monitor;
-    });
-
-const Provider<ClipboardPreviewCoordinator>
-    clipboardPreviewCoordinatorProvider(QStringLiteral("clipboardPreviewCoordinatorProvider"), [](ProviderRef&) {
-        return std::make_shared<ClipboardPreviewCoordinator>(
-            [](QString) -> QCoro::Task<std::optional<VideoPreview>> { co_return std::nullopt; });
     });
 
 const Provider<ClipboardRadarNotifier>

@@ -61,7 +61,7 @@ private Q_SLOTS:
         LauncherSettings fixture;
         const DownloadStartPlanBuilder plans = fixture.plans();
         const std::optional<RetryDownloadPlan> first = waitTask(plans.buildRetryPlanFromSettings(videoRow()));
-        QVERIFY(first && first->embedThumbnail && !first->subtitlesEnabled);
+        QVERIFY(first && first->downloadOptions.embedThumbnail && !first->subtitlesEnabled);
 
         QVERIFY(waitTask(fixture.preferences.store->setString(
             Settings::currentConfig,
@@ -72,7 +72,7 @@ private Q_SLOTS:
         const std::optional<RetryDownloadPlan> after = waitTask(plans.buildRetryPlanFromSettings(videoRow()));
         QVERIFY(after);
         QVERIFY(after->subtitlesEnabled);
-        QVERIFY(!after->embedThumbnail);
+        QVERIFY(!after->downloadOptions.embedThumbnail);
     }
 
     // Each start takes the next proxy of the rotation the settings hold then,

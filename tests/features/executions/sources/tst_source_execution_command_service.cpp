@@ -5,7 +5,7 @@
 #include "features/executions/data/source_store/source_execution_repository.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
 #include "features/executions/data/source_execution_destination_preflight_service.h"
-#include "features/url_intake/domain/start_input_check.h"
+#include "features/download_submission/domain/start_input_check.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

@@ -13,7 +13,7 @@
 #include "features/home/presentation/execution_control/hero_format_choice.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_shown_view.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/download_submission/domain/pending_hero_choices.h"
 #include "support/english_translations.h"
 
 #include <QObject>

@@ -15,7 +15,7 @@
 #include "features/home/presentation/execution_control/home_execution_control.h"
 #include "features/home/presentation/execution_control/home_shown_view.h"
 #include "features/home/presentation/home_execution_screen.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/download_submission/domain/pending_hero_choices.h"
 #include "features/home/presentation/execution_control/failed_items_retry.h"
 #include "features/home/presentation/home_execution_dialog.h"
 #include "features/home/presentation/home_execution_opener.h"

@@ -11,7 +11,7 @@
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
 #include "features/url_intake/domain/command_bar_intake.h"
 #include "features/url_intake/domain/mixed_batch_library.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/url_intake/presentation/batch_draft_session_controller_impl.h"
 #include "features/url_intake/presentation/recording_notices.h"
 #include "features/url_intake/presentation/youtube_batch_preview.h"

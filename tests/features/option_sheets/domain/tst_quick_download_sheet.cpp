@@ -447,8 +447,8 @@ private Q_SLOTS:
         preset.embedThumbnail = false;
         QuickDownloadSheetState s = open(withQualities(heights({720})), preset);
         const DownloadConfig c = configOf(s, untouched(s.dialogSettings));
-        QCOMPARE(c.embedThumbnail, false);
-        QCOMPARE(c.embedMetadata, std::nullopt);
+        QCOMPARE(c.downloadOptions.embedThumbnail, false);
+        QCOMPARE(c.downloadOptions.embedMetadata, std::nullopt);
         QCOMPARE(c.videoCodecOverride, std::nullopt);
         QCOMPARE(c.subtitlesLanguages, std::nullopt);
         QCOMPARE(c.sectionStartTime, std::nullopt);

@@ -3,7 +3,7 @@
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
 #include "features/source_browse/domain/source_selection.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 
 #include <QCoroSignal>
 #include <QObject>

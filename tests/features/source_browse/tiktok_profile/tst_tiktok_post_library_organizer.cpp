@@ -1,6 +1,6 @@
 #include "core/config/brand_config.h"
 #include "features/library/domain/library_organization_scope.h"
-#include "features/url_intake/data/tiktok_post_library_organizer.h"
+#include "features/download_submission/data/tiktok_post_library_organizer.h"
 #include "library_fixture.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
 #include "features/url_intake/data/clipboard_media_previews.h"
-#include "features/url_intake/data/clipboard_preview_coordinator.h"
+#include "features/download_submission/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/domain/clipboard_radar_preview.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

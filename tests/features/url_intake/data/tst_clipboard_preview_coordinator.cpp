@@ -1,4 +1,4 @@
-#include "features/url_intake/data/clipboard_preview_coordinator.h"
+#include "features/download_submission/data/clipboard_preview_coordinator.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

@@ -2,7 +2,7 @@
 #include "core/network/connectivity_service.h"
 #include "core/network/platform_network_monitor.h"
 #include "core/platform/path_service.h"
-#include "features/url_intake/data/machine_download_environment.h"
+#include "features/download_submission/data/machine_download_environment.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "features/url_intake/data/store_download_rows.h"
+#include "features/download_submission/data/store_download_rows.h"
 #include "repository_test_support.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

@@ -1,7 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/settings/data/browser_cookie_import_service.h"
-#include "features/url_intake/data/web_view_cookie_leases.h"
+#include "features/download_submission/data/web_view_cookie_leases.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

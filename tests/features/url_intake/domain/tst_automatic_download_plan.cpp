@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/preset_download_config.h"
+#include "features/download_submission/domain/preset_download_config.h"
 #include "optional_text_metatype.h"
 #include "support/test_registry.h"
 

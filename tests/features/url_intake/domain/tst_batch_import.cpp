@@ -1,5 +1,5 @@
-#include "features/url_intake/domain/batch_download_plan.h"
-#include "features/url_intake/domain/batch_import_service.h"
+#include "features/download_submission/domain/batch_download_plan.h"
+#include "features/download_model/domain/services/batch_import_service.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/quality_choice.h"
+#include "features/download_submission/domain/quality_choice.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "core/utils/files/file_system_exception.h"
-#include "features/url_intake/domain/save_folder_picker.h"
+#include "features/download_submission/domain/save_folder_picker.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
-#include "features/source_browse/domain/tiktok_download_options.h"
-#include "features/url_intake/domain/tiktok_execution_options_resolver.h"
+#include "features/download_model/domain/services/tiktok_download_options.h"
+#include "features/download_submission/domain/tiktok_execution_options_resolver.h"
 #include "support/test_registry.h"
 
 #include <QTest>

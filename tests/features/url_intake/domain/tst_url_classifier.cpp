@@ -1,5 +1,5 @@
 #include "features/url_intake/domain/site_match.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/url_intake/presentation/batch_draft_probe_service.h"
 #include "features/url_intake/presentation/batch_draft_session_controller_impl.h"
 #include "features/url_intake/presentation/youtube_batch_preview.h"

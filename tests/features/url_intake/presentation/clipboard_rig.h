@@ -7,7 +7,7 @@
 #include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/url_intake/domain/command_bar_intake.h"
 #include "features/url_intake/domain/intake_busy.h"
-#include "features/url_intake/domain/preview_resolver.h"
+#include "features/download_submission/domain/preview_resolver.h"
 #include "features/url_intake/domain/url_field_focus.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_paste.h"

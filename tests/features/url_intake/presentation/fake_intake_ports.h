@@ -9,7 +9,7 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/download_runtime/domain/runtime/download_queue.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
-#include "features/url_intake/data/download_road.h"
+#include "features/download_submission/data/download_road.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/start_notices.h"
+#include "features/download_submission/domain/start_notices.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "core/l10n/translation_files.h"
 #include "core/l10n/translation_service.h"
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "features/url_intake/data/tiktok_catalog_outputs.h"
+#include "features/download_submission/data/tiktok_catalog_outputs.h"
 #include "home_road_fixture.h"
 #include "recording_execution_acceptor.h"
 #include "support/test_registry.h"
@@ -121,8 +121,7 @@ struct ExecutionRoad {
     }
 
     PlaylistMaterializationResult materialize(const QString& optionsJson, std::optional<VideoPreview> preview = {}) {
-        PlaylistExecutionItem executionItem;
-        executionItem.executionId = u"exec-1"_s;
+        MaterializedItem executionItem;
         executionItem.videoId = u"7300000000000000001"_s;
         executionItem.canonicalUrl = kPost;
         executionItem.position = 3;

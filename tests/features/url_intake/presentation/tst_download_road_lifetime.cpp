@@ -1,4 +1,4 @@
-#include "features/url_intake/data/download_road.h"
+#include "features/download_submission/data/download_road.h"
 #include "home_road_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

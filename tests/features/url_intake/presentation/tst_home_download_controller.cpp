@@ -1,7 +1,7 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/domain/preset_download_config.h"
+#include "features/download_submission/domain/preset_download_config.h"
 #include "home_road_fixture.h"
 #include "support/app_log_capture.h"
 #include "support/task_wait.h"

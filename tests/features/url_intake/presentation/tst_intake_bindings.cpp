@@ -22,12 +22,13 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_repository_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
-#include "features/url_intake/domain/download_environment.h"
-#include "features/url_intake/domain/intake_settings.h"
-#include "features/url_intake/wiring/download_road_ports.h"
-#include "features/url_intake/presentation/tiktok_download_profile.h"
-#include "features/url_intake/wiring/home_intake_bindings.h"
+#include "features/download_submission/domain/download_environment.h"
+#include "features/download_submission/domain/intake_settings.h"
+#include "features/download_submission/wiring/download_road_ports.h"
+#include "features/download_submission/domain/tiktok_download_profile.h"
+#include "features/download_submission/wiring/home_library_bindings.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
+#include "features/url_intake/wiring/home_intake_ports.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 
@@ -272,8 +273,8 @@ private Q_SLOTS:
             config.containerFormatOverride = ContainerFormatPreference::mkv;
             config.maxResolutionOverride = 720;
             config.subtitlesLanguages = QStringList{u"de"_s, u"fr"_s};
-            config.embedThumbnail = before.embedThumbnail;
-            config.forceRemux = !before.forceRemux;
+            config.downloadOptions.embedThumbnail = before.embedThumbnail;
+            config.downloadOptions.forceRemux = !before.forceRemux;
             QVERIFY(waitTask(settings->saveFormatDefaults(config)));
             QCOMPARE(settings->settings().maxResolution, 720);
 

@@ -1,5 +1,5 @@
 #include "downloads_at.h"
-#include "features/url_intake/domain/start_input_check.h"
+#include "features/download_submission/domain/start_input_check.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_start_checks.h"
 #include "home_road_fixture.h"

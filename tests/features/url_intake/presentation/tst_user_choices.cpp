@@ -4,9 +4,9 @@
 #include "features/settings/data/settings_repository_impl.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/url_intake/data/format_defaults_save.h"
-#include "features/url_intake/data/tiktok_download_profile_repository.h"
+#include "features/download_submission/data/tiktok_download_profile_repository.h"
 #include "features/url_intake/presentation/settings_notifier_write_path.h"
-#include "features/url_intake/presentation/tiktok_download_profile.h"
+#include "features/download_submission/domain/tiktok_download_profile.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 
@@ -53,7 +53,7 @@ DownloadConfig defaultsChoice(const VideoInfo& info) {
     config.subtitlesEnabled = true;
     config.subtitlesLanguages = QStringList{u"de"_s, u"fr"_s};
     // Already the setting: must not be flipped.
-    config.embedThumbnail = true;
+    config.downloadOptions.embedThumbnail = true;
     config.sponsorBlockCategories = QStringList{u"intro"_s};
     return config;
 }
@@ -113,7 +113,7 @@ private Q_SLOTS:
 
         settings.data.memory.backend->setRefuseWrites(true);
         DownloadConfig remux;
-        remux.forceRemux = !settings.state().forceRemux;
+        remux.downloadOptions.forceRemux = !settings.state().forceRemux;
         QVERIFY(!waitTask(settings.saveDefaults(remux)));
     }
 

@@ -3,6 +3,7 @@
 #include "features/media_types/download_targets.h"
 #include "features/media_types/media_preferences.h"
 #include "features/media_types/playback_policies.h"
+#include "features/download_model/domain/entities/download_options.h"
 #include "features/download_model/domain/entities/video_info.h"
 
 #include <QList>
@@ -80,14 +81,11 @@ struct DownloadConfig {
     std::optional<QString> subtitlesFormat;
     std::optional<bool> embedSubtitles;
     std::optional<bool> includeAutoSubs;
-    std::optional<bool> writeThumbnail;
-    std::optional<bool> embedThumbnail;
-    std::optional<bool> embedMetadata;
-    std::optional<bool> embedChapters;
+    // The thumbnail, metadata, chapters and remux this download sets apart from the settings.
+    DownloadOptionOverrides downloadOptions;
     std::optional<bool> sponsorBlockEnabled;
     std::optional<QString> sponsorBlockAction;
     std::optional<QStringList> sponsorBlockCategories;
-    std::optional<bool> forceRemux;
     std::optional<std::chrono::microseconds> sectionStartTime;
     std::optional<std::chrono::microseconds> sectionEndTime;
     std::optional<QList<TimeRange>> selectedChapterRanges;

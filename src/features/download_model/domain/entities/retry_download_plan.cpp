@@ -15,15 +15,16 @@ using Plan = RetryDownloadPlan;
 using Member = std::variant<std::optional<QString> Plan::*, std::optional<qint64> Plan::*, bool Plan::*,
                             QStringList Plan::*, QString Plan::*, qint64 Plan::*,
                             std::optional<PlaybackPlatformTarget> Plan::*,
-                            std::optional<std::vector<ChapterRange>> Plan::*>;
+                            std::optional<std::vector<ChapterRange>> Plan::*, DownloadOptions Plan::*>;
 
 struct Key {
     const char* name;
     Member member;
 };
 
-// The persisted fields in their stored order; the run-time fields are absent on purpose.
-const std::array<Key, 55> kKeys = {{
+// The persisted fields in their stored order; the download options stand for
+// their own keys; the run-time fields are absent on purpose.
+const std::array<Key, 51> kKeys = {{
     {"format", &Plan::format},
     {"sortOptions", &Plan::sortOptions},
     {"videoFormat", &Plan::videoFormat},
@@ -49,14 +50,10 @@ const std::array<Key, 55> kKeys = {{
     {"includeAutoSubs", &Plan::includeAutoSubs},
     {"autoSubsOnly", &Plan::autoSubsOnly},
     {"requireSubtitles", &Plan::requireSubtitles},
-    {"writeThumbnail", &Plan::writeThumbnail},
-    {"embedThumbnail", &Plan::embedThumbnail},
-    {"embedMetadata", &Plan::embedMetadata},
-    {"embedChapters", &Plan::embedChapters},
+    {"downloadOptions", &Plan::downloadOptions},
     {"sponsorBlockEnabled", &Plan::sponsorBlockEnabled},
     {"sponsorBlockAction", &Plan::sponsorBlockAction},
     {"sponsorBlockCategories", &Plan::sponsorBlockCategories},
-    {"forceRemux", &Plan::forceRemux},
     {"splitChapters", &Plan::splitChapters},
     {"liveFromStart", &Plan::liveFromStart},
     {"isLiveStream", &Plan::isLiveStream},
@@ -103,57 +100,74 @@ Json rangesJson(const std::optional<std::vector<ChapterRange>>& ranges) {
 
 struct Writer {
     const Plan& plan;
-    Json operator()(std::optional<QString> Plan::*m) const { return textJson(plan.*m); }
-    Json operator()(std::optional<qint64> Plan::*m) const {
+    Json& out;
+    const char* name;
+
+    template <class Field> void operator()(Field Plan::*m) const { out[name] = value(plan, m); }
+    // The download options write their own keys.
+    void operator()(DownloadOptions Plan::*m) const { writeDownloadOptions(plan.*m, out); }
+
+    static Json value(const Plan& plan, std::optional<QString> Plan::*m) { return textJson(plan.*m); }
+    static Json value(const Plan& plan, std::optional<qint64> Plan::*m) {
         return plan.*m ? Json(*(plan.*m)) : Json(nullptr);
     }
-    Json operator()(bool Plan::*m) const { return plan.*m; }
-    Json operator()(QStringList Plan::*m) const { return listJson(plan.*m); }
-    Json operator()(QString Plan::*m) const { return toStdString(plan.*m); }
-    Json operator()(qint64 Plan::*m) const { return plan.*m; }
-    Json operator()(std::optional<PlaybackPlatformTarget> Plan::*m) const {
+    static Json value(const Plan& plan, bool Plan::*m) { return plan.*m; }
+    static Json value(const Plan& plan, QStringList Plan::*m) { return listJson(plan.*m); }
+    static Json value(const Plan& plan, QString Plan::*m) { return toStdString(plan.*m); }
+    static Json value(const Plan& plan, qint64 Plan::*m) { return plan.*m; }
+    static Json value(const Plan& plan, std::optional<PlaybackPlatformTarget> Plan::*m) {
         return plan.*m ? Json(toStdString(toString(*(plan.*m)))) : Json(nullptr);
     }
-    Json operator()(std::optional<std::vector<ChapterRange>> Plan::*m) const { return rangesJson(plan.*m); }
+    static Json value(const Plan& plan, std::optional<std::vector<ChapterRange>> Plan::*m) {
+        return rangesJson(plan.*m);
+    }
 };
 
-// Reads one present, non-null value into the plan; false for a value of the wrong type.
+// Reads the key, when present and not null, into the plan; false for a value of the wrong type.
 struct Reader {
     Plan& plan;
-    const Json& value;
+    const Json& object;
+    const char* name;
 
-    bool operator()(std::optional<QString> Plan::*m) const {
+    template <class Field> bool operator()(Field Plan::*m) const {
+        const auto found = object.find(name);
+        return found == object.end() || found->is_null() || read(plan, *found, m);
+    }
+    // The download options read their own keys.
+    bool operator()(DownloadOptions Plan::*m) const { return readDownloadOptions(object, plan.*m); }
+
+    static bool read(Plan& plan, const Json& value, std::optional<QString> Plan::*m) {
         if (!value.is_string())
             return false;
         plan.*m = jsonString(value);
         return true;
     }
-    bool operator()(QString Plan::*m) const {
+    static bool read(Plan& plan, const Json& value, QString Plan::*m) {
         if (!value.is_string())
             return false;
         plan.*m = jsonString(value);
         return true;
     }
-    bool operator()(std::optional<qint64> Plan::*m) const {
+    static bool read(Plan& plan, const Json& value, std::optional<qint64> Plan::*m) {
         const auto number = JsonFields::integerValue(value);
         if (number)
             plan.*m = *number;
         return number.has_value();
     }
-    bool operator()(qint64 Plan::*m) const {
+    static bool read(Plan& plan, const Json& value, qint64 Plan::*m) {
         const auto number = JsonFields::integerValue(value);
         if (number)
             plan.*m = *number;
         return number.has_value();
     }
-    bool operator()(bool Plan::*m) const {
+    static bool read(Plan& plan, const Json& value, bool Plan::*m) {
         if (!value.is_boolean())
             return false;
         plan.*m = value.get<bool>();
         return true;
     }
     // Only the string elements count: a list written by a looser writer keeps its usable part.
-    bool operator()(QStringList Plan::*m) const {
+    static bool read(Plan& plan, const Json& value, QStringList Plan::*m) {
         if (!value.is_array())
             return false;
         QStringList out;
@@ -163,14 +177,14 @@ struct Reader {
         plan.*m = out;
         return true;
     }
-    bool operator()(std::optional<PlaybackPlatformTarget> Plan::*m) const {
+    static bool read(Plan& plan, const Json& value, std::optional<PlaybackPlatformTarget> Plan::*m) {
         if (!value.is_string())
             return false;
         const auto target = playbackPlatformTargetFromString(jsonString(value));
         plan.*m = target;
         return target.has_value();
     }
-    bool operator()(std::optional<std::vector<ChapterRange>> Plan::*m) const {
+    static bool read(Plan& plan, const Json& value, std::optional<std::vector<ChapterRange>> Plan::*m) {
         if (!value.is_array())
             return false;
         std::vector<ChapterRange> ranges;
@@ -200,10 +214,7 @@ std::optional<RetryDownloadPlan> readPlan(const QString& text) {
         return std::nullopt;
     RetryDownloadPlan plan;
     for (const auto& key : kKeys) {
-        const auto found = json.find(key.name);
-        if (found == json.end() || found->is_null())
-            continue;
-        if (!std::visit(Reader{plan, *found}, key.member))
+        if (!std::visit(Reader{plan, json, key.name}, key.member))
             return std::nullopt;
     }
     return plan;
@@ -215,7 +226,7 @@ QString RetryDownloadPlan::toJsonString() const {
     Json out = Json::object();
     out["version"] = kVersion;
     for (const auto& key : kKeys)
-        out[key.name] = std::visit(Writer{*this}, key.member);
+        std::visit(Writer{*this, out, key.name}, key.member);
     return toQString(out.dump());
 }
 

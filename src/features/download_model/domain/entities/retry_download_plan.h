@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_options.h"
 #include "features/media_types/playback_policies.h"
 
 #include <QString>
@@ -63,14 +64,10 @@ struct RetryDownloadPlan {
     bool includeAutoSubs = false;
     bool autoSubsOnly = false;
     bool requireSubtitles = false;
-    bool writeThumbnail = false;
-    bool embedThumbnail = false;
-    bool embedMetadata = false;
-    bool embedChapters = false;
+    DownloadOptions downloadOptions;
     bool sponsorBlockEnabled = false;
     QString sponsorBlockAction = QStringLiteral("skip");
     QStringList sponsorBlockCategories{QStringLiteral("sponsor")};
-    bool forceRemux = false;
     bool splitChapters = false;
     bool liveFromStart = false;
     bool isLiveStream = false;

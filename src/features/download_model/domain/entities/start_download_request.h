@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
+#include "features/download_model/domain/entities/download_options.h"
 #include "features/download_model/domain/entities/download_source_identity_scope.h"
 #include "features/download_model/domain/entities/library_filing.h"
 #include "features/download_model/domain/entities/playlist_placement.h"
@@ -58,14 +59,12 @@ struct StartDownloadRequest {
     QString customPostprocessorArgs;
     std::optional<QString> dateAfter;
     std::optional<QString> dateBefore;
-    bool embedChapters = false;
-    bool embedMetadata = false;
+    // The thumbnail, metadata, chapters and remux the run applies to the file.
+    DownloadOptions downloadOptions;
     bool embedSubtitles = false;
-    bool embedThumbnail = false;
     bool enforceUniversalPlaybackProfile = false;
     QString filenameTemplate = QStringLiteral("%(title)s.%(ext)s");
     bool forceKeyframesAtCuts = false;
-    bool forceRemux = false;
     FpsPreference fpsPreference = FpsPreference::auto_;
     int httpChunkSizeMb = 10;
     bool includeAutoSubs = false;
@@ -101,7 +100,6 @@ struct StartDownloadRequest {
     bool tiktokRemoveWatermark = true;
     std::optional<QString> vaultReservationId;
     VideoCodecPreference videoCodecPreference = VideoCodecPreference::h264;
-    bool writeThumbnail = false;
     std::optional<QString> youtubeGvsPoToken;
     std::optional<QString> youtubeRefreshFormat;
 

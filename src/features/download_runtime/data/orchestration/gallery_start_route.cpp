@@ -6,6 +6,7 @@
 #include "features/extraction/domain/extraction/gallery_download_plan.h"
 #include "features/ytdlp/domain/ytdlp_format_planning.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
+#include "features/download_runtime/data/orchestration/requested_row.h"
 
 namespace korvel {
 
@@ -31,24 +32,11 @@ QString extensionFor(const GalleryDownloadPlan& plan, MediaType type) {
 
 NewDownload requestRow(const StartDownloadRequest& request, const GalleryDownloadPlan& plan) {
     const std::optional<QString> audioFormat = plan.audioFormat;
-    NewDownload row;
-    row.url = request.videoInfo.url;
+    NewDownload row = requestedRow(request);
     row.filename = plan.outputFilename + QLatin1Char('.') + extensionFor(plan, request.quality.mediaType);
-    row.savePath = request.savePath;
-    row.platform = name(request.sitePlatform());
     row.downloadMethod = DownloadMethod::galleryDl;
-    row.title = request.videoInfo.title;
-    row.thumbnail = request.videoInfo.thumbnail;
-    row.uploader = request.videoInfo.uploader;
-    if (!row.uploader && request.videoInfo.author)
-        row.uploader = request.videoInfo.author->username;
     row.qualityLabel = audioFormat ? GalleryStartRoute::audioQualityLabel(*audioFormat, plan.audioBitrateKbps)
                                    : request.quality.qualityText;
-    row.browserIntentId = request.browserIntentId;
-    row.vaultReservationId = request.vaultReservationId;
-    row.sourceIdentity = request.sourceIdentity;
-    row.libraryFiling = request.libraryFiling;
-    row.playlistPlacement = request.playlistPlacement;
     row.executionPlanJson = plan.toJsonString();
     return row;
 }

@@ -6,6 +6,7 @@
 #include "core/utils/files/worker.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/subtitle_download_run.h"
+#include "features/download_runtime/data/orchestration/requested_row.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
 #include "features/download_runtime/domain/orchestration/subtitle_output_names.h"
@@ -29,24 +30,11 @@ QCoro::Task<> storeWorkspace(std::shared_ptr<DownloadRepository> repository, qin
 
 NewDownload subtitleRow(const StartDownloadRequest& request, const QString& filename, const QString& language,
                         const RetryDownloadPlan& plan) {
-    NewDownload row;
-    row.url = request.videoInfo.url;
+    NewDownload row = requestedRow(request);
     row.filename = filename;
-    row.savePath = request.savePath;
-    row.platform = name(request.sitePlatform());
     row.downloadMethod = DownloadMethod::ytdlpSubtitle;
     row.title = request.videoInfo.title + QStringLiteral(" (") + language + QStringLiteral(" subtitle)");
-    row.thumbnail = request.videoInfo.thumbnail;
-    row.uploader = request.videoInfo.uploader;
-    if (!row.uploader && request.videoInfo.author) {
-        row.uploader = request.videoInfo.author->username;
-    }
     row.qualityLabel = request.quality.qualityText;
-    row.browserIntentId = request.browserIntentId;
-    row.vaultReservationId = request.vaultReservationId;
-    row.sourceIdentity = request.sourceIdentity;
-    row.libraryFiling = request.libraryFiling;
-    row.playlistPlacement = request.playlistPlacement;
     row.executionPlanJson = plan.toJsonString();
     return row;
 }

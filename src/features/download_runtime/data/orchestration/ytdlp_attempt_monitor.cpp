@@ -112,7 +112,6 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
         o.remuxVideo = plan.remuxVideo;
         o.recodeVideo = plan.recodeVideo;
     }
-    o.forceRemux = r.forceRemux;
     if (!r.customPostprocessorArgs.isEmpty()) {
         o.customPostprocessorArgs = r.customPostprocessorArgs;
     }

@@ -9,6 +9,7 @@
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
+#include "features/download_runtime/data/orchestration/requested_row.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
 #include "features/download_runtime/domain/orchestration/disk_space_preflight.h"
@@ -97,14 +98,10 @@ RetryDownloadPlan YtDlpDownloadLaunch::executionPlanFor(const StartDownloadReque
     p.includeAutoSubs = r.includeAutoSubs;
     p.autoSubsOnly = r.autoSubsOnly;
     p.requireSubtitles = r.requireSubtitles;
-    p.writeThumbnail = r.writeThumbnail;
-    p.embedThumbnail = r.embedThumbnail;
-    p.embedMetadata = r.embedMetadata;
-    p.embedChapters = r.embedChapters;
+    p.downloadOptions = r.downloadOptions;
     p.sponsorBlockEnabled = r.sponsorBlockEnabled;
     p.sponsorBlockAction = r.sponsorBlockAction;
     p.sponsorBlockCategories = r.sponsorBlockCategories;
-    p.forceRemux = r.forceRemux;
     p.splitChapters = plan.splitChapters;
     p.isLiveStream = r.videoInfo.isLiveStream();
     p.filenameTemplate = r.filenameTemplate;
@@ -205,20 +202,13 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
         audio, plan.recodeVideo.has_value(), plan.qualityLabelHeight,
         requestedSeconds ? std::optional<std::chrono::seconds>(*requestedSeconds) : std::nullopt);
 
-    NewDownload row;
+    NewDownload row = requestedRow(request);
     row.url = plan.url;
     row.filename = filename;
-    row.savePath = request.savePath;
     row.platform = name(platform);
     row.downloadMethod =
         request.adaptiveOneShotRequest ? DownloadMethod::ytdlpPostOnce : DownloadMethod::ytdlp;
-    row.title = request.videoInfo.title;
     row.sourceUrl = plan.sourceUrl.value_or(QString());
-    row.thumbnail = request.videoInfo.thumbnail;
-    row.uploader = request.videoInfo.uploader;
-    if (!row.uploader && request.videoInfo.author) {
-        row.uploader = request.videoInfo.author->username;
-    }
     row.duration = requestedSeconds;
     row.viewCount = request.videoInfo.viewCount;
     if (request.videoInfo.uploadDate && request.videoInfo.uploadDate->isValid()) {
@@ -230,11 +220,6 @@ QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, St
     row.sectionEndMs = wholeMilliseconds(request.sectionEndTime);
     RetryDownloadPlan executionPlan = YtDlpDownloadLaunch::executionPlanFor(request, plan);
     row.executionPlanJson = executionPlan.toJsonString();
-    row.browserIntentId = request.browserIntentId;
-    row.vaultReservationId = request.vaultReservationId;
-    row.sourceIdentity = request.sourceIdentity;
-    row.libraryFiling = request.libraryFiling;
-    row.playlistPlacement = request.playlistPlacement;
     const auto inserted = co_await services.repository->createDownload(std::move(row));
     if (inserted.isFailure()) {
         co_return inserted;

@@ -27,10 +27,7 @@ void applyStoredRunOptions(YtDlpDownloadRequest& request, const RetryDownloadPla
     request.subtitles = {p.subtitlesEnabled, p.subtitlesLanguages, p.subtitlesFormat, p.embedSubtitles,
                          p.includeAutoSubs,  p.autoSubsOnly,       p.requireSubtitles};
     auto& o = request.options;
-    o.writeThumbnail = p.writeThumbnail;
-    o.embedThumbnail = p.embedThumbnail;
-    o.embedMetadata = p.embedMetadata;
-    o.embedChapters = p.embedChapters;
+    o.downloadOptions = p.downloadOptions;
     o.sponsorBlock = {p.sponsorBlockEnabled, p.sponsorBlockAction, p.sponsorBlockCategories};
     o.splitChapters = p.splitChapters;
     o.proxyUrl = p.proxyUrl;

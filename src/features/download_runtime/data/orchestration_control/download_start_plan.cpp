@@ -170,16 +170,15 @@ void DownloadStartPlanBuilder::applyPresetOptions(RetryDownloadPlan& plan,
         (preset && preset->includeAutoSubtitles ? *preset->includeAutoSubtitles : settings.includeAutoSubs);
     plan.requireSubtitles =
         plan.subtitlesEnabled && preferred && preset->subtitleTrackFallback == SubtitleTrackFallback::block;
-    plan.embedThumbnail =
-        preset && preset->embedThumbnail ? *preset->embedThumbnail : settings.embedThumbnail;
-    plan.embedMetadata = preset && preset->embedMetadata ? *preset->embedMetadata : settings.embedMetadata;
-    plan.embedChapters = preset && preset->embedChapters ? *preset->embedChapters : settings.embedChapters;
     plan.embedSubtitles = settings.embedSubtitles;
-    plan.writeThumbnail = settings.writeThumbnail;
     plan.sponsorBlockEnabled = settings.sponsorBlockEnabled;
     plan.sponsorBlockAction = settings.sponsorBlockAction;
     plan.sponsorBlockCategories = settings.sponsorBlockCategories;
-    plan.forceRemux = settings.forceRemux;
+    plan.downloadOptions = resolveDownloadOptions(
+        settings, preset ? DownloadOptionOverrides{.embedThumbnail = preset->embedThumbnail,
+                                                      .embedMetadata = preset->embedMetadata,
+                                                      .embedChapters = preset->embedChapters}
+                         : DownloadOptionOverrides{});
 }
 
 QCoro::Task<std::optional<RetryDownloadPlan>>

@@ -202,14 +202,20 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::runDispatch(ExtractionRe
                                && PlatformDetector::detectFacebookMediaType(request.url) == FacebookMediaType::video;
     if (isGallerySite(site) && !facebookVideo)
         co_return co_await extractWithParallelGalleryDl(request);
+    YtdlpRoute route = YtdlpRoute::of(request);
+    co_return co_await extractWithYtdlp(route);
+}
+
+ExtractVideoInfoUseCase::YtdlpRoute ExtractVideoInfoUseCase::YtdlpRoute::of(const ExtractionRequest& request)
+{
     YtdlpRoute route;
     route.url = request.url;
-    route.platform = *request.platform;
+    route.platform = request.platform.value_or(VideoPlatform::unknown);
     route.cookiesFile = request.cookiesFile;
     route.cookiesFromBrowser = request.cookiesFromBrowser;
     route.proxyUrl = request.proxyUrl;
     route.stopOnLoginRequired = request.stopOnLoginRequired;
-    co_return co_await extractWithYtdlp(route);
+    return route;
 }
 
 QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithYtdlp(YtdlpRoute route)
@@ -295,12 +301,7 @@ ExtractVideoInfoUseCase::runYouTubeAttempt(ExtractionRequest request, YouTubeAtt
     auto self = shared_from_this();
     QElapsedTimer stopwatch;
     stopwatch.start();
-    YtdlpRoute route;
-    route.url = request.url;
-    route.platform = *request.platform;
-    route.cookiesFile = request.cookiesFile;
-    route.cookiesFromBrowser = request.cookiesFromBrowser;
-    route.proxyUrl = request.proxyUrl;
+    YtdlpRoute route = YtdlpRoute::of(request);
     route.stopOnLoginRequired = stopOnLoginRequired;
     route.timeoutSecs = 60;
     route.youtubeAttempt = attempt;
@@ -373,13 +374,7 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithParallelGalle
     auto ytdlpStop = ProcessCancellation::create();
     auto gallery = std::make_shared<SharedResult>(extractWithGalleryDl(
         request.url, request.cookiesFile, request.cookiesFromBrowser, request.proxyUrl, galleryStop));
-    YtdlpRoute route;
-    route.url = request.url;
-    route.platform = *request.platform;
-    route.cookiesFile = request.cookiesFile;
-    route.cookiesFromBrowser = request.cookiesFromBrowser;
-    route.proxyUrl = request.proxyUrl;
-    route.stopOnLoginRequired = request.stopOnLoginRequired;
+    YtdlpRoute route = YtdlpRoute::of(request);
     route.skipGalleryDlFallback = true;
     route.cancellation = ytdlpStop;
     auto ytdlp = std::make_shared<SharedResult>(extractWithYtdlp(route));
@@ -538,13 +533,9 @@ ExtractVideoInfoUseCase::extractStructuredArticleCandidate(ExtractionRequest req
     auto self = shared_from_this();
     m_deps.policies->stampPageContext(candidate.contentUrl, request.url, candidate.name, candidate.thumbnailUrl,
                                       ArticleCandidates::isAdaptiveManifest(candidate.contentUrl));
-    YtdlpRoute route;
+    YtdlpRoute route = YtdlpRoute::of(request);
     route.url = candidate.contentUrl;
     route.platform = PlatformDetector::detectPlatform(candidate.contentUrl);
-    route.cookiesFile = request.cookiesFile;
-    route.cookiesFromBrowser = request.cookiesFromBrowser;
-    route.proxyUrl = request.proxyUrl;
-    route.stopOnLoginRequired = request.stopOnLoginRequired;
     route.skipGalleryDlFallback = true;
     VideoResult result = co_await extractWithYtdlp(route);
     if (!result.isSuccess())

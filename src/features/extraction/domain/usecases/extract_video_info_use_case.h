@@ -68,6 +68,10 @@ private:
         std::optional<int> timeoutSecs;
         std::optional<YouTubeAttempt> youtubeAttempt;
         std::shared_ptr<ProcessCancellation> cancellation;
+
+        // The route of a request as it stands: its URL and site, its cookies,
+        // proxy and stop at a login wall.
+        static YtdlpRoute of(const ExtractionRequest& request);
     };
 
     explicit ExtractVideoInfoUseCase(Dependencies dependencies);

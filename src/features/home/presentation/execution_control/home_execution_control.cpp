@@ -6,7 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/download_submission/domain/pending_hero_choices.h"
 #include "features/executions/domain/execution_notifications.h"
 #include "features/executions/domain/playlist_execution_controls.h"
 #include "features/executions/domain/playlist_execution_starter.h"

@@ -9,8 +9,8 @@
 #include "features/executions/domain/playlist_execution_controls.h"
 #include "features/executions/domain/playlist_execution_starter.h"
 #include "features/home/presentation/execution_control/home_shown_view.h"
-#include "features/url_intake/domain/batch_download_plan.h"
-#include "features/url_intake/domain/pending_hero_choices.h"
+#include "features/download_submission/domain/batch_download_plan.h"
+#include "features/download_submission/domain/pending_hero_choices.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 
 namespace korvel {

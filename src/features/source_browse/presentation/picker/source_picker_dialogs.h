@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/settings/domain/format_preset.h"
-#include "features/source_browse/domain/tiktok_download_options.h"
+#include "features/download_model/domain/services/tiktok_download_options.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/tiktok_catalog.h"
-#include "features/source_browse/domain/tiktok_download_options.h"
+#include "features/download_model/domain/services/tiktok_download_options.h"
 
 #include <QList>
 #include <QString>

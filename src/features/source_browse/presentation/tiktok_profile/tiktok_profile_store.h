@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/source_browse/domain/tiktok_download_options.h"
+#include "features/download_model/domain/services/tiktok_download_options.h"
 
 #include <QCoroTask>
 

@@ -10,7 +10,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
 #include "features/source_browse/wiring/probes/source_browse_loader_bindings.h"
-#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/youtube_search/wiring/youtube_search_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 

@@ -65,7 +65,7 @@ void formatArguments(const YtDlpDownloadOptions& o, QStringList& args) {
         args << QStringLiteral("--recode-video") << *o.recodeVideo;
     } else if (!isBlank(o.remuxVideo)) {
         args << QStringLiteral("--remux-video") << *o.remuxVideo;
-    } else if (o.forceRemux && !isBlank(o.videoFormat)) {
+    } else if (o.downloadOptions.forceRemux && !isBlank(o.videoFormat)) {
         args << QStringLiteral("--remux-video") << *o.videoFormat;
     }
 }
@@ -99,8 +99,10 @@ void subtitleArguments(const YtDlpSubtitleOptions& s, QStringList& args) {
 
 void postProcessingArguments(const YtDlpDownloadOptions& o, QStringList& args) {
     const std::pair<bool, const char*> switches[] = {
-        {o.writeThumbnail, "--write-thumbnail"}, {o.embedThumbnail, "--embed-thumbnail"},
-        {o.embedMetadata, "--embed-metadata"},   {o.embedChapters, "--embed-chapters"},
+        {o.downloadOptions.writeThumbnail, "--write-thumbnail"},
+        {o.downloadOptions.embedThumbnail, "--embed-thumbnail"},
+        {o.downloadOptions.embedMetadata, "--embed-metadata"},
+        {o.downloadOptions.embedChapters, "--embed-chapters"},
         {o.splitChapters, "--split-chapters"},   {o.liveFromStart, "--live-from-start"},
         {o.skipDownload, "--skip-download"},
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
+#include "features/download_model/domain/entities/download_options.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 
 #include <QCoroTask>
@@ -47,12 +48,8 @@ struct YtDlpDownloadOptions {
     std::optional<QString> recodeVideo;
     std::optional<int> audioBitrateKbps;
     bool extractAudio = false;
-    bool writeThumbnail = false;
-    bool embedThumbnail = false;
-    bool embedMetadata = false;
-    bool embedChapters = false;
+    DownloadOptions downloadOptions;
     YtDlpSponsorBlockOptions sponsorBlock;
-    bool forceRemux = false;
     bool splitChapters = false;
     bool liveFromStart = false;
     std::optional<QString> proxyUrl;

@@ -37,11 +37,12 @@ RetryDownloadPlan fullPlan() {
     p.subtitlesLanguages = {QStringLiteral("de"), QStringLiteral("fr")};
     p.subtitlesFormat = QStringLiteral("vtt");
     p.embedSubtitles = p.includeAutoSubs = p.autoSubsOnly = p.requireSubtitles = true;
-    p.writeThumbnail = p.embedThumbnail = p.embedMetadata = p.embedChapters = true;
+    p.downloadOptions = {.writeThumbnail = true, .embedThumbnail = true, .embedMetadata = true,
+                         .embedChapters = true, .forceRemux = true};
     p.sponsorBlockEnabled = true;
     p.sponsorBlockAction = QStringLiteral("mark");
     p.sponsorBlockCategories = {QStringLiteral("intro"), QStringLiteral("outro")};
-    p.forceRemux = p.splitChapters = p.liveFromStart = p.isLiveStream = true;
+    p.splitChapters = p.liveFromStart = p.isLiveStream = true;
     p.filenameTemplate = QStringLiteral("%(id)s.%(ext)s");
     p.requireProcessTreeContainment = true;
     p.tiktokRemoveWatermark = false;
@@ -91,6 +92,7 @@ private Q_SLOTS:
         QTest::newRow("number for text") << QStringLiteral(R"({"version": 1, "format": 5})");
         QTest::newRow("real for integer") << QStringLiteral(R"({"version": 1, "audioBitrateKbps": 128.5})");
         QTest::newRow("text for flag") << QStringLiteral(R"({"version": 1, "extractAudio": "yes"})");
+        QTest::newRow("text for option") << QStringLiteral(R"({"version": 1, "forceRemux": "yes"})");
         QTest::newRow("unknown target") << QStringLiteral(R"({"version": 1, "playbackTarget": "linux"})");
         QTest::newRow("object for list")
             << QStringLiteral(R"({"version": 1, "subtitlesLanguages": {"a": 1}})");
@@ -133,6 +135,17 @@ private Q_SLOTS:
         }
         QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->maxRetries, 8);
         QVERIFY(!RetryDownloadPlan::tryFromJsonString(QStringLiteral(R"({"version": 1, "maxRetries": 8)")));
+    }
+
+    // The options stood as keys of their own among the others before they
+    // were one record; such texts read as they always did.
+    void storedOptionsReadAsBefore() {
+        const auto plan = read(R"({"version": 1, "requireSubtitles": false, "writeThumbnail": false,
+            "embedThumbnail": true, "embedMetadata": true, "embedChapters": false, "sponsorBlockEnabled": false,
+            "forceRemux": true, "splitChapters": false})");
+        QVERIFY(plan);
+        QCOMPARE(plan->downloadOptions,
+                 (DownloadOptions{.embedThumbnail = true, .embedMetadata = true, .forceRemux = true}));
     }
 
     void listsKeepTheirTextElements() {

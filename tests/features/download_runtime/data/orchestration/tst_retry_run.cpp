@@ -204,9 +204,12 @@ private Q_SLOTS:
         plan.audioFormat = QStringLiteral("opus");
         plan.audioBitrateKbps = 160;
         plan.proxyUrl = QStringLiteral("http://127.0.0.1:3128");
+        plan.downloadOptions = {.embedChapters = true, .forceRemux = true};
         r.runWith(endsWith(YtDlpDownloadCancelled{}), plan);
         QCOMPARE(r.engine->requests.size(), 1);
         const auto& options = r.engine->requests.first().options;
+        // A retry remuxes as the first run did.
+        QCOMPARE(options.downloadOptions, plan.downloadOptions);
         QVERIFY(options.extractAudio);
         QCOMPARE(options.audioFormat, std::optional<QString>(QStringLiteral("opus")));
         QCOMPARE(options.audioBitrateKbps, std::optional<int>(160));
