@@ -9,6 +9,8 @@
 #include "features/media_output/data/media_probe_cache.h"
 #include "features/media_output/domain/media_output_progress.h"
 
+#include "support/paired_runs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,10 +35,10 @@ template <class T> T wait(QCoro::Task<T> task) {
 
 void runFfmpeg(const QStringList& arguments) {
     QProcess process;
-    process.start(QStringLiteral("/usr/bin/ffmpeg"), arguments);
+    process.start(bench::requireTool(QStringLiteral("/usr/bin/ffmpeg")), arguments);
     process.waitForFinished(-1);
-    if (process.exitCode() != 0)
-        qFatal("ffmpeg failed: %s", process.readAllStandardError().constData());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        bench::failBench(QStringLiteral("ffmpeg failed: %1").arg(QString::fromLocal8Bit(process.readAllStandardError())));
 }
 
 // A workspace whose journal holds 256 revisions.
@@ -186,6 +188,7 @@ struct Cost {
     double wall = 0;
     double cpu = 0;
     double own = 0;
+    qint64 size = 0;
 };
 
 double timevalSeconds(const timeval& t) {
@@ -212,11 +215,11 @@ template <class F> Cost measured(F step) {
 // One bare ffmpeg remux into a fresh folder.
 Cost bareRemux(const RemuxSources& sources) {
     QTemporaryDir out;
+    const QString output = QDir(out.path()).filePath(QStringLiteral("video.") + sources.container);
     ::sync();
-    return measured([&] {
-        runFfmpeg(bareRemuxArguments(
-            sources, QDir(out.path()).filePath(QStringLiteral("video.") + sources.container)));
-    });
+    Cost cost = measured([&] { runFfmpeg(bareRemuxArguments(sources, output)); });
+    cost.size = QFileInfo(output).size();
+    return cost;
 }
 
 // The service's remux of the same sources, probes and verification
@@ -247,49 +250,52 @@ Cost serviceRemux(const RemuxSources& sources, bool handedOver) {
             benchmark::DoNotOptimize(wait(engineProbe->probe(input)));
     }
     ::sync();
-    return measured([&] { benchmark::DoNotOptimize(wait(service->process(inputs, request))); });
+    QString output;
+    Cost cost = measured([&] { output = wait(service->process(inputs, request)); });
+    cost.size = QFileInfo(output).size();
+    return cost;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// The service's remux against the same bare ffmpeg command, both in each
-// iteration, taking turns at going first, with the disk flushed before each
-// so that both meet the same cache and writeback. The time is the
-// service's. "ratio" and "cpu_ratio" are the medians, over the iterations,
-// of the service's wall and CPU time over the bare command's in the same
-// iteration: pairs taken side by side cancel most of what a loaded machine
-// adds. "own_cpu_s" is the CPU time of this process alone during the
+// The service's remux against the same bare ffmpeg command, in pairs of
+// alternating order, with the disk flushed before each so that both meet the
+// same cache and writeback; the two outputs of a pair must be the same size.
+// The time is the service's. "ratio" and "cpu_ratio" are the medians, over
+// the pairs, of the service's wall and CPU time over the bare command's in
+// the same pair: pairs taken side by side cancel most of what a loaded
+// machine adds. "own_cpu_s" is the CPU time of this process alone during the
 // service's run.
 // First argument 1: the sources come probed from the download engine.
 // Second argument 1: MP4 video and M4A audio into MP4, else Matroska into Matroska.
 void BM_ServiceRemuxAgainstBareFfmpeg(benchmark::State& state) {
+    bench::requireTool(QStringLiteral("/usr/bin/ffprobe"));
     const RemuxSources& sources = remuxSources(state.range(1) == 1);
     const bool handedOver = state.range(0) == 1;
-    std::vector<Cost> bare;
-    std::vector<Cost> service;
+    bench::PairedRuns wall;
+    bench::PairedRuns cpu("s", "cpu");
+    std::vector<double> own;
     for (auto _ : state) {
-        const bool bareFirst = bare.size() % 2 == 0;
-        if (bareFirst)
-            bare.push_back(bareRemux(sources));
-        service.push_back(serviceRemux(sources, handedOver));
-        if (!bareFirst)
-            bare.push_back(bareRemux(sources));
-        state.SetIterationTime(service.back().wall);
+        Cost bare;
+        Cost service;
+        wall.run(
+            [&] {
+                service = serviceRemux(sources, handedOver);
+                return service.wall;
+            },
+            [&] {
+                bare = bareRemux(sources);
+                return bare.wall;
+            });
+        if (service.size == 0 || service.size != bare.size)
+            bench::failBench(QStringLiteral("the outputs differ: %1 bytes through the service, %2 bare")
+                                 .arg(service.size)
+                                 .arg(bare.size));
+        cpu.add(service.cpu, bare.cpu);
+        own.push_back(service.own);
+        state.SetIterationTime(service.wall);
     }
-    const auto medianOf = [&](const auto& value) {
-        std::vector<double> values;
-        for (size_t i = 0; i < service.size(); ++i)
-            values.push_back(value(bare[i], service[i]));
-        return median(values);
-    };
-    state.counters["bare_s"] = medianOf([](const Cost& b, const Cost&) { return b.wall; });
-    state.counters["ratio"] = medianOf([](const Cost& b, const Cost& s) { return s.wall / b.wall; });
-    state.counters["cpu_ratio"] = medianOf([](const Cost& b, const Cost& s) { return s.cpu / b.cpu; });
-    state.counters["own_cpu_s"] = medianOf([](const Cost&, const Cost& s) { return s.own; });
+    wall.report(state);
+    cpu.report(state, "cpu_");
+    state.counters["own_cpu_s"] = bench::PairedRuns::median(own);
 }
 
 } // namespace
@@ -312,4 +318,4 @@ BENCHMARK(BM_ServiceRemuxAgainstBareFfmpeg)
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(8);
+    ->Iterations(korvel::bench::pairCount());
