@@ -5,6 +5,7 @@
 // hardware encoder probes of a process's first conversion.
 #include "features/conversion/conversion_engine_fixture.h"
 #include "features/media_output/data/media_clips.h"
+#include "support/media_signature.h"
 #include "support/paired_runs.h"
 #include "support/task_wait.h"
 
@@ -77,8 +78,8 @@ struct RunnerBench {
     }
 };
 
-// Pairs in alternating order, each into an output of its own; the two
-// outputs of a pair must be the same size.
+// Pairs in alternating order, each into an output of its own that goes as
+// soon as it is probed; the two outputs of a pair must probe alike.
 void alternate(benchmark::State& state, const char* json, bool big) {
     if (installedFfmpeg().isEmpty())
         bench::failBench(QStringLiteral("the bare tool ffmpeg is missing"));
@@ -90,19 +91,24 @@ void alternate(benchmark::State& state, const char* json, bool big) {
     const std::chrono::milliseconds duration(big ? 26'000 : 60'000);
     // The first conversion probes the hardware encoders; that is measured apart.
     bench.throughRunner(config, duration, input, runnerOutput);
+    QFile::remove(runnerOutput);
     const QStringList bareArgs = FFmpegCommandBuilder().buildArgs(config, duration, input, bareOutput);
     korvel::bench::PairedRuns pairs;
     for (auto _ : state) {
-        QFile::remove(runnerOutput);
-        QFile::remove(bareOutput);
-        pairs.run([&] { return bench.throughRunner(config, duration, input, runnerOutput); },
-                  [&] { return bench.bare(bareArgs); });
-        const qint64 runnerSize = QFileInfo(runnerOutput).size();
-        const qint64 bareSize = QFileInfo(bareOutput).size();
-        if (runnerSize == 0 || runnerSize != bareSize)
-            korvel::bench::failBench(QStringLiteral("the outputs differ: %1 bytes through the runner, %2 bare")
-                                         .arg(runnerSize)
-                                         .arg(bareSize));
+        korvel::bench::MediaFacts runnerFacts;
+        korvel::bench::MediaFacts bareFacts;
+        pairs.run(
+            [&] {
+                const double seconds = bench.throughRunner(config, duration, input, runnerOutput);
+                runnerFacts = korvel::bench::takeMediaFacts(runnerOutput);
+                return seconds;
+            },
+            [&] {
+                const double seconds = bench.bare(bareArgs);
+                bareFacts = korvel::bench::takeMediaFacts(bareOutput);
+                return seconds;
+            });
+        korvel::bench::requireSameMedia(runnerFacts, bareFacts);
         state.SetIterationTime(pairs.lastKorvel());
     }
     pairs.report(state);

@@ -9,6 +9,7 @@
 #include "features/media_output/data/media_probe_cache.h"
 #include "features/media_output/domain/media_output_progress.h"
 
+#include "support/media_signature.h"
 #include "support/paired_runs.h"
 
 #include <QCoreApplication>
@@ -188,7 +189,6 @@ struct Cost {
     double wall = 0;
     double cpu = 0;
     double own = 0;
-    qint64 size = 0;
 };
 
 double timevalSeconds(const timeval& t) {
@@ -212,22 +212,17 @@ template <class F> Cost measured(F step) {
     return {wall, own + cpuSecondsOf(RUSAGE_CHILDREN) - childrenBefore, own};
 }
 
-// One bare ffmpeg remux into a fresh folder.
-Cost bareRemux(const RemuxSources& sources) {
-    QTemporaryDir out;
-    const QString output = QDir(out.path()).filePath(QStringLiteral("video.") + sources.container);
+// One bare ffmpeg remux into `output`.
+Cost bareRemux(const RemuxSources& sources, const QString& output) {
     ::sync();
-    Cost cost = measured([&] { runFfmpeg(bareRemuxArguments(sources, output)); });
-    cost.size = QFileInfo(output).size();
-    return cost;
+    return measured([&] { runFfmpeg(bareRemuxArguments(sources, output)); });
 }
 
 // The service's remux of the same sources, probes and verification
 // included. With `handedOver`, the sources were probed before, as the
 // download engine probes what it hands over, and the service reuses those
 // probes.
-Cost serviceRemux(const RemuxSources& sources, bool handedOver) {
-    QTemporaryDir work;
+Cost serviceRemux(const RemuxSources& sources, bool handedOver, const QTemporaryDir& work, QString& output) {
     const QString video = QDir(work.path()).filePath(QFileInfo(sources.video).fileName());
     const QString audio = QDir(work.path()).filePath(QFileInfo(sources.audio).fileName());
     QFile::link(sources.video, video);
@@ -250,15 +245,13 @@ Cost serviceRemux(const RemuxSources& sources, bool handedOver) {
             benchmark::DoNotOptimize(wait(engineProbe->probe(input)));
     }
     ::sync();
-    QString output;
-    Cost cost = measured([&] { output = wait(service->process(inputs, request)); });
-    cost.size = QFileInfo(output).size();
-    return cost;
+    return measured([&] { output = wait(service->process(inputs, request)); });
 }
 
 // The service's remux against the same bare ffmpeg command, in pairs of
 // alternating order, with the disk flushed before each so that both meet the
-// same cache and writeback; the two outputs of a pair must be the same size.
+// same cache and writeback; each output goes as soon as it is probed, and the
+// two of a pair must probe alike.
 // The time is the service's. "ratio" and "cpu_ratio" are the medians, over
 // the pairs, of the service's wall and CPU time over the bare command's in
 // the same pair: pairs taken side by side cancel most of what a loaded
@@ -276,19 +269,24 @@ void BM_ServiceRemuxAgainstBareFfmpeg(benchmark::State& state) {
     for (auto _ : state) {
         Cost bare;
         Cost service;
+        bench::MediaFacts serviceFacts;
+        bench::MediaFacts bareFacts;
         wall.run(
             [&] {
-                service = serviceRemux(sources, handedOver);
+                QTemporaryDir work;
+                QString output;
+                service = serviceRemux(sources, handedOver, work, output);
+                serviceFacts = bench::takeMediaFacts(output);
                 return service.wall;
             },
             [&] {
-                bare = bareRemux(sources);
+                QTemporaryDir out;
+                const QString output = QDir(out.path()).filePath(QStringLiteral("video.") + sources.container);
+                bare = bareRemux(sources, output);
+                bareFacts = bench::takeMediaFacts(output);
                 return bare.wall;
             });
-        if (service.size == 0 || service.size != bare.size)
-            bench::failBench(QStringLiteral("the outputs differ: %1 bytes through the service, %2 bare")
-                                 .arg(service.size)
-                                 .arg(bare.size));
+        bench::requireSameMedia(serviceFacts, bareFacts);
         cpu.add(service.cpu, bare.cpu);
         own.push_back(service.own);
         state.SetIterationTime(service.wall);
