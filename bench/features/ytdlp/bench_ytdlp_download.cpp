@@ -1,4 +1,5 @@
-// A 1 GiB file from a local server (or KORVEL_BENCH_SERVER's /big.mp4):
+// A 1 GiB file and a 60 MiB clip from a local server (or KORVEL_BENCH_SERVER's
+// /big.mp4 and /clip.mp4):
 // through YtDlpDataSource.downloadWithProgress and as the same yt-dlp command
 // run alone, in pairs of alternating order. The counters give the time ratio
 // and the app's own CPU share while the data source follows the run (its
@@ -26,7 +27,8 @@ namespace {
 using namespace korvel;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr size_t kBytes = size_t(1) << 30;
+constexpr size_t kBigBytes = size_t(1) << 30;
+constexpr size_t kClipBytes = size_t(60) << 20;
 const QString kYtDlp = QStringLiteral("/usr/bin/yt-dlp");
 
 // Debian's yt-dlp without ffmpeg: the bytes are no media, so the run
@@ -53,7 +55,8 @@ double cpuSeconds() {
 struct Setup {
     QTemporaryDir temp;
     bench::BenchServer server{[](test::LocalHttpServer& local) {
-        bench::serveRepeatedBlock(local, "/big.mp4", kBytes, "video/mp4");
+        bench::serveRepeatedBlock(local, "/big.mp4", kBigBytes, "video/mp4");
+        bench::serveRepeatedBlock(local, "/clip.mp4", kClipBytes, "video/mp4");
     }};
     std::unique_ptr<YtDlpDataSource> source;
 
@@ -67,7 +70,9 @@ struct Setup {
         test::bindRequiredParts(deps);
         source = std::make_unique<YtDlpDataSource>(std::move(deps));
     }
-    QString url() const { return server.url(QStringLiteral("/big.mp4")); }
+    QString url(size_t bytes) const {
+        return server.url(bytes == kBigBytes ? QStringLiteral("/big.mp4") : QStringLiteral("/clip.mp4"));
+    }
     QString freshFolder(const QString& name) const {
         const QString folder = QDir(temp.path()).filePath(name);
         QDir(folder).removeRecursively();
@@ -139,7 +144,9 @@ double alone(Setup& setup, const YtDlpDownloadRequest& request, qint64& size) {
 
 // Pairs in alternating order: `ratio_korvel_first` and `ratio_korvel_second`
 // show what the order alone does.
-void BM_YtDlpOneGiB(benchmark::State& state) {
+// The argument: the file's size in MiB, 1024 or 60.
+void BM_YtDlp(benchmark::State& state) {
+    const size_t bytes = size_t(state.range(0)) << 20;
     qputenv("KORVEL_BIN_DIR", KORVEL_ENGINE_DIR);
     bench::requireTool(kYtDlp);
     Setup setup;
@@ -150,7 +157,7 @@ void BM_YtDlpOneGiB(benchmark::State& state) {
     for (auto _ : state) {
         YtDlpDownloadRequest request;
         request.downloadId = id++;
-        request.url = setup.url();
+        request.url = setup.url(bytes);
         request.outputFolder = setup.freshFolder(QStringLiteral("save"));
         int events = 0;
         qint64 sourceSize = -1;
@@ -162,7 +169,7 @@ void BM_YtDlpOneGiB(benchmark::State& state) {
                 return seconds;
             },
             [&] { return alone(setup, request, aloneSize); });
-        if (sourceSize != qint64(kBytes) || aloneSize != qint64(kBytes))
+        if (sourceSize != qint64(bytes) || aloneSize != qint64(bytes))
             bench::failBench(QStringLiteral("the outputs differ: %1 bytes through the data source, %2 alone")
                                  .arg(sourceSize)
                                  .arg(aloneSize));
@@ -172,5 +179,10 @@ void BM_YtDlpOneGiB(benchmark::State& state) {
     pairs.report(state);
     state.counters["app_cpu_pct_of_core"] = 100.0 * sourceCpu / sourceSeconds;
 }
-BENCHMARK(BM_YtDlpOneGiB)->Iterations(bench::pairCount())->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_YtDlp)
+    ->Arg(kBigBytes >> 20)
+    ->Arg(kClipBytes >> 20)
+    ->Iterations(bench::pairCount())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 } // namespace
