@@ -1,29 +1,30 @@
-// Direct download of a 1 GiB file from a local server: the engine's transfer
-// against the curl program on the same file in the same run.
-#include "engine/download/http_transfer.h"
-#include "support/local_http_server.h"
+// Direct download of a 1 GiB file from a local server (or KORVEL_BENCH_SERVER's
+// /big.bin): the engine's transfer against the curl program on the same file,
+// in pairs of alternating order.
+#include "support/bench_server.h"
+#include "support/engine_transfer.h"
+#include "support/paired_runs.h"
 #include "support/repeated_block_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <httplib.h>
 
 namespace {
 constexpr size_t kFileSize = size_t(1) << 30;
+const QString kCurl = QStringLiteral("/usr/bin/curl");
 
 struct Fixture {
     QTemporaryDir dir;
-    korvel::test::LocalHttpServer server;
+    korvel::bench::BenchServer server{
+        [](korvel::test::LocalHttpServer& local) { korvel::bench::serveRepeatedBlock(local, "/big.bin", kFileSize); }};
 
-    Fixture() {
-        korvel::bench::serveRepeatedBlock(server, "/big.bin", kFileSize);
-        server.start();
-    }
-    std::string url() const { return (server.baseUrl() + "/big.bin").toStdString(); }
+    std::string url() const { return server.url(QStringLiteral("/big.bin")).toStdString(); }
 };
 
 Fixture& fixture() {
@@ -35,43 +36,36 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void BM_DirectDownload1GiB(benchmark::State& state) {
-    auto& f = fixture();
-    const std::string out = QDir(f.dir.path()).filePath("engine.bin").toStdString();
-    const QString curlOut = QDir(f.dir.path()).filePath("curl.bin");
-    double engineSeconds = 0;
-    double curlSeconds = 0;
-    for (auto _ : state) {
-        // curl first and the engine second on alternate iterations would be
-        // fairer still; one each per iteration keeps them in the same run.
-        const auto curlStart = std::chrono::steady_clock::now();
-        QProcess curl;
-        curl.start("/usr/bin/curl", {"-s", "-o", curlOut, QString::fromStdString(f.url())});
-        curl.waitForFinished(-1);
-        curlSeconds += seconds(curlStart);
-        QFile::remove(curlOut);
+double curl(const Fixture& f, const QString& out) {
+    QProcess curl;
+    const auto start = std::chrono::steady_clock::now();
+    curl.start(kCurl, {QStringLiteral("-sf"), QStringLiteral("-o"), out, QString::fromStdString(f.url())});
+    curl.waitForFinished(-1);
+    const double took = seconds(start);
+    if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
+        korvel::bench::failBench(QStringLiteral("curl failed (exit code %1)").arg(curl.exitCode()));
+    return took;
+}
 
-        korvel::engine::TransferRequest request;
-        request.url = f.url();
-        request.outputPath = out;
-        std::atomic<int> control{0};
-        const auto engineStart = std::chrono::steady_clock::now();
-        const auto outcome = korvel::engine::runTransfer(request, control, {});
-        const double took = seconds(engineStart);
-        engineSeconds += took;
-        state.SetIterationTime(took);
-        if (outcome.end != korvel::engine::TransferOutcome::End::completed ||
-            outcome.downloadedBytes != kFileSize) {
-            state.SkipWithError(outcome.message.c_str());
-        }
-        QFile::remove(QString::fromStdString(out));
+void BM_DirectDownload1GiB(benchmark::State& state) {
+    korvel::bench::requireTool(kCurl);
+    auto& f = fixture();
+    const QString engineOut = QDir(f.dir.path()).filePath(QStringLiteral("engine.bin"));
+    const QString curlOut = QDir(f.dir.path()).filePath(QStringLiteral("curl.bin"));
+    korvel::bench::PairedRuns pairs;
+    for (auto _ : state) {
+        pairs.run([&] { return korvel::bench::engineTransferSeconds(f.url(), engineOut.toStdString()); }, [&] { return curl(f, curlOut); });
+        const qint64 engineSize = QFileInfo(engineOut).size();
+        const qint64 curlSize = QFileInfo(curlOut).size();
+        QFile::remove(engineOut);
+        QFile::remove(curlOut);
+        if (engineSize != qint64(kFileSize) || curlSize != qint64(kFileSize))
+            korvel::bench::failBench(
+                QStringLiteral("the outputs differ: the engine wrote %1 bytes, curl %2").arg(engineSize).arg(curlSize));
+        state.SetIterationTime(pairs.lastKorvel());
     }
-    const double iterations = static_cast<double>(state.iterations());
-    const double mib = double(kFileSize) / (1 << 20);
-    state.counters["engine_MiBps"] = mib * iterations / engineSeconds;
-    state.counters["curl_MiBps"] = mib * iterations / curlSeconds;
-    state.counters["engine_vs_curl"] = curlSeconds / engineSeconds;
+    pairs.report(state);
     state.SetBytesProcessed(static_cast<int64_t>(kFileSize) * state.iterations());
 }
-BENCHMARK(BM_DirectDownload1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectDownload1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::pairCount());
 } // namespace

@@ -11,6 +11,9 @@ struct CompletionLatch::Awaiter {
     bool await_ready() const noexcept { return latch.m_completed; }
     void await_suspend(std::coroutine_handle<> handle) {
         waiter->handle = handle;
+        // Waiters whose bound passed go, so a latch waited on again and again
+        // while it stays open does not grow.
+        std::erase_if(latch.m_waiters, [](const std::shared_ptr<Waiter>& w) { return w->resumed; });
         latch.m_waiters.push_back(waiter);
         std::weak_ptr<Waiter> weak = waiter;
         waiter->timer = timers.singleShot(limit, [weak] {

@@ -37,6 +37,10 @@ QCoro::Task<ContainedProcessPoll> BridgeContainedProcessGateway::poll(QString at
     co_return poll;
 }
 
+QCoro::Task<> BridgeContainedProcessGateway::watchEnd(QString attemptId) const {
+    co_await api().containedProcessWatchEnd(attemptId);
+}
+
 QCoro::Task<bool> BridgeContainedProcessGateway::cancel(QString attemptId) const {
     co_return co_await api().containedProcessCancel(attemptId);
 }

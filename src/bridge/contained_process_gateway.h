@@ -38,6 +38,8 @@ public:
     QCoro::Task<uint32_t> start(QStringList arguments, QString attemptId,
                                 QList<ContainedProcessEnvironment> environment, QString executable) const;
     QCoro::Task<ContainedProcessPoll> poll(QString attemptId, uint32_t maxLines) const;
+    // Completes once the process's tree has ended and its pipes have closed.
+    QCoro::Task<> watchEnd(QString attemptId) const;
     QCoro::Task<bool> cancel(QString attemptId) const;
     QCoro::Task<bool> cleanup(QString attemptId) const;
     EngineLibApi& api() const;

@@ -53,12 +53,34 @@ ContainedProcessEvents ContainedProcessHandle::events() {
     return ContainedProcessEvents(shared_from_this());
 }
 
+void ContainedProcessHandle::watchEnd() {
+    if (m_watchingEnd)
+        return;
+    m_watchingEnd = true;
+    m_background.push_back(std::make_shared<QCoro::Task<>>(awaitEnd()));
+}
+
+QCoro::Task<> ContainedProcessHandle::awaitEnd() {
+    const auto self = shared_from_this();
+    // A failed watch leaves the latch open: the polls then keep their interval.
+    const Caught<void> watched = co_await caught(m_gateway.watchEnd(m_attemptId));
+    if (watched.isSuccess())
+        m_ended.complete();
+}
+
+QCoro::Task<> ContainedProcessHandle::untilNextPoll() {
+    watchEnd();
+    co_await m_ended.wait(*m_timers, m_pollInterval);
+}
+
 QCoro::Task<> ContainedProcessHandle::pollOnce() {
     const Lifetime life(this);
     if (m_polledOnce) {
-        co_await m_timers->delay(m_pollInterval);
+        co_await untilNextPoll();
         if (!life)
             co_return;
+    } else {
+        watchEnd();
     }
     m_polledOnce = true;
     const auto poll = co_await m_gateway.poll(m_attemptId, ContainedProcessRunner::kPollLineLimit);
@@ -141,7 +163,7 @@ QCoro::Task<> ContainedProcessHandle::pollUntilFinished(std::shared_ptr<Completi
                 finished->complete();
                 co_return;
             }
-            co_await m_timers->delay(m_pollInterval);
+            co_await untilNextPoll();
         }
     } catch (...) {
         // The bounded wait reports the failure as a time-out.

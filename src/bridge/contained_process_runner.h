@@ -50,7 +50,9 @@ class ContainedProcessHandle;
 
 // The single-subscription stream of one handle's events. Polling is driven
 // by the consumer: it starts at the first next() and happens only while the
-// consumer asks for more, so the engine keeps buffering meanwhile.
+// consumer asks for more, so the engine keeps buffering meanwhile. Lines come
+// on the poll interval; the end comes as the engine reports it, without
+// waiting for the next poll.
 class ContainedProcessEvents final {
 public:
     explicit ContainedProcessEvents(std::shared_ptr<ContainedProcessHandle> handle);
@@ -94,6 +96,11 @@ private:
     QCoro::Task<> release();
     QCoro::Task<> waitForTerminal();
     QCoro::Task<> pollUntilFinished(std::shared_ptr<CompletionLatch> finished);
+    // Asks the engine, once, to report the end of the tree into `m_ended`.
+    void watchEnd();
+    QCoro::Task<> awaitEnd();
+    // The wait before the next poll: the interval, cut short by the end.
+    QCoro::Task<> untilNextPoll();
 
     const QString m_attemptId;
     const BridgeContainedProcessGateway m_gateway;
@@ -101,6 +108,8 @@ private:
     const Microseconds m_pollInterval;
     const Microseconds m_terminalTimeout;
     CompletionLatch m_closed;
+    CompletionLatch m_ended;
+    bool m_watchingEnd = false;
     bool m_eventsClaimed = false;
     bool m_terminal = false;
     bool m_paused = false;

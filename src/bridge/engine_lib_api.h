@@ -65,6 +65,9 @@ public:
     virtual QCoro::Task<ContainedProcessPollDto> containedProcessPoll(QString attemptId,
                                                                       uint32_t maxLines) = 0;
     virtual QCoro::Task<bool> containedProcessResume(QString attemptId) = 0;
+    // Completes once the process's whole tree has ended and its output pipes
+    // have closed (at once when that has happened); nothing polls meanwhile.
+    virtual QCoro::Task<bool> containedProcessWatchEnd(QString attemptId) = 0;
     virtual QCoro::Task<ContainedProcessStartDto>
     containedProcessStart(QString attemptId, QString executable, QStringList arguments,
                           QList<ContainedProcessEnvironmentDto> environment) = 0;
@@ -77,6 +80,9 @@ public:
     virtual QCoro::Task<> downloadResume(QString id) = 0;
     virtual QCoro::Task<> downloadStart(DownloadStartArgs args) = 0;
     virtual QCoro::Task<> downloadStartWithHeaders(DownloadStartArgs args, DownloadHeaderArgs headers) = 0;
+    // The progress as the transfer stops (completed, failed, paused or
+    // cancelled), at once when it is not running; nothing polls meanwhile.
+    virtual QCoro::Task<DownloadProgressDto> downloadWatchStop(QString id) = 0;
 
     virtual QCoro::Task<DownloadDaemonCommandDto> downloadDaemonCancelJob(QString commandId, QString jobId,
                                                                           int64_t expectedRevision) = 0;

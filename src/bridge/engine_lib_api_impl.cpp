@@ -112,6 +112,10 @@ QCoro::Task<bool> EngineLibApiImpl::containedProcessResume(QString attemptId) {
     return invoke<bool>(id(Op::containedProcessResume), oneText(attemptId), readBool);
 }
 
+QCoro::Task<bool> EngineLibApiImpl::containedProcessWatchEnd(QString attemptId) {
+    return invoke<bool>(id(Op::containedProcessWatchEnd), oneText(attemptId), readBool);
+}
+
 QCoro::Task<ContainedProcessStartDto>
 EngineLibApiImpl::containedProcessStart(QString attemptId, QString executable, QStringList arguments,
                                         QList<ContainedProcessEnvironmentDto> environment) {
@@ -138,6 +142,10 @@ QCoro::Task<> EngineLibApiImpl::downloadCleanup(QString id_) {
 QCoro::Task<DownloadProgressDto> EngineLibApiImpl::downloadGetProgress(QString id_) {
     return invoke<DownloadProgressDto>(id(Op::downloadGetProgress), oneText(id_),
                                        codec::readDownloadProgress);
+}
+
+QCoro::Task<DownloadProgressDto> EngineLibApiImpl::downloadWatchStop(QString id_) {
+    return invoke<DownloadProgressDto>(id(Op::downloadWatchStop), oneText(id_), codec::readDownloadProgress);
 }
 
 QCoro::Task<> EngineLibApiImpl::downloadManagerInit(uint32_t maxConcurrent) {

@@ -16,12 +16,14 @@ public:
     QCoro::Task<bool> containedProcessPause(QString attemptId) override;
     QCoro::Task<ContainedProcessPollDto> containedProcessPoll(QString attemptId, uint32_t maxLines) override;
     QCoro::Task<bool> containedProcessResume(QString attemptId) override;
+    QCoro::Task<bool> containedProcessWatchEnd(QString attemptId) override;
     QCoro::Task<ContainedProcessStartDto>
     containedProcessStart(QString attemptId, QString executable, QStringList arguments,
                           QList<ContainedProcessEnvironmentDto> environment) override;
     QCoro::Task<> downloadCancel(QString id) override;
     QCoro::Task<> downloadCleanup(QString id) override;
     QCoro::Task<DownloadProgressDto> downloadGetProgress(QString id) override;
+    QCoro::Task<DownloadProgressDto> downloadWatchStop(QString id) override;
     QCoro::Task<> downloadManagerInit(uint32_t maxConcurrent) override;
     QCoro::Task<> downloadPause(QString id) override;
     QCoro::Task<> downloadResume(QString id) override;

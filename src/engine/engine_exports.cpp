@@ -40,16 +40,14 @@ void reply(int64_t port, wire::ReplyStatus status, const std::string& payloadTex
     }
 }
 
-void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDeleter> buffer, int32_t length) {
+// Runs `body`, which replies itself when it succeeds; what it throws is
+// replied here as an error or a panic.
+template <class Body> void guarded(int32_t operation, int64_t port, Body body) {
     std::string failure;
     bool panic = false;
     bool repeated = false;
     try {
-        wire::ByteReader args(buffer.get(), static_cast<size_t>(length < 0 ? 0 : length));
-        wire::ByteWriter result;
-        runOperation(operation, args, result);
-        buffer.reset();
-        reply(port, wire::ReplyStatus::success, {}, &result);
+        body();
         return;
     } catch (const AlreadyInitializedError& error) {
         failure = error.description();
@@ -76,6 +74,27 @@ void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDelete
                         : repeated ? wire::ReplyStatus::alreadyInitialized
                                    : wire::ReplyStatus::error;
     reply(port, status, failure, nullptr);
+}
+
+void answer(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDeleter> buffer, int32_t length) {
+    guarded(operation, port, [&] {
+        wire::ByteReader args(buffer.get(), static_cast<size_t>(length < 0 ? 0 : length));
+        wire::ByteWriter result;
+        runOperation(operation, args, result);
+        buffer.reset();
+        reply(port, wire::ReplyStatus::success, {}, &result);
+    });
+}
+
+void answerOnEvent(int32_t operation, int64_t port, std::unique_ptr<uint8_t, FreeDeleter> buffer, int32_t length) {
+    guarded(operation, port, [&] {
+        wire::ByteReader args(buffer.get(), static_cast<size_t>(length < 0 ? 0 : length));
+        runOnEvent(operation, args, [port](const std::function<void(wire::ByteWriter&)>& writeResult) {
+            wire::ByteWriter result;
+            writeResult(result);
+            reply(port, wire::ReplyStatus::success, {}, &result);
+        });
+    });
 }
 
 // Calls that do not answer inline: extraction and hashing may take long, so
@@ -130,6 +149,10 @@ KORVEL_EXPORT void korvel_engine_dispatch(int32_t operation, int64_t port, uint8
     }
     if (!buffer) {
         length = 0;
+    }
+    if (answersOnEvent(operation)) {
+        answerOnEvent(operation, port, std::move(owned), length);
+        return;
     }
     if (answersInline(operation)) {
         answer(operation, port, std::move(owned), length);

@@ -148,6 +148,32 @@ bool answersInline(int32_t operation) {
     }
 }
 
+bool answersOnEvent(int32_t operation) {
+    switch (static_cast<Op>(operation)) {
+    case Op::containedProcessWatchEnd:
+    case Op::downloadWatchStop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void runOnEvent(int32_t operation, ByteReader& r, EventAnswer answer) {
+    auto& state = engineState();
+    switch (static_cast<Op>(operation)) {
+    case Op::containedProcessWatchEnd:
+        state.processes.whenEnded(r.text(), [answer] { answer([](ByteWriter& w) { w.boolean(true); }); });
+        return;
+    case Op::downloadWatchStop:
+        state.downloads.whenStopped(r.text(), [answer](const DownloadStatus& status) {
+            answer([&status](ByteWriter& w) { writeProgress(w, status); });
+        });
+        return;
+    default:
+        throw EngineError("Operation " + std::to_string(operation) + " is not answered on an event");
+    }
+}
+
 bool declaresNoError(int32_t operation) {
     switch (static_cast<Op>(operation)) {
     case Op::containedProcessCleanup:

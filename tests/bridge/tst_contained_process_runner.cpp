@@ -3,6 +3,7 @@
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib.h"
 #include "real_engine.h"
+#include "support/manual_clock.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -142,6 +143,21 @@ private Q_SLOTS:
         QVERIFY(attemptReleased(id));
         QCOMPARE(waitTask(handle->pause()), false);
         QCOMPARE(waitTask(handle->resume()), false);
+    }
+
+    // The end needs no poll to be seen: with timers that never fire, the
+    // engine's report of the end alone carries the stream to its exit.
+    void endArrivesWithoutThePollTimer() {
+        realEngine();
+        const auto stopped = std::make_shared<test::ManualTimerSource>(std::make_shared<test::ManualClock>());
+        const ContainedProcessRunner r(BridgeContainedProcessGateway(EngineLib::shared()), stopped);
+        const auto handle = startShell(r, "echo one; sleep 0.3; echo two; exit 5");
+        auto events = handle->events();
+        const auto drained = drain(events);
+        QCOMPARE(drained.error, QString());
+        QCOMPARE(drained.lines, QStringList({"stdout:one", "stdout:two"}));
+        QCOMPARE(drained.exitCode, std::optional<int32_t>(5));
+        QVERIFY(attemptReleased(handle->attemptId()));
     }
 
     void exitWithoutCode() {

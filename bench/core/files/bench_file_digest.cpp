@@ -1,25 +1,23 @@
 // SHA-256 of a 1 GiB file in this process against `openssl dgst -sha256` on
-// the same file, in the same run. The in-process figure should stay within
+// the same file, in pairs of alternating order in the same run. The in-process figure should stay within
 // 1.2 times openssl's.
 #include "core/crypto/sha256.h"
+#include "support/paired_runs.h"
+
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -62,34 +60,51 @@ void BM_InProcessSha256(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileBytes));
 }
 
-// Runs openssl directly (no shell), its output discarded.
-void runOpenssl(const std::string& path) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::array<std::string, 4> words{"openssl", "dgst", "-sha256", path};
-    std::array<char*, 5> argv{words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ) != 0)
-        std::abort();
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::abort();
+const QString kOpenssl = QStringLiteral("/usr/bin/openssl");
+
+// openssl's digest of the file, timed as a whole process.
+double openssl(const std::string& path, std::string& hex) {
+    QProcess process;
+    const auto start = std::chrono::steady_clock::now();
+    process.start(kOpenssl, {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-r"),
+                             QString::fromStdString(path)});
+    process.waitForFinished(-1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        korvel::bench::failBench(QStringLiteral("openssl dgst failed (exit code %1)").arg(process.exitCode()));
+    hex = process.readAllStandardOutput().split(' ').value(0).trimmed().toStdString();
+    return seconds;
 }
 
-void BM_OpensslDgst(benchmark::State& state) {
+// The two in pairs of alternating order; a pair whose digests differ fails.
+void BM_DigestAgainstOpenssl(benchmark::State& state) {
+    korvel::bench::requireTool(kOpenssl);
     const std::string& path = sample().path();
-    for (auto _ : state)
-        runOpenssl(path);
+    korvel::bench::PairedRuns pairs;
+    for (auto _ : state) {
+        std::string ours;
+        std::string theirs;
+        pairs.run(
+            [&] {
+                const auto start = std::chrono::steady_clock::now();
+                ours = korvel::crypto::sha256FileHex(path);
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            },
+            [&] { return openssl(path, theirs); });
+        if (ours != theirs)
+            korvel::bench::failBench(QStringLiteral("the digests differ: %1 in process, %2 from openssl")
+                                         .arg(QString::fromStdString(ours), QString::fromStdString(theirs)));
+    }
+    pairs.report(state);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileBytes));
 }
 
 } // namespace
 
-// Warm the page cache once so neither side pays for the first read.
-BENCHMARK(BM_OpensslDgst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Name("warm_up");
-BENCHMARK(BM_OpensslDgst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// The in-process run first warms the page cache so neither side pays for the first read.
 BENCHMARK(BM_InProcessSha256)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DigestAgainstOpenssl)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(korvel::bench::pairCount());
 BENCHMARK_MAIN();

@@ -1,13 +1,17 @@
-// The runner against the same ffmpeg command run bare, alternately in one
-// process: a remux and a transcode of a generated 60 s 1280x720 clip, and a
+// The runner against the same ffmpeg command run bare, in pairs of
+// alternating order in one process: a remux and a transcode of a generated 60 s 1280x720 clip, and a
 // remux of about 1 GiB of raw pictures. The
 // probe that finds the input's duration is timed on its own, as are the
 // hardware encoder probes of a process's first conversion.
 #include "features/conversion/conversion_engine_fixture.h"
 #include "features/media_output/data/media_clips.h"
+#include "support/media_signature.h"
+#include "support/paired_runs.h"
 #include "support/task_wait.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -58,7 +62,10 @@ struct RunnerBench {
         QProcess process;
         process.start(installedFfmpeg(), args);
         process.waitForFinished(-1);
-        return double(timer.nsecsElapsed()) / 1e9;
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            bench::failBench(QStringLiteral("bare ffmpeg failed (exit code %1)").arg(process.exitCode()));
+        return seconds;
     }
 
     double throughRunner(const ConversionConfig& config, std::chrono::milliseconds duration,
@@ -71,26 +78,40 @@ struct RunnerBench {
     }
 };
 
+// Pairs in alternating order, each into an output of its own that goes as
+// soon as it is probed; the two outputs of a pair must probe alike.
 void alternate(benchmark::State& state, const char* json, bool big) {
+    if (installedFfmpeg().isEmpty())
+        bench::failBench(QStringLiteral("the bare tool ffmpeg is missing"));
     RunnerBench& bench = RunnerBench::shared();
     const ConversionConfig config = ConversionConfig::fromJsonString(QString::fromUtf8(json));
     const QString input = big ? bench.bigClip() : bench.clip;
-    const QString output = QDir(bench.dir.path()).filePath(QStringLiteral("out.mkv"));
+    const QString runnerOutput = QDir(bench.dir.path()).filePath(QStringLiteral("runner.mkv"));
+    const QString bareOutput = QDir(bench.dir.path()).filePath(QStringLiteral("bare.mkv"));
     const std::chrono::milliseconds duration(big ? 26'000 : 60'000);
     // The first conversion probes the hardware encoders; that is measured apart.
-    bench.throughRunner(config, duration, input, output);
-    const QStringList bareArgs = FFmpegCommandBuilder().buildArgs(config, duration, input, output);
-    double bareTotal = 0;
-    double runnerTotal = 0;
+    bench.throughRunner(config, duration, input, runnerOutput);
+    QFile::remove(runnerOutput);
+    const QStringList bareArgs = FFmpegCommandBuilder().buildArgs(config, duration, input, bareOutput);
+    korvel::bench::PairedRuns pairs;
     for (auto _ : state) {
-        bareTotal += bench.bare(bareArgs);
-        const double runner = bench.throughRunner(config, duration, input, output);
-        runnerTotal += runner;
-        state.SetIterationTime(runner);
+        korvel::bench::MediaFacts runnerFacts;
+        korvel::bench::MediaFacts bareFacts;
+        pairs.run(
+            [&] {
+                const double seconds = bench.throughRunner(config, duration, input, runnerOutput);
+                runnerFacts = korvel::bench::takeMediaFacts(runnerOutput);
+                return seconds;
+            },
+            [&] {
+                const double seconds = bench.bare(bareArgs);
+                bareFacts = korvel::bench::takeMediaFacts(bareOutput);
+                return seconds;
+            });
+        korvel::bench::requireSameMedia(runnerFacts, bareFacts);
+        state.SetIterationTime(pairs.lastKorvel());
     }
-    state.counters["bare_s"] = bareTotal / double(state.iterations());
-    state.counters["runner_s"] = runnerTotal / double(state.iterations());
-    state.counters["ratio"] = runnerTotal / bareTotal;
+    pairs.report(state);
 }
 
 void probeOnce(benchmark::State& state) {
@@ -113,19 +134,19 @@ void hardwareProbes(benchmark::State& state) {
 BENCHMARK_CAPTURE(alternate, remux_60s_720p,
                   R"({"outputFormat":"mkv","videoCodec":"copy","audioCodec":"copy"})", false)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(korvel::bench::pairCount())
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(
     alternate, transcode_60s_720p,
     R"({"outputFormat":"mkv","videoCodec":"h264","encoderPreset":"veryfast","crf":23,"audioCodec":"aac","audioBitrate":192})",
     false)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(korvel::bench::pairCount())
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(alternate, remux_1GiB, R"({"outputFormat":"mkv","videoCodec":"copy","audioCodec":"copy"})",
                   true)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(korvel::bench::pairCount())
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(probeOnce)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(hardwareProbes)->Iterations(3)->Unit(benchmark::kMillisecond);

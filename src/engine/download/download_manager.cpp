@@ -17,6 +17,7 @@ struct DownloadManager::Entry {
     std::mutex mutex;
     std::string status = "queued";
     bool active = false;
+    std::vector<std::function<void(const DownloadStatus&)>> onStop;
 };
 
 std::string failedStatus(const std::string& message) {
@@ -111,7 +112,7 @@ void DownloadManager::run(const std::shared_ptr<Entry>& entry) {
 }
 
 void DownloadManager::finish(Entry& entry, const TransferOutcome& outcome) {
-    std::lock_guard entryLock(entry.mutex);
+    std::unique_lock entryLock(entry.mutex);
     entry.downloaded = outcome.downloadedBytes;
     if (outcome.totalBytes > 0) {
         entry.total = outcome.totalBytes;
@@ -131,12 +132,33 @@ void DownloadManager::finish(Entry& entry, const TransferOutcome& outcome) {
         break;
     }
     entry.active = false;
+    const DownloadStatus stopped{entry.id, entry.downloaded.load(), entry.total.load(), entry.status};
+    std::vector<std::function<void(const DownloadStatus&)>> onStop;
+    onStop.swap(entry.onStop);
+    entryLock.unlock();
+    for (const auto& notify : onStop) {
+        notify(stopped);
+    }
 }
 
 DownloadStatus DownloadManager::progress(const std::string& id) {
     const auto entry = find(id);
     std::lock_guard lock(entry->mutex);
     return {id, entry->downloaded.load(), entry->total.load(), entry->status};
+}
+
+void DownloadManager::whenStopped(const std::string& id, std::function<void(const DownloadStatus&)> onStop) {
+    const auto entry = find(id);
+    DownloadStatus now;
+    {
+        std::lock_guard lock(entry->mutex);
+        if (entry->active) {
+            entry->onStop.push_back(std::move(onStop));
+            return;
+        }
+        now = {id, entry->downloaded.load(), entry->total.load(), entry->status};
+    }
+    onStop(now);
 }
 
 void DownloadManager::pause(const std::string& id) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,10 @@ public:
     // Throws when not initialised or when the id is still active.
     void start(const std::string& id, TransferRequest request);
     DownloadStatus progress(const std::string& id);
+    // Calls `onStop` with the status once the transfer has stopped (completed,
+    // failed, paused or cancelled): at once when it is not running, otherwise
+    // from the transfer's thread as it stops. Throws for an unknown id.
+    void whenStopped(const std::string& id, std::function<void(const DownloadStatus&)> onStop);
     void pause(const std::string& id);
     // Continues a paused download from the bytes already in its file.
     void resume(const std::string& id);

@@ -14,6 +14,7 @@ struct ContainedProcessTable::Entry {
     bool finished = false;
     bool paused = false;
     std::optional<int32_t> exitCode;
+    std::vector<std::function<void()>> onEnd;
 };
 
 ContainedProcessTable::ContainedProcessTable(std::string supervisor, size_t lineCapacity, size_t byteCapacity)
@@ -58,10 +59,17 @@ uint32_t ContainedProcessTable::start(const std::string& attemptId, SpawnRequest
             }
         });
         const auto code = raw->child->wait();
-        std::lock_guard lock(raw->mutex);
-        raw->exitCode = code;
-        raw->finished = true;
-        raw->paused = false;
+        std::vector<std::function<void()>> onEnd;
+        {
+            std::lock_guard lock(raw->mutex);
+            raw->exitCode = code;
+            raw->finished = true;
+            raw->paused = false;
+            onEnd.swap(raw->onEnd);
+        }
+        for (const auto& notify : onEnd) {
+            notify();
+        }
     });
     return static_cast<uint32_t>(entry->child->pid());
 }
@@ -93,6 +101,21 @@ ContainedPoll ContainedProcessTable::poll(const std::string& attemptId, uint32_t
     out.droppedLineCount = entry->dropped;
     entry->dropped = 0;
     return out;
+}
+
+void ContainedProcessTable::whenEnded(const std::string& attemptId, std::function<void()> onEnd) {
+    const auto entry = find(attemptId);
+    if (!entry) {
+        throw EngineError("contained_process_unknown_attempt: " + attemptId);
+    }
+    {
+        std::lock_guard lock(entry->mutex);
+        if (!entry->finished) {
+            entry->onEnd.push_back(std::move(onEnd));
+            return;
+        }
+    }
+    onEnd();
 }
 
 bool ContainedProcessTable::pause(const std::string& attemptId) {

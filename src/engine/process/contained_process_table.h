@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,10 @@ public:
     uint32_t start(const std::string& attemptId, SpawnRequest request);
     // Throws EngineError for an unknown id.
     ContainedPoll poll(const std::string& attemptId, uint32_t maxLines);
+    // Calls `onEnd` once the whole tree has ended and its pipes have closed:
+    // at once when that has happened, otherwise from the reader thread as it
+    // happens. Throws EngineError for an unknown id.
+    void whenEnded(const std::string& attemptId, std::function<void()> onEnd);
     bool pause(const std::string& attemptId);
     bool resume(const std::string& attemptId);
     // Ends the whole tree; a later poll reports finished.

@@ -42,6 +42,8 @@ enum class EngineOperation : int32_t {
     ytdlpParseProgress = 51,
     ytdlpSearchYoutube = 52,
     ytdlpSearchYoutubePage = 53,
+    containedProcessWatchEnd = 54,
+    downloadWatchStop = 55,
 };
 
 // Reply status byte. An already-initialised reply is an error reply whose
@@ -71,6 +73,7 @@ inline constexpr std::string_view kOperationDefinitions =
     "ytdlpParseProgress(s)?YtProgress;"
     "52 ytdlpSearchYoutube(s,s,u32,?s,?s,?s,?s,?s)[Search]!;53 "
     "ytdlpSearchYoutubePage(s,s,u32,u32,?s,?s,?s,?s,?s)[Search]!;"
+    "54 containedProcessWatchEnd(s)b!;55 downloadWatchStop(s)Progress!;"
     "replies(success,error,streamClosed,panic,alreadyInitialized)";
 
 constexpr int32_t contentHashOf(std::string_view text) {

@@ -303,18 +303,42 @@ private Q_SLOTS:
         QCOMPARE(m_maxActive, 10);
     }
 
+    // The manager also tells a watcher of each stop as it happens, with the
+    // status it stopped in; a watch of a stopped download answers at once.
     void managerPausesAndResumes() {
         DownloadManager manager;
         manager.init(2);
+        std::mutex stopsMutex;
+        std::vector<DownloadStatus> stops;
+        const auto recordStop = [&](const DownloadStatus& status) {
+            const std::lock_guard lock(stopsMutex);
+            stops.push_back(status);
+        };
+        const auto stopCount = [&] {
+            const std::lock_guard lock(stopsMutex);
+            return stops.size();
+        };
         manager.start("p", {url("/held"), out("paused")});
         QVERIFY(QTest::qWaitFor([&] { return manager.progress("p").downloadedBytes >= 100000; }, 30000));
+        manager.whenStopped("p", recordStop);
+        QCOMPARE(stopCount(), size_t(0));
         manager.pause("p");
         const auto paused = waitFinal(manager, "p");
+        QTRY_COMPARE_WITH_TIMEOUT(stopCount(), size_t(1), 10000);
+        QCOMPARE(stops.front().status, std::string("paused"));
+        QCOMPARE(stops.front().downloadedBytes, paused.downloadedBytes);
         m_heldBody.open();
         QCOMPARE(QString::fromStdString(paused.status), QStringLiteral("paused"));
         QVERIFY(paused.downloadedBytes <= kHeldAfter);
         manager.resume("p");
+        manager.whenStopped("p", recordStop);
         QCOMPARE(waitFinal(manager, "p").status, std::string("completed"));
+        QTRY_COMPARE_WITH_TIMEOUT(stopCount(), size_t(2), 10000);
+        QCOMPARE(stops.back().status, std::string("completed"));
+        QCOMPARE(stops.back().downloadedBytes, uint64_t(m_content.size()));
+        manager.whenStopped("p", recordStop);
+        QCOMPARE(stopCount(), size_t(3));
+        QVERIFY_THROWS_EXCEPTION(EngineError, manager.whenStopped("unknown", recordStop));
         QVERIFY(readAll(m_dir.filePath("paused")) == m_content);
 
         manager.start("gone", {url("/missing"), out("gone")});

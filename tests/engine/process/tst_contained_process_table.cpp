@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -199,6 +200,34 @@ private Q_SLOTS:
         QCOMPARE(lines.front().text, std::string("done"));
         QVERIFY(!alive(straggler));
         table.cleanup("ends");
+    }
+
+    // A watcher hears of the end once the tree has ended and its output is
+    // all buffered, without polling; a watch after the end answers at once,
+    // and a cancelled tree's end is reported as well.
+    void endIsReportedAsItHappens() {
+        ContainedProcessTable table(KORVEL_SUPERVISOR);
+        table.start("ends", shell("echo one; sleep 0.3; echo two; exit 4"));
+        std::atomic<int> ends{0};
+        table.whenEnded("ends", [&] { ++ends; });
+        QCOMPARE(ends.load(), 0);
+        QVERIFY(waitFor([&] { return ends.load() == 1; }));
+        const auto last = table.poll("ends", 256);
+        QVERIFY(last.finished);
+        QCOMPARE(last.exitCode, std::optional<int32_t>(4));
+        QCOMPARE(last.lines.size(), size_t(2));
+        table.whenEnded("ends", [&] { ++ends; });
+        QCOMPARE(ends.load(), 2);
+        QVERIFY_THROWS_EXCEPTION(EngineError, table.whenEnded("unknown", [] {}));
+
+        table.start("cancelled", shell("sleep 60"));
+        std::atomic<bool> cancelledEnd{false};
+        table.whenEnded("cancelled", [&] { cancelledEnd = true; });
+        QVERIFY(table.cancel("cancelled"));
+        QVERIFY(waitFor([&] { return cancelledEnd.load(); }));
+        QVERIFY(table.poll("cancelled", 256).finished);
+        table.cleanup("ends");
+        table.cleanup("cancelled");
     }
 
     // Trees that are never cleaned up end, and are reaped, with the table.

@@ -9,6 +9,9 @@
 #include "features/media_output/data/media_probe_cache.h"
 #include "features/media_output/domain/media_output_progress.h"
 
+#include "support/media_signature.h"
+#include "support/paired_runs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,10 +36,10 @@ template <class T> T wait(QCoro::Task<T> task) {
 
 void runFfmpeg(const QStringList& arguments) {
     QProcess process;
-    process.start(QStringLiteral("/usr/bin/ffmpeg"), arguments);
+    process.start(bench::requireTool(QStringLiteral("/usr/bin/ffmpeg")), arguments);
     process.waitForFinished(-1);
-    if (process.exitCode() != 0)
-        qFatal("ffmpeg failed: %s", process.readAllStandardError().constData());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        bench::failBench(QStringLiteral("ffmpeg failed: %1").arg(QString::fromLocal8Bit(process.readAllStandardError())));
 }
 
 // A workspace whose journal holds 256 revisions.
@@ -209,22 +212,17 @@ template <class F> Cost measured(F step) {
     return {wall, own + cpuSecondsOf(RUSAGE_CHILDREN) - childrenBefore, own};
 }
 
-// One bare ffmpeg remux into a fresh folder.
-Cost bareRemux(const RemuxSources& sources) {
-    QTemporaryDir out;
+// One bare ffmpeg remux into `output`.
+Cost bareRemux(const RemuxSources& sources, const QString& output) {
     ::sync();
-    return measured([&] {
-        runFfmpeg(bareRemuxArguments(
-            sources, QDir(out.path()).filePath(QStringLiteral("video.") + sources.container)));
-    });
+    return measured([&] { runFfmpeg(bareRemuxArguments(sources, output)); });
 }
 
 // The service's remux of the same sources, probes and verification
 // included. With `handedOver`, the sources were probed before, as the
 // download engine probes what it hands over, and the service reuses those
 // probes.
-Cost serviceRemux(const RemuxSources& sources, bool handedOver) {
-    QTemporaryDir work;
+Cost serviceRemux(const RemuxSources& sources, bool handedOver, const QTemporaryDir& work, QString& output) {
     const QString video = QDir(work.path()).filePath(QFileInfo(sources.video).fileName());
     const QString audio = QDir(work.path()).filePath(QFileInfo(sources.audio).fileName());
     QFile::link(sources.video, video);
@@ -247,49 +245,55 @@ Cost serviceRemux(const RemuxSources& sources, bool handedOver) {
             benchmark::DoNotOptimize(wait(engineProbe->probe(input)));
     }
     ::sync();
-    return measured([&] { benchmark::DoNotOptimize(wait(service->process(inputs, request))); });
+    return measured([&] { output = wait(service->process(inputs, request)); });
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// The service's remux against the same bare ffmpeg command, both in each
-// iteration, taking turns at going first, with the disk flushed before each
-// so that both meet the same cache and writeback. The time is the
-// service's. "ratio" and "cpu_ratio" are the medians, over the iterations,
-// of the service's wall and CPU time over the bare command's in the same
-// iteration: pairs taken side by side cancel most of what a loaded machine
-// adds. "own_cpu_s" is the CPU time of this process alone during the
+// The service's remux against the same bare ffmpeg command, in pairs of
+// alternating order, with the disk flushed before each so that both meet the
+// same cache and writeback; each output goes as soon as it is probed, and the
+// two of a pair must probe alike.
+// The time is the service's. "ratio" and "cpu_ratio" are the medians, over
+// the pairs, of the service's wall and CPU time over the bare command's in
+// the same pair: pairs taken side by side cancel most of what a loaded
+// machine adds. "own_cpu_s" is the CPU time of this process alone during the
 // service's run.
 // First argument 1: the sources come probed from the download engine.
 // Second argument 1: MP4 video and M4A audio into MP4, else Matroska into Matroska.
 void BM_ServiceRemuxAgainstBareFfmpeg(benchmark::State& state) {
+    bench::requireTool(QStringLiteral("/usr/bin/ffprobe"));
     const RemuxSources& sources = remuxSources(state.range(1) == 1);
     const bool handedOver = state.range(0) == 1;
-    std::vector<Cost> bare;
-    std::vector<Cost> service;
+    bench::PairedRuns wall;
+    bench::PairedRuns cpu("s", "cpu");
+    std::vector<double> own;
     for (auto _ : state) {
-        const bool bareFirst = bare.size() % 2 == 0;
-        if (bareFirst)
-            bare.push_back(bareRemux(sources));
-        service.push_back(serviceRemux(sources, handedOver));
-        if (!bareFirst)
-            bare.push_back(bareRemux(sources));
-        state.SetIterationTime(service.back().wall);
+        Cost bare;
+        Cost service;
+        bench::MediaFacts serviceFacts;
+        bench::MediaFacts bareFacts;
+        wall.run(
+            [&] {
+                QTemporaryDir work;
+                QString output;
+                service = serviceRemux(sources, handedOver, work, output);
+                serviceFacts = bench::takeMediaFacts(output);
+                return service.wall;
+            },
+            [&] {
+                QTemporaryDir out;
+                const QString output = QDir(out.path()).filePath(QStringLiteral("video.") + sources.container);
+                bare = bareRemux(sources, output);
+                bareFacts = bench::takeMediaFacts(output);
+                return bare.wall;
+            });
+        bench::requireSameMedia(serviceFacts, bareFacts);
+        cpu.add(service.cpu, bare.cpu);
+        own.push_back(service.own);
+        state.SetIterationTime(service.wall);
     }
-    const auto medianOf = [&](const auto& value) {
-        std::vector<double> values;
-        for (size_t i = 0; i < service.size(); ++i)
-            values.push_back(value(bare[i], service[i]));
-        return median(values);
-    };
-    state.counters["bare_s"] = medianOf([](const Cost& b, const Cost&) { return b.wall; });
-    state.counters["ratio"] = medianOf([](const Cost& b, const Cost& s) { return s.wall / b.wall; });
-    state.counters["cpu_ratio"] = medianOf([](const Cost& b, const Cost& s) { return s.cpu / b.cpu; });
-    state.counters["own_cpu_s"] = medianOf([](const Cost&, const Cost& s) { return s.own; });
+    wall.report(state);
+    cpu.report(state, "cpu_");
+    state.counters["own_cpu_s"] = bench::PairedRuns::median(own);
 }
 
 } // namespace
@@ -312,4 +316,4 @@ BENCHMARK(BM_ServiceRemuxAgainstBareFfmpeg)
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(8);
+    ->Iterations(korvel::bench::pairCount());

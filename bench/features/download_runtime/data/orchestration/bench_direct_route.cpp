@@ -1,6 +1,7 @@
-// A direct download of 1 GiB from a local server through the download store
-// and the native engine (start, 500 ms poll, promotion, completion), against
-// the curl program on the same file in the same run.
+// A direct download of 1 GiB from a local server (or KORVEL_BENCH_SERVER's
+// /big.bin) through the download store and the native engine (start, the
+// engine's end, promotion, completion), against the curl program on the same
+// file and against the engine's transfer alone, in pairs of alternating order.
 #include "core/database/app_database.h"
 #include "core/platform/timer_source.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
@@ -9,7 +10,9 @@
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "real_engine.h"
-#include "support/local_http_server.h"
+#include "support/bench_server.h"
+#include "support/engine_transfer.h"
+#include "support/paired_runs.h"
 #include "support/repeated_block_server.h"
 #include "support/task_wait.h"
 
@@ -21,22 +24,22 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <httplib.h>
 
 using namespace korvel;
 
 namespace {
 constexpr size_t kFileSize = size_t(1) << 30;
 
+const QString kCurl = QStringLiteral("/usr/bin/curl");
+
 struct Fixture {
     QTemporaryDir dir;
-    test::LocalHttpServer server;
+    bench::BenchServer server{
+        [](test::LocalHttpServer& local) { bench::serveRepeatedBlock(local, "/big.bin", kFileSize); }};
     std::shared_ptr<DownloadRepositoryImpl> repository;
     std::shared_ptr<NativeDirectDownloadRoute> route;
 
     Fixture() {
-        bench::serveRepeatedBlock(server, "/big.bin", kFileSize);
-        server.start();
         auto database = std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("korvel.db")));
         DownloadRepositoryDeps deps;
         deps.localDataSource = std::make_shared<DownloadLocalDataSource>(database);
@@ -55,7 +58,7 @@ struct Fixture {
         } catch (...) {
         }
     }
-    QString url() const { return server.baseUrl() + QStringLiteral("/big.bin"); }
+    QString url() const { return server.url(QStringLiteral("/big.bin")); }
     QString saveFolder() const { return QDir(dir.path()).filePath(QStringLiteral("Downloads")); }
 };
 
@@ -69,8 +72,9 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Runs one download through the route; false unless the row completed with every byte.
-bool downloadThroughRoute(Fixture& f, int iteration) {
+// Runs one download through the route and waits for its row to settle; the
+// published file's size goes to `size`.
+double throughRoute(Fixture& f, int iteration, qint64& size) {
     NewDownload row;
     row.url = f.url();
     row.filename = QStringLiteral("route-%1.bin").arg(iteration);
@@ -78,9 +82,9 @@ bool downloadThroughRoute(Fixture& f, int iteration) {
     row.platform = QStringLiteral("unknown");
     row.downloadMethod = DownloadMethod::direct;
     const qint64 id = test::waitTask(f.repository->createDownload(row)).dataOrThrow().id;
-    if (!test::waitTask(f.route->startDownload(id)).isSuccess()) {
-        return false;
-    }
+    const auto start = std::chrono::steady_clock::now();
+    if (!test::waitTask(f.route->startDownload(id)).isSuccess())
+        bench::failBench(QStringLiteral("the direct download did not start"));
     DownloadEntity current;
     QTest::qWaitFor(
         [&] {
@@ -88,43 +92,68 @@ bool downloadThroughRoute(Fixture& f, int iteration) {
             return current.status == DownloadStatus::completed || current.status == DownloadStatus::failed;
         },
         600000);
+    const double took = seconds(start);
+    if (current.status != DownloadStatus::completed)
+        bench::failBench(QStringLiteral("the direct download did not complete"));
     const QString published = QDir(f.saveFolder()).filePath(current.filename);
-    const bool complete =
-        current.status == DownloadStatus::completed && QFileInfo(published).size() == qint64(kFileSize);
+    size = QFileInfo(published).size();
     QFile::remove(published);
-    return complete;
+    return took;
+}
+
+double curl(const Fixture& f, const QString& out, qint64& size) {
+    QProcess curl;
+    const auto start = std::chrono::steady_clock::now();
+    curl.start(kCurl, {QStringLiteral("-sf"), QStringLiteral("-o"), out, f.url()});
+    curl.waitForFinished(-1);
+    const double took = seconds(start);
+    if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
+        bench::failBench(QStringLiteral("curl failed (exit code %1)").arg(curl.exitCode()));
+    size = QFileInfo(out).size();
+    QFile::remove(out);
+    return took;
 }
 
 void BM_DirectRoute1GiB(benchmark::State& state) {
+    bench::requireTool(kCurl);
     auto& f = fixture();
     const QString curlOut = QDir(f.dir.path()).filePath(QStringLiteral("curl.bin"));
-    double routeSeconds = 0;
-    double curlSeconds = 0;
+    bench::PairedRuns pairs;
     int iteration = 0;
     for (auto _ : state) {
-        const auto curlStart = std::chrono::steady_clock::now();
-        QProcess curl;
-        curl.start(QStringLiteral("/usr/bin/curl"),
-                   {QStringLiteral("-s"), QStringLiteral("-o"), curlOut, f.url()});
-        curl.waitForFinished(-1);
-        curlSeconds += seconds(curlStart);
-        QFile::remove(curlOut);
-
-        const auto routeStart = std::chrono::steady_clock::now();
-        const bool complete = downloadThroughRoute(f, ++iteration);
-        const double took = seconds(routeStart);
-        routeSeconds += took;
-        state.SetIterationTime(took);
-        if (!complete) {
-            state.SkipWithError("the direct download did not complete");
-        }
+        qint64 routeSize = -1;
+        qint64 curlSize = -1;
+        pairs.run([&] { return throughRoute(f, ++iteration, routeSize); }, [&] { return curl(f, curlOut, curlSize); });
+        if (routeSize != qint64(kFileSize) || curlSize != qint64(kFileSize))
+            bench::failBench(QStringLiteral("the outputs differ: the route published %1 bytes, curl wrote %2")
+                                 .arg(routeSize)
+                                 .arg(curlSize));
+        state.SetIterationTime(pairs.lastKorvel());
     }
-    const double iterations = static_cast<double>(state.iterations());
-    const double mib = double(kFileSize) / (1 << 20);
-    state.counters["route_MiBps"] = mib * iterations / routeSeconds;
-    state.counters["curl_MiBps"] = mib * iterations / curlSeconds;
-    state.counters["route_vs_curl"] = curlSeconds / routeSeconds;
+    pairs.report(state);
     state.SetBytesProcessed(static_cast<int64_t>(kFileSize) * state.iterations());
 }
-BENCHMARK(BM_DirectRoute1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The route against the engine's transfer alone in this process: what the
+// store, the route and the bridge add to the transfer itself.
+void BM_DirectRouteAgainstEngine1GiB(benchmark::State& state) {
+    auto& f = fixture();
+    const QString engineOut = QDir(f.dir.path()).filePath(QStringLiteral("engine.bin"));
+    bench::PairedRuns pairs;
+    int iteration = 1000;
+    for (auto _ : state) {
+        qint64 routeSize = -1;
+        pairs.run([&] { return throughRoute(f, ++iteration, routeSize); },
+                  [&] { return bench::engineTransferSeconds(f.url().toStdString(), engineOut.toStdString()); });
+        const qint64 engineSize = QFileInfo(engineOut).size();
+        QFile::remove(engineOut);
+        if (routeSize != qint64(kFileSize) || engineSize != qint64(kFileSize))
+            bench::failBench(QStringLiteral("the outputs differ: the route published %1 bytes, the engine wrote %2")
+                                 .arg(routeSize)
+                                 .arg(engineSize));
+        state.SetIterationTime(pairs.lastKorvel());
+    }
+    pairs.report(state);
+}
+BENCHMARK(BM_DirectRouteAgainstEngine1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::pairCount());
+BENCHMARK(BM_DirectRoute1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::pairCount());
 } // namespace

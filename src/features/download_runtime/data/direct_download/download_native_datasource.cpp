@@ -105,6 +105,13 @@ QCoro::Task<NativeDownloadProgress> DownloadNativeDataSource::getProgress(QStrin
     co_return NativeDownloadProgress::fromRawStatus(qint64(dto.downloadedBytes), dto.status, qint64(dto.totalBytes));
 }
 
+QCoro::Task<NativeDownloadProgress> DownloadNativeDataSource::waitForStop(QString taskId)
+{
+    auto watch = m_engine->api().downloadWatchStop(taskId);
+    const bridge::DownloadProgressDto dto = co_await std::move(watch);
+    co_return NativeDownloadProgress::fromRawStatus(qint64(dto.downloadedBytes), dto.status, qint64(dto.totalBytes));
+}
+
 QCoro::Task<> DownloadNativeDataSource::pauseDownload(QString taskId)
 {
     auto call = m_engine->api().downloadPause(taskId);

@@ -55,6 +55,9 @@ public:
 
     QCoro::Task<> startDownload(StartRequest request);
     QCoro::Task<NativeDownloadProgress> getProgress(QString taskId);
+    // The progress as the task's transfer stops, as the engine reports it (at
+    // once when it is not running).
+    QCoro::Task<NativeDownloadProgress> waitForStop(QString taskId);
     QCoro::Task<> pauseDownload(QString taskId);
     QCoro::Task<> resumeDownload(QString taskId);
     QCoro::Task<> cancelDownload(QString taskId);

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/platform/timer_source.h"
+#include "bridge/completion_latch.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_system_exception.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
@@ -187,11 +188,25 @@ QCoro::Task<> NativeDirectDownloadRoute::poll(qint64 downloadId, QString taskId,
     }
 }
 
+namespace {
+// Completes `stopped` when the engine reports that the task's transfer has
+// stopped; a failed watch leaves it open, and the reads keep their interval.
+QCoro::Task<> watchStop(std::shared_ptr<DownloadNativeDataSource> native, QString taskId,
+                        std::shared_ptr<bridge::CompletionLatch> stopped)
+{
+    const Caught<NativeDownloadProgress> watched = co_await caught(native->waitForStop(taskId));
+    if (watched.isSuccess())
+        stopped->complete();
+}
+} // namespace
+
 QCoro::Task<> NativeDirectDownloadRoute::followProgress(qint64 downloadId, QString taskId,
                                                         DirectDownloadWorkspace workspace)
 {
     auto self = shared_from_this();
     auto& data = m_deps.repository->localDataSource();
+    // The stop of the transfer now running; watched again after a pause.
+    std::shared_ptr<bridge::CompletionLatch> stopped;
     for (;;) {
         const Caught<NativeDownloadProgress> read = co_await caught(m_deps.native->getProgress(taskId));
         const NativeDownloadProgress value = read.isSuccess()
@@ -229,7 +244,16 @@ QCoro::Task<> NativeDirectDownloadRoute::followProgress(qint64 downloadId, QStri
             co_await m_deps.native->cleanupDownload(taskId);
             co_return;
         }
-        co_await m_deps.timers->delay(kPollInterval);
+        const bool running = value.status == QLatin1String("downloading") || value.status == QLatin1String("queued");
+        if (!running) {
+            co_await m_deps.timers->delay(kPollInterval);
+            continue;
+        }
+        if (!stopped || stopped->isCompleted()) {
+            stopped = std::make_shared<bridge::CompletionLatch>();
+            detach(watchStop(m_deps.native, taskId, stopped), &m_detachContext);
+        }
+        co_await stopped->wait(*m_deps.timers, kPollInterval);
     }
 }
 

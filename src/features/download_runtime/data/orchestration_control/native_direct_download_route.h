@@ -33,9 +33,10 @@ struct NativeDirectDownloadDeps {
 };
 
 // Direct files on the native engine: the start claims the row, opens its
-// workspace and hands the engine a task; a poll every 500 ms writes progress
-// as the progress throttle lets it and, at the end, publishes, verifies and
-// completes or fails the row.
+// workspace and hands the engine a task; a progress read every 500 ms writes
+// progress as the progress throttle lets it, the engine's report of the
+// transfer's stop cuts the wait short, and at the end the route publishes,
+// verifies and completes or fails the row.
 class NativeDirectDownloadRoute final : public NativeDirectDownloads,
                                         public std::enable_shared_from_this<NativeDirectDownloadRoute> {
 public:

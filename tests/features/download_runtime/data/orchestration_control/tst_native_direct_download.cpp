@@ -8,6 +8,8 @@
 #include "features/download_runtime/data/orchestration_control/startup_recovery.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
+#include "support/manual_clock.h"
+#include "support/test_latch.h"
 #include "support/test_registry.h"
 
 #include <QProcess>
@@ -68,18 +70,21 @@ class NativeDirectDownloadTest : public QObject {
     std::mutex m_seenMutex;
     QStringList m_seen;
     QTemporaryDir m_media;
+    // Holds the second half of "/held.bin" until opened.
+    TestLatch m_held;
 
     struct Route {
         ControlFixture f;
         std::shared_ptr<NativeDirectDownloadRoute> route;
-        explicit Route(std::shared_ptr<FileIntegrityService> integrity = {})
+        explicit Route(std::shared_ptr<FileIntegrityService> integrity = {}, std::shared_ptr<TimerSource> timers = {})
         {
             NativeDirectDownloadDeps deps;
             deps.integrity = std::move(integrity);
             deps.repository = f.repository;
             deps.native = std::make_shared<DownloadNativeDataSource>(realEngineSource());
-            deps.timers = std::make_shared<QtTimerSource>();
-            deps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), deps.timers);
+            const auto realTimers = std::make_shared<QtTimerSource>();
+            deps.timers = timers ? timers : realTimers;
+            deps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), realTimers);
             route = std::make_shared<NativeDirectDownloadRoute>(deps);
         }
         qint64 add(const QString& url, const QString& filename)
@@ -125,6 +130,15 @@ private Q_SLOTS:
                                          return true;
                                      });
         });
+        m_server.server().Get("/held.bin", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(64 * 1024, "application/octet-stream",
+                                     [this](size_t at, size_t, httplib::DataSink& sink) {
+                                         if (at >= 32 * 1024)
+                                             m_held.wait();
+                                         sink.write(std::string(32 * 1024, 'h').data(), 32 * 1024);
+                                         return true;
+                                     });
+        });
         m_server.server().Get("/browser.bin", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard lock(m_seenMutex);
@@ -150,6 +164,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        m_held.open();
         m_gated.release();
         m_server.stop();
     }
@@ -167,6 +182,21 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(QDir(r.f.saveDir).filePath("small (1).bin")).size(), qint64(4096));
         QCOMPARE(row.tempDirPath, std::nullopt);
         QCOMPARE(QDir(r.f.saveDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+        QTRY_VERIFY(!r.route->isPolling(id));
+    }
+
+    // The route hears of the transfer's end from the engine: with timers
+    // that never fire, nothing but that report can end its wait between
+    // progress reads, and the row still completes.
+    void theEnginesReportOfTheEndEndsTheWait()
+    {
+        Route r({}, std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>()));
+        const qint64 id = r.add(m_server.baseUrl() + QStringLiteral("/held.bin"), QStringLiteral("held.bin"));
+        QVERIFY(waitTask(r.route->startDownload(id)).isSuccess());
+        QTRY_VERIFY_WITH_TIMEOUT(r.route->isPolling(id), 10000);
+        m_held.open();
+        QTRY_VERIFY_WITH_TIMEOUT(r.f.row(id).status == DownloadStatus::completed, 30000);
+        QCOMPARE(QFileInfo(QDir(r.f.saveDir).filePath("held.bin")).size(), qint64(64 * 1024));
         QTRY_VERIFY(!r.route->isPolling(id));
     }
 
