@@ -10,16 +10,25 @@
 
 namespace korvel {
 
+// Where the facts of each failed download or extraction are kept for the
+// support side; the task completes once they are stored.
+class FailureFactsRecorder {
+public:
+    virtual ~FailureFactsRecorder() = default;
+    virtual QCoro::Task<> recordFailure(FailureFacts facts) = 0;
+};
+
 // The support side's state on this device as the screens read and change
-// it; each returned task completes once the change is stored.
-class SupportLocalStore : public StateNotifier<SupportLocalState> {
+// it; each change is published before the call returns, and the returned
+// task completes once it is stored.
+class SupportLocalStore : public StateNotifier<SupportLocalState>, public FailureFactsRecorder {
 public:
     using StateNotifier::StateNotifier;
 
-    // Does nothing when a line with the id exists. Without an id the line
-    // gets a fresh one; without a time, now.
-    virtual QCoro::Task<> addLine(QString kind, QString id = {}, std::optional<Instant> at = std::nullopt,
-                                  QMap<QString, QString> args = {}) = 0;
+    // Does nothing when a line with `id` exists. Without an id the line gets
+    // a fresh one; without a time, now.
+    virtual QCoro::Task<> addLine(LocalLineKind kind, QMap<QString, QString> args = {},
+                                  std::optional<Instant> at = std::nullopt, QString id = {}) = 0;
     virtual QCoro::Task<> setFlag(TellMeFlag flag) = 0;
     // The user said their failure differs from the known incident.
     virtual QCoro::Task<> markMineDifferent(QString failureId) = 0;
