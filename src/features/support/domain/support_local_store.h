@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/providers/state_notifier.h"
+#include "features/support/domain/failure_facts_recorder.h"
 #include "features/support/domain/support_local_state.h"
 
 #include <QCoroTask>
@@ -9,14 +10,6 @@
 #include <optional>
 
 namespace korvel {
-
-// Where the facts of each failed download or extraction are kept for the
-// support side; the task completes once they are stored.
-class FailureFactsRecorder {
-public:
-    virtual ~FailureFactsRecorder() = default;
-    virtual QCoro::Task<> recordFailure(FailureFacts facts) = 0;
-};
 
 // The support side's state on this device as the screens read and change
 // it; each change is published before the call returns, and the returned

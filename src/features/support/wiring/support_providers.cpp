@@ -19,6 +19,9 @@
 #include "features/support/data/messages_server_notifier.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_local_repository.h"
+#include "features/support/wiring/tool_failure_facts_context.h"
+#include "core/binaries/tool_providers.h"
+#include "core/network/shared_http_client.h"
 
 #include <algorithm>
 
@@ -52,6 +55,12 @@ const Provider<SupportLocalNotifier> supportLocalProvider(QStringLiteral("suppor
     return std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{
         ref.watchShared(supportLocalRepositoryProvider), ref.watchShared(sharedPreferencesProvider),
         ref.watchShared(conversationDeletedHooksProvider), ref.watchShared(clockProvider)});
+});
+
+const Provider<FailureFactsContext> failureFactsContextProvider(
+    QStringLiteral("failureFactsContextProvider"), [](ProviderRef& ref) -> std::shared_ptr<FailureFactsContext> {
+    return std::make_shared<ToolFailureFactsContext>(SharedHttpClient::toolProxy(), ref.readShared(binaryManagerProvider),
+                                                     ref.readShared(timerSourceProvider));
 });
 
 const Provider<StateCell<bool>> hasAnyConversationProvider(QStringLiteral("hasAnyConversationProvider"),
