@@ -62,9 +62,10 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
 MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* parent)
 {
     const auto lineText = [](const LocalLine& line) -> std::optional<QString> {
-        if (std::optional<QString> crash = crashSignalLineText(line.kind, line.at, line.args))
+        const QString kind = toString(line.kind);
+        if (std::optional<QString> crash = crashSignalLineText(kind, line.at, line.args))
             return crash;
-        return incidentLineText(line.kind, line.args);
+        return incidentLineText(kind, line.args);
     };
     const std::weak_ptr<IncidentFeedNotifier> feed = container.readShared(incidentFeedProvider);
     const auto refreshFeed = [feed] {

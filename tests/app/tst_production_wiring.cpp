@@ -13,6 +13,8 @@
 #include "core/services/providers/backend_client_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/support/domain/support_providers.h"
+#include "features/support/wiring/tool_failure_facts_context.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -198,6 +200,9 @@ private Q_SLOTS:
             return LinkedPart<SourceExecutionAnnouncements>::linked() != nullptr;
         });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
+        QTest::newRow("a failure's facts take the tools' moment") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<ToolFailureFactsContext>(c.readShared(failureFactsContextProvider)));
+        });
         // Settings, the browser vaults and the backend share the one sealed store.
         QTest::newRow("one credential store") << PortCheck([](ProviderContainer& c) {
             return &c.read(secureCredentialStoreProvider) == &c.read(sealedCredentialStoreProvider);

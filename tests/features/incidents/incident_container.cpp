@@ -44,7 +44,7 @@ QStringList lineKinds(const SupportLocalNotifier& local)
 {
     QStringList kinds;
     for (const LocalLine& line : local.state().lines)
-        kinds << line.kind;
+        kinds << toString(line.kind);
     return kinds;
 }
 

@@ -26,7 +26,7 @@ namespace {
 QMap<QString, QString> lineArgs(const SupportLocalNotifier& local, const QString& kind)
 {
     for (const LocalLine& line : local.state().lines) {
-        if (line.kind == kind)
+        if (toString(line.kind) == kind)
             return line.args;
     }
     return {};

@@ -1,6 +1,8 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/incidents/data/incident_seen_recorder.h"
+#include "features/support/data/conversation_deleted_hooks.h"
 #include "features/support/data/support_local_notifier.h"
+#include "features/support/data/support_local_repository.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -32,8 +34,8 @@ IncidentDto seenIncident(qint64 rev)
 struct RecorderFixture {
     QTemporaryDir dir;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kSeenNow);
-    std::shared_ptr<SupportLocalNotifier> local = std::make_shared<SupportLocalNotifier>(
-        waitTask(PreferenceStore::openInFolder(dir.path())), clock);
+    std::shared_ptr<PreferenceStore> preferences = waitTask(PreferenceStore::openInFolder(dir.path()));
+    std::shared_ptr<SupportLocalNotifier> local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(preferences), preferences, std::make_shared<ConversationDeletedHooks>(), clock});
     IncidentSeenRecorder recorder{local, clock, [](const IncidentDto&, const IncidentCorrectionDto& correction) {
                                       return u"was "_s + correction.was;
                                   }};
@@ -42,7 +44,7 @@ struct RecorderFixture {
     {
         QStringList old;
         for (const LocalLine& line : local->state().lines) {
-            if (line.kind == u"correctionSeen"_s)
+            if (line.kind == LocalLineKind::correctionSeen)
                 old << line.args.value(u"old"_s);
         }
         return old;
@@ -61,7 +63,7 @@ private Q_SLOTS:
         RecorderFixture f;
         waitTask(f.recorder.record(seenIncident(3)));
         QVERIFY(f.correctionLines().isEmpty());
-        const IncidentSeen seen = f.local->state().seen.value(u"inc-7"_s);
+        const IncidentSeen seen = f.local->state().seenIncident(u"inc-7"_s).value_or(IncidentSeen{});
         QCOMPARE(seen.rev, 3);
         QCOMPARE(seen.cause, u"site_check"_s);
         QCOMPARE(seen.at, kSeenNow);
@@ -80,8 +82,8 @@ private Q_SLOTS:
         waitTask(std::move(first));
         waitTask(std::move(second));
         QCOMPARE(f.correctionLines(), QStringList{u"was site_change"_s});
-        QCOMPARE(f.local->state().seen.value(u"inc-7"_s).rev, 3);
-        QCOMPARE(f.local->state().seen.value(u"inc-7"_s).at, firstSight);
+        QCOMPARE(f.local->state().seenIncident(u"inc-7"_s).value_or(IncidentSeen{}).rev, 3);
+        QCOMPARE(f.local->state().seenIncident(u"inc-7"_s).value_or(IncidentSeen{}).at, firstSight);
         waitTask(f.recorder.record(seenIncident(3)));
         QCOMPARE(f.correctionLines().size(), 1);
     }

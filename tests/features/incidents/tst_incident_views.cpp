@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(note && note->isVisible());
         auto& local = app.container->read(supportLocalProvider);
         // Once shown, the note records the revision the user saw.
-        QTRY_VERIFY(local.state().seen.contains(u"i1"_s));
+        QTRY_VERIFY(local.state().seenIncident(u"i1"_s).has_value());
 
         QMetaObject::invokeMethod(view.rootObject()->findChild<QObject*>(u"support_failure_tell_me"_s), "clicked");
         QTRY_COMPARE(lineKinds(local), QStringList{u"askedToBeTold"_s});
@@ -224,9 +224,9 @@ private Q_SLOTS:
                  QStringList{u"Earlier we said: YouTube is checking Korvel for automated access."_s});
         first->note()->recordSeen();
         second->note()->recordSeen();
-        QTRY_COMPARE(local.state().seen.value(u"i1"_s).rev, 2);
+        QTRY_COMPARE(local.state().seenIncident(u"i1"_s).value_or(IncidentSeen{}).rev, 2);
         QCOMPARE(lineKinds(local), QStringList{u"correctionSeen"_s});
-        QCOMPARE(local.state().seen.value(u"i1"_s).at, kContainerStart - std::chrono::hours(3));
+        QCOMPARE(local.state().seenIncident(u"i1"_s).value_or(IncidentSeen{}).at, kContainerStart - std::chrono::hours(3));
         QVERIFY(first->note()->corrections().isEmpty());
     }
 

@@ -39,7 +39,7 @@ public:
     QCoro::Task<> setFlag(TellMeFlag flag) override;
     QCoro::Task<> removeFlag(QString key) override;
     std::optional<FailureFacts> factsFor(const QString&) override { return std::nullopt; }
-    void addLine(const QString& kind, const QMap<QString, QString>& args) override;
+    void addLine(LocalLineKind kind, const QMap<QString, QString>& args) override;
     void openMessages() override;
     QCoro::Task<std::optional<QString>> installedVersion() override;
     QCoro::Task<std::optional<QString>> installableVersion() override;
@@ -147,7 +147,7 @@ QCoro::Task<> WatchedPorts::removeFlag(QString key)
     m_w.flags.removeIf([&](const TellMeFlag& f) { return f.key() == key; });
     co_return;
 }
-void WatchedPorts::addLine(const QString& kind, const QMap<QString, QString>& args) { m_w.lines.append({kind, args}); }
+void WatchedPorts::addLine(LocalLineKind kind, const QMap<QString, QString>& args) { m_w.lines.append({toString(kind), args}); }
 void WatchedPorts::openMessages() { ++m_w.messagesOpened; }
 QCoro::Task<std::optional<QString>> WatchedPorts::installedVersion() { co_return m_w.installed; }
 QCoro::Task<std::optional<QString>> WatchedPorts::installableVersion() { co_return m_w.installable; }

@@ -5,7 +5,9 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
+#include "features/support/data/conversation_deleted_hooks.h"
 #include "features/support/data/support_local_notifier.h"
+#include "features/support/data/support_local_repository.h"
 #include "features/support/presentation/messages_composer_model.h"
 #include "features/support/presentation/messages_composer_rules.h"
 #include "features/support/presentation/messages_panel_model.h"
@@ -53,7 +55,7 @@ struct ComposerBench {
         std::make_shared<ConversationNotifier>([]() -> QCoro::Task<Result<QList<ConversationThreadDto>>> {
             co_return Result<QList<ConversationThreadDto>>::success({});
         });
-    std::shared_ptr<SupportLocalNotifier> local = std::make_shared<SupportLocalNotifier>(preferences, clock);
+    std::shared_ptr<SupportLocalNotifier> local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(preferences), preferences, std::make_shared<ConversationDeletedHooks>(), clock});
     QList<FailedRow> failed;
     QList<FailedRow> talkedAbout;
     QString log;

@@ -2,7 +2,9 @@
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/support/data/messages_panel_notifier.h"
+#include "features/support/data/conversation_deleted_hooks.h"
 #include "features/support/data/support_local_notifier.h"
+#include "features/support/data/support_local_repository.h"
 #include "features/support/presentation/messages_panel_model.h"
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
@@ -33,9 +35,9 @@ const Instant kNow = Instant(std::chrono::seconds(1'765'000'000));
 // Lines of two kinds have a text here; any other kind stays out of the panel.
 std::optional<QString> lineText(const LocalLine& line)
 {
-    if (line.kind == u"fixReady"_s)
+    if (line.kind == LocalLineKind::fixReady)
         return u"Fix available"_s;
-    if (line.kind == u"retryOutcome"_s)
+    if (line.kind == LocalLineKind::retryOutcome)
         return line.args.value(u"count"_s) + u" of "_s + line.args.value(u"total"_s) + u" worked after retrying"_s;
     return std::nullopt;
 }
@@ -59,9 +61,9 @@ private Q_SLOTS:
     void theStripButtonOpensTheTimeline()
     {
         auto clock = std::make_shared<ManualClock>(kNow);
-        auto local = std::make_shared<SupportLocalNotifier>(m_preferences, clock);
-        waitTask(local->addLine(u"fixReady"_s, u"a"_s, kNow - std::chrono::hours(3)));
-        waitTask(local->addLine(u"crashSeenByAnotherBuild"_s, u"b"_s));
+        auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(m_preferences), m_preferences, std::make_shared<ConversationDeletedHooks>(), clock});
+        waitTask(local->addLine(LocalLineKind::fixReady, {}, kNow - std::chrono::hours(3), u"a"_s));
+        waitTask(local->addLine(LocalLineKind::pythonTooOld, {}, std::nullopt, u"b"_s));
         bool enabled = true;
         auto panel = std::make_shared<MessagesPanelNotifier>(
             MessagesPanelNotifier::Deps{[&enabled] { return enabled; }, [] {}});
@@ -84,7 +86,7 @@ private Q_SLOTS:
         model.toggle();
         QVERIFY(model.isOpen());
         QCOMPARE(refreshes, 1);
-        waitTask(local->addLine(u"retryOutcome"_s, u"c"_s, std::nullopt, {{u"count"_s, u"2"_s}, {u"total"_s, u"3"_s}}));
+        waitTask(local->addLine(LocalLineKind::retryOutcome, {{u"count"_s, u"2"_s}, {u"total"_s, u"3"_s}}, std::nullopt, u"c"_s));
         QCOMPARE(model.lines()->rowCount(), 2);
         QCOMPARE(model.lines()->index(1).data(MessagesTimelineModel::TextRole).toString(), u"2 of 3 worked after retrying"_s);
         QTRY_VERIFY(view.rootObject()->isVisible());

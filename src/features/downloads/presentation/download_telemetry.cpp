@@ -4,11 +4,13 @@
 #include "core/network/breadcrumbs.h"
 #include "core/services/analytics/usage_events.h"
 #include "core/services/backend/backend_service.h"
+#include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/download_runtime/domain/runtime/retry_request.h"
 #include "features/downloads/presentation/download_failure_reports.h"
 #include "features/media_types/vault_download_paths.h"
+#include "features/support/domain/failure_facts_recorder.h"
 
 namespace korvel {
 
@@ -218,12 +220,14 @@ QString buildDownloadErrorMetadata(const DownloadEntity& row, DownloadErrorCode 
 DownloadTelemetry::DownloadTelemetry(std::shared_ptr<UsageEvents> events,
                                      std::shared_ptr<Breadcrumbs> breadcrumbs,
                                      std::shared_ptr<DownloadFailureReports> failureReports,
-                                     std::shared_ptr<EngineStepRecords> engineStats,
+                                     std::shared_ptr<EngineStepRecords> engineStats, FailureFactsPorts facts,
                                      std::shared_ptr<const Clock> clock)
     : m_events(requiredPort(std::move(events), "DownloadTelemetry", "usage events"))
     , m_breadcrumbs(requiredPort(std::move(breadcrumbs), "DownloadTelemetry", "breadcrumbs"))
     , m_failureReports(requiredPort(std::move(failureReports), "DownloadTelemetry", "failure reports"))
     , m_engineStats(requiredPort(std::move(engineStats), "DownloadTelemetry", "engine stats"))
+    , m_facts{requiredPort(std::move(facts.recorder), "DownloadTelemetry", "failure facts"),
+              requiredPort(std::move(facts.context), "DownloadTelemetry", "failure facts context")}
     , m_clock(requiredPort(std::move(clock), "DownloadTelemetry", "clock")) {}
 
 void DownloadTelemetry::downloadAdded(const DownloadEntity& row) {
@@ -261,6 +265,31 @@ void DownloadTelemetry::downloadCancelled(const DownloadEntity& row, const Downl
         buildDownloadCancelEvent(row, previous, times, m_clock->now(), m_engineStats->take(row.id)));
 }
 
+namespace {
+
+using FactsPorts = DownloadTelemetry::FailureFactsPorts;
+
+// The facts take the engine version and whether the backend accepted the
+// report; nobody waits for either.
+QCoro::Task<> reportAndRecord(std::shared_ptr<DownloadFailureReports> reports, FactsPorts ports,
+                              DownloadErrorReport report, FailureFacts facts) {
+    auto reading = ports.context->installedEngine();
+    facts.engine = co_await std::move(reading);
+    auto submitting = reports->submit(std::move(report));
+    facts.reported = co_await std::move(submitting);
+    auto recording = ports.recorder->recordFailure(std::move(facts));
+    co_await std::move(recording);
+}
+
+QCoro::Task<> recordUnreported(FactsPorts ports, FailureFacts facts) {
+    auto reading = ports.context->installedEngine();
+    facts.engine = co_await std::move(reading);
+    auto recording = ports.recorder->recordFailure(std::move(facts));
+    co_await std::move(recording);
+}
+
+} // namespace
+
 void DownloadTelemetry::downloadFailed(const DownloadEntity& row, const DownloadRunTimes&, bool recovering) {
     m_engineStats->take(row.id);
     const DownloadErrorCode code = resolveTelemetryErrorCode(row);
@@ -277,7 +306,17 @@ void DownloadTelemetry::downloadFailed(const DownloadEntity& row, const Download
     report.errorPhase = classifyDownloadErrorPhase(row, code);
     report.metadata = buildDownloadErrorMetadata(row, code);
     report.platform = row.platform;
-    m_failureReports->submit(report);
+    FailureFacts facts = factsOf(row, code, report.errorPhase);
+    detach(reportAndRecord(m_failureReports, m_facts, std::move(report), std::move(facts)), nullptr);
+}
+
+void DownloadTelemetry::extractionFailed(const DownloadEntity& row, DownloadErrorCode code) {
+    detach(recordUnreported(m_facts, factsOf(row, code, QStringLiteral("extraction"))), nullptr);
+}
+
+FailureFacts DownloadTelemetry::factsOf(const DownloadEntity& row, DownloadErrorCode code, const QString& phase) const {
+    return FailureFacts{QString::number(row.id), row.platform,  toString(code), phase, m_clock->now(),
+                        std::nullopt,            m_facts.context->proxyInUseNow(), false};
 }
 
 } // namespace korvel

@@ -4,6 +4,7 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/media_output/domain/engine_step_record.h"
+#include "features/support/domain/support_local_records.h"
 
 #include <QList>
 #include <QString>
@@ -43,28 +44,39 @@ QString buildDownloadErrorMetadata(const DownloadEntity& row, DownloadErrorCode 
 
 class Breadcrumbs;
 class DownloadFailureReports;
+class FailureFactsContext;
+class FailureFactsRecorder;
 class UsageEvents;
 
 // Usage events, breadcrumbs and backend error reports of download
-// transitions.
+// transitions, and the facts of each failure for the support side.
 class DownloadTelemetry final : public DownloadTransitionEffects {
 public:
+    struct FailureFactsPorts {
+        std::shared_ptr<FailureFactsRecorder> recorder;
+        std::shared_ptr<FailureFactsContext> context;
+    };
     // The engine's step facts of each download are taken once it ends.
     DownloadTelemetry(std::shared_ptr<UsageEvents> events, std::shared_ptr<Breadcrumbs> breadcrumbs,
                       std::shared_ptr<DownloadFailureReports> failureReports,
-                      std::shared_ptr<EngineStepRecords> engineStats, std::shared_ptr<const Clock> clock);
+                      std::shared_ptr<EngineStepRecords> engineStats, FailureFactsPorts facts,
+                      std::shared_ptr<const Clock> clock);
 
     void downloadAdded(const DownloadEntity& row) override;
     void downloadStarted(const DownloadEntity& row, const std::optional<RetryNote>& note) override;
     void downloadCompleted(const DownloadEntity& row, const DownloadRunTimes& times) override;
     void downloadCancelled(const DownloadEntity& row, const DownloadRunTimes& times, DownloadStatus previous) override;
     void downloadFailed(const DownloadEntity& row, const DownloadRunTimes& times, bool recovering) override;
+    void extractionFailed(const DownloadEntity& row, DownloadErrorCode code) override;
 
 private:
+    FailureFacts factsOf(const DownloadEntity& row, DownloadErrorCode code, const QString& phase) const;
+
     std::shared_ptr<UsageEvents> m_events;
     std::shared_ptr<Breadcrumbs> m_breadcrumbs;
     std::shared_ptr<DownloadFailureReports> m_failureReports;
     std::shared_ptr<EngineStepRecords> m_engineStats;
+    FailureFactsPorts m_facts;
     std::shared_ptr<const Clock> m_clock;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/download_records.h"
 
 #include "core/errors/result.h"
@@ -101,6 +102,8 @@ public:
     virtual void downloadCancelled(const DownloadEntity&, const DownloadRunTimes&, DownloadStatus) {}
     // `recovering`: an automatic recovery follows, so the failure is not final.
     virtual void downloadFailed(const DownloadEntity&, const DownloadRunTimes&, bool /*recovering*/) {}
+    // The row an extraction failure was recorded into, with the failure's code.
+    virtual void extractionFailed(const DownloadEntity&, DownloadErrorCode) {}
     void thumbnailOrphaned(qint64 /*id*/, const QString& /*localPath*/) override {}
     // The rows, in list order, that should have a local thumbnail and have none
     // recorded; at start-up, every listed row.

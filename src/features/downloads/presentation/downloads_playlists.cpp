@@ -147,6 +147,7 @@ DownloadsNotifier::recordExtractionFailure(QString url, QString errorText, std::
                                          QStringLiteral(": ") + LogError(created.exceptionOrNull()).text());
             co_return std::nullopt;
         }
+        m_deps.effects->extractionFailed(*created.dataOrNull(), code);
         co_return *created.dataOrNull();
     }
     DownloadEntity row = *existing;
@@ -158,6 +159,7 @@ DownloadsNotifier::recordExtractionFailure(QString url, QString errorText, std::
     row.thumbnail = thumbnailUrl ? thumbnailUrl : row.thumbnail;
     row.uploader = uploader ? uploader : row.uploader;
     row.errorMessage = stored;
+    m_deps.effects->extractionFailed(row, code);
     co_return row;
 }
 

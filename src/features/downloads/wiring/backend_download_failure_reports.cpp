@@ -10,8 +10,11 @@ namespace korvel {
 BackendDownloadFailureReports::BackendDownloadFailureReports(std::shared_ptr<BackendService> backend)
     : m_backend(requiredPort(std::move(backend), "BackendDownloadFailureReports", "backend")) {}
 
-void BackendDownloadFailureReports::submit(const DownloadErrorReport& report) {
-    detach(submitDownloadError(m_backend, report), nullptr);
+QCoro::Task<bool> BackendDownloadFailureReports::submit(DownloadErrorReport report) {
+    const std::shared_ptr<BackendService> backend = m_backend;
+    auto submitting = backend->submitDownloadError(std::move(report));
+    const Result<bool> accepted = co_await std::move(submitting);
+    co_return accepted.isSuccess() && *accepted.dataOrNull();
 }
 
 } // namespace korvel

@@ -8,13 +8,13 @@ namespace korvel {
 
 class BackendService;
 
-// A failed download's report through the backend's download-error report,
-// sent without waiting: the body goes out as the telemetry built it.
+// A failed download's report through the backend's download-error report:
+// the body goes out as the telemetry built it.
 class BackendDownloadFailureReports final : public DownloadFailureReports {
 public:
     explicit BackendDownloadFailureReports(std::shared_ptr<BackendService> backend);
 
-    void submit(const DownloadErrorReport& report) override;
+    QCoro::Task<bool> submit(DownloadErrorReport report) override;
 
 private:
     std::shared_ptr<BackendService> m_backend;

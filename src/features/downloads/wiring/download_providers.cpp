@@ -1,3 +1,5 @@
+#include "features/support/data/support_local_notifier.h"
+#include "features/support/domain/support_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "core/navigation/download_detail_requests.h"
 #include "core/navigation/navigation_notifier.h"
@@ -265,7 +267,10 @@ const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider(
         }
         std::shared_ptr<DownloadTransitionEffects> telemetry = std::make_shared<DownloadTelemetry>(
             std::move(events), ref.readShared(errorReporterServiceProvider), std::move(failureReports),
-            ref.readShared(engineStepStatsProvider), ref.readShared(clockProvider));
+            ref.readShared(engineStepStatsProvider),
+            DownloadTelemetry::FailureFactsPorts{ref.readShared(supportLocalProvider),
+                                                 ref.readShared(failureFactsContextProvider)},
+            ref.readShared(clockProvider));
         try {
             return withDownloadThumbnails(telemetry, ref.watchShared(downloadThumbnailServiceProvider));
         } catch (const std::exception& e) {

@@ -35,6 +35,9 @@ public:
     void downloadCancelled(const DownloadEntity& row, const DownloadRunTimes& times, DownloadStatus from) override {
         m_inner->downloadCancelled(row, times, from);
     }
+    void extractionFailed(const DownloadEntity& row, DownloadErrorCode code) override {
+        m_inner->extractionFailed(row, code);
+    }
     void downloadFailed(const DownloadEntity& row, const DownloadRunTimes& times, bool recovering) override {
         m_inner->downloadFailed(row, times, recovering);
     }

@@ -13,13 +13,12 @@ namespace {
 QCoro::Task<> writeSeen(std::shared_ptr<SupportLocalNotifier> local, IncidentDto incident, Instant now,
                         IncidentSeenRecorder::OldText oldText)
 {
-    const auto stored = local->state().seen.constFind(incident.id);
-    const std::optional<IncidentSeen> seen = stored == local->state().seen.cend() ? std::nullopt : std::optional(*stored);
+    const std::optional<IncidentSeen> seen = local->state().seenIncident(incident.id);
     QList<QString> oldTexts;
     for (const IncidentCorrectionDto& correction : correctionsToShow(incident, seen))
         oldTexts.append(oldText(incident, correction));
     for (const QString& old : oldTexts) {
-        auto adding = local->addLine(QStringLiteral("correctionSeen"), {}, std::nullopt, {{QStringLiteral("old"), old}});
+        auto adding = local->addLine(LocalLineKind::correctionSeen, {{QStringLiteral("old"), old}});
         co_await std::move(adding);
     }
     if (!seen || seen->rev != incident.rev) {

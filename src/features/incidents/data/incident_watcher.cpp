@@ -164,7 +164,7 @@ QCoro::Task<> IncidentWatcher::evaluateFlags()
             co_await std::move(storing);
             if (!life)
                 co_return;
-            m_ports.support->addLine(QStringLiteral("flagExpired"), {});
+            m_ports.support->addLine(LocalLineKind::flagExpired, {});
             break;
         }
         case FlagStatus::fixReady: {
@@ -239,7 +239,7 @@ QCoro::Task<> IncidentWatcher::notifyFix(QString key)
     co_await std::move(storing);
     if (!life)
         co_return;
-    m_ports.support->addLine(QStringLiteral("fixReady"), {});
+    m_ports.support->addLine(LocalLineKind::fixReady, {});
     if (!m_ports.desktop->notificationsEnabled())
         co_return;
     const QString site = flag->site;
@@ -297,7 +297,7 @@ QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
             const std::optional<QString> updated = co_await std::move(rereading);
             if (!life || !versionAtLeast(updated, fix->engineMin))
                 co_return;
-            m_ports.support->addLine(QStringLiteral("engineUpdated"), {{QStringLiteral("version"), updated.value_or(QString())}});
+            m_ports.support->addLine(LocalLineKind::engineUpdated, {{QStringLiteral("version"), updated.value_or(QString())}});
         }
     }
     QList<FailedRow> rows;
@@ -327,7 +327,7 @@ QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
     }
     if (successes == 0 && failures == 0)
         co_return;
-    m_ports.support->addLine(QStringLiteral("retryOutcome"), {{QStringLiteral("count"), QString::number(successes)},
+    m_ports.support->addLine(LocalLineKind::retryOutcome, {{QStringLiteral("count"), QString::number(successes)},
                                                            {QStringLiteral("total"), QString::number(rows.size())}});
     if (successes == rows.size()) {
         auto removing = m_ports.support->removeFlag(site + QLatin1Char('|') + code);
@@ -336,7 +336,7 @@ QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
             co_return;
         const qint64 minutes =
             std::max<qint64>(1, std::chrono::duration_cast<std::chrono::minutes>(now() - rows.first().at).count());
-        m_ports.support->addLine(QStringLiteral("stuckApology"), {{QStringLiteral("minutes"), QString::number(minutes)}});
+        m_ports.support->addLine(LocalLineKind::stuckApology, {{QStringLiteral("minutes"), QString::number(minutes)}});
     } else if (failures > 0) {
         auto marking = failedHere(site, code);
         co_await std::move(marking);
@@ -346,7 +346,7 @@ QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
 QCoro::Task<> IncidentWatcher::failedHere(QString site, QString code)
 {
     const Lifetime life(this);
-    m_ports.support->addLine(QStringLiteral("fixFailedHere"), {});
+    m_ports.support->addLine(LocalLineKind::fixFailedHere, {});
     if (std::optional<TellMeFlag> flag = storedFlag(site + QLatin1Char('|') + code)) {
         flag->failedHereAt = now();
         auto storing = m_ports.support->setFlag(*flag);

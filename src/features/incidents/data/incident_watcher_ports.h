@@ -28,7 +28,7 @@ public:
     virtual QCoro::Task<> setFlag(TellMeFlag flag) = 0;
     virtual QCoro::Task<> removeFlag(QString key) = 0;
     virtual std::optional<FailureFacts> factsFor(const QString& failureId) = 0;
-    virtual void addLine(const QString& kind, const QMap<QString, QString>& args) = 0;
+    virtual void addLine(LocalLineKind kind, const QMap<QString, QString>& args) = 0;
     virtual void openMessages() = 0;
 };
 

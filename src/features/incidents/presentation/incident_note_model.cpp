@@ -50,9 +50,7 @@ QString IncidentNoteModel::label() const
 
 QStringList IncidentNoteModel::corrections() const
 {
-    const auto stored = m_local->state().seen.constFind(m_incident.id);
-    const std::optional<IncidentSeen> seen =
-        stored == m_local->state().seen.cend() ? std::nullopt : std::optional(*stored);
+    const std::optional<IncidentSeen> seen = m_local->state().seenIncident(m_incident.id);
     QStringList lines;
     for (const IncidentCorrectionDto& correction : correctionsToShow(m_incident, seen))
         lines << noteText(QStringLiteral("incidents.correction"),

@@ -37,7 +37,7 @@ QCoro::Task<> storeRequest(std::shared_ptr<SupportLocalStore> local, TellMeFlag 
     const QString site = flag.site;
     auto storing = local->setFlag(std::move(flag));
     co_await std::move(storing);
-    auto adding = local->addLine(QStringLiteral("askedToBeTold"), {}, std::nullopt, {{QStringLiteral("site"), site}});
+    auto adding = local->addLine(LocalLineKind::askedToBeTold, {{QStringLiteral("site"), site}});
     co_await std::move(adding);
 }
 
@@ -96,9 +96,8 @@ QList<SupportCardLine> SupportFailureSectionModel::cardLines() const
     if (rows.isEmpty())
         rows = {m_row};
     QHash<QString, FailureFacts> allFacts;
-    const auto& stored = m_sources.local->state().facts;
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        allFacts.insert(it.key(), it.value());
+    for (const FailureFacts& facts : m_sources.local->state().facts)
+        allFacts.insert(facts.id, facts);
     QList<SupportCardLine> lines;
     for (const CardLine& line :
          deviceCardLines(m_sources.appVersion, allFacts, m_sources.rows->finished(), rows, m_sources.os))

@@ -150,10 +150,10 @@ public:
         const auto target = m_local.lock();
         return target ? target->state().failureFacts(failureId) : std::nullopt;
     }
-    void addLine(const QString& kind, const QMap<QString, QString>& args) override
+    void addLine(LocalLineKind kind, const QMap<QString, QString>& args) override
     {
         if (const auto target = m_local.lock())
-            detach(target->addLine(kind, {}, std::nullopt, args), target.get());
+            detach(target->addLine(kind, args), target.get());
     }
     void openMessages() override
     {

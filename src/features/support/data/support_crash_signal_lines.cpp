@@ -1,6 +1,8 @@
 #include "features/support/data/support_crash_signal_lines.h"
 
 #include "core/utils/async/detach.h"
+
+#include <stdexcept>
 #include "features/support/data/support_local_notifier.h"
 
 namespace korvel {
@@ -12,9 +14,13 @@ SupportCrashSignalLines::SupportCrashSignalLines(std::weak_ptr<SupportLocalNotif
 
 void SupportCrashSignalLines::add(const QString& kind, const QString& id, Instant at, const Args& args)
 {
+    // The crash signals name the kinds they write; another name is a fault of ours.
+    const std::optional<LocalLineKind> known = localLineKindFromString(kind);
+    if (!known)
+        throw std::invalid_argument("No timeline line is of the kind " + kind.toStdString());
     // The line is published at once; only the write is left running.
     if (const auto local = m_local.lock())
-        detach(local->addLine(kind, id, at, args), local.get());
+        detach(local->addLine(*known, args, at, id), local.get());
 }
 
 void SupportCrashSignalLines::update(const QString& id, const Args& args)

@@ -1,6 +1,12 @@
 #include "features/support/data/support_local_notifier.h"
 
+#include "core/errors/app_exception.h"
+#include "core/services/tickets/reply_cursors.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
+#include "features/support/data/conversation_deleted_hooks.h"
+#include "features/support/data/support_local_repository.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -9,92 +15,90 @@ namespace korvel {
 
 namespace {
 
-SupportLocalState restored(const PreferenceStore& preferences)
-{
-    const std::optional<QString> stored = preferences.getString(QString::fromLatin1(SupportLocalNotifier::storageKey));
-    if (!stored)
-        return {};
-    return SupportLocalState::fromJson(parseJsonLenient(stored->toUtf8()));
-}
-
-QString freshLineId(Instant now)
-{
+QString freshLineId(Instant now) {
     return QString::number(now.time_since_epoch().count()) + QLatin1Char('-')
            + QString::number(QRandomGenerator::global()->bounded(1 << 20));
 }
 
-} // namespace
-
-SupportLocalNotifier::SupportLocalNotifier(std::shared_ptr<PreferenceStore> preferences,
-                                           std::shared_ptr<const Clock> clock, QObject* parent)
-    : SupportLocalStore(restored(*preferences), parent)
-    , m_preferences(std::move(preferences))
-    , m_clock(std::move(clock))
-{
+SupportLocalNotifier::Parts checked(SupportLocalNotifier::Parts parts) {
+    const char* owner = "SupportLocalNotifier";
+    parts.repository = requiredPort(std::move(parts.repository), owner, "SupportLocalRepository");
+    parts.preferences = requiredPort(std::move(parts.preferences), owner, "PreferenceStore");
+    parts.hooks = requiredPort(std::move(parts.hooks), owner, "ConversationDeletedHooks");
+    parts.clock = requiredPort(std::move(parts.clock), owner, "Clock");
+    return parts;
 }
 
-QCoro::Task<> SupportLocalNotifier::addLine(QString kind, QString id, std::optional<Instant> at,
-                                            QMap<QString, QString> args)
-{
+// The repository's first read is this notifier's first state; nothing is written then.
+SupportLocalState loaded(const SupportLocalNotifier::Parts& parts) {
+    return requiredPort(parts.repository, "SupportLocalNotifier", "SupportLocalRepository")->load();
+}
+
+} // namespace
+
+SupportLocalNotifier::SupportLocalNotifier(Parts parts, QObject* parent)
+    : SupportLocalStore(loaded(parts), parent)
+    , m_parts(checked(std::move(parts))) {}
+
+QCoro::Task<> SupportLocalNotifier::recordFailure(FailureFacts facts) {
+    SupportLocalState next = state();
+    next.putFailure(std::move(facts));
+    auto storing = commit(std::move(next));
+    co_await std::move(storing);
+}
+
+QCoro::Task<> SupportLocalNotifier::addLine(LocalLineKind kind, QMap<QString, QString> args,
+                                            std::optional<Instant> at, QString id) {
     if (!id.isEmpty() && hasLine(id))
         co_return;
-    const Instant now = m_clock->now();
+    const Instant now = m_parts.clock->now();
     SupportLocalState next = state();
     next.lines.append(LocalLine{id.isEmpty() ? freshLineId(now) : id, kind, at.value_or(now), std::move(args)});
     auto storing = commit(std::move(next));
     co_await std::move(storing);
 }
 
-QCoro::Task<> SupportLocalNotifier::updateLineArgs(QString id, QMap<QString, QString> args)
-{
-    SupportLocalState next = state();
-    const auto line = std::find_if(next.lines.begin(), next.lines.end(), [&](const LocalLine& l) { return l.id == id; });
-    if (line == next.lines.end())
+QCoro::Task<> SupportLocalNotifier::updateLineArgs(QString id, QMap<QString, QString> args) {
+    if (!hasLine(id))
         co_return;
-    line->args.insert(args);
-    auto storing = commit(std::move(next));
-    co_await std::move(storing);
-}
-
-QCoro::Task<> SupportLocalNotifier::markSeen(IncidentSeen seen)
-{
     SupportLocalState next = state();
-    next.seen.insert(seen.id, seen);
+    for (LocalLine& line : next.lines) {
+        if (line.id == id)
+            line.args.insert(args);
+    }
     auto storing = commit(std::move(next));
     co_await std::move(storing);
 }
 
-QCoro::Task<> SupportLocalNotifier::setFlag(TellMeFlag flag)
-{
+QCoro::Task<> SupportLocalNotifier::markSeen(IncidentSeen seen) {
     SupportLocalState next = state();
-    const auto stored = std::find_if(next.flags.begin(), next.flags.end(),
-                                     [&](const TellMeFlag& f) { return f.key() == flag.key(); });
-    if (stored == next.flags.end())
-        next.flags.append(flag);
-    else
-        *stored = flag;
+    next.putSeen(std::move(seen));
     auto storing = commit(std::move(next));
     co_await std::move(storing);
 }
 
-QCoro::Task<> SupportLocalNotifier::removeFlag(QString key)
-{
+QCoro::Task<> SupportLocalNotifier::setFlag(TellMeFlag flag) {
     SupportLocalState next = state();
-    next.flags.removeIf([&](const TellMeFlag& f) { return f.key() == key; });
+    next.putFlag(std::move(flag));
     auto storing = commit(std::move(next));
     co_await std::move(storing);
 }
 
-QCoro::Task<> SupportLocalNotifier::markMineDifferent(QString failureId)
-{
+QCoro::Task<> SupportLocalNotifier::removeFlag(QString key) {
     SupportLocalState next = state();
-    next.mineDifferent.insert(failureId);
+    next.removeFlag(key);
     auto storing = commit(std::move(next));
     co_await std::move(storing);
 }
 
-QCoro::Task<> SupportLocalNotifier::markHasConversation()
-{
+QCoro::Task<> SupportLocalNotifier::markMineDifferent(QString failureId) {
+    SupportLocalState next = state();
+    next.markDifferent(failureId);
+    auto storing = commit(std::move(next));
+    co_await std::move(storing);
+}
+
+QCoro::Task<> SupportLocalNotifier::markHasConversation() {
     if (state().hasConversation)
         co_return;
     SupportLocalState next = state();
@@ -103,16 +107,29 @@ QCoro::Task<> SupportLocalNotifier::markHasConversation()
     co_await std::move(storing);
 }
 
-QCoro::Task<> SupportLocalNotifier::commit(SupportLocalState next)
-{
-    next.cap();
-    setState(std::move(next));
-    // The store is held, not this notifier: the write finishes even when the
-    // notifier goes first.
-    const std::shared_ptr<PreferenceStore> preferences = m_preferences;
-    auto writing = preferences->setString(QString::fromLatin1(storageKey),
-                                          QString::fromStdString(state().toJson().dump()));
-    co_await std::move(writing);
+QCoro::Task<> SupportLocalNotifier::clearConversation() {
+    const Lifetime life(this);
+    // Held, not reached through this notifier: the hooks still run when it goes first.
+    const std::shared_ptr<ConversationDeletedHooks> hooks = m_parts.hooks;
+    auto forgetting = m_parts.preferences->remove(ReplyCursors::kPreferenceKey);
+    if (!co_await std::move(forgetting))
+        throw AppException::storage(QStringLiteral("The ticket reply cursors could not be removed"));
+    if (life) {
+        SupportLocalState next = state();
+        next.lines.clear();
+        next.hasConversation = false;
+        auto storing = commit(std::move(next));
+        co_await std::move(storing);
+    }
+    auto running = hooks->run();
+    co_await std::move(running);
+}
+
+// Publishes at once, so changes made one after another without waiting never
+// lose each other; the write of the whole state follows in the same order.
+QCoro::Task<> SupportLocalNotifier::commit(SupportLocalState next) {
+    setState(next.capped());
+    return m_parts.repository->save(state());
 }
 
 } // namespace korvel

@@ -7,36 +7,44 @@
 
 namespace korvel {
 
+class ConversationDeletedHooks;
 class PreferenceStore;
+class SupportLocalRepository;
 
-// The support side's state on this device: the messages timeline's local
-// lines, failure facts, tell-me flags, seen incident revisions and the
-// mine-seems-different marks. Every change is published, then stored under
-// "messages.local.v1"; the returned tasks complete once it is stored.
+// The one owner of the support side's state while the app runs: every change
+// is capped, published, then stored through the repository.
 class SupportLocalNotifier final : public SupportLocalStore {
     Q_OBJECT
 public:
-    SupportLocalNotifier(std::shared_ptr<PreferenceStore> preferences, std::shared_ptr<const Clock> clock,
-                         QObject* parent = nullptr);
+    struct Parts {
+        std::shared_ptr<SupportLocalRepository> repository;
+        // Where the ticket poller keeps its reply cursors, removed with the conversation.
+        std::shared_ptr<PreferenceStore> preferences;
+        std::shared_ptr<ConversationDeletedHooks> hooks;
+        std::shared_ptr<const Clock> clock;
+    };
+    explicit SupportLocalNotifier(Parts parts, QObject* parent = nullptr);
 
-    QCoro::Task<> addLine(QString kind, QString id = {}, std::optional<Instant> at = std::nullopt,
-                          QMap<QString, QString> args = {}) override;
+    QCoro::Task<> recordFailure(FailureFacts facts) override;
+    QCoro::Task<> addLine(LocalLineKind kind, QMap<QString, QString> args = {},
+                          std::optional<Instant> at = std::nullopt, QString id = {}) override;
     bool hasLine(const QString& id) const { return state().hasLine(id); }
     // Writes the given arguments over the line's own; nothing without the line.
     QCoro::Task<> updateLineArgs(QString id, QMap<QString, QString> args);
     QCoro::Task<> markSeen(IncidentSeen seen);
     QCoro::Task<> setFlag(TellMeFlag flag) override;
+    // A key that is not there still publishes and stores the state.
     QCoro::Task<> removeFlag(QString key);
     QCoro::Task<> markMineDifferent(QString failureId) override;
     QCoro::Task<> markHasConversation() override;
-
-    static constexpr const char* storageKey = "messages.local.v1";
+    // The ticket poller's reply cursors, every local line and the conversation
+    // mark go; then the conversation-deleted hooks run.
+    QCoro::Task<> clearConversation();
 
 private:
     QCoro::Task<> commit(SupportLocalState next);
 
-    std::shared_ptr<PreferenceStore> m_preferences;
-    std::shared_ptr<const Clock> m_clock;
+    Parts m_parts;
 };
 
 } // namespace korvel

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "core/platform/clock.h"
+#include "core/utils/json.h"
 
+#include <QMap>
 #include <QString>
 #include <optional>
 
 namespace korvel {
 
-// What the support side remembers of one failed download.
+// What the support side remembers of one failed download or extraction.
 struct FailureFacts {
     QString id;
     QString site;
@@ -19,6 +21,10 @@ struct FailureFacts {
     bool reported = false;
 
     bool operator==(const FailureFacts&) const = default;
+
+    Json toJson() const;
+    // None for a value that is no object or lacks its id or a readable time.
+    static std::optional<FailureFacts> fromJson(const Json& json);
 };
 
 // The user's request to be told when a site's error is fixed.
@@ -33,6 +39,53 @@ struct TellMeFlag {
 
     QString key() const { return site + QLatin1Char('|') + code; }
     bool operator==(const TellMeFlag&) const = default;
+
+    struct Changes {
+        std::optional<QString> incidentId;
+        std::optional<Instant> notifiedAt;
+        std::optional<Instant> expiredAt;
+        std::optional<Instant> failedHereAt;
+        // Forgets both the notice and a failed fix, whatever is given for them.
+        bool clearNotified = false;
+    };
+    TellMeFlag copyWith(const Changes& changes) const;
+
+    Json toJson() const;
+    static std::optional<TellMeFlag> fromJson(const Json& json);
+};
+
+// What a line the application writes into the messages timeline says.
+enum class LocalLineKind {
+    askedToBeTold,
+    engineUpdated,
+    retryOutcome,
+    stuckApology,
+    fixFailedHere,
+    flagExpired,
+    correctionSeen,
+    fixReady,
+    pythonTooOld,
+    crashSeen,
+    downloadsInterrupted,
+    crashFixOffered,
+    crashFixHeld,
+    crashAgain,
+};
+QString toString(LocalLineKind kind);
+std::optional<LocalLineKind> localLineKindFromString(const QString& name);
+
+// One line of the messages timeline kept on this device.
+struct LocalLine {
+    QString id;
+    LocalLineKind kind = LocalLineKind::askedToBeTold;
+    Instant at{};
+    QMap<QString, QString> args;
+
+    bool operator==(const LocalLine&) const = default;
+
+    Json toJson() const;
+    // None without a readable time or with a kind of no known name.
+    static std::optional<LocalLine> fromJson(const Json& json);
 };
 
 // The revision of an incident the user last saw.
@@ -45,6 +98,9 @@ struct IncidentSeen {
     Instant at{};
 
     bool operator==(const IncidentSeen&) const = default;
+
+    Json toJson() const;
+    static std::optional<IncidentSeen> fromJson(const Json& json);
 };
 
 } // namespace korvel

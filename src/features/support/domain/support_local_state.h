@@ -1,48 +1,52 @@
 #pragma once
 
-#include "core/utils/json.h"
 #include "features/support/domain/support_local_records.h"
 
 #include <QList>
-#include <QMap>
-#include <QSet>
+#include <QStringList>
 
 namespace korvel {
 
-// One line of the messages timeline kept on this device. `kind` is the
-// line's stable name ("crashSeen", "fixReady", ...), which picks its text.
-struct LocalLine {
-    QString id;
-    QString kind;
-    Instant at{};
-    QMap<QString, QString> args;
-
-    bool operator==(const LocalLine&) const = default;
-};
-
-// What the support side keeps on this device between runs.
+// What the support side keeps on this device between runs, stored as one
+// value under "messages.local.v1". The keyed lists keep their first
+// insertion order; a record with a known key replaces the old one in place.
 struct SupportLocalState {
-    QList<LocalLine> lines;
-    QMap<QString, FailureFacts> facts;
-    // One flag per site and error code, in the order they were first set.
-    QList<TellMeFlag> flags;
-    QMap<QString, IncidentSeen> seen;
-    QSet<QString> mineDifferent;
+    QList<FailureFacts> facts;      // keyed by id
+    QList<TellMeFlag> flags;        // keyed by site and code
+    QList<LocalLine> lines;         // oldest first once capped
+    QList<IncidentSeen> seen;       // keyed by incident id
+    QStringList mineDifferent;      // failure ids, in the order they were marked
     bool hasConversation = false;
 
     bool operator==(const SupportLocalState&) const = default;
 
-    std::optional<TellMeFlag> flag(const QString& key) const;
     std::optional<FailureFacts> failureFacts(const QString& failureId) const;
+    std::optional<TellMeFlag> flag(const QString& key) const;
+    std::optional<IncidentSeen> seenIncident(const QString& incidentId) const;
     bool hasLine(const QString& id) const;
 
-    // Keeps the newest lines and failure facts so the stored text stays small.
-    void cap();
+    // Each stores its record under its key, in place of one with that key.
+    void putFailure(FailureFacts failure);
+    void putFlag(TellMeFlag tellMe);
+    void putSeen(IncidentSeen incident);
+    void removeFlag(const QString& key);
+    // A mark already there keeps its place.
+    void markDifferent(const QString& failureId);
+
+    // Within the limits below: the newest lines oldest first; past their
+    // bound, the newest facts, flags and seen incidents newest first; the
+    // last marked failure ids.
+    SupportLocalState capped() const;
     static constexpr qsizetype maxLines = 200;
-    static constexpr qsizetype maxFacts = 200;
+    static constexpr qsizetype maxFacts = 300;
+    static constexpr qsizetype maxFlags = 100;
+    static constexpr qsizetype maxSeen = 100;
+    static constexpr qsizetype maxMineDifferent = 300;
 
     Json toJson() const;
-    // Whatever part is unreadable is left out; never throws.
+    // Anything but an object is the empty state; a record without its time
+    // (or its id, or a known kind) is left out. A member of the wrong JSON
+    // type anywhere throws JsonFieldTypeError: the value is unreadable.
     static SupportLocalState fromJson(const Json& json);
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/providers/state_notifier.h"
+#include "features/support/domain/failure_facts_recorder.h"
 #include "features/support/domain/support_local_state.h"
 
 #include <QCoroTask>
@@ -11,15 +12,16 @@
 namespace korvel {
 
 // The support side's state on this device as the screens read and change
-// it; each returned task completes once the change is stored.
-class SupportLocalStore : public StateNotifier<SupportLocalState> {
+// it; each change is published before the call returns, and the returned
+// task completes once it is stored.
+class SupportLocalStore : public StateNotifier<SupportLocalState>, public FailureFactsRecorder {
 public:
     using StateNotifier::StateNotifier;
 
-    // Does nothing when a line with the id exists. Without an id the line
-    // gets a fresh one; without a time, now.
-    virtual QCoro::Task<> addLine(QString kind, QString id = {}, std::optional<Instant> at = std::nullopt,
-                                  QMap<QString, QString> args = {}) = 0;
+    // Does nothing when a line with `id` exists. Without an id the line gets
+    // a fresh one; without a time, now.
+    virtual QCoro::Task<> addLine(LocalLineKind kind, QMap<QString, QString> args = {},
+                                  std::optional<Instant> at = std::nullopt, QString id = {}) = 0;
     virtual QCoro::Task<> setFlag(TellMeFlag flag) = 0;
     // The user said their failure differs from the known incident.
     virtual QCoro::Task<> markMineDifferent(QString failureId) = 0;

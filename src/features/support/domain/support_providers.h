@@ -6,12 +6,20 @@
 namespace korvel {
 
 class ConversationDeletedHooks;
+class FailureFactsContext;
 class ConversationNotifier;
 class MessagesPanelNotifier;
 class MessagesServerNotifier;
 class SupportLocalNotifier;
+class SupportLocalRepository;
 
+extern const Provider<SupportLocalRepository> supportLocalRepositoryProvider;
 extern const Provider<SupportLocalNotifier> supportLocalProvider;
+// The tools' proxy and the installed yt-dlp, as each failure's facts take them.
+extern const Provider<FailureFactsContext> failureFactsContextProvider;
+// Whether the user has a conversation with the support team: the local mark,
+// else the ticket poller's reply cursors; follows every change of the state.
+extern const Provider<StateCell<bool>> hasAnyConversationProvider;
 extern const Provider<ConversationDeletedHooks> conversationDeletedHooksProvider;
 extern const Provider<MessagesServerNotifier> messagesServerProvider;
 // True while the backend's feature flags hold this brand's messages flag,

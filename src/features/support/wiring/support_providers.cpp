@@ -9,29 +9,76 @@
 #include "core/providers/provider_container.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/services/tickets/reply_cursors.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
+#include "core/storage/preferences/preference_value.h"
 #include "features/support/data/conversation_deleted_hooks.h"
 #include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/messages_server_notifier.h"
 #include "features/support/data/support_local_notifier.h"
+#include "features/support/data/support_local_repository.h"
+#include "features/support/wiring/tool_failure_facts_context.h"
+#include "core/binaries/tool_providers.h"
+#include "core/network/shared_http_client.h"
 
 #include <algorithm>
 
 namespace korvel {
+
+namespace {
+
+bool hasReplyCursors(const PreferenceStore& preferences) {
+    try {
+        return !preferences.getString(ReplyCursors::kPreferenceKey).value_or(QString()).isEmpty();
+    } catch (const PreferenceTypeException&) {
+        return false;
+    }
+}
+
+} // namespace
 
 QString messagesFlagKey()
 {
     return BrandConfig::current().id() + QStringLiteral("_messages_enabled");
 }
 
-const Provider<SupportLocalNotifier> supportLocalProvider(QStringLiteral("supportLocalProvider"), [](ProviderRef& ref) {
-    return std::make_shared<SupportLocalNotifier>(ref.watchShared(sharedPreferencesProvider),
-                                                  ref.watchShared(clockProvider));
-});
+const Provider<SupportLocalRepository> supportLocalRepositoryProvider(
+    QStringLiteral("supportLocalRepositoryProvider"),
+    [](ProviderRef& ref) { return std::make_shared<SupportLocalRepository>(ref.watchShared(sharedPreferencesProvider)); });
 
 const Provider<ConversationDeletedHooks> conversationDeletedHooksProvider(
     QStringLiteral("conversationDeletedHooksProvider"), [](ProviderRef&) { return ConversationDeletedHooks(); });
+
+const Provider<SupportLocalNotifier> supportLocalProvider(QStringLiteral("supportLocalProvider"), [](ProviderRef& ref) {
+    return std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{
+        ref.watchShared(supportLocalRepositoryProvider), ref.watchShared(sharedPreferencesProvider),
+        ref.watchShared(conversationDeletedHooksProvider), ref.watchShared(clockProvider)});
+});
+
+const Provider<FailureFactsContext> failureFactsContextProvider(
+    QStringLiteral("failureFactsContextProvider"), [](ProviderRef& ref) -> std::shared_ptr<FailureFactsContext> {
+    return std::make_shared<ToolFailureFactsContext>(SharedHttpClient::toolProxy(), ref.readShared(binaryManagerProvider),
+                                                     ref.readShared(timerSourceProvider));
+});
+
+const Provider<StateCell<bool>> hasAnyConversationProvider(QStringLiteral("hasAnyConversationProvider"),
+                                                           [](ProviderRef& ref) {
+    const auto local = ref.watchShared(supportLocalProvider);
+    const auto preferences = ref.watchShared(sharedPreferencesProvider);
+    const auto hasAny = [weakLocal = std::weak_ptr(local), weakPreferences = std::weak_ptr(preferences)] {
+        const auto notifier = weakLocal.lock();
+        const auto store = weakPreferences.lock();
+        if (notifier && notifier->state().hasConversation)
+            return true;
+        return store && hasReplyCursors(*store);
+    };
+    auto cell = std::make_shared<StateCell<bool>>(hasAny());
+    QObject::connect(local.get(), &StateNotifierBase::stateChanged, cell.get(),
+                     [target = cell.get(), hasAny] { target->set(hasAny()); });
+    return cell;
+});
 
 const Provider<MessagesServerNotifier> messagesServerProvider(QStringLiteral("messagesServerProvider"),
                                                               [](ProviderRef& ref) {

@@ -141,6 +141,9 @@ public:
     void downloadFailed(const DownloadEntity& row, const DownloadRunTimes&, bool recovering) override {
         events << QStringLiteral("failed %1 %2").arg(row.id).arg(recovering ? "recovering" : "final");
     }
+    void extractionFailed(const DownloadEntity& row, DownloadErrorCode code) override {
+        events << "extraction failed " + QString::number(row.id) + " " + toString(code);
+    }
     void thumbnailOrphaned(qint64 id, const QString&) override {
         events << "thumbnail gone " + QString::number(id);
     }

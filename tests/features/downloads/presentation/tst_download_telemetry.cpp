@@ -5,6 +5,7 @@
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/media_output/data/engine_step_stats.h"
 #include "notifier_fixture.h"
+#include "features/support/recording_failure_facts.h"
 #include "support/missing_port.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -128,6 +129,8 @@ private Q_SLOTS:
         QTest::newRow("failure reports") << 2 << "failure reports";
         QTest::newRow("engine stats") << 3 << "engine stats";
         QTest::newRow("clock") << 4 << "clock";
+        QTest::newRow("failure facts") << 5 << "failure facts";
+        QTest::newRow("failure facts context") << 6 << "failure facts context";
     }
     void aMissingPortFailsAtConstruction() {
         QFETCH(int, missing);
@@ -138,6 +141,9 @@ private Q_SLOTS:
                                         bound(1, std::make_shared<NoOpErrorReporter>()),
                                         bound(2, std::make_shared<NoDownloadFailureReports>()),
                                         bound(3, std::make_shared<EngineStepStats>()),
+                                        DownloadTelemetry::FailureFactsPorts{
+                                            bound(5, std::make_shared<RecordingFailureFacts>()),
+                                            bound(6, std::make_shared<FixedFailureFactsContext>())},
                                         bound(4, std::make_shared<ManualClock>()));
         };
         QVERIFY(namesMissingPort(missingPortMessage(build), port));
@@ -148,7 +154,10 @@ private Q_SLOTS:
         const QList<std::pair<QString, QVariantMap>>& events = usage->events;
         DownloadTelemetry telemetry(usage, std::make_shared<NoOpErrorReporter>(),
                                     std::make_shared<NoDownloadFailureReports>(),
-                                    std::make_shared<EngineStepStats>(), std::make_shared<ManualClock>());
+                                    std::make_shared<EngineStepStats>(),
+                                    DownloadTelemetry::FailureFactsPorts{std::make_shared<RecordingFailureFacts>(),
+                                                                         std::make_shared<FixedFailureFactsContext>()},
+                                    std::make_shared<ManualClock>());
         const DownloadEntity row = makeRow(1, DownloadStatus::downloading);
         telemetry.downloadStarted(row, RetryNote{QStringLiteral("advice-1"), RetrySource::fixNotification});
         telemetry.downloadStarted(row, std::nullopt);

@@ -104,6 +104,10 @@ private Q_SLOTS:
         QCOMPARE(again->id, first->id);
         QCOMPARE(f.store->rows.size(), 1);
         QCOMPARE(f.store->rows[0].title, std::optional<QString>("Real title"));
+        // Each failure's facts are kept for the support side, the new row's and the reused one's.
+        const QString failed = "extraction failed " + QString::number(first->id) + " ";
+        QCOMPARE(f.effects->events.filter("extraction failed"),
+                 (QStringList{failed + "videoNotFound", failed + toString(DownloadErrorCode::unknown)}));
         const auto odd = waitTask(f.notifier->recordExtractionFailure("not a url at all", ""));
         QCOMPARE(odd->filename, QStringLiteral("unsupported-link.url"));
         const auto host = waitTask(f.notifier->recordExtractionFailure("https://exa mple.com:8080/x", "e"));
