@@ -7,6 +7,7 @@
 #include "core/utils/files/file_utils.h"
 #include "core/utils/required_port.h"
 #include "features/media_output/data/checkpoint_fingerprints.h"
+#include "features/media_output/data/damaged_media_check.h"
 #include "features/media_output/data/media_checkpoint_outcome.h"
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/download_model/domain/entities/domain_errors.h"
@@ -330,6 +331,7 @@ QCoro::Task<MediaFrozenOutput> freezeFinishedOutput(std::shared_ptr<MediaOutputS
         resolved = moved;
     }
     const MediaOutputSource source = co_await prober->probe(resolved);
+    co_await refuseDamagedMedia(prober, source);
     QList<MediaSelectedTrack> tracks;
     bool pictures = false;
     for (const MediaOutputStream& stream : source.streams) {

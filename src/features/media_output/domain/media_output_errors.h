@@ -49,4 +49,11 @@ public:
     int outputStream;
 };
 
+// A finished file holds less than its container declares: it was cut short
+// on its way and is never delivered.
+class DamagedMediaException final : public StateError {
+public:
+    using StateError::StateError;
+};
+
 } // namespace korvel

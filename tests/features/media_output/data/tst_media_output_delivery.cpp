@@ -4,6 +4,7 @@
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/media_output/data/media_output_delivery.h"
 #include "service_fixture.h"
+#include "support/cut_media.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -321,6 +322,52 @@ private Q_SLOTS:
     // What the plan's verification of an output leaves for the integrity
     // check: only a video with sound, long enough to clear the truncation
     // floor, or an audio output, goes without one.
+    // A finished file whose end a cut transfer lost is refused before it is
+    // made into anything: delivered as it is, remuxed or converted to audio,
+    // nothing reaches the save folder. Its whole twin is delivered.
+    void aCutFileIsNeverDelivered_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<bool>("audioOnly");
+        for (const QString extension : {"mp4", "mkv", "webm"}) {
+            const QString name = QStringLiteral("clip.") + extension;
+            QTest::addRow("%s as it is", qPrintable(extension)) << name << QStringLiteral("auto") << false;
+            QTest::addRow("%s remuxed", qPrintable(extension))
+                << name << (extension == "mkv" ? QStringLiteral("mp4") : QStringLiteral("mkv")) << false;
+            QTest::addRow("%s to audio", qPrintable(extension)) << name << QStringLiteral("mp3") << true;
+        }
+    }
+    void aCutFileIsNeverDelivered() {
+        QFETCH(QString, name);
+        QFETCH(QString, container);
+        QFETCH(bool, audioOnly);
+        QTemporaryDir workspace;
+        QTemporaryDir save;
+        const QString cut = cutClip(workspace.path(), name, 12, 0.6);
+        QVERIFY(!cut.isEmpty());
+        QVERIFY(QFile::remove(QDir(workspace.path()).filePath(QStringLiteral("whole-") + name)));
+        const MediaOutputWorld world;
+        MediaOutputRequest request;
+        request.container = container;
+        request.audioOnly = audioOnly;
+        QString message;
+        try {
+            waitTask(deliverFinishedOutput(handoffInto(world, workspace.path(), save.path()), cut, request,
+                                           save.path()));
+        } catch (const DamagedMediaException& error) {
+            message = error.message();
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("Downloaded media is damaged (")), qPrintable(message));
+        QVERIFY(QDir(save.path()).isEmpty());
+
+        QTemporaryDir wholeWorkspace;
+        const QString whole = cutClip(wholeWorkspace.path(), name, 12, 1.0);
+        QVERIFY(QFile::remove(QDir(wholeWorkspace.path()).filePath(QStringLiteral("whole-") + name)));
+        const MediaDelivery delivered = waitTask(deliverFinishedOutput(
+            handoffInto(world, wholeWorkspace.path(), save.path()), whole, request, save.path()));
+        QVERIFY(QFileInfo(delivered.path).size() > 0);
+    }
+
     void theVerificationSettlesOnlyWhatItChecked_data() {
         QTest::addColumn<bool>("audioOnly");
         QTest::addColumn<bool>("sound");

@@ -167,8 +167,11 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::completeDownload(qint64 id, qi
         const auto row = co_await self->readRow(id);
         if (row && row->downloadMethod == DownloadMethod::galleryDl && self->m_deps.fileIntegrityService) {
             const QString path = QDir(row->savePath).filePath(filename.value_or(row->filename));
+            std::optional<double> sourceSeconds;
+            if (row->duration)
+                sourceSeconds = double(*row->duration);
             const FileIntegrityResult check =
-                co_await self->m_deps.fileIntegrityService->verifyFile(path, false, false);
+                co_await self->m_deps.fileIntegrityService->verifyFile(path, false, false, sourceSeconds);
             if (check.isFatal) {
                 const DownloadErrorCode code = check.errorCode.value_or(DownloadErrorCode::ffmpegError);
                 const QString reason =
@@ -177,7 +180,7 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::completeDownload(qint64 id, qi
                     co_await self->m_deps.localDataSource->updateLocation(id, *filename, row->savePath);
                 co_await self->failDownload(id, reason, code);
                 const auto after = co_await self->readRow(id);
-                if (after && after->status == DownloadStatus::cancelled)
+                if (check.discardOutput || (after && after->status == DownloadStatus::cancelled))
                     co_await self->deleteCancelledOperationOutput(*row, path);
                 throw AppException::download(DownloadErrorCodeX::toStoredMessage(code, reason));
             }

@@ -293,7 +293,8 @@ QCoro::Task<> NativeDirectDownloadRoute::complete(qint64 downloadId, QString tas
         snapshot = DownloadMapper::toDomain(*snapshotRow);
     FileIntegrityResult verdict;
     if (m_deps.integrity)
-        verdict = co_await m_deps.integrity->verifyFile(published, false, false);
+        verdict = co_await m_deps.integrity->verifyFile(
+            published, false, false, row.duration ? std::optional<double>(double(*row.duration)) : std::nullopt);
     if (!verdict.isValid && verdict.isFatal) {
         try {
             co_await workspace.markPromoted(published);
@@ -304,7 +305,8 @@ QCoro::Task<> NativeDirectDownloadRoute::complete(qint64 downloadId, QString tas
         const DownloadErrorCode code = verdict.errorCode.value_or(DownloadErrorCode::ffmpegError);
         co_await m_deps.repository->failDownload(downloadId, reason, code);
         const auto again = co_await data.getDownloadById(downloadId);
-        if (again && snapshot && DownloadMapper::toDomain(*again).status == DownloadStatus::cancelled)
+        if (snapshot && (verdict.discardOutput ||
+                         (again && DownloadMapper::toDomain(*again).status == DownloadStatus::cancelled)))
             co_await m_deps.repository->deleteCancelledOperationOutput(*snapshot, published);
         co_await m_deps.native->cleanupDownload(taskId);
         co_return;

@@ -7,11 +7,13 @@
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
 #include "core/utils/bounded_json.h"
+#include "features/media_output/domain/playable_length.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace korvel {
@@ -71,6 +73,10 @@ FileIntegrityResult badAudioHeader(const QString& extension)
 {
     return warning(QStringLiteral("Audio file header invalid (not a valid ") + extension + QStringLiteral(" file)"));
 }
+FileIntegrityResult damaged(QString reason)
+{
+    return {false, true, std::move(reason), DownloadErrorCode::ffmpegError, true};
+}
 
 } // namespace FileIntegrityVerdicts
 
@@ -112,6 +118,50 @@ std::optional<double> formatDuration(const Json& root)
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<double> realField(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const Json& value = object.value(key, Json());
+    if (value.is_number())
+        return value.get<double>();
+    if (!value.is_string())
+        return std::nullopt;
+    bool ok = false;
+    const double number = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+// What the container declares, when its own header tells a length.
+std::optional<PlayableLength::Declared> declaredOf(const Json& root)
+{
+    const Json& format = root.value("format", Json());
+    const Json& name = format.is_object() ? format.value("format_name", Json()) : Json();
+    const auto duration = realField(format, "duration");
+    if (!name.is_string() || !PlayableLength::declaresLength(QString::fromStdString(name.get<std::string>()))
+        || !duration || *duration <= 0)
+        return std::nullopt;
+    return PlayableLength::Declared{realField(format, "start_time").value_or(0.0), *duration};
+}
+
+// Where the longest audio or video stream ends, when the probe tells it.
+std::optional<double> longestStreamEnd(const Json& root)
+{
+    std::optional<double> longest;
+    const Json& streams = root.value("streams", Json());
+    if (!streams.is_array())
+        return std::nullopt;
+    for (const auto& stream : streams) {
+        const Json& type = stream.is_object() ? stream.value("codec_type", Json()) : Json();
+        const auto duration = realField(stream, "duration");
+        if ((type != "video" && type != "audio") || !duration)
+            continue;
+        const double end = realField(stream, "start_time").value_or(0.0) + *duration;
+        longest = longest ? std::max(*longest, end) : end;
+    }
+    return longest;
 }
 
 FileIntegrityResult classifyProbeFailure(const QString& output)
@@ -193,7 +243,8 @@ std::optional<QString> FileIntegrityService::ffprobePath() const
 }
 
 QCoro::Task<FileIntegrityResult> FileIntegrityService::verifyFile(QString path, bool requireAudio,
-                                                                  bool requireVideoStream)
+                                                                  bool requireVideoStream,
+                                                                  std::optional<double> sourceSeconds)
 {
     const auto self = shared_from_this();
     const QFileInfo info(path);
@@ -202,13 +253,13 @@ QCoro::Task<FileIntegrityResult> FileIntegrityService::verifyFile(QString path, 
     if (info.size() == 0)
         co_return V::empty();
     if (FileUtils::isVideoFile(path)) {
-        auto check = verifyMediaContainer(path, info.size(), requireAudio, requireVideoStream);
+        auto check = verifyMediaContainer(path, info.size(), requireAudio, requireVideoStream, sourceSeconds);
         co_return co_await std::move(check);
     }
     if (!FileUtils::isAudioFile(path))
         co_return FileIntegrityResult::valid();
     const FileIntegrityResult header = verifyAudioMagicBytes(path);
-    auto check = verifyMediaContainer(path, info.size(), false, false);
+    auto check = verifyMediaContainer(path, info.size(), false, false, sourceSeconds);
     const FileIntegrityResult container = co_await std::move(check);
     if (!container.isFatal && !header.isValid)
         co_return header;
@@ -217,7 +268,8 @@ QCoro::Task<FileIntegrityResult> FileIntegrityService::verifyFile(QString path, 
 
 QCoro::Task<FileIntegrityResult> FileIntegrityService::verifyMediaContainer(QString path, qint64 size,
                                                                             bool requireAudio,
-                                                                            bool requireVideoStream)
+                                                                            bool requireVideoStream,
+                                                                            std::optional<double> sourceSeconds)
 {
     const auto self = shared_from_this();
     if (!m_ffmpeg->ffmpegPath()) {
@@ -233,7 +285,8 @@ QCoro::Task<FileIntegrityResult> FileIntegrityService::verifyMediaContainer(QStr
                                 QStringLiteral("fatal"),
                                 QStringLiteral("-show_error"),
                                 QStringLiteral("-show_entries"),
-                                QStringLiteral("error=code:format=format_name,duration:stream=codec_type,codec_name"),
+                                QStringLiteral("error=code:format=format_name,duration,start_time:"
+                                               "stream=codec_type,codec_name,start_time,duration"),
                                 QStringLiteral("-of"),
                                 QStringLiteral("json"),
                                 path};
@@ -250,7 +303,12 @@ QCoro::Task<FileIntegrityResult> FileIntegrityService::verifyMediaContainer(QStr
                 QStringLiteral("[FileIntegrity] FFprobe produced no JSON for %1 — assuming valid (fail open)").arg(path));
             co_return FileIntegrityResult::valid();
         }
-        co_return parseStreamsAndValidate(output.stdoutText, path, size, requireAudio, requireVideoStream);
+        const FileIntegrityResult streams =
+            parseStreamsAndValidate(output.stdoutText, path, size, requireAudio, requireVideoStream);
+        if (!streams.isValid)
+            co_return streams;
+        auto measuring = verifyPlayableLength(*ffprobe, path, output.stdoutText, sourceSeconds);
+        co_return co_await std::move(measuring);
     } catch (const ProcessTimeoutException&) {
         log(LogLevel::debug, QStringLiteral("[FileIntegrity] FFprobe container check timed out — assuming valid"));
     } catch (...) {
@@ -258,6 +316,28 @@ QCoro::Task<FileIntegrityResult> FileIntegrityService::verifyMediaContainer(QStr
                                  + errorText(std::current_exception()) + QStringLiteral(" — assuming valid"));
     }
     co_return FileIntegrityResult::valid();
+}
+
+QCoro::Task<FileIntegrityResult> FileIntegrityService::verifyPlayableLength(QString ffprobe, QString path,
+                                                                            QString probeOutput,
+                                                                            std::optional<double> sourceSeconds)
+{
+    const auto self = shared_from_this();
+    const auto root = parseObject(probeOutput);
+    const auto declared = root ? declaredOf(*root) : std::nullopt;
+    if (!declared)
+        co_return FileIntegrityResult::valid();
+    auto reading = m_runner(ffprobe, PlayableLength::tailProbeOptions(*declared) << path, probeTimeout);
+    const ProbeOutput tail = co_await std::move(reading);
+    std::optional<PlayableLength::Packets> packets;
+    if (tail.exitCode == 0)
+        packets = PlayableLength::readTailPackets(tail.stdoutText, *declared);
+    const auto shortfall = PlayableLength::shortfallOf(*declared, longestStreamEnd(*root), packets, sourceSeconds);
+    if (!shortfall)
+        co_return FileIntegrityResult::valid();
+    QString reason = PlayableLength::damagedReason(*shortfall);
+    log(LogLevel::warning, QStringLiteral("[FileIntegrity] ") + reason + QStringLiteral(": ") + path);
+    co_return V::damaged(std::move(reason));
 }
 
 FileIntegrityResult FileIntegrityService::parseStreamsAndValidate(const QString& output, const QString& path,

@@ -20,6 +20,9 @@ struct FileIntegrityResult {
     bool isFatal = false;
     std::optional<QString> reason;
     std::optional<DownloadErrorCode> errorCode;
+    // The file is no result at all (a transfer cut short): the caller removes
+    // it from the save folder instead of keeping it beside the failure.
+    bool discardOutput = false;
 
     static FileIntegrityResult valid() { return {}; }
     bool operator==(const FileIntegrityResult&) const = default;
@@ -37,6 +40,8 @@ FileIntegrityResult undetermined();
 FileIntegrityResult headerUnreadable();
 FileIntegrityResult badM4aHeader();
 FileIntegrityResult badAudioHeader(const QString& extension);
+// Holds less than its container declares or its source was said to last.
+FileIntegrityResult damaged(QString reason);
 } // namespace FileIntegrityVerdicts
 
 // Decides whether a finished output is a usable media file before its
@@ -59,7 +64,10 @@ public:
     FileIntegrityService(std::shared_ptr<const FfmpegLocation> ffmpeg, std::shared_ptr<const RunSettings> settings,
                          RuntimeLog log = {}, ProbeRunner runner = {});
 
-    QCoro::Task<FileIntegrityResult> verifyFile(QString path, bool requireAudio, bool requireVideoStream = true);
+    // `sourceSeconds`: how long the extractor said the source plays, when it
+    // did and the file is meant to hold all of it.
+    QCoro::Task<FileIntegrityResult> verifyFile(QString path, bool requireAudio, bool requireVideoStream = true,
+                                                std::optional<double> sourceSeconds = std::nullopt);
     QCoro::Task<FileIntegrityResult> verifyFileAgainstSource(QString path, bool requireAudio, QString sourceUrl);
     // True when the source has an audio stream, false when it has streams and
     // none is audio, none when that could not be checked.
@@ -68,7 +76,11 @@ public:
 private:
     std::optional<QString> ffprobePath() const;
     QCoro::Task<FileIntegrityResult> verifyMediaContainer(QString path, qint64 size, bool requireAudio,
-                                                          bool requireVideoStream);
+                                                          bool requireVideoStream,
+                                                          std::optional<double> sourceSeconds);
+    // Reads the packets of the file's tail against what its probe declares.
+    QCoro::Task<FileIntegrityResult> verifyPlayableLength(QString ffprobe, QString path, QString probeOutput,
+                                                          std::optional<double> sourceSeconds);
     FileIntegrityResult verifyAudioMagicBytes(const QString& path) const;
     FileIntegrityResult parseStreamsAndValidate(const QString& output, const QString& path, qint64 size,
                                                 bool requireAudio, bool requireVideoStream) const;

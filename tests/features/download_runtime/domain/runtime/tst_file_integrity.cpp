@@ -1,5 +1,7 @@
 #include "../../run_port_fakes.h"
 #include "core/utils/process/process_errors.h"
+#include "features/media_output/domain/playable_length.h"
+#include "support/cut_media.h"
 #include "support/missing_port.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
@@ -16,6 +18,7 @@ using namespace korvel::test;
 namespace V = FileIntegrityVerdicts;
 
 Q_DECLARE_METATYPE(FileIntegrityResult)
+Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
@@ -199,6 +202,67 @@ private Q_SLOTS:
                  FileIntegrityResult::valid());
         QByteArray garbage(4096, '\x5a');
         QCOMPARE(waitTask(service->verifyFile(writeFile(dir, "bad.mp4", garbage), true)), V::corrupt());
+    }
+
+    // A file whose transfer was cut short keeps an index (MP4) or a header
+    // (Matroska, WebM) that declares its whole length: its missing end fails
+    // it as damaged, and the caller is told to remove it. A transport stream
+    // declares what it holds; only the length the extractor gave shows its cut.
+    void aCutFileIsDamaged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("kept");
+        QTest::addColumn<std::optional<double>>("sourceSeconds");
+        QTest::addColumn<bool>("damaged");
+        for (const QString extension : {"mp4", "mkv", "webm", "ts"}) {
+            const QString name = QStringLiteral("clip.") + extension;
+            QTest::addRow("whole %s", qPrintable(extension)) << name << 1.0 << std::optional<double>() << false;
+            QTest::addRow("whole %s, as long as its source", qPrintable(extension))
+                << name << 1.0 << std::optional<double>(20.0) << false;
+            QTest::addRow("%s cut to 60 %%", qPrintable(extension))
+                << name << 0.6 << std::optional<double>() << (extension != "ts");
+            QTest::addRow("%s cut to 60 %%, source known", qPrintable(extension))
+                << name << 0.6 << std::optional<double>(20.0) << true;
+        }
+        QTest::newRow("whole mp4, its source said 22 s") << "clip.mp4" << 1.0 << std::optional<double>(22.0) << true;
+        QTest::newRow("whole mp4, its source said 20.4 s") << "clip.mp4" << 1.0 << std::optional<double>(20.4)
+                                                           << false;
+    }
+    void aCutFileIsDamaged()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, kept);
+        QFETCH(std::optional<double>, sourceSeconds);
+        QFETCH(bool, damaged);
+        QTemporaryDir dir;
+        const QString path = cutClip(dir.path(), name, 20, kept);
+        QVERIFY(!path.isEmpty());
+        const FileIntegrityResult verdict = waitTask(realService()->verifyFile(path, true, true, sourceSeconds));
+        QVERIFY2(verdict.isValid != damaged, qPrintable(verdict.reason.value_or(QString())));
+        QCOMPARE(verdict.isFatal, damaged);
+        QCOMPARE(verdict.discardOutput, damaged);
+        if (damaged) {
+            QVERIFY2(verdict.reason->startsWith("Downloaded media is damaged ("), qPrintable(*verdict.reason));
+            QCOMPARE(verdict.errorCode, std::optional(DownloadErrorCode::ffmpegError));
+        }
+    }
+
+    // The tail is read through the file's index: the probe of a complete
+    // file seeks near its declared end, whatever the file's length.
+    void theTailIsSoughtNotRead()
+    {
+        QStringList asked;
+        const auto service = integrityChecks(
+            QStringLiteral("/usr/bin/ffmpeg"), std::nullopt, RuntimeLog(),
+            [&asked](QString, QStringList arguments, std::chrono::milliseconds) -> QCoro::Task<FileIntegrityService::ProbeOutput> {
+                asked = arguments;
+                co_return FileIntegrityService::ProbeOutput{
+                    0, R"({"streams":[{"codec_type":"video"}],"format":{"format_name":"matroska,webm","duration":"3600.5","start_time":"0"}})"};
+            });
+        QTemporaryDir dir;
+        QCOMPARE(waitTask(service->verifyFile(writeFile(dir, "long.mkv", QByteArray(60000, 'x')), false)),
+                 FileIntegrityResult::valid());
+        QVERIFY2(asked.join(' ').contains("-read_intervals %+#1,3590.500%"), qPrintable(asked.join(' ')));
     }
 
     void sourceProbeDecidesAboutMissingAudio()
