@@ -1,0 +1,25 @@
+#include "features/browser/wiring/desktop_external_browser.h"
+
+#include "core/platform/desktop/desktop_files.h"
+#include "core/utils/required_port.h"
+#include "features/browser/domain/web_address.h"
+
+namespace korvel {
+
+DesktopExternalBrowser::DesktopExternalBrowser(std::shared_ptr<DesktopFiles> desktop)
+    : m_desktop(requiredPort(std::move(desktop), "DesktopExternalBrowser", "desktop opener"))
+{
+}
+
+QCoro::Task<bool> DesktopExternalBrowser::open(QUrl url)
+{
+    const std::optional<QUrl> address = WebAddress::normalize(url.toString());
+    if (!address || url.scheme().isEmpty())
+        co_return false;
+    const std::shared_ptr<DesktopFiles> desktop = m_desktop;
+    auto opening = desktop->open(address->toString(QUrl::FullyEncoded));
+    const DesktopLaunchResult result = co_await std::move(opening);
+    co_return result.ok;
+}
+
+} // namespace korvel
