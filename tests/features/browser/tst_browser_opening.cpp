@@ -55,6 +55,25 @@ private Q_SLOTS:
         QCOMPARE(url ? url->toString() : QString(), address);
     }
 
+    void onlyWebAndMailGoOutside_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << u"https://site.test/"_s << true;
+        QTest::newRow("mail") << u"mailto:a@site.test"_s << true;
+        QTest::newRow("empty mail") << u"mailto:"_s << false;
+        QTest::newRow("our own") << u"korvel://download?id=1"_s << false;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("script") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("no scheme") << u"site.test"_s << false;
+    }
+    void onlyWebAndMailGoOutside()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(WebAddress::mayOpenOutside(QUrl(url)), allowed);
+    }
+
     void internationalHostsShowAsPunycode()
     {
         QCOMPARE(WebAddress::displayHost(QUrl(u"https://bücher.test/"_s)), u"xn--bcher-kva.test"_s);

@@ -49,6 +49,13 @@ bool WebAddress::isLoadable(const QUrl& url)
     return isWebScheme(url.scheme().toLower()) || url.isEmpty() || url == QUrl(QStringLiteral("about:blank"));
 }
 
+bool WebAddress::mayOpenOutside(const QUrl& url)
+{
+    if (url.scheme().compare(u"mailto", Qt::CaseInsensitive) == 0)
+        return url.isValid() && !url.path().isEmpty();
+    return normalize(url.toString()).has_value() && !url.scheme().isEmpty();
+}
+
 QString WebAddress::displayHost(const QUrl& url)
 {
     return QString::fromLatin1(QUrl::toAce(url.host()));

@@ -34,7 +34,9 @@ Item {
     readonly property AppWebViewController controller: frame.controller
     profile: frame.controller.profile as WebEngineProfile
     url: frame.controller.initialUrl
-    lifecycleState: frame.shown ? WebEngineView.LifecycleState.Active : WebEngineView.LifecycleState.Frozen
+    visible: frame.shown
+    // Frozen only once hidden: the engine refuses to freeze a visible page.
+    lifecycleState: view.visible ? WebEngineView.LifecycleState.Active : WebEngineView.LifecycleState.Frozen
     onFindTextFinished: function(result) { frame.findTextFinished(result.numberOfMatches, result.activeMatch) }
 
     Component.onCompleted: view.controller.ready()

@@ -27,7 +27,7 @@ Rectangle {
         destination.browser.attachShortcuts(destination.shortcuts)
         destination.browser.start()
     }
-    onActiveChanged: if (destination.active) destination.browser.start()
+    onActiveChanged: if (destination.active && destination.browser) destination.browser.start()
 
     Connections {
         target: destination.browser

@@ -42,7 +42,7 @@ Rectangle {
             id: field
             objectName: "browser-find-field"
             Layout.preferredWidth: 280
-            placeholderText: L10n.tr.text("findInPage.placeholder")
+            label: L10n.tr.text("findInPage.placeholder")
             onTextChanged: bar.find(false)
             onAccepted: bar.find(false)
             Keys.onEscapePressed: bar.close()

@@ -34,7 +34,7 @@ Rectangle {
             id: search
             objectName: "browser-new-tab-search"
             Layout.fillWidth: true
-            placeholderText: L10n.tr.positional("newTab.searchPlaceholder", [page.browser.searchEngineName])
+            label: L10n.tr.positional("newTab.searchPlaceholder", [page.browser.searchEngineName])
             onAccepted: {
                 page.browser.submitAddress(search.text)
                 search.text = ""

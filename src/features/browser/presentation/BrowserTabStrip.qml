@@ -31,6 +31,7 @@ Rectangle {
                 objectName: "browser-tab-" + chip.index
                 Layout.preferredWidth: 200
                 Layout.maximumWidth: 200
+                Layout.minimumWidth: 64
                 Layout.fillWidth: true
                 Layout.preferredHeight: 32
                 radius: 8
@@ -48,6 +49,7 @@ Rectangle {
                     spacing: 2
                     AppText {
                         Layout.fillWidth: true
+                        Layout.minimumWidth: 0
                         text: chip.modelData.newTabPage ? L10n.tr.text("browser.newTabTitle") : chip.modelData.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -55,8 +57,9 @@ Rectangle {
                     }
                     AppIconButton {
                         objectName: "browser-tab-close-" + chip.index
-                        implicitWidth: 28
-                        implicitHeight: 28
+                        Layout.preferredWidth: 28
+                        Layout.preferredHeight: 28
+                        Layout.alignment: Qt.AlignVCenter
                         iconSize: 16
                         iconName: "close"
                         text: L10n.tr.text("browser.closeTab")

@@ -59,6 +59,9 @@ AppWebViewController::runJavaScriptReturningResult(QString script, std::chrono::
 
 void AppWebViewController::started(const QUrl& url)
 {
+    // A refused link of another scheme still reports a start and an abort.
+    if (!WebAddress::isLoadable(url))
+        return;
     m_currentUrl = url;
     m_mediaReported = 0;
     m_callbacks.pageStarted(url);
@@ -75,6 +78,8 @@ void AppWebViewController::finished(const QUrl& url)
 
 void AppWebViewController::failed(const QString& description, bool unknown, bool mainFrame, const QUrl& url)
 {
+    if (!WebAddress::isLoadable(url))
+        return;
     m_callbacks.loadError({description, unknown, mainFrame, url});
 }
 
@@ -87,6 +92,8 @@ void AppWebViewController::certificateRefused(const QUrl& url, const QString& de
 
 void AppWebViewController::urlChanged(const QUrl& url)
 {
+    if (!WebAddress::isLoadable(url))
+        return;
     if (url != m_currentUrl) {
         m_currentUrl = url;
         m_mediaReported = 0;

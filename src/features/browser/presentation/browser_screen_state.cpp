@@ -332,7 +332,7 @@ void BrowserScreenState::openHelp()
 
 QCoro::Task<> BrowserScreenState::external(QUrl url)
 {
-    if (!WebAddress::normalize(url.toString())) {
+    if (!WebAddress::mayOpenOutside(url)) {
         say(QStringLiteral("browser.openExternalFailed"));
         co_return;
     }

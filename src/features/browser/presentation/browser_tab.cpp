@@ -48,8 +48,10 @@ QList<BrowserMediaItem> BrowserTab::media() const
 
 void BrowserTab::navigate(const QUrl& url, bool typedWithoutScheme)
 {
+    // An http address is upgraded by the profile's rules, and one typed
+    // without a scheme is tried over https first: either falls back to http.
     m_insecureFallback = QUrl();
-    if (typedWithoutScheme && url.scheme() == u"https") {
+    if ((typedWithoutScheme && url.scheme() == u"https") || url.scheme() == u"http") {
         m_insecureFallback = url;
         m_insecureFallback.setScheme(QStringLiteral("http"));
     }
@@ -132,6 +134,7 @@ void BrowserTab::loadError(const WebViewLoadError& error)
         m_insecureFallback = QUrl();
         m_rules->allowInsecure(insecure.host());
         navigate(insecure);
+        m_insecureFallback = QUrl();
         return;
     }
     m_failure = error.certificate ? CertificateRejected : (error.isUnknown ? PageCrashed : LoadFailed);

@@ -61,8 +61,9 @@ public:
     int findMatches() const { return m_findMatches; }
     int findActive() const { return m_findActive; }
 
-    // Loads a web address; a typed one without a scheme falls back to http,
-    // marked not secure, when https cannot connect.
+    // Loads a web address. An http one, or one typed without a scheme, falls
+    // back to http for the session, marked not secure, when https cannot
+    // connect.
     void navigate(const QUrl& url, bool typedWithoutScheme = false);
 
     Q_INVOKABLE void setTitle(const QString& title);

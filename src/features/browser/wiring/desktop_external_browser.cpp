@@ -13,11 +13,10 @@ DesktopExternalBrowser::DesktopExternalBrowser(std::shared_ptr<DesktopFiles> des
 
 QCoro::Task<bool> DesktopExternalBrowser::open(QUrl url)
 {
-    const std::optional<QUrl> address = WebAddress::normalize(url.toString());
-    if (!address || url.scheme().isEmpty())
+    if (!WebAddress::mayOpenOutside(url))
         co_return false;
     const std::shared_ptr<DesktopFiles> desktop = m_desktop;
-    auto opening = desktop->open(address->toString(QUrl::FullyEncoded));
+    auto opening = desktop->open(url.toString(QUrl::FullyEncoded));
     const DesktopLaunchResult result = co_await std::move(opening);
     co_return result.ok;
 }

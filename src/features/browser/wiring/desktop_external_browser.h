@@ -8,8 +8,8 @@ namespace korvel {
 
 class DesktopFiles;
 
-// The desktop's default browser for "Open in system browser": web
-// addresses only, never another scheme the opener would also take.
+// The desktop's opener for "Open in system browser" and a page's mail
+// link: nothing else the opener would also take (our own links, files).
 class DesktopExternalBrowser final : public ExternalBrowser {
 public:
     explicit DesktopExternalBrowser(std::shared_ptr<DesktopFiles> desktop);
