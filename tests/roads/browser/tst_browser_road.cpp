@@ -10,7 +10,8 @@ using namespace korvel::test;
 // new tab page, types the address of a page that plays a clip and reads a
 // stream manifest, and sees both found on it. Downloading the clip from the
 // panel completes a row whose file ffprobe reads, asked for as the page
-// asked for it. Ctrl+F finds the page's text and Ctrl+W closes the tab.
+// asked for it. Ctrl+F finds the page's text and Ctrl+W closes the tab. A
+// failed link's offer on the home screen opens its page in the Browser.
 class BrowserRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -19,6 +20,8 @@ class BrowserRoadTest : public RoadFixture {
     static constexpr QPoint addressBar{600, 106};
     static constexpr QPoint mediaFound{1010, 106};
     static constexpr QPoint firstDownload{1080, 266};
+    // The home header's download button, which offers the browser after a failed analysis.
+    static constexpr QPoint headerButton{810, 140};
 
     QMutex m_lock;
     QStringList m_requests;
@@ -42,7 +45,10 @@ private Q_SLOTS:
         ROAD_STEP(prepareSuite());
         m_server.server().set_logger([this](const httplib::Request& request, const httplib::Response&) {
             const QMutexLocker locker(&m_lock);
-            m_requests.append(QString::fromStdString(request.path + " <- " + request.get_header_value("Referer")));
+            // The web engine names itself in its user agent; the downloader does not.
+            const bool engine = request.get_header_value("User-Agent").find("QtWebEngine") != std::string::npos;
+            m_requests.append(QString::fromStdString((engine ? "page " : "tool ") + request.path + " <- " +
+                                                     request.get_header_value("Referer")));
         });
         std::string needles;
         for (int i = 0; i < 12; ++i)
@@ -54,6 +60,10 @@ private Q_SLOTS:
                                  " () => fetch('/master.m3u8'));</script></body></html>";
         m_server.server().Get("/clips", [page](const httplib::Request&, httplib::Response& response) {
             response.set_content(page, "text/html");
+        });
+        m_server.server().Get("/gone/.*", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("<html><body><h1>Not here any more</h1></body></html>", "text/html");
         });
         m_server.server().Get("/master.m3u8", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nlow.m3u8\n",
@@ -80,7 +90,7 @@ private Q_SLOTS:
         m_display->click(m_app->at(addressBar.x(), addressBar.y()));
         m_display->type(host + QStringLiteral("/clips"));
         m_display->key(QStringLiteral("Return"));
-        QVERIFY2(QTest::qWaitFor([&] { return requested(QStringLiteral("/master.m3u8 <- http://") + host +
+        QVERIFY2(QTest::qWaitFor([&] { return requested(QStringLiteral("page /master.m3u8 <- http://") + host +
                                                         QStringLiteral("/clips")); },
                                  roadBound(60000)),
                  qPrintable(requests()));
@@ -95,6 +105,9 @@ private Q_SLOTS:
         const QString file = completedFile(clip, m_seconds);
         QVERIFY2(!file.isEmpty(), qPrintable(describe(rows())));
         QVERIFY2(durationOf(file) > m_seconds - 1, qPrintable(file));
+        // The clip was asked for as the page asked for it.
+        QVERIFY2(requested(QStringLiteral("tool /clip.mp4 <- http://") + host + QStringLiteral("/clips")),
+                 qPrintable(requests()));
         saveShot(QStringLiteral("browser-downloaded"));
 
         m_display->key(QStringLiteral("ctrl+f"));
@@ -107,6 +120,25 @@ private Q_SLOTS:
         m_display->key(QStringLiteral("ctrl+w"));
         QVERIFY(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(20000)));
         saveShot(QStringLiteral("browser-tab-closed"));
+    }
+
+    // A link whose page is gone: the header's button offers the browser,
+    // which opens on that page.
+    void aFailedLinksBrowserOfferOpensItsPage()
+    {
+        const QString url = m_server.baseUrl() + QStringLiteral("/gone/page");
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(pasteIntoUrlField(url));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY(waitForStatus(url, {QStringLiteral("failed")}, roadBound(90000)));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-offered"));
+        m_display->click(m_app->at(headerButton.x(), headerButton.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return requested(QStringLiteral("page /gone/page <- ")); }, roadBound(60000)),
+                 qPrintable(requests()));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-opened-from-home"));
     }
 };
 

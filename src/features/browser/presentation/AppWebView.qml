@@ -70,8 +70,11 @@ Item {
             view.controller.finished(info.url)
             break
         case WebEngineView.LoadFailedStatus:
-            // A page the view itself left (a refused link, a stop) is no failure.
-            if (info.errorDomain !== WebEngineView.NoErrorDomain || info.errorCode !== 0)
+            // A page the view itself left (a refused link, a stop) is no
+            // failure, nor a server's error page, which shows as it came.
+            if (info.errorDomain === WebEngineView.HttpErrorDomain)
+                view.controller.finished(info.url)
+            else if (info.errorDomain !== WebEngineView.NoErrorDomain || info.errorCode !== 0)
                 view.controller.failed(info.errorString, info.errorDomain === WebEngineView.NoErrorDomain,
                                        true, info.url)
             break

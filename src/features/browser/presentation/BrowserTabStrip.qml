@@ -55,15 +55,21 @@ Rectangle {
                         elide: Text.ElideRight
                         color: chip.current ? Theme.roles.text : Theme.roles.textSecondary
                     }
-                    AppIconButton {
-                        objectName: "browser-tab-close-" + chip.index
+                    Item {
                         Layout.preferredWidth: 28
-                        Layout.preferredHeight: 28
-                        Layout.alignment: Qt.AlignVCenter
-                        iconSize: 16
-                        iconName: "close"
-                        text: L10n.tr.text("browser.closeTab")
-                        onClicked: strip.browser.closeTab(chip.index)
+                        Layout.fillHeight: true
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: "close"
+                            size: 16
+                        }
+                        MouseArea {
+                            objectName: "browser-tab-close-" + chip.index
+                            anchors.fill: parent
+                            Accessible.role: Accessible.Button
+                            Accessible.name: L10n.tr.text("browser.closeTab")
+                            onClicked: strip.browser.closeTab(chip.index)
+                        }
                     }
                 }
             }
