@@ -559,7 +559,15 @@ void DesktopIntegration::startKeyboard(AppScaffoldState* shell)
             co_await std::move(minimizing);
         }
     };
-    m_keyboard->onFind = call(&AppScaffoldState::focusSearch);
+    m_keyboard->onFind = call(&AppScaffoldState::findInBrowserOrSearch);
+    m_keyboard->onCloseTabOrMinimize = [this, life, guarded]() -> QCoro::Task<> {
+        if (guarded && guarded->closeBrowserTab())
+            co_return;
+        if (life && m_window) {
+            auto minimizing = m_window->minimize();
+            co_await std::move(minimizing);
+        }
+    };
     m_keyboard->onNewDownload = call(&AppScaffoldState::navigateToHome);
     m_keyboard->onOpenSettings = call(&AppScaffoldState::navigateToSettings);
     m_keyboard->onPasteUrlAndStart = call(&AppScaffoldState::pasteUrlAndStart);

@@ -1,3 +1,4 @@
+#include "app/browser_media_route.h"
 #include "app/root_view.h"
 
 #include "app/app_entry_gate.h"
@@ -30,6 +31,15 @@
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_proof_finder.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
+#include "core/services/web_view/web_view_providers.h"
+#include "features/browser/data/browser_stored_list.h"
+#include "features/browser/domain/browser_navigation_requests.h"
+#include "features/browser/domain/browser_request_rules.h"
+#include "features/browser/preferences/browser_switch.h"
+#include "features/browser/preferences/search_engine.h"
+#include "features/browser/presentation/browser_screen_state.h"
+#include "features/browser/wiring/browser_providers.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/session/session_marker.h"
@@ -117,6 +127,7 @@ Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_SiteSignInPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_VaultPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_DownloadDetailPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_IncidentsPlugin)
@@ -314,12 +325,14 @@ void RootView::load(ProviderContainer& container)
     m_home = new HomeScreenState(container, std::make_unique<const HomeScreenState::Stores>(container),
                                  container.readShared(homeScreenPrompterProvider), std::move(homeServices), m_gate);
     m_shell->setHomeState(m_home);
+    m_browser = createBrowser(container);
     m_databaseRecovery = new DatabaseRecoveryPrompt(container.readShared(databaseProvider), m_gate);
     attachCrashSignalHooks(container, m_shell, SessionMarker::instance(), m_options.clock);
     m_engine->setInitialProperties({
         {QStringLiteral("homeState"), QVariant::fromValue(m_home)},
         {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
         {QStringLiteral("shellState"), QVariant::fromValue(m_shell)},
+        {QStringLiteral("browserState"), QVariant::fromValue(static_cast<QObject*>(m_browser))},
         {QStringLiteral("playback"), QVariant::fromValue(m_playback->floatingVideo())},
         {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(container.readShared(appUpdateProvider), m_gate))},
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(container, m_gate))},
@@ -342,6 +355,22 @@ void RootView::load(ProviderContainer& container)
     else
         // A hidden start presents no frame; the deferred work still runs.
         QTimer::singleShot(0, m_gate, [this] { onFirstFrame(); });
+}
+
+BrowserScreenState* RootView::createBrowser(ProviderContainer& container)
+{
+    BrowserScreenState::Deps deps;
+    deps.environment = container.readShared(webViewEnvironmentServiceProvider);
+    deps.rules = container.readShared(browserRequestRulesProvider);
+    deps.history = container.readShared(browserHistoryServiceProvider);
+    deps.bookmarks = container.readShared(browserBookmarkServiceProvider);
+    deps.searchEngine = container.readShared(selectedSearchEngineProvider);
+    deps.popupBlock = container.readShared(popupBlockEnabledProvider);
+    deps.requests = container.readShared(browserNavigationRequestsProvider);
+    deps.downloads = std::make_shared<BrowserMediaRoute>(m_home, container.readShared(downloadRefererHolderProvider));
+    deps.external = container.readShared(externalBrowserProvider);
+    deps.clock = container.readShared(clockProvider);
+    return new BrowserScreenState(std::move(deps), m_gate);
 }
 
 void RootView::createShell(ProviderContainer& container)

@@ -21,6 +21,7 @@ class AppEntryGate;
 class AppLinkIntake;
 class AppScaffoldState;
 class AppSnackBar;
+class BrowserScreenState;
 class BinarySetupNotifier;
 class DatabaseRecoveryPrompt;
 class DesktopIntegration;
@@ -74,6 +75,7 @@ private:
     struct LaterReads;
 
     void createShell(ProviderContainer& container);
+    BrowserScreenState* createBrowser(ProviderContainer& container);
     void createPlayback(ProviderContainer& container);
     DownloadDetailHost* createDetailHost(ProviderContainer& container);
     void onFirstFrame();
@@ -113,6 +115,7 @@ private:
     AppScaffoldState* m_shell = nullptr;
     DesktopPlayback* m_playback = nullptr;
     HomeScreenState* m_home = nullptr;
+    BrowserScreenState* m_browser = nullptr;
     DatabaseRecoveryPrompt* m_databaseRecovery = nullptr;
     DesktopIntegration* m_desktop = nullptr;
     bool m_backgroundDone = false;

@@ -50,6 +50,12 @@
 #include "features/vault/download_binding/vault_download_port.h"
 #include "features/vault/wiring/downloads_vault_reset_cleanup.h"
 #include "features/vault/wiring/vault_providers.h"
+#include "features/browser/data/browser_stored_list.h"
+#include "features/browser/domain/browser_navigation_requests.h"
+#include "features/browser/domain/browser_request_rules.h"
+#include "features/browser/domain/in_app_browser_open_coordinator.h"
+#include "features/browser/wiring/browser_providers.h"
+#include "features/browser/wiring/desktop_external_browser.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
@@ -198,6 +204,17 @@ private Q_SLOTS:
         });
         QTest::newRow("grouped executions announce their own downloads") << PortCheck([](ProviderContainer&) {
             return LinkedPart<SourceExecutionAnnouncements>::linked() != nullptr;
+        });
+        QTest::newRow("browser opening in the app") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<InAppBrowserOpenCoordinator>(c.readShared(browserOpenCoordinatorProvider)));
+        });
+        QTest::newRow("browser request rules and pages") << PortCheck([](ProviderContainer& c) {
+            return c.readShared(browserRequestRulesProvider) && c.readShared(browserNavigationRequestsProvider) &&
+                   std::dynamic_pointer_cast<DesktopExternalBrowser>(c.readShared(externalBrowserProvider)) &&
+                   c.readShared(browserHistoryListProvider) == std::static_pointer_cast<ClearableBrowserList>(
+                                                                  c.readShared(browserHistoryServiceProvider)) &&
+                   c.readShared(browserBookmarkListProvider) == std::static_pointer_cast<ClearableBrowserList>(
+                                                                   c.readShared(browserBookmarkServiceProvider));
         });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
         QTest::newRow("a failure's facts take the tools' moment") << PortCheck([](ProviderContainer& c) {

@@ -15,6 +15,8 @@ Item {
     required property AppUpdateOffer updateOffer
     required property AppScaffoldState shellState
     required property HomeScreenState homeState
+    // The browser screen's state; its types load with its view.
+    required property QtObject browserState
     property MessagesPanelModel messagesPanel: null
     property DownloadDetailHost detailHost: null
     property DatabaseRecoveryPrompt databaseRecovery: null
@@ -116,6 +118,20 @@ Item {
             Connections {
                 target: gate.homeState
                 function onCloseHistoryDrawerRequested() { gate.shellState.closeHistoryDrawer() }
+            }
+            browserComponent: Component {
+                FirstUseLoader {
+                    id: browserView
+                    view: "qrc:/qt/qml/Korvel/Browser/BrowserDestination.qml"
+                    initial: ({browser: gate.browserState, shortcuts: gate.shellState.browserShortcuts,
+                               active: gate.shellState.destination === 3000})
+                    Binding {
+                        target: browserView.item
+                        property: "active"
+                        value: gate.shellState.destination === 3000
+                        when: browserView.item !== null
+                    }
+                }
             }
             homeComponent: Component {
                 HomeScreen {

@@ -18,6 +18,8 @@ ApplicationWindow {
     required property AppUpdateOffer updateOffer
     required property AppScaffoldState shellState
     required property HomeScreenState homeState
+    // The browser screen's state; its types load with its view.
+    required property QtObject browserState
     required property FloatingVideoHost playback
     required property bool startHidden
     property MessagesPanelModel messagesPanel: null
@@ -83,6 +85,7 @@ ApplicationWindow {
             updateOffer: root.updateOffer
             shellState: root.shellState
             homeState: root.homeState
+            browserState: root.browserState
             messagesPanel: root.messagesPanel
             detailHost: root.detailHost
             databaseRecovery: root.databaseRecovery

@@ -9,6 +9,7 @@
 namespace korvel {
 
 class WebViewCookieManager;
+class WebRequestPolicy;
 
 // The one persistent web view profile of the process, shared by every web
 // view of the application, with its cookie store.
@@ -19,6 +20,9 @@ public:
     virtual QObject* profile() const = 0;
     virtual std::shared_ptr<WebViewCookieManager> cookies() const = 0;
     virtual QString profileFolder() const = 0;
+    // Puts every request of the profile through `policy` from now on; null
+    // lets them all pass.
+    virtual void setRequestPolicy(std::shared_ptr<WebRequestPolicy> policy) = 0;
 };
 
 // A failure of the web view platform with its code; "0x80070002" means the

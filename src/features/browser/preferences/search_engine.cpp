@@ -98,4 +98,22 @@ const Provider<SearchEngineNotifier>
         return std::make_shared<SearchEngineNotifier>(ref.watchShared(sharedPreferencesProvider));
     });
 
+QUrl searchUrl(SearchEngine engine, const QString& query)
+{
+    QString base = QStringLiteral("https://www.google.com/search");
+    QString parameter = QStringLiteral("q");
+    switch (engine) {
+    case SearchEngine::google: break;
+    case SearchEngine::bing: base = QStringLiteral("https://www.bing.com/search"); break;
+    case SearchEngine::duckDuckGo: base = QStringLiteral("https://duckduckgo.com/"); break;
+    case SearchEngine::yahoo:
+        base = QStringLiteral("https://search.yahoo.com/search");
+        parameter = QStringLiteral("p");
+        break;
+    case SearchEngine::brave: base = QStringLiteral("https://search.brave.com/search"); break;
+    }
+    return QUrl(base + u'?' + parameter + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(query)),
+                QUrl::StrictMode);
+}
+
 } // namespace korvel

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 
 namespace korvel {
@@ -19,6 +20,8 @@ QString toString(SearchEngine engine);
 QString displayName(SearchEngine engine);
 // A stored name that names no engine reads as google.
 SearchEngine searchEngineNamed(const QString& name);
+// The engine's results page for the text.
+QUrl searchUrl(SearchEngine engine, const QString& query);
 
 // The address bar's engine, kept by name under "browser_search_engine".
 // A choice shows at once and is then stored; a refused write is not reported.

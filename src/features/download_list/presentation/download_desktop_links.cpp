@@ -1,6 +1,7 @@
 #include "features/download_list/presentation/download_desktop_links.h"
 
-#include "core/platform/desktop/desktop_files.h"
+#include "core/utils/required_port.h"
+#include "features/browser/domain/browser_open_coordinator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,13 +13,14 @@ bool SystemDownloadLinks::copyText(const QString& text) {
     return true;
 }
 
+SystemDownloadLinks::SystemDownloadLinks(std::shared_ptr<BrowserOpenCoordinator> browser)
+    : m_browser(requiredPort(std::move(browser), "SystemDownloadLinks", "browser open coordinator")) {}
+
 QCoro::Task<bool> SystemDownloadLinks::openInBrowser(QString url) {
-    if (!m_desktop)
-        co_return false;
-    const auto desktop = m_desktop;
-    auto opening = desktop->open(url);
-    const DesktopLaunchResult result = co_await std::move(opening);
-    co_return result.ok;
+    const auto browser = m_browser;
+    auto opening = browser->open(std::move(url));
+    co_await std::move(opening);
+    co_return true;
 }
 
 } // namespace korvel

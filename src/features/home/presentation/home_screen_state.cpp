@@ -1,3 +1,4 @@
+#include "features/browser/domain/browser_open_coordinator.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/home/presentation/home_screen_stores.h"
 
@@ -287,6 +288,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     , m_pickUp(container.readShared(clipboardPickUpProvider))
     , m_intake(std::make_shared<UrlIntakeRules>())
     , m_batchDraft(std::make_shared<HomeBatchDraft>())
+    , m_browserOpener(container.readShared(browserOpenCoordinatorProvider))
 {
     const Brand brand = BrandConfig::current().brand();
     const auto timers = container.readShared(timerSourceProvider);
@@ -346,7 +348,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     list.selection = DownloadListSelection::over(sources.selection);
     const auto desktop = m_services.desktop;
     list.commands = std::make_shared<DownloadCommands>(
-        DownloadCommands::Deps{target, feedback, std::make_shared<SystemDownloadLinks>(desktop)});
+        DownloadCommands::Deps{target, feedback, std::make_shared<SystemDownloadLinks>(m_browserOpener)});
     const Lifetime life(this);
     DownloadDeletionService::Deps deletion{.feedback = feedback};
     deletion.target = target;
@@ -782,10 +784,10 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
 
 QCoro::Task<> HomeScreenState::openCurrentUrlInBrowser()
 {
+    // The field's address when it is one to download from, else the browser alone.
     const QString text = m_controller->urlText().trimmed();
-    if (!m_services.desktop || !Validators::isDownloadableUrl(text))
-        co_return;
-    auto opening = m_services.desktop->open(text);
+    const std::shared_ptr<BrowserOpenCoordinator> browser = m_browserOpener;
+    auto opening = browser->open(Validators::isDownloadableUrl(text) ? std::optional(text) : std::nullopt);
     co_await std::move(opening);
 }
 

@@ -36,6 +36,7 @@
 namespace korvel {
 
 class AutoUpdateNotifier;
+class BrowserOpenCoordinator;
 class PlayerScreens;
 class ClipboardPaste;
 class ClipboardPickUp;
@@ -252,6 +253,8 @@ private:
     int m_urlAttentionRequests = 0;
     // The batch dialog's text, kept between openings.
     std::shared_ptr<HomeBatchDraft> m_batchDraft;
+    // Every "open in browser" of the home screen and its list.
+    std::shared_ptr<BrowserOpenCoordinator> m_browserOpener;
 };
 
 } // namespace korvel

@@ -16,6 +16,8 @@ Item {
     required property AppScaffoldState shell
     // The persistent home screen; the application sets the real one.
     property Component homeComponent: homePlaceholder
+    // The browser destination, given by the application, which alone loads the web engine.
+    property Component browserComponent: null
     // The downloads history for destinations without a screen of their own;
     // the application sets the real one.
     property Component historyComponent: placeholderDestination
@@ -230,15 +232,7 @@ Item {
                         active: scaffold.shell.browserVisited || scaffold.destination === 3000
                         visible: scaffold.destination === 3000
                         enabled: visible
-                        // A component reading the scaffold by id, as above.
-                        // qmllint disable unqualified
-                        sourceComponent: Component {
-                            PlaceholderDestination {
-                                index: 3000
-                                title: scaffold.shell.appDestinationSemanticLabel(3000)
-                            }
-                        }
-                        // qmllint enable unqualified
+                        sourceComponent: scaffold.browserComponent
                     }
                 }
 

@@ -375,6 +375,27 @@ void AppScaffoldState::focusSearch()
         commands->focusSearch();
 }
 
+bool dispatchContextualBrowserShortcut(const std::function<bool()>& browserAction, bool browserShowing,
+                                       const std::function<void()>& fallback)
+{
+    if (browserShowing && browserAction())
+        return true;
+    fallback();
+    return false;
+}
+
+void AppScaffoldState::findInBrowserOrSearch()
+{
+    dispatchContextualBrowserShortcut([this] { return m_browserShortcuts->findInPage(); },
+                                      destination() == Destination::browser, [this] { focusSearch(); });
+}
+
+bool AppScaffoldState::closeBrowserTab()
+{
+    return dispatchContextualBrowserShortcut([this] { return m_browserShortcuts->closeActiveTab(); },
+                                             destination() == Destination::browser, [] {});
+}
+
 void AppScaffoldState::pasteUrlAndStart()
 {
     navigateToHome();

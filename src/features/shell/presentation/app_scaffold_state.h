@@ -6,6 +6,7 @@
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/services/work_admission/process_admission_lease.h"
 #include "core/services/work_admission/quit_work_handoff.h"
+#include "features/browser/domain/browser_shortcut_controller.h"
 #include "features/capture/domain/capture_download_request.h"
 #include "features/capture/domain/capture_request_queue.h"
 #include "features/download_model/domain/entities/download_records.h"
@@ -22,6 +23,7 @@
 #include <QQuickWindow>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -52,6 +54,11 @@ class UpdateWorkPause;
 // durable due-work tick, the tray status and the quit flow. Views read it and
 // call its operations; every asynchronous path re-checks that the shell is
 // still alive after each wait.
+// Runs the browser's action when the browser destination shows and it
+// answers true; otherwise runs the fallback and answers false.
+bool dispatchContextualBrowserShortcut(const std::function<bool()>& browserAction, bool browserShowing,
+                                       const std::function<void()>& fallback);
+
 class AppScaffoldState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -64,6 +71,7 @@ class AppScaffoldState : public QObject {
     Q_PROPERTY(bool windowFullScreen READ windowFullScreen NOTIFY windowFrameChanged)
     Q_PROPERTY(bool showFrameBorder READ showFrameBorder NOTIFY windowFrameChanged)
     Q_PROPERTY(bool browserVisited READ browserVisited NOTIFY browserVisitedChanged)
+    Q_PROPERTY(QObject* browserShortcuts READ browserShortcuts CONSTANT)
     Q_PROPERTY(bool batchSelectionEmpty READ batchSelectionEmpty WRITE setBatchSelectionEmpty NOTIFY
                    batchSelectionEmptyChanged)
     Q_PROPERTY(bool usesFullWidthTopStrip READ usesFullWidthTopStrip CONSTANT)
@@ -108,6 +116,14 @@ public:
     bool windowFullScreen() const { return m_windowFullScreen; }
     bool showFrameBorder() const { return !m_windowMaximized && !m_windowFullScreen; }
     bool browserVisited() const { return m_browserVisited; }
+    // The browser screen attaches its find and close-tab actions here.
+    BrowserShortcutController* browserShortcuts() const { return m_browserShortcuts; }
+    // Ctrl+F: find in the browser's page when the browser shows, else the
+    // home screen's search.
+    void findInBrowserOrSearch();
+    // Ctrl+W: true when the browser closed its tab; false tells the caller
+    // to minimise the window.
+    bool closeBrowserTab();
     bool batchSelectionEmpty() const { return m_batchSelectionEmpty; }
     void setBatchSelectionEmpty(bool empty);
     bool usesFullWidthTopStrip() const;
@@ -336,6 +352,7 @@ private:
     bool m_windowMaximized = false;
     bool m_windowFullScreen = false;
     bool m_browserVisited = false;
+    BrowserShortcutController* m_browserShortcuts = new BrowserShortcutController(this);
     bool m_batchSelectionEmpty = true;
     bool m_backgroundNoticeShown = false;
     bool m_quitting = false;

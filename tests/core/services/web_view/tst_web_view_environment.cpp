@@ -37,6 +37,7 @@ public:
     QObject* profile() const override { return nullptr; }
     std::shared_ptr<WebViewCookieManager> cookies() const override { return nullptr; }
     QString profileFolder() const override { return m_folder; }
+    void setRequestPolicy(std::shared_ptr<WebRequestPolicy>) override {}
 
 private:
     QString m_folder;

@@ -1,6 +1,8 @@
 #include "core/services/web_view/engine/web_engine_environment.h"
 
 #include "core/services/web_view/engine/web_engine_cookie_mirror.h"
+#include "core/services/web_view/engine/web_engine_request_interceptor.h"
+#include "core/services/web_view/web_request_policy.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +31,11 @@ bool isWritableFolder(const QString& folder)
 
 } // namespace
 
-WebEngineEnvironment::~WebEngineEnvironment() = default;
+WebEngineEnvironment::~WebEngineEnvironment()
+{
+    if (m_profile)
+        m_profile->setUrlRequestInterceptor(nullptr);
+}
 
 QString WebEngineEnvironment::webProcessPath()
 {
@@ -59,10 +65,17 @@ QCoro::Task<std::shared_ptr<WebEngineEnvironment>> WebEngineEnvironment::open(QS
     // exists, which a page would otherwise create; clearing the HTTP cache
     // creates it without one, so cookies read before any page opens.
     environment->m_profile->clearHttpCache();
+    environment->m_interceptor = std::make_unique<WebEngineRequestInterceptor>();
+    environment->m_profile->setUrlRequestInterceptor(environment->m_interceptor.get());
     environment->m_mirror = std::make_shared<WebEngineCookieMirror>(environment->m_profile->cookieStore());
     auto priming = environment->m_mirror->primed();
     co_await std::move(priming);
     co_return environment;
+}
+
+void WebEngineEnvironment::setRequestPolicy(std::shared_ptr<WebRequestPolicy> policy)
+{
+    m_interceptor->setPolicy(std::move(policy));
 }
 
 QObject* WebEngineEnvironment::profile() const { return m_profile.get(); }

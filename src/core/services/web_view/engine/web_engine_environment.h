@@ -11,6 +11,7 @@ class QQuickWebEngineProfile;
 namespace korvel {
 
 class WebEngineCookieMirror;
+class WebEngineRequestInterceptor;
 
 // The shared profile on Qt WebEngine: persistent storage in the profile
 // folder, one per brand, with the mirror of its cookie store.
@@ -30,6 +31,7 @@ public:
     QObject* profile() const override;
     std::shared_ptr<WebViewCookieManager> cookies() const override;
     QString profileFolder() const override { return m_folder; }
+    void setRequestPolicy(std::shared_ptr<WebRequestPolicy> policy) override;
     QQuickWebEngineProfile* webEngineProfile() const { return m_profile.get(); }
 
 private:
@@ -38,6 +40,7 @@ private:
     QString m_folder;
     std::unique_ptr<QQuickWebEngineProfile> m_profile;
     std::shared_ptr<WebEngineCookieMirror> m_mirror;
+    std::unique_ptr<WebEngineRequestInterceptor> m_interceptor;
 };
 
 } // namespace korvel

@@ -1,3 +1,4 @@
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 
 #include "core/errors/result.h"
@@ -100,6 +101,11 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
     };
 
     auto& o = out.options;
+    // Media seen on a page is asked for as that page asked for it.
+    if (m_services.refererHolder) {
+        if (const std::optional<QString> referer = m_services.refererHolder->lookup(plan.url))
+            o.referer = *referer;
+    }
     o.format = plan.format;
     o.sortOptions = plan.sortOptions;
     o.mergeFormatPriority = plan.mergeFormatPriority;

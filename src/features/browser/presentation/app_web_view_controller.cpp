@@ -1,0 +1,130 @@
+#include "features/browser/presentation/app_web_view_controller.h"
+
+#include "core/services/web_view/web_view_environment.h"
+#include "core/services/web_view/web_view_environment_service.h"
+#include "core/utils/async/lifetime.h"
+#include "features/browser/domain/web_address.h"
+
+#include <QCoroSignal>
+#include <stdexcept>
+
+namespace korvel {
+
+AppWebViewController::AppWebViewController(WebViewNavigationCallbacks& callbacks, QUrl initialUrl,
+                                           const WebViewEnvironmentService& environment, Options options,
+                                           std::shared_ptr<BrowserRequestRules> rules, QObject* parent)
+    : QObject(parent)
+    , m_callbacks(callbacks)
+    , m_initialUrl(std::move(initialUrl))
+    , m_options(std::move(options))
+    , m_environment(environment.environment())
+    , m_rules(std::move(rules))
+{
+    if (!m_environment)
+        throw std::runtime_error("The persistent WebView2 environment is not initialized");
+    if (m_rules)
+        connect(m_rules.get(), &BrowserRequestRules::mediaRecorded, this, &AppWebViewController::reportMedia);
+}
+
+AppWebViewController::~AppWebViewController() = default;
+
+QObject* AppWebViewController::profile() const { return m_environment->profile(); }
+
+std::optional<QString> AppWebViewController::currentUrl() const
+{
+    if (m_currentUrl.isEmpty())
+        return std::nullopt;
+    return m_currentUrl.toString();
+}
+
+QCoro::Task<std::optional<QVariant>>
+AppWebViewController::runJavaScriptReturningResult(QString script, std::chrono::milliseconds timeout)
+{
+    const Lifetime life(this);
+    const int id = m_nextScript++;
+    Q_EMIT runScript(id, script);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            co_return std::nullopt;
+        auto answer = qCoro(this, &AppWebViewController::scriptAnswered, left);
+        const auto answered = co_await std::move(answer);
+        if (!life || !answered)
+            co_return std::nullopt;
+        if (std::get<0>(*answered) == id)
+            co_return std::get<1>(*answered);
+    }
+}
+
+void AppWebViewController::started(const QUrl& url)
+{
+    // A refused link of another scheme still reports a start and an abort.
+    if (!WebAddress::isLoadable(url))
+        return;
+    m_currentUrl = url;
+    m_mediaReported = 0;
+    m_callbacks.pageStarted(url);
+}
+
+void AppWebViewController::progressed(int percent) { m_callbacks.loadProgress(percent); }
+
+void AppWebViewController::finished(const QUrl& url)
+{
+    m_currentUrl = url;
+    m_callbacks.pageFinished(url);
+    reportMedia(url);
+}
+
+void AppWebViewController::failed(const QString& description, bool unknown, bool mainFrame, const QUrl& url)
+{
+    if (!WebAddress::isLoadable(url))
+        return;
+    m_callbacks.loadError({description, unknown, mainFrame, url});
+}
+
+void AppWebViewController::ready() { m_callbacks.nativeViewReady(); }
+
+void AppWebViewController::certificateRefused(const QUrl& url, const QString& description)
+{
+    m_callbacks.loadError({description, false, true, url, true});
+}
+
+void AppWebViewController::urlChanged(const QUrl& url)
+{
+    if (!WebAddress::isLoadable(url))
+        return;
+    if (url != m_currentUrl) {
+        m_currentUrl = url;
+        m_mediaReported = 0;
+        reportMedia(url);
+    }
+}
+
+bool AppWebViewController::allowNavigation(const QUrl& url, bool mainFrame)
+{
+    // A link to another scheme would reach the desktop's handler (the
+    // application's own korvel: links among them); the view never follows one.
+    const bool web = WebAddress::isLoadable(url);
+    const bool decided = m_callbacks.navigationRequestDecision(url, mainFrame);
+    return web && decided;
+}
+
+void AppWebViewController::scriptFinished(int id, const QVariant& result) { Q_EMIT scriptAnswered(id, result); }
+
+void AppWebViewController::downloadRefused(const QUrl& url)
+{
+    if (url.scheme() == u"http" || url.scheme() == u"https")
+        m_callbacks.capturedMediaResponse({url, m_currentUrl, QByteArrayLiteral("GET"), false});
+}
+
+void AppWebViewController::reportMedia(const QUrl& page)
+{
+    if (!m_rules || m_currentUrl.isEmpty() || page.adjusted(QUrl::RemoveFragment) != m_currentUrl.adjusted(QUrl::RemoveFragment))
+        return;
+    const QList<BrowserMediaRecord> media = m_rules->mediaFor(page);
+    for (; m_mediaReported < media.size(); ++m_mediaReported)
+        m_callbacks.capturedMediaResponse(media.at(m_mediaReported));
+}
+
+} // namespace korvel

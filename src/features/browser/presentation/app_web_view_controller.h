@@ -1,0 +1,95 @@
+#pragma once
+
+#include "features/browser/domain/web_view_navigation_callbacks.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class WebViewEnvironment;
+class WebViewEnvironmentService;
+
+// One web view of the application (a browser tab, the sign-in dialog) on
+// the shared profile. The view (AppWebView.qml) reports its page events
+// here and this hands them to the owner's callbacks; it decides which
+// addresses the view may follow and runs scripts for the owner.
+class AppWebViewController final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the owner of a web view")
+    Q_PROPERTY(QObject* profile READ profile CONSTANT)
+    Q_PROPERTY(QUrl initialUrl READ initialUrl CONSTANT)
+    Q_PROPERTY(bool authentication READ authentication CONSTANT)
+    Q_PROPERTY(QString userAgent READ userAgent CONSTANT)
+public:
+    struct Options {
+        AppWebViewMode mode = AppWebViewMode::standard;
+        // Empty: the web view's own.
+        QString userAgent;
+    };
+
+    // Fails with "The persistent WebView2 environment is not initialized"
+    // unless the environment started. `rules` (optional) reports the
+    // media requests of the shown page.
+    AppWebViewController(WebViewNavigationCallbacks& callbacks, QUrl initialUrl,
+                         const WebViewEnvironmentService& environment, Options options,
+                         std::shared_ptr<BrowserRequestRules> rules = nullptr, QObject* parent = nullptr);
+    ~AppWebViewController() override;
+
+    QObject* profile() const;
+    QUrl initialUrl() const { return m_initialUrl; }
+    bool authentication() const { return m_options.mode == AppWebViewMode::authentication; }
+    QString userAgent() const { return m_options.userAgent; }
+
+    void reload() { Q_EMIT reloadRequested(); }
+    void load(const QUrl& url) { Q_EMIT loadRequested(url); }
+    std::optional<QString> currentUrl() const;
+    // The script's result, or none when the view did not answer in time.
+    QCoro::Task<std::optional<QVariant>> runJavaScriptReturningResult(QString script,
+                                                                      std::chrono::milliseconds timeout);
+
+    // From the view.
+    Q_INVOKABLE void started(const QUrl& url);
+    Q_INVOKABLE void progressed(int percent);
+    Q_INVOKABLE void finished(const QUrl& url);
+    Q_INVOKABLE void failed(const QString& description, bool unknown, bool mainFrame, const QUrl& url);
+    Q_INVOKABLE void ready();
+    // The view refused the page's certificate.
+    Q_INVOKABLE void certificateRefused(const QUrl& url, const QString& description);
+    Q_INVOKABLE void urlChanged(const QUrl& url);
+    // Whether the view follows `url`: only web addresses and the new tab page.
+    Q_INVOKABLE bool allowNavigation(const QUrl& url, bool mainFrame);
+    Q_INVOKABLE void scriptFinished(int id, const QVariant& result);
+    // The engine wanted to save a file itself; it was cancelled and its
+    // address is offered with the page's media instead.
+    Q_INVOKABLE void downloadRefused(const QUrl& url);
+
+Q_SIGNALS:
+    void reloadRequested();
+    void loadRequested(const QUrl& url);
+    // The view runs the script and answers with scriptFinished(id, result).
+    void runScript(int id, const QString& script);
+    void scriptAnswered(int id, const QVariant& result);
+
+private:
+    void reportMedia(const QUrl& page);
+
+    WebViewNavigationCallbacks& m_callbacks;
+    QUrl m_initialUrl;
+    Options m_options;
+    std::shared_ptr<WebViewEnvironment> m_environment;
+    std::shared_ptr<BrowserRequestRules> m_rules;
+    QUrl m_currentUrl;
+    int m_mediaReported = 0;
+    int m_nextScript = 1;
+};
+
+} // namespace korvel

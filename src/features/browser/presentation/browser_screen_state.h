@@ -1,0 +1,135 @@
+#pragma once
+
+#include "features/browser/domain/browser_shortcut_controller.h"
+#include "features/browser/presentation/browser_tab.h"
+#include "features/browser/presentation/browser_view_values.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQmlListProperty>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace korvel {
+
+class BrowserEntryList;
+class BrowserMediaDownloads;
+class BrowserNavigationRequests;
+class BrowserRequestRules;
+class BrowserSwitchNotifier;
+class Clock;
+class ExternalBrowser;
+class SearchEngineNotifier;
+class WebViewEnvironmentService;
+
+// The browser destination's state: its tabs (kept while the destination
+// is hidden), the address bar, the history and bookmarks menus, find in
+// page and the found media's downloads. The shared web view profile
+// starts when the destination is first shown.
+class BrowserScreenState final : public QObject, private BrowserShortcutTarget {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QQmlListProperty<korvel::BrowserTab> tabs READ tabList NOTIFY tabsChanged)
+    Q_PROPERTY(int activeIndex READ activeIndex NOTIFY tabsChanged)
+    Q_PROPERTY(korvel::BrowserTab* activeTab READ activeTab NOTIFY tabsChanged)
+    Q_PROPERTY(bool bookmarked READ bookmarked NOTIFY pagesChanged)
+    Q_PROPERTY(QList<korvel::BrowserPageRow> history READ history NOTIFY pagesChanged)
+    Q_PROPERTY(QList<korvel::BrowserPageRow> bookmarks READ bookmarks NOTIFY pagesChanged)
+    Q_PROPERTY(bool popupBlocking READ popupBlocking NOTIFY switchesChanged)
+    Q_PROPERTY(QString searchEngineName READ searchEngineName NOTIFY switchesChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+public:
+    enum Status { Idle, Starting, Ready, RuntimeMissing, Failed };
+    Q_ENUM(Status)
+
+    static constexpr int maxTabs = 10;
+    // Longer typed text is searched for in part.
+    static constexpr int maxQueryLength = 2048;
+
+    struct Deps {
+        std::shared_ptr<WebViewEnvironmentService> environment;
+        std::shared_ptr<BrowserRequestRules> rules;
+        std::shared_ptr<BrowserEntryList> history;
+        std::shared_ptr<BrowserEntryList> bookmarks;
+        std::shared_ptr<SearchEngineNotifier> searchEngine;
+        std::shared_ptr<BrowserSwitchNotifier> popupBlock;
+        std::shared_ptr<BrowserNavigationRequests> requests;
+        std::shared_ptr<BrowserMediaDownloads> downloads;
+        std::shared_ptr<ExternalBrowser> external;
+        std::shared_ptr<const Clock> clock;
+    };
+
+    explicit BrowserScreenState(Deps deps, QObject* parent = nullptr);
+    ~BrowserScreenState() override;
+
+    Status status() const { return m_status; }
+    const QList<BrowserTab*>& tabs() const { return m_tabs; }
+    QQmlListProperty<BrowserTab> tabList() { return {this, &m_tabs}; }
+    int activeIndex() const { return m_active; }
+    BrowserTab* activeTab() const;
+    bool bookmarked() const;
+    QList<BrowserPageRow> history() const;
+    QList<BrowserPageRow> bookmarks() const;
+    bool popupBlocking() const;
+    QString searchEngineName() const;
+    QString message() const { return m_message; }
+
+    // The destination was shown: starts the profile once and takes the
+    // navigation request waiting for it.
+    Q_INVOKABLE void start();
+    // The shell's shortcuts reach this screen while it exists.
+    Q_INVOKABLE void attachShortcuts(QObject* controller);
+
+    // False with "browser.maxTabsReached" when ten are open.
+    Q_INVOKABLE bool newTab(const QString& url = {});
+    Q_INVOKABLE void closeTab(int index);
+    Q_INVOKABLE void selectTab(int index);
+    // An address loads; anything else is searched with the chosen engine.
+    Q_INVOKABLE void submitAddress(const QString& text);
+    Q_INVOKABLE void openPage(const QString& url);
+    Q_INVOKABLE void goHome();
+    Q_INVOKABLE void toggleBookmark();
+    Q_INVOKABLE void copyLink();
+    Q_INVOKABLE void openExternal();
+    Q_INVOKABLE void openExternalOffer();
+    // The brand's help page for the missing web component.
+    Q_INVOKABLE void openHelp();
+    Q_INVOKABLE void downloadMedia(int index);
+    Q_INVOKABLE void clearMessage();
+
+    // The address the bar's text leads to: none for blank text.
+    QUrl addressFor(const QString& text, bool* typedWithoutScheme = nullptr) const;
+
+Q_SIGNALS:
+    void statusChanged();
+    void tabsChanged();
+    void pagesChanged();
+    void switchesChanged();
+    void messageChanged();
+    void findRequested();
+
+private:
+    void showFindInPage() override { Q_EMIT findRequested(); }
+    void closeActiveTab() override { closeTab(m_active); }
+    QCoro::Task<> startEnvironment();
+    void takeRequest();
+    BrowserTab* makeTab();
+    BrowserTab* addTab();
+    void say(const QString& key);
+    void visited(const QUrl& url, const QString& title);
+    QCoro::Task<> external(QUrl url);
+
+    Deps m_deps;
+    Status m_status = Idle;
+    QList<BrowserTab*> m_tabs;
+    int m_active = -1;
+    int m_takenSerial = 0;
+    QString m_message;
+    QPointer<BrowserShortcutController> m_shortcuts;
+};
+
+} // namespace korvel

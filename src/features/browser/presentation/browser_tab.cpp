@@ -1,0 +1,169 @@
+#include "features/browser/presentation/browser_tab.h"
+
+#include "core/logging/app_logger.h"
+#include "features/browser/domain/web_address.h"
+#include "features/browser/presentation/app_web_view_controller.h"
+
+namespace korvel {
+
+BrowserTab::BrowserTab(QUrl url, const WebViewEnvironmentService& environment,
+                       std::shared_ptr<BrowserRequestRules> rules, QObject* parent)
+    : QObject(parent)
+    , m_rules(std::move(rules))
+    , m_url(std::move(url))
+{
+    m_controller = new AppWebViewController(*this, m_url, environment, {}, m_rules, this);
+}
+
+BrowserTab::~BrowserTab() = default;
+
+QString BrowserTab::address() const
+{
+    if (m_url.isEmpty())
+        return {};
+    return m_url.toString(QUrl::FullyEncoded);
+}
+
+QString BrowserTab::title() const
+{
+    if (!m_title.isEmpty())
+        return m_title;
+    return m_url.isEmpty() ? QString() : WebAddress::displayHost(m_url);
+}
+
+QList<BrowserMediaItem> BrowserTab::media() const
+{
+    QList<BrowserMediaItem> items;
+    for (const BrowserMediaRecord& record : m_media) {
+        const QString path = record.url.path().toLower();
+        const bool audio = path.endsWith(u".m4a") || path.endsWith(u".mp3");
+        const QString name = record.url.fileName();
+        items.append({record.url.toString(), name.isEmpty() ? record.url.host() : name,
+                      record.manifest ? QStringLiteral("browser.mediaSniffStream")
+                                      : (audio ? QStringLiteral("browser.mediaSniffAudio")
+                                               : QStringLiteral("browser.mediaSniffVideo"))});
+    }
+    return items;
+}
+
+void BrowserTab::navigate(const QUrl& url, bool typedWithoutScheme)
+{
+    // An http address is upgraded by the profile's rules, and one typed
+    // without a scheme is tried over https first: either falls back to http.
+    m_insecureFallback = QUrl();
+    if ((typedWithoutScheme && url.scheme() == u"https") || url.scheme() == u"http") {
+        m_insecureFallback = url;
+        m_insecureFallback.setScheme(QStringLiteral("http"));
+    }
+    m_url = url;
+    m_failure = NoFailure;
+    Q_EMIT changed();
+    m_controller->load(url);
+}
+
+void BrowserTab::setTitle(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    Q_EMIT changed();
+}
+
+void BrowserTab::setFindResult(int matches, int active)
+{
+    m_findMatches = matches;
+    m_findActive = active;
+    Q_EMIT findChanged();
+}
+
+void BrowserTab::dismissExternalOffer()
+{
+    m_externalOffer = QUrl();
+    Q_EMIT changed();
+}
+
+void BrowserTab::reload()
+{
+    m_failure = NoFailure;
+    Q_EMIT changed();
+    m_controller->reload();
+}
+
+void BrowserTab::pageStarted(const QUrl& url)
+{
+    if (url != m_url && !m_media.isEmpty()) {
+        m_media.clear();
+        Q_EMIT mediaChanged();
+    }
+    if (!url.isEmpty())
+        m_url = url;
+    m_loading = true;
+    m_progress = 0;
+    m_failure = NoFailure;
+    Q_EMIT changed();
+}
+
+void BrowserTab::loadProgress(int percent)
+{
+    m_progress = percent;
+    Q_EMIT changed();
+}
+
+void BrowserTab::pageFinished(const QUrl& url)
+{
+    m_loading = false;
+    m_progress = 100;
+    if (!url.isEmpty())
+        m_url = url;
+    m_insecureFallback = QUrl();
+    Q_EMIT changed();
+    if (WebAddress::normalize(url.toString()))
+        Q_EMIT visited(url, title());
+}
+
+void BrowserTab::loadError(const WebViewLoadError& error)
+{
+    if (!error.isMainFrame)
+        return;
+    m_loading = false;
+    // A typed address the site does not serve over https: it loads over
+    // http for the session, marked not secure.
+    if (!error.certificate && !error.isUnknown && !m_insecureFallback.isEmpty() &&
+        error.url.host() == m_insecureFallback.host()) {
+        const QUrl insecure = m_insecureFallback;
+        m_insecureFallback = QUrl();
+        m_rules->allowInsecure(insecure.host());
+        navigate(insecure);
+        m_insecureFallback = QUrl();
+        return;
+    }
+    m_failure = error.certificate ? CertificateRejected : (error.isUnknown ? PageCrashed : LoadFailed);
+    appLogger().info(QStringLiteral("[Browser] Page failed to load: ") + error.url.host() +
+                     (error.certificate ? QStringLiteral(" (certificate refused)") : QString()));
+    Q_EMIT changed();
+}
+
+void BrowserTab::capturedMediaResponse(const BrowserMediaRecord& media)
+{
+    for (const BrowserMediaRecord& known : m_media) {
+        if (known.url == media.url)
+            return;
+    }
+    m_media.append(media);
+    Q_EMIT mediaChanged();
+}
+
+bool BrowserTab::navigationRequestDecision(const QUrl& url, bool isMainFrame)
+{
+    if (WebAddress::isLoadable(url))
+        return true;
+    // Mail links may go to the desktop when the person asks; the
+    // application's own links and every other scheme never open.
+    if (isMainFrame && url.scheme() == u"mailto") {
+        m_externalOffer = url;
+        Q_EMIT changed();
+    }
+    return false;
+}
+
+} // namespace korvel

@@ -1,0 +1,57 @@
+#include "core/auth/site_domains_provider.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/platform/desktop/desktop_files.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "features/browser/domain/browser_navigation_requests.h"
+#include "features/browser/domain/browser_open_coordinator.h"
+#include "features/browser/domain/browser_request_rules.h"
+#include "features/browser/domain/in_app_browser_open_coordinator.h"
+#include "features/browser/preferences/browser_switch.h"
+#include "features/browser/wiring/browser_providers.h"
+#include "features/browser/wiring/desktop_external_browser.h"
+
+namespace korvel {
+
+const Provider<BrowserNavigationRequests> browserNavigationRequestsProvider(
+    QStringLiteral("browserNavigationRequestsProvider"),
+    [](ProviderRef&) { return std::make_shared<BrowserNavigationRequests>(); });
+
+const Provider<BrowserOpenCoordinator> browserOpenCoordinatorProvider(
+    QStringLiteral("browserOpenCoordinatorProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<BrowserOpenCoordinator>(std::make_shared<InAppBrowserOpenCoordinator>(
+            ref.readShared(browserNavigationRequestsProvider), ref.readShared(navigationProvider)));
+    });
+
+namespace {
+
+// A switch's value now and at every flip.
+void follow(const std::shared_ptr<BrowserSwitchNotifier>& notifier, BrowserRequestRules* rules,
+            void (BrowserRequestRules::*set)(bool))
+{
+    (rules->*set)(notifier->state());
+    QObject::connect(notifier.get(), &StateNotifierBase::stateChanged, rules,
+                     [rules, set, weak = std::weak_ptr(notifier)] {
+                         if (const auto live = weak.lock())
+                             (rules->*set)(live->state());
+                     });
+}
+
+} // namespace
+
+const Provider<BrowserRequestRules> browserRequestRulesProvider(
+    QStringLiteral("browserRequestRulesProvider"), [](ProviderRef& ref) {
+        auto rules = std::make_shared<BrowserRequestRules>(SignInPages(ref.read(siteDomainsProvider)));
+        follow(ref.readShared(adBlockEnabledProvider), rules.get(), &BrowserRequestRules::setAdBlockEnabled);
+        follow(ref.readShared(httpsEnforcementEnabledProvider), rules.get(), &BrowserRequestRules::setHttpsEnforced);
+        follow(ref.readShared(mediaSniffingEnabledProvider), rules.get(),
+               &BrowserRequestRules::setMediaSniffingEnabled);
+        return rules;
+    });
+
+const Provider<ExternalBrowser> externalBrowserProvider(QStringLiteral("externalBrowserProvider"), [](ProviderRef& ref) {
+    return std::shared_ptr<ExternalBrowser>(
+        std::make_shared<DesktopExternalBrowser>(LinuxDesktopFiles::forSession(ref.readShared(timerSourceProvider))));
+});
+
+} // namespace korvel

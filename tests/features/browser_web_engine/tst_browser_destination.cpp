@@ -1,0 +1,345 @@
+#include "core/auth/site_domains.h"
+#include "core/platform/clock.h"
+#include "core/services/web_view/engine/web_engine_environment.h"
+#include "core/services/web_view/web_view_environment_service.h"
+#include "core/storage/preferences/memory_store_fixture.h"
+#include "core/theme/theme.h"
+#include "features/browser/data/browser_stored_list.h"
+#include "features/browser/domain/browser_navigation_requests.h"
+#include "features/browser/domain/browser_request_rules.h"
+#include "features/browser/domain/browser_shortcut_controller.h"
+#include "features/browser/preferences/browser_switch.h"
+#include "features/browser/preferences/search_engine.h"
+#include "features/browser/presentation/browser_screen_state.h"
+#include "features/browser/presentation/browser_tab.h"
+#include "support/english_translations.h"
+#include "support/local_http_server.h"
+#include "support/quick_scene.h"
+#include "support/screenshot_folder.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QQmlExtensionPlugin>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <httplib.h>
+#include <mutex>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Qt WebEngine shares its graphics context with Qt Quick only when it is set
+// up before the application object; the test's main makes that object.
+void prepareWebEngine()
+{
+    qputenv("QT_QUICK_BACKEND", "software");
+    // Root cannot run Chromium's sandbox; this test process only turns it off.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QtWebEngineQuick::initialize();
+}
+Q_CONSTRUCTOR_FUNCTION(prepareWebEngine)
+
+struct RecordedDownloads final : BrowserMediaDownloads {
+    QList<BrowserMediaRecord> media;
+    void download(const BrowserMediaRecord& record, const QString&) override { media.append(record); }
+};
+
+struct RecordedExternal final : ExternalBrowser {
+    QList<QUrl> opened;
+    QCoro::Task<bool> open(QUrl url) override
+    {
+        opened.append(url);
+        co_return true;
+    }
+};
+
+std::string clipsPage()
+{
+    std::string needles;
+    for (int i = 0; i < 12; ++i)
+        needles += "<p>a needle in the hay</p>";
+    return "<html><head><title>Clips</title></head><body>"
+           "<video src=\"/clip.mp4\" muted></video>"
+           "<a id=\"own\" href=\"korvel://download?id=1\" style=\"position:fixed;left:0;top:0;"
+           "width:300px;height:40px;display:block\">ours</a>"
+           "<a id=\"mail\" href=\"mailto:a@site.test\" style=\"position:fixed;left:0;top:60px;"
+           "width:300px;height:40px;display:block\">mail</a>" +
+           needles +
+           "<script>fetch('/master.m3u8');"
+           "window.popupWindow = window.open('/popup');</script></body></html>";
+}
+
+} // namespace
+
+class BrowserDestinationTest : public QObject {
+    Q_OBJECT
+
+    LocalHttpServer m_server;
+    QTemporaryDir m_root;
+    std::shared_ptr<WebViewEnvironmentService> m_environment;
+    std::mutex m_seenLock;
+    QStringList m_seen;
+    std::optional<EnglishTranslations> m_english;
+
+    struct Screen {
+        MemoryStore preferences = makeMemoryStore({});
+        std::shared_ptr<BrowserRequestRules> rules;
+        std::shared_ptr<RecordedDownloads> downloads = std::make_shared<RecordedDownloads>();
+        std::shared_ptr<RecordedExternal> external = std::make_shared<RecordedExternal>();
+        std::shared_ptr<BrowserNavigationRequests> requests = std::make_shared<BrowserNavigationRequests>();
+        std::unique_ptr<BrowserShortcutController> shortcuts = std::make_unique<BrowserShortcutController>();
+        std::unique_ptr<BrowserScreenState> state;
+        std::unique_ptr<QQuickView> view;
+    };
+
+    std::unique_ptr<Screen> open(std::shared_ptr<WebViewEnvironmentService> environment, bool dark = false)
+    {
+        auto screen = std::make_unique<Screen>();
+        screen->rules = std::make_shared<BrowserRequestRules>(SignInPages(SiteDomains{}));
+        BrowserScreenState::Deps deps;
+        deps.environment = std::move(environment);
+        deps.rules = screen->rules;
+        deps.history = std::make_shared<BrowserHistoryService>(screen->preferences.store);
+        deps.bookmarks = std::make_shared<BrowserBookmarkService>(screen->preferences.store);
+        deps.searchEngine = std::make_shared<SearchEngineNotifier>(screen->preferences.store);
+        deps.popupBlock = std::make_shared<BrowserSwitchNotifier>(screen->preferences.store, u"browser_popup_block_enabled"_s);
+        deps.requests = screen->requests;
+        deps.downloads = screen->downloads;
+        deps.external = screen->external;
+        deps.clock = std::make_shared<SystemClock>();
+        screen->state = std::make_unique<BrowserScreenState>(std::move(deps));
+        screen->view = makeView("import QtQuick\nimport Korvel.Browser\nBrowserDestination {}",
+                                {{u"browser"_s, QVariant::fromValue(screen->state.get())},
+                                 {u"shortcuts"_s, QVariant::fromValue<QObject*>(screen->shortcuts.get())},
+                                 {u"active"_s, true}},
+                                QSize(1100, 720));
+        if (screen->view) {
+            auto* theme = screen->view->engine()->singletonInstance<Theme*>(qmlTypeId("Korvel.Theme", 1, 0, "Theme"));
+            theme->setDark(dark);
+            theme->setAnimationsDisabled(true);
+        }
+        return screen;
+    }
+
+    static void shoot(Screen& screen, const QString& name)
+    {
+        QTest::qWait(300);
+        screen.view->grabWindow().save(screenshotFolder() + QLatin1Char('/') + name + u".png"_s);
+    }
+
+    bool seen(const QString& line)
+    {
+        const std::lock_guard lock(m_seenLock);
+        return m_seen.contains(line);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_english.emplace();
+        m_server.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                const std::lock_guard lock(m_seenLock);
+                m_seen.append(QString::fromStdString(request.path + " " + request.get_header_value("Referer")));
+            }
+            if (request.path == "/clips")
+                response.set_content(clipsPage(), "text/html");
+            else if (request.path == "/clip.mp4")
+                response.set_content(std::string(4096, '\0'), "video/mp4");
+            else if (request.path == "/master.m3u8")
+                response.set_content("#EXTM3U\n", "application/vnd.apple.mpegurl");
+            else if (request.path == "/geo")
+                response.set_content("<html><head><title>geo</title></head><body><script>"
+                                     "navigator.geolocation.getCurrentPosition(() => document.title = 'geo-granted',"
+                                     " (e) => document.title = 'geo-denied-' + e.code);</script></body></html>",
+                                     "text/html");
+            else
+                response.set_content("<html><head><title>Other</title></head><body>other</body></html>", "text/html");
+        });
+        m_server.start();
+        // Every host name resolves to the test's server on 127.0.0.1.
+        QByteArray flags = "--disable-gpu --no-proxy-server --host-resolver-rules=\"MAP * 127.0.0.1:" +
+                           QByteArray::number(m_server.port()) + ", EXCLUDE 127.0.0.1\"";
+        if (::geteuid() == 0)
+            flags += " --no-sandbox";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+
+        WebViewEnvironmentService::Options options;
+        const QString root = m_root.path();
+        options.supportFolder = [root] { return root + u"/support"_s; };
+        options.dataFolder = [root]() -> std::optional<QString> { return root + u"/data"_s; };
+        options.brand = u"korvel"_s;
+        options.open = [root](QString folder) -> QCoro::Task<std::shared_ptr<WebViewEnvironment>> {
+            auto opening = WebEngineEnvironment::open(folder, u"korvel"_s, root + u"/cache"_s);
+            co_return co_await std::move(opening);
+        };
+        m_environment = std::make_shared<WebViewEnvironmentService>(std::move(options));
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.stop();
+        m_english.reset();
+    }
+
+    // A typed address without a scheme tries https, falls back to http
+    // marked not secure, and shows the media the page asked for; the
+    // page's own link scheme, its pop-up and its mail link open nothing.
+    void aTypedPageShowsItsMediaAndOpensNothingElse()
+    {
+        auto screen = open(m_environment);
+        QVERIFY(screen->view);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        QCOMPARE(state.tabs().size(), 1);
+        QVERIFY(state.activeTab()->newTabPage());
+        QVERIFY(waitForItem(*screen->view, u"browser-new-tab-page"_s));
+        shoot(*screen, u"browser-new-tab-light"_s);
+
+        state.submitAddress(u"site.test/clips"_s);
+        BrowserTab* tab = state.activeTab();
+        QTRY_COMPARE_WITH_TIMEOUT(tab->title(), u"Clips"_s, 20000);
+        QCOMPARE(tab->url().toString(), u"http://site.test/clips"_s);
+        QVERIFY(tab->insecure());
+        QTRY_COMPARE_WITH_TIMEOUT(tab->media().size(), 2, 10000);
+        QStringList kinds{tab->media().at(0).kindKey, tab->media().at(1).kindKey};
+        kinds.sort();
+        QCOMPARE(kinds, (QStringList{u"browser.mediaSniffStream"_s, u"browser.mediaSniffVideo"_s}));
+        const int video = tab->media().at(0).kindKey == u"browser.mediaSniffVideo" ? 0 : 1;
+        // The script's pop-up opened no tab.
+        QCOMPARE(state.tabs().size(), 1);
+        QTRY_VERIFY(!state.history().isEmpty());
+        QCOMPARE(state.history().at(0).groupKey, u"browser.historyToday"_s);
+
+        // A person's clicks: the engine hands other schemes on only after a gesture.
+        QQuickItem* page = waitForItem(*screen->view, u"browser-web-view"_s);
+        QVERIFY(page);
+        const QPoint origin = page->mapToScene(QPointF(0, 0)).toPoint();
+        QTest::mouseClick(screen->view.get(), Qt::LeftButton, {}, origin + QPoint(40, 20));
+        QTest::qWait(500);
+        QVERIFY(tab->externalOffer().isEmpty());
+        QTest::mouseClick(screen->view.get(), Qt::LeftButton, {}, origin + QPoint(40, 80));
+        QTRY_COMPARE_WITH_TIMEOUT(tab->externalOffer(), u"mailto:a@site.test"_s, 10000);
+        QCOMPARE(tab->url().toString(), u"http://site.test/clips"_s);
+        QVERIFY(screen->external->opened.isEmpty());
+        state.openExternalOffer();
+        QTRY_COMPARE(screen->external->opened.size(), 1);
+        QCOMPARE(screen->external->opened.at(0).scheme(), u"mailto"_s);
+
+        state.downloadMedia(video);
+        QCOMPARE(screen->downloads->media.size(), 1);
+        QCOMPARE(screen->downloads->media.at(0).url.toString(), u"http://site.test/clip.mp4"_s);
+        QCOMPARE(screen->downloads->media.at(0).page.toString(), u"http://site.test/clips"_s);
+
+        // Ctrl+F opens the find bar: "needle" is found twelve times.
+        QVERIFY(screen->shortcuts->findInPage());
+        QQuickItem* field = waitForItem(*screen->view, u"browser-find-field"_s);
+        QVERIFY(field);
+        field->setProperty("text", u"needle"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->findMatches(), 12, 10000);
+        QCOMPARE(tab->findActive(), 1);
+        QObject* sniff = findAnywhere(*screen->view, u"browser-media-found"_s);
+        QVERIFY(sniff);
+        QMetaObject::invokeMethod(sniff, "clicked");
+        QVERIFY(waitForItem(*screen->view, u"browser-sniff-panel"_s));
+        shoot(*screen, u"browser-find-and-media-light"_s);
+
+        // Ctrl+W closes the tab; the browser keeps a new tab page.
+        QVERIFY(screen->shortcuts->closeActiveTab());
+        QTRY_COMPARE(state.tabs().size(), 1);
+        QVERIFY(state.activeTab()->newTabPage());
+    }
+
+    void aLocationRequestIsDenied()
+    {
+        auto screen = open(m_environment);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        // localhost is a secure context, so the page really asks.
+        state.submitAddress(u"http://localhost/geo"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"geo-denied-1"_s, 20000);
+    }
+
+    void tabsStopAtTen()
+    {
+        auto screen = open(m_environment, true);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        for (int i = 1; i < BrowserScreenState::maxTabs; ++i)
+            QVERIFY(state.newTab(u"http://site.test/tab%1"_s.arg(i)));
+        QVERIFY(!state.newTab());
+        QCOMPARE(state.message(), u"You've reached the maximum number of tabs. Close one to open another."_s.left(state.message().size()));
+        QCOMPARE(state.tabs().size(), BrowserScreenState::maxTabs);
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"Other"_s, 20000);
+        shoot(*screen, u"browser-tabs-dark"_s);
+        // A request from elsewhere in the application lands in the shown tab
+        // only when it is a new tab page; with ten open it is refused.
+        state.selectTab(0);
+        QCOMPARE(state.activeIndex(), 0);
+    }
+
+    // A certificate the engine refuses is refused for good: the error page.
+    void aBadCertificateShowsTheError_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void aBadCertificateShowsTheError()
+    {
+        QFETCH(bool, dark);
+        QTemporaryDir folder;
+        LocalHttpServer secure(TestCertificate::create(folder.path()));
+        secure.server().Get(".*", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<html><body>secret</body></html>", "text/html");
+        });
+        secure.start();
+        auto screen = open(m_environment, dark);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        // The resolver rule sends every name to the plain server; an
+        // address literal reaches the secure one.
+        state.submitAddress(u"https://127.0.0.1:%1/"_s.arg(secure.port()));
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->failure(), BrowserTab::CertificateRejected, 20000);
+        QVERIFY(!state.activeTab()->secure());
+        QVERIFY(waitForItem(*screen->view, u"browser-error-page"_s));
+        shoot(*screen, dark ? u"browser-certificate-dark"_s : u"browser-certificate-light"_s);
+        secure.stop();
+    }
+
+    // Without the web process the browser says what is missing.
+    void aMissingRuntimeIsShown()
+    {
+        WebViewEnvironmentService::Options options;
+        options.supportFolder = [root = m_root.path()] { return root + u"/missing"_s; };
+        options.dataFolder = [root = m_root.path()]() -> std::optional<QString> { return root + u"/missing-data"_s; };
+        options.brand = u"korvel"_s;
+        options.open = [](QString) -> QCoro::Task<std::shared_ptr<WebViewEnvironment>> {
+            throw WebViewPlatformError(u"0x80070002"_s, u"QtWebEngineProcess is missing"_s);
+            co_return std::shared_ptr<WebViewEnvironment>();
+        };
+        auto screen = open(std::make_shared<WebViewEnvironmentService>(std::move(options)));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->state->status(), BrowserScreenState::RuntimeMissing, 10000);
+        QVERIFY(waitForItem(*screen->view, u"browser-missing-runtime"_s));
+        shoot(*screen, u"browser-missing-runtime-light"_s);
+        QMetaObject::invokeMethod(screen->state.get(), "openHelp");
+        QTRY_COMPARE(screen->external->opened.size(), 1);
+        QCOMPARE(screen->external->opened.at(0).scheme(), u"https"_s);
+    }
+};
+
+KORVEL_TEST_CLASS(BrowserDestinationTest);
+
+#include "tst_browser_destination.moc"

@@ -1,0 +1,147 @@
+#include "road_fixture.h"
+#include "support/test_registry.h"
+
+#include <QMutex>
+#include <httplib.h>
+
+using namespace korvel::test;
+
+// A person on a seasoned home opens the Browser from the rail and sees the
+// new tab page, types the address of a page that plays a clip and reads a
+// stream manifest, and sees both found on it. Downloading the clip from the
+// panel completes a row whose file ffprobe reads, asked for as the page
+// asked for it. Ctrl+F finds the page's text and Ctrl+W closes the tab. A
+// failed link's offer on the home screen opens its page in the Browser.
+class BrowserRoadTest : public RoadFixture {
+    Q_OBJECT
+
+    // In the main window at the size it opens with (1152x720).
+    static constexpr QPoint railBrowser{100, 234};
+    static constexpr QPoint addressBar{600, 106};
+    static constexpr QPoint mediaFound{1010, 106};
+    static constexpr QPoint firstDownload{1080, 266};
+    // The home header's download button, which offers the browser after a failed analysis.
+    static constexpr QPoint headerButton{810, 140};
+
+    QMutex m_lock;
+    QStringList m_requests;
+    double m_seconds = 0;
+
+    bool requested(const QString& line)
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_requests.contains(line);
+    }
+    QString requests()
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_requests.join(QLatin1Char('\n'));
+    }
+    bool settle() { return QTest::qWaitFor([&] { return screenSettled(); }, roadBound(20000)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ROAD_STEP(prepareSuite());
+        m_server.server().set_logger([this](const httplib::Request& request, const httplib::Response&) {
+            const QMutexLocker locker(&m_lock);
+            // The web engine names itself in its user agent; the downloader does not.
+            const bool engine = request.get_header_value("User-Agent").find("QtWebEngine") != std::string::npos;
+            m_requests.append(QString::fromStdString((engine ? "page " : "tool ") + request.path + " <- " +
+                                                     request.get_header_value("Referer")));
+        });
+        std::string needles;
+        for (int i = 0; i < 12; ++i)
+            needles += "<p>a needle in the hay</p>";
+        const std::string page = "<!DOCTYPE html><html><head><title>Clips</title></head><body>"
+                                 "<video id=\"clip\" src=\"/clip.mp4\" muted preload=\"auto\"></video>" +
+                                 needles +
+                                 "<script>document.getElementById('clip').addEventListener('loadedmetadata',"
+                                 " () => fetch('/master.m3u8'));</script></body></html>";
+        m_server.server().Get("/clips", [page](const httplib::Request&, httplib::Response& response) {
+            response.set_content(page, "text/html");
+        });
+        m_server.server().Get("/gone/.*", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("<html><body><h1>Not here any more</h1></body></html>", "text/html");
+        });
+        m_server.server().Get("/master.m3u8", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nlow.m3u8\n",
+                                 "application/vnd.apple.mpegurl");
+        });
+        m_seconds = serveMadeClip("/clip\\.mp4", 3);
+        QVERIFY(m_seconds > 0);
+        m_server.start();
+    }
+    void cleanup() { finishRoad(); }
+
+    void aPagesMediaDownloadsAndItsTabCloses()
+    {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY(settle());
+        QVERIFY(clickAndSettle(m_app->at(railBrowser.x(), railBrowser.y())));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-new-tab"));
+
+        // The address without a scheme: https first, then http, not secure.
+        const QString host = QStringLiteral("127.0.0.1:%1").arg(m_server.port());
+        m_display->click(m_app->at(addressBar.x(), addressBar.y()));
+        m_display->type(host + QStringLiteral("/clips"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return requested(QStringLiteral("page /master.m3u8 <- http://") + host +
+                                                        QStringLiteral("/clips")); },
+                                 roadBound(60000)),
+                 qPrintable(requests()));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-page"));
+
+        QVERIFY(clickAndSettle(m_app->at(mediaFound.x(), mediaFound.y())));
+        saveShot(QStringLiteral("browser-media-found"));
+        const QString clip = QStringLiteral("http://") + host + QStringLiteral("/clip.mp4");
+        m_display->click(m_app->at(firstDownload.x(), firstDownload.y()));
+        QVERIFY2(waitForStatus(clip, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
+        const QString file = completedFile(clip, m_seconds);
+        QVERIFY2(!file.isEmpty(), qPrintable(describe(rows())));
+        QVERIFY2(durationOf(file) > m_seconds - 1, qPrintable(file));
+        // The clip was asked for as the page asked for it.
+        QVERIFY2(requested(QStringLiteral("tool /clip.mp4 <- http://") + host + QStringLiteral("/clips")),
+                 qPrintable(requests()));
+        saveShot(QStringLiteral("browser-downloaded"));
+
+        m_display->key(QStringLiteral("ctrl+f"));
+        QVERIFY(settle());
+        m_display->type(QStringLiteral("needle"));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-find"));
+
+        const QImage before = windowPicture();
+        m_display->key(QStringLiteral("ctrl+w"));
+        QVERIFY(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("browser-tab-closed"));
+    }
+
+    // A link whose page is gone: the header's button offers the browser,
+    // which opens on that page.
+    void aFailedLinksBrowserOfferOpensItsPage()
+    {
+        const QString url = m_server.baseUrl() + QStringLiteral("/gone/page");
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(pasteIntoUrlField(url));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY(waitForStatus(url, {QStringLiteral("failed")}, roadBound(90000)));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-offered"));
+        m_display->click(m_app->at(headerButton.x(), headerButton.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return requested(QStringLiteral("page /gone/page <- ")); }, roadBound(60000)),
+                 qPrintable(requests()));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-opened-from-home"));
+    }
+};
+
+KORVEL_TEST_CLASS(BrowserRoadTest);
+
+#include "tst_browser_road.moc"
