@@ -279,7 +279,7 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
     const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
     if (!life || !choice)
         co_return;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         if (choice->type == LibraryDestinationChoiceType::computerFolder) {
             auto editing = edits->editActiveDownloadLocation(view);
@@ -296,10 +296,10 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
             co_await std::move(clearing);
         }
     } catch (const std::exception&) {
-        failed = true;
+        failure = std::current_exception();
     }
-    if (failed && life)
-        dialogs->showError(appText(QStringLiteral("common.error")));
+    if (failure && life)
+        dialogs->showError(failureText(failure));
 }
 
 QCoro::Task<> AutomationRowModel::clearConfigurationFolder()
