@@ -1,5 +1,6 @@
 #include "features/command_bar/presentation/automation_row_model.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
@@ -48,6 +49,8 @@ AutomationRowModel::AutomationRowModel(std::shared_ptr<PresetEditService> edits,
     };
     connect(m_edits.get(), &PresetEditService::presetChanged, this, rebuild);
     connect(&m_edits->settings(), &StateNotifierBase::stateChanged, this, rebuild);
+    // The labels are looked up as they are read: a new language only has to be announced.
+    AppLocalizations::followLanguage(this, [this] { Q_EMIT changed(); });
     scheduleSaveLocationCheck();
 }
 
