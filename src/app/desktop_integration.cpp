@@ -541,9 +541,9 @@ void DesktopIntegration::startKeyboard(AppScaffoldState* shell)
     m_keyboard = new KeyboardService(applicationHotkeys(this), this);
     QPointer<AppScaffoldState> guarded(shell);
     const Lifetime life(this);
-    const auto call = [guarded](void (AppScaffoldState::*method)()) -> KeyboardService::Hook {
-        return [guarded, method]() -> QCoro::Task<> {
-            if (guarded)
+    const auto call = [this, life, guarded](void (AppScaffoldState::*method)()) -> KeyboardService::Hook {
+        return [this, life, guarded, method]() -> QCoro::Task<> {
+            if (life && guarded && !m_screenShortcutsHeld)
                 (guarded.data()->*method)();
             co_return;
         };

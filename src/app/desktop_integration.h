@@ -72,6 +72,10 @@ public:
     std::shared_ptr<ShellWindow> shellWindow();
     std::shared_ptr<ShellTray> shellTray();
 
+    // While a notice covers the screens (a damaged database), the shortcuts
+    // that act on them do nothing; quitting and minimizing still work.
+    void holdScreenShortcuts(bool held) { m_screenShortcutsHeld = held; }
+
     AutoUpdateNotifier* updates() const { return m_updates.get(); }
     std::shared_ptr<AutoUpdateNotifier> sharedUpdates() const { return m_updates; }
     NotificationService* notifications() const { return m_notifications.get(); }
@@ -105,6 +109,7 @@ private:
     LogindEvents* m_logind = nullptr;
     PortalColorScheme* m_colorScheme = nullptr;
     QPointer<AppScaffoldState> m_shell;
+    bool m_screenShortcutsHeld = false;
 };
 
 } // namespace korvel

@@ -327,6 +327,9 @@ void RootView::load(ProviderContainer& container)
     m_shell->setHomeState(m_home);
     m_browser = createBrowser(container);
     m_databaseRecovery = new DatabaseRecoveryPrompt(container.readShared(databaseProvider), m_gate);
+    QObject::connect(m_databaseRecovery, &DatabaseRecoveryPrompt::changed, m_desktop, [this] {
+        m_desktop->holdScreenShortcuts(m_databaseRecovery->problem() != DatabaseRecoveryPrompt::Problem::None);
+    });
     attachCrashSignalHooks(container, m_shell, SessionMarker::instance(), m_options.clock);
     m_engine->setInitialProperties({
         {QStringLiteral("homeState"), QVariant::fromValue(m_home)},

@@ -7,8 +7,10 @@ Per language it counts:
   extra        keys the file has and en.json has not
   placeholders texts whose placeholders differ from English (plural forms
                are compared as one set, since a form may spell its number out)
-  plurals      plural forms the lookup needs but the file lacks, and forms
-               the lookup never picks in that language
+  plurals      plural forms the lookup needs but the file lacks (the form
+               "one" of a text chosen by count wherever English has it and the
+               language says one thing apart from several), and forms the lookup never picks in
+               that language
   english      texts identical to English that same_as_english.txt does not
                allow (brand names, codecs, units and words the language shares)
   typography   French spaces before ? ! ; : and inside guillemets that may
@@ -41,6 +43,11 @@ CLDR_FORMS = {
     "ar": {"zero", "one", "two", "few", "many", "other"},
     "ja": {"other"}, "zh": {"other"}, "ko": {"other"}, "th": {"other"}, "vi": {"other"}, "id": {"other"},
 }
+
+# Languages whose sentence about one thing differs from one about several
+# (Turkish keeps the singular after any number; the CJK, Thai, Vietnamese and
+# Indonesian texts do not inflect).
+SAYS_ONE_APART = {"en", "de", "es", "fr", "pt", "ru", "ar", "hi"}
 
 PLACEHOLDER = re.compile(r"\{(\w*)\}")
 LETTERS = re.compile(r"[^\W\d_]{2}")
@@ -144,6 +151,10 @@ def check_language(code, english, table, lookups, allowed, avoided):
         wanted = CLDR_FORMS[code] if lookup == "cldr" else None
         for form in sorted(wanted - present if wanted else set()):
             problems["plurals"].append(key + "." + form + " missing")
+        # The count lookup falls back to "other" for 1, which reads wrong in a
+        # language that says one thing differently from many.
+        if not wanted and key + ".one" in english and code in SAYS_ONE_APART and "one" not in present:
+            problems["plurals"].append(key + ".one missing")
         usable = wanted if wanted else BY_COUNT_FORMS
         for form in sorted(present - usable):
             problems["plurals"].append(key + "." + form + " never chosen")

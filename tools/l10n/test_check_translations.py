@@ -26,7 +26,8 @@ def run(code, table, avoided=()):
 
 class CheckRules(unittest.TestCase):
     def test_a_complete_file_passes(self):
-        table = {"a.title": "Загрузки", "a.count.other": "Файлов: {count}", "a.stall.one": "{minutes} минута",
+        table = {"a.title": "Загрузки", "a.count.one": "{count} файл", "a.count.other": "Файлов: {count}",
+                 "a.stall.one": "{minutes} минута",
                  "a.stall.few": "{minutes} минуты", "a.stall.many": "{minutes} минут",
                  "a.stall.other": "{minutes} минуты", "a.codec": "MP4"}
         self.assertFalse(any(run("ru", table).values()))
@@ -47,6 +48,12 @@ class CheckRules(unittest.TestCase):
         for form in ("zero", "two", "few", "many"):
             self.assertIn("a.stall." + form + " missing", plurals)
         self.assertIn("a.stall.one never chosen", run("ja", table)["plurals"])
+
+    def test_a_count_text_needs_its_one_form_where_one_reads_apart(self):
+        table = {"a.count.other": "{count}", "a.stall.other": "{minutes}"}
+        for code, flagged in (("ru", True), ("ar", True), ("hi", True), ("tr", False), ("ja", False)):
+            with self.subTest(code=code):
+                self.assertEqual("a.count.one missing" in run(code, table)["plurals"], flagged)
 
     def test_english_texts_are_flagged_unless_allowed(self):
         table = dict(ENGLISH, **{"a.count.other": "{count} fichiers", "a.stall.one": "{minutes} min"})

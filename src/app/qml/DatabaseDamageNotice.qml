@@ -15,12 +15,23 @@ Rectangle {
     readonly property bool fresh: prompt.keptAt !== ""
 
     color: "#ffffff"
-    // Nothing behind the notice takes input while it is up.
+    // Nothing behind the notice takes input while it is up: the keyboard
+    // focus moves here from the screen below (its link field among them), and
+    // keys other than the focus moves stop here.
+    focus: true
+    Component.onCompleted: forceActiveFocus()
+    Keys.onPressed: function (event) {
+        event.accepted = event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab
+    }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
         onWheel: function (wheel) { wheel.accepted = true }
+    }
+    // A link dropped on the window lands here, where nothing starts it.
+    DropArea {
+        anchors.fill: parent
     }
 
     ColumnLayout {

@@ -27,6 +27,11 @@ std::shared_ptr<l10n::TranslationService> AppLocalizations::service() {
     return installed();
 }
 
+void AppLocalizations::followLanguage(QObject* context, std::function<void()> reread) {
+    if (const auto& service = installed())
+        QObject::connect(service.get(), &l10n::TranslationService::languageChanged, context, std::move(reread));
+}
+
 QString AppLocalizations::appName() {
     return AppConstants::appName();
 }

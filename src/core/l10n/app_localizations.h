@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace korvel {
 
@@ -24,6 +27,11 @@ public:
 
     static void install(std::shared_ptr<l10n::TranslationService> service);
     static std::shared_ptr<l10n::TranslationService> service();
+    // Runs `reread` in `context` after every switch of language, while
+    // `context` lives: a model whose texts are looked up as they are read
+    // announces them again, one that keeps built texts builds them again.
+    // Nothing happens before a service is installed.
+    static void followLanguage(QObject* context, std::function<void()> reread);
 
     // The brand's display name, never translated.
     static QString appName();

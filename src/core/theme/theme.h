@@ -45,6 +45,10 @@ class Theme final : public QObject {
     Q_PROPERTY(int pageForwardDuration READ pageForwardDuration CONSTANT)
     Q_PROPERTY(int pageReverseDuration READ pageReverseDuration CONSTANT)
     Q_PROPERTY(double slideFraction READ slideFraction CONSTANT)
+    // The clearance every menu and popup keeps from the window's edges: the
+    // toolkit pushes a popup with margins back inside the window, and one
+    // without may open past its edge.
+    Q_PROPERTY(int popupMargin READ popupMargin CONSTANT)
 public:
     explicit Theme(QObject* parent = nullptr);
     Theme(Brand brand, QObject* parent = nullptr);
@@ -76,6 +80,7 @@ public:
     int pageForwardDuration() const { return AppTransitions::PageForwardMs; }
     int pageReverseDuration() const { return AppTransitions::PageReverseMs; }
     double slideFraction() const { return AppTransitions::SlideFraction; }
+    static constexpr int popupMargin() { return 8; }
 
     Q_INVOKABLE korvel::AppSemanticColors rolesFor(bool dark, bool highContrast) const;
     Q_INVOKABLE QColor readableForeground(const QColor& background) const;

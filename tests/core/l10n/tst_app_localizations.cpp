@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <memory>
 
 using namespace korvel;
 using namespace korvel::l10n;
@@ -73,6 +74,21 @@ private Q_SLOTS:
         QCOMPARE(AppLocalizations::homeCleared(5), s("5 cleared"));
         QCOMPARE(AppLocalizations::mixedBatchAddedItemsInGroups(1, 3), s("3 items in 1 group"));
         QCOMPARE(AppLocalizations::itemsSkipped(3), s("· 3 skipped"));
+    }
+
+    // A follower reads again after every switch, in the new language, and
+    // only while its context lives.
+    void followersReadAgainAfterASwitch() {
+        QStringList read;
+        auto context = std::make_unique<QObject>();
+        AppLocalizations::followLanguage(context.get(), [&] { read << AppLocalizations::tr(s("settings.title")); });
+        m_fixture.switchTo(s("vi"));
+        QCOMPARE(read, QStringList{s("Cài đặt")});
+        m_fixture.switchTo(s("en"));
+        QCOMPARE(read.size(), 2);
+        context.reset();
+        m_fixture.switchTo(s("vi"));
+        QCOMPARE(read.size(), 2);
     }
 
     void brandArgument() {

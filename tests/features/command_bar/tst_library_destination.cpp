@@ -129,7 +129,7 @@ private Q_SLOTS:
     }
 
     // Root and collection choices commit and clear the configuration's own
-    // folder; a dismissed dialog changes nothing; a failed commit says so.
+    // folder; a dismissed dialog changes nothing; a failed commit says so and why.
     void choicesCommitTheDestination_data()
     {
         QTest::addColumn<std::optional<LibraryDestinationChoice>>("choice");
@@ -170,7 +170,10 @@ private Q_SLOTS:
         QTRY_COMPARE(library->commits, commits);
         QTRY_COMPARE(!current().saveLocation, folderCleared);
         QCOMPARE(current().saveToVault, !folderCleared);
-        QTRY_COMPARE(library->errors, error ? QStringList{appText(QStringLiteral("common.error"))} : QStringList{});
+        // The failure names its cause.
+        QTRY_COMPARE(library->errors, error ? QStringList{appText(QStringLiteral("common.error")) +
+                                                          QStringLiteral(": Could not save the download destination")}
+                                            : QStringList{});
     }
 
     // A folder elsewhere goes through the save-location edit; only a new

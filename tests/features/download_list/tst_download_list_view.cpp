@@ -1,5 +1,6 @@
 #include "view_items.h"
 #include "core/l10n/app_localizations.h"
+#include "core/theme/theme.h"
 #include "core/l10n/translation_files.h"
 #include "core/l10n/translation_service.h"
 #include "core/storage/preferences/memory_store_fixture.h"
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Korvel_DownloadListPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
@@ -135,6 +137,24 @@ class DownloadListViewTest : public QObject {
             out << item;
         for (QQuickItem* child : item->childItems())
             collectSurfaces(child, out);
+    }
+    // The popups the window's overlay shows now.
+    QList<QQuickItem*> openPopups() const
+    {
+        QList<QQuickItem*> shown;
+        QQuickItem* overlay = nullptr;
+        for (QQuickItem* child : m_view->contentItem()->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("Overlay")))
+                overlay = child;
+        }
+        if (!overlay)
+            return shown;
+        for (QQuickItem* item : overlay->childItems()) {
+            if (item->isVisible() && item->width() > 0 &&
+                QString::fromLatin1(item->metaObject()->className()).contains(QLatin1String("PopupItem")))
+                shown << item;
+        }
+        return shown;
     }
     QList<QQuickItem*> rows() const
     {
@@ -394,6 +414,67 @@ private Q_SLOTS:
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
                           pause->mapToScene(QPointF(pause->width() / 2, pause->height() / 2)).toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(m_target->calls, QStringList{QStringLiteral("pause %1").arg(id)}, 5000);
+    }
+
+    // The row's "More" menu opens inside the window, whichever side the
+    // button is on, its submenus too.
+    void moreMenuStaysInTheWindow_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void moreMenuStaysInTheWindow()
+    {
+        QFETCH(bool, rtl);
+        DownloadListAssemblyInput input;
+        input.downloads = everyStatus().mid(2, 1);
+        const qint64 id = input.downloads.first().id;
+        m_model->setInput(input, {}, {});
+        QVERIFY(show(1248, false));
+        m_view->rootObject()->setProperty("rtl", rtl);
+        QQuickItem* more = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (more = findItem(m_view->contentItem(), QStringLiteral("download_more_action_button_%1").arg(id))) &&
+                more->isVisible(),
+            5000);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          more->mapToScene(QPointF(more->width() / 2, more->height() / 2)).toPoint());
+        // Clear of the window's edges, so that its own edge shows.
+        const int margin = Theme::popupMargin();
+        const QRectF inside = QRectF(QPointF(0, 0), m_view->size()).adjusted(margin, margin, -margin, -margin);
+        const auto checkInside = [&](int expected) {
+            QList<QQuickItem*> popups;
+            QTRY_COMPARE_WITH_TIMEOUT((popups = openPopups()).size(), expected, 5000);
+            for (QQuickItem* popup : popups) {
+                const QRectF shown = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+                QVERIFY2(inside.contains(shown), qPrintable(QStringLiteral("a menu at %1,%2 %3x%4 leaves the window")
+                                                                .arg(shown.x())
+                                                                .arg(shown.y())
+                                                                .arg(shown.width())
+                                                                .arg(shown.height())));
+            }
+        };
+        checkInside(1);
+        if (QTest::currentTestFailed())
+            return;
+        // A group's submenu opens beside the menu, inside the window too.
+        QQuickItem* group = nullptr;
+        const std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+            if (!group && item->isVisible() && item->property("subMenu").value<QObject*>())
+                group = item;
+            for (QQuickItem* child : item->childItems())
+                look(child);
+        };
+        look(openPopups().first());
+        QVERIFY(group);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          group->mapToScene(QPointF(group->width() / 2, group->height() / 2)).toPoint());
+        checkInside(2);
+        shoot(rtl ? QStringLiteral("row-more-menu-rtl") : QStringLiteral("row-more-menu"));
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(openPopups().isEmpty(), 5000);
     }
 
     // A row the list reuses for another download shows that download's

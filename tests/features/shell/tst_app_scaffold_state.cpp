@@ -344,6 +344,39 @@ private Q_SLOTS:
         QCOMPARE(f.recorded->stamps, QStringList{"quit:tray"});
     }
 
+    // One running download or conversion is named in the singular.
+    void theQuitQuestionNamesItsCount_data()
+    {
+        QTest::addColumn<int>("downloads");
+        QTest::addColumn<int>("conversions");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("one download") << 1 << 0
+                                      << QStringLiteral("1 download is still running. Quitting will pause it.");
+        QTest::newRow("one conversion") << 0 << 1
+                                        << QStringLiteral("1 conversion is still running. Quitting will stop it.");
+        QTest::newRow("two conversions") << 0 << 2
+                                         << QStringLiteral("2 conversions are still running. Quitting will stop them.");
+    }
+    void theQuitQuestionNamesItsCount()
+    {
+        QFETCH(int, downloads);
+        QFETCH(int, conversions);
+        QFETCH(QString, question);
+        QList<DownloadEntity> rows;
+        for (int id = 1; id <= downloads; ++id)
+            rows.append(live(id));
+        ShellFixture f(rows);
+        f.recorded->conversions->listed = conversions;
+        f.recorded->conversions->stored = conversions;
+        QSignalSpy questions(f.shell.get(), &AppScaffoldState::confirmationRequested);
+        bool ended = false;
+        auto quitting = quitAndMark(f.shell.get(), QStringLiteral("tray menu"), &ended);
+        QTRY_COMPARE(questions.count(), 1);
+        QCOMPARE(questions.at(0).at(2).toString(), question);
+        f.shell->answerConfirmation(questions.at(0).at(0).toInt(), false);
+        QTRY_VERIFY(ended);
+    }
+
     void decliningKeepsTheApplicationRunning()
     {
         ShellFixture f({live(1), live(2)});
@@ -388,7 +421,7 @@ private Q_SLOTS:
                                          << QStringList{"close pip", "save window", "analytics", "database"} << 1;
         QTest::newRow("hides to a working tray")
             << false << true << true
-            << QStringList{"save window", "hide", "tray 1 0", "notify 1 tasks keep running in the background."} << 0;
+            << QStringList{"save window", "hide", "tray 1 0", "notify 1 task keeps running in the background."} << 0;
         QTest::newRow("minimizes without a tray") << false << true << false << QStringList{"save window", "minimize"}
                                                   << 0;
         QTest::newRow("the setting hides when idle") << true << false << true

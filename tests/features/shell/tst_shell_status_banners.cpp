@@ -1,3 +1,8 @@
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_files.h"
+#include "core/l10n/translation_service.h"
+#include "core/storage/preferences/memory_preference_backend.h"
+#include "core/storage/preferences/preference_store.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/utils/process/latch.h"
 #include "features/shell/presentation/shell_status_banners.h"
@@ -73,6 +78,26 @@ struct BannerFixture {
 class ShellStatusBannersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A banner already shown reads in the new language once it is picked.
+    void aShownBannerFollowsTheLanguage()
+    {
+        auto preferences = waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
+        auto translations = std::make_shared<l10n::TranslationService>(
+            l10n::translationFolderReader(l10n::bundledTranslationsFolder()), preferences);
+        waitTask(translations->initialise(QStringLiteral("en_US")));
+        AppLocalizations::install(translations);
+        BannerFixture f;
+        f.online = false;
+        f.make();
+        QCOMPARE(f.banners->model()->sorted().first().message, AppLocalizations::tr(QStringLiteral("offline.banner")));
+        const QString english = f.banners->model()->sorted().first().message;
+        waitTask(translations->setLanguage(QStringLiteral("de")));
+        const QString german = f.banners->model()->sorted().first().message;
+        AppLocalizations::install(nullptr);
+        QVERIFY(german != english);
+        QVERIFY(german.startsWith(QStringLiteral("Du bist offline")));
+    }
+
     void toolNamesJoinInOrder()
     {
         QCOMPARE(toolNames({BinaryType::ytDlp, BinaryType::deno}), QStringLiteral("yt-dlp, Deno"));

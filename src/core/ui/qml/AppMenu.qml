@@ -9,7 +9,7 @@ T.Menu {
     implicitHeight: contentHeight + topPadding + bottomPadding
     topPadding: 4
     bottomPadding: 4
-    margins: 0
+    margins: Theme.popupMargin
     overlap: 1
 
     delegate: AppMenuItem {}

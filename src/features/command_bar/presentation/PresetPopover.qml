@@ -11,6 +11,7 @@ import Korvel.Ui
 // action runs after the popover has closed, on the chip.
 T.Popup {
     id: popover
+    margins: Theme.popupMargin
     required property PresetChipModel model
     required property Item owner
     property real textScale: 1

@@ -9,6 +9,7 @@ import Korvel.Ui
 // Online suggestions or matching recent searches under the URL field.
 T.Popup {
     id: popup
+    margins: Theme.popupMargin
     required property CommandBarHeaderModel model
     required property Item anchorItem
     property real textScale: 1

@@ -9,6 +9,7 @@ import Korvel.Ui
 // nothing, reports nothing.
 T.Popup {
     id: menu
+    margins: Theme.popupMargin
     property list<optionChoice> options: []
     property string current
     property real textScale: 1

@@ -1,5 +1,6 @@
 #include "features/command_bar/presentation/app_translate.h"
 
+#include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_typography.h"
 
@@ -14,6 +15,16 @@ QString appText(const QString& key, const QVariantMap& args)
     for (auto it = args.cbegin(); it != args.cend(); ++it)
         named.append({it.key(), it.value().toString()});
     return AppLocalizations::tr(key, {}, named);
+}
+
+QString readableFailure(const std::exception_ptr& failure)
+{
+    return AppExceptionX::readableMessage(failure, [](const QString& key) { return appText(key); });
+}
+
+QString failureText(const std::exception_ptr& failure)
+{
+    return appText(QStringLiteral("common.error")) + QStringLiteral(": ") + readableFailure(failure);
 }
 
 Translate appTranslate()

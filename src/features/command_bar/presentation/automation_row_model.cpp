@@ -1,5 +1,6 @@
 #include "features/command_bar/presentation/automation_row_model.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
@@ -48,6 +49,8 @@ AutomationRowModel::AutomationRowModel(std::shared_ptr<PresetEditService> edits,
     };
     connect(m_edits.get(), &PresetEditService::presetChanged, this, rebuild);
     connect(&m_edits->settings(), &StateNotifierBase::stateChanged, this, rebuild);
+    // The labels are looked up as they are read: a new language only has to be announced.
+    AppLocalizations::followLanguage(this, [this] { Q_EMIT changed(); });
     scheduleSaveLocationCheck();
 }
 
@@ -279,7 +282,7 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
     const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
     if (!life || !choice)
         co_return;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         if (choice->type == LibraryDestinationChoiceType::computerFolder) {
             auto editing = edits->editActiveDownloadLocation(view);
@@ -296,10 +299,10 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
             co_await std::move(clearing);
         }
     } catch (const std::exception&) {
-        failed = true;
+        failure = std::current_exception();
     }
-    if (failed && life)
-        dialogs->showError(appText(QStringLiteral("common.error")));
+    if (failure && life)
+        dialogs->showError(failureText(failure));
 }
 
 QCoro::Task<> AutomationRowModel::clearConfigurationFolder()

@@ -625,7 +625,8 @@ QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
     const Caught<void> chosen = co_await std::move(choosingPlace);
     const std::exception_ptr failure = chosen.exceptionOrNull();
     if (failure && life)
-        showError(QStringLiteral("common.error"));
+        m_ports.notices->toast(ToastKind::error, QStringLiteral("common.error"),
+                               {{QStringLiteral("message"), readableFailure(failure)}});
 }
 
 QCoro::Task<> MixedBatchImportDialogModel::disableLibraryFolderOrganization()

@@ -1,6 +1,7 @@
 #include "features/command_bar/presentation/preset_chip_model.h"
 
 #include "core/config/brand_config.h"
+#include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "features/command_bar/domain/preset_display.h"
 #include "features/command_bar/presentation/app_translate.h"
@@ -15,6 +16,7 @@ PresetChipModel::PresetChipModel(std::shared_ptr<PresetEditService> edits, QObje
 {
     connect(m_edits.get(), &PresetEditService::presetChanged, this, &PresetChipModel::changed);
     connect(&m_edits->settings(), &StateNotifierBase::stateChanged, this, &PresetChipModel::changed);
+    AppLocalizations::followLanguage(this, [this] { Q_EMIT changed(); });
 }
 
 QString PresetChipModel::chipValue() const

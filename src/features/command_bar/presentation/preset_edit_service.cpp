@@ -1,6 +1,5 @@
 #include "features/command_bar/presentation/preset_edit_service.h"
 
-#include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/required_port.h"
@@ -14,13 +13,6 @@
 
 namespace korvel {
 namespace {
-
-QString failureText(const std::exception_ptr& failure)
-{
-    const TextLookup lookup = [](const QString& key) { return appText(key); };
-    return appText(QStringLiteral("common.error")) + QStringLiteral(": ") +
-           AppExceptionX::readableMessage(failure, lookup);
-}
 
 QString permissionText(const QString& folder)
 {

@@ -1,7 +1,6 @@
 #include "features/crash_signals/presentation/session_end_banner_model.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/l10n/translation_service.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
@@ -17,8 +16,7 @@ SessionEndBannerModel::SessionEndBannerModel(std::shared_ptr<CrashSignalsControl
     , m_actions(std::move(actions))
 {
     // The sentences are read from the translations on every look: a new language only has to be announced.
-    if (const auto translations = AppLocalizations::service())
-        connect(translations.get(), &l10n::TranslationService::languageChanged, this, &SessionEndBannerModel::changed);
+    AppLocalizations::followLanguage(this, [this] { Q_EMIT changed(); });
     connect(m_controller.get(), &CrashSignalsController::stateChanged, this, &SessionEndBannerModel::changed);
 }
 

@@ -15,6 +15,7 @@ UpdateFixBlockModel::UpdateFixBlockModel(std::shared_ptr<CrashSignalsController>
     , m_offeredVersion(std::move(offeredVersion))
 {
     connect(m_controller.get(), &CrashSignalsController::stateChanged, this, &UpdateFixBlockModel::changed);
+    AppLocalizations::followLanguage(this, [this] { Q_EMIT changed(); });
 }
 
 QList<Instant> UpdateFixBlockModel::dates() const

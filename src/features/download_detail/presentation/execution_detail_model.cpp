@@ -51,6 +51,7 @@ ExecutionDetailModel::ExecutionDetailModel(Deps deps, PlaylistExecutionSession s
     connect(m_deps.summaries.get(), &PlaylistExecutionStreamSignal::changed, this, &ExecutionDetailModel::refresh);
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &ExecutionDetailModel::refresh);
     connect(&m_deps.cookies->settled(), &FlightSignal::done, this, &ExecutionDetailModel::refresh);
+    AppLocalizations::followLanguage(this, [this] { refresh(); });
     refresh();
 }
 

@@ -64,6 +64,11 @@ PanelTabsModel::PanelTabsModel(Deps deps, DownloadEntity download, PanelPlayerMo
     connect(&player, &PanelPlayerModel::viewChanged, this, &PanelTabsModel::followPlayer);
     connect(m_deps.audioTrack.get(), &StateNotifierBase::stateChanged, this, &PanelTabsModel::refreshTracks);
     connect(m_deps.subtitleTrack.get(), &StateNotifierBase::stateChanged, this, &PanelTabsModel::refreshTracks);
+    // The track lines keep the texts they were built with; the queue's count is read afresh.
+    AppLocalizations::followLanguage(this, [this] {
+        refreshTracks();
+        Q_EMIT queueChanged();
+    });
     onPositionChanged();
     followPlayer();
     if (m_download.chaptersJson == ListedDownload::kChaptersElided)

@@ -10,6 +10,7 @@ import Korvel.DownloadList
 // high (the grid card's single-download entries 42 px), with its icon tile.
 Menu {
     id: menu
+    margins: Theme.popupMargin
     required property DownloadListController controller
     property int row: -1
     // "single" for a download's grid card, "list" for a grouped row, "grid" for a group card.

@@ -9,6 +9,7 @@ import Korvel.DownloadList
 // actions, group submenus, dividers, the priority and playlist submenus.
 Menu {
     id: menu
+    margins: Theme.popupMargin
     required property DownloadListController controller
     property int row: -1
     property list<cardMenuItem> entries: []

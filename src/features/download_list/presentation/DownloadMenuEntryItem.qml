@@ -53,6 +53,7 @@ QtObject {
     readonly property Component submenu: Component {
         Menu {
             id: sub
+            margins: Theme.popupMargin
             required property cardMenuItem entry
             title: entry.label
             Repeater {

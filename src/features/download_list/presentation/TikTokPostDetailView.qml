@@ -210,6 +210,7 @@ ColumnLayout {
 
     Menu {
         id: postMenu
+        margins: Theme.popupMargin
         property list<tikTokPostMenuEntry> entries: []
         Repeater {
             model: postMenu.entries

@@ -1,7 +1,6 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/l10n/translation_service.h"
 #include "core/utils/blank_text.h"
 #include "core/utils/format/formatters.h"
 #include "core/utils/list_change_runs.h"
@@ -95,8 +94,7 @@ DownloadListItemModel::DownloadListItemModel(std::shared_ptr<DownloadProgressReg
     if (m_progress)
         m_progressListener = m_progress->addListener([this] { onProgress(); });
     // Rows take their texts when they are built: a new language builds them again.
-    if (const auto translations = AppLocalizations::service())
-        connect(translations.get(), &l10n::TranslationService::languageChanged, this, [this] { redrawAll(); });
+    AppLocalizations::followLanguage(this, [this] { redrawAll(); });
 }
 
 DownloadListItemModel::~DownloadListItemModel() {

@@ -21,6 +21,7 @@ HomeManagerActions::HomeManagerActions(Deps deps, QObject* parent)
     : QObject(parent), m_deps(std::move(deps))
 {
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &HomeManagerActions::refresh);
+    AppLocalizations::followLanguage(this, [this] { Q_EMIT changed(); });
     refresh();
 }
 

@@ -2,7 +2,6 @@
 #include "core/navigation/update_dialog_requests.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/l10n/translation_service.h"
 #include "core/services/analytics/usage_events.h"
 #include "core/services/app_update/update_state.h"
 #include "core/theme/app_radius.h"
@@ -46,8 +45,7 @@ UpdateBannerModel::UpdateBannerModel(Services services, QObject* parent)
             Q_EMIT dialogRequested();
     });
     // The texts are read from the translations on every look: a new language only has to be announced.
-    if (const auto translations = AppLocalizations::service())
-        connect(translations.get(), &l10n::TranslationService::languageChanged, this, &UpdateBannerModel::changed);
+    AppLocalizations::followLanguage(this, [this] { Q_EMIT changed(); });
     sync();
 }
 

@@ -34,6 +34,7 @@ IncidentNoteModel::IncidentNoteModel(std::shared_ptr<SupportLocalStore> local,
 {
     // A newly stored seen record retires the corrections it answers.
     connect(m_local.get(), &StateNotifierBase::stateChanged, this, &IncidentNoteModel::changed);
+    AppLocalizations::followLanguage(this, [this] { Q_EMIT changed(); });
 }
 
 void IncidentNoteModel::setIncident(IncidentDto incident, bool signInSuppressed)

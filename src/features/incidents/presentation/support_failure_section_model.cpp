@@ -57,6 +57,7 @@ SupportFailureSectionModel::SupportFailureSectionModel(Sources sources, FailedRo
     follow(m_sources.feed.get(), &StateNotifierBase::stateChanged);
     follow(m_sources.messagesEnabled.get(), &StateNotifierBase::stateChanged);
     follow(m_sources.signInSuppressed.get(), &StateNotifierBase::stateChanged);
+    AppLocalizations::followLanguage(this, [this] { recompute(); });
     recompute();
 }
 

@@ -10,6 +10,7 @@ import Korvel.Player
 // the video and four commands.
 T.Popup {
     id: menu
+    margins: Theme.popupMargin
     objectName: "video_track_menu"
     required property VideoSubtitleController controller
     property list<trackMenuItem> rows: []

@@ -9,6 +9,7 @@ import Korvel.DownloadList
 // the chosen entry.
 Menu {
     id: menu
+    margins: Theme.popupMargin
     property list<cardMenuItem> entries: []
     signal chosen(cardMenuItem entry)
 

@@ -182,6 +182,7 @@ Item {
     Component {
         id: languageMenuMaker
         Menu {
+            margins: Theme.popupMargin
             objectName: "rail-language-menu"
             Repeater {
                 model: L10n.languages
@@ -189,7 +190,8 @@ Item {
                     required property string code
                     required property string name
                     required property bool current
-                    height: 48
+                    // The 15 fit the window's height clear of its edges.
+                    height: 44
                     text: (current ? "\u2713  " : "     ") + name
                     onTriggered: if (!current) L10n.setLanguage(code)
                 }

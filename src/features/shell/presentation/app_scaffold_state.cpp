@@ -81,8 +81,6 @@ constexpr auto closedAdmissionMeasureLimit = std::chrono::seconds(2);
 
 QString translated(const QString& key) { return AppLocalizations::tr(key); }
 
-QString trPositional(const QString& key, int value) { return AppLocalizations::tr(key, {QString::number(value)}); }
-
 QList<RailItem> railItems(const QList<RailDestination>& items)
 {
     QList<RailItem> list;
@@ -974,7 +972,7 @@ QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, Quit
         if (!life)
             co_return false;
         auto asking = ask(translated(QStringLiteral("tray.quitDownloadsTitle")),
-                          trPositional(QStringLiteral("tray.quitDownloads"), current.tasks),
+                          AppLocalizations::trayQuitDownloads(current.tasks),
                           translated(QStringLiteral("tray.quitAnyway")), true);
         if (!co_await std::move(asking))
             co_return false;
@@ -985,7 +983,7 @@ QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, Quit
         if (!life)
             co_return false;
         auto asking = ask(translated(QStringLiteral("converter.quitWhileConvertingTitle")),
-                          trPositional(QStringLiteral("converter.quitWhileConverting"), current.conversions),
+                          AppLocalizations::converterQuitWhileConverting(current.conversions),
                           translated(QStringLiteral("converter.quitAnyway")), true);
         if (!co_await std::move(asking))
             co_return false;
@@ -1131,8 +1129,7 @@ QCoro::Task<> AppScaffoldState::closeWindow()
     if (!life || tasks <= 0 || m_backgroundNoticeShown)
         co_return;
     m_backgroundNoticeShown = true;
-    auto notifying =
-        m_ports.notifications->notify(backgroundNoticeTitle(), trPositional(QStringLiteral("tray.backgroundBody"), tasks));
+    auto notifying = m_ports.notifications->notify(backgroundNoticeTitle(), AppLocalizations::trayBackgroundBody(tasks));
     co_await std::move(notifying);
 }
 

@@ -42,6 +42,8 @@ ShellStatusBanners::ShellStatusBanners(Sources sources, QObject* parent)
 {
     if (!m_sources.refreshTools)
         throw std::invalid_argument("ShellStatusBanners needs its refreshTools");
+    // The banners keep the texts they were built with: a new language builds them again.
+    AppLocalizations::followLanguage(this, [this] { refresh(); });
     refresh();
 }
 

@@ -42,7 +42,14 @@ QString SnackBarNotices::text(const QString& key, const Arguments& arguments) {
     if (count != arguments.cend() && !AppLocalizations::keyExists(key)
         && AppLocalizations::keyExists(key + QStringLiteral(".other")))
         return AppLocalizations::trPlural(key, count->toLongLong(), named);
-    return AppLocalizations::tr(key, {}, named);
+    const QString shown = AppLocalizations::tr(key, {}, named);
+    // A toast names its cause: a message its text has no place for (the bare
+    // "Error" of a failed start) follows the text.
+    const auto message = arguments.constFind(QStringLiteral("message"));
+    if (message != arguments.cend() && !message->isEmpty()
+        && !AppLocalizations::tr(key).contains(QStringLiteral("{message}")))
+        return shown + QStringLiteral(": ") + *message;
+    return shown;
 }
 
 } // namespace korvel

@@ -75,6 +75,25 @@ private Q_SLOTS:
         QCOMPARE(bar.current().message, message);
     }
 
+    // An error toast names what went wrong: the message follows a text that
+    // has no place for it, and fills the place of one that has.
+    void aMessageIsNeverLeftOut_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("bare word") << u"common.error"_s << u"The database is unavailable."_s
+                                   << u"Error: The database is unavailable."_s;
+        QTest::newRow("own place") << u"errors.permission"_s << u"/srv/media"_s
+                                   << u"Permission denied: /srv/media"_s;
+        QTest::newRow("no message") << u"common.error"_s << QString() << u"Error"_s;
+    }
+    void aMessageIsNeverLeftOut() {
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(SnackBarNotices::text(key, {{u"message"_s, message}}), shown);
+    }
+
     // Before the window has a snack bar a notice is dropped; without a host
     // there are no notices to make.
     void aNoticeWithoutASnackBarIsDropped() {
