@@ -61,7 +61,7 @@ Column {
         AppTextField {
             objectName: "studio-output-name"
             width: output.width - 34
-            placeholderText: L10n.tr.text("studio.output.nameHint")
+            label: L10n.tr.text("studio.output.nameHint")
             text: output.studio.outputName
             onTextEdited: output.studio.outputName = text
         }

@@ -9,7 +9,7 @@ Rectangle {
     property alias spacing: column.spacing
     implicitHeight: column.implicitHeight + 2 * padding
     radius: Theme.radius.card
-    color: Theme.dark ? Theme.tone.surface2 : Theme.tone.surfaceLowest
+    color: Theme.dark ? Theme.tone.surface2 : Theme.roles.background
     border.color: Theme.tone.border
     border.width: 1
 

@@ -6,31 +6,36 @@ import Korvel.Ui
 import Korvel.L10n
 import Korvel.Studio
 
-// The tools in their five categories; a tap selects one.
-ListView {
+// The tools in their five categories under the studio's title; a tap selects one.
+Flickable {
     id: sidebar
     objectName: "studio-sidebar"
     required property StudioScreenController studio
     clip: true
-    leftMargin: 16
-    rightMargin: 16
-    topMargin: 24
-    bottomMargin: 24
+    contentWidth: width
+    contentHeight: list.implicitHeight + 48
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: AppScrollBar {}
-    header: AppText {
+
+    Column {
+        id: list
+        x: 16
+        y: 24
         width: sidebar.width - 32
-        bottomPadding: 12
-        text: L10n.tr.text("studio.title")
-        textStyle: Theme.type.titleLarge
-        weight: Font.Bold
-        color: Theme.roles.text
-    }
-    model: sidebar.studio.categories
+        AppText {
+            width: list.width
+            bottomPadding: 12
+            text: L10n.tr.text("studio.title")
+            textStyle: Theme.type.titleLarge
+            weight: Font.Bold
+            color: Theme.roles.text
+        }
+        Repeater {
+            model: sidebar.studio.categories
     delegate: Column {
         id: category
         required property studioCategoryEntry modelData
-        width: sidebar.width - 32
+        width: list.width
         bottomPadding: 8
         AppText {
             topPadding: 8
@@ -95,5 +100,7 @@ ListView {
                 }
             }
         }
+    }
+}
     }
 }
