@@ -87,6 +87,8 @@
 #include "features/player/wiring/quick_edit_tools.h"
 #include "features/player/wiring/playback_video_surfaces.h"
 #include "features/settings/domain/settings_state.h"
+#include "features/studio/presentation/studio_screen_controller.h"
+#include "features/studio/wiring/studio_screen_binding.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
@@ -341,6 +343,8 @@ void RootView::load(ProviderContainer& container)
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(container, m_gate))},
         {QStringLiteral("detailHost"), QVariant::fromValue(createDetailHost(container))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
+        {QStringLiteral("studio"),
+         QVariant::fromValue(createStudioScreen(container, std::make_shared<DesktopPlayerScreens>(m_playback), m_gate))},
         // The window service presents the window once it has its saved geometry.
         {QStringLiteral("startHidden"), true},
     });

@@ -63,6 +63,11 @@
 
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
+#include "core/navigation/navigation_constants.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/services/clipboard/clipboard_service.h"
+#include "features/conversion/studio/studio_launch.h"
+
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -215,6 +220,20 @@ private Q_SLOTS:
                                                                   c.readShared(browserHistoryServiceProvider)) &&
                    c.readShared(browserBookmarkListProvider) == std::static_pointer_cast<ClearableBrowserList>(
                                                                    c.readShared(browserBookmarkServiceProvider));
+        });
+        QTest::newRow("a row's convert opens the studio on its file") << PortCheck([](ProviderContainer& c) {
+            // The studio's state takes the request from its mailbox at once.
+            StudioLaunchMailbox& mailbox = c.read(studioLaunchRequestProvider);
+            int changes = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(&mailbox, &StateNotifierBase::stateChanged, &mailbox, [&] { ++changes; });
+            c.read(studioLauncherProvider).launch(StudioLaunchRequest{u"/tmp/clip.mp4"_s, StudioToolId::convert});
+            QObject::disconnect(counting);
+            // Put in, then taken out.
+            return changes == 2 && !mailbox.value() && c.read(navigationProvider).index() == Destination::converter;
+        });
+        QTest::newRow("studio output name and clipboard") << PortCheck([](ProviderContainer& c) {
+            return c.readShared(studioOutputNameProvider) && c.readShared(clipboardServiceProvider);
         });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
         QTest::newRow("a failure's facts take the tools' moment") << PortCheck([](ProviderContainer& c) {

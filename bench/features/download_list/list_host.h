@@ -3,6 +3,7 @@
 // The home list as the benchmarks draw it: an item model, the controller
 // the list view reads, and an opener that shows no toasts.
 #include "features/download_list/presentation/download_file_check.h"
+#include "../../../tests/features/download_list/recording_studio_launcher.h"
 #include "features/download_list/presentation/download_list_controller.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_opener.h"
@@ -25,6 +26,7 @@ inline DownloadListController::Deps listHostDeps(std::shared_ptr<DownloadListIte
                                 .feedback = DownloadFeedback(std::make_shared<test::FixedSnackBarHost>())};
     opener.queue = std::make_shared<PlaybackQueueNotifier>();
     opener.files = std::make_shared<DiskDownloadFileCheck>();
+    opener.studio = std::make_shared<korvel::test::RecordingStudioLauncher>();
     deps.opener = std::make_shared<DownloadOpener>(opener);
     return deps;
 }

@@ -7,6 +7,7 @@ import Korvel.Player
 import Korvel.Shell
 import Korvel.Ui
 import Korvel.Support
+import Korvel.Studio
 
 // Shows what the entry gate decided: bridge failure, splash, tool setup or the shell.
 Item {
@@ -21,6 +22,7 @@ Item {
     property DownloadDetailHost detailHost: null
     property DatabaseRecoveryPrompt databaseRecovery: null
     required property FloatingVideoHost playback
+    property StudioScreenController studio: null
 
     readonly property int screen: entryGate.screen
 
@@ -99,6 +101,7 @@ Item {
             sidePanel: gate.messagesPanel ? messagesPanelView : null
             downloadDetail: gate.detailHost ? downloadDetailView : null
             executionDetail: gate.detailHost ? executionDetailView : null
+            studioComponent: gate.studio ? studioView : null
             playbackOverlays: Component {
                 FirstUseLoader {
                     view: "qrc:/qt/qml/Korvel/Player/PlaybackOverlays.qml"
@@ -153,6 +156,13 @@ Item {
                     initial: ({homeState: gate.homeState})
                 }
             }
+        }
+    }
+    Component {
+        id: studioView
+        FirstUseLoader {
+            view: "qrc:/qt/qml/Korvel/Studio/StudioScreen.qml"
+            initial: ({studio: gate.studio})
         }
     }
     Component {

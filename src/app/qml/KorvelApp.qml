@@ -8,6 +8,7 @@ import Korvel.Home
 import Korvel.Player
 import Korvel.Shell
 import Korvel.Support
+import Korvel.Studio
 import Korvel.Theme
 import Korvel.Ui
 
@@ -24,6 +25,7 @@ ApplicationWindow {
     required property bool startHidden
     property MessagesPanelModel messagesPanel: null
     property DownloadDetailHost detailHost: null
+    property StudioScreenController studio: null
     property DatabaseRecoveryPrompt databaseRecovery: null
 
     width: 1280
@@ -88,6 +90,7 @@ ApplicationWindow {
             browserState: root.browserState
             messagesPanel: root.messagesPanel
             detailHost: root.detailHost
+            studio: root.studio
             databaseRecovery: root.databaseRecovery
             playback: root.playback
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_command_target.h"
+#include "recording_studio_launcher.h"
 #include "fake_desktop_links.h"
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/download_list_controller.h"
@@ -30,6 +31,7 @@ fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeC
     opener.target = target;
     opener.queue = std::make_shared<PlaybackQueueNotifier>();
     opener.files = std::make_shared<DiskDownloadFileCheck>();
+    opener.studio = std::make_shared<korvel::test::RecordingStudioLauncher>();
     deps.opener = std::make_shared<DownloadOpener>(opener);
     GroupCommands::Deps groups{.feedback = feedback};
     groups.target = target;

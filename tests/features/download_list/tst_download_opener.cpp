@@ -1,4 +1,5 @@
 #include "core/platform/desktop/desktop_files.h"
+#include "recording_studio_launcher.h"
 #include "core/utils/process/latch.h"
 #include "command_fixture.h"
 #include "features/download_list/presentation/download_files.h"
@@ -61,6 +62,7 @@ class DownloadOpenerTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeDesktopBus m_bus;
     QList<std::pair<qint64, bool>> m_detail;
+    std::shared_ptr<RecordingStudioLauncher> m_studio = std::make_shared<RecordingStudioLauncher>();
 
     DownloadOpener opener() { return DownloadOpener(deps()); }
     DownloadOpener::Deps deps()
@@ -69,6 +71,7 @@ class DownloadOpenerTest : public QObject {
         deps.desktop = m_bus.desktop();
         deps.queue = m_f.queue;
         deps.files = std::make_shared<DiskDownloadFileCheck>();
+        deps.studio = m_studio;
         deps.destinationHasRightPanel = [] { return true; };
         deps.rightPanelShowsDetail = [] { return false; };
         deps.showDetail = [this](const DownloadEntity& d, bool autoPlay) { m_detail.append({d.id, autoPlay}); };
@@ -91,6 +94,21 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_bus = FakeDesktopBus{};
         m_detail.clear();
+        m_studio->requests.clear();
+    }
+
+    // A row's convert hands the studio the file inside its save folder;
+    // a file gone from the disk opens nothing.
+    void convertOpensTheStudioOnThePresentFile()
+    {
+        const DownloadEntity d = onDisk(4, QStringLiteral("clip.mp4"));
+        waitTask(opener().launchStudioTool(m_f.view.get(), d, StudioToolId::convert));
+        QCOMPARE(m_studio->requests.size(), 1);
+        QCOMPARE(m_studio->requests[0].path, m_dir->filePath(QStringLiteral("clip.mp4")));
+        QVERIFY(m_studio->requests[0].tool == StudioToolId::convert);
+        QFile::remove(m_dir->filePath(QStringLiteral("clip.mp4")));
+        waitTask(opener().launchStudioTool(m_f.view.get(), d, StudioToolId::compress));
+        QCOMPARE(m_studio->requests.size(), 1);
     }
 
     void revealSelectsTheFileThroughTheFileManager()
@@ -162,6 +180,7 @@ private Q_SLOTS:
         waitTask(opener().openPlayer(m_f.view.get(), d));
         waitTask(opener().launchStudioTool(m_f.view.get(), d, StudioToolId::convert));
         opener().share(m_f.view.get(), d);
+        QVERIFY(m_studio->requests.isEmpty());
         QVERIFY(m_bus.shown.isEmpty());
         QVERIFY(m_bus.launched.isEmpty());
         QVERIFY(m_f.target->calls.isEmpty());

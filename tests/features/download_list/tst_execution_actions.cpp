@@ -1,4 +1,5 @@
 #include "command_fixture.h"
+#include "recording_studio_launcher.h"
 #include "fake_desktop_links.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "features/download_list/presentation/download_files.h"
@@ -43,6 +44,7 @@ class ExecutionActionsTest : public QObject {
         DownloadOpener::Deps opening{.target = target, .feedback = feedback};
         opening.queue = m_f.queue;
         opening.files = std::make_shared<DiskDownloadFileCheck>();
+        opening.studio = std::make_shared<korvel::test::RecordingStudioLauncher>();
         opening.desktop = m_desktop;
         auto opener = std::make_shared<DownloadOpener>(opening);
         GroupCommands::Deps groups{.target = target, .feedback = feedback};

@@ -1,4 +1,5 @@
 #include "support/english_translations.h"
+#include "recording_studio_launcher.h"
 #include "fake_command_target.h"
 #include "fake_desktop_links.h"
 #include "fake_file_check.h"
@@ -258,6 +259,7 @@ private Q_SLOTS:
         deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, links});
         DownloadOpener::Deps opener{.target = target, .feedback = feedback};
         opener.files = std::make_shared<PresentFiles>();
+        opener.studio = std::make_shared<korvel::test::RecordingStudioLauncher>();
         deps.opener = std::make_shared<DownloadOpener>(opener);
         GroupCommands groups(deps);
 

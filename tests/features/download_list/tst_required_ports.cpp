@@ -1,6 +1,7 @@
 #include "fake_command_target.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
+#include "features/download_list/presentation/download_file_check.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/download_row_dialogs.h"
 #include "features/download_list/presentation/group_commands.h"
@@ -49,6 +50,12 @@ const std::map<QByteArray, std::function<void()>>& builders()
         {"deletion files", [] { DownloadDeletionService deletion(withTarget<DownloadDeletionService::Deps>()); }},
         {"opener target", [] { DownloadOpener opener(DownloadOpener::Deps{.feedback = feedbackOn()}); }},
         {"opener files", [] { DownloadOpener opener(withTarget<DownloadOpener::Deps>()); }},
+        {"opener studio",
+         [] {
+             auto deps = withTarget<DownloadOpener::Deps>();
+             deps.files = std::make_shared<DiskDownloadFileCheck>();
+             DownloadOpener opener(deps);
+         }},
         {"row questions", [] { DownloadRowDialogs dialogs(nullptr, nullptr); }},
         {"row commands", [] { DownloadRowDialogs dialogs(std::make_shared<DismissedQuestions>(), nullptr); }},
         {"groups target", [] { GroupCommands groups(GroupCommands::Deps{.feedback = feedbackOn()}); }},
@@ -76,6 +83,7 @@ private Q_SLOTS:
         row("deletion files", "DownloadDeletionService", "DownloadFileCheck");
         row("opener target", "DownloadOpener", "DownloadCommandTarget");
         row("opener files", "DownloadOpener", "DownloadFileCheck");
+        row("opener studio", "DownloadOpener", "StudioLauncher");
         row("row questions", "DownloadRowDialogs", "DownloadRowQuestions");
         row("row commands", "DownloadRowDialogs", "DownloadCommands");
         row("groups target", "GroupCommands", "DownloadCommandTarget");

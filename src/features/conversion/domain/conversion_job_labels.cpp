@@ -27,6 +27,24 @@ QString conversionSizeChangeText(const ConversionJob& job) {
                                 {}, {{QStringLiteral("percent"), percent}});
 }
 
+namespace {
+QString sizeLabel(qint64 bytes) {
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" B");
+    if (bytes < 1048576)
+        return QString::number(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KB");
+    if (bytes >= 1073741824)
+        return QString::number(double(bytes) / 1073741824.0, 'f', 2) + QStringLiteral(" GB");
+    return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
+}
+} // namespace
+
+QString conversionInputSizeLabel(const ConversionJob& job) { return sizeLabel(job.inputSize); }
+
+QString conversionOutputSizeLabel(const ConversionJob& job) {
+    return job.outputSize ? sizeLabel(*job.outputSize) : QString();
+}
+
 QString conversionEtaText(const std::optional<std::chrono::seconds>& eta) {
     if (!eta)
         return QString();

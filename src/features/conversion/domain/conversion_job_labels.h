@@ -12,6 +12,10 @@ namespace korvel {
 QString conversionProgressPercent(const ConversionJob& job);
 bool isSameConversionSize(const ConversionJob& job);
 QString conversionSizeChangeText(const ConversionJob& job);
+// The job's sizes in B, KB, MB (one decimal) or GB (two); the output's is
+// empty until it is known.
+QString conversionInputSizeLabel(const ConversionJob& job);
+QString conversionOutputSizeLabel(const ConversionJob& job);
 QString conversionEtaText(const std::optional<std::chrono::seconds>& eta);
 
 } // namespace korvel

@@ -5,7 +5,13 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/lifetime.h"
 
+#include "core/config/brand_config.h"
+#include "core/errors/result.h"
+#include "core/utils/async/detach.h"
+
+#include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
 #include <stdexcept>
 
 namespace korvel {
@@ -26,13 +32,33 @@ std::optional<QString> storedDir(const PreferenceStore& preferences)
 }
 } // namespace
 
-StudioOutputDirNotifier::StudioOutputDirNotifier(std::shared_ptr<PreferenceStore> preferences, QObject* parent)
+StudioOutputDirNotifier::StudioOutputDirNotifier(std::shared_ptr<PreferenceStore> preferences, UserFolders userFolders,
+                                                 QObject* parent)
     : StateNotifier<std::optional<QString>>(std::nullopt, parent)
     , m_preferences(std::move(preferences))
 {
-    if (!m_preferences)
-        throw std::invalid_argument("StudioOutputDirNotifier needs a preference store");
+    if (!m_preferences || !userFolders)
+        throw std::invalid_argument("StudioOutputDirNotifier needs a preference store and the user's folders");
     setState(storedDir(*m_preferences));
+    if (!state())
+        detach(initDefault(std::move(userFolders)), this);
+}
+
+QString StudioOutputDirNotifier::folderName()
+{
+    return BrandConfig::current().displayName() + QStringLiteral(" Studio");
+}
+
+QCoro::Task<> StudioOutputDirNotifier::initDefault(UserFolders userFolders)
+{
+    const std::optional<QString> base = userFolders();
+    if (!base || base->isEmpty())
+        co_return;
+    const QString dir = QDir(*base).filePath(folderName());
+    setState(dir);
+    const std::shared_ptr<PreferenceStore> preferences = m_preferences;
+    auto storing = preferences->setString(key, dir);
+    co_await caught(std::move(storing));
 }
 
 QCoro::Task<> StudioOutputDirNotifier::setDir(QString dir)
@@ -51,7 +77,14 @@ QCoro::Task<> StudioOutputDirNotifier::setDir(QString dir)
 
 const Provider<StudioOutputDirNotifier>
     studioOutputDirProvider(QStringLiteral("studioOutputDirProvider"), [](ProviderRef& ref) {
-        return std::make_shared<StudioOutputDirNotifier>(ref.watchShared(sharedPreferencesProvider));
+        return std::make_shared<StudioOutputDirNotifier>(ref.watchShared(sharedPreferencesProvider), [] {
+            for (auto location : {QStandardPaths::DownloadLocation, QStandardPaths::DocumentsLocation}) {
+                const QString folder = QStandardPaths::writableLocation(location);
+                if (!folder.isEmpty())
+                    return std::optional<QString>(folder);
+            }
+            return std::optional<QString>();
+        });
     });
 
 } // namespace korvel

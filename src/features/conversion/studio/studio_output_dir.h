@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,16 @@ class StudioOutputDirNotifier final : public StateNotifier<std::optional<QString
 public:
     static const QString key;
 
-    explicit StudioOutputDirNotifier(std::shared_ptr<PreferenceStore> preferences, QObject* parent = nullptr);
+    // The user's Downloads folder, else the documents folder; none when neither is known.
+    using UserFolders = std::function<std::optional<QString>()>;
+
+    // Without a stored folder, the brand's studio folder inside the user's
+    // folder becomes the folder and is stored; a failed store leaves it for
+    // this run only, so the next start tries again.
+    StudioOutputDirNotifier(std::shared_ptr<PreferenceStore> preferences, UserFolders userFolders,
+                            QObject* parent = nullptr);
+    // The brand's word and " Studio".
+    static QString folderName();
 
     // Empty while no folder is set.
     QString dir() const { return state().value_or(QString()); }
@@ -29,6 +39,8 @@ public:
     QCoro::Task<> setDir(QString dir);
 
 private:
+    QCoro::Task<> initDefault(UserFolders userFolders);
+
     std::shared_ptr<PreferenceStore> m_preferences;
 };
 

@@ -18,6 +18,7 @@ DownloadOpener::DownloadOpener(Deps deps)
     : m_deps(std::move(deps)) {
     requiredPort(m_deps.target, "DownloadOpener", "DownloadCommandTarget");
     requiredPort(m_deps.files, "DownloadOpener", "DownloadFileCheck");
+    requiredPort(m_deps.studio, "DownloadOpener", "StudioLauncher");
 }
 
 QCoro::Task<bool> DownloadOpener::ensureFile(View view, DownloadEntity download, const char* refusal) {
@@ -190,8 +191,8 @@ QCoro::Task<> DownloadOpener::launchStudioTool(View view, DownloadEntity downloa
     const Lifetime life(m_scope);
     auto check = ensureFile(view, download, "Refused to open download outside its save directory: #");
     const bool ready = co_await std::move(check);
-    if (life && ready && m_deps.launchStudio)
-        m_deps.launchStudio(StudioLaunchRequest{*DownloadFiles::containedPath(download), tool});
+    if (life && ready)
+        m_deps.studio->launch(StudioLaunchRequest{*DownloadFiles::containedPath(download), tool});
 }
 
 } // namespace korvel

@@ -5,7 +5,7 @@
 #include "core/platform/desktop/desktop_files.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_list/domain/play_queue_seed.h"
-#include "features/download_list/domain/studio_tools.h"
+#include "features/conversion/studio/studio_launch.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_file_check.h"
 #include "features/playback_state/playback_queue_notifier.h"
@@ -44,7 +44,8 @@ public:
         std::function<void(const DownloadEntity&, bool autoPlay)> showDetail;
         std::function<std::optional<QString>()> activePlaylistKey;
         std::function<QList<PlaylistLibraryEntry>()> playlistLibrary;
-        std::function<void(const StudioLaunchRequest&)> launchStudio;
+        // Opens the studio on a file; required.
+        std::shared_ptr<StudioLauncher> studio;
     };
 
     // A missing target throws std::invalid_argument naming it.

@@ -1,5 +1,7 @@
 #include "features/browser/domain/browser_open_coordinator.h"
 #include "features/home/presentation/home_screen_state.h"
+
+#include "features/conversion/studio/studio_launch.h"
 #include "features/home/presentation/home_screen_stores.h"
 
 #include "core/utils/async/lifetime.h"
@@ -378,6 +380,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
         overlays->openImageViewer(download, carousel);
     };
     opener.files = downloadFiles;
+    opener.studio = container.readShared(studioLauncherProvider);
     const std::shared_ptr<RightPanelNotifier> panel = m_stores->rightPanel();
     opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };
     opener.showDetail = [panel](const DownloadEntity& download, bool autoPlay) { panel->showDetail(download, autoPlay); };

@@ -35,6 +35,8 @@ Item {
     property Component downloadDetail: null
     // The right panel's view of one execution; the panel's placeholder without it.
     property Component executionDetail: null
+    // The studio, given by the application; built on its first visit, then kept alive.
+    property Component studioComponent: null
     // The brand's logo mark, from the application's artwork.
     property url logoMarkSource
 
@@ -170,7 +172,8 @@ Item {
                         // (ComponentBehavior: Bound) keeps Loader from creating them under Qt 6.4.
                         // qmllint disable unqualified
                         Repeater {
-                            model: scaffold.destination !== 0 && scaffold.destination !== 3000 ? [scaffold.destination] : []
+                            model: scaffold.destination !== 0 && scaffold.destination !== 3000
+                                   && !(scaffold.destination === 3 && scaffold.studioComponent) ? [scaffold.destination] : []
                             delegate: Loader {
                                 id: destinationLoader
                                 required property int modelData
@@ -223,6 +226,19 @@ Item {
                         visible: scaffold.destination === 0
                         enabled: visible
                         onLoaded: scaffold.shell.homeScreen = item
+                    }
+
+                    // Built on the first visit, then kept alive.
+                    Loader {
+                        id: studioHost
+                        objectName: "studio-host"
+                        property bool visited: false
+                        anchors.fill: parent
+                        active: scaffold.studioComponent !== null && (visited || scaffold.destination === 3)
+                        visible: scaffold.destination === 3
+                        enabled: visible
+                        sourceComponent: scaffold.studioComponent
+                        onLoaded: visited = true
                     }
 
                     // Built on the first visit, then kept alive.

@@ -1,4 +1,5 @@
 #include "../../download_list/fake_file_check.h"
+#include "../../download_list/recording_studio_launcher.h"
 #include "../../download_list/list_view_fixture.h"
 #include "../../download_list/snack_bar_feedback.h"
 #include "../../downloads/presentation/notifier_fixture.h"
@@ -155,6 +156,7 @@ struct LibraryFixture {
         opener.target = std::make_shared<NotifierCommandTarget>(notifier);
         opener.queue = queue;
         opener.files = std::make_shared<PresentFiles>();
+        opener.studio = std::make_shared<korvel::test::RecordingStudioLauncher>();
         deps.opener = std::make_shared<DownloadOpener>(opener);
         deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
         library = std::make_unique<HomePlaylistLibrary>(std::move(deps));

@@ -115,7 +115,7 @@ struct SettingsScreenFixture {
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
         const std::shared_ptr<PreferenceStore> shared = data.memory.store;
         pages.hardwareDecode = std::make_shared<HardwareDecodeNotifier>(shared);
-        studio = std::make_shared<StudioOutputDirNotifier>(shared);
+        studio = std::make_shared<StudioOutputDirNotifier>(shared, [] { return std::optional<QString>(); });
         pages.studioFolder = {.dir = [s = studio] { return s->dir(); },
                               .setDir = [s = studio](QString dir) { return s->setDir(std::move(dir)); },
                               .notifier = studio};

@@ -14,7 +14,7 @@ QString toString(StudioToolId tool); // the tool's name
 
 // A request to open the Studio on a file with one tool selected.
 struct StudioLaunchRequest {
-    QString filePath;
+    QString path;
     StudioToolId tool = StudioToolId::convert;
     bool operator==(const StudioLaunchRequest&) const = default;
 };

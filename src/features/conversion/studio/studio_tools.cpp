@@ -1,4 +1,4 @@
-#include "features/download_list/domain/studio_tools.h"
+#include "features/conversion/studio/studio_tools.h"
 
 #include <QFileInfo>
 

@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import Korvel.Theme
+import Korvel.Ui
+import Korvel.L10n
+import Korvel.Studio
+
+// The studio: the tools beside the workspace from 860 px on, above it below.
+Rectangle {
+    id: screen
+    objectName: "studio-screen"
+    required property StudioScreenController studio
+    readonly property bool wide: width >= 860
+    color: Theme.tone.surface1
+
+    Connections {
+        target: screen.studio
+        function onToast(kind, message) { screen.showToast(kind, message) }
+        function onBatchFailures(kind, message, queuedText, names, reasons) {
+            const details = () => failures.showWith(queuedText, names, reasons)
+            if (kind === "warning")
+                AppSnackBar.warning(message, L10n.tr.text("converter.batchDetails"), details)
+            else
+                AppSnackBar.error(message, L10n.tr.text("converter.batchDetails"), details)
+        }
+        function onQueued() { scrollToEnd.restart() }
+    }
+    Connections {
+        target: screen.studio.recentJobs
+        function onToast(kind, message) { screen.showToast(kind, message) }
+    }
+    function showToast(kind: string, message: string) {
+        switch (kind) {
+        case "success": AppSnackBar.success(message); break
+        case "warning": AppSnackBar.warning(message); break
+        case "error": AppSnackBar.error(message); break
+        default: AppSnackBar.info(message)
+        }
+    }
+
+    StudioSidebar {
+        id: sidebar
+        studio: screen.studio
+        x: 0
+        y: 0
+        width: screen.wide ? 240 : screen.width
+        height: screen.wide ? screen.height : Math.min(0.35 * screen.height, 236)
+    }
+    Rectangle {
+        x: screen.wide ? 240 : 0
+        y: screen.wide ? 0 : sidebar.height
+        width: screen.wide ? 1 : screen.width
+        height: screen.wide ? screen.height : 1
+        color: Theme.tone.border
+    }
+
+    Flickable {
+        id: process
+        objectName: "studio-process-view"
+        x: screen.wide ? 241 : 0
+        y: screen.wide ? 0 : sidebar.height + 1
+        width: screen.width - x
+        height: screen.height - y
+        clip: true
+        contentWidth: width
+        contentHeight: steps.implicitHeight + 32
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: AppScrollBar {}
+        NumberAnimation {
+            id: scrollToEnd
+            target: process
+            property: "contentY"
+            to: Math.max(0, process.contentHeight - process.height)
+            duration: 350
+            easing.type: Easing.OutCubic
+        }
+
+        Column {
+            id: steps
+            y: 16
+            width: Math.min(660, process.width - 64)
+            x: (process.width - width) / 2
+            spacing: 16
+
+            StudioToolHeader {
+                width: steps.width
+                tool: screen.studio.tool
+            }
+            Item {
+                width: steps.width
+                height: 32
+                StudioStepLabel {
+                    anchors.verticalCenter: parent.verticalCenter
+                    number: "1"
+                    label: L10n.tr.text(screen.studio.batchMode ? "studio.step.files" : "studio.step.sourceFile")
+                }
+                Row {
+                    objectName: "studio-batch-toggle"
+                    visible: screen.studio.batchToggleShown
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    AppText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: L10n.tr.text("studio.batch.label")
+                        color: Theme.roles.textSecondary
+                    }
+                    BrandSwitch {
+                        anchors.verticalCenter: parent.verticalCenter
+                        checked: screen.studio.batchMode
+                        onToggled: (on) => screen.studio.batchMode = on
+                    }
+                }
+            }
+            StudioBatchList {
+                visible: screen.studio.batchListShown
+                width: steps.width
+                studio: screen.studio
+            }
+            StudioFileZone {
+                visible: !screen.studio.batchListShown
+                width: steps.width
+                studio: screen.studio
+            }
+            StudioStepLabel {
+                number: "2"
+                label: L10n.tr.text(screen.studio.hasInput ? screen.studio.tool.configTitleKey : "studio.configure")
+            }
+            Loader {
+                width: steps.width
+                sourceComponent: !screen.studio.hasInput ? awaiting
+                               : screen.studio.probing ? reading
+                               : screen.studio.tool.id === "compress" ? compress
+                               : screen.studio.tool.id === "convert" ? convert : placeholder
+            }
+            StudioStepLabel {
+                number: "3"
+                label: L10n.tr.text("studio.step.recent")
+            }
+            StudioRecentJobs {
+                width: steps.width
+                jobs: screen.studio.recentJobs
+                onLogRequested: (jobId) => log.showFor(jobId)
+            }
+        }
+    }
+
+    StudioJobLogDialog {
+        id: log
+        jobs: screen.studio.recentJobs
+    }
+    StudioBatchFailureDialog {
+        id: failures
+    }
+
+    // The panels are this file's components and read the screen by id.
+    // qmllint disable unqualified
+    Component {
+        id: awaiting
+        StudioWaitingCard {}
+    }
+    Component {
+        id: reading
+        StudioWaitingCard {
+            reading: true
+        }
+    }
+    Component {
+        id: compress
+        StudioCompressPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: convert
+        StudioConvertPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: placeholder
+        StudioConfigurePlaceholder {
+            tool: screen.studio.tool
+        }
+    }
+    // qmllint enable unqualified
+}

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "core/utils/async/lifetime.h"
+#include "features/conversion/domain/conversion_job.h"
+#include "features/conversion/studio/studio_launch.h"
+#include "features/studio/domain/studio_checks.h"
+#include "features/studio/presentation/studio_view_values.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace korvel {
+
+class AppFilePicker;
+class ConversionQueueNotifier;
+class ProbeMediaUseCase;
+class StudioOutputDirNotifier;
+class StudioRecentJobsModel;
+
+// The studio's one state: the input or batch, the selected tool and its
+// options, for as long as the studio lives. Each change publishes `changed`
+// and the panels read their values afresh.
+class StudioScreenController final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(QList<korvel::StudioCategoryEntry> categories READ categories CONSTANT)
+    Q_PROPERTY(korvel::StudioToolEntry tool READ tool NOTIFY changed)
+    Q_PROPERTY(korvel::StudioRecentJobsModel* recentJobs READ recentJobs CONSTANT)
+    // Input.
+    Q_PROPERTY(bool hasInput READ hasInput NOTIFY changed)
+    Q_PROPERTY(QString inputName READ inputName NOTIFY changed)
+    Q_PROPERTY(QString inputKindIcon READ inputKindIcon NOTIFY changed)
+    Q_PROPERTY(QString inputMeta READ inputMeta NOTIFY changed)
+    Q_PROPERTY(bool probing READ probing NOTIFY changed)
+    Q_PROPERTY(bool dragging READ dragging WRITE setDragging NOTIFY changed)
+    Q_PROPERTY(bool audioOnly READ audioOnly NOTIFY changed)
+    Q_PROPERTY(QStringList acceptedExtensions READ acceptedExtensions CONSTANT)
+    // Batch.
+    Q_PROPERTY(bool batchToggleShown READ batchToggleShown NOTIFY changed)
+    Q_PROPERTY(bool batchMode READ batchMode WRITE setBatchMode NOTIFY changed)
+    Q_PROPERTY(bool batchListShown READ batchListShown NOTIFY changed)
+    Q_PROPERTY(QStringList batchNames READ batchNames NOTIFY changed)
+    Q_PROPERTY(bool batchRunning READ batchRunning NOTIFY changed)
+    // Output.
+    Q_PROPERTY(QString outputDir READ outputDir NOTIFY changed)
+    Q_PROPERTY(QString outputName READ outputName WRITE setOutputName NOTIFY changed)
+    // Compress.
+    Q_PROPERTY(QList<korvel::StudioChoice> compressModes READ compressModes NOTIFY changed)
+    Q_PROPERTY(bool compressTargetOffered READ compressTargetOffered NOTIFY changed)
+    Q_PROPERTY(bool compressTargetMode READ compressTargetMode NOTIFY changed)
+    Q_PROPERTY(QList<korvel::StudioChoice> compressLevels READ compressLevels NOTIFY changed)
+    Q_PROPERTY(QString compressCaptionKey READ compressCaptionKey NOTIFY changed)
+    Q_PROPERTY(QList<korvel::StudioChoice> compressResolutions READ compressResolutions NOTIFY changed)
+    Q_PROPERTY(bool compressH265 READ compressH265 WRITE setCompressH265 NOTIFY changed)
+    Q_PROPERTY(QString compressEstimate READ compressEstimate NOTIFY changed)
+    Q_PROPERTY(double compressTargetValue READ compressTargetValue NOTIFY changed)
+    Q_PROPERTY(QString compressTargetText READ compressTargetText NOTIFY changed)
+    Q_PROPERTY(double compressTargetBottom READ compressTargetBottom NOTIFY changed)
+    Q_PROPERTY(double compressTargetTop READ compressTargetTop NOTIFY changed)
+    Q_PROPERTY(double compressTargetStep READ compressTargetStep NOTIFY changed)
+    Q_PROPERTY(QList<korvel::StudioChoice> compressTargetChips READ compressTargetChips NOTIFY changed)
+    Q_PROPERTY(QString compressInputMB READ compressInputMB NOTIFY changed)
+    // Convert.
+    Q_PROPERTY(QList<korvel::StudioFormatGroup> convertGroups READ convertGroups NOTIFY changed)
+    Q_PROPERTY(QString convertKind READ convertKind NOTIFY changed)
+    Q_PROPERTY(QString convertCaption READ convertCaption NOTIFY changed)
+    Q_PROPERTY(QList<korvel::StudioChoice> convertQualities READ convertQualities NOTIFY changed)
+    Q_PROPERTY(QList<korvel::StudioChoice> convertBitrates READ convertBitrates NOTIFY changed)
+    Q_PROPERTY(double durationMs READ durationMsValue NOTIFY changed)
+    Q_PROPERTY(double gifStartMs READ gifStartMsValue NOTIFY changed)
+    Q_PROPERTY(double gifLengthMs READ gifLengthMsValue NOTIFY changed)
+    Q_PROPERTY(double gifLargestStartMs READ gifLargestStartMsValue NOTIFY changed)
+    Q_PROPERTY(QString gifCovers READ gifCovers NOTIFY changed)
+    Q_PROPERTY(QString gifLengthText READ gifLengthText NOTIFY changed)
+    Q_PROPERTY(QList<korvel::StudioChoice> gifLengthChips READ gifLengthChips NOTIFY changed)
+    Q_PROPERTY(QList<korvel::StudioChoice> gifFpsChoices READ gifFpsChoices NOTIFY changed)
+    Q_PROPERTY(QList<korvel::StudioChoice> gifWidthChoices READ gifWidthChoices NOTIFY changed)
+    Q_PROPERTY(QString gifEstimate READ gifEstimate NOTIFY changed)
+public:
+    struct Services {
+        std::shared_ptr<ConversionQueueNotifier> queue;
+        std::shared_ptr<ProbeMediaUseCase> probe;
+        std::shared_ptr<StudioOutputDirNotifier> outputDir;
+        std::shared_ptr<StudioOutputNameNotifier> outputName;
+        std::shared_ptr<StudioLaunchMailbox> launches;
+        std::shared_ptr<AppFilePicker> picker;
+    };
+    // A missing service throws std::invalid_argument naming it.
+    StudioScreenController(Services services, StudioRecentJobsModel* recentJobs, QObject* parent = nullptr);
+    ~StudioScreenController() override;
+
+    // The 24 extensions the studio takes, video first.
+    static const QStringList& acceptedExtensionList();
+    static bool isSupported(const QString& path);
+
+    QList<StudioCategoryEntry> categories() const;
+    StudioToolEntry tool() const;
+    StudioRecentJobsModel* recentJobs() const { return m_recentJobs; }
+    QString toolId() const { return toString(m_tool); }
+
+    bool hasInput() const { return !m_input.path.isEmpty(); }
+    QString inputName() const;
+    QString inputKindIcon() const;
+    QString inputMeta() const;
+    bool probing() const { return m_probing; }
+    bool dragging() const { return m_dragging; }
+    void setDragging(bool dragging);
+    bool audioOnly() const { return m_input.isAudioOnly(); }
+    QStringList acceptedExtensions() const { return acceptedExtensionList(); }
+    const StudioInput& input() const { return m_input; }
+    const StudioOptions& options() const { return m_options; }
+
+    bool batchToggleShown() const { return StudioChecks::supportsBatch(m_tool); }
+    bool batchMode() const { return m_batchMode; }
+    void setBatchMode(bool on);
+    bool batchListShown() const { return m_batchMode && StudioChecks::supportsBatch(m_tool); }
+    QStringList batchNames() const;
+    const QStringList& batchPaths() const { return m_batchPaths; }
+    bool batchRunning() const { return m_batchRunning; }
+
+    QString outputDir() const;
+    QString outputName() const;
+    void setOutputName(const QString& name);
+
+    QList<StudioChoice> compressModes() const;
+    bool compressTargetOffered() const { return StudioCompress::canTargetSize(m_input); }
+    bool compressTargetMode() const { return StudioCompress::inTargetMode(m_options.compress, m_input); }
+    QList<StudioChoice> compressLevels() const;
+    QString compressCaptionKey() const;
+    QList<StudioChoice> compressResolutions() const;
+    bool compressH265() const { return m_options.compress.h265; }
+    void setCompressH265(bool on);
+    QString compressEstimate() const;
+    double compressTargetValue() const;
+    QString compressTargetText() const;
+    double compressTargetBottom() const { return StudioCompress::targetRange(m_input).bottom; }
+    double compressTargetTop() const { return StudioCompress::targetRange(m_input).top; }
+    double compressTargetStep() const { return StudioCompress::targetRange(m_input).step; }
+    QList<StudioChoice> compressTargetChips() const;
+    QString compressInputMB() const;
+
+    QList<StudioFormatGroup> convertGroups() const;
+    QString convertKind() const;
+    QString convertCaption() const;
+    QList<StudioChoice> convertQualities() const;
+    QList<StudioChoice> convertBitrates() const;
+    qint64 durationMs() const { return m_input.durationMs(); }
+    qint64 gifStartMs() const { return m_options.convert.gifStartMs; }
+    qint64 gifLengthMs() const { return m_options.convert.gifLengthMs; }
+    qint64 gifLargestStartMs() const;
+    // Milliseconds as QML numbers.
+    double durationMsValue() const { return double(durationMs()); }
+    double gifStartMsValue() const { return double(gifStartMs()); }
+    double gifLengthMsValue() const { return double(gifLengthMs()); }
+    double gifLargestStartMsValue() const { return double(gifLargestStartMs()); }
+    QString gifCovers() const;
+    QString gifLengthText() const;
+    QList<StudioChoice> gifLengthChips() const;
+    QList<StudioChoice> gifFpsChoices() const;
+    QList<StudioChoice> gifWidthChoices() const;
+    QString gifEstimate() const;
+
+    Q_INVOKABLE void selectTool(const QString& id);
+    Q_INVOKABLE void pickFile();
+    Q_INVOKABLE void clearFile();
+    // Dropped on the file zone: the first accepted file becomes the input.
+    Q_INVOKABLE void dropOnZone(const QList<QUrl>& urls);
+    Q_INVOKABLE void batchAddFiles();
+    Q_INVOKABLE void dropOnBatch(const QList<QUrl>& urls);
+    Q_INVOKABLE void batchRemove(int index);
+    Q_INVOKABLE void changeOutputDir();
+    Q_INVOKABLE void setCompressMode(const QString& mode);
+    Q_INVOKABLE void setCompressLevel(const QString& level);
+    Q_INVOKABLE void setCompressResolution(const QString& resolution);
+    Q_INVOKABLE void setCompressTarget(double mb);
+    Q_INVOKABLE void setConvertFormat(const QString& format);
+    Q_INVOKABLE void setConvertQuality(const QString& quality);
+    Q_INVOKABLE void setConvertAudioKbps(const QString& kbps);
+    Q_INVOKABLE void setGifStart(double ms);
+    Q_INVOKABLE void nudgeGifStart(double deltaMs) { setGifStart(double(m_options.convert.gifStartMs) + deltaMs); }
+    Q_INVOKABLE void setGifLength(double ms);
+    Q_INVOKABLE void setGifFps(const QString& fps);
+    Q_INVOKABLE void setGifWidth(const QString& width);
+    Q_INVOKABLE void process();
+
+    // Makes the path the input and probes it; a newer choice wins.
+    QCoro::Task<> setFile(QString path);
+    QCoro::Task<> runProcess();
+    // Takes a request waiting in the mailbox, as the studio comes up or when one arrives.
+    void consumeLaunch();
+
+Q_SIGNALS:
+    void changed();
+    // kind: "info", "warning", "error" or "success"; a batch summary with
+    // failures also offers their details.
+    void toast(const QString& kind, const QString& message);
+    void batchFailures(const QString& kind, const QString& message, const QString& queuedText,
+                       const QStringList& names, const QStringList& reasons);
+    void queued();
+
+private:
+    QCoro::Task<> pickFileTask();
+    QCoro::Task<> batchAddFilesTask();
+    QCoro::Task<> changeOutputDirTask();
+    QCoro::Task<> consumeLaunchTask(StudioLaunchRequest request);
+    QCoro::Task<> batchProcess();
+    QCoro::Task<ConversionJob> queue(StudioToolId tool, StudioInput input, ConversionConfig config, bool custom);
+    void syncBatchRep();
+    void applyNewProbe(std::optional<MediaInfo> info);
+    QString toolName() const;
+    void update() { Q_EMIT changed(); }
+
+    Services m_services;
+    StudioRecentJobsModel* m_recentJobs = nullptr;
+    StudioToolId m_tool = StudioToolId::compress;
+    StudioInput m_input;
+    StudioOptions m_options;
+    bool m_probing = false;
+    bool m_dragging = false;
+    quint64 m_probeGeneration = 0;
+    bool m_batchMode = false;
+    QStringList m_batchPaths;
+    bool m_batchRunning = false;
+    LifetimeScope m_scope;
+};
+
+} // namespace korvel

@@ -1,0 +1,38 @@
+#include "features/studio/wiring/studio_screen_binding.h"
+
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/clipboard/clipboard_service.h"
+#include "core/ui/app_file_picker_provider.h"
+#include "features/conversion/domain/conversion_providers.h"
+#include "features/conversion/studio/studio_launch.h"
+#include "features/conversion/studio/studio_output_dir.h"
+#include "features/studio/presentation/studio_recent_jobs_model.h"
+#include "features/studio/presentation/studio_screen_controller.h"
+
+namespace korvel {
+
+StudioScreenController* createStudioScreen(ProviderContainer& container, std::shared_ptr<PlayerScreens> players,
+                                           QObject* parent) {
+    const std::shared_ptr<ConversionQueueNotifier> queue = container.readShared(conversionQueueProvider);
+    StudioRecentJobsModel::Services jobs;
+    jobs.queue = queue;
+    jobs.repository = container.readShared(conversionRepositoryProvider);
+    jobs.players = std::move(players);
+    jobs.clipboard = container.readShared(clipboardServiceProvider);
+    jobs.clock = container.readShared(clockProvider);
+    auto* recent = new StudioRecentJobsModel(std::move(jobs));
+    StudioScreenController::Services services;
+    services.queue = queue;
+    services.probe = container.readShared(probeMediaUseCaseProvider);
+    services.outputDir = container.readShared(studioOutputDirProvider);
+    services.outputName = container.readShared(studioOutputNameProvider);
+    services.launches = container.readShared(studioLaunchRequestProvider);
+    services.picker = container.readShared(appFilePickerProvider);
+    auto* studio = new StudioScreenController(std::move(services), recent, parent);
+    // A request set before the studio existed is taken now.
+    studio->consumeLaunch();
+    return studio;
+}
+
+} // namespace korvel
