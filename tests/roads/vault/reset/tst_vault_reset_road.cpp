@@ -40,6 +40,34 @@ private Q_SLOTS:
         ROAD_STEP(stopApp());
         QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
     }
+
+    // A download into the inbox that completed and one that failed, left
+    // there as an earlier run ended them, do not hold the reset up: both
+    // had stopped already, so the start's reset goes through and takes their
+    // rows with the vault.
+    void aResetPassesAFinishedAndAFailedInboxRow() {
+        ROAD_STEP(prepareInterruptedReset());
+        for (const char* status : {"completed", "failed"}) {
+            const QString sql = QStringLiteral("INSERT INTO downloads (url, filename, save_path, status) VALUES "
+                                               "('%1', 'clip.mp4', '%2', '%3')")
+                                    .arg(clipUrl(QString::fromLatin1(status)), reservationInbox(),
+                                         QString::fromLatin1(status));
+            QVERIFY(changeRows(m_home->databaseFile(), sql.toUtf8()));
+        }
+        QCOMPARE(inboxRows(), 2);
+
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForTheResetDone());
+        QCOMPARE(inboxRows(), 0);
+        saveShot(QStringLiteral("vault-reset-past-finished-rows"));
+        ROAD_STEP(verifySetupIsAsked());
+        ROAD_STEP(stopApp());
+    }
+
+private:
+    qint64 inboxRows() const {
+        return countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM downloads WHERE save_path LIKE '%/inbox/%'");
+    }
 };
 
 KORVEL_TEST_CLASS(VaultResetRoadTest);
