@@ -7,6 +7,7 @@
 #include "core/utils/url/platform_detector.h"
 #include "features/settings/domain/active_preset_state.h"
 #include "features/url_intake/domain/unused_vault_outputs.h"
+#include "features/url_intake/domain/vault_start_notice.h"
 #include "features/url_intake/domain/preset_download_config.h"
 
 namespace korvel {
@@ -99,9 +100,26 @@ QCoro::Task<Result<BatchDownloadDecision>> DownloadRoad::startExtracted(Extracte
         unmatched.outcome = BatchDownloadOutcome::noMatch;
         co_return Answer::success(unmatched);
     }
+    // The items of one batch reserve their outputs into the vault under the batch's one lease.
+    QList<VaultOutputFolder> vaultOutputs;
+    if (plan.targetsVault() && !start.vaultLease.isEmpty()) {
+        auto reserving = reserveVaultBatchOutputs(canContinue, plan.outputCount(), start.vaultLease);
+        VaultOutputReservation reserved = co_await std::move(reserving);
+        if (!life) {
+            co_return Answer::success(BatchDownloadDecision::cancelled());
+        }
+        if (!reserved.isReserved()) {
+            if (const std::optional<StartNotice> notice = vaultStartNotice(reserved)) {
+                toast(notice->kind, notice->key, notice->arguments);
+            }
+            co_return Answer::success(BatchDownloadDecision::cancelled());
+        }
+        vaultOutputs = std::move(reserved.folders);
+    }
     auto starting = caught(executeBatchDownloadPlan(std::move(start.info), plan, std::move(canContinue),
                                                     std::move(start.route), std::move(start.settings),
-                                                    std::move(start.library), {}, std::move(start.placement)));
+                                                    std::move(start.library), std::move(vaultOutputs),
+                                                    std::move(start.placement)));
     Caught<BatchDownloadDecision> decision = co_await std::move(starting);
     co_return Answer::success(std::move(decision).dataOrThrow());
 }
