@@ -29,6 +29,7 @@ DownloadRoadPorts DownloadRoad::checked(DownloadRoadPorts ports) {
     ports.history = requiredPort(std::move(ports.history), owner, "ExtractionHistory");
     ports.rows = requiredPort(std::move(ports.rows), owner, "DownloadRowCommands");
     ports.settings = requiredPort(std::move(ports.settings), owner, "IntakeSettings");
+    ports.proxy = requiredPort(std::move(ports.proxy), owner, "ProxySource");
     ports.previews = requiredPort(std::move(ports.previews), owner, "MediaPreviews");
     ports.reports = requiredPort(std::move(ports.reports), owner, "IntakeReports");
     ports.texts = requiredPort(std::move(ports.texts), owner, "IntakeTexts");
@@ -70,7 +71,7 @@ QString DownloadRoad::baseFolder() const {
 }
 
 ProxyRouteSnapshot DownloadRoad::currentProxyRoute() const {
-    return m_ports.settings->proxyRoute();
+    return captureProxyRoute(*m_ports.proxy);
 }
 
 QCoro::Task<std::optional<VideoPreview>> DownloadRoad::preview(QString url) {

@@ -128,6 +128,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
     ports.rows = std::make_shared<StoreDownloadRows>(ref.watchShared(downloadRemovalsProvider),
                                                      ref.watchShared(downloadRepositoryProvider));
     ports.settings = containerIntakeSettings(container);
+    ports.proxy = ref.readShared(proxySnapshotResolverProvider);
     ports.previews = std::make_shared<ClipboardMediaPreviews>(ref.readShared(clipboardPreviewCoordinatorProvider),
                                                               ref.readShared(clipboardRadarProvider));
     ports.reports = std::make_shared<AppIntakeReports>(ref.readShared(analyticsServiceProvider),

@@ -100,6 +100,11 @@ struct FakeIntakePorts {
 
 namespace fake_intake {
 
+// A direct connection for every operation.
+struct NoProxy final : ProxySource {
+    std::optional<QString> current() override { return std::nullopt; }
+};
+
 // The vault's dialog was cancelled: nothing is reserved.
 class LockedVault final : public VaultDownloadOutputs {
 public:
@@ -203,9 +208,6 @@ struct Settings final : IntakeSettings {
     }
     QCoro::Task<bool> saveFormatDefaults(DownloadConfig config) override {
         return answerWith(f->saveFormatDefaults, std::move(config));
-    }
-    ProxyRouteSnapshot proxyRoute() const override {
-        return f->proxySource ? captureProxyRoute(*f->proxySource) : ProxyRouteSnapshot{};
     }
     std::optional<qint64> speedLimitBytes() const override {
         return f->speedLimitBytes ? f->speedLimitBytes() : std::nullopt;
@@ -365,6 +367,7 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
     ports.history = std::make_shared<fake_intake::History>(bound);
     ports.rows = std::make_shared<fake_intake::Rows>(bound);
     ports.settings = settingsPort ? settingsPort : std::make_shared<fake_intake::Settings>(bound);
+    ports.proxy = proxySource ? proxySource : std::make_shared<fake_intake::NoProxy>();
     ports.previews = std::make_shared<fake_intake::Previews>(bound);
     ports.reports = std::make_shared<fake_intake::Reports>(bound);
     ports.texts = std::make_shared<fake_intake::Texts>(bound);
