@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/direct_connection.h"
 #include "core/platform/path_service.h"
 #include "core/platform/timer_source.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
@@ -99,11 +100,6 @@ struct FakeIntakePorts {
 };
 
 namespace fake_intake {
-
-// A direct connection for every operation.
-struct NoProxy final : ProxySource {
-    std::optional<QString> current() override { return std::nullopt; }
-};
 
 // The vault's dialog was cancelled: nothing is reserved.
 class LockedVault final : public VaultDownloadOutputs {
@@ -367,7 +363,7 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
     ports.history = std::make_shared<fake_intake::History>(bound);
     ports.rows = std::make_shared<fake_intake::Rows>(bound);
     ports.settings = settingsPort ? settingsPort : std::make_shared<fake_intake::Settings>(bound);
-    ports.proxy = proxySource ? proxySource : std::make_shared<fake_intake::NoProxy>();
+    ports.proxy = proxySource ? proxySource : std::make_shared<DirectConnection>();
     ports.previews = std::make_shared<fake_intake::Previews>(bound);
     ports.reports = std::make_shared<fake_intake::Reports>(bound);
     ports.texts = std::make_shared<fake_intake::Texts>(bound);

@@ -1,3 +1,4 @@
+#include "support/direct_connection.h"
 #include "../../../downloads/domain/enum_compare.h"
 #include "../../run_port_fakes.h"
 #include "bridge/engine_lib_api.h"
@@ -78,6 +79,7 @@ class NativeDirectDownloadTest : public QObject {
             deps.integrity = std::move(integrity);
             deps.repository = f.repository;
             deps.native = std::make_shared<DownloadNativeDataSource>(realEngineSource());
+            deps.proxy = std::make_shared<DirectConnection>();
             deps.timers = std::make_shared<QtTimerSource>();
             deps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), deps.timers);
             route = std::make_shared<NativeDirectDownloadRoute>(deps);
