@@ -2,11 +2,12 @@
 
 #include "core/database/database_provider.h"
 #include "core/providers/current_value.h"
+#include "core/database/app_database.h"
+#include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/conversion/studio/studio_output_dir.h"
-#include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_conversions.h"
 
 #include <algorithm>
@@ -42,8 +43,8 @@ public:
     QCoro::Task<int> readUnfinished() override
     {
         const std::shared_ptr<AppDatabase> database = m_database();
-        auto counting = readUnfinishedConversionCount(*database);
-        co_return co_await std::move(counting);
+        auto counting = database->run(ConversionJobSql::countUnfinishedConversionJobs);
+        co_return int(co_await std::move(counting));
     }
     void watch(QObject* context, std::function<void()> onChange) override
     {

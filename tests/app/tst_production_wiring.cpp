@@ -46,6 +46,21 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/data/clipboard_preview_coordinator.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/domain/settings_catalog.h"
+#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/wiring/watch_progress_provider.h"
+#include "features/download_runtime/data/download_store/sealed_browser_requests.h"
+#include "features/browser/data/browser_direct_request_vault.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/download_runtime/domain/runtime/download_removal_ports.h"
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/network/proxy_url.h"
+#include "core/errors/result.h"
+#include <httplib.h>
 #include "features/vault/data/store_vault_admission.h"
 #include "features/vault/download_binding/vault_download_port.h"
 #include "features/vault/wiring/downloads_vault_reset_cleanup.h"
@@ -59,6 +74,8 @@
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
+#include "support/database_job.h"
+#include "support/local_http_server.h"
 #include "support/test_registry.h"
 
 #include <QQmlApplicationEngine>
@@ -239,6 +256,46 @@ private Q_SLOTS:
         QTest::newRow("a failure's facts take the tools' moment") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<ToolFailureFactsContext>(c.readShared(failureFactsContextProvider)));
         });
+        // The road and every other reader take turns on one rotation, which follows the settings.
+        QTest::newRow("one proxy source") << PortCheck([](ProviderContainer& c) {
+            SettingsNotifier& settings = c.read(settingsProvider);
+            const QStringList rotation{u"http://127.0.0.1:3001"_s, u"http://127.0.0.1:3002"_s};
+            QCoro::waitFor(settings.set(Settings::proxyList, rotation));
+            const ProxyRouteSnapshot road = c.read(downloadRoadProvider).currentProxyRoute();
+            const std::optional<QString> next = c.read(proxySnapshotResolverProvider).current();
+            QCoro::waitFor(settings.set(Settings::proxyList, QStringList()));
+            return road.proxyUrl == rotation.at(0) && next == rotation.at(1) &&
+                   c.read(proxySnapshotResolverProvider).current() == std::nullopt;
+        });
+        QTest::newRow("removing a download forgets where it was watched") << PortCheck([](ProviderContainer& c) {
+            WatchProgressService& progress = c.read(watchProgressServiceProvider);
+            progress.savePosition(41, 20000, 100000);
+            const bool kept = progress.getProgress(41).has_value();
+            c.read(downloadCommandPortProvider).clearWatchProgress(41);
+            return kept && !progress.getProgress(41);
+        });
+        // A one-shot POST queued by the browser survives a restart while its request is kept.
+        QTest::newRow("a kept browser POST is sent again after a restart") << PortCheck([](ProviderContainer& c) {
+            const QString url = u"https://files.example.com/export"_s;
+            AppDatabase& database = c.read(databaseProvider);
+            const qint64 id = runDatabaseJob(database, [url](DatabaseSession& s) {
+                return s.connection().insert(
+                    u"INSERT INTO downloads (url, filename, save_path, status, download_method) "
+                    u"VALUES (?1, 'export.csv', '/tmp', 'queued', ?2)"_s,
+                    {url, DownloadMethod::directPostOnce});
+            });
+            browser::BrowserDirectRequest request;
+            request.downloadId = id;
+            request.url = url;
+            request.requestMethod = u"POST"_s;
+            request.bodyBase64 = u"eD0x"_s;
+            const bool written = QCoro::waitFor(c.read(sealedBrowserRequestsProvider).write(request));
+            QCoro::waitFor(c.read(downloadStartupRecoveryProvider).recoverDownloadsOnStartup());
+            const QString status = runDatabaseJob(database, [id](DatabaseSession& s) {
+                return s.connection().scalar(u"SELECT status FROM downloads WHERE id = ?1"_s, {id}).toText();
+            });
+            return written && status != u"failed"_s;
+        });
         // Settings, the browser vaults and the backend share the one sealed store.
         QTest::newRow("one credential store") << PortCheck([](ProviderContainer& c) {
             return &c.read(secureCredentialStoreProvider) == &c.read(sealedCredentialStoreProvider);
@@ -248,6 +305,24 @@ private Q_SLOTS:
     {
         QFETCH(PortCheck, bound);
         QVERIFY(bound(*m_startup->container()));
+    }
+
+    // A copied link's preview, asked of a local page that names its title.
+    // The capture popup's preview fetch is not built yet: once it is, this
+    // passes unexpectedly and the expectation goes.
+    void aCopiedLinkIsPreviewed()
+    {
+        LocalHttpServer page;
+        page.server().Get("/clip", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<html><head><title>A served clip</title>"
+                                 "<meta property=\"og:title\" content=\"A served clip\"></head></html>",
+                                 "text/html");
+        });
+        page.start();
+        ClipboardPreviewCoordinator& previews = m_startup->container()->read(clipboardPreviewCoordinatorProvider);
+        const Caught<VideoPreview> preview = QCoro::waitFor(caught(previews.resolve(page.baseUrl() + u"/clip"_s)));
+        QEXPECT_FAIL("", "the capture popup's preview fetch answers nothing yet", Continue);
+        QVERIFY(preview.isSuccess() && preview.dataOrNull()->title == u"A served clip"_s);
     }
 
     // Every provider linked into the application, read in its container:

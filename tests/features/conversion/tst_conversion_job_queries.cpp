@@ -34,6 +34,20 @@ private Q_SLOTS:
         QCOMPARE(result, (QStringList{"converting", "boom", "1", "0", "0"}));
     }
 
+    void unfinishedJobsAreCounted()
+    {
+        const qint64 unfinished = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
+            for (const char* status : {"queued", "probing", "converting", "paused", "completed", "failed", "cancelled"})
+                s.connection().execute(
+                    QStringLiteral("INSERT INTO conversion_jobs (id, input_path, output_path, input_filename,"
+                                   " output_filename, status, config_json, created_at)"
+                                   " VALUES (?1, '/in.mp4', '/out.mp4', 'in.mp4', 'out.mp4', ?1, '{}', 0)"),
+                    {QString::fromLatin1(status)});
+            return ConversionJobSql::countUnfinishedConversionJobs(s);
+        });
+        QCOMPARE(unfinished, 4);
+    }
+
 private:
     std::unique_ptr<TempDatabase> m_temp;
 };

@@ -169,7 +169,7 @@ struct PanelFixture {
     // What went to the full player's own open, the file manager and the image viewer.
     QList<qint64> fullPlayerFor;
     QList<qint64> revealed;
-    QStringList openedImages;
+    QList<qint64> imageViewerFor;
     DownloadEntity download;
 
     PanelFixture()
@@ -268,7 +268,7 @@ struct PanelFixture {
         }
         void openPlayerFor(const DownloadEntity& download) override { m_fixture.fullPlayerFor << download.id; }
         void revealFile(const DownloadEntity& download) override { m_fixture.revealed << download.id; }
-        void openImage(const QString& path) override { m_fixture.openedImages << path; }
+        void openImageViewer(const DownloadEntity& download) override { m_fixture.imageViewerFor << download.id; }
 
     private:
         PanelFixture& m_fixture;

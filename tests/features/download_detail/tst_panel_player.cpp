@@ -302,7 +302,7 @@ private Q_SLOTS:
     }
 
     // The cards' buttons hand the file on to the full player, the file
-    // manager and the image viewer; an image named outside its folder goes nowhere.
+    // manager and the in-app image viewer; an image named outside its folder goes nowhere.
     void theCardsHandTheFileOn()
     {
         PanelFixture f;
@@ -311,12 +311,12 @@ private Q_SLOTS:
         image->openImage();
         image->revealFile();
         image->openFullPlayerForFile();
-        QCOMPARE(f.openedImages, QStringList{QDir(f.dir.path()).absoluteFilePath(f.download.filename)});
+        QCOMPARE(f.imageViewerFor, QList<qint64>{7});
         QCOMPARE(f.revealed, QList<qint64>{7});
         QCOMPARE(f.fullPlayerFor, QList<qint64>{7});
         f.download.filename = u"../photo.png"_qs;
         f.open()->openImage();
-        QCOMPARE(f.openedImages.size(), 1);
+        QCOMPARE(f.imageViewerFor.size(), 1);
     }
 
     // Each card says why the panel does not play here, in the panel's own

@@ -137,6 +137,18 @@ struct BatchStartFixture : VaultSide {
     bool start(ContinueTest canContinue = {}) {
         return waitTask(road->startDownloadWithConfig(info, config, {}, {}, SettingsState{}, std::move(canContinue)));
     }
+    // One item of the batch `lease`, planned with the fixture's configuration.
+    BatchDownloadOutcome startItem(const QString& url, const QString& lease) {
+        ExtractedItemStart item;
+        item.url = url;
+        item.info = info;
+        item.info.url = url;
+        item.preset = Result<FormatPresetExtended>::success(FormatPresetExtended{});
+        item.plan = BatchDownloadPlan::forConfig(config);
+        item.vaultLease = lease;
+        const Result<BatchDownloadDecision> decided = waitTask(road->startExtracted(std::move(item), {}));
+        return decided.isSuccess() ? decided.dataOrNull()->outcome : BatchDownloadOutcome::failed;
+    }
 };
 
 // A batch of links from the home screen with the active preset saving into
@@ -182,6 +194,22 @@ private Q_SLOTS:
         QCOMPARE(s.count(u"1 = 1"_s), 3);
         QCOMPARE(s.f.vault.integer(u"SELECT COUNT(DISTINCT lease_id) FROM vault_capacity_reservations"_s), 1);
         QCOMPARE(s.count(u"download_id IS NOT NULL AND phase = 'reserved' AND kind = 'directDownload'"_s), 3);
+        QVERIFY(s.rowsSitInTheirInboxes());
+    }
+
+    // The items of one execution reserve their outputs under the batch's id,
+    // one lease for all of them; another batch has a lease of its own.
+    void theItemsOfOneBatchShareItsLease() {
+        BatchStartFixture s;
+        QVERIFY(s.lockedVault());
+        s.dialogs->unlockSecret = u"correct horse"_s;
+        s.config.selectedQualities = {qualityOf(u"1080p"_s), qualityOf(u"720p"_s)};
+        QCOMPARE(s.startItem(u"https://media.example.com/watch/1"_s, u"batch-1"_s), BatchDownloadOutcome::started);
+        QCOMPARE(s.startItem(u"https://media.example.com/watch/2"_s, u"batch-1"_s), BatchDownloadOutcome::started);
+        QCOMPARE(s.count(u"lease_id = 'batch-1' AND download_id IS NOT NULL"_s), 4);
+        QCOMPARE(s.startItem(u"https://media.example.com/watch/3"_s, u"batch-2"_s), BatchDownloadOutcome::started);
+        QCOMPARE(s.f.vault.integer(u"SELECT COUNT(DISTINCT lease_id) FROM vault_capacity_reservations"_s), 2);
+        QCOMPARE(s.count(u"1 = 1"_s), 6);
         QVERIFY(s.rowsSitInTheirInboxes());
     }
 

@@ -39,8 +39,12 @@ public:
     QSet<qint64> unstoppable;
     bool secretsRefused = false;
 
+    std::function<void()> onStop;
+
     QCoro::Task<bool> stopDownload(qint64 downloadId) override {
         stopped << downloadId;
+        if (onStop)
+            onStop();
         co_return !unstoppable.contains(downloadId);
     }
     QCoro::Task<bool> forgetDirectRequest(qint64 downloadId) override {
@@ -171,7 +175,7 @@ private Q_SLOTS:
     void aFailedStepLeavesTheResetPending_data() {
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("code");
-        QTest::newRow("finished inbox row") << "finished" << "vault_reset_engine_stop_failed";
+        QTest::newRow("a running inbox row that cannot stop") << "unstoppable" << "vault_reset_engine_stop_failed";
         QTest::newRow("browser secrets") << "secrets" << "vault_reset_browser_secret_cleanup_failed";
         QTest::newRow("temp folder not the row's own") << "temp" << "vault_reset_temp_ownership_invalid";
     }
@@ -180,8 +184,8 @@ private Q_SLOTS:
         QFETCH(QString, code);
         ResetFixture f;
         f.fill();
-        if (cause == QStringLiteral("finished"))
-            f.cleanup->unstoppable.insert(f.inboxRow(QStringLiteral("completed")));
+        if (cause == QStringLiteral("unstoppable"))
+            f.cleanup->unstoppable.insert(f.inboxRow(QStringLiteral("downloading")));
         if (cause == QStringLiteral("secrets")) {
             f.vaultedRow();
             f.cleanup->secretsRefused = true;
@@ -199,6 +203,48 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(f.vault.paths->objectFile(QStringLiteral("obj"))));
         QVERIFY(QFileInfo::exists(outside) == (cause == QStringLiteral("temp")));
         QVERIFY(f.moveCode() != QStringLiteral("vault_reset_in_progress"));
+    }
+
+    // An inbox row is cancelled only while it runs; one that completed, failed
+    // or was cancelled has stopped already, and the downloads' cancel would
+    // refuse the first two. Each row goes with the vault.
+    void anInboxRowInAnyEndStatePassesTheReset_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("downloading") << "downloading" << true;
+        QTest::newRow("paused") << "paused" << true;
+        QTest::newRow("completed") << "completed" << false;
+        QTest::newRow("failed") << "failed" << false;
+        QTest::newRow("cancelled") << "cancelled" << false;
+    }
+    void anInboxRowInAnyEndStatePassesTheReset() {
+        QFETCH(QString, status);
+        QFETCH(bool, cancelled);
+        ResetFixture f;
+        f.fill();
+        const qint64 row = f.inboxRow(status);
+        // As the downloads' cancel answers: a finished row can no longer be cancelled.
+        if (status == QStringLiteral("completed") || status == QStringLiteral("failed"))
+            f.cleanup->unstoppable.insert(row);
+
+        QCOMPARE(f.reset(), QStringLiteral("(none)"));
+        QCOMPARE(f.cleanup->stopped, cancelled ? QList<qint64>{row} : QList<qint64>{});
+        QCOMPARE(f.cleanup->forgottenRequests, QList<qint64>{row});
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM downloads")), 0);
+        QVERIFY(!waitTask(f.vault.paths->isResetPending()));
+    }
+
+    // A row that finished on its own between the reading and its cancel has stopped too.
+    void aRowThatFinishedMeanwhileCountsAsStopped() {
+        ResetFixture f;
+        f.fill();
+        const qint64 row = f.inboxRow(QStringLiteral("downloading"));
+        f.cleanup->unstoppable.insert(row);
+        f.cleanup->onStop = [&] {
+            f.vault.exec(QStringLiteral("UPDATE downloads SET status = 'completed' WHERE id = ?1"), {row});
+        };
+        QCOMPARE(f.reset(), QStringLiteral("(none)"));
+        QCOMPARE(f.cleanup->stopped, QList<qint64>{row});
     }
 
     // A plain file the payload deletion cannot remove (its folder unwritable
@@ -284,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(f.vault.paths->objectFile(QStringLiteral("obj"))));
 
         // A reset that stopped half-way runs again at the next start.
-        f.cleanup->unstoppable.insert(f.inboxRow(QStringLiteral("completed")));
+        f.cleanup->unstoppable.insert(f.inboxRow(QStringLiteral("downloading")));
         QCOMPARE(f.reset(), QStringLiteral("vault_reset_engine_stop_failed"));
         VaultStartupMaintenance failing(f.vault.paths, f.reconciliation, f.coordinator);
         QCOMPARE(vaultFailureCode(failing.completion()), QStringLiteral("vault_reset_engine_stop_failed"));

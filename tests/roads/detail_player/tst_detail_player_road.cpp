@@ -393,6 +393,43 @@ private Q_SLOTS:
                  "the panel still showed the deleted execution");
         saveShot(QStringLiteral("detail-execution-deleted"));
     }
+
+    // A finished picture shown in the right panel opens in the app's own
+    // image viewer, never in another program: a click on its row shows it in
+    // the panel, and a click on the panel's picture brings the viewer over
+    // the content beside the rail, the picture across it.
+    void aFinishedPictureOpensInTheAppsImageViewer()
+    {
+        ROAD_STEP(useSeasonedHome());
+        const QString picture = QDir(m_home->downloads()).filePath(QStringLiteral("still.png"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                "testsrc2=size=640x360", "-frames:v", "1", picture});
+        QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, "ffmpeg could not make the picture");
+        QVERIFY(changeRows(m_home->databaseFile(),
+                           "INSERT INTO downloads (url, filename, save_path, status, download_method, created_at)"
+                           " VALUES ('https://pictures.example.com/still.png', 'still.png', '"
+                               + m_home->downloads().toUtf8() + "', 'completed', 'gallerydl', strftime('%s','now'))"));
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY(QTest::qWaitFor([this] { return screenSettled(); }, roadBound(15000)));
+
+        const QImage closed = panelTop();
+        m_display->click(m_app->at(firstRow.x(), firstRow.y()));
+        QVERIFY2(changesThenSettles([this] { return panelTop(); }, closed, roadBound(15000),
+                                    [this] { return videoShowsPicture(); }),
+                 "a click on the picture's row did not show it in the panel");
+        saveShot(QStringLiteral("detail-image-shown"));
+        // The content beside the rail, where the list stood: the viewer shows the picture across it.
+        const QRect content(300, 200, 700, 300);
+        QVERIFY(!showsClip(windowPicture(), content));
+        const QImage shown = windowPicture();
+        m_display->click(m_app->at(panelVideo(shown).center().x(), panelVideo(shown).center().y()));
+        QVERIFY2(QTest::qWaitFor([&] { return showsClip(windowPicture(), content) && screenSettled(); },
+                                 roadBound(15000)),
+                 "the panel's picture did not open the app's image viewer over the content");
+        saveShot(QStringLiteral("detail-image-viewer"));
+    }
 };
 
 KORVEL_TEST_CLASS(DetailPlayerRoadTest);

@@ -64,4 +64,11 @@ qint64 countConversionJobsLinkedTo(DatabaseSession& session, qint64 downloadId, 
         .toInt();
 }
 
+qint64 countUnfinishedConversionJobs(DatabaseSession& session)
+{
+    return session.connection()
+        .scalar(QStringLiteral("SELECT COUNT(id) FROM conversion_jobs WHERE status NOT IN ('completed', 'failed', 'cancelled')"))
+        .toInt();
+}
+
 } // namespace korvel::ConversionJobSql

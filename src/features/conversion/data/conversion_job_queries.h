@@ -15,5 +15,7 @@ void updateConversionJobOutputTarget(DatabaseSession& session, const QString& id
 std::vector<TableRow> getAllConversionJobs(DatabaseSession& session);
 qint64 deleteConversionJob(DatabaseSession& session, const QString& id);
 qint64 countConversionJobsLinkedTo(DatabaseSession& session, qint64 downloadId, const QString& path);
+// The jobs that have not ended (completed, failed or cancelled).
+qint64 countUnfinishedConversionJobs(DatabaseSession& session);
 
 } // namespace korvel::ConversionJobSql

@@ -42,6 +42,8 @@ public:
                                 bool playing, std::function<void(std::optional<PlayerHandoffResult>)> closed) = 0;
     // Opens the download's file itself.
     virtual void openPlayerFor(const DownloadEntity& download) = 0;
+    // The full-window image viewer on the download's image.
+    virtual void openImageViewer(const DownloadEntity& download) = 0;
 };
 
 // The desktop's own apps, for what the panel does not show itself.
@@ -50,8 +52,6 @@ public:
     virtual ~DesktopFileOpener() = default;
     // The file manager on the download's file.
     virtual void revealFile(const DownloadEntity& download) = 0;
-    // The desktop's image viewer on `path`.
-    virtual void openImage(const QString& path) = 0;
 };
 
 } // namespace korvel

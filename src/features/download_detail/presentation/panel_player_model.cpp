@@ -779,7 +779,7 @@ void PanelPlayerModel::revealFile()
 void PanelPlayerModel::openImage()
 {
     if (m_path)
-        m_deps.desktop->openImage(*m_path);
+        m_deps.fullPlayer->openImageViewer(m_download);
 }
 
 } // namespace korvel

@@ -142,13 +142,18 @@ public:
         if (m_host)
             detach(m_host->openFullPlayerFor(download), m_host);
     }
+    void openImageViewer(const DownloadEntity& download) override
+    {
+        if (m_host)
+            m_host->openImageViewer(download, {});
+    }
 
 private:
     QPointer<FloatingVideoHost> m_host;
 };
 
-// The file manager and the image viewer of the desktop; nothing outside the
-// download's folder is handed to them.
+// The file manager of the desktop; nothing outside the download's folder is
+// handed to it.
 class DesktopPanelFiles final : public DesktopFileOpener {
 public:
     explicit DesktopPanelFiles(std::shared_ptr<DesktopFiles> desktop)
@@ -159,11 +164,6 @@ public:
     {
         if (const std::optional<QString> path = DownloadFiles::containedPath(download); path && m_desktop)
             detach(m_desktop->reveal(*path), nullptr);
-    }
-    void openImage(const QString& path) override
-    {
-        if (m_desktop)
-            detach(m_desktop->open(path), nullptr);
     }
 
 private:

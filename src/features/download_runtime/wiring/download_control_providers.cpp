@@ -4,6 +4,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/network/user_agent_service.h"
+#include "features/settings/presentation/settings_providers.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/data/direct_download/download_native_datasource.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -62,6 +63,7 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         if (ref.watch(daemonDirectEngineEnabledProvider))
             daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
         nativeDeps.daemon = daemon;
+        nativeDeps.proxy = ref.readShared(proxySnapshotResolverProvider);
 
         DownloadControlDeps deps;
         deps.repository = repository;

@@ -10,7 +10,7 @@
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/download_runtime/wiring/gallery_route_providers.h"
 #include "features/download_runtime/wiring/required_linked_part.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
+#include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_store_providers.h"
 
 namespace korvel {
@@ -34,7 +34,7 @@ DownloadStartPlanBuilder::Sources downloadPlanSources(ProviderContainer& contain
     DownloadStartPlanBuilder::Sources sources;
     sources.choices = std::make_shared<StoredPlanChoices>(store);
     sources.cookies = container.readShared(downloadPlanCookiesProvider);
-    sources.nextProxy = storedProxySnapshot(store);
+    sources.nextProxy = container.readShared(proxySnapshotResolverProvider);
     sources.galleryPlans = std::make_shared<GalleryRoutePlanCheck>(std::move(gallery));
     sources.log = std::make_shared<DownloadsPlanLog>();
     return sources;

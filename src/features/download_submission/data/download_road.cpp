@@ -8,6 +8,7 @@
 #include "features/settings/domain/active_preset_state.h"
 #include "features/download_submission/domain/unused_vault_outputs.h"
 #include "features/download_submission/domain/preset_download_config.h"
+#include "features/download_submission/domain/vault_start_notice.h"
 
 namespace korvel {
 
@@ -28,6 +29,7 @@ DownloadRoadPorts DownloadRoad::checked(DownloadRoadPorts ports) {
     ports.history = requiredPort(std::move(ports.history), owner, "ExtractionHistory");
     ports.rows = requiredPort(std::move(ports.rows), owner, "DownloadRowCommands");
     ports.settings = requiredPort(std::move(ports.settings), owner, "IntakeSettings");
+    ports.proxy = requiredPort(std::move(ports.proxy), owner, "ProxySource");
     ports.previews = requiredPort(std::move(ports.previews), owner, "MediaPreviews");
     ports.reports = requiredPort(std::move(ports.reports), owner, "IntakeReports");
     ports.texts = requiredPort(std::move(ports.texts), owner, "IntakeTexts");
@@ -69,7 +71,7 @@ QString DownloadRoad::baseFolder() const {
 }
 
 ProxyRouteSnapshot DownloadRoad::currentProxyRoute() const {
-    return m_ports.settings->proxyRoute();
+    return captureProxyRoute(*m_ports.proxy);
 }
 
 QCoro::Task<std::optional<VideoPreview>> DownloadRoad::preview(QString url) {
@@ -99,9 +101,26 @@ QCoro::Task<Result<BatchDownloadDecision>> DownloadRoad::startExtracted(Extracte
         unmatched.outcome = BatchDownloadOutcome::noMatch;
         co_return Answer::success(unmatched);
     }
+    // The items of one batch reserve their outputs into the vault under the batch's one lease.
+    QList<VaultOutputFolder> vaultOutputs;
+    if (plan.targetsVault() && !start.vaultLease.isEmpty()) {
+        auto reserving = reserveVaultBatchOutputs(canContinue, plan.outputCount(), start.vaultLease);
+        VaultOutputReservation reserved = co_await std::move(reserving);
+        if (!life) {
+            co_return Answer::success(BatchDownloadDecision::cancelled());
+        }
+        if (!reserved.isReserved()) {
+            if (const std::optional<StartNotice> notice = vaultStartNotice(reserved)) {
+                toast(notice->kind, notice->key, notice->arguments);
+            }
+            co_return Answer::success(BatchDownloadDecision::cancelled());
+        }
+        vaultOutputs = std::move(reserved.folders);
+    }
     auto starting = caught(executeBatchDownloadPlan(std::move(start.info), plan, std::move(canContinue),
                                                     std::move(start.route), std::move(start.settings),
-                                                    std::move(start.library), {}, std::move(start.placement)));
+                                                    std::move(start.library), std::move(vaultOutputs),
+                                                    std::move(start.placement)));
     Caught<BatchDownloadDecision> decision = co_await std::move(starting);
     co_return Answer::success(std::move(decision).dataOrThrow());
 }

@@ -38,6 +38,10 @@ struct ExtractedItemStart {
     SettingsState settings;
     // The library organisation the start is filed into.
     std::shared_ptr<LibraryOrganizationScope> library;
+    // The batch the item belongs to: its outputs into the vault are reserved
+    // under this lease, shared by every item of the batch; the start's own
+    // lease when empty.
+    QString vaultLease;
 };
 
 // The download road below every screen: record an extracted item, plan its

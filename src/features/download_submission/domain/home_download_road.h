@@ -44,6 +44,8 @@ struct DownloadRoadPorts {
     std::shared_ptr<ExtractionHistory> history;
     std::shared_ptr<DownloadRowCommands> rows;
     std::shared_ptr<IntakeSettings> settings;
+    // The proxy each operation takes once, when it starts.
+    std::shared_ptr<ProxySource> proxy;
     std::shared_ptr<MediaPreviews> previews;
     std::shared_ptr<IntakeReports> reports;
     std::shared_ptr<IntakeTexts> texts;

@@ -92,6 +92,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
     ports.rows = std::make_shared<StoreDownloadRows>(ref.watchShared(downloadRemovalsProvider),
                                                      ref.watchShared(downloadRepositoryProvider));
     ports.settings = requiredLinkedPart<IntakeSettings>(ref, "IntakeSettings");
+    ports.proxy = ref.readShared(proxySnapshotResolverProvider);
     ports.previews = requiredLinkedPart<MediaPreviews>(ref, "MediaPreviews");
     ports.reports = std::make_shared<AppIntakeReports>(ref.readShared(analyticsServiceProvider),
                                                        ref.readShared(notificationCenterServiceProvider));

@@ -22,7 +22,10 @@
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
+#include "core/providers/current_value.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/data/orchestration_control/download_slot_admission_service.h"
@@ -72,8 +75,10 @@ class UseCaseDownloadCommands final : public DownloadCommandPort {
 public:
     UseCaseDownloadCommands(std::shared_ptr<DownloadRepository> repository,
                             std::shared_ptr<DownloadControlOperations> control, std::shared_ptr<AppDatabase> database,
-                            std::shared_ptr<VaultReservationCheck> vaultReservations)
+                            std::shared_ptr<VaultReservationCheck> vaultReservations,
+                            CurrentValue<WatchProgressService> watchProgress)
         : m_control(control)
+        , m_watchProgress(watchProgress)
         , m_database(std::move(database))
         , m_vaultReservations(std::move(vaultReservations))
         , m_pause(repository, control, appText)
@@ -113,8 +118,7 @@ public:
                                                      m_vaultReservations);
         co_return DownloadBatchOutcome{result.succeeded, result.failed, result.errors};
     }
-    // No player keeps resume positions yet.
-    void clearWatchProgress(qint64) override {}
+    void clearWatchProgress(qint64 id) override { m_watchProgress()->clearProgress(id); }
 
 private:
     static QString appText(const QString& key) { return AppLocalizations::tr(key); }
@@ -124,6 +128,7 @@ private:
         return Result<int>::success(int(*removed.dataOrNull()));
     }
     std::shared_ptr<DownloadControlOperations> m_control;
+    CurrentValue<WatchProgressService> m_watchProgress;
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<VaultReservationCheck> m_vaultReservations;
     PauseDownloadUseCase m_pause;
@@ -164,8 +169,15 @@ const Provider<DownloadStartupRecoveryStep> downloadStartupRecoveryProvider(
         deps.ytdlp = std::make_shared<YtDlpDataSourceControl>(source);
         deps.youtube = std::make_shared<WorkspaceStartupCheckpoints>(downloadOutputChecksOver(ref, source));
         deps.gallery = ref.watchShared(galleryRouteBindingProvider)->route;
-        // No browser request is kept for a one-shot post, so none can be sent again.
-        deps.hasReplayablePost = [](qint64, QString) -> QCoro::Task<bool> { co_return false; };
+        // A one-shot post can be sent again while the browser's request for it is kept, body and all.
+        deps.hasReplayablePost = [requests = ref.read(browserDirectRequestVaultProvider)](
+                                     qint64 id, QString url) -> QCoro::Task<bool> {
+            const std::shared_ptr<BrowserDirectRequestVault> held = requests;
+            if (!held)
+                co_return false;
+            const std::optional<BrowserDirectRequestContext> kept = co_await held->read(id, std::move(url));
+            co_return kept && kept->isOneShotPost();
+        };
         deps.log = logDownloads;
         return std::make_shared<RepositoryStartupRecovery>(std::make_shared<DownloadStartupRecovery>(std::move(deps)));
     });
@@ -247,7 +259,8 @@ const Provider<DownloadCommandPort> downloadCommandPortProvider(
         return std::make_shared<UseCaseDownloadCommands>(ref.watchShared(downloadRepositoryProvider),
                                                          ref.watchShared(downloadControlOperationsProvider),
                                                          ref.watchShared(databaseProvider),
-                                                         ref.watchShared(vaultReservationCheckProvider));
+                                                         ref.watchShared(vaultReservationCheckProvider),
+                                                         CurrentValue(ref.container(), watchProgressServiceProvider));
     });
 
 const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider(

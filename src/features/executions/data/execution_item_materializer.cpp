@@ -79,6 +79,7 @@ ExtractedItemStart startOf(const QString& url, const ExtractedExecutionItem& ext
     start.library = std::make_shared<LibraryOrganizationScope>(
         session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath,
         std::nullopt, session.resolvedPlayerPlaylistId);
+    start.vaultLease = session.id;
     return start;
 }
 

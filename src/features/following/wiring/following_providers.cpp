@@ -20,10 +20,8 @@
 #include "features/extraction/wiring/gallery_dl_providers.h"
 #include "features/following/presentation/channel_subscription_notifier.h"
 #include "features/following/presentation/subscription_poll_service.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/wiring/settings_store_providers.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
 
@@ -315,7 +313,7 @@ const Provider<AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>> chann
     u"channelSubscriptionRepositoryProvider"_s, [](ProviderRef& ref) {
         ChannelSubscriptionRepositoryImpl::Collaborators collaborators;
         collaborators.localDataSource = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
-        collaborators.proxyUrlResolver = storedProxySnapshot(ref.readShared(settingsStoreProvider));
+        collaborators.proxyUrlResolver = ref.readShared(proxySnapshotResolverProvider);
         collaborators.clock = ref.watchShared(clockProvider);
         collaborators.timers = ref.watchShared(timerSourceProvider);
         const auto gallery = ref.watchShared(galleryDlDataSourceProvider);

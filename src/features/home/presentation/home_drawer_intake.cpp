@@ -3,16 +3,15 @@
 #include "core/network/proxy_url.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
-#include "features/settings/presentation/settings_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 
 namespace korvel {
 
 HomeDrawerIntake::HomeDrawerIntake(std::shared_ptr<HomeDownloadController> controller,
-                                   std::shared_ptr<SettingsNotifier> settings, QObject* parent)
+                                   std::shared_ptr<ProxySource> proxy, QObject* parent)
     : QObject(parent)
     , m_controller(requiredPort(std::move(controller), "HomeDrawerIntake", "HomeDownloadController"))
-    , m_settings(requiredPort(std::move(settings), "HomeDrawerIntake", "SettingsNotifier")) {}
+    , m_proxy(requiredPort(std::move(proxy), "HomeDrawerIntake", "ProxySource")) {}
 
 SmartInputType HomeDrawerIntake::classify(const QString& url) const {
     return m_controller->classifier().classify(url);
@@ -29,7 +28,7 @@ void HomeDrawerIntake::setCaptureTokens(const QString& moreOptionsUrl) {
 
 void HomeDrawerIntake::decide(VideoInfo info, QString url) {
     detach(m_controller->handleDownloadDecision(std::move(info), std::move(url),
-                                                ProxyRouteSnapshot{m_settings->state().proxyUrl}),
+                                                captureProxyRoute(*m_proxy)),
            this);
 }
 

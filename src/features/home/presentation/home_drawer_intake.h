@@ -8,17 +8,17 @@
 namespace korvel {
 
 class HomeDownloadController;
-class SettingsNotifier;
+class ProxySource;
 
 // The history drawer's entries on the home screen's URL field: the field and
 // its starts are the download controller's, a decision goes through the
-// proxy the settings hold then, and closing the drawer is the screen's,
+// proxy the process's proxy source gives then, and closing the drawer is the screen's,
 // which listens for `closeRequested`.
 class HomeDrawerIntake final : public QObject, public HistoryDrawerHome {
     Q_OBJECT
 public:
     HomeDrawerIntake(std::shared_ptr<HomeDownloadController> controller,
-                     std::shared_ptr<SettingsNotifier> settings, QObject* parent = nullptr);
+                     std::shared_ptr<ProxySource> proxy, QObject* parent = nullptr);
 
     SmartInputType classify(const QString& url) const override;
     void closeDrawer() override { Q_EMIT closeRequested(); }
@@ -33,7 +33,7 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<HomeDownloadController> m_controller;
-    std::shared_ptr<SettingsNotifier> m_settings;
+    std::shared_ptr<ProxySource> m_proxy;
 };
 
 } // namespace korvel

@@ -515,7 +515,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
 void HomeScreenState::wireHistoryDrawer(ProviderContainer& container)
 {
     // The drawer's entries reach the URL field through the intake, which this state owns.
-    const auto intake = std::make_shared<HomeDrawerIntake>(m_controller, m_settings);
+    const auto intake = std::make_shared<HomeDrawerIntake>(m_controller, container.readShared(proxySnapshotResolverProvider));
     connect(intake.get(), &HomeDrawerIntake::closeRequested, this, &HomeScreenState::closeHistoryDrawerRequested);
     const auto history = container.readShared(extractionHistoryListProvider);
     const auto keep = container.readShared(pendingClipboardKeepAfterDownloadProvider);

@@ -11,8 +11,6 @@
 #include "features/settings/domain/browser_cookie_source.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
-#include "features/settings/wiring/settings_store_providers.h"
 #include "features/download_submission/data/clipboard_preview_coordinator.h"
 #include "features/download_submission/data/web_view_cookie_leases.h"
 #include "features/download_submission/wiring/download_submitter_providers.h"
@@ -158,7 +156,7 @@ const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider(
             RepositoryValue(*container, youtubePlaylistRepositoryProvider),
             std::make_shared<WebViewCookieLeases>(ref.watchShared(freshCookieLeasesProvider), browsers),
             ref.readShared(ytdlpDataSourceProvider), ref.readShared(clipboardPreviewCoordinatorProvider),
-            browsers, storedProxySnapshot(ref.readShared(settingsStoreProvider)));
+            browsers, ref.readShared(proxySnapshotResolverProvider));
         return std::make_shared<YouTubePlaylistNotifier>(std::move(source));
     });
 

@@ -5,7 +5,6 @@
 #include "features/settings/data/stored_active_preset.h"
 #include "features/settings/domain/settings_speed_limit.h"
 #include "features/settings/domain/settings_store.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
 
 namespace korvel {
 
@@ -31,7 +30,6 @@ QCoro::Task<bool> replaceSaveFolderIn(std::shared_ptr<SettingsStore> held, std::
 StoredDownloadSettings::StoredDownloadSettings(DownloadSettingsStorage storage,
                                                std::shared_ptr<SettingsScreenWrites> writes)
     : m_storage(std::move(storage))
-    , m_proxy(storedProxySnapshot(m_storage.store))
     , m_writes(requiredPort(std::move(writes), "StoredDownloadSettings", "SettingsScreenWrites")) {}
 
 StoredDownloadSettings::~StoredDownloadSettings() = default;
@@ -57,10 +55,6 @@ bool StoredDownloadSettings::qualityFallbackEnabled() const {
 
 QCoro::Task<void> StoredDownloadSettings::savePlatformPreference(PlatformQualityPreference choice) {
     return m_writes->savePlatformPreference(std::move(choice));
-}
-
-ProxyRouteSnapshot StoredDownloadSettings::proxyRoute() const {
-    return captureProxyRoute(*m_proxy);
 }
 
 std::optional<qint64> StoredDownloadSettings::speedLimitBytes() const {

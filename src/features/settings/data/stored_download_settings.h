@@ -10,7 +10,6 @@ namespace korvel {
 
 class Clock;
 class PreferenceStore;
-class ProxySource;
 class SettingsLocalDatasource;
 class SettingsStore;
 
@@ -25,10 +24,9 @@ struct DownloadSettingsStorage {
 };
 
 // The settings as the settings store holds them, the active preset with its
-// working configuration, the proxy of each operation (the next of a
-// configured rotation, else the single proxy setting), the speed limit now,
-// and the quality fallback switch and the platform choices as their keys
-// hold them, each read when asked. A save folder that is gone is replaced in
+// working configuration, the speed limit now, and the quality fallback
+// switch and the platform choices as their keys hold them, each read when
+// asked. A save folder that is gone is replaced in
 // the active preset's working configuration where that held it, else
 // through `writes`.
 class StoredDownloadSettings : public virtual DownloadSettings {
@@ -41,13 +39,11 @@ public:
     std::optional<PlatformQualityPreference> platformPreference(VideoPlatform platform) const override;
     bool qualityFallbackEnabled() const override;
     QCoro::Task<void> savePlatformPreference(PlatformQualityPreference choice) override;
-    ProxyRouteSnapshot proxyRoute() const override;
     std::optional<qint64> speedLimitBytes() const override;
     QCoro::Task<bool> replaceSaveFolder(QString gone, QString chosen) override;
 
 private:
     DownloadSettingsStorage m_storage;
-    std::shared_ptr<ProxySource> m_proxy;
     std::shared_ptr<SettingsScreenWrites> m_writes;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/network/proxy_url.h"
 #include "features/settings/domain/active_preset_state.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/settings_state.h"
@@ -22,8 +21,6 @@ public:
     virtual bool qualityFallbackEnabled() const = 0;
     // Remembers a quality choice for its platform.
     virtual QCoro::Task<void> savePlatformPreference(PlatformQualityPreference choice) = 0;
-    // The proxy route of the settings as they stand.
-    virtual ProxyRouteSnapshot proxyRoute() const = 0;
     virtual std::optional<qint64> speedLimitBytes() const = 0;
     // Keeps a folder chosen in place of a save folder that is gone where the
     // gone one was set (the active preset or the download folder setting);

@@ -14,6 +14,7 @@ class PlatformPreferencesNotifier;
 class PreferenceStore;
 class ProviderContainer;
 class ProviderInvalidator;
+class ProxySource;
 class SettingsBackupFile;
 class SettingsSectionRequest;
 class TelemetrySwitchesNotifier;
@@ -27,6 +28,12 @@ extern const Provider<SettingsNotifier::FolderResolver> firstLaunchFolderProvide
 extern const Provider<SettingsNotifier::ProxyApplier> appProxyApplierProvider;
 
 extern const Provider<SettingsNotifier> settingsProvider;
+// The proxy every extraction, listing, search and download of the process
+// goes through: the rotation list in turn when it has entries, else the
+// single proxy address, read from the settings at each call. One source for
+// the whole process, so a change in Settings reaches every tool run the same
+// way and the rotation is one rotation.
+extern const Provider<ProxySource> proxySnapshotResolverProvider;
 extern const Provider<QString> downloadPathProvider;
 extern const Provider<bool> usePlatformSubfoldersProvider;
 extern const Provider<ThemeMode> themeModeProvider;

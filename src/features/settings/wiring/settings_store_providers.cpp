@@ -8,6 +8,7 @@
 #include "features/settings/data/stored_download_settings.h"
 #include "features/settings/domain/settings_repository.h"
 #include "features/settings/domain/settings_store.h"
+#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/notifier_screen_writes.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_repository_providers.h"
@@ -53,6 +54,11 @@ const Provider<SettingsStore> settingsStoreProvider(QStringLiteral("settingsStor
     });
     return store;
 });
+
+const Provider<ProxySource> proxySnapshotResolverProvider(QStringLiteral("proxySnapshotResolverProvider"),
+                                                          [](ProviderRef& ref) {
+                                                              return storedProxySnapshot(ref.readShared(settingsStoreProvider));
+                                                          });
 
 DownloadSettingsStorage downloadSettingsStorage(ProviderContainer& container) {
     return DownloadSettingsStorage{container.readShared(settingsStoreProvider),

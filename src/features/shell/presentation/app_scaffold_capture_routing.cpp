@@ -29,7 +29,7 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
+#include "core/network/proxy_url.h"
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/capture_dispatch.h"
@@ -171,7 +171,7 @@ QCoro::Task<> AppScaffoldState::runCaptureDownloadRequest(CaptureDownloadRequest
 QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRequest request)
 {
     const Lifetime life(this);
-    const ProxyRouteSnapshot route = captureProxyRoute(*storedProxySnapshot(m_stores->settingsStore()));
+    const ProxyRouteSnapshot route = captureProxyRoute(*m_stores->proxy());
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
         m_stores->captureCoordinator();
     const CaptureHomeRoute home = [this, life](CaptureDownloadRequest routed,

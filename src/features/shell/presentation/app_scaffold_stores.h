@@ -29,7 +29,7 @@ class RightPanelNotifier;
 class SearchEngineNotifier;
 class SettingsNotifier;
 class SettingsSectionRequest;
-class SettingsStore;
+class ProxySource;
 class ExecutionNotifications;
 class SourceExecutionActivity;
 class SourceLiveWatch;
@@ -44,7 +44,7 @@ struct AppScaffoldState::Stores {
     CurrentValue<SettingsNotifier> settings;
     CurrentValue<SettingsSectionRequest> settingsSection;
     // The settings as stored, read below the screens by what runs next.
-    CurrentValue<SettingsStore> settingsStore;
+    CurrentValue<ProxySource> proxy;
     CurrentValue<HardwareDecodeNotifier> hardwareDecode;
     CurrentValue<SearchEngineNotifier> searchEngine;
     CurrentValue<BrowserSwitchNotifier> adBlock;

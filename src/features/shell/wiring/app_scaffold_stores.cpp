@@ -15,7 +15,6 @@
 #include "features/playback_state/hardware_decode.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/wiring/settings_store_providers.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/shell/wiring/right_panel_provider.h"
 #include "features/executions/wiring/execution_port_providers.h"
@@ -25,7 +24,7 @@ namespace korvel {
 AppScaffoldState::Stores::Stores(ProviderContainer& container)
     : settings(container, settingsProvider)
     , settingsSection(container, settingsInitialSectionProvider)
-    , settingsStore(container, settingsStoreProvider)
+    , proxy(container, proxySnapshotResolverProvider)
     , hardwareDecode(container, hardwareDecodeEnabledProvider)
     , searchEngine(container, selectedSearchEngineProvider)
     , adBlock(container, adBlockEnabledProvider)

@@ -10,13 +10,14 @@
 #include "core/services/notifications/notification_service.h"
 #include "core/services/notifications/notification_service_provider.h"
 #include "core/utils/async/detach.h"
+#include "features/download_runtime/data/download_store/download_mapper.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/wiring/execution_engine_providers.h"
 #include "features/executions/wiring/execution_port_providers.h"
-#include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_download_work.h"
 #include "features/shell/presentation/shell_execution_runs.h"
 #include "features/shell/presentation/shell_native_engine.h"
@@ -86,7 +87,12 @@ public:
     QCoro::Task<QList<DownloadEntity>> readLiveDownloads() override
     {
         const std::shared_ptr<AppDatabase> database = m_database();
-        auto reading = korvel::readLiveDownloads(*database);
+        auto reading = database->run([](DatabaseSession& session) {
+            QList<DownloadEntity> live;
+            for (const TableRow& row : DownloadSql::getRunningDownloads(session))
+                live.append(DownloadMapper::toDomain(row));
+            return live;
+        });
         co_return co_await std::move(reading);
     }
     QCoro::Task<> startDueScheduledDownloads() override

@@ -15,9 +15,7 @@
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
 #include "features/library/wiring/library_providers.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/wiring/settings_store_providers.h"
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
 #include "features/download_submission/domain/save_folder_picker.h"
 #include "features/download_submission/domain/tiktok_download_profile.h"
@@ -123,7 +121,7 @@ private:
 };
 
 TikTokProfileDialogPorts applicationPorts(const TikTokDialogSources& sources, const QPointer<QObject>& view) {
-    const ProxyRouteSnapshot route = captureProxyRoute(*storedProxySnapshot(sources.settingsStore()));
+    const ProxyRouteSnapshot route = captureProxyRoute(*sources.proxy());
     TikTokProfileDialogPorts ports;
     ports.preview = std::make_shared<CatalogPostPreview>(sources.catalogs(), route.proxyUrl);
     ports.folders = std::make_shared<ApplicationTikTokFolders>(sources.files(), sources.downloadPath);
@@ -149,7 +147,7 @@ showTikTokDialog(TikTokDialogSources sources, QPointer<QObject> view, std::optio
 TikTokDialogSources::TikTokDialogSources(ProviderContainer& container)
     : profile(container, tiktokDownloadProfileProvider)
     , catalogs(container, tiktokCatalogDataSourceProvider)
-    , settingsStore(container, settingsStoreProvider)
+    , proxy(container, proxySnapshotResolverProvider)
     , files(container, appFilePickerProvider)
     , downloadPath(container, downloadPathProvider)
     , window(container, mainWindowHostProvider)

@@ -13,7 +13,7 @@ namespace korvel {
 class AppFilePicker;
 class DownloadFolderCommit;
 class MainWindowHost;
-class SettingsStore;
+class ProxySource;
 class TikTokCatalogDataSource;
 class TikTokDownloadProfileNotifier;
 
@@ -26,7 +26,7 @@ struct TikTokDialogSources {
 
     CurrentValue<TikTokDownloadProfileNotifier> profile;
     CurrentValue<TikTokCatalogDataSource> catalogs;
-    CurrentValue<SettingsStore> settingsStore;
+    CurrentValue<ProxySource> proxy;
     CurrentValue<AppFilePicker> files;
     CurrentValue<QString> downloadPath;
     CurrentValue<MainWindowHost> window;

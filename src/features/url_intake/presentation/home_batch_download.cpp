@@ -117,7 +117,7 @@ QCoro::Task<HomeBatchDownload::BatchExtraction> HomeBatchDownload::extractBatchI
     const std::shared_ptr<IntakeReports> reports = m_ports.reports;
     BatchExtraction extraction;
     extraction.url = url;
-    extraction.proxyRoute = m_ports.settings->proxyRoute();
+    extraction.proxyRoute = captureProxyRoute(*m_ports.proxy);
     ExtractionRequest request;
     request.url = url;
     auto leasing = road->leaseCookiesFor(url, LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url + u": "_s);

@@ -173,7 +173,7 @@ QCoro::Task<> HomeSingleUrlRoad::runExtractionPath(QString url, StartDownloadOpt
     }
     trackUrlPasted(url);
     const SettingsState settings = m_ports.settings->settings();
-    const ProxyRouteSnapshot route = options.proxyRoute ? *options.proxyRoute : m_ports.settings->proxyRoute();
+    const ProxyRouteSnapshot route = options.proxyRoute ? *options.proxyRoute : captureProxyRoute(*m_ports.proxy);
     captureSubmissionSnapshot(url, settings, options.presetOverride, route, options.suppressInteractiveFallback);
 
     auto extracting = caught(extractOrDecideCached(url, std::move(options), settings, route, background));

@@ -80,6 +80,11 @@ std::vector<TableRow> getDownloadsForVaultReset(DatabaseSession& session)
                                        "WHERE kind = 'directDownload' AND download_id IS NOT NULL) ORDER BY id"));
 }
 
+std::optional<TableRow> getDownloadForVaultReset(DatabaseSession& session, qint64 downloadId)
+{
+    return session.singleRow(QStringLiteral("downloads"), QStringLiteral("id = ?1"), {downloadId});
+}
+
 std::vector<TableRow> getUnvaultedInboxCandidates(DatabaseSession& session)
 {
     // Every inbox path holds "inbox" in some case; lower() folds ASCII, which is enough for that word.

@@ -20,6 +20,8 @@ void stripDownloadRowForVault(DatabaseSession& session, qint64 downloadId, const
 // reservation, and those whose folder may lie in the inbox; never the
 // rest of the table.
 std::vector<TableRow> getDownloadsForVaultReset(DatabaseSession& session);
+// One row of them as it stands now, for a reset that finds it changed.
+std::optional<TableRow> getDownloadForVaultReset(DatabaseSession& session, qint64 downloadId);
 // The rows outside the vault whose folder may lie in its inbox: a superset the
 // caller checks path by path, so a start never reads the whole table.
 std::vector<TableRow> getUnvaultedInboxCandidates(DatabaseSession& session);

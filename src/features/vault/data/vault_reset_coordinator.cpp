@@ -27,6 +27,16 @@ struct VaultResetScope {
     QList<qint64> affected;
 };
 
+// A row in one of these has stopped already: there is nothing to cancel, and
+// the downloads' cancel refuses a row that finished.
+bool hasStopped(const std::optional<TableRow>& row) {
+    if (!row)
+        return true;
+    const QString status = row->text(QStringLiteral("status"));
+    return status == QStringLiteral("completed") || status == QStringLiteral("failed") ||
+           status == QStringLiteral("cancelled");
+}
+
 VaultResetScope vaultResetScope(DatabaseSession& session, const QString& inboxDir) {
     QSet<qint64> direct;
     for (const TableRow& reservation : VaultCapacitySql::getVaultCapacityReservations(session)) {
@@ -35,13 +45,15 @@ VaultResetScope vaultResetScope(DatabaseSession& session, const QString& inboxDi
             direct.insert(*downloadId);
     }
     VaultResetScope scope;
+    QSet<qint64> read;
     for (const TableRow& row : VaultSql::getDownloadsForVaultReset(session)) {
         const qint64 id = row.integer(QStringLiteral("id"));
+        read.insert(id);
         const bool vaulted = row.boolean(QStringLiteral("is_vaulted"));
         const bool running =
             direct.contains(id) || (!vaulted && VaultDownloadDestination::isInboxPath(
                                                     row.text(QStringLiteral("save_path")), inboxDir));
-        if (running)
+        if (running && !hasStopped(row))
             scope.running << id;
         if (running || vaulted) {
             scope.affected << id;
@@ -50,7 +62,7 @@ VaultResetScope vaultResetScope(DatabaseSession& session, const QString& inboxDi
     }
     // A reservation whose row is gone still names a download the engine may run.
     for (const qint64 id : direct)
-        if (!scope.running.contains(id))
+        if (!read.contains(id))
             scope.running << id;
     return scope;
 }
@@ -95,9 +107,14 @@ QCoro::Task<> VaultResetCoordinator::destroy() {
     auto readScope = [inbox = deps.paths->inboxDir()](DatabaseSession& s) { return vaultResetScope(s, inbox); };
     const VaultResetScope scope = co_await deps.database->run(std::move(readScope));
 
-    for (const qint64 id : scope.running)
-        if (!co_await deps.cleanup->stopDownload(id))
+    for (const qint64 id : scope.running) {
+        if (co_await deps.cleanup->stopDownload(id))
+            continue;
+        // A download that finished on its own since the rows were read is stopped too.
+        auto readRow = [id](DatabaseSession& s) { return VaultSql::getDownloadForVaultReset(s, id); };
+        if (!hasStopped(co_await deps.database->run(std::move(readRow))))
             throw VaultResetException(QStringLiteral("vault_reset_engine_stop_failed"));
+    }
 
     const QString secretsFailed = QStringLiteral("vault_reset_browser_secret_cleanup_failed");
     for (const TableRow& row : scope.affectedRows) {

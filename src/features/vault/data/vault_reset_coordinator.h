@@ -34,7 +34,8 @@ private:
 class VaultResetCleanup {
 public:
     virtual ~VaultResetCleanup() = default;
-    // Cancels the download; false for one that has already finished some other way.
+    // Cancels the download; false when it could not. The reset asks only for
+    // rows that have not stopped yet (completed, failed and cancelled ones have).
     virtual QCoro::Task<bool> stopDownload(qint64 downloadId) = 0;
     virtual QCoro::Task<bool> forgetDirectRequest(qint64 downloadId) = 0;
     virtual QCoro::Task<bool> forgetSessionCookies(QString intentId) = 0;

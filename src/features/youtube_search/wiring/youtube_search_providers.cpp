@@ -10,8 +10,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/format/recent_searches_service.h"
 #include "features/following/wiring/following_providers.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
-#include "features/settings/wiring/settings_store_providers.h"
+#include "features/settings/presentation/settings_providers.h"
 #include "features/youtube_search/data/preference_string_list_store.h"
 #include "features/youtube_search/data/youtube_suggest_service.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
@@ -102,7 +101,7 @@ const Provider<RecentSearchesNotifier>
 static std::shared_ptr<YouTubeSearchSources> searchSources(ProviderRef& ref) {
     return std::make_shared<ProviderYouTubeSearchSources>(
         ref.watchShared(youtubeSearchRepositoryProvider), ref.watchShared(youtubeChannelRepositoryProvider),
-        storedProxySnapshot(ref.readShared(settingsStoreProvider)));
+        ref.readShared(proxySnapshotResolverProvider));
 }
 
 const Provider<YouTubeSearchNotifier> youtubeSearchProvider(u"youtubeSearchProvider"_s, [](ProviderRef& ref) {

@@ -8,10 +8,10 @@
 #include "features/settings/domain/builtin_presets.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/settings_screen_writes.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
+#include "core/network/proxy_url.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_repository_providers.h"
 #include "features/settings/presentation/settings_section.h"
@@ -250,15 +250,17 @@ private Q_SLOTS:
         QCOMPARE(container.read(downloadPathProvider), dir.path());
     }
 
-    // What reads the proxy below the screens (a following check, a search, a
-    // capture) holds the store the notifier writes through: a proxy changed
-    // in the settings, also by a notifier rebuilt since, is the next one used.
+    // Every reader of the proxy (the download road, a following check, a
+    // search, a capture) holds the one source over the store the notifier
+    // writes through: a proxy changed in the settings, also by a notifier
+    // rebuilt since, is the next one used, and a rotation list is one
+    // rotation whoever asks.
     void theStoredProxyFollowsTheSettingsScreen() {
         QTemporaryDir dir;
         auto m = makeMemoryStore();
         ProviderContainer container = containerOver(m, dir.path());
         SettingsNotifier& settings = loadedSettings(container);
-        const std::shared_ptr<ProxySource> proxy = storedProxySnapshot(container.readShared(settingsStoreProvider));
+        const std::shared_ptr<ProxySource> proxy = container.readShared(proxySnapshotResolverProvider);
         QCOMPARE(proxy->current(), std::nullopt);
         QVERIFY(QCoro::waitFor(settings.set(K::proxyUrl, QStringLiteral("http://127.0.0.1:3128"))));
         QCOMPARE(proxy->current(), std::optional(QStringLiteral("http://127.0.0.1:3128")));
@@ -266,6 +268,13 @@ private Q_SLOTS:
         SettingsNotifier& rebuilt = loadedSettings(container);
         QVERIFY(QCoro::waitFor(rebuilt.set(K::proxyUrl, QStringLiteral("socks5://127.0.0.1:1080"))));
         QCOMPARE(proxy->current(), std::optional(QStringLiteral("socks5://127.0.0.1:1080")));
+
+        const QStringList rotation{QStringLiteral("http://127.0.0.1:3001"), QStringLiteral("http://127.0.0.1:3002")};
+        QVERIFY(QCoro::waitFor(rebuilt.set(K::proxyList, rotation)));
+        const std::shared_ptr<ProxySource> another = container.readShared(proxySnapshotResolverProvider);
+        QCOMPARE(proxy->current(), std::optional(rotation.at(0)));
+        QCOMPARE(another->current(), std::optional(rotation.at(1)));
+        QCOMPARE(proxy->current(), std::optional(rotation.at(0)));
     }
 
     void notifierHeldPastInvalidationKeepsItsServices() {

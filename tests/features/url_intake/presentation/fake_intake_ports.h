@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/direct_connection.h"
 #include "core/platform/path_service.h"
 #include "core/platform/timer_source.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
@@ -204,9 +205,6 @@ struct Settings final : IntakeSettings {
     QCoro::Task<bool> saveFormatDefaults(DownloadConfig config) override {
         return answerWith(f->saveFormatDefaults, std::move(config));
     }
-    ProxyRouteSnapshot proxyRoute() const override {
-        return f->proxySource ? captureProxyRoute(*f->proxySource) : ProxyRouteSnapshot{};
-    }
     std::optional<qint64> speedLimitBytes() const override {
         return f->speedLimitBytes ? f->speedLimitBytes() : std::nullopt;
     }
@@ -365,6 +363,7 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
     ports.history = std::make_shared<fake_intake::History>(bound);
     ports.rows = std::make_shared<fake_intake::Rows>(bound);
     ports.settings = settingsPort ? settingsPort : std::make_shared<fake_intake::Settings>(bound);
+    ports.proxy = proxySource ? proxySource : std::make_shared<DirectConnection>();
     ports.previews = std::make_shared<fake_intake::Previews>(bound);
     ports.reports = std::make_shared<fake_intake::Reports>(bound);
     ports.texts = std::make_shared<fake_intake::Texts>(bound);

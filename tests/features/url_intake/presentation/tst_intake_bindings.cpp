@@ -144,8 +144,10 @@ private Q_SLOTS:
         waitTask(bound.settings().set(Settings::proxyUrl, single));
         if (!rotation.isEmpty())
             waitTask(bound.settings().set(Settings::proxyList, rotation));
-        FakeRoad road(
-            [&bound](FakeIntakePorts& services) { services.settingsPort = containerIntakeSettings(*bound.container); });
+        FakeRoad road([&bound](FakeIntakePorts& services) {
+            services.settingsPort = containerIntakeSettings(*bound.container);
+            services.proxySource = bound.container->readShared(proxySnapshotResolverProvider);
+        });
         const QStringList urls{u"https://example.com/a.mp4"_s, u"https://example.com/b.mp4"_s};
         for (const QString& url : urls) {
             road.media.insert(url, media(url, {quality(u"720p"_s)}));

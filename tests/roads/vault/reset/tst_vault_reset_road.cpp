@@ -40,6 +40,36 @@ private Q_SLOTS:
         ROAD_STEP(stopApp());
         QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
     }
+
+    // A download into the inbox that completed and one that failed, each in
+    // its own inbox folder as an earlier run ended them, do not hold the
+    // reset up: both had stopped already, so the start's reset goes through
+    // and takes their rows with the vault.
+    void aResetPassesAFinishedAndAFailedInboxRow() {
+        ROAD_STEP(prepareInterruptedReset());
+        const QString failedInbox = QDir(inboxFolder()).filePath(QStringLiteral("3b241101-e2bb-4255-8caf-4136c566a962"));
+        const QList<std::pair<QString, QString>> ended{{QStringLiteral("completed"), reservationInbox()},
+                                                       {QStringLiteral("failed"), failedInbox}};
+        for (const auto& [status, folder] : ended) {
+            const QString sql = QStringLiteral("INSERT INTO downloads (url, filename, save_path, status) VALUES "
+                                               "('%1', 'clip.mp4', '%2', '%3')")
+                                    .arg(clipUrl(status), folder, status);
+            QVERIFY(changeRows(m_home->databaseFile(), sql.toUtf8()));
+        }
+        QCOMPARE(inboxRows(), 2);
+
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForTheResetDone());
+        QCOMPARE(inboxRows(), 0);
+        saveShot(QStringLiteral("vault-reset-past-finished-rows"));
+        ROAD_STEP(verifySetupIsAsked());
+        ROAD_STEP(stopApp());
+    }
+
+private:
+    qint64 inboxRows() const {
+        return countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM downloads WHERE save_path LIKE '%/inbox/%'");
+    }
 };
 
 KORVEL_TEST_CLASS(VaultResetRoadTest);

@@ -53,6 +53,12 @@ std::vector<TableRow> getDownloadsByStatus(DatabaseSession& session, const QStri
     return session.rows(kDownloadsTable, kVisibleWhere + QStringLiteral(" AND status = ?1"), {status});
 }
 
+std::vector<TableRow> getRunningDownloads(DatabaseSession& session)
+{
+    return session.rows(kDownloadsTable,
+                        QStringLiteral("WHERE status IN ('downloading', 'postProcessing', 'merging', 'remuxing', 'converting')"));
+}
+
 std::vector<TableRow> getDownloadsByIdsAndStatuses(DatabaseSession& session, const QList<qint64>& ids, const QStringList& statuses)
 {
     const QStringList uniqueStatuses = distinct(statuses);

@@ -15,6 +15,10 @@ qint64 insertDownload(DatabaseSession& session, const Companion& download);
 std::optional<TableRow> getDownloadById(DatabaseSession& session, qint64 id);
 std::vector<TableRow> getAllDownloads(DatabaseSession& session);
 std::vector<TableRow> getDownloadsByStatus(DatabaseSession& session, const QString& status);
+// The rows whose transfer or processing runs now (downloading, post-processing,
+// merging, remuxing, converting), hidden ones too, read through the status
+// index so the cost follows the running rows rather than the whole history.
+std::vector<TableRow> getRunningDownloads(DatabaseSession& session);
 std::vector<TableRow> getDownloadsByIdsAndStatuses(DatabaseSession& session, const QList<qint64>& ids,
                                                    const QStringList& statuses);
 // Rows among `ids`, whatever their status or visibility.

@@ -1,6 +1,8 @@
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
 
 #include "core/errors/result.h"
+#include "core/network/proxy_url.h"
+#include "core/utils/required_port.h"
 #include "core/platform/timer_source.h"
 #include "bridge/completion_latch.h"
 #include "core/utils/async/detach.h"
@@ -50,6 +52,7 @@ void addBrowserRequest(DownloadNativeDataSource::StartRequest& request, const Br
 NativeDirectDownloadRoute::NativeDirectDownloadRoute(NativeDirectDownloadDeps deps)
     : m_deps(std::move(deps))
 {
+    requiredPort(m_deps.proxy, "NativeDirectDownloadRoute", "ProxySource");
     m_detachContext.setObjectName(QStringLiteral("NativeDirectDownloadRoute"));
 }
 
@@ -74,8 +77,12 @@ QCoro::Task<> NativeDirectDownloadRoute::cleanupDownload(QString taskId) { retur
 QCoro::Task<Result<std::monostate>> NativeDirectDownloadRoute::startDownload(qint64 downloadId)
 {
     auto self = shared_from_this();
-    std::function<QCoro::Task<Result<Unit>>()> admitted = [self, downloadId]() -> QCoro::Task<Result<Unit>> {
-        std::function<QCoro::Task<>()> start = [self, downloadId]() { return self->startAdmitted(downloadId, std::nullopt, std::nullopt); };
+    // Every start of a direct file goes through the proxy the settings give now.
+    const std::optional<QString> proxy = captureProxyRoute(*m_deps.proxy).proxyUrl;
+    std::function<QCoro::Task<Result<Unit>>()> admitted = [self, downloadId, proxy]() -> QCoro::Task<Result<Unit>> {
+        std::function<QCoro::Task<>()> start = [self, downloadId, proxy]() {
+            return self->startAdmitted(downloadId, std::nullopt, proxy);
+        };
         auto run = runCatching<void>(std::move(start));
         co_return co_await std::move(run);
     };

@@ -16,6 +16,7 @@ class DownloadRepositoryImpl;
 class FileIntegrityService;
 class NativeDaemonOwnershipService;
 class ProgressWriteThrottle;
+class ProxySource;
 class TimerSource;
 
 struct NativeDirectDownloadDeps {
@@ -27,6 +28,8 @@ struct NativeDirectDownloadDeps {
     // Optional: without it a published file is not checked.
     std::shared_ptr<FileIntegrityService> integrity;
     std::function<std::optional<QString>()> userAgent;
+    // The proxy each start takes: the next of the rotation, else the single proxy setting.
+    std::shared_ptr<ProxySource> proxy;
     // The download daemon's ownership; absent while the daemon direct engine is off.
     std::shared_ptr<NativeDaemonOwnershipService> daemon;
     RuntimeLog log;

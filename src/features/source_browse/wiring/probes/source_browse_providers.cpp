@@ -6,9 +6,7 @@
 #include "features/extraction/wiring/tiktok_providers.h"
 #include "features/following/wiring/following_providers.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
-#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/wiring/settings_store_providers.h"
 #include "features/source_browse/wiring/probes/source_browse_loader_bindings.h"
 #include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/youtube_search/wiring/youtube_search_providers.h"
@@ -50,7 +48,7 @@ const Provider<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>>
             services.articles = ref.readShared(articleMetadataSourceProvider);
             return AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>(buildSourceProbeFactory(
                 std::move(playlists), std::move(channels), std::move(searches), std::move(services),
-                storedProxySnapshot(ref.readShared(settingsStoreProvider))));
+                ref.readShared(proxySnapshotResolverProvider)));
         });
 
 QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>

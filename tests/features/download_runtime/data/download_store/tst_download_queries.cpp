@@ -42,6 +42,32 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return DownloadSql::mediaItemIdForDownload(s, 99); }));
     }
 
+    // The running rows are read through the status index, whatever the size
+    // of the history, hidden ones included.
+    void runningRowsAreReadThroughTheStatusIndex()
+    {
+        const auto read = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
+            s.connection().execute(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                "INSERT INTO downloads (url, filename, save_path, status, history_visible) "
+                "SELECT 'https://example.com/' || i, 'file.mp4', '/media', "
+                "CASE WHEN i % 25000 = 0 THEN 'downloading' WHEN i = 7 THEN 'merging' WHEN i = 8 THEN 'paused' "
+                "WHEN i = 9 THEN 'queued' ELSE 'completed' END, i <> 50000 FROM n"));
+            const SqlRows plan = s.connection().select(
+                QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM downloads WHERE status IN ('downloading', 'merging')"));
+            QString planText;
+            for (const auto& row : plan)
+                planText += row[QStringLiteral("detail")].toText();
+            QStringList statuses;
+            for (const TableRow& row : DownloadSql::getRunningDownloads(s))
+                statuses << row.text(QStringLiteral("status"));
+            statuses.sort();
+            return std::pair{planText, statuses};
+        });
+        QVERIFY2(read.first.contains(QStringLiteral("idx_downloads_status")), qPrintable(read.first));
+        QCOMPARE(read.second, (QStringList{"downloading", "downloading", "downloading", "downloading", "merging"}));
+    }
+
     void idsAndStatusesBindAnyNumberOfIds()
     {
         const auto counts = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {

@@ -1,3 +1,4 @@
+#include "support/direct_connection.h"
 #include "../../../downloads/domain/enum_compare.h"
 #include "core/database/app_database.h"
 #include "end_to_end_fixture.h"
@@ -284,6 +285,7 @@ private Q_SLOTS:
         NativeDirectDownloadDeps routeDeps;
         routeDeps.repository = restarted.run->store;
         routeDeps.native = std::make_shared<DownloadNativeDataSource>(realEngineSource());
+        routeDeps.proxy = std::make_shared<DirectConnection>();
         routeDeps.timers = std::make_shared<QtTimerSource>();
         routeDeps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), routeDeps.timers);
         const auto route = std::make_shared<NativeDirectDownloadRoute>(routeDeps);

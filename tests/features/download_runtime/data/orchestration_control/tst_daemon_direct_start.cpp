@@ -1,3 +1,4 @@
+#include "support/direct_connection.h"
 #include "../../../downloads/domain/enum_compare.h"
 #include "bridge/engine_lib_api.h"
 #include "control_fixture.h"
@@ -42,6 +43,7 @@ struct DaemonRoute {
         NativeDirectDownloadDeps deps;
         deps.repository = f.repository;
         deps.native = native;
+        deps.proxy = std::make_shared<DirectConnection>();
         deps.timers = std::make_shared<QtTimerSource>();
         deps.progressWrites = std::make_shared<ProgressWriteThrottle>(clock, deps.timers);
         if (switchedOn)

@@ -1,3 +1,4 @@
+#include "support/direct_connection.h"
 #include "../../../downloads/domain/enum_compare.h"
 #include "../../run_port_fakes.h"
 #include "bridge/engine_lib_api.h"
@@ -82,6 +83,7 @@ class NativeDirectDownloadTest : public QObject {
             deps.integrity = std::move(integrity);
             deps.repository = f.repository;
             deps.native = std::make_shared<DownloadNativeDataSource>(realEngineSource());
+            deps.proxy = std::make_shared<DirectConnection>();
             const auto realTimers = std::make_shared<QtTimerSource>();
             deps.timers = timers ? timers : realTimers;
             deps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), realTimers);

@@ -5,6 +5,7 @@
 // With a fifth argument "pause" it then pauses the transfer as the user
 // would and prints "paused". With "direct" it runs the URL as a native
 // direct download instead and prints "ready <id> <workspace>".
+#include "support/direct_connection.h"
 #include "bridge/engine_exceptions.h"
 #include "core/database/app_database.h"
 #include "core/platform/timer_source.h"
@@ -64,6 +65,7 @@ int runDirect(RunFixture& run, const QString& url, QCoreApplication& app) {
     NativeDirectDownloadDeps deps;
     deps.repository = run.store;
     deps.native = std::make_shared<DownloadNativeDataSource>(realEngineSource());
+    deps.proxy = std::make_shared<DirectConnection>();
     deps.timers = std::make_shared<QtTimerSource>();
     deps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), deps.timers);
     const auto route = std::make_shared<NativeDirectDownloadRoute>(deps);
