@@ -563,7 +563,8 @@ GalleryDownloadRoute::adoptPublishedOutputs(DownloadEntity row, GalleryDownloadP
         } else if (receipt.item || !adopted.isEmpty()) {
             continue;
         }
-        if (QFileInfo(receipt.file).fileName() != receipt.file || !receipt.file.startsWith(prefix))
+        // A direct file is named after its link; its plan's own receipt names it.
+        if (QFileInfo(receipt.file).fileName() != receipt.file || (!plan.directFile && !receipt.file.startsWith(prefix)))
             continue;
         const auto path = FileUtils::resolvePathWithinRoot(receipt.file, row.savePath);
         if (!path)

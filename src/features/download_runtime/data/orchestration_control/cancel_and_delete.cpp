@@ -9,6 +9,7 @@
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
 #include "core/errors/result.h"
+#include "features/extraction/domain/extraction/gallery_download_plan.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,11 +57,19 @@ bool isQueuedLike(DownloadStatus status)
 }
 
 // A gallery request row names the source, not an output: outputs carry the
-// "d<id>_" prefix. A recorded extraction failure names a ".url" placeholder.
+// "d<id>_" prefix, and a direct file's row names its output once it completed
+// (before, the name it hopes for may be another file's). A recorded
+// extraction failure names a ".url" placeholder.
 bool namesNoFileOfItsOwn(const DownloadEntity& row)
 {
-    if (row.downloadMethod == DownloadMethod::galleryDl)
+    if (row.downloadMethod == DownloadMethod::galleryDl) {
+        if (row.status == DownloadStatus::completed) {
+            const auto plan = GalleryDownloadPlan::tryFromJsonString(row.executionPlanJson);
+            if (plan && plan->directFile)
+                return false;
+        }
         return !QFileInfo(row.filename).fileName().startsWith(QStringLiteral("d%1_").arg(row.id));
+    }
     return row.status == DownloadStatus::failed && row.filename.toLower().endsWith(QStringLiteral(".url"));
 }
 

@@ -5,6 +5,7 @@
 #include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/entities/engine_locator.h"
 #include "features/download_model/domain/entities/start_download_request.h"
+#include "features/extraction/domain/extraction/direct_file_name.h"
 #include "features/ytdlp/domain/ytdlp_format_planning.h"
 
 #include <QRegularExpression>
@@ -118,6 +119,8 @@ std::optional<GalleryDownloadPlan> readPlan(const Json& json) {
         }
     }
     plan.publishedOutputs = readReceipts(json);
+    const auto direct = json.find("directFile");
+    plan.directFile = direct != json.end() && direct->is_boolean() && direct->get<bool>();
     return plan;
 }
 
@@ -132,6 +135,20 @@ QString postIdOf(const QString& url) {
         return {};
     const QStringList segments = parsed.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return segments.isEmpty() ? QString() : segments.last().left(20);
+}
+
+// The linked file of a single item that extraction resolved from its own
+// link (it titled the download after that file, and no uploader stands behind it).
+std::optional<DirectFileName> linkedFileOf(const StartDownloadRequest& request, const std::optional<QString>& range) {
+    static const QRegularExpression itemNumber(QStringLiteral("^[0-9]+$"));
+    const VideoInfo& info = request.videoInfo;
+    const bool uploader = info.uploader && !info.uploader->trimmed().isEmpty();
+    if (!range || !itemNumber.match(*range).hasMatch() || uploader || info.author)
+        return std::nullopt;
+    auto file = DirectFileName::fromUrl(info.url);
+    if (!file || file->title != info.title)
+        return std::nullopt;
+    return file;
 }
 
 QString filenameBaseFor(const StartDownloadRequest& request) {
@@ -207,6 +224,8 @@ QString GalleryDownloadPlan::toJsonString() const {
     json["proxyUrl"] = nullOr(proxyUrl);
     if (speedLimitBytes)
         json["speedLimitBytes"] = *speedLimitBytes;
+    if (directFile)
+        json["directFile"] = true;
     if (!publishedOutputs.isEmpty()) {
         Json receipts = Json::array();
         for (const GalleryPublishedOutput& receipt : publishedOutputs) {
@@ -224,7 +243,7 @@ QString GalleryDownloadPlan::toJsonString() const {
 }
 
 QString GalleryDownloadPlan::outputFilenameForDownload(qint64 downloadId) const {
-    return QStringLiteral("d%1_").arg(downloadId) + outputFilename;
+    return directFile ? outputFilename : QStringLiteral("d%1_").arg(downloadId) + outputFilename;
 }
 
 GalleryDownloadPlan GalleryDownloadPlan::withRange(std::optional<QString> value) const {
@@ -265,8 +284,10 @@ GalleryDownloadPlan GalleryDownloadPlan::forNewDownload(const StartDownloadReque
     const bool allVideos = locator.startsWith(QStringLiteral("gallerydl:all_videos:"));
     plan.imageOnly = !plan.audioFormat && type == MediaType::image && (plan.range || !allVideos);
     plan.videoOnly = !plan.audioFormat && type == MediaType::video && (plan.range || allVideos);
-    plan.outputFilename = filenameBaseFor(request);
-    if (plan.range && !browserCount) {
+    const std::optional<DirectFileName> direct = browserCount ? std::nullopt : linkedFileOf(request, plan.range);
+    plan.directFile = direct.has_value();
+    plan.outputFilename = direct ? direct->stem : filenameBaseFor(request);
+    if (plan.range && !browserCount && !direct) {
         static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]"));
         plan.outputFilename += QStringLiteral("_v") + QString(*plan.range).replace(unsafe, QStringLiteral("_"));
     }

@@ -35,13 +35,18 @@ struct GalleryDownloadPlan {
     // The plan decided its proxy when it was made (versions 2 and 3).
     bool hasRecordedProxy = true;
     QList<GalleryPublishedOutput> publishedOutputs;
+    // A single file fetched from its own link: its output is named after the
+    // link's file ("clip.mp4"), not with the download's prefix, and the
+    // receipts alone tell a restarted download which output is its own.
+    bool directFile = false;
 
     bool operator==(const GalleryDownloadPlan&) const = default;
 
     // None for anything that breaks a rule; never throws.
     static std::optional<GalleryDownloadPlan> tryFromJsonString(const std::optional<QString>& text);
     QString toJsonString() const;
-    // The name stem handed to the engine: "d<id>_<outputFilename>".
+    // The name stem handed to the engine: "d<id>_<outputFilename>", or the
+    // stem alone for a direct file.
     QString outputFilenameForDownload(qint64 downloadId) const;
     GalleryDownloadPlan withRange(std::optional<QString> value) const;
     GalleryDownloadPlan withPublishedOutputs(QList<GalleryPublishedOutput> value) const;

@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/files/file_utils.h"
+#include "features/extraction/domain/extraction/direct_file_name.h"
 #include "features/download_model/domain/services/output_metadata_policy.h"
 
 #include <QSet>
@@ -60,6 +61,25 @@ bool pathEndsWithAny(const QString& text, const QStringList& suffixes)
     return std::any_of(suffixes.cbegin(), suffixes.cend(), [&path](const QString& s) { return path.endsWith(s); });
 }
 
+// The file a link names when the gallery engine resolved that link to
+// itself: one item of the link's own extension, with no page title or
+// uploader around it.
+std::optional<DirectFileName> directFileOf(const QString& url, const GalleryDlInfo& info)
+{
+    if (info.items.size() != 1 || trimmedOrNone(info.uploader) || trimmedOrNone(info.title))
+        return std::nullopt;
+    auto file = DirectFileName::fromUrl(url);
+    if (!file || file->extension != info.items.front().extension.toLower())
+        return std::nullopt;
+    return file;
+}
+
+// The one offer of a linked file: its type and, when known, its size in pixels.
+QString directFileLabel(const GalleryDlItem& item, const QString& kind)
+{
+    return item.extension.toUpper() + QLatin1Char(' ') + kind + dimensions(item);
+}
+
 } // namespace
 
 QString GalleryVideoInfoBuilder::qualityKey(const GalleryDlInfo& info, const GalleryDlItem& item)
@@ -81,10 +101,12 @@ Result<VideoInfo> GalleryVideoInfoBuilder::build(const QString& url, const Galle
             audio.append(&item);
     }
 
+    const std::optional<DirectFileName> direct = directFileOf(url, info);
     QList<Quality> qualities;
     if (images.size() == 1) {
         const auto& item = *images.front();
-        qualities.append(quality(QStringLiteral("Image") + dimensions(item) + QStringLiteral(" .") + item.extension,
+        qualities.append(quality(direct ? directFileLabel(item, QStringLiteral("image"))
+                                        : QStringLiteral("Image") + dimensions(item) + QStringLiteral(" .") + item.extension,
                                  item.filesize ? itemSizeText(item) : QStringLiteral("Original quality"),
                                  qualityKey(info, item), MediaType::image, item.filesize));
     } else if (images.size() > 1) {
@@ -117,11 +139,13 @@ Result<VideoInfo> GalleryVideoInfoBuilder::build(const QString& url, const Galle
     };
     for (const auto* item : videos) {
         addStream(*item, MediaType::video,
-                  QStringLiteral("Video %1").arg(item->index) + dimensions(*item) + QStringLiteral(" .")
-                      + item->extension);
+                  direct ? directFileLabel(*item, QStringLiteral("video"))
+                         : QStringLiteral("Video %1").arg(item->index) + dimensions(*item) + QStringLiteral(" .")
+                               + item->extension);
     }
     for (const auto* item : audio)
-        addStream(*item, MediaType::audio, QStringLiteral("Audio .") + item->extension);
+        addStream(*item, MediaType::audio,
+                  direct ? directFileLabel(*item, QStringLiteral("audio")) : QStringLiteral("Audio .") + item->extension);
 
     if (qualities.isEmpty())
         return Result<VideoInfo>::failure(AppException::download(QStringLiteral("No downloadable content found")));
@@ -131,9 +155,10 @@ Result<VideoInfo> GalleryVideoInfoBuilder::build(const QString& url, const Galle
                                                     : MediaType::audio;
     VideoInfo result;
     result.url = url;
-    result.title = DownloadOutputMetadataPolicy::resolveTitle(
-        titleType, info.category, info.title, info.description, info.uploader,
-        info.uploadDate ? std::optional<QDate>(info.uploadDate->date()) : std::nullopt);
+    result.title = direct ? direct->title
+                          : DownloadOutputMetadataPolicy::resolveTitle(
+                                titleType, info.category, info.title, info.description, info.uploader,
+                                info.uploadDate ? std::optional<QDate>(info.uploadDate->date()) : std::nullopt);
     result.thumbnail = info.thumbnail;
     result.extractor = info.category;
     result.platform = info.category;

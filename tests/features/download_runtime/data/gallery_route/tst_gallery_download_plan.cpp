@@ -1,4 +1,5 @@
 #include "features/extraction/domain/extraction/gallery_download_plan.h"
+#include "features/extraction/domain/extraction/gallery_video_info_builder.h"
 #include "features/download_model/domain/entities/start_download_request.h"
 #include "support/test_registry.h"
 
@@ -150,6 +151,76 @@ private Q_SLOTS:
                  expected);
         QVERIFY(!plan.speedLimitBytes);
         QCOMPARE(plan.outputFilenameForDownload(42), QStringLiteral("d42_") + plan.outputFilename);
+    }
+
+    // A link to one file that extraction resolved to itself is titled and
+    // named after that file; a link whose last segment names no file, or a
+    // file with an uploader behind it, keeps the gallery's prefixed name.
+    // The result names no folder and is never empty.
+    void aDirectFileIsNamedAfterItsLink_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("uploader");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("label");
+        const QString gallery;
+        QTest::newRow("clip") << "http://127.0.0.1:8080/media/clip.mp4" << "mp4" << "" << "clip" << "clip" << "MP4 video";
+        QTest::newRow("query and case") << "http://h/a/Holiday.MP4?x=1" << "mp4" << "" << "Holiday" << "Holiday"
+                                        << "MP4 video";
+        QTest::newRow("percent-encoded") << "http://h/My%20trip%3A%20day%201.webm" << "webm" << ""
+                                         << "My trip: day 1" << "My trip_ day 1" << "WEBM video";
+        QTest::newRow("encoded slash stays in the name") << "http://h/a%2F..%2Fb.mp4" << "mp4" << "" << "a/../b"
+                                                         << "a_.._b" << "MP4 video";
+        QTest::newRow("not UTF-8") << "http://h/caf%E9.mp4" << "mp4" << "" << QStringLiteral("caf") + QChar(0xFFFD)
+                                   << QStringLiteral("caf") + QChar(0xFFFD) << "MP4 video";
+        QTest::newRow("dots only") << "http://h/.../..mp4" << "mp4" << "" << gallery << gallery << gallery;
+        QTest::newRow("empty segment") << "http://h/clips/" << "mp4" << "" << gallery << gallery << gallery;
+        QTest::newRow("dot-dot segment") << "http://h/clips/.." << "mp4" << "" << gallery << gallery << gallery;
+        QTest::newRow("another extension") << "http://h/clip.php" << "mp4" << "" << gallery << gallery << gallery;
+        QTest::newRow("an uploader's post") << "http://h/clip.mp4" << "mp4" << "ana" << gallery << gallery << gallery;
+        QTest::newRow("300 characters") << "http://h/" + QString(300, u'a') + ".jpg" << "jpg" << ""
+                                        << QString(300, u'a') << "cut" << "JPG image";
+    }
+    void aDirectFileIsNamedAfterItsLink() {
+        QFETCH(QString, url);
+        QFETCH(QString, extension);
+        QFETCH(QString, uploader);
+        QFETCH(QString, title);
+        QFETCH(QString, stem);
+        QFETCH(QString, label);
+        GalleryDlInfo info;
+        info.category = QStringLiteral("directlink");
+        if (!uploader.isEmpty())
+            info.uploader = uploader;
+        GalleryDlItem item;
+        item.index = 1;
+        item.url = url;
+        item.extension = extension;
+        info.items = {item};
+        const VideoInfo video = GalleryVideoInfoBuilder::build(url, info).dataOrThrow();
+        StartDownloadRequest request;
+        request.videoInfo = video;
+        request.quality = video.availableQualities.first();
+        const GalleryDownloadPlan plan = GalleryDownloadPlan::forNewDownload(request, std::nullopt);
+        const GalleryDownloadPlan read = *GalleryDownloadPlan::tryFromJsonString(plan.toJsonString());
+        QCOMPARE(read, plan);
+        if (title.isEmpty()) {
+            QVERIFY(!plan.directFile);
+            QVERIFY2(plan.outputFilename.endsWith(QStringLiteral("_v1")), qPrintable(plan.outputFilename));
+            QCOMPARE(plan.outputFilenameForDownload(7), QStringLiteral("d7_") + plan.outputFilename);
+            return;
+        }
+        QVERIFY(plan.directFile);
+        QCOMPARE(video.title, title);
+        QCOMPARE(request.quality.qualityText, label);
+        if (stem == QStringLiteral("cut")) {
+            QVERIFY(plan.outputFilename.size() < 300 && plan.outputFilename.startsWith(QStringLiteral("aaaa")));
+        } else {
+            QCOMPARE(plan.outputFilename, stem);
+        }
+        QVERIFY(!plan.outputFilename.contains(QLatin1Char('/')));
+        QCOMPARE(plan.outputFilenameForDownload(7), plan.outputFilename);
     }
 
     void postIdIsCutToTwentyCharacters() {
