@@ -9,6 +9,7 @@
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "features/download_runtime/wiring/current_output_checks.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 
 namespace korvel {
@@ -27,6 +28,8 @@ const Provider<DownloadRepositoryImpl>
         // Starts and resumes are held while an update installs or the app quits.
         deps.workAdmissionGate = ref.readShared(processWorkAdmissionGateProvider);
         deps.tr = [](const QString& key) { return downloadText(key); };
+        // A gallery file is checked before its row completes: a cut one fails it.
+        deps.fileIntegrityService = currentOutputChecks(ref.container());
         if (ref.watch(daemonDirectEngineEnabledProvider)) {
             const auto daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
             detach(daemon->startProjection(), nullptr);

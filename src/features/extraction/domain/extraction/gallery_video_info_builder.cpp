@@ -66,7 +66,10 @@ bool pathEndsWithAny(const QString& text, const QStringList& suffixes)
 // uploader around it.
 std::optional<DirectFileName> directFileOf(const QString& url, const GalleryDlInfo& info)
 {
-    if (info.items.size() != 1 || trimmedOrNone(info.uploader) || trimmedOrNone(info.title))
+    // A result without a page title carries the stand-in its parser gives it.
+    const bool pageTitled = trimmedOrNone(info.title)
+                            && *info.title != GalleryDlInfo::fallbackTitleFor(info.items, info.uploader);
+    if (info.items.size() != 1 || trimmedOrNone(info.uploader) || pageTitled)
         return std::nullopt;
     auto file = DirectFileName::fromUrl(url);
     if (!file || file->extension != info.items.front().extension.toLower())

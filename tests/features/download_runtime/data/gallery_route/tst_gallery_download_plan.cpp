@@ -179,6 +179,7 @@ private Q_SLOTS:
         QTest::newRow("dot-dot segment") << "http://h/clips/.." << "mp4" << "" << gallery << gallery << gallery;
         QTest::newRow("another extension") << "http://h/clip.php" << "mp4" << "" << gallery << gallery << gallery;
         QTest::newRow("an uploader's post") << "http://h/clip.mp4" << "mp4" << "ana" << gallery << gallery << gallery;
+        QTest::newRow("a titled page") << "http://h/titled/clip.mp4" << "mp4" << "" << gallery << gallery << gallery;
         QTest::newRow("300 characters") << "http://h/" + QString(300, u'a') + ".jpg" << "jpg" << ""
                                         << QString(300, u'a') << "cut" << "JPG image";
     }
@@ -193,11 +194,13 @@ private Q_SLOTS:
         info.category = QStringLiteral("directlink");
         if (!uploader.isEmpty())
             info.uploader = uploader;
+        const bool titled = url.contains(QStringLiteral("/titled/"));
         GalleryDlItem item;
         item.index = 1;
         item.url = url;
         item.extension = extension;
         info.items = {item};
+        info.title = titled ? QStringLiteral("Evening walk") : GalleryDlInfo::fallbackTitleFor(info.items, info.uploader);
         const VideoInfo video = GalleryVideoInfoBuilder::build(url, info).dataOrThrow();
         StartDownloadRequest request;
         request.videoInfo = video;
