@@ -308,6 +308,40 @@ echo "$2/a.jpg"; echo "$2/b.jpg")"));
         QCOMPARE(titles, (QStringList{"Post (1/5)", "Post (2/5)", "Post (3/5)"}));
     }
 
+    // A direct file restarted after its output went out: the receipt names
+    // the file after its link, without the download's prefix, and the
+    // restart completes the row with it instead of fetching it again. The
+    // engine is handed the bare stem, so the file lands as clip.mp4. Without
+    // the plan's mark the same receipt is a stranger's file.
+    void aRestartedDirectFileFindsItsOutput_data() {
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("direct file") << true;
+        QTest::newRow("gallery") << false;
+    }
+    void aRestartedDirectFileFindsItsOutput() {
+        QFETCH(bool, direct);
+        auto engine = std::make_shared<ScriptedEngine>();
+        Fixture fx(engine);
+        GalleryDownloadPlan plan;
+        plan.outputFilename = QStringLiteral("clip");
+        plan.range = QStringLiteral("1");
+        plan.directFile = direct;
+        const qint64 id = fx.addGalleryRow(plan, DownloadStatus::queued);
+        fx.writeSaved(QStringLiteral("clip.jpg"), "jpeg");
+        plan.publishedOutputs = {{QStringLiteral("clip.jpg"), std::nullopt, true}};
+        waitTask(fx.data->updateExecutionPlanJson(id, plan.toJsonString()));
+        waitTask(fx.route->start(fx.row(id), std::nullopt, std::nullopt, std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(!fx.repository->inFlight().activeGalleryMonitors.contains(id), 10000);
+        if (direct) {
+            QVERIFY(engine->requests.isEmpty());
+            QCOMPARE(toString(fx.row(id).status), QStringLiteral("completed"));
+            QCOMPARE(fx.row(id).filename, QStringLiteral("clip.jpg"));
+        } else {
+            QCOMPARE(engine->requests.size(), 1);
+            QCOMPARE(engine->requests[0].outputFilename, QStringLiteral("d%1_clip").arg(id));
+        }
+    }
+
     // An Instagram collection's files become rows of the collection's batch
     // group, each at its item's place; other collections' rows stay ungrouped.
     void aCollectionsChildrenJoinItsBatchGroup_data() {
