@@ -91,8 +91,8 @@ private Q_SLOTS:
     }
 
     // Qt names a file whose name is not UTF-8 with U+FFFD in place of each
-    // stray byte; queued under that name, it is still probed, converted by
-    // ffmpeg and written beside itself, as a UTF-8 name is.
+    // stray byte; under that name it is still probed, retried, queued,
+    // converted by ffmpeg and written beside itself, as a UTF-8 name is.
     void convertsInputsWhateverTheBytesOfTheirName_data() {
         QTest::addColumn<QByteArray>("name");
         QTest::newRow("not UTF-8") << QByteArray("clip \xff\xfe take.mp4");
@@ -112,8 +112,14 @@ private Q_SLOTS:
         QCOMPARE(probed.path, input);
         QVERIFY(probed.hasVideo && probed.hasAudio);
 
-        auto& queue = fixture.open(1);
         const ConversionConfig mkv = conversionQueueConfig(R"({"outputFormat":"mkv","videoCodec":"copy","audioCodec":"copy"})");
+        storeConversionJob(fixture, storedConversionJob(u"9"_qs, input, fixture.path(u"retried.mkv"_qs),
+                                                        ConversionStatus::failed, mkv), false);
+        auto& queue = fixture.open(1);
+        waitTask(queue.retryJob(u"9"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.job(u"9"_qs).status == ConversionStatus::completed, kConversionWaitMs);
+        QVERIFY(QFileInfo(fixture.path(u"retried.mkv"_qs)).size() > 0);
+
         const ConversionJob job = waitTask(queue.addToQueue(mkv, input, std::nullopt));
         struct stat status {};
         QCOMPARE(::stat(raw.constData(), &status), 0);
