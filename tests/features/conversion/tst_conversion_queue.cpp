@@ -126,6 +126,8 @@ private Q_SLOTS:
         QCOMPARE(job.inputSize, qint64(status.st_size));
         QCOMPARE(QFileInfo(job.outputPath).path(), fixture.dir.path());
         QTRY_VERIFY_WITH_TIMEOUT(fixture.job(job.id).status == ConversionStatus::completed, kConversionWaitMs);
+        // The output takes a UTF-8 name, which Qt and every screen can name.
+        QVERIFY(QFileInfo(job.outputPath).isFile());
         const MediaInfo output = waitTask(fixture.repository->probeFile(job.outputPath));
         QVERIFY(output.hasVideo && output.hasAudio);
         QVERIFY(output.duration && output.duration->count() > 1500);

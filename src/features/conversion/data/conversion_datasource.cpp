@@ -101,7 +101,7 @@ ConversionDatasource::ConversionDatasource(ConversionDatasourceServices services
     , m_services(std::move(services))
     , m_runner(std::make_unique<ConversionProcessRunner>(m_services.starter, m_services.gate))
     , m_inputThumbnails(std::make_unique<InputThumbnails>(m_services.tools, *m_runner, m_services.paths))
-    , m_inputAliases(QDir(m_services.paths->temporaryDirectory()).filePath(QStringLiteral("kvl_input_aliases"))) {}
+    , m_inputAliases(m_services.paths) {}
 
 ConversionDatasource::~ConversionDatasource() = default;
 
