@@ -89,27 +89,39 @@ private Q_SLOTS:
     }
 
     // Qt names a file whose name is not UTF-8 with replacement characters,
-    // and a child reads its arguments only up to a NUL: neither run touches
-    // a file other than the one named.
+    // and a child reads its arguments only up to a NUL: a run reads the one
+    // entry that answers to the name, none when two do, and never writes a
+    // file other than the one named.
     void pathsReachOnlyTheFileNamed() {
         ConversionRunFixture fixture;
         const QString clip = h264Aac(fixture.dir.path());
         const QByteArray rawName = QFile::encodeName(fixture.dir.path()) + "/clip\xff.mp4";
+        const QByteArray twinName = QFile::encodeName(fixture.dir.path()) + "/clip\xfe.mp4";
         std::filesystem::copy_file(clip.toStdString(), rawName.toStdString());
-        // Qt cannot name it, so its temporary folder cannot remove it.
-        const auto removeRaw = qScopeGuard([&rawName] { std::filesystem::remove(rawName.toStdString()); });
+        // Qt cannot name them, so its temporary folder cannot remove them.
+        const auto removeRaw = qScopeGuard([&rawName, &twinName] {
+            std::filesystem::remove(rawName.toStdString());
+            std::filesystem::remove(twinName.toStdString());
+        });
         writeFile(fixture.path(u"kept.mkv"_qs), "kept");
         const ConversionConfig copy = engineConfig(R"({"outputFormat":"mkv","videoCodec":"copy"})");
 
         const auto lossy = fixture.convert(fixture.job(copy, QFile::decodeName(rawName), u"lossy.mkv"_qs));
-        QCOMPARE(lossy->failures().size(), 1);
+        QVERIFY2(lossy->failures().isEmpty(), qPrintable(lossy->ending()));
+        QVERIFY(QFileInfo(fixture.path(u"lossy.mkv"_qs)).size() > 0);
+
+        std::filesystem::copy_file(clip.toStdString(), twinName.toStdString());
+        QCOMPARE(QFile::decodeName(twinName), QFile::decodeName(rawName));
+        const auto twins = fixture.convert(fixture.job(copy, QFile::decodeName(rawName), u"twins.mkv"_qs));
+        QCOMPARE(twins->failures().size(), 1);
         QVERIFY(fixture.repository->getJobLog(u"job"_qs).value_or(QString()).contains(u"No such file"_qs));
 
         const auto cut = fixture.convert(fixture.job(copy, clip, u"kept.mkv"_qs + QChar(0) + u"new.mkv"_qs));
         QVERIFY2(cut->ending().startsWith(u"Conversion error: Invalid argument(s) (outputPath)"_qs),
                  qPrintable(cut->ending()));
         QCOMPARE(readFile(fixture.path(u"kept.mkv"_qs)), QByteArray("kept"));
-        QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files), (QStringList{u"clip.mp4"_qs, u"kept.mkv"_qs}));
+        QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files),
+                 (QStringList{u"clip.mp4"_qs, u"kept.mkv"_qs, u"lossy.mkv"_qs}));
         QVERIFY(std::filesystem::is_regular_file(rawName.toStdString()));
     }
 

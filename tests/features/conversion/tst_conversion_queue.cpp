@@ -6,8 +6,12 @@
 #include "support/test_files.h"
 #include "support/test_registry.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -84,6 +88,49 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(fixture.rows().size() == 2 && fixture.rows()[0].text(u"status"_qs) == u"completed"_qs
                                      && fixture.rows()[1].text(u"status"_qs) == u"completed"_qs,
                                  kConversionWaitMs);
+    }
+
+    // Qt names a file whose name is not UTF-8 with U+FFFD in place of each
+    // stray byte; under that name it is still probed, retried, queued,
+    // converted by ffmpeg and written beside itself, as a UTF-8 name is.
+    void convertsInputsWhateverTheBytesOfTheirName_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("not UTF-8") << QByteArray("clip \xff\xfe take.mp4");
+        QTest::newRow("UTF-8") << QByteArray("clip \xc3\xa9t\xc3\xa9.mp4");
+    }
+    void convertsInputsWhateverTheBytesOfTheirName() {
+        QFETCH(QByteArray, name);
+        ConversionQueueFixture fixture;
+        const QByteArray raw = QFile::encodeName(fixture.dir.path()) + '/' + name;
+        QCOMPARE(::rename(QFile::encodeName(h264Aac(fixture.dir.path())).constData(), raw.constData()), 0);
+        // Qt cannot see the entry to remove it with its folder.
+        const auto removeInput = qScopeGuard([&raw] { ::unlink(raw.constData()); });
+        const QString input = QFile::decodeName(raw);
+        QCOMPARE(QFile::encodeName(input) == raw, name.isValidUtf8());
+
+        const MediaInfo probed = waitTask(fixture.repository->probeFile(input));
+        QCOMPARE(probed.path, input);
+        QVERIFY(probed.hasVideo && probed.hasAudio);
+
+        const ConversionConfig mkv = conversionQueueConfig(R"({"outputFormat":"mkv","videoCodec":"copy","audioCodec":"copy"})");
+        storeConversionJob(fixture, storedConversionJob(u"9"_qs, input, fixture.path(u"retried.mkv"_qs),
+                                                        ConversionStatus::failed, mkv), false);
+        auto& queue = fixture.open(1);
+        waitTask(queue.retryJob(u"9"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.job(u"9"_qs).status == ConversionStatus::completed, kConversionWaitMs);
+        QVERIFY(QFileInfo(fixture.path(u"retried.mkv"_qs)).size() > 0);
+
+        const ConversionJob job = waitTask(queue.addToQueue(mkv, input, std::nullopt));
+        struct stat status {};
+        QCOMPARE(::stat(raw.constData(), &status), 0);
+        QCOMPARE(job.inputSize, qint64(status.st_size));
+        QCOMPARE(QFileInfo(job.outputPath).path(), fixture.dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.job(job.id).status == ConversionStatus::completed, kConversionWaitMs);
+        // The output takes a UTF-8 name, which Qt and every screen can name.
+        QVERIFY(QFileInfo(job.outputPath).isFile());
+        const MediaInfo output = waitTask(fixture.repository->probeFile(job.outputPath));
+        QVERIFY(output.hasVideo && output.hasAudio);
+        QVERIFY(output.duration && output.duration->count() > 1500);
     }
 
     void refusesJobsItCannotRun_data() {

@@ -100,7 +100,8 @@ ConversionDatasource::ConversionDatasource(ConversionDatasourceServices services
     : QObject(parent)
     , m_services(std::move(services))
     , m_runner(std::make_unique<ConversionProcessRunner>(m_services.starter, m_services.gate))
-    , m_inputThumbnails(std::make_unique<InputThumbnails>(m_services.tools, *m_runner, m_services.paths)) {}
+    , m_inputThumbnails(std::make_unique<InputThumbnails>(m_services.tools, *m_runner, m_services.paths))
+    , m_inputAliases(m_services.paths) {}
 
 ConversionDatasource::~ConversionDatasource() = default;
 
@@ -156,7 +157,8 @@ QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration du
         co_return;
     if (!m_hwEncoderProbe)
         m_hwEncoderProbe = std::make_unique<HwEncoderProbe>(*ffmpeg, m_services.hwVerdicts);
-    auto converting = probeAndRun(config, duration, inputPath, jobId, outputPath, *ffmpeg, events);
+    auto converting =
+        probeAndRun(config, duration, m_inputAliases.readable(inputPath), jobId, outputPath, *ffmpeg, events);
     const Caught<void> converted = co_await caught(std::move(converting));
     if (const std::exception_ptr error = converted.exceptionOrNull()) {
         const QString failure = failureOf(error);
@@ -333,19 +335,20 @@ QCoro::Task<> ConversionDatasource::splitVideo(Duration duration, QString inputP
         if (!QDir().mkpath(outputFolder))
             throw PlainException(QStringLiteral("Could not prepare split output folder: ") + outputFolder);
         const QFileInfo input(inputPath);
+        const QString readable = m_inputAliases.readable(inputPath);
         const QDir folder(outputFolder);
         QStringList arguments;
         if (asFrames) {
             const bool png = imageExt == QStringLiteral("png");
             arguments = m_builder.buildFramesArgs(
-                inputPath, segmentSeconds, !png,
+                readable, segmentSeconds, !png,
                 folder.filePath(input.completeBaseName() + QStringLiteral("_frame_%04d.") +
                                 (png ? QStringLiteral("png") : QStringLiteral("jpg"))));
         } else {
             const QString extension =
                 input.suffix().isEmpty() ? QString() : QLatin1Char('.') + input.suffix();
             arguments = m_builder.buildSplitArgs(
-                inputPath, segmentSeconds,
+                readable, segmentSeconds,
                 folder.filePath(input.completeBaseName() + QStringLiteral("_segment_%03d") + extension));
         }
         const qint64 totalMs = duration ? duration->count() : 0;
@@ -381,13 +384,14 @@ QCoro::Task<std::optional<QString>> ConversionDatasource::extractOne(QStringList
 QCoro::Task<std::optional<QString>> ConversionDatasource::extractSubtitles(QString inputPath, QString jobId,
                                                                            QString outputPath,
                                                                            qint64 trackIndex) {
-    co_return co_await extractOne(m_builder.buildSubtitleExtractArgs(inputPath, outputPath, trackIndex),
+    co_return co_await extractOne(
+        m_builder.buildSubtitleExtractArgs(m_inputAliases.readable(inputPath), outputPath, trackIndex),
                                   jobId, outputPath, QStringLiteral("subtitle extraction"));
 }
 
 QCoro::Task<std::optional<QString>>
 ConversionDatasource::extractThumbnail(QString inputPath, QString jobId, QString outputPath, double seconds) {
-    co_return co_await extractOne(m_builder.buildThumbnailArgs(inputPath, outputPath, seconds), jobId,
+    co_return co_await extractOne(m_builder.buildThumbnailArgs(m_inputAliases.readable(inputPath), outputPath, seconds), jobId,
                                   outputPath, QStringLiteral("thumbnail export"));
 }
 
@@ -406,7 +410,7 @@ QCoro::Task<MediaInfo> ConversionDatasource::probeMediaInfo(QString path, std::o
                                 QStringLiteral("json"),
                                 QStringLiteral("-show_format"),
                                 QStringLiteral("-show_streams"),
-                                path};
+                                m_inputAliases.readable(path)};
     TextProcessResult result;
     try {
         result = co_await m_runner->runTextProcess(arguments, ffprobePath(*ffmpeg),
@@ -428,7 +432,7 @@ QCoro::Task<MediaInfo> ConversionDatasource::probeMediaInfo(QString path, std::o
 }
 
 QCoro::Task<std::optional<QString>> ConversionDatasource::getOrExtractInputThumbnail(QString inputPath) {
-    co_return co_await m_inputThumbnails->getOrExtract(inputPath);
+    co_return co_await m_inputThumbnails->getOrExtract(m_inputAliases.readable(inputPath));
 }
 
 QCoro::Task<TrimSourceFacts> ConversionDatasource::probeTrimSource(QString ffmpegPath, QString inputPath,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/conversion/data/input_aliases.h"
 #include "features/conversion/domain/conversion_config.h"
 #include "features/conversion/domain/ffmpeg_command_builder.h"
 #include "features/conversion/domain/media_info.h"
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<ConversionProcessRunner> m_runner;
     std::unique_ptr<HwEncoderProbe> m_hwEncoderProbe;
     std::unique_ptr<InputThumbnails> m_inputThumbnails;
+    InputAliases m_inputAliases;
 };
 
 } // namespace korvel

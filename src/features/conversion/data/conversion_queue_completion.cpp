@@ -6,6 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/files/native_file_path.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
 #include "features/conversion/data/conversion_job_queries.h"
@@ -185,8 +186,7 @@ QCoro::Task<bool> ConversionQueueNotifier::isPointlessCompression(ConversionJob 
     const Lifetime life(this);
     if (job.presetName.value_or(QString()).toLower() != QStringLiteral("compress"))
         co_return false;
-    const QFileInfo input(job.inputPath);
-    const qint64 inputLength = input.isFile() ? input.size() : -1;
+    const qint64 inputLength = native_file_path::regularFileSize(job.inputPath).value_or(-1);
     if (inputLength < 1 || size < inputLength)
         co_return false;
     co_await deleteOutputArtifact(job);

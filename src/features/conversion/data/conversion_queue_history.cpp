@@ -8,6 +8,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/files/native_file_path.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_helper.h"
 #include "features/conversion/data/conversion_job_queries.h"
@@ -267,7 +268,7 @@ QCoro::Task<> ConversionQueueNotifier::requeueForRetry(QString jobId) {
     const Lifetime life(this);
     const auto job = findJob(jobId);
     if (job && (job->status == ConversionStatus::failed || job->status == ConversionStatus::cancelled)) {
-        if (QFileInfo(job->inputPath).isFile()) {
+        if (native_file_path::regularFileSize(job->inputPath)) {
             co_await deleteOutputArtifact(*job);
             if (life) {
                 appLogger().debug(QStringLiteral("[ConversionQueue] Cleaned partial output before retry: ")

@@ -6,6 +6,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/files/native_file_path.h"
 #include "core/utils/process/latch.h"
 #include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_job_rows.h"
@@ -158,8 +159,10 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
     co_await loaded();
     if (!life)
         throw PlainException(QStringLiteral("The conversion queue is closed"));
+    // Read from the bytes on disk: Qt alone sees no file behind a name that is not UTF-8.
     const QFileInfo input(inputPath);
-    if (!input.isFile()) {
+    const std::optional<qint64> inputSize = native_file_path::regularFileSize(inputPath);
+    if (!inputSize) {
         throw ConversionAdmissionException(ConversionAdmissionReason::inputMissing,
                                            QStringLiteral("Input file not found: ") + inputPath);
     }
@@ -191,7 +194,7 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
     job.outputPath = target;
     job.inputFilename = input.fileName();
     job.outputFilename = QFileInfo(target).fileName();
-    job.inputSize = input.size();
+    job.inputSize = *inputSize;
     job.duration = request.duration;
     job.presetName = presetName;
     job.config = config;

@@ -9,6 +9,7 @@
 #include "core/utils/async/copied.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/files/native_file_path.h"
 #include "core/utils/process/latch.h"
 #include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_repository.h"
@@ -62,7 +63,7 @@ void ConversionQueueNotifier::startConversion(const ConversionJob& queued) {
     const auto job = findJob(queued.id);
     if (!job || job->status != ConversionStatus::queued)
         return;
-    if (!QFileInfo(job->inputPath).isFile()) {
+    if (!native_file_path::regularFileSize(job->inputPath)) {
         // The failure path would find the job still queued: make it probing first so the slot is counted.
         replaceJob(job->copyWith({.status = ConversionStatus::probing}));
         detach(onError(job->id, QStringLiteral("Input file no longer exists: ") + job->inputFilename), this);

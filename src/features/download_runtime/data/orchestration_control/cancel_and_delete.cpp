@@ -9,6 +9,7 @@
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
 #include "core/errors/result.h"
+#include "features/extraction/domain/extraction/gallery_download_plan.h"
 
 #include "features/extraction/domain/extraction/gallery_download_plan.h"
 
