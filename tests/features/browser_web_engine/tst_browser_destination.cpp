@@ -1,4 +1,5 @@
 #include "core/auth/site_domains.h"
+#include "core/network/breadcrumbs.h"
 #include "core/platform/clock.h"
 #include "core/services/web_view/engine/web_engine_environment.h"
 #include "core/services/web_view/web_view_environment_service.h"
@@ -56,6 +57,11 @@ struct RecordedDownloads final : BrowserMediaDownloads {
     void download(const BrowserMediaRecord& record, const QString&) override { media.append(record); }
 };
 
+struct RecordedBreadcrumbs final : Breadcrumbs {
+    QList<Json> crumbs;
+    void addBreadcrumb(const QString&, const Json& data) override { crumbs.append(data); }
+};
+
 struct RecordedExternal final : ExternalBrowser {
     QList<QUrl> opened;
     QCoro::Task<bool> open(QUrl url) override
@@ -98,6 +104,7 @@ class BrowserDestinationTest : public QObject {
         std::shared_ptr<BrowserRequestRules> rules;
         std::shared_ptr<RecordedDownloads> downloads = std::make_shared<RecordedDownloads>();
         std::shared_ptr<RecordedExternal> external = std::make_shared<RecordedExternal>();
+        std::shared_ptr<RecordedBreadcrumbs> breadcrumbs = std::make_shared<RecordedBreadcrumbs>();
         std::shared_ptr<BrowserNavigationRequests> requests = std::make_shared<BrowserNavigationRequests>();
         std::unique_ptr<BrowserShortcutController> shortcuts = std::make_unique<BrowserShortcutController>();
         std::unique_ptr<BrowserScreenState> state;
@@ -119,6 +126,7 @@ class BrowserDestinationTest : public QObject {
         deps.downloads = screen->downloads;
         deps.external = screen->external;
         deps.clock = std::make_shared<SystemClock>();
+        deps.breadcrumbs = screen->breadcrumbs;
         screen->state = std::make_unique<BrowserScreenState>(std::move(deps));
         screen->view = makeView("import QtQuick\nimport Korvel.Browser\nBrowserDestination {}",
                                 {{u"browser"_s, QVariant::fromValue(screen->state.get())},
@@ -314,6 +322,10 @@ private Q_SLOTS:
         state.submitAddress(u"https://127.0.0.1:%1/"_s.arg(secure.port()));
         QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->failure(), BrowserTab::CertificateRejected, 20000);
         QVERIFY(!state.activeTab()->secure());
+        // The trail of the error reports keeps the host and the code, nothing of the path.
+        QVERIFY(!screen->breadcrumbs->crumbs.isEmpty());
+        QCOMPARE(screen->breadcrumbs->crumbs.last().size(), 2u);
+        QCOMPARE(screen->breadcrumbs->crumbs.last().value("host", ""), std::string("127.0.0.1"));
         QVERIFY(waitForItem(*screen->view, u"browser-error-page"_s));
         shoot(*screen, dark ? u"browser-certificate-dark"_s : u"browser-certificate-light"_s);
         secure.stop();

@@ -76,7 +76,7 @@ Item {
                 view.controller.finished(info.url)
             else if (info.errorDomain !== WebEngineView.NoErrorDomain || info.errorCode !== 0)
                 view.controller.failed(info.errorString, info.errorDomain === WebEngineView.NoErrorDomain,
-                                       true, info.url)
+                                       true, info.url, info.errorCode)
             break
         default:
             break

@@ -76,11 +76,11 @@ void AppWebViewController::finished(const QUrl& url)
     reportMedia(url);
 }
 
-void AppWebViewController::failed(const QString& description, bool unknown, bool mainFrame, const QUrl& url)
+void AppWebViewController::failed(const QString& description, bool unknown, bool mainFrame, const QUrl& url, int code)
 {
     if (!WebAddress::isLoadable(url))
         return;
-    m_callbacks.loadError({description, unknown, mainFrame, url});
+    m_callbacks.loadError({description, unknown, mainFrame, url, false, code});
 }
 
 void AppWebViewController::ready() { m_callbacks.nativeViewReady(); }

@@ -3,6 +3,7 @@
 #include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
+#include "core/network/breadcrumbs.h"
 #include "core/platform/clock.h"
 #include "core/services/web_view/web_view_environment.h"
 #include "core/services/web_view/web_view_environment_service.h"
@@ -64,6 +65,7 @@ BrowserScreenState::BrowserScreenState(Deps deps, QObject* parent)
     requiredPort(m_deps.downloads, owner, "media downloads");
     requiredPort(m_deps.external, owner, "external browser");
     requiredPort(m_deps.clock, owner, "clock");
+    requiredPort(m_deps.breadcrumbs, owner, "breadcrumbs");
     connect(&m_deps.history->changes(), &StateNotifierBase::stateChanged, this, &BrowserScreenState::pagesChanged);
     connect(&m_deps.bookmarks->changes(), &StateNotifierBase::stateChanged, this, &BrowserScreenState::pagesChanged);
     connect(m_deps.popupBlock.get(), &StateNotifierBase::stateChanged, this, &BrowserScreenState::switchesChanged);
@@ -178,6 +180,10 @@ BrowserTab* BrowserScreenState::makeTab()
 {
     auto* tab = new BrowserTab({}, *m_deps.environment, m_deps.rules, this);
     connect(tab, &BrowserTab::visited, this, &BrowserScreenState::visited);
+    connect(tab, &BrowserTab::failedToLoad, this, [breadcrumbs = m_deps.breadcrumbs](const QString& host, int code) {
+        breadcrumbs->addBreadcrumb(QStringLiteral("Web view page failed to load"),
+                                   Json{{"host", toStdString(host)}, {"code", code}});
+    });
     connect(tab, &BrowserTab::changed, this, [this, tab] {
         if (tab == activeTab())
             Q_EMIT pagesChanged();

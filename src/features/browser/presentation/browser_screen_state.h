@@ -14,6 +14,7 @@
 
 namespace korvel {
 
+class Breadcrumbs;
 class BrowserEntryList;
 class BrowserMediaDownloads;
 class BrowserNavigationRequests;
@@ -61,6 +62,8 @@ public:
         std::shared_ptr<BrowserMediaDownloads> downloads;
         std::shared_ptr<ExternalBrowser> external;
         std::shared_ptr<const Clock> clock;
+        // The error reports' trail: a page that did not load, by host and code only.
+        std::shared_ptr<Breadcrumbs> breadcrumbs;
     };
 
     explicit BrowserScreenState(Deps deps, QObject* parent = nullptr);

@@ -138,6 +138,7 @@ void BrowserTab::loadError(const WebViewLoadError& error)
         return;
     }
     m_failure = error.certificate ? CertificateRejected : (error.isUnknown ? PageCrashed : LoadFailed);
+    Q_EMIT failedToLoad(error.url.host(), error.code);
     appLogger().info(QStringLiteral("[Browser] Page failed to load: ") + error.url.host() +
                      (error.certificate ? QStringLiteral(" (certificate refused)") : QString()));
     Q_EMIT changed();
