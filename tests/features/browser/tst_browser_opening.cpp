@@ -5,6 +5,7 @@
 #include "features/browser/domain/browser_shortcut_controller.h"
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
 #include "features/browser/domain/web_address.h"
+#include "features/browser/domain/youtube_browser_recovery_launcher.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -105,6 +106,21 @@ private Q_SLOTS:
         QCOMPARE(toString(waitTask(coordinator.open(url))), u"inAppOpened"_s);
         QCOMPARE(requests->state().serial, 2);
         QCOMPARE(navigation->index(), Destination::browser);
+    }
+
+    // A failed download's page opens with its recovery; no web address, nothing.
+    void aRecoveryPostsThePageWithItsDownload()
+    {
+        auto requests = std::make_shared<BrowserNavigationRequests>();
+        auto navigation = std::make_shared<NavigationNotifier>(BrandConfig::current());
+        YouTubeBrowserRecoveryLauncher launcher(requests, navigation);
+        QVERIFY(!launcher.launch(7, u"javascript:alert(1)"_s));
+        QCOMPARE(requests->state().serial, 0);
+        QCOMPARE(navigation->index(), Destination::home);
+        QVERIFY(launcher.launch(7, u"www.youtube.com/watch?v=abc"_s));
+        QCOMPARE(navigation->index(), Destination::browser);
+        QCOMPARE(requests->state().url->toString(), u"https://www.youtube.com/watch?v=abc"_s);
+        QCOMPARE(requests->state().recovery->downloadId, 7);
     }
 
     void aMissingPortFailsAtConstruction()

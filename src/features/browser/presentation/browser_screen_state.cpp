@@ -174,6 +174,11 @@ void BrowserScreenState::takeRequest()
         tab = activeTab();
     }
     tab->navigate(*request.url);
+    if (request.recovery) {
+        m_recovering = request.recovery->downloadId;
+        Q_EMIT tabsChanged();
+        Q_EMIT sniffPanelRequested();
+    }
 }
 
 BrowserTab* BrowserScreenState::makeTab()

@@ -7,6 +7,7 @@
 #include "features/browser/domain/browser_open_coordinator.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
+#include "features/browser/domain/youtube_browser_recovery_launcher.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/wiring/browser_providers.h"
 #include "features/browser/wiring/desktop_external_browser.h"
@@ -21,6 +22,12 @@ const Provider<BrowserOpenCoordinator> browserOpenCoordinatorProvider(
     QStringLiteral("browserOpenCoordinatorProvider"), [](ProviderRef& ref) {
         return std::shared_ptr<BrowserOpenCoordinator>(std::make_shared<InAppBrowserOpenCoordinator>(
             ref.readShared(browserNavigationRequestsProvider), ref.readShared(navigationProvider)));
+    });
+
+const Provider<YouTubeBrowserRecoveryLauncher> youtubeBrowserRecoveryLauncherProvider(
+    QStringLiteral("youtubeBrowserRecoveryLauncherProvider"), [](ProviderRef& ref) {
+        return std::make_shared<YouTubeBrowserRecoveryLauncher>(ref.readShared(browserNavigationRequestsProvider),
+                                                                ref.readShared(navigationProvider));
     });
 
 namespace {
