@@ -372,6 +372,7 @@ BrowserScreenState* RootView::createBrowser(ProviderContainer& container)
     deps.external = container.readShared(externalBrowserProvider);
     deps.clock = container.readShared(clockProvider);
     deps.breadcrumbs = container.readShared(errorReporterServiceProvider);
+    deps.youtubeSnapshots = container.readShared(youtubeWebViewSnapshotServiceProvider);
     return new BrowserScreenState(std::move(deps), m_gate);
 }
 

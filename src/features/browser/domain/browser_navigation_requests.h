@@ -36,8 +36,7 @@ public:
     explicit BrowserNavigationRequests(QObject* parent = nullptr)
         : StateNotifier<BrowserNavigationRequest>({}, parent) {}
 
-    void post(std::optional<QUrl> url, std::optional<BrowserRecoverySession> recovery = std::nullopt)
-    {
+    void post(std::optional<QUrl> url, std::optional<BrowserRecoverySession> recovery = std::nullopt) {
         setState({std::move(url), state().serial + 1, std::move(recovery)});
     }
 };

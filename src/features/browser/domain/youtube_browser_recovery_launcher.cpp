@@ -8,15 +8,13 @@
 
 namespace korvel {
 
-YouTubeBrowserRecoveryLauncher::YouTubeBrowserRecoveryLauncher(std::shared_ptr<BrowserNavigationRequests> requests,
-                                                               std::shared_ptr<NavigationNotifier> navigation)
+YouTubeBrowserRecoveryLauncher::YouTubeBrowserRecoveryLauncher(
+    std::shared_ptr<BrowserNavigationRequests> requests, std::shared_ptr<NavigationNotifier> navigation)
     : m_requests(requiredPort(std::move(requests), "YouTubeBrowserRecoveryLauncher", "navigation requests"))
-    , m_navigation(requiredPort(std::move(navigation), "YouTubeBrowserRecoveryLauncher", "shell navigation"))
-{
-}
+    , m_navigation(
+          requiredPort(std::move(navigation), "YouTubeBrowserRecoveryLauncher", "shell navigation")) {}
 
-bool YouTubeBrowserRecoveryLauncher::launch(qint64 downloadId, const QString& browserUrl)
-{
+bool YouTubeBrowserRecoveryLauncher::launch(qint64 downloadId, const QString& browserUrl) {
     const std::optional<QUrl> url = WebAddress::normalize(browserUrl);
     if (!url)
         return false;

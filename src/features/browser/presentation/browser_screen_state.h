@@ -16,6 +16,7 @@ namespace korvel {
 
 class Breadcrumbs;
 class BrowserEntryList;
+class BrowserYouTubeCapture;
 class BrowserMediaDownloads;
 class BrowserNavigationRequests;
 class BrowserRequestRules;
@@ -24,6 +25,7 @@ class Clock;
 class ExternalBrowser;
 class SearchEngineNotifier;
 class WebViewEnvironmentService;
+class YouTubeWebViewSnapshotService;
 
 // The browser destination's state: its tabs (kept while the destination
 // is hidden), the address bar, the history and bookmarks menus, find in
@@ -65,6 +67,8 @@ public:
         std::shared_ptr<const Clock> clock;
         // The error reports' trail: a page that did not load, by host and code only.
         std::shared_ptr<Breadcrumbs> breadcrumbs;
+        // What the downloads read of a YouTube video the person watches here.
+        std::shared_ptr<YouTubeWebViewSnapshotService> youtubeSnapshots;
     };
 
     explicit BrowserScreenState(Deps deps, QObject* parent = nullptr);
@@ -139,6 +143,7 @@ private:
     qint64 m_recovering = 0;
     QString m_message;
     QPointer<BrowserShortcutController> m_shortcuts;
+    BrowserYouTubeCapture* m_capture = nullptr;
 };
 
 } // namespace korvel

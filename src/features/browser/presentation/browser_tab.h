@@ -39,8 +39,8 @@ public:
     enum Failure { NoFailure, LoadFailed, CertificateRejected, PageCrashed };
     Q_ENUM(Failure)
 
-    BrowserTab(QUrl url, const WebViewEnvironmentService& environment, std::shared_ptr<BrowserRequestRules> rules,
-               QObject* parent = nullptr);
+    BrowserTab(QUrl url, const WebViewEnvironmentService& environment,
+               std::shared_ptr<BrowserRequestRules> rules, QObject* parent = nullptr);
     ~BrowserTab() override;
 
     AppWebViewController* controller() const { return m_controller; }
