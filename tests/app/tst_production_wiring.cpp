@@ -126,7 +126,7 @@ private Q_SLOTS:
             return bool(c.read(downloadInternetReachabilityProvider).isInternetReachable);
         });
         QTest::newRow("in-app browser cookies") << PortCheck([](ProviderContainer& c) {
-            return bool(c.read(inAppBrowserCookiesProvider).forDownloadUrl);
+            return bool(std::dynamic_pointer_cast<WebViewBrowserCookies>(c.readShared(inAppBrowserCookiesProvider)));
         });
         QTest::newRow("cookie snapshots") << PortCheck([](ProviderContainer& c) { return bool(c.readShared(cookieSnapshotForUrlProvider)); });
         QTest::newRow("download launcher on the engines' routes") << PortCheck([](ProviderContainer& c) {
