@@ -10,19 +10,18 @@ namespace korvel {
 
 BrowserMediaRoute::BrowserMediaRoute(HomeScreenState* home, std::shared_ptr<DownloadRefererHolder> referers)
     : m_home(home)
-    , m_referers(requiredPort(std::move(referers), "BrowserMediaRoute", "referer holder"))
-{
+    , m_referers(requiredPort(std::move(referers), "BrowserMediaRoute", "referer holder")) {
     if (!m_home)
         throw std::invalid_argument("BrowserMediaRoute: the home screen is required");
 }
 
-void BrowserMediaRoute::download(const BrowserMediaRecord& media, const QString& pageTitle)
-{
+void BrowserMediaRoute::download(const BrowserMediaRecord& media, const QString& pageTitle) {
     if (!m_home)
         return;
     const QString url = media.url.toString();
-    m_referers->stamp(url, media.page.toString(), pageTitle.isEmpty() ? std::nullopt : std::optional(pageTitle), {},
-                      {}, {}, media.manifest);
+    m_referers->stamp(url, media.page.toString(),
+                      pageTitle.isEmpty() ? std::nullopt : std::optional(pageTitle), {}, {}, {},
+                      media.manifest);
     m_home->setUrlAndStart(url);
 }
 

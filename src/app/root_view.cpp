@@ -31,6 +31,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_proof_finder.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
+#include "core/services/providers/backend_client_providers.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "features/browser/data/browser_stored_list.h"
 #include "features/browser/domain/browser_navigation_requests.h"
@@ -377,6 +378,8 @@ BrowserScreenState* RootView::createBrowser(ProviderContainer& container)
     deps.downloads = std::make_shared<BrowserMediaRoute>(m_home, container.readShared(downloadRefererHolderProvider));
     deps.external = container.readShared(externalBrowserProvider);
     deps.clock = container.readShared(clockProvider);
+    deps.breadcrumbs = container.readShared(errorReporterServiceProvider);
+    deps.youtubeSnapshots = container.readShared(youtubeWebViewSnapshotServiceProvider);
     return new BrowserScreenState(std::move(deps), m_gate);
 }
 

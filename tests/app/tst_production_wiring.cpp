@@ -69,6 +69,7 @@
 #include "features/browser/domain/browser_navigation_requests.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
+#include "features/browser/domain/youtube_browser_recovery_launcher.h"
 #include "features/browser/wiring/browser_providers.h"
 #include "features/browser/wiring/desktop_external_browser.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
@@ -149,7 +150,7 @@ private Q_SLOTS:
             return bool(c.read(downloadInternetReachabilityProvider).isInternetReachable);
         });
         QTest::newRow("in-app browser cookies") << PortCheck([](ProviderContainer& c) {
-            return bool(c.read(inAppBrowserCookiesProvider).forDownloadUrl);
+            return bool(std::dynamic_pointer_cast<WebViewBrowserCookies>(c.readShared(inAppBrowserCookiesProvider)));
         });
         QTest::newRow("cookie snapshots") << PortCheck([](ProviderContainer& c) { return bool(c.readShared(cookieSnapshotForUrlProvider)); });
         QTest::newRow("download launcher on the engines' routes") << PortCheck([](ProviderContainer& c) {
@@ -232,6 +233,7 @@ private Q_SLOTS:
         });
         QTest::newRow("browser request rules and pages") << PortCheck([](ProviderContainer& c) {
             return c.readShared(browserRequestRulesProvider) && c.readShared(browserNavigationRequestsProvider) &&
+                   c.readShared(youtubeBrowserRecoveryLauncherProvider) &&
                    std::dynamic_pointer_cast<DesktopExternalBrowser>(c.readShared(externalBrowserProvider)) &&
                    c.readShared(browserHistoryListProvider) == std::static_pointer_cast<ClearableBrowserList>(
                                                                   c.readShared(browserHistoryServiceProvider)) &&

@@ -5,6 +5,7 @@
 #include "features/browser/domain/browser_shortcut_controller.h"
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
 #include "features/browser/domain/web_address.h"
+#include "features/browser/domain/youtube_browser_recovery_launcher.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -28,8 +29,7 @@ struct RecordingTarget final : BrowserShortcutTarget {
 class BrowserOpeningTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void webAddresses_data()
-    {
+    void webAddresses_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("address");
         QTest::newRow("no scheme") << u"  site.test/clips "_s << u"https://site.test/clips"_s;
@@ -47,16 +47,14 @@ private Q_SLOTS:
         QTest::newRow("words") << u"two words"_s << QString();
         QTest::newRow("no host") << u"https:///path"_s << QString();
     }
-    void webAddresses()
-    {
+    void webAddresses() {
         QFETCH(QString, text);
         QFETCH(QString, address);
         const std::optional<QUrl> url = WebAddress::normalize(text);
         QCOMPARE(url ? url->toString() : QString(), address);
     }
 
-    void onlyWebAndMailGoOutside_data()
-    {
+    void onlyWebAndMailGoOutside_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("allowed");
         QTest::newRow("https") << u"https://site.test/"_s << true;
@@ -67,22 +65,19 @@ private Q_SLOTS:
         QTest::newRow("script") << u"javascript:alert(1)"_s << false;
         QTest::newRow("no scheme") << u"site.test"_s << false;
     }
-    void onlyWebAndMailGoOutside()
-    {
+    void onlyWebAndMailGoOutside() {
         QFETCH(QString, url);
         QFETCH(bool, allowed);
         QCOMPARE(WebAddress::mayOpenOutside(QUrl(url)), allowed);
     }
 
-    void internationalHostsShowAsPunycode()
-    {
+    void internationalHostsShowAsPunycode() {
         QCOMPARE(WebAddress::displayHost(QUrl(u"https://bücher.test/"_s)), u"xn--bcher-kva.test"_s);
     }
 
     // Every opening shows the browser; only a web address is loaded, and a
     // new serial tells two openings of one page apart.
-    void theCoordinatorPostsAndShowsTheBrowser_data()
-    {
+    void theCoordinatorPostsAndShowsTheBrowser_data() {
         QTest::addColumn<std::optional<QString>>("url");
         QTest::addColumn<QString>("posted");
         QTest::newRow("a page") << std::optional(u"site.test/clips"_s) << u"https://site.test/clips"_s;
@@ -90,8 +85,7 @@ private Q_SLOTS:
         QTest::newRow("a script") << std::optional(u"javascript:alert(1)"_s) << QString();
         QTest::newRow("a file") << std::optional(u"file:///tmp/x.html"_s) << QString();
     }
-    void theCoordinatorPostsAndShowsTheBrowser()
-    {
+    void theCoordinatorPostsAndShowsTheBrowser() {
         QFETCH(std::optional<QString>, url);
         QFETCH(QString, posted);
         auto requests = std::make_shared<BrowserNavigationRequests>();
@@ -107,15 +101,28 @@ private Q_SLOTS:
         QCOMPARE(navigation->index(), Destination::browser);
     }
 
-    void aMissingPortFailsAtConstruction()
-    {
+    // A failed download's page opens with its recovery; no web address, nothing.
+    void aRecoveryPostsThePageWithItsDownload() {
+        auto requests = std::make_shared<BrowserNavigationRequests>();
+        auto navigation = std::make_shared<NavigationNotifier>(BrandConfig::current());
+        YouTubeBrowserRecoveryLauncher launcher(requests, navigation);
+        QVERIFY(!launcher.launch(7, u"javascript:alert(1)"_s));
+        QCOMPARE(requests->state().serial, 0);
+        QCOMPARE(navigation->index(), Destination::home);
+        QVERIFY(launcher.launch(7, u"www.youtube.com/watch?v=abc"_s));
+        QCOMPARE(navigation->index(), Destination::browser);
+        QCOMPARE(requests->state().url->toString(), u"https://www.youtube.com/watch?v=abc"_s);
+        QCOMPARE(requests->state().recovery->downloadId, 7);
+    }
+
+    void aMissingPortFailsAtConstruction() {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 InAppBrowserOpenCoordinator(nullptr, std::make_shared<NavigationNotifier>(BrandConfig::current())));
+                                 InAppBrowserOpenCoordinator(
+                                     nullptr, std::make_shared<NavigationNotifier>(BrandConfig::current())));
     }
 
     // The shortcuts reach the screen while it exists and answer false after.
-    void shortcutsAnswerWhetherAScreenTookThem()
-    {
+    void shortcutsAnswerWhetherAScreenTookThem() {
         BrowserShortcutController controller;
         QVERIFY(!controller.findInPage());
         QVERIFY(!controller.closeActiveTab());

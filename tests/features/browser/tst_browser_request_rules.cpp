@@ -13,8 +13,7 @@ namespace {
 using Kind = WebRequestFacts::Kind;
 using Action = WebRequestDecision::Action;
 
-SignInPages localSignIn()
-{
+SignInPages localSignIn() {
     SiteDomains domains;
     domains.youtube = u"youtube.test"_s;
     domains.googleAccounts = u"accounts.google.test"_s;
@@ -22,8 +21,7 @@ SignInPages localSignIn()
     return SignInPages(domains);
 }
 
-WebRequestFacts request(const QString& url, const QString& page, Kind kind)
-{
+WebRequestFacts request(const QString& url, const QString& page, Kind kind) {
     return {QUrl(url), QUrl(page), QByteArrayLiteral("GET"), kind};
 }
 
@@ -35,31 +33,38 @@ Q_DECLARE_METATYPE(WebRequestFacts::Kind)
 class BrowserRequestRulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void decisions_data()
-    {
+    void decisions_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("page");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("target");
         const QString page = u"https://site.test/clips"_s;
-        QTest::newRow("a listed host") << u"https://ads.test/a.js"_s << page << Kind::script << Action::block << QString();
-        QTest::newRow("a subdomain of one") << u"https://x.ads.test/p.gif"_s << page << Kind::image << Action::block << QString();
-        QTest::newRow("a name that only ends alike") << u"https://badads.test/p.gif"_s << page << Kind::image << Action::pass << QString();
-        QTest::newRow("a listed host opened as the page") << u"https://ads.test/"_s << QString() << Kind::mainFrame << Action::pass << QString();
-        QTest::newRow("http page upgraded") << u"http://site.test:80/clips?q=1"_s << QString() << Kind::mainFrame
-                                            << Action::redirect << u"https://site.test/clips?q=1"_s;
-        QTest::newRow("http page on its own port") << u"http://site.test:8080/"_s << QString() << Kind::mainFrame
-                                                   << Action::redirect << u"https://site.test:8080/"_s;
-        QTest::newRow("http subresource left alone") << u"http://cdn.test/a.png"_s << page << Kind::image << Action::pass << QString();
-        QTest::newRow("host the person let through") << u"http://plain.test/"_s << QString() << Kind::mainFrame << Action::pass << QString();
-        QTest::newRow("a sign-in page's own request") << u"https://ads.test/a.js"_s << u"https://accounts.google.test/ServiceLogin"_s
-                                                      << Kind::script << Action::pass << QString();
-        QTest::newRow("an http sign-in page") << u"http://accounts.google.test/ServiceLogin"_s << QString() << Kind::mainFrame
-                                              << Action::pass << QString();
+        QTest::newRow("a listed host")
+            << u"https://ads.test/a.js"_s << page << Kind::script << Action::block << QString();
+        QTest::newRow("a subdomain of one")
+            << u"https://x.ads.test/p.gif"_s << page << Kind::image << Action::block << QString();
+        QTest::newRow("a name that only ends alike")
+            << u"https://badads.test/p.gif"_s << page << Kind::image << Action::pass << QString();
+        QTest::newRow("a listed host opened as the page")
+            << u"https://ads.test/"_s << QString() << Kind::mainFrame << Action::pass << QString();
+        QTest::newRow("http page upgraded")
+            << u"http://site.test:80/clips?q=1"_s << QString() << Kind::mainFrame << Action::redirect
+            << u"https://site.test/clips?q=1"_s;
+        QTest::newRow("http page on its own port")
+            << u"http://site.test:8080/"_s << QString() << Kind::mainFrame << Action::redirect
+            << u"https://site.test:8080/"_s;
+        QTest::newRow("http subresource left alone")
+            << u"http://cdn.test/a.png"_s << page << Kind::image << Action::pass << QString();
+        QTest::newRow("host the person let through")
+            << u"http://plain.test/"_s << QString() << Kind::mainFrame << Action::pass << QString();
+        QTest::newRow("a sign-in page's own request")
+            << u"https://ads.test/a.js"_s << u"https://accounts.google.test/ServiceLogin"_s << Kind::script
+            << Action::pass << QString();
+        QTest::newRow("an http sign-in page") << u"http://accounts.google.test/ServiceLogin"_s << QString()
+                                              << Kind::mainFrame << Action::pass << QString();
     }
-    void decisions()
-    {
+    void decisions() {
         QFETCH(QString, url);
         QFETCH(QString, page);
         QFETCH(Kind, kind);
@@ -73,8 +78,7 @@ private Q_SLOTS:
         QCOMPARE(decision.target.toString(), target);
     }
 
-    void switchesTurnRulesOff()
-    {
+    void switchesTurnRulesOff() {
         BrowserRequestRules rules(localSignIn());
         rules.setAdHosts({u"ads.test"_s});
         rules.setAdBlockEnabled(false);
@@ -89,8 +93,7 @@ private Q_SLOTS:
 
     // Media by the page that asked: a file played in ranges counts once,
     // manifests are told apart, and a page keeps at most 200.
-    void mediaAreKeptByPage()
-    {
+    void mediaAreKeptByPage() {
         BrowserRequestRules rules(localSignIn());
         QSignalSpy recorded(&rules, &BrowserRequestRules::mediaRecorded);
         const QString page = u"https://site.test/clips"_s;

@@ -16,6 +16,8 @@ namespace {
 const QString history = u"browser_history_data"_s;
 const QString bookmarks = u"browser_bookmarks_data"_s;
 const char* twoPages = R"([{"url":"https://a.example/"},{"url":"https://b.example/"}])";
+const char* twoVisits = "[{\"url\":\"https://a.example/\",\"title\":\"A again\",\"at\":1700000000000},"
+                        "{\"url\":\"https://b.example/\",\"title\":\"B\",\"at\":1700000000000}]";
 } // namespace
 
 class BrowserStoredListTest : public QObject {
@@ -88,6 +90,27 @@ private Q_SLOTS:
         QCOMPARE(saved.state().size(), 2);
         QCOMPARE(published.size(), 2);
         QCOMPARE(preferences.store->getString(bookmarks), std::optional(QString::fromUtf8(twoPages)));
+    }
+
+    // A visit goes first, replaces an older one of its page and is stored
+    // in key order; a value that is no list stays stored until then.
+    void aVisitIsStoredFirstOnceAndTheOddValueStaysUntilThen()
+    {
+        MemoryStore preferences = makeMemoryStore({{history, text("[{")}});
+        BrowserHistoryService pages(preferences.store);
+        QVERIFY(pages.entries().isEmpty());
+        QCOMPARE(preferences.store->getString(history), std::optional(u"[{"_s));
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+        QVERIFY(waitTask(pages.add({u"https://a.example/"_s, u"A"_s, at})));
+        QVERIFY(waitTask(pages.add({u"https://b.example/"_s, u"B"_s, at})));
+        QVERIFY(waitTask(pages.add({u"https://a.example/"_s, u"A again"_s, at})));
+        QCOMPARE(pages.entries().size(), 2);
+        QCOMPARE(pages.entries().at(0).title, u"A again"_s);
+        QCOMPARE(preferences.store->getString(history),
+                 std::optional(QString::fromUtf8(twoVisits)));
+        QVERIFY(waitTask(pages.remove(u"https://b.example/"_s)));
+        QVERIFY(!pages.contains(u"https://b.example/"_s));
+        QCOMPARE(BrowserHistoryService(preferences.store).entries(), pages.entries());
     }
 };
 

@@ -1,7 +1,9 @@
 #include "core/auth/site_domains.h"
+#include "core/network/breadcrumbs.h"
 #include "core/platform/clock.h"
 #include "core/services/web_view/engine/web_engine_environment.h"
 #include "core/services/web_view/web_view_environment_service.h"
+#include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/theme/theme.h"
 #include "features/browser/data/browser_stored_list.h"
@@ -12,6 +14,7 @@
 #include "features/browser/preferences/search_engine.h"
 #include "features/browser/presentation/browser_screen_state.h"
 #include "features/browser/presentation/browser_tab.h"
+#include "features/browser/presentation/browser_youtube_capture.h"
 #include "support/english_translations.h"
 #include "support/local_http_server.h"
 #include "support/quick_scene.h"
@@ -41,8 +44,7 @@ namespace {
 
 // Qt WebEngine shares its graphics context with Qt Quick only when it is set
 // up before the application object; the test's main makes that object.
-void prepareWebEngine()
-{
+void prepareWebEngine() {
     qputenv("QT_QUICK_BACKEND", "software");
     // Root cannot run Chromium's sandbox; this test process only turns it off.
     if (::geteuid() == 0)
@@ -56,17 +58,20 @@ struct RecordedDownloads final : BrowserMediaDownloads {
     void download(const BrowserMediaRecord& record, const QString&) override { media.append(record); }
 };
 
+struct RecordedBreadcrumbs final : Breadcrumbs {
+    QList<Json> crumbs;
+    void addBreadcrumb(const QString&, const Json& data) override { crumbs.append(data); }
+};
+
 struct RecordedExternal final : ExternalBrowser {
     QList<QUrl> opened;
-    QCoro::Task<bool> open(QUrl url) override
-    {
+    QCoro::Task<bool> open(QUrl url) override {
         opened.append(url);
         co_return true;
     }
 };
 
-std::string clipsPage()
-{
+std::string clipsPage() {
     std::string needles;
     for (int i = 0; i < 12; ++i)
         needles += "<p>a needle in the hay</p>";
@@ -92,20 +97,21 @@ class BrowserDestinationTest : public QObject {
     std::mutex m_seenLock;
     QStringList m_seen;
     std::optional<EnglishTranslations> m_english;
+    std::shared_ptr<YouTubeWebViewSnapshotService> m_snapshots;
 
     struct Screen {
         MemoryStore preferences = makeMemoryStore({});
         std::shared_ptr<BrowserRequestRules> rules;
         std::shared_ptr<RecordedDownloads> downloads = std::make_shared<RecordedDownloads>();
         std::shared_ptr<RecordedExternal> external = std::make_shared<RecordedExternal>();
+        std::shared_ptr<RecordedBreadcrumbs> breadcrumbs = std::make_shared<RecordedBreadcrumbs>();
         std::shared_ptr<BrowserNavigationRequests> requests = std::make_shared<BrowserNavigationRequests>();
         std::unique_ptr<BrowserShortcutController> shortcuts = std::make_unique<BrowserShortcutController>();
         std::unique_ptr<BrowserScreenState> state;
         std::unique_ptr<QQuickView> view;
     };
 
-    std::unique_ptr<Screen> open(std::shared_ptr<WebViewEnvironmentService> environment, bool dark = false)
-    {
+    std::unique_ptr<Screen> open(std::shared_ptr<WebViewEnvironmentService> environment, bool dark = false) {
         auto screen = std::make_unique<Screen>();
         screen->rules = std::make_shared<BrowserRequestRules>(SignInPages(SiteDomains{}));
         BrowserScreenState::Deps deps;
@@ -114,11 +120,14 @@ class BrowserDestinationTest : public QObject {
         deps.history = std::make_shared<BrowserHistoryService>(screen->preferences.store);
         deps.bookmarks = std::make_shared<BrowserBookmarkService>(screen->preferences.store);
         deps.searchEngine = std::make_shared<SearchEngineNotifier>(screen->preferences.store);
-        deps.popupBlock = std::make_shared<BrowserSwitchNotifier>(screen->preferences.store, u"browser_popup_block_enabled"_s);
+        deps.popupBlock = std::make_shared<BrowserSwitchNotifier>(screen->preferences.store,
+                                                                  u"browser_popup_block_enabled"_s);
         deps.requests = screen->requests;
         deps.downloads = screen->downloads;
         deps.external = screen->external;
         deps.clock = std::make_shared<SystemClock>();
+        deps.breadcrumbs = screen->breadcrumbs;
+        deps.youtubeSnapshots = m_snapshots;
         screen->state = std::make_unique<BrowserScreenState>(std::move(deps));
         screen->view = makeView("import QtQuick\nimport Korvel.Browser\nBrowserDestination {}",
                                 {{u"browser"_s, QVariant::fromValue(screen->state.get())},
@@ -126,33 +135,33 @@ class BrowserDestinationTest : public QObject {
                                  {u"active"_s, true}},
                                 QSize(1100, 720));
         if (screen->view) {
-            auto* theme = screen->view->engine()->singletonInstance<Theme*>(qmlTypeId("Korvel.Theme", 1, 0, "Theme"));
+            auto* theme =
+                screen->view->engine()->singletonInstance<Theme*>(qmlTypeId("Korvel.Theme", 1, 0, "Theme"));
             theme->setDark(dark);
             theme->setAnimationsDisabled(true);
         }
         return screen;
     }
 
-    static void shoot(Screen& screen, const QString& name)
-    {
+    static void shoot(Screen& screen, const QString& name) {
         QTest::qWait(300);
         screen.view->grabWindow().save(screenshotFolder() + QLatin1Char('/') + name + u".png"_s);
     }
 
-    bool seen(const QString& line)
-    {
+    bool seen(const QString& line) {
         const std::lock_guard lock(m_seenLock);
         return m_seen.contains(line);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_english.emplace();
+        m_snapshots = std::make_shared<YouTubeWebViewSnapshotService>(std::make_shared<SystemClock>());
         m_server.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             {
                 const std::lock_guard lock(m_seenLock);
-                m_seen.append(QString::fromStdString(request.path + " " + request.get_header_value("Referer")));
+                m_seen.append(
+                    QString::fromStdString(request.path + " " + request.get_header_value("Referer")));
             }
             if (request.path == "/clips")
                 response.set_content(clipsPage(), "text/html");
@@ -160,13 +169,20 @@ private Q_SLOTS:
                 response.set_content(std::string(4096, '\0'), "video/mp4");
             else if (request.path == "/master.m3u8")
                 response.set_content("#EXTM3U\n", "application/vnd.apple.mpegurl");
-            else if (request.path == "/geo")
-                response.set_content("<html><head><title>geo</title></head><body><script>"
-                                     "navigator.geolocation.getCurrentPosition(() => document.title = 'geo-granted',"
-                                     " (e) => document.title = 'geo-denied-' + e.code);</script></body></html>",
+            else if (request.path == "/watch")
+                response.set_content("<html><head><title>watch</title><script>var ytInitialPlayerResponse="
+                                     "{videoDetails:{videoId:'abcdefghijk'},streamingData:{formats:[{itag:18}]}};"
+                                     "var ytcfg={data_:{INNERTUBE_API_KEY:'k'}};</script></head><body></body></html>",
                                      "text/html");
+            else if (request.path == "/geo")
+                response.set_content(
+                    "<html><head><title>geo</title></head><body><script>"
+                    "navigator.geolocation.getCurrentPosition(() => document.title = 'geo-granted',"
+                    " (e) => document.title = 'geo-denied-' + e.code);</script></body></html>",
+                    "text/html");
             else
-                response.set_content("<html><head><title>Other</title></head><body>other</body></html>", "text/html");
+                response.set_content("<html><head><title>Other</title></head><body>other</body></html>",
+                                     "text/html");
         });
         m_server.start();
         // Every host name resolves to the test's server on 127.0.0.1.
@@ -188,8 +204,7 @@ private Q_SLOTS:
         m_environment = std::make_shared<WebViewEnvironmentService>(std::move(options));
     }
 
-    void cleanupTestCase()
-    {
+    void cleanupTestCase() {
         m_server.stop();
         m_english.reset();
     }
@@ -197,8 +212,7 @@ private Q_SLOTS:
     // A typed address without a scheme tries https, falls back to http
     // marked not secure, and shows the media the page asked for; the
     // page's own link scheme, its pop-up and its mail link open nothing.
-    void aTypedPageShowsItsMediaAndOpensNothingElse()
-    {
+    void aTypedPageShowsItsMediaAndOpensNothingElse() {
         auto screen = open(m_environment);
         QVERIFY(screen->view);
         BrowserScreenState& state = *screen->state;
@@ -262,8 +276,7 @@ private Q_SLOTS:
         QVERIFY(state.activeTab()->newTabPage());
     }
 
-    void aLocationRequestIsDenied()
-    {
+    void aLocationRequestIsDenied() {
         auto screen = open(m_environment);
         BrowserScreenState& state = *screen->state;
         QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
@@ -272,15 +285,36 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"geo-denied-1"_s, 20000);
     }
 
-    void tabsStopAtTen()
+    // The capture script reads the page's own player data within its bound.
+    void theCaptureScriptReadsThePlayerData()
     {
+        auto screen = open(m_environment);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        state.submitAddress(u"http://site.test/watch"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"watch"_s, 20000);
+        auto running = state.activeTab()->controller()->runJavaScriptReturningResult(BrowserYouTubeCapture::script(),
+                                                                                     BrowserYouTubeCapture::bound);
+        const std::optional<QVariant> answer = waitTask(std::move(running));
+        QVERIFY(answer);
+        const Json captured = Json::parse(answer->toString().toStdString());
+        QCOMPARE(captured.value("version", 0), 1);
+        QCOMPARE(captured.value("videoId", ""), std::string("abcdefghijk"));
+        QCOMPARE(captured.value("pageUrl", ""), std::string("http://site.test/watch"));
+        QCOMPARE(captured["ytcfg"].value("INNERTUBE_API_KEY", ""), std::string("k"));
+        QVERIFY(captured["playerResponse"]["streamingData"].is_object());
+    }
+
+    void tabsStopAtTen() {
         auto screen = open(m_environment, true);
         BrowserScreenState& state = *screen->state;
         QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
         for (int i = 1; i < BrowserScreenState::maxTabs; ++i)
             QVERIFY(state.newTab(u"http://site.test/tab%1"_s.arg(i)));
         QVERIFY(!state.newTab());
-        QCOMPARE(state.message(), u"You've reached the maximum number of tabs. Close one to open another."_s.left(state.message().size()));
+        QCOMPARE(state.message(),
+                 u"You've reached the maximum number of tabs. Close one to open another."_s.left(
+                     state.message().size()));
         QCOMPARE(state.tabs().size(), BrowserScreenState::maxTabs);
         QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"Other"_s, 20000);
         shoot(*screen, u"browser-tabs-dark"_s);
@@ -291,14 +325,12 @@ private Q_SLOTS:
     }
 
     // A certificate the engine refuses is refused for good: the error page.
-    void aBadCertificateShowsTheError_data()
-    {
+    void aBadCertificateShowsTheError_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
         QTest::newRow("dark") << true;
     }
-    void aBadCertificateShowsTheError()
-    {
+    void aBadCertificateShowsTheError() {
         QFETCH(bool, dark);
         QTemporaryDir folder;
         LocalHttpServer secure(TestCertificate::create(folder.path()));
@@ -314,17 +346,22 @@ private Q_SLOTS:
         state.submitAddress(u"https://127.0.0.1:%1/"_s.arg(secure.port()));
         QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->failure(), BrowserTab::CertificateRejected, 20000);
         QVERIFY(!state.activeTab()->secure());
+        // The trail of the error reports keeps the host and the code, nothing of the path.
+        QVERIFY(!screen->breadcrumbs->crumbs.isEmpty());
+        QCOMPARE(screen->breadcrumbs->crumbs.last().size(), 2u);
+        QCOMPARE(screen->breadcrumbs->crumbs.last().value("host", ""), std::string("127.0.0.1"));
         QVERIFY(waitForItem(*screen->view, u"browser-error-page"_s));
         shoot(*screen, dark ? u"browser-certificate-dark"_s : u"browser-certificate-light"_s);
         secure.stop();
     }
 
     // Without the web process the browser says what is missing.
-    void aMissingRuntimeIsShown()
-    {
+    void aMissingRuntimeIsShown() {
         WebViewEnvironmentService::Options options;
         options.supportFolder = [root = m_root.path()] { return root + u"/missing"_s; };
-        options.dataFolder = [root = m_root.path()]() -> std::optional<QString> { return root + u"/missing-data"_s; };
+        options.dataFolder = [root = m_root.path()]() -> std::optional<QString> {
+            return root + u"/missing-data"_s;
+        };
         options.brand = u"korvel"_s;
         options.open = [](QString) -> QCoro::Task<std::shared_ptr<WebViewEnvironment>> {
             throw WebViewPlatformError(u"0x80070002"_s, u"QtWebEngineProcess is missing"_s);

@@ -10,6 +10,7 @@ namespace korvel::test {
 struct RecordedLinks final : DownloadDesktopLinks {
     QStringList copied;
     QStringList browsed;
+    QStringList recovered;
 
     bool copyText(const QString& text) override
     {
@@ -20,6 +21,11 @@ struct RecordedLinks final : DownloadDesktopLinks {
     {
         browsed << url;
         co_return true;
+    }
+    bool recoverInBrowser(qint64, const QString& url) override
+    {
+        recovered << url;
+        return true;
     }
 };
 

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 using namespace korvel;
+using namespace Qt::Literals::StringLiterals;
 using namespace korvel::test;
 
 namespace {
@@ -250,6 +251,32 @@ private Q_SLOTS:
         post.url = QStringLiteral("ftp://host/file");
         waitTask(commands().recoverMissingFile(m_view.get(), post));
         QCOMPARE(toast(), QStringLiteral("downloads.sourceUrlUnavailable"));
+    }
+
+    // A failed YouTube row goes back to its page through the browser's
+    // recovery; any other row opens its page in the browser.
+    void openInBrowserRecoversFailedYouTubeRows_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("recovered");
+        QTest::newRow("failed on YouTube") << u"https://www.youtube.com/watch?v=a"_s << int(DownloadStatus::failed) << true;
+        QTest::newRow("done on YouTube") << u"https://www.youtube.com/watch?v=a"_s << int(DownloadStatus::completed) << false;
+        QTest::newRow("failed elsewhere") << u"https://site.test/v"_s << int(DownloadStatus::failed) << false;
+    }
+    void openInBrowserRecoversFailedYouTubeRows()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, status);
+        QFETCH(bool, recovered);
+        auto links = std::make_shared<RecordedLinks>();
+        DownloadCommands commands({m_target, feedback(), links});
+        DownloadEntity row = download(1);
+        row.url = url;
+        row.status = DownloadStatus(status);
+        waitTask(commands.openInBrowser(m_view.get(), row, false));
+        QCOMPARE(links->recovered.size(), recovered ? 1 : 0);
+        QCOMPARE(links->browsed.size(), recovered ? 0 : 1);
     }
 
     void missingFileIsStagedAndDeletedAfterSixSeconds()

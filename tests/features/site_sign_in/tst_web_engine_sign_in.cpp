@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Korvel_SiteSignInPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)

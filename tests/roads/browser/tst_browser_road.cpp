@@ -10,13 +10,15 @@ using namespace korvel::test;
 // new tab page, types the address of a page that plays a clip and reads a
 // stream manifest, and sees both found on it. Downloading the clip from the
 // panel completes a row whose file ffprobe reads, asked for as the page
-// asked for it. Ctrl+F finds the page's text and Ctrl+W closes the tab. A
+// asked for it. Ctrl+F finds the page's text, the tab is still there after
+// a visit to Home, and Ctrl+W closes it. A
 // failed link's offer on the home screen opens its page in the Browser.
 class BrowserRoadTest : public RoadFixture {
     Q_OBJECT
 
     // In the main window at the size it opens with (1152x720).
     static constexpr QPoint railBrowser{100, 234};
+    static constexpr QPoint railHome{100, 138};
     static constexpr QPoint addressBar{600, 106};
     static constexpr QPoint mediaFound{1010, 106};
     static constexpr QPoint firstDownload{1080, 266};
@@ -115,6 +117,18 @@ private Q_SLOTS:
         m_display->type(QStringLiteral("needle"));
         QVERIFY(settle());
         saveShot(QStringLiteral("browser-find"));
+
+        // Leaving the Browser and coming back finds the tab as it was.
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY(settle());
+        // The tab strip and the address bar: the rail shows where the pointer
+        // is, and the page draws its selection by the window's focus.
+        const QRect browserArea(240, 40, 912, 92);
+        const QImage kept = windowPicture().copy(browserArea);
+        QVERIFY(clickAndSettle(m_app->at(railHome.x(), railHome.y())));
+        QVERIFY(clickAndSettle(m_app->at(railBrowser.x(), railBrowser.y())));
+        QVERIFY(settle());
+        QVERIFY2(windowPicture().copy(browserArea) == kept, "the tab did not survive leaving the Browser");
 
         const QImage before = windowPicture();
         m_display->key(QStringLiteral("ctrl+w"));

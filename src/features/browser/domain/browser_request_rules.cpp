@@ -4,14 +4,12 @@ namespace korvel {
 
 namespace {
 
-QString pageKey(const QUrl& page)
-{
+QString pageKey(const QUrl& page) {
     return page.adjusted(QUrl::RemoveFragment).toString();
 }
 
 // The host or a domain it belongs to is in the set: a few hash lookups.
-bool hostOrParentIn(const QSet<QString>& hosts, const QString& host)
-{
+bool hostOrParentIn(const QSet<QString>& hosts, const QString& host) {
     QStringView rest(host);
     while (!rest.isEmpty()) {
         if (hosts.contains(rest.toString()))
@@ -28,20 +26,19 @@ bool hostOrParentIn(const QSet<QString>& hosts, const QString& host)
 
 BrowserRequestRules::BrowserRequestRules(SignInPages signIn, QObject* parent)
     : QObject(parent)
-    , m_signIn(std::move(signIn))
-{
+    , m_signIn(std::move(signIn)) {
     // Most requests are for no sign-in site: a host lookup settles them
     // before the sign-in pages' patterns are matched.
     const SiteDomains& d = m_signIn.domains();
-    for (const QString& host : {d.youtube, d.googleAccounts, d.instagram, d.facebook, QStringLiteral("m.") + d.facebook,
-                                d.tiktok, d.reddit, d.pinterest, d.twitter, d.x, d.douyin}) {
+    for (const QString& host :
+         {d.youtube, d.googleAccounts, d.instagram, d.facebook, QStringLiteral("m.") + d.facebook, d.tiktok,
+          d.reddit, d.pinterest, d.twitter, d.x, d.douyin}) {
         if (!host.isEmpty() && host != u"m.")
             m_signInHosts.insert(host.toLower());
     }
 }
 
-bool BrowserRequestRules::looksLikeMedia(const QUrl& url, bool* manifest)
-{
+bool BrowserRequestRules::looksLikeMedia(const QUrl& url, bool* manifest) {
     const QString path = url.path().toLower();
     const bool isManifest = path.endsWith(u".m3u8") || path.endsWith(u".mpd");
     if (manifest)
@@ -50,20 +47,19 @@ bool BrowserRequestRules::looksLikeMedia(const QUrl& url, bool* manifest)
            path.endsWith(u".mp3");
 }
 
-bool BrowserRequestRules::isSignInPage(const QUrl& url) const
-{
+bool BrowserRequestRules::isSignInPage(const QUrl& url) const {
     if (url.isEmpty() || !hostOrParentIn(m_signInHosts, url.host().toLower()))
         return false;
     const QString text = url.toString();
-    for (const char* platform : {"youtube", "instagram", "facebook", "tiktok", "reddit", "pinterest", "x", "douyin"}) {
+    for (const char* platform :
+         {"youtube", "instagram", "facebook", "tiktok", "reddit", "pinterest", "x", "douyin"}) {
         if (m_signIn.isLoginPage(QString::fromLatin1(platform), text))
             return true;
     }
     return false;
 }
 
-WebRequestDecision BrowserRequestRules::decide(const WebRequestFacts& request)
-{
+WebRequestDecision BrowserRequestRules::decide(const WebRequestFacts& request) {
     using Kind = WebRequestFacts::Kind;
     const bool mainFrame = request.kind == Kind::mainFrame;
     if (isSignInPage(mainFrame ? request.url : request.firstParty))
@@ -84,8 +80,7 @@ WebRequestDecision BrowserRequestRules::decide(const WebRequestFacts& request)
     return {};
 }
 
-void BrowserRequestRules::record(const WebRequestFacts& request, bool manifest)
-{
+void BrowserRequestRules::record(const WebRequestFacts& request, bool manifest) {
     if (request.firstParty.isEmpty())
         return;
     const QString key = pageKey(request.firstParty);
@@ -107,13 +102,11 @@ void BrowserRequestRules::record(const WebRequestFacts& request, bool manifest)
     Q_EMIT mediaRecorded(request.firstParty);
 }
 
-QList<BrowserMediaRecord> BrowserRequestRules::mediaFor(const QUrl& page) const
-{
+QList<BrowserMediaRecord> BrowserRequestRules::mediaFor(const QUrl& page) const {
     return m_media.value(pageKey(page));
 }
 
-void BrowserRequestRules::forgetMedia(const QUrl& page)
-{
+void BrowserRequestRules::forgetMedia(const QUrl& page) {
     const QString key = pageKey(page);
     m_media.remove(key);
     m_pageOrder.removeAll(key);

@@ -8,13 +8,16 @@
 
 namespace korvel {
 
-QString toString(BrowserOpenResult result)
-{
+QString toString(BrowserOpenResult result) {
     switch (result) {
-    case BrowserOpenResult::inAppOpened: return QStringLiteral("inAppOpened");
-    case BrowserOpenResult::chromiumForkOpened: return QStringLiteral("chromiumForkOpened");
-    case BrowserOpenResult::chromiumForkFailed: return QStringLiteral("chromiumForkFailed");
-    case BrowserOpenResult::chromiumForkUnavailable: return QStringLiteral("chromiumForkUnavailable");
+    case BrowserOpenResult::inAppOpened:
+        return QStringLiteral("inAppOpened");
+    case BrowserOpenResult::chromiumForkOpened:
+        return QStringLiteral("chromiumForkOpened");
+    case BrowserOpenResult::chromiumForkFailed:
+        return QStringLiteral("chromiumForkFailed");
+    case BrowserOpenResult::chromiumForkUnavailable:
+        return QStringLiteral("chromiumForkUnavailable");
     }
     return QStringLiteral("inAppOpened");
 }
@@ -22,12 +25,9 @@ QString toString(BrowserOpenResult result)
 InAppBrowserOpenCoordinator::InAppBrowserOpenCoordinator(std::shared_ptr<BrowserNavigationRequests> requests,
                                                          std::shared_ptr<NavigationNotifier> navigation)
     : m_requests(requiredPort(std::move(requests), "InAppBrowserOpenCoordinator", "navigation requests"))
-    , m_navigation(requiredPort(std::move(navigation), "InAppBrowserOpenCoordinator", "shell navigation"))
-{
-}
+    , m_navigation(requiredPort(std::move(navigation), "InAppBrowserOpenCoordinator", "shell navigation")) {}
 
-QCoro::Task<BrowserOpenResult> InAppBrowserOpenCoordinator::open(std::optional<QString> url)
-{
+QCoro::Task<BrowserOpenResult> InAppBrowserOpenCoordinator::open(std::optional<QString> url) {
     // Text that is no web address opens the browser without loading it, so
     // nothing but http(s) ever reaches a page.
     m_requests->post(url ? WebAddress::normalize(*url) : std::nullopt);

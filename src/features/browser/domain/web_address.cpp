@@ -4,15 +4,13 @@ namespace korvel {
 
 namespace {
 
-bool isWebScheme(const QString& scheme)
-{
+bool isWebScheme(const QString& scheme) {
     return scheme == u"http" || scheme == u"https";
 }
 
 // "site.test/clips" parses as a relative path and "localhost:8080" as the
 // scheme "localhost"; both are hosts the person typed without a scheme.
-bool namesNoScheme(const QString& text)
-{
+bool namesNoScheme(const QString& text) {
     const qsizetype separator = text.indexOf(u"://");
     if (separator < 0)
         return true;
@@ -26,8 +24,7 @@ bool namesNoScheme(const QString& text)
 
 } // namespace
 
-std::optional<QUrl> WebAddress::normalize(const QString& text)
-{
+std::optional<QUrl> WebAddress::normalize(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed.contains(u' '))
         return std::nullopt;
@@ -44,20 +41,17 @@ std::optional<QUrl> WebAddress::normalize(const QString& text)
     return url;
 }
 
-bool WebAddress::isLoadable(const QUrl& url)
-{
+bool WebAddress::isLoadable(const QUrl& url) {
     return isWebScheme(url.scheme().toLower()) || url.isEmpty() || url == QUrl(QStringLiteral("about:blank"));
 }
 
-bool WebAddress::mayOpenOutside(const QUrl& url)
-{
+bool WebAddress::mayOpenOutside(const QUrl& url) {
     if (url.scheme().compare(u"mailto", Qt::CaseInsensitive) == 0)
         return url.isValid() && !url.path().isEmpty();
     return normalize(url.toString()).has_value() && !url.scheme().isEmpty();
 }
 
-QString WebAddress::displayHost(const QUrl& url)
-{
+QString WebAddress::displayHost(const QUrl& url) {
     return QString::fromLatin1(QUrl::toAce(url.host()));
 }
 

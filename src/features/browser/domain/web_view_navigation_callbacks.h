@@ -20,6 +20,8 @@ struct WebViewLoadError {
     QUrl url;
     // The page's certificate was refused; the page never loads past it.
     bool certificate = false;
+    // The engine's error code, 0 when it gave none.
+    int code = 0;
 };
 
 // What a web view reports to its owner, in the order a page goes through.

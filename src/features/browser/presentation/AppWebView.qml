@@ -14,6 +14,8 @@ Item {
     readonly property bool canGoBack: view.canGoBack
     readonly property bool canGoForward: view.canGoForward
     readonly property string title: view.title
+    // The shown address; setting it loads the page, as a link would.
+    property alias url: view.url
     // A window a page opens, as the owner opens it (a tab).
     signal popupRequested(url address)
     // The answer to findText: the matches and the one shown, from 1.
@@ -35,8 +37,10 @@ Item {
     profile: frame.controller.profile as WebEngineProfile
     url: frame.controller.initialUrl
     visible: frame.shown
-    // Frozen only once hidden: the engine refuses to freeze a visible page.
-    lifecycleState: view.visible ? WebEngineView.LifecycleState.Active : WebEngineView.LifecycleState.Frozen
+    // Frozen once its owner hides it and it is no longer drawn: the engine
+    // refuses to freeze a visible page.
+    lifecycleState: frame.shown || view.visible ? WebEngineView.LifecycleState.Active
+                                                : WebEngineView.LifecycleState.Frozen
     onFindTextFinished: function(result) { frame.findTextFinished(result.numberOfMatches, result.activeMatch) }
 
     Component.onCompleted: view.controller.ready()
@@ -76,7 +80,7 @@ Item {
                 view.controller.finished(info.url)
             else if (info.errorDomain !== WebEngineView.NoErrorDomain || info.errorCode !== 0)
                 view.controller.failed(info.errorString, info.errorDomain === WebEngineView.NoErrorDomain,
-                                       true, info.url)
+                                       true, info.url, info.errorCode)
             break
         default:
             break

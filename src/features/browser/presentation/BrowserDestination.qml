@@ -31,6 +31,7 @@ Rectangle {
 
     Connections {
         target: destination.browser
+        function onSniffPanelRequested() { destination.sniffOpen = true }
         function onFindRequested() {
             destination.findOpen = true
             findBar.focusField()

@@ -18,8 +18,7 @@ AppWebViewController::AppWebViewController(WebViewNavigationCallbacks& callbacks
     , m_initialUrl(std::move(initialUrl))
     , m_options(std::move(options))
     , m_environment(environment.environment())
-    , m_rules(std::move(rules))
-{
+    , m_rules(std::move(rules)) {
     if (!m_environment)
         throw std::runtime_error("The persistent WebView2 environment is not initialized");
     if (m_rules)
@@ -28,24 +27,25 @@ AppWebViewController::AppWebViewController(WebViewNavigationCallbacks& callbacks
 
 AppWebViewController::~AppWebViewController() = default;
 
-QObject* AppWebViewController::profile() const { return m_environment->profile(); }
+QObject* AppWebViewController::profile() const {
+    return m_environment->profile();
+}
 
-std::optional<QString> AppWebViewController::currentUrl() const
-{
+std::optional<QString> AppWebViewController::currentUrl() const {
     if (m_currentUrl.isEmpty())
         return std::nullopt;
     return m_currentUrl.toString();
 }
 
 QCoro::Task<std::optional<QVariant>>
-AppWebViewController::runJavaScriptReturningResult(QString script, std::chrono::milliseconds timeout)
-{
+AppWebViewController::runJavaScriptReturningResult(QString script, std::chrono::milliseconds timeout) {
     const Lifetime life(this);
     const int id = m_nextScript++;
     Q_EMIT runScript(id, script);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             co_return std::nullopt;
         auto answer = qCoro(this, &AppWebViewController::scriptAnswered, left);
@@ -57,8 +57,7 @@ AppWebViewController::runJavaScriptReturningResult(QString script, std::chrono::
     }
 }
 
-void AppWebViewController::started(const QUrl& url)
-{
+void AppWebViewController::started(const QUrl& url) {
     // A refused link of another scheme still reports a start and an abort.
     if (!WebAddress::isLoadable(url))
         return;
@@ -67,31 +66,32 @@ void AppWebViewController::started(const QUrl& url)
     m_callbacks.pageStarted(url);
 }
 
-void AppWebViewController::progressed(int percent) { m_callbacks.loadProgress(percent); }
+void AppWebViewController::progressed(int percent) {
+    m_callbacks.loadProgress(percent);
+}
 
-void AppWebViewController::finished(const QUrl& url)
-{
+void AppWebViewController::finished(const QUrl& url) {
     m_currentUrl = url;
     m_callbacks.pageFinished(url);
     reportMedia(url);
 }
 
-void AppWebViewController::failed(const QString& description, bool unknown, bool mainFrame, const QUrl& url)
-{
+void AppWebViewController::failed(const QString& description, bool unknown, bool mainFrame, const QUrl& url,
+                                  int code) {
     if (!WebAddress::isLoadable(url))
         return;
-    m_callbacks.loadError({description, unknown, mainFrame, url});
+    m_callbacks.loadError({description, unknown, mainFrame, url, false, code});
 }
 
-void AppWebViewController::ready() { m_callbacks.nativeViewReady(); }
+void AppWebViewController::ready() {
+    m_callbacks.nativeViewReady();
+}
 
-void AppWebViewController::certificateRefused(const QUrl& url, const QString& description)
-{
+void AppWebViewController::certificateRefused(const QUrl& url, const QString& description) {
     m_callbacks.loadError({description, false, true, url, true});
 }
 
-void AppWebViewController::urlChanged(const QUrl& url)
-{
+void AppWebViewController::urlChanged(const QUrl& url) {
     if (!WebAddress::isLoadable(url))
         return;
     if (url != m_currentUrl) {
@@ -101,8 +101,7 @@ void AppWebViewController::urlChanged(const QUrl& url)
     }
 }
 
-bool AppWebViewController::allowNavigation(const QUrl& url, bool mainFrame)
-{
+bool AppWebViewController::allowNavigation(const QUrl& url, bool mainFrame) {
     // A link to another scheme would reach the desktop's handler (the
     // application's own korvel: links among them); the view never follows one.
     const bool web = WebAddress::isLoadable(url);
@@ -110,17 +109,18 @@ bool AppWebViewController::allowNavigation(const QUrl& url, bool mainFrame)
     return web && decided;
 }
 
-void AppWebViewController::scriptFinished(int id, const QVariant& result) { Q_EMIT scriptAnswered(id, result); }
+void AppWebViewController::scriptFinished(int id, const QVariant& result) {
+    Q_EMIT scriptAnswered(id, result);
+}
 
-void AppWebViewController::downloadRefused(const QUrl& url)
-{
+void AppWebViewController::downloadRefused(const QUrl& url) {
     if (url.scheme() == u"http" || url.scheme() == u"https")
         m_callbacks.capturedMediaResponse({url, m_currentUrl, QByteArrayLiteral("GET"), false});
 }
 
-void AppWebViewController::reportMedia(const QUrl& page)
-{
-    if (!m_rules || m_currentUrl.isEmpty() || page.adjusted(QUrl::RemoveFragment) != m_currentUrl.adjusted(QUrl::RemoveFragment))
+void AppWebViewController::reportMedia(const QUrl& page) {
+    if (!m_rules || m_currentUrl.isEmpty() ||
+        page.adjusted(QUrl::RemoveFragment) != m_currentUrl.adjusted(QUrl::RemoveFragment))
         return;
     const QList<BrowserMediaRecord> media = m_rules->mediaFor(page);
     for (; m_mediaReported < media.size(); ++m_mediaReported)

@@ -60,7 +60,8 @@ public:
     Q_INVOKABLE void started(const QUrl& url);
     Q_INVOKABLE void progressed(int percent);
     Q_INVOKABLE void finished(const QUrl& url);
-    Q_INVOKABLE void failed(const QString& description, bool unknown, bool mainFrame, const QUrl& url);
+    Q_INVOKABLE void failed(const QString& description, bool unknown, bool mainFrame, const QUrl& url,
+                            int code = 0);
     Q_INVOKABLE void ready();
     // The view refused the page's certificate.
     Q_INVOKABLE void certificateRefused(const QUrl& url, const QString& description);

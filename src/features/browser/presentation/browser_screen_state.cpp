@@ -3,6 +3,7 @@
 #include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
+#include "core/network/breadcrumbs.h"
 #include "core/platform/clock.h"
 #include "core/services/web_view/web_view_environment.h"
 #include "core/services/web_view/web_view_environment_service.h"
@@ -17,6 +18,7 @@
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/browser/presentation/browser_tab.h"
+#include "features/browser/presentation/browser_youtube_capture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,8 +28,7 @@ namespace korvel {
 namespace {
 
 // The day group of a visit, by the local calendar of `now`.
-QString dayGroupOf(const QDateTime& at, const QDate& today)
-{
+QString dayGroupOf(const QDateTime& at, const QDate& today) {
     const qint64 days = at.isValid() ? at.toLocalTime().date().daysTo(today) : 365;
     if (days <= 0)
         return QStringLiteral("browser.historyToday");
@@ -39,8 +40,7 @@ QString dayGroupOf(const QDateTime& at, const QDate& today)
 }
 
 // Text that names a host rather than words to search for.
-bool looksLikeAddress(const QString& text)
-{
+bool looksLikeAddress(const QString& text) {
     if (text.contains(u"://"))
         return true;
     const QString host = text.section(u'/', 0, 0);
@@ -51,8 +51,7 @@ bool looksLikeAddress(const QString& text)
 
 BrowserScreenState::BrowserScreenState(Deps deps, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps))
-{
+    , m_deps(std::move(deps)) {
     const char* owner = "BrowserScreenState";
     requiredPort(m_deps.environment, owner, "web view environment");
     requiredPort(m_deps.rules, owner, "request rules");
@@ -64,32 +63,34 @@ BrowserScreenState::BrowserScreenState(Deps deps, QObject* parent)
     requiredPort(m_deps.downloads, owner, "media downloads");
     requiredPort(m_deps.external, owner, "external browser");
     requiredPort(m_deps.clock, owner, "clock");
-    connect(&m_deps.history->changes(), &StateNotifierBase::stateChanged, this, &BrowserScreenState::pagesChanged);
-    connect(&m_deps.bookmarks->changes(), &StateNotifierBase::stateChanged, this, &BrowserScreenState::pagesChanged);
-    connect(m_deps.popupBlock.get(), &StateNotifierBase::stateChanged, this, &BrowserScreenState::switchesChanged);
-    connect(m_deps.searchEngine.get(), &StateNotifierBase::stateChanged, this, &BrowserScreenState::switchesChanged);
+    requiredPort(m_deps.breadcrumbs, owner, "breadcrumbs");
+    m_capture = new BrowserYouTubeCapture(m_deps.youtubeSnapshots, this);
+    connect(&m_deps.history->changes(), &StateNotifierBase::stateChanged, this,
+            &BrowserScreenState::pagesChanged);
+    connect(&m_deps.bookmarks->changes(), &StateNotifierBase::stateChanged, this,
+            &BrowserScreenState::pagesChanged);
+    connect(m_deps.popupBlock.get(), &StateNotifierBase::stateChanged, this,
+            &BrowserScreenState::switchesChanged);
+    connect(m_deps.searchEngine.get(), &StateNotifierBase::stateChanged, this,
+            &BrowserScreenState::switchesChanged);
     connect(m_deps.requests.get(), &StateNotifierBase::stateChanged, this, &BrowserScreenState::takeRequest);
 }
 
-BrowserScreenState::~BrowserScreenState()
-{
+BrowserScreenState::~BrowserScreenState() {
     if (m_shortcuts)
         m_shortcuts->detach(this);
 }
 
-BrowserTab* BrowserScreenState::activeTab() const
-{
+BrowserTab* BrowserScreenState::activeTab() const {
     return m_active >= 0 && m_active < m_tabs.size() ? m_tabs.at(m_active) : nullptr;
 }
 
-bool BrowserScreenState::bookmarked() const
-{
+bool BrowserScreenState::bookmarked() const {
     const BrowserTab* tab = activeTab();
     return tab && !tab->newTabPage() && m_deps.bookmarks->contains(tab->url().toString());
 }
 
-QList<BrowserPageRow> BrowserScreenState::history() const
-{
+QList<BrowserPageRow> BrowserScreenState::history() const {
     const QDate today = toLocalDateTime(m_deps.clock->now()).date();
     QList<BrowserPageRow> rows;
     for (const BrowserListEntry& entry : m_deps.history->entries())
@@ -97,26 +98,27 @@ QList<BrowserPageRow> BrowserScreenState::history() const
     return rows;
 }
 
-QList<BrowserPageRow> BrowserScreenState::bookmarks() const
-{
+QList<BrowserPageRow> BrowserScreenState::bookmarks() const {
     QList<BrowserPageRow> rows;
     for (const BrowserListEntry& entry : m_deps.bookmarks->entries())
         rows.append({entry.url, entry.title, {}});
     return rows;
 }
 
-bool BrowserScreenState::popupBlocking() const { return m_deps.popupBlock->state(); }
+bool BrowserScreenState::popupBlocking() const {
+    return m_deps.popupBlock->state();
+}
 
-QString BrowserScreenState::searchEngineName() const { return displayName(m_deps.searchEngine->state()); }
+QString BrowserScreenState::searchEngineName() const {
+    return displayName(m_deps.searchEngine->state());
+}
 
-void BrowserScreenState::start()
-{
+void BrowserScreenState::start() {
     if (m_status == Idle || m_status == Failed)
         detach(startEnvironment(), this);
 }
 
-QCoro::Task<> BrowserScreenState::startEnvironment()
-{
+QCoro::Task<> BrowserScreenState::startEnvironment() {
     const Lifetime life(this);
     m_status = Starting;
     Q_EMIT statusChanged();
@@ -146,8 +148,7 @@ QCoro::Task<> BrowserScreenState::startEnvironment()
         newTab();
 }
 
-void BrowserScreenState::attachShortcuts(QObject* controller)
-{
+void BrowserScreenState::attachShortcuts(QObject* controller) {
     if (m_shortcuts)
         m_shortcuts->detach(this);
     m_shortcuts = qobject_cast<BrowserShortcutController*>(controller);
@@ -155,8 +156,7 @@ void BrowserScreenState::attachShortcuts(QObject* controller)
         m_shortcuts->attach(this, this);
 }
 
-void BrowserScreenState::takeRequest()
-{
+void BrowserScreenState::takeRequest() {
     if (m_status != Ready)
         return;
     const BrowserNavigationRequest request = m_deps.requests->state();
@@ -172,12 +172,23 @@ void BrowserScreenState::takeRequest()
         tab = activeTab();
     }
     tab->navigate(*request.url);
+    if (request.recovery) {
+        m_recovering = request.recovery->downloadId;
+        Q_EMIT tabsChanged();
+        Q_EMIT sniffPanelRequested();
+    }
 }
 
-BrowserTab* BrowserScreenState::makeTab()
-{
+BrowserTab* BrowserScreenState::makeTab() {
     auto* tab = new BrowserTab({}, *m_deps.environment, m_deps.rules, this);
     connect(tab, &BrowserTab::visited, this, &BrowserScreenState::visited);
+    connect(tab, &BrowserTab::visited, m_capture,
+            [this, tab](const QUrl& url) { m_capture->pageFinished(tab->controller(), url); });
+    connect(tab, &BrowserTab::failedToLoad, this,
+            [breadcrumbs = m_deps.breadcrumbs](const QString& host, int code) {
+                breadcrumbs->addBreadcrumb(QStringLiteral("Web view page failed to load"),
+                                           Json{{"host", toStdString(host)}, {"code", code}});
+            });
     connect(tab, &BrowserTab::changed, this, [this, tab] {
         if (tab == activeTab())
             Q_EMIT pagesChanged();
@@ -185,8 +196,7 @@ BrowserTab* BrowserScreenState::makeTab()
     return tab;
 }
 
-BrowserTab* BrowserScreenState::addTab()
-{
+BrowserTab* BrowserScreenState::addTab() {
     BrowserTab* tab = makeTab();
     m_tabs.append(tab);
     m_active = int(m_tabs.size()) - 1;
@@ -195,8 +205,7 @@ BrowserTab* BrowserScreenState::addTab()
     return tab;
 }
 
-bool BrowserScreenState::newTab(const QString& url)
-{
+bool BrowserScreenState::newTab(const QString& url) {
     if (m_status != Ready)
         return false;
     if (m_tabs.size() >= maxTabs) {
@@ -210,8 +219,7 @@ bool BrowserScreenState::newTab(const QString& url)
     return true;
 }
 
-void BrowserScreenState::closeTab(int index)
-{
+void BrowserScreenState::closeTab(int index) {
     if (index < 0 || index >= m_tabs.size())
         return;
     BrowserTab* tab = m_tabs.takeAt(index);
@@ -228,8 +236,7 @@ void BrowserScreenState::closeTab(int index)
         newTab();
 }
 
-void BrowserScreenState::selectTab(int index)
-{
+void BrowserScreenState::selectTab(int index) {
     if (index < 0 || index >= m_tabs.size() || index == m_active)
         return;
     m_active = index;
@@ -237,8 +244,7 @@ void BrowserScreenState::selectTab(int index)
     Q_EMIT pagesChanged();
 }
 
-QUrl BrowserScreenState::addressFor(const QString& text, bool* typedWithoutScheme) const
-{
+QUrl BrowserScreenState::addressFor(const QString& text, bool* typedWithoutScheme) const {
     const QString trimmed = text.trimmed();
     if (typedWithoutScheme)
         *typedWithoutScheme = false;
@@ -254,8 +260,7 @@ QUrl BrowserScreenState::addressFor(const QString& text, bool* typedWithoutSchem
     return searchUrl(m_deps.searchEngine->state(), trimmed.left(maxQueryLength));
 }
 
-void BrowserScreenState::submitAddress(const QString& text)
-{
+void BrowserScreenState::submitAddress(const QString& text) {
     bool withoutScheme = false;
     const QUrl address = addressFor(text, &withoutScheme);
     BrowserTab* tab = activeTab();
@@ -264,15 +269,13 @@ void BrowserScreenState::submitAddress(const QString& text)
     tab->navigate(address, withoutScheme);
 }
 
-void BrowserScreenState::openPage(const QString& url)
-{
+void BrowserScreenState::openPage(const QString& url) {
     const std::optional<QUrl> address = WebAddress::normalize(url);
     if (BrowserTab* tab = activeTab(); tab && address)
         tab->navigate(*address);
 }
 
-void BrowserScreenState::goHome()
-{
+void BrowserScreenState::goHome() {
     BrowserTab* tab = activeTab();
     if (!tab || tab->newTabPage())
         return;
@@ -285,8 +288,7 @@ void BrowserScreenState::goHome()
     Q_EMIT pagesChanged();
 }
 
-void BrowserScreenState::toggleBookmark()
-{
+void BrowserScreenState::toggleBookmark() {
     const BrowserTab* tab = activeTab();
     if (!tab || tab->newTabPage())
         return;
@@ -300,8 +302,7 @@ void BrowserScreenState::toggleBookmark()
     }
 }
 
-void BrowserScreenState::copyLink()
-{
+void BrowserScreenState::copyLink() {
     const BrowserTab* tab = activeTab();
     if (!tab || tab->newTabPage())
         return;
@@ -309,14 +310,12 @@ void BrowserScreenState::copyLink()
     say(QStringLiteral("browserMenu.linkCopied"));
 }
 
-void BrowserScreenState::openExternal()
-{
+void BrowserScreenState::openExternal() {
     if (const BrowserTab* tab = activeTab(); tab && !tab->newTabPage())
         detach(external(tab->url()), this);
 }
 
-void BrowserScreenState::openExternalOffer()
-{
+void BrowserScreenState::openExternalOffer() {
     BrowserTab* tab = activeTab();
     if (!tab || tab->externalOffer().isEmpty())
         return;
@@ -325,13 +324,11 @@ void BrowserScreenState::openExternalOffer()
     detach(external(offer), this);
 }
 
-void BrowserScreenState::openHelp()
-{
+void BrowserScreenState::openHelp() {
     detach(external(QUrl(BrandConfig::current().websiteUrl())), this);
 }
 
-QCoro::Task<> BrowserScreenState::external(QUrl url)
-{
+QCoro::Task<> BrowserScreenState::external(QUrl url) {
     if (!WebAddress::mayOpenOutside(url)) {
         say(QStringLiteral("browser.openExternalFailed"));
         co_return;
@@ -344,8 +341,7 @@ QCoro::Task<> BrowserScreenState::external(QUrl url)
         say(QStringLiteral("browser.openExternalFailed"));
 }
 
-void BrowserScreenState::downloadMedia(int index)
-{
+void BrowserScreenState::downloadMedia(int index) {
     const BrowserTab* tab = activeTab();
     if (!tab || index < 0 || index >= tab->mediaRecords().size())
         return;
@@ -353,19 +349,16 @@ void BrowserScreenState::downloadMedia(int index)
     say(QStringLiteral("browser.downloading"));
 }
 
-void BrowserScreenState::visited(const QUrl& url, const QString& title)
-{
+void BrowserScreenState::visited(const QUrl& url, const QString& title) {
     detach(m_deps.history->add({url.toString(), title, toUtcDateTime(m_deps.clock->now())}), this);
 }
 
-void BrowserScreenState::say(const QString& key)
-{
+void BrowserScreenState::say(const QString& key) {
     m_message = AppLocalizations::tr(key);
     Q_EMIT messageChanged();
 }
 
-void BrowserScreenState::clearMessage()
-{
+void BrowserScreenState::clearMessage() {
     m_message.clear();
     Q_EMIT messageChanged();
 }

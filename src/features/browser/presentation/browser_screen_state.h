@@ -14,7 +14,9 @@
 
 namespace korvel {
 
+class Breadcrumbs;
 class BrowserEntryList;
+class BrowserYouTubeCapture;
 class BrowserMediaDownloads;
 class BrowserNavigationRequests;
 class BrowserRequestRules;
@@ -23,6 +25,7 @@ class Clock;
 class ExternalBrowser;
 class SearchEngineNotifier;
 class WebViewEnvironmentService;
+class YouTubeWebViewSnapshotService;
 
 // The browser destination's state: its tabs (kept while the destination
 // is hidden), the address bar, the history and bookmarks menus, find in
@@ -42,6 +45,7 @@ class BrowserScreenState final : public QObject, private BrowserShortcutTarget {
     Q_PROPERTY(bool popupBlocking READ popupBlocking NOTIFY switchesChanged)
     Q_PROPERTY(QString searchEngineName READ searchEngineName NOTIFY switchesChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(qint64 recoveringDownload READ recoveringDownload NOTIFY tabsChanged)
 public:
     enum Status { Idle, Starting, Ready, RuntimeMissing, Failed };
     Q_ENUM(Status)
@@ -61,6 +65,10 @@ public:
         std::shared_ptr<BrowserMediaDownloads> downloads;
         std::shared_ptr<ExternalBrowser> external;
         std::shared_ptr<const Clock> clock;
+        // The error reports' trail: a page that did not load, by host and code only.
+        std::shared_ptr<Breadcrumbs> breadcrumbs;
+        // What the downloads read of a YouTube video the person watches here.
+        std::shared_ptr<YouTubeWebViewSnapshotService> youtubeSnapshots;
     };
 
     explicit BrowserScreenState(Deps deps, QObject* parent = nullptr);
@@ -77,6 +85,8 @@ public:
     bool popupBlocking() const;
     QString searchEngineName() const;
     QString message() const { return m_message; }
+    // The failed download whose page the browser shows to recover it; 0 for none.
+    qint64 recoveringDownload() const { return m_recovering; }
 
     // The destination was shown: starts the profile once and takes the
     // navigation request waiting for it.
@@ -111,6 +121,8 @@ Q_SIGNALS:
     void switchesChanged();
     void messageChanged();
     void findRequested();
+    // A download is recovered through the shown page: its media panel opens.
+    void sniffPanelRequested();
 
 private:
     void showFindInPage() override { Q_EMIT findRequested(); }
@@ -128,8 +140,10 @@ private:
     QList<BrowserTab*> m_tabs;
     int m_active = -1;
     int m_takenSerial = 0;
+    qint64 m_recovering = 0;
     QString m_message;
     QPointer<BrowserShortcutController> m_shortcuts;
+    BrowserYouTubeCapture* m_capture = nullptr;
 };
 
 } // namespace korvel

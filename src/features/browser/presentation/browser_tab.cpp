@@ -10,29 +10,25 @@ BrowserTab::BrowserTab(QUrl url, const WebViewEnvironmentService& environment,
                        std::shared_ptr<BrowserRequestRules> rules, QObject* parent)
     : QObject(parent)
     , m_rules(std::move(rules))
-    , m_url(std::move(url))
-{
+    , m_url(std::move(url)) {
     m_controller = new AppWebViewController(*this, m_url, environment, {}, m_rules, this);
 }
 
 BrowserTab::~BrowserTab() = default;
 
-QString BrowserTab::address() const
-{
+QString BrowserTab::address() const {
     if (m_url.isEmpty())
         return {};
     return m_url.toString(QUrl::FullyEncoded);
 }
 
-QString BrowserTab::title() const
-{
+QString BrowserTab::title() const {
     if (!m_title.isEmpty())
         return m_title;
     return m_url.isEmpty() ? QString() : WebAddress::displayHost(m_url);
 }
 
-QList<BrowserMediaItem> BrowserTab::media() const
-{
+QList<BrowserMediaItem> BrowserTab::media() const {
     QList<BrowserMediaItem> items;
     for (const BrowserMediaRecord& record : m_media) {
         const QString path = record.url.path().toLower();
@@ -46,8 +42,7 @@ QList<BrowserMediaItem> BrowserTab::media() const
     return items;
 }
 
-void BrowserTab::navigate(const QUrl& url, bool typedWithoutScheme)
-{
+void BrowserTab::navigate(const QUrl& url, bool typedWithoutScheme) {
     // An http address is upgraded by the profile's rules, and one typed
     // without a scheme is tried over https first: either falls back to http.
     m_insecureFallback = QUrl();
@@ -61,36 +56,31 @@ void BrowserTab::navigate(const QUrl& url, bool typedWithoutScheme)
     m_controller->load(url);
 }
 
-void BrowserTab::setTitle(const QString& title)
-{
+void BrowserTab::setTitle(const QString& title) {
     if (title == m_title)
         return;
     m_title = title;
     Q_EMIT changed();
 }
 
-void BrowserTab::setFindResult(int matches, int active)
-{
+void BrowserTab::setFindResult(int matches, int active) {
     m_findMatches = matches;
     m_findActive = active;
     Q_EMIT findChanged();
 }
 
-void BrowserTab::dismissExternalOffer()
-{
+void BrowserTab::dismissExternalOffer() {
     m_externalOffer = QUrl();
     Q_EMIT changed();
 }
 
-void BrowserTab::reload()
-{
+void BrowserTab::reload() {
     m_failure = NoFailure;
     Q_EMIT changed();
     m_controller->reload();
 }
 
-void BrowserTab::pageStarted(const QUrl& url)
-{
+void BrowserTab::pageStarted(const QUrl& url) {
     if (url != m_url && !m_media.isEmpty()) {
         m_media.clear();
         Q_EMIT mediaChanged();
@@ -103,14 +93,12 @@ void BrowserTab::pageStarted(const QUrl& url)
     Q_EMIT changed();
 }
 
-void BrowserTab::loadProgress(int percent)
-{
+void BrowserTab::loadProgress(int percent) {
     m_progress = percent;
     Q_EMIT changed();
 }
 
-void BrowserTab::pageFinished(const QUrl& url)
-{
+void BrowserTab::pageFinished(const QUrl& url) {
     m_loading = false;
     m_progress = 100;
     if (!url.isEmpty())
@@ -121,8 +109,7 @@ void BrowserTab::pageFinished(const QUrl& url)
         Q_EMIT visited(url, title());
 }
 
-void BrowserTab::loadError(const WebViewLoadError& error)
-{
+void BrowserTab::loadError(const WebViewLoadError& error) {
     if (!error.isMainFrame)
         return;
     m_loading = false;
@@ -138,13 +125,13 @@ void BrowserTab::loadError(const WebViewLoadError& error)
         return;
     }
     m_failure = error.certificate ? CertificateRejected : (error.isUnknown ? PageCrashed : LoadFailed);
+    Q_EMIT failedToLoad(error.url.host(), error.code);
     appLogger().info(QStringLiteral("[Browser] Page failed to load: ") + error.url.host() +
                      (error.certificate ? QStringLiteral(" (certificate refused)") : QString()));
     Q_EMIT changed();
 }
 
-void BrowserTab::capturedMediaResponse(const BrowserMediaRecord& media)
-{
+void BrowserTab::capturedMediaResponse(const BrowserMediaRecord& media) {
     for (const BrowserMediaRecord& known : m_media) {
         if (known.url == media.url)
             return;
@@ -153,8 +140,7 @@ void BrowserTab::capturedMediaResponse(const BrowserMediaRecord& media)
     Q_EMIT mediaChanged();
 }
 
-bool BrowserTab::navigationRequestDecision(const QUrl& url, bool isMainFrame)
-{
+bool BrowserTab::navigationRequestDecision(const QUrl& url, bool isMainFrame) {
     if (WebAddress::isLoadable(url))
         return true;
     // Mail links may go to the desktop when the person asks; the

@@ -39,8 +39,8 @@ public:
     enum Failure { NoFailure, LoadFailed, CertificateRejected, PageCrashed };
     Q_ENUM(Failure)
 
-    BrowserTab(QUrl url, const WebViewEnvironmentService& environment, std::shared_ptr<BrowserRequestRules> rules,
-               QObject* parent = nullptr);
+    BrowserTab(QUrl url, const WebViewEnvironmentService& environment,
+               std::shared_ptr<BrowserRequestRules> rules, QObject* parent = nullptr);
     ~BrowserTab() override;
 
     AppWebViewController* controller() const { return m_controller; }
@@ -77,6 +77,8 @@ Q_SIGNALS:
     void findChanged();
     // A page finished loading: the history keeps it.
     void visited(const QUrl& url, const QString& title);
+    // A page did not load: its host and the engine's code, for the error reports' trail.
+    void failedToLoad(const QString& host, int code);
 
 private:
     void pageStarted(const QUrl& url) override;

@@ -1,3 +1,4 @@
+#include "features/browser/wiring/browser_providers.h"
 #include "core/auth/site_domains_provider.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/platform/desktop/desktop_files.h"
@@ -7,28 +8,34 @@
 #include "features/browser/domain/browser_open_coordinator.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
+#include "features/browser/domain/youtube_browser_recovery_launcher.h"
 #include "features/browser/preferences/browser_switch.h"
-#include "features/browser/wiring/browser_providers.h"
 #include "features/browser/wiring/desktop_external_browser.h"
 
 namespace korvel {
 
-const Provider<BrowserNavigationRequests> browserNavigationRequestsProvider(
-    QStringLiteral("browserNavigationRequestsProvider"),
-    [](ProviderRef&) { return std::make_shared<BrowserNavigationRequests>(); });
+const Provider<BrowserNavigationRequests>
+    browserNavigationRequestsProvider(QStringLiteral("browserNavigationRequestsProvider"), [](ProviderRef&) {
+        return std::make_shared<BrowserNavigationRequests>();
+    });
 
-const Provider<BrowserOpenCoordinator> browserOpenCoordinatorProvider(
-    QStringLiteral("browserOpenCoordinatorProvider"), [](ProviderRef& ref) {
+const Provider<BrowserOpenCoordinator>
+    browserOpenCoordinatorProvider(QStringLiteral("browserOpenCoordinatorProvider"), [](ProviderRef& ref) {
         return std::shared_ptr<BrowserOpenCoordinator>(std::make_shared<InAppBrowserOpenCoordinator>(
             ref.readShared(browserNavigationRequestsProvider), ref.readShared(navigationProvider)));
+    });
+
+const Provider<YouTubeBrowserRecoveryLauncher> youtubeBrowserRecoveryLauncherProvider(
+    QStringLiteral("youtubeBrowserRecoveryLauncherProvider"), [](ProviderRef& ref) {
+        return std::make_shared<YouTubeBrowserRecoveryLauncher>(
+            ref.readShared(browserNavigationRequestsProvider), ref.readShared(navigationProvider));
     });
 
 namespace {
 
 // A switch's value now and at every flip.
 void follow(const std::shared_ptr<BrowserSwitchNotifier>& notifier, BrowserRequestRules* rules,
-            void (BrowserRequestRules::*set)(bool))
-{
+            void (BrowserRequestRules::*set)(bool)) {
     (rules->*set)(notifier->state());
     QObject::connect(notifier.get(), &StateNotifierBase::stateChanged, rules,
                      [rules, set, weak = std::weak_ptr(notifier)] {
@@ -39,19 +46,21 @@ void follow(const std::shared_ptr<BrowserSwitchNotifier>& notifier, BrowserReque
 
 } // namespace
 
-const Provider<BrowserRequestRules> browserRequestRulesProvider(
-    QStringLiteral("browserRequestRulesProvider"), [](ProviderRef& ref) {
+const Provider<BrowserRequestRules>
+    browserRequestRulesProvider(QStringLiteral("browserRequestRulesProvider"), [](ProviderRef& ref) {
         auto rules = std::make_shared<BrowserRequestRules>(SignInPages(ref.read(siteDomainsProvider)));
         follow(ref.readShared(adBlockEnabledProvider), rules.get(), &BrowserRequestRules::setAdBlockEnabled);
-        follow(ref.readShared(httpsEnforcementEnabledProvider), rules.get(), &BrowserRequestRules::setHttpsEnforced);
+        follow(ref.readShared(httpsEnforcementEnabledProvider), rules.get(),
+               &BrowserRequestRules::setHttpsEnforced);
         follow(ref.readShared(mediaSniffingEnabledProvider), rules.get(),
                &BrowserRequestRules::setMediaSniffingEnabled);
         return rules;
     });
 
-const Provider<ExternalBrowser> externalBrowserProvider(QStringLiteral("externalBrowserProvider"), [](ProviderRef& ref) {
-    return std::shared_ptr<ExternalBrowser>(
-        std::make_shared<DesktopExternalBrowser>(LinuxDesktopFiles::forSession(ref.readShared(timerSourceProvider))));
-});
+const Provider<ExternalBrowser>
+    externalBrowserProvider(QStringLiteral("externalBrowserProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<ExternalBrowser>(std::make_shared<DesktopExternalBrowser>(
+            LinuxDesktopFiles::forSession(ref.readShared(timerSourceProvider))));
+    });
 
 } // namespace korvel

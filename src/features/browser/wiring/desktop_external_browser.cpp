@@ -7,12 +7,9 @@
 namespace korvel {
 
 DesktopExternalBrowser::DesktopExternalBrowser(std::shared_ptr<DesktopFiles> desktop)
-    : m_desktop(requiredPort(std::move(desktop), "DesktopExternalBrowser", "desktop opener"))
-{
-}
+    : m_desktop(requiredPort(std::move(desktop), "DesktopExternalBrowser", "desktop opener")) {}
 
-QCoro::Task<bool> DesktopExternalBrowser::open(QUrl url)
-{
+QCoro::Task<bool> DesktopExternalBrowser::open(QUrl url) {
     if (!WebAddress::mayOpenOutside(url))
         co_return false;
     const std::shared_ptr<DesktopFiles> desktop = m_desktop;

@@ -1,5 +1,6 @@
 #include "features/download_list/presentation/download_commands.h"
 
+#include "core/utils/url/platform_detector.h"
 #include "core/utils/required_port.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
@@ -243,6 +244,10 @@ QCoro::Task<> DownloadCommands::openInBrowser(View view, DownloadEntity download
     }
     const QString url = download.browserUrl();
     if (url.isEmpty())
+        co_return;
+    // A failed YouTube download is recovered through its page in the browser.
+    if (download.status == DownloadStatus::failed && PlatformDetector::detectPlatform(url) == VideoPlatform::youtube &&
+        m_deps.links->recoverInBrowser(download.id, url))
         co_return;
     auto task = m_deps.links->openInBrowser(url);
     co_await std::move(task);

@@ -1,4 +1,5 @@
 #include "features/browser/domain/browser_open_coordinator.h"
+#include "features/browser/domain/youtube_browser_recovery_launcher.h"
 #include "features/home/presentation/home_screen_state.h"
 
 #include "features/conversion/studio/studio_launch.h"
@@ -350,7 +351,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     list.selection = DownloadListSelection::over(sources.selection);
     const auto desktop = m_services.desktop;
     list.commands = std::make_shared<DownloadCommands>(
-        DownloadCommands::Deps{target, feedback, std::make_shared<SystemDownloadLinks>(m_browserOpener)});
+        DownloadCommands::Deps{target, feedback, std::make_shared<SystemDownloadLinks>(
+                                         m_browserOpener, container.readShared(youtubeBrowserRecoveryLauncherProvider))});
     const Lifetime life(this);
     DownloadDeletionService::Deps deletion{.feedback = feedback};
     deletion.target = target;

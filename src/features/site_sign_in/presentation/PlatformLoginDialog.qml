@@ -1,10 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-// The module's own type descriptions carry warnings of Qt's making.
-// qmllint disable import
-import QtWebEngine
-// qmllint enable import
+import Korvel.Browser
 import Korvel.SiteSignIn
 import Korvel.L10n
 import Korvel.Ui
@@ -15,6 +12,8 @@ AppDialog {
     id: dialog
     objectName: "platform-login-dialog"
     required property PlatformLoginController controller
+    // The sign-in page's web view, in authentication mode.
+    required property AppWebViewController webView
 
     closePolicy: Popup.NoAutoClose
     width: parent ? Math.min(parent.width - 48, 1040) : 1040
@@ -34,10 +33,6 @@ AppDialog {
 
     Connections {
         target: dialog.controller
-        function onReloadRequested() { webView.reload() }
-        function onRunScript(id: int, script: string) {
-            webView.runJavaScript(script, function(result) { dialog.controller.scriptFinished(id, result) })
-        }
         function onFinished() { dialog.close() }
     }
 
@@ -183,34 +178,12 @@ AppDialog {
             }
         }
 
-        WebEngineView {
+        AppWebView {
             id: webView
             objectName: "platform-login-web-view"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // The one profile every web view of the application shares.
-            profile: dialog.controller.profile as WebEngineProfile
-            url: dialog.controller.loginUrl
-            onUrlChanged: dialog.controller.urlChanged(webView.url)
-            onLoadingChanged: function(info) {
-                switch (info.status) {
-                case WebEngineView.LoadStartedStatus:
-                    dialog.controller.pageStarted()
-                    break
-                case WebEngineView.LoadSucceededStatus:
-                    dialog.controller.pageFinished(info.url)
-                    break
-                case WebEngineView.LoadFailedStatus:
-                    dialog.controller.pageFailed(info.errorString, true,
-                                                 info.errorDomain === WebEngineView.NoErrorDomain)
-                    break
-                default:
-                    break
-                }
-            }
-            onRenderProcessTerminated: function(status, exitCode) {
-                dialog.controller.pageFailed("render process ended (" + exitCode + ")", true, false)
-            }
+            controller: dialog.webView
         }
     }
 }

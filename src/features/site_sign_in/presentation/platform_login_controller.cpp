@@ -177,6 +177,17 @@ void PlatformLoginController::pageFinished(const QUrl& url)
     checkLoginStatus(url.toString());
 }
 
+void PlatformLoginController::pageStarted(const QUrl& url)
+{
+    m_currentUrl = url;
+    pageStarted();
+}
+
+void PlatformLoginController::loadError(const WebViewLoadError& error)
+{
+    pageFailed(error.description, error.isMainFrame, error.isUnknown);
+}
+
 void PlatformLoginController::pageFailed(const QString& description, bool mainFrame, bool unknown)
 {
     if (!mounted() || unknown || !mainFrame)

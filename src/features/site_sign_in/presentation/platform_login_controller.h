@@ -3,6 +3,7 @@
 #include "core/auth/native_cookie.h"
 #include "core/auth/sign_in_pages.h"
 #include "core/platform/timer_source.h"
+#include "features/browser/domain/web_view_navigation_callbacks.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -27,22 +28,20 @@ struct PlatformLoginServices {
     std::shared_ptr<const Clock> clock;
     // A toast over the window; `warning` false is a success toast.
     std::function<void(bool warning, QString text)> toast;
-    // The profile object every web view of the application shares.
-    QObject* profile = nullptr;
 };
 
 // The sign-in dialog's state: watches the pages the user reaches, tells a
 // finished sign-in from the URL and the site's cookies, checks that those
-// cookies are really in the store and closes with true. The view reports
-// page events and answers script requests; it stores nothing itself.
-class PlatformLoginController final : public QObject {
+// cookies are really in the store and closes with true. Its web view
+// (authentication mode) reports page events and answers script requests;
+// it stores nothing itself.
+class PlatformLoginController final : public QObject, public WebViewNavigationCallbacks {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the sign-in opener")
     Q_PROPERTY(QString platform READ platform CONSTANT)
     Q_PROPERTY(QString properName READ properName CONSTANT)
     Q_PROPERTY(QUrl loginUrl READ loginUrl CONSTANT)
-    Q_PROPERTY(QObject* profile READ profile CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     Q_PROPERTY(Status status READ status NOTIFY changed)
@@ -68,7 +67,6 @@ public:
     // The site's proper name, or the translated "this site".
     static QString properNameOf(const QString& platform);
     QUrl loginUrl() const { return m_loginUrl; }
-    QObject* profile() const { return m_services.profile; }
     bool loading() const { return m_loading; }
     QString errorMessage() const { return m_errorMessage; }
     Status status() const { return m_status; }
@@ -77,8 +75,16 @@ public:
 
     // Page events from the view.
     Q_INVOKABLE void pageStarted();
-    Q_INVOKABLE void pageFinished(const QUrl& url);
+    Q_INVOKABLE void pageFinished(const QUrl& url) override;
     Q_INVOKABLE void pageFailed(const QString& description, bool mainFrame, bool unknown);
+
+    // The web view's events; the dialog needs started, finished and errors.
+    void pageStarted(const QUrl& url) override;
+    void loadProgress(int) override {}
+    void loadError(const WebViewLoadError& error) override;
+    void nativeViewReady() override {}
+    void capturedMediaResponse(const BrowserMediaRecord&) override {}
+    bool navigationRequestDecision(const QUrl&, bool) override { return true; }
     Q_INVOKABLE void urlChanged(const QUrl& url) { m_currentUrl = url; }
     // The answer to a runScript request.
     Q_INVOKABLE void scriptFinished(int id, const QVariant& result);

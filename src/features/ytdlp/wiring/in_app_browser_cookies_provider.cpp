@@ -7,7 +7,8 @@ namespace korvel {
 
 const Provider<InAppBrowserCookies> inAppBrowserCookiesProvider(
     QStringLiteral("inAppBrowserCookiesProvider"), [](ProviderRef& ref) {
-        return inAppBrowserCookiesOver(ref.watchShared(webViewCookieSnapshotServiceProvider));
+        return std::shared_ptr<InAppBrowserCookies>(
+            std::make_shared<WebViewBrowserCookies>(ref.watchShared(webViewCookieSnapshotServiceProvider)));
     });
 
 } // namespace korvel

@@ -11,10 +11,6 @@ namespace korvel {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> noCookies() {
-    co_return std::nullopt;
-}
-
 // The browser's request URLs for a media URL seen on a page, in the order
 // the cookie snapshot takes them.
 QStringList requestUrlsOf(const QString& url, const QString& referer, const DownloadRefererHolder& referers) {
@@ -33,30 +29,28 @@ QStringList requestUrlsOf(const QString& url, const QString& referer, const Down
 } // namespace
 
 QCoro::Task<std::optional<QString>> inAppCookieTextFor(QString url, const DownloadRefererHolder& referers,
-                                                       InAppBrowserCookies cookies) {
+                                                       const InAppBrowserCookies& cookies) {
     const std::optional<QString> referer = referers.lookup(url);
-    if (!referer || PlatformDetector::detectPlatform(url) != VideoPlatform::unknown) {
-        if (!cookies.forDownloadUrl)
-            return noCookies();
+    if (!referer || PlatformDetector::detectPlatform(url) != VideoPlatform::unknown)
         return cookies.forDownloadUrl(url);
-    }
-    if (!cookies.forRequestUrls)
-        return noCookies();
     // Only hosts of the page's own site are trusted with its cookies.
     const QString pageHost = QUrl(*referer).host();
     return cookies.forRequestUrls(requestUrlsOf(url, *referer, referers),
                                   pageHost.isEmpty() ? std::nullopt : std::optional(pageHost));
 }
 
-InAppBrowserCookies inAppBrowserCookiesOver(std::shared_ptr<WebViewCookieSnapshotService> snapshots) {
-    InAppBrowserCookies cookies;
-    cookies.forDownloadUrl = [snapshots](QString url) {
-        return snapshots->netscapeForDownloadUrl(std::move(url));
-    };
-    cookies.forRequestUrls = [snapshots](QStringList urls, std::optional<QString> checkedOriginHost) {
-        return snapshots->netscapeForRequestUrls(std::move(urls), std::move(checkedOriginHost));
-    };
-    return cookies;
+WebViewBrowserCookies::WebViewBrowserCookies(std::shared_ptr<WebViewCookieSnapshotService> snapshots)
+    : m_snapshots(snapshots ? std::move(snapshots)
+                            : throw std::invalid_argument(
+                                  "WebViewBrowserCookies: the cookie snapshots are required")) {}
+
+QCoro::Task<std::optional<QString>> WebViewBrowserCookies::forDownloadUrl(QString url) const {
+    return m_snapshots->netscapeForDownloadUrl(std::move(url));
+}
+
+QCoro::Task<std::optional<QString>>
+WebViewBrowserCookies::forRequestUrls(QStringList urls, std::optional<QString> checkedOriginHost) const {
+    return m_snapshots->netscapeForRequestUrls(std::move(urls), std::move(checkedOriginHost));
 }
 
 BrowserCookieTexts::BrowserCookieTexts(std::shared_ptr<const InAppBrowserCookies> cookies,

@@ -5,7 +5,6 @@
 
 #include <QCoroTask>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,14 +15,15 @@ class WebViewCookieSnapshotService;
 
 // The in-app browser's cookies in Netscape cookie-file form, read from the
 // web view's cookie store.
-struct InAppBrowserCookies {
+class InAppBrowserCookies {
+public:
+    virtual ~InAppBrowserCookies() = default;
     // The cookies of the download URL's site.
-    std::function<QCoro::Task<std::optional<QString>>(QString url)> forDownloadUrl;
+    virtual QCoro::Task<std::optional<QString>> forDownloadUrl(QString url) const = 0;
     // The cookies of the request URLs' hosts that belong to the same site as
     // the checked origin host.
-    std::function<QCoro::Task<std::optional<QString>>(QStringList urls,
-                                                      std::optional<QString> checkedOriginHost)>
-        forRequestUrls;
+    virtual QCoro::Task<std::optional<QString>> forRequestUrls(QStringList urls,
+                                                               std::optional<QString> checkedOriginHost) const = 0;
 };
 
 extern const Provider<InAppBrowserCookies> inAppBrowserCookiesProvider;
@@ -34,10 +34,19 @@ extern const Provider<InAppBrowserCookies> inAppBrowserCookiesProvider;
 // header and the origins its requests went to, as far as they belong to the
 // page's own site.
 QCoro::Task<std::optional<QString>> inAppCookieTextFor(QString url, const DownloadRefererHolder& referers,
-                                                       InAppBrowserCookies cookies);
+                                                       const InAppBrowserCookies& cookies);
 
 // The cookies as the web view's cookie store answers them.
-InAppBrowserCookies inAppBrowserCookiesOver(std::shared_ptr<WebViewCookieSnapshotService> snapshots);
+class WebViewBrowserCookies final : public InAppBrowserCookies {
+public:
+    explicit WebViewBrowserCookies(std::shared_ptr<WebViewCookieSnapshotService> snapshots);
+    QCoro::Task<std::optional<QString>> forDownloadUrl(QString url) const override;
+    QCoro::Task<std::optional<QString>> forRequestUrls(QStringList urls,
+                                                       std::optional<QString> checkedOriginHost) const override;
+
+private:
+    std::shared_ptr<WebViewCookieSnapshotService> m_snapshots;
+};
 
 // inAppCookieTextFor over the process's cookies and recorded referers, as
 // yt-dlp asks it for each URL.

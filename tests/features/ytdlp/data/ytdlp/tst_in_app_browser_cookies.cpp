@@ -11,22 +11,17 @@ using namespace korvel::test;
 namespace {
 
 // What the browser was asked for: "site <url>" or "requests <urls> @ <origin host>".
-struct CookieRequests {
-    QStringList asked;
+struct CookieRequests final : InAppBrowserCookies {
+    mutable QStringList asked;
 
-    InAppBrowserCookies cookies() {
-        InAppBrowserCookies bound;
-        bound.forDownloadUrl = [this](QString url) -> QCoro::Task<std::optional<QString>> {
-            asked << QStringLiteral("site ") + url;
-            co_return QStringLiteral("site cookies");
-        };
-        bound.forRequestUrls = [this](QStringList urls,
-                                      std::optional<QString> origin) -> QCoro::Task<std::optional<QString>> {
-            asked << QStringLiteral("requests %1 @ %2")
-                         .arg(urls.join(u' '), origin.value_or(QStringLiteral("none")));
-            co_return QStringLiteral("request cookies");
-        };
-        return bound;
+    QCoro::Task<std::optional<QString>> forDownloadUrl(QString url) const override {
+        asked << QStringLiteral("site ") + url;
+        co_return QStringLiteral("site cookies");
+    }
+    QCoro::Task<std::optional<QString>> forRequestUrls(QStringList urls,
+                                                       std::optional<QString> origin) const override {
+        asked << QStringLiteral("requests %1 @ %2").arg(urls.join(u' '), origin.value_or(QStringLiteral("none")));
+        co_return QStringLiteral("request cookies");
     }
 };
 
@@ -68,28 +63,24 @@ private Q_SLOTS:
                 byOrigin);
         }
         CookieRequests requests;
-        QCOMPARE(waitTask(inAppCookieTextFor(url, referers, requests.cookies())),
+        QCOMPARE(waitTask(inAppCookieTextFor(url, referers, requests)),
                  std::optional<QString>(text));
         QCOMPARE(requests.asked, QStringList{asked});
     }
 
-    void anUnboundBrowserGivesNoCookies() {
-        DownloadRefererHolder referers;
-        const QString url = QStringLiteral("https://cdn.example.net/v.mp4");
-        QCOMPARE(waitTask(inAppCookieTextFor(url, referers, {})), std::nullopt);
-        referers.stamp(url, QStringLiteral("https://page.example.org/watch"), std::nullopt);
-        QCOMPARE(waitTask(inAppCookieTextFor(url, referers, {})), std::nullopt);
+    void theWebViewCookiesNeedTheirSnapshots() {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, WebViewBrowserCookies(nullptr));
     }
 
     // The texts yt-dlp asks for hold the browser and the referers they read.
     void theBrowserTextsAnswerForAUrlAndNameWhatIsMissing() {
-        CookieRequests requests;
-        const auto cookies = std::make_shared<const InAppBrowserCookies>(requests.cookies());
+        const auto requests = std::make_shared<CookieRequests>();
+        const std::shared_ptr<const InAppBrowserCookies> cookies = requests;
         const auto referers = std::make_shared<const DownloadRefererHolder>();
         const BrowserCookieTexts texts(cookies, referers);
         const QString url = QStringLiteral("https://www.youtube.com/watch?v=abc");
         QCOMPARE(waitTask(texts.textFor(url)), std::optional<QString>(QStringLiteral("site cookies")));
-        QCOMPARE(requests.asked, QStringList{QStringLiteral("site ") + url});
+        QCOMPARE(requests->asked, QStringList{QStringLiteral("site ") + url});
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, BrowserCookieTexts(nullptr, referers));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, BrowserCookieTexts(cookies, nullptr));
     }
