@@ -4,6 +4,7 @@
 #include "features/conversion/data/probe_media_use_case.h"
 #include "features/conversion/studio/studio_output_dir.h"
 #include "features/studio/presentation/studio_screen_controller.h"
+#include "features/studio/wiring/queue_studio_jobs.h"
 #include "support/fake_file_dialogs.h"
 #include "support/test_registry.h"
 
@@ -58,8 +59,8 @@ private Q_SLOTS:
         m_name = std::make_shared<StudioOutputNameNotifier>();
         m_preferences = makeMemoryStore();
         StudioScreenController::Services services;
-        services.queue = m_queue;
-        services.probe = std::make_shared<ProbeMediaUseCase>(probing);
+        services.queue = queueStudioJobs(m_queue, m_f->repository);
+        services.probe = engineStudioProbe(std::make_shared<ProbeMediaUseCase>(probing));
         services.outputDir = std::make_shared<StudioOutputDirNotifier>(
             m_preferences.store, [this] { return std::optional<QString>(m_f->path(QStringLiteral("out"))); });
         services.outputName = m_name;

@@ -102,6 +102,11 @@ private Q_SLOTS:
         ROAD_STEP(shotAt(1280, 800, QStringLiteral("studio-1280")));
         ROAD_STEP(shotAt(860, 800, QStringLiteral("studio-860")));
         ROAD_STEP(shotAt(859, 800, QStringLiteral("studio-859")));
+        // The rail's theme switch at the foot of the wide rail: the studio in the dark.
+        ROAD_STEP(shotAt(1280, 800, QStringLiteral("studio-1280-light")));
+        QVERIFY2(clickAndSettle(QPoint(72, 768)), "the theme switch changed nothing");
+        saveShot(QStringLiteral("studio-1280-dark"));
+        ROAD_STEP(shotAt(859, 800, QStringLiteral("studio-859-dark")));
     }
 
     // The row's menu, its File group and Convert: the studio opens in the
