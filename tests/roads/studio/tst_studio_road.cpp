@@ -22,6 +22,12 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint chooseFile{816, 422};
     static constexpr QPoint processView{816, 500};
     static constexpr QPoint runButton{816, 470};
+    // The first row's menu button, the menu's File group and its Convert;
+    // the convert panel scrolled to its end, with its MP3 chip.
+    static constexpr QPoint rowMenuButton{1026, 403};
+    static constexpr QPoint fileGroupEntry{900, 481};
+    static constexpr QPoint convertEntry{760, 521};
+    static constexpr QPoint mp3Chip{560, 98};
 
     // A 20 s clip at a high bitrate, so that compressing it saves space.
     static bool makeLargeClip(const QString& path) {
@@ -96,7 +102,54 @@ private Q_SLOTS:
         ROAD_STEP(shotAt(1280, 800, QStringLiteral("studio-1280")));
         ROAD_STEP(shotAt(860, 800, QStringLiteral("studio-860")));
         ROAD_STEP(shotAt(859, 800, QStringLiteral("studio-859")));
+        // The rail's theme switch at the foot of the wide rail: the studio in the dark.
+        ROAD_STEP(shotAt(1280, 800, QStringLiteral("studio-1280-light")));
+        QVERIFY2(clickAndSettle(QPoint(72, 768)), "the theme switch changed nothing");
+        saveShot(QStringLiteral("studio-1280-dark"));
+        ROAD_STEP(shotAt(859, 800, QStringLiteral("studio-859-dark")));
     }
+
+    // The row's menu, its File group and Convert: the studio opens in the
+    // convert tool on the downloaded file; its sound goes out as MP3.
+    void aRowsConvertOpensTheStudioOnItsFile() {
+        m_clipSeconds = serveMadeClip("/studio/.*", 3);
+        const QString url = m_server.baseUrl() + QStringLiteral("/studio/clip.mp4");
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
+        const QString downloaded = completedFile(url, m_clipSeconds);
+        QVERIFY(!downloaded.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        QVERIFY2(clickAndSettle(rowMenuButton), "the row's menu button opened nothing");
+        QVERIFY2(clickAndSettle(fileGroupEntry), "the file group opened nothing");
+        saveShot(QStringLiteral("row-convert-entry"));
+        QVERIFY2(clickAndSettle(convertEntry), "Convert opened nothing");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        saveShot(QStringLiteral("row-studio-convert"));
+
+        ROAD_STEP(scrollToEnd());
+        QVERIFY2(clickAndSettle(mp3Chip), "the MP3 chip changed nothing");
+        m_display->click(m_app->at(runButton.x(), runButton.y()));
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                downloaded.toUtf8().replace("'", "''") + "'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
+                 qPrintable(m_app->logTail()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("row-studio-finished"));
+        // Convert names its output after the configuration, in the studio's folder.
+        const QString stem = QFileInfo(downloaded).completeBaseName();
+        QStringList outputs = filesEndingWith(QStringLiteral(".mp3"));
+        outputs.removeIf([&](const QString& path) {
+            return !QFileInfo(path).fileName().startsWith(stem) || !QFileInfo(path).absolutePath().endsWith(u" Studio");
+        });
+        QCOMPARE(outputs.size(), 1);
+        QVERIFY(std::abs(durationOf(outputs.front()) - m_clipSeconds) < 0.5);
+    }
+
+private:
+    double m_clipSeconds = 0;
 };
 
 KORVEL_TEST_CLASS(StudioRoadTest);

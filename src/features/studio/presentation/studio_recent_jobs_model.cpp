@@ -6,8 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/required_port.h"
-#include "features/conversion/data/conversion_queue_notifier.h"
-#include "features/conversion/data/conversion_repository.h"
+#include "features/studio/domain/studio_ports.h"
 #include "features/conversion/domain/conversion_failure.h"
 #include "features/conversion/domain/conversion_job_labels.h"
 #include "features/conversion/domain/conversion_playback_adapter.h"
@@ -39,25 +38,24 @@ QString failureText(const std::optional<QString>& error) {
 StudioRecentJobsModel::StudioRecentJobsModel(Services services, QObject* parent)
     : QAbstractListModel(parent)
     , m_services(std::move(services)) {
-    requiredPort(m_services.queue, "StudioRecentJobsModel", "ConversionQueueNotifier");
-    requiredPort(m_services.repository, "StudioRecentJobsModel", "ConversionRepository");
+    requiredPort(m_services.queue, "StudioRecentJobsModel", "StudioJobs");
     requiredPort(m_services.players, "StudioRecentJobsModel", "PlayerScreens");
     requiredPort(m_services.clipboard, "StudioRecentJobsModel", "ClipboardService");
     requiredPort(m_services.clock, "StudioRecentJobsModel", "Clock");
-    connect(m_services.queue.get(), &StateNotifierBase::stateChanged, this, &StudioRecentJobsModel::refresh);
+    connect(m_services.queue.get(), &StudioJobs::changed, this, &StudioRecentJobsModel::refresh);
     refresh();
 }
 
 StudioRecentJobsModel::~StudioRecentJobsModel() = default;
 
-int StudioRecentJobsModel::totalJobs() const { return int(m_services.queue->state().jobs.size()); }
+int StudioRecentJobsModel::totalJobs() const { return int(m_services.queue->jobs().size()); }
 
 QString StudioRecentJobsModel::fixedFontFamily() const {
     return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }
 
 void StudioRecentJobsModel::refresh() {
-    QList<ConversionJob> jobs = m_services.queue->state().jobs;
+    QList<ConversionJob> jobs = m_services.queue->jobs();
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const ConversionJob& a, const ConversionJob& b) { return a.createdAt > b.createdAt; });
     jobs.removeIf([this](const ConversionJob& job) { return m_hidden.contains(job.id); });
@@ -142,13 +140,9 @@ QVariant StudioRecentJobsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void StudioRecentJobsModel::cancel(const QString& id) { detach(m_services.queue->cancelJob(id), this); }
-void StudioRecentJobsModel::retry(const QString& id) { detach(m_services.queue->retryJob(id), this); }
-
-void StudioRecentJobsModel::reveal(const QString& id) {
-    if (m_services.queue->state().find(id))
-        m_services.queue->revealOutputFile(id);
-}
+void StudioRecentJobsModel::cancel(const QString& id) { m_services.queue->cancel(id); }
+void StudioRecentJobsModel::retry(const QString& id) { m_services.queue->retry(id); }
+void StudioRecentJobsModel::reveal(const QString& id) { m_services.queue->reveal(id); }
 
 void StudioRecentJobsModel::dismiss(const QString& id) {
     m_hidden.insert(id);
@@ -156,7 +150,7 @@ void StudioRecentJobsModel::dismiss(const QString& id) {
 }
 
 void StudioRecentJobsModel::play(const QString& id) {
-    const ConversionJob* job = m_services.queue->state().find(id);
+    const std::optional<ConversionJob> job = m_services.queue->find(id);
     if (!job)
         return;
     if (!QFileInfo(job->outputPath).isFile()) {
@@ -173,11 +167,11 @@ void StudioRecentJobsModel::play(const QString& id) {
 }
 
 QString StudioRecentJobsModel::logOf(const QString& id) const {
-    return m_services.repository->getJobLog(id).value_or(QString());
+    return m_services.queue->log(id).value_or(QString());
 }
 
 QString StudioRecentJobsModel::inputNameOf(const QString& id) const {
-    const ConversionJob* job = m_services.queue->state().find(id);
+    const std::optional<ConversionJob> job = m_services.queue->find(id);
     return job ? job->inputFilename : QString();
 }
 

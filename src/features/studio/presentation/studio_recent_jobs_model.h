@@ -12,9 +12,8 @@
 namespace korvel {
 
 class ClipboardService;
-class ConversionQueueNotifier;
-class ConversionRepository;
 class PlayerScreens;
+class StudioJobs;
 
 // The newest jobs of the conversion queue, whatever queued them, with the
 // actions that fit each one; a progress step changes its one row.
@@ -36,8 +35,7 @@ public:
         CanPlayRole,
     };
     struct Services {
-        std::shared_ptr<ConversionQueueNotifier> queue;
-        std::shared_ptr<ConversionRepository> repository;
+        std::shared_ptr<StudioJobs> queue;
         std::shared_ptr<PlayerScreens> players;
         std::shared_ptr<ClipboardService> clipboard;
         std::shared_ptr<const Clock> clock;

@@ -6,8 +6,7 @@
 #include "core/logging/app_logger.h"
 #include "core/ui/app_file_picker.h"
 #include "core/utils/async/detach.h"
-#include "features/conversion/data/conversion_queue_notifier.h"
-#include "features/conversion/data/probe_media_use_case.h"
+#include "features/studio/domain/studio_ports.h"
 #include "features/conversion/studio/studio_output_dir.h"
 #include "features/studio/domain/studio_catalogue.h"
 #include "features/studio/domain/studio_outputs.h"
@@ -69,8 +68,8 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     : QObject(parent)
     , m_services(std::move(services))
     , m_recentJobs(recentJobs) {
-    requiredPort(m_services.queue, "StudioScreenController", "ConversionQueueNotifier");
-    requiredPort(m_services.probe, "StudioScreenController", "ProbeMediaUseCase");
+    requiredPort(m_services.queue, "StudioScreenController", "StudioJobs");
+    requiredPort(m_services.probe, "StudioScreenController", "StudioProbe");
     requiredPort(m_services.outputDir, "StudioScreenController", "StudioOutputDirNotifier");
     requiredPort(m_services.outputName, "StudioScreenController", "StudioOutputNameNotifier");
     requiredPort(m_services.launches, "StudioScreenController", "StudioLaunchMailbox");
@@ -164,21 +163,22 @@ QCoro::Task<> StudioScreenController::setFile(QString path) {
     if (!isSupported(path))
         co_return;
     const Lifetime life(m_scope);
-    const qint64 bytes = co_await sizeOnWorker(path);
-    if (!life)
-        co_return;
+    // The choice counts from the moment it is made, before its size is read.
     const quint64 generation = ++m_probeGeneration;
+    const qint64 bytes = co_await sizeOnWorker(path);
+    if (!life || generation != m_probeGeneration)
+        co_return;
     m_input = StudioInput{path, bytes, std::nullopt};
     m_probing = true;
     update();
-    const std::shared_ptr<ProbeMediaUseCase> probe = m_services.probe;
-    auto probing = probe->call(path);
-    Result<Result<MediaInfo>> answer = co_await caught(std::move(probing));
+    const std::shared_ptr<StudioProbe> probe = m_services.probe;
+    auto probing = probe->probe(path);
+    Result<std::optional<MediaInfo>> answer = co_await caught(std::move(probing));
     if (!life || generation != m_probeGeneration)
         co_return;
     m_probing = false;
     if (answer.isSuccess())
-        applyNewProbe(answer.dataOrNull()->dataOrNull());
+        applyNewProbe(*answer.dataOrNull());
     update();
 }
 
@@ -595,7 +595,7 @@ void StudioScreenController::process() { detach(runProcess(), this); }
 
 QCoro::Task<ConversionJob> StudioScreenController::queue(StudioToolId tool, StudioInput input, ConversionConfig config,
                                                         bool custom) {
-    ConversionRequest request;
+    StudioJobRequest request;
     if (input.mediaInfo) {
         request.hasVideo = input.mediaInfo->hasVideo;
         request.duration = input.mediaInfo->duration;
@@ -606,8 +606,8 @@ QCoro::Task<ConversionJob> StudioScreenController::queue(StudioToolId tool, Stud
     request.suffix = StudioOutputs::suffixFor(tool);
     if (custom)
         request.customName = outputName();
-    const std::shared_ptr<ConversionQueueNotifier> queue = m_services.queue;
-    co_return co_await queue->addToQueue(std::move(config), input.path, toolName(), std::move(request));
+    const std::shared_ptr<StudioJobs> queue = m_services.queue;
+    co_return co_await queue->add(std::move(config), input.path, toolName(), std::move(request));
 }
 
 QCoro::Task<> StudioScreenController::runProcess() {
@@ -665,13 +665,13 @@ QCoro::Task<> StudioScreenController::batchProcess() {
         StudioInput input{path, bytes, std::nullopt};
         if (!life)
             co_return;
-        const std::shared_ptr<ProbeMediaUseCase> probe = m_services.probe;
-        auto probing = probe->call(path);
-        Result<Result<MediaInfo>> probed = co_await caught(std::move(probing));
+        const std::shared_ptr<StudioProbe> probe = m_services.probe;
+        auto probing = probe->probe(path);
+        Result<std::optional<MediaInfo>> probed = co_await caught(std::move(probing));
         if (!life)
             co_return;
         if (probed.isSuccess())
-            input.mediaInfo = probed.dataOrNull()->dataOrNull();
+            input.mediaInfo = *probed.dataOrNull();
         auto queuing = queue(tool, input, StudioChecks::buildConfig(tool, input, options), false);
         Result<ConversionJob> job = co_await caught(std::move(queuing));
         if (!life)

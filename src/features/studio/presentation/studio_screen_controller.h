@@ -16,9 +16,9 @@
 namespace korvel {
 
 class AppFilePicker;
-class ConversionQueueNotifier;
-class ProbeMediaUseCase;
+class StudioJobs;
 class StudioOutputDirNotifier;
+class StudioProbe;
 class StudioRecentJobsModel;
 
 // The studio's one state: the input or batch, the selected tool and its
@@ -83,8 +83,8 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(QString gifEstimate READ gifEstimate NOTIFY changed)
 public:
     struct Services {
-        std::shared_ptr<ConversionQueueNotifier> queue;
-        std::shared_ptr<ProbeMediaUseCase> probe;
+        std::shared_ptr<StudioJobs> queue;
+        std::shared_ptr<StudioProbe> probe;
         std::shared_ptr<StudioOutputDirNotifier> outputDir;
         std::shared_ptr<StudioOutputNameNotifier> outputName;
         std::shared_ptr<StudioLaunchMailbox> launches;

@@ -9,22 +9,23 @@
 #include "features/conversion/studio/studio_output_dir.h"
 #include "features/studio/presentation/studio_recent_jobs_model.h"
 #include "features/studio/presentation/studio_screen_controller.h"
+#include "features/studio/wiring/queue_studio_jobs.h"
 
 namespace korvel {
 
 StudioScreenController* createStudioScreen(ProviderContainer& container, std::shared_ptr<PlayerScreens> players,
                                            QObject* parent) {
-    const std::shared_ptr<ConversionQueueNotifier> queue = container.readShared(conversionQueueProvider);
+    const std::shared_ptr<StudioJobs> queue = queueStudioJobs(container.readShared(conversionQueueProvider),
+                                                              container.readShared(conversionRepositoryProvider));
     StudioRecentJobsModel::Services jobs;
     jobs.queue = queue;
-    jobs.repository = container.readShared(conversionRepositoryProvider);
     jobs.players = std::move(players);
     jobs.clipboard = container.readShared(clipboardServiceProvider);
     jobs.clock = container.readShared(clockProvider);
     auto* recent = new StudioRecentJobsModel(std::move(jobs));
     StudioScreenController::Services services;
     services.queue = queue;
-    services.probe = container.readShared(probeMediaUseCaseProvider);
+    services.probe = engineStudioProbe(container.readShared(probeMediaUseCaseProvider));
     services.outputDir = container.readShared(studioOutputDirProvider);
     services.outputName = container.readShared(studioOutputNameProvider);
     services.launches = container.readShared(studioLaunchRequestProvider);

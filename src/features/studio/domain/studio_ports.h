@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/conversion/domain/conversion_job.h"
+#include "features/conversion/domain/media_info.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <chrono>
+#include <optional>
+
+namespace korvel {
+
+// What the studio hands the queue with a job beside its configuration.
+struct StudioJobRequest {
+    std::optional<QString> customName;
+    std::optional<bool> hasVideo;
+    std::optional<std::chrono::milliseconds> duration;
+    std::optional<QString> outputDir;
+    std::optional<QString> suffix;
+};
+
+// The conversion queue as the studio uses it: its jobs, newest changes
+// announced by `changed`, and what can be done to them.
+class StudioJobs : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QList<ConversionJob> jobs() const = 0;
+    virtual std::optional<ConversionJob> find(const QString& id) const = 0;
+    // Throws the queue's refusal when it does not take the job.
+    virtual QCoro::Task<ConversionJob> add(ConversionConfig config, QString inputPath, QString presetName,
+                                           StudioJobRequest request) = 0;
+    virtual void cancel(const QString& id) = 0;
+    virtual void retry(const QString& id) = 0;
+    virtual void reveal(const QString& id) = 0;
+    // The job's captured tool log; none without lines.
+    virtual std::optional<QString> log(const QString& id) const = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// Reads a file's streams and duration; none when it cannot.
+class StudioProbe {
+public:
+    virtual ~StudioProbe() = default;
+    virtual QCoro::Task<std::optional<MediaInfo>> probe(QString path) = 0;
+};
+
+} // namespace korvel
