@@ -276,6 +276,27 @@ private Q_SLOTS:
         QVERIFY(state.activeTab()->newTabPage());
     }
 
+    // The address bar loads addresses and searches everything else with the
+    // chosen engine; a script is searched for, never run.
+    void theAddressBarLoadsOrSearches()
+    {
+        auto screen = open(m_environment);
+        const BrowserScreenState& state = *screen->state;
+        bool bare = false;
+        QCOMPARE(state.addressFor(u"site.test/clips"_s, &bare).toString(), u"https://site.test/clips"_s);
+        QVERIFY(bare);
+        QCOMPARE(state.addressFor(u"http://site.test/"_s, &bare).toString(), u"http://site.test/"_s);
+        QVERIFY(!bare);
+        QCOMPARE(state.addressFor(u"javascript:alert(1)"_s).toString(),
+                 u"https://www.google.com/search?q=javascript%3Aalert%281%29"_s);
+        QCOMPARE(state.addressFor(u"a needle & hay"_s).toString(QUrl::FullyEncoded),
+                 u"https://www.google.com/search?q=a%20needle%20%26%20hay"_s);
+        const QUrl long_ = state.addressFor(QString(10240, u'x'));
+        QCOMPARE(long_.host(), u"www.google.com"_s);
+        QCOMPARE(long_.query().size(), 2 + BrowserScreenState::maxQueryLength);
+        QVERIFY(state.addressFor(u"   "_s).isEmpty());
+    }
+
     void aLocationRequestIsDenied() {
         auto screen = open(m_environment);
         BrowserScreenState& state = *screen->state;
