@@ -326,6 +326,26 @@ private Q_SLOTS:
         QVERIFY(captured["playerResponse"]["streamingData"].is_object());
     }
 
+    // The new tab page, and a page with its find bar and media panel, dark.
+    void thePagesInTheDark() {
+        auto screen = open(m_environment, true);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        QVERIFY(waitForItem(*screen->view, u"browser-new-tab-page"_s));
+        shoot(*screen, u"browser-new-tab-dark"_s);
+        state.submitAddress(u"http://site.test/clips"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->media().size(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.activeTab()->loading(), 20000);
+        QVERIFY(screen->shortcuts->findInPage());
+        QQuickItem* field = waitForItem(*screen->view, u"browser-find-field"_s);
+        QVERIFY(field);
+        field->setProperty("text", u"needle"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->findMatches(), 12, 10000);
+        QMetaObject::invokeMethod(findAnywhere(*screen->view, u"browser-media-found"_s), "clicked");
+        QVERIFY(waitForItem(*screen->view, u"browser-sniff-panel"_s));
+        shoot(*screen, u"browser-find-and-media-dark"_s);
+    }
+
     void tabsStopAtTen() {
         auto screen = open(m_environment, true);
         BrowserScreenState& state = *screen->state;
@@ -377,7 +397,13 @@ private Q_SLOTS:
     }
 
     // Without the web process the browser says what is missing.
+    void aMissingRuntimeIsShown_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void aMissingRuntimeIsShown() {
+        QFETCH(bool, dark);
         WebViewEnvironmentService::Options options;
         options.supportFolder = [root = m_root.path()] { return root + u"/missing"_s; };
         options.dataFolder = [root = m_root.path()]() -> std::optional<QString> {
@@ -388,10 +414,10 @@ private Q_SLOTS:
             throw WebViewPlatformError(u"0x80070002"_s, u"QtWebEngineProcess is missing"_s);
             co_return std::shared_ptr<WebViewEnvironment>();
         };
-        auto screen = open(std::make_shared<WebViewEnvironmentService>(std::move(options)));
+        auto screen = open(std::make_shared<WebViewEnvironmentService>(std::move(options)), dark);
         QTRY_COMPARE_WITH_TIMEOUT(screen->state->status(), BrowserScreenState::RuntimeMissing, 10000);
         QVERIFY(waitForItem(*screen->view, u"browser-missing-runtime"_s));
-        shoot(*screen, u"browser-missing-runtime-light"_s);
+        shoot(*screen, dark ? u"browser-missing-runtime-dark"_s : u"browser-missing-runtime-light"_s);
         QMetaObject::invokeMethod(screen->state.get(), "openHelp");
         QTRY_COMPARE(screen->external->opened.size(), 1);
         QCOMPARE(screen->external->opened.at(0).scheme(), u"https"_s);
