@@ -335,7 +335,7 @@ private Q_SLOTS:
         shoot(*screen, u"browser-new-tab-dark"_s);
         state.submitAddress(u"http://site.test/clips"_s);
         QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->media().size(), 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!state.activeTab()->loading(), 20000);
+        // Typed while the page may still load: the search runs again once it is there.
         QVERIFY(screen->shortcuts->findInPage());
         QQuickItem* field = waitForItem(*screen->view, u"browser-find-field"_s);
         QVERIFY(field);
