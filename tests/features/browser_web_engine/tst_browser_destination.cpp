@@ -276,6 +276,27 @@ private Q_SLOTS:
         QVERIFY(state.activeTab()->newTabPage());
     }
 
+    // The address bar loads addresses and searches everything else with the
+    // chosen engine; a script is searched for, never run.
+    void theAddressBarLoadsOrSearches()
+    {
+        auto screen = open(m_environment);
+        const BrowserScreenState& state = *screen->state;
+        bool bare = false;
+        QCOMPARE(state.addressFor(u"site.test/clips"_s, &bare).toString(), u"https://site.test/clips"_s);
+        QVERIFY(bare);
+        QCOMPARE(state.addressFor(u"http://site.test/"_s, &bare).toString(), u"http://site.test/"_s);
+        QVERIFY(!bare);
+        QCOMPARE(state.addressFor(u"javascript:alert(1)"_s).toString(),
+                 u"https://www.google.com/search?q=javascript%3Aalert%281%29"_s);
+        QCOMPARE(state.addressFor(u"a needle & hay"_s).toString(QUrl::FullyEncoded),
+                 u"https://www.google.com/search?q=a%20needle%20%26%20hay"_s);
+        const QUrl long_ = state.addressFor(QString(10240, u'x'));
+        QCOMPARE(long_.host(), u"www.google.com"_s);
+        QCOMPARE(long_.query().size(), 2 + BrowserScreenState::maxQueryLength);
+        QVERIFY(state.addressFor(u"   "_s).isEmpty());
+    }
+
     void aLocationRequestIsDenied() {
         auto screen = open(m_environment);
         BrowserScreenState& state = *screen->state;
@@ -303,6 +324,26 @@ private Q_SLOTS:
         QCOMPARE(captured.value("pageUrl", ""), std::string("http://site.test/watch"));
         QCOMPARE(captured["ytcfg"].value("INNERTUBE_API_KEY", ""), std::string("k"));
         QVERIFY(captured["playerResponse"]["streamingData"].is_object());
+    }
+
+    // The new tab page, and a page with its find bar and media panel, dark.
+    void thePagesInTheDark() {
+        auto screen = open(m_environment, true);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        QVERIFY(waitForItem(*screen->view, u"browser-new-tab-page"_s));
+        shoot(*screen, u"browser-new-tab-dark"_s);
+        state.submitAddress(u"http://site.test/clips"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->media().size(), 2, 20000);
+        // Typed while the page may still load: the search runs again once it is there.
+        QVERIFY(screen->shortcuts->findInPage());
+        QQuickItem* field = waitForItem(*screen->view, u"browser-find-field"_s);
+        QVERIFY(field);
+        field->setProperty("text", u"needle"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->findMatches(), 12, 10000);
+        QMetaObject::invokeMethod(findAnywhere(*screen->view, u"browser-media-found"_s), "clicked");
+        QVERIFY(waitForItem(*screen->view, u"browser-sniff-panel"_s));
+        shoot(*screen, u"browser-find-and-media-dark"_s);
     }
 
     void tabsStopAtTen() {
@@ -356,7 +397,13 @@ private Q_SLOTS:
     }
 
     // Without the web process the browser says what is missing.
+    void aMissingRuntimeIsShown_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void aMissingRuntimeIsShown() {
+        QFETCH(bool, dark);
         WebViewEnvironmentService::Options options;
         options.supportFolder = [root = m_root.path()] { return root + u"/missing"_s; };
         options.dataFolder = [root = m_root.path()]() -> std::optional<QString> {
@@ -367,10 +414,10 @@ private Q_SLOTS:
             throw WebViewPlatformError(u"0x80070002"_s, u"QtWebEngineProcess is missing"_s);
             co_return std::shared_ptr<WebViewEnvironment>();
         };
-        auto screen = open(std::make_shared<WebViewEnvironmentService>(std::move(options)));
+        auto screen = open(std::make_shared<WebViewEnvironmentService>(std::move(options)), dark);
         QTRY_COMPARE_WITH_TIMEOUT(screen->state->status(), BrowserScreenState::RuntimeMissing, 10000);
         QVERIFY(waitForItem(*screen->view, u"browser-missing-runtime"_s));
-        shoot(*screen, u"browser-missing-runtime-light"_s);
+        shoot(*screen, dark ? u"browser-missing-runtime-dark"_s : u"browser-missing-runtime-light"_s);
         QMetaObject::invokeMethod(screen->state.get(), "openHelp");
         QTRY_COMPARE(screen->external->opened.size(), 1);
         QCOMPARE(screen->external->opened.at(0).scheme(), u"https"_s);

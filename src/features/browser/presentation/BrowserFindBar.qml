@@ -30,6 +30,11 @@ Rectangle {
         bar.closed()
     }
 
+    // Text searched for while the page loads finds nothing yet: the search
+    // runs again once the page is there.
+    readonly property bool pageLoading: bar.tab !== null && bar.tab.loading
+    onPageLoadingChanged: if (!bar.pageLoading && bar.visible && field.text !== "") bar.find(false)
+
     implicitHeight: 44
     color: Theme.roles.surface1
 
