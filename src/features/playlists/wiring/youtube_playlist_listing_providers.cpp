@@ -1,6 +1,7 @@
 #include "features/playlists/wiring/youtube_playlist_listing_providers.h"
 
 #include "core/auth/cookie_lease_file.h"
+#include "core/network/proxy_url.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
