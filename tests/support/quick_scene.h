@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_typography.h"
 #include "support/loopback_image_cache.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ inline std::unique_ptr<QQuickView> makeView(const QByteArray& qml, const QVarian
                                             QSize size = QSize(960, 720))
 {
     LoopbackImageCache::keepForTheProcess();
+    // The default font the application sets before its first view.
+    AppTypography().applyToApplication();
     auto view = std::make_unique<QQuickView>();
     // Qt 6.4 does not look for modules under the resource prefix by itself.
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -10,6 +10,7 @@
 #include "core/platform/leak_check_libraries.h"
 #include "core/services/diagnostics/event_loop_probe.h"
 #include "core/services/startup/child_window_arguments.h"
+#include "core/theme/app_typography.h"
 
 #include <QApplication>
 #include <QQuickStyle>
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
         ~KeepLibraries() { korvel::keepLibrariesForLeakCheck(); }
     } keepLibraries;
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Before any view exists: each text made takes the default font as it is then.
+    korvel::AppTypography().applyToApplication();
 
     QStringList arguments = app.arguments();
     arguments.removeFirst();

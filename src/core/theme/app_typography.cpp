@@ -1,6 +1,7 @@
 #include "core/theme/app_typography.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 
 namespace korvel {
 
@@ -31,6 +32,12 @@ QStringList AppTypography::fallbackFontFamilies() const {
         families << QStringLiteral("Noto Sans CJK KR");
     families << QStringLiteral("Noto Sans CJK JP") << QStringLiteral("sans-serif");
     return families;
+}
+
+void AppTypography::applyToApplication() const {
+    QFont font = QGuiApplication::font();
+    font.setFamilies(QStringList{fontFamily()} + fallbackFontFamilies());
+    QGuiApplication::setFont(font);
 }
 
 TextStyle AppTypography::font(int weight, double size, double lineHeight,

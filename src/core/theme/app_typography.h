@@ -81,6 +81,11 @@ public:
     QString useLanguage(const QString& code);
     QString language() const { return m_language; }
     QStringList fallbackFontFamilies() const;
+    // Makes the family and its fallbacks the application's default font, at
+    // the default's own size: a text that sets only its size (a label's
+    // `font.pixelSize`) then still draws in the application's typeface, not
+    // in whatever the desktop's sans-serif is.
+    void applyToApplication() const;
 
     // A style built now: a language set later does not change it.
     TextStyle font(int weight, double size, double lineHeight,

@@ -42,6 +42,7 @@ void Theme::setLanguage(const QString& code) {
     if (code.toLower() == m_typography.language())
         return;
     m_typography.useLanguage(code);
+    m_typography.applyToApplication();
     m_styles = m_typography.styles();
     Q_EMIT languageChanged();
 }

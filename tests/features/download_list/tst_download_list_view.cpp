@@ -468,8 +468,15 @@ private Q_SLOTS:
         };
         look(openPopups().first());
         QVERIFY(group);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
-                          group->mapToScene(QPointF(group->width() / 2, group->height() / 2)).toPoint());
+        // The keys open the group's submenu, as they would for a person.
+        QObject* menu = openPopups().first()->parent();
+        for (int index = 0; index < menu->property("count").toInt(); ++index) {
+            QQuickItem* item = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index)));
+            if (item == group)
+                menu->setProperty("currentIndex", index);
+        }
+        QTest::keyClick(m_view.get(), Qt::Key_Right);
         checkInside(2);
         shoot(rtl ? QStringLiteral("row-more-menu-rtl") : QStringLiteral("row-more-menu"));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
