@@ -327,11 +327,14 @@ private Q_SLOTS:
         waitTask(local->markHasConversation());
         int ran = 0;
         bool clearedFirst = false;
-        container.readShared(conversationDeletedHooksProvider)->add([&ran, &clearedFirst, local]() -> QCoro::Task<> {
-            clearedFirst = local->state().lines.isEmpty();
-            ++ran;
-            co_return;
-        });
+        // The notifier holds the hooks, so a hook holds it weakly.
+        container.readShared(conversationDeletedHooksProvider)
+            ->add([&ran, &clearedFirst, weak = std::weak_ptr(local)]() -> QCoro::Task<> {
+                const auto notifier = weak.lock();
+                clearedFirst = notifier && notifier->state().lines.isEmpty();
+                ++ran;
+                co_return;
+            });
 
         waitTask(local->clearConversation());
         QCOMPARE(ran, 1);
