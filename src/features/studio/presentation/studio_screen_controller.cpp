@@ -198,20 +198,25 @@ void StudioScreenController::clearFile() {
 
 void StudioScreenController::pickFile() { detach(pickFileTask(), this); }
 
-QCoro::Task<> StudioScreenController::pickFileTask() {
+QCoro::Task<std::optional<std::vector<PickedFile>>> StudioScreenController::pickMedia(QString titleKey, bool many) {
     const Lifetime life(m_scope);
     const std::shared_ptr<AppFilePicker> picker = m_services.picker;
-    auto picking = picker->pickFiles(StudioText::tr(QStringLiteral("studio.picker.selectMedia")), FilePickType::custom,
-                                     acceptedExtensionList(), false);
+    auto picking = picker->pickFiles(StudioText::tr(titleKey), FilePickType::custom, acceptedExtensionList(), many);
     auto picked = co_await caught(std::move(picking));
     if (!life)
-        co_return;
+        co_return std::nullopt;
     if (!picked.isSuccess()) {
         Q_EMIT toast(QStringLiteral("error"), StudioText::tr(QStringLiteral("studio.picker.filePickerFailed")));
-        co_return;
+        co_return std::nullopt;
     }
-    const std::optional<std::vector<PickedFile>> files = *picked.dataOrNull();
-    if (files && !files->empty())
+    co_return *picked.dataOrNull();
+}
+
+QCoro::Task<> StudioScreenController::pickFileTask() {
+    const Lifetime life(m_scope);
+    auto picking = pickMedia(QStringLiteral("studio.picker.selectMedia"), false);
+    const std::optional<std::vector<PickedFile>> files = co_await std::move(picking);
+    if (life && files && !files->empty())
         co_await setFile(files->front().path);
 }
 
@@ -253,18 +258,9 @@ void StudioScreenController::batchAddFiles() { detach(batchAddFilesTask(), this)
 
 QCoro::Task<> StudioScreenController::batchAddFilesTask() {
     const Lifetime life(m_scope);
-    const std::shared_ptr<AppFilePicker> picker = m_services.picker;
-    auto picking = picker->pickFiles(StudioText::tr(QStringLiteral("studio.picker.addFiles")), FilePickType::custom,
-                                     acceptedExtensionList(), true);
-    auto picked = co_await caught(std::move(picking));
-    if (!life)
-        co_return;
-    if (!picked.isSuccess()) {
-        Q_EMIT toast(QStringLiteral("error"), StudioText::tr(QStringLiteral("studio.picker.filePickerFailed")));
-        co_return;
-    }
-    const std::optional<std::vector<PickedFile>> files = *picked.dataOrNull();
-    if (!files || m_batchRunning)
+    auto picking = pickMedia(QStringLiteral("studio.picker.addFiles"), true);
+    const std::optional<std::vector<PickedFile>> files = co_await std::move(picking);
+    if (!life || !files || m_batchRunning)
         co_return;
     for (const PickedFile& file : *files)
         if (isSupported(file.path))

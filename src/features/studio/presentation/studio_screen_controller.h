@@ -12,8 +12,12 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace korvel {
+
+struct PickedFile;
 
 class AppFilePicker;
 class StudioJobs;
@@ -204,6 +208,8 @@ Q_SIGNALS:
     void queued();
 
 private:
+    // The picked files, none when the dialog failed (which toasts) or the screen went.
+    QCoro::Task<std::optional<std::vector<PickedFile>>> pickMedia(QString titleKey, bool many);
     QCoro::Task<> pickFileTask();
     QCoro::Task<> batchAddFilesTask();
     QCoro::Task<> changeOutputDirTask();
