@@ -144,7 +144,8 @@ class BrowserDestinationTest : public QObject {
     }
 
     static void shoot(Screen& screen, const QString& name) {
-        QTest::qWait(300);
+        // The page draws in turns; the shot waits until the window holds still.
+        (void)waitForStillWindow(screen.view.get());
         screen.view->grabWindow().save(screenshotFolder() + QLatin1Char('/') + name + u".png"_s);
     }
 

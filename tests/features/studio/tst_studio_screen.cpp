@@ -100,7 +100,6 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(int, tool);
         m_launches->put(StudioLaunchRequest{m_f->path(name), StudioToolId(tool)});
-        QTest::qWait(50);
         QVERIFY(!m_launches->value());
         QCOMPARE(m_studio->toolId(), u"compress"_qs);
         QVERIFY(!m_studio->hasInput());
