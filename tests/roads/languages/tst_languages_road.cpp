@@ -4,8 +4,11 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonObject>
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -65,7 +68,7 @@ class LanguagesRoadTest : public RoadFixture {
     // their shortcut, the rail's converter, support and about screens, and
     // home by its shortcut. `code` is the language shown, whose direction
     // places the rail.
-    QList<QImage> screens(const QString& code) {
+    QList<QList<QImage>> screens(const QString& code) {
         const auto onRail = [&](int y) {
             return l10n::isRightToLeft(code) ? QPoint(m_app->frame().width() - railX, y) : QPoint(railX, y);
         };
@@ -76,7 +79,7 @@ class LanguagesRoadTest : public RoadFixture {
             [&] { m_display->click(m_app->at(onRail(aboutY).x(), aboutY)); },
             [&] { m_display->key(QStringLiteral("ctrl+n")); },
         };
-        QList<QImage> pictures;
+        QList<QList<QImage>> pictures;
         for (const auto& go : ways) {
             const QImage before = windowPicture();
             go();
@@ -84,9 +87,34 @@ class LanguagesRoadTest : public RoadFixture {
             static_cast<void>(QTest::qWaitFor([&] { return windowPicture() != before; }, roadBound(10000)));
             if (!settle())
                 qWarning("a screen kept moving");
-            pictures << windowPicture();
+            pictures << phases();
         }
         return pictures;
+    }
+
+    // The looks of a settled screen over one blink of a text cursor (a
+    // second): a focused field draws its cursor in one picture and not in
+    // the next, so a screen may be taken in either phase.
+    QList<QImage> phases() {
+        QList<QImage> seen{windowPicture()};
+        QElapsedTimer watch;
+        watch.start();
+        while (watch.elapsed() < 1200 && seen.size() < 3) {
+            QTest::qWait(50);
+            const QImage now = windowPicture();
+            if (!seen.contains(now))
+                seen << now;
+        }
+        return seen;
+    }
+
+    // The fewest places where a look of one screen differs from a look of the other.
+    static int fewestDifferingBlocks(const QList<QImage>& one, const QList<QImage>& other) {
+        int fewest = std::numeric_limits<int>::max();
+        for (const QImage& a : one)
+            for (const QImage& b : other)
+                fewest = std::min(fewest, differingBlocks(a, b));
+        return fewest;
     }
 
     // The 4x4 blocks where two pictures of the same screen differ in their
@@ -157,18 +185,18 @@ private Q_SLOTS:
         ROAD_STEP(waitForHomeScreen());
         ROAD_STEP(chooseLanguage(QStringLiteral("en"), position));
         QTRY_COMPARE_WITH_TIMEOUT(storedValues().value(QStringLiteral("locale")).toString(), code, roadBound(10000));
-        const QList<QImage> switched = screens(code);
+        const QList<QList<QImage>> switched = screens(code);
         ROAD_STEP(stopApp());
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
-        const QList<QImage> fresh = screens(code);
+        const QList<QList<QImage>> fresh = screens(code);
         const QStringList names{QStringLiteral("settings"), QStringLiteral("converter"), QStringLiteral("support"),
                                 QStringLiteral("about"), QStringLiteral("home")};
         for (int i = 0; i < names.size(); ++i) {
             const QString shot = QStringLiteral("switch-%1-%2").arg(code, names.at(i));
-            switched.at(i).save(QDir(qEnvironmentVariable("KORVEL_ROAD_SHOTS")).filePath(shot + QStringLiteral("-switched.png")));
-            fresh.at(i).save(QDir(qEnvironmentVariable("KORVEL_ROAD_SHOTS")).filePath(shot + QStringLiteral("-fresh.png")));
-            const int differing = differingBlocks(switched.at(i), fresh.at(i));
+            switched.at(i).first().save(QDir(qEnvironmentVariable("KORVEL_ROAD_SHOTS")).filePath(shot + QStringLiteral("-switched.png")));
+            fresh.at(i).first().save(QDir(qEnvironmentVariable("KORVEL_ROAD_SHOTS")).filePath(shot + QStringLiteral("-fresh.png")));
+            const int differing = fewestDifferingBlocks(switched.at(i), fresh.at(i));
             QVERIFY2(differing == 0, qPrintable(QStringLiteral("the %1 screen after the switch differs from a fresh start in %2 places (%3)")
                                                     .arg(names.at(i), QString::number(differing), shot)));
         }
