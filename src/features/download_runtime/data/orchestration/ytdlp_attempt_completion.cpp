@@ -124,12 +124,12 @@ QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
     if (baseName != m_context.row.filename) {
         renamed = baseName;
     }
-    // The final count is a progress write as well: it keeps the row's pace.
+    // The final count lands after a progress write of the row still under way, never beside it.
     ProgressWriteThrottle::Write completing = [repository = m_services.repository, downloadId = id(), size,
                                                renamed]() -> QCoro::Task<> {
         co_await repository->completeDownload(downloadId, size, size, renamed);
     };
-    auto writing = m_services.progressWrites->writeWhenDue(id(), std::move(completing));
+    auto writing = m_services.progressWrites->writeFinal(id(), std::move(completing));
     co_await std::move(writing);
     m_terminalCommitted = true;
 

@@ -563,12 +563,12 @@ QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
     if (baseName != m_args.filename) {
         renamed = baseName;
     }
-    // The final count is a progress write as well: it keeps the row's pace.
+    // The final count lands after a progress write of the row still under way, never beside it.
     bool committed = false;
     ProgressWriteThrottle::Write completing = [&]() -> QCoro::Task<> {
         committed = co_await m_services.store->commitCompletionIfActive(size, id(), size, renamed, snapshot);
     };
-    auto writing = m_services.run.progressWrites->writeWhenDue(id(), std::move(completing));
+    auto writing = m_services.run.progressWrites->writeFinal(id(), std::move(completing));
     co_await std::move(writing);
     if (!committed) {
         co_return false;

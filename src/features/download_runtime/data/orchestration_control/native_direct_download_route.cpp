@@ -318,12 +318,12 @@ QCoro::Task<> NativeDirectDownloadRoute::complete(qint64 downloadId, QString tas
         co_await m_deps.native->cleanupDownload(taskId);
         co_return;
     }
-    // The final count is a progress write as well: it keeps the row's pace.
+    // The final count lands after a progress write of the row still under way, never beside it.
     bool committed = false;
     ProgressWriteThrottle::Write completing = [&]() -> QCoro::Task<> {
         committed = co_await m_deps.repository->commitCompletionIfActive(size, downloadId, size, std::nullopt, snapshot);
     };
-    auto writing = m_deps.progressWrites->writeWhenDue(downloadId, std::move(completing));
+    auto writing = m_deps.progressWrites->writeFinal(downloadId, std::move(completing));
     co_await std::move(writing);
     if (committed) {
         // Without recursion: a workspace still holding other files stays, and so does the pointer.

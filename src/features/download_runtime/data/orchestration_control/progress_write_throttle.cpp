@@ -4,7 +4,6 @@
 #include "core/platform/timer_source.h"
 #include "core/utils/async/hook_task.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace korvel {
@@ -27,12 +26,6 @@ bool ProgressWriteThrottle::isDue(qint64 downloadId) const {
     return elapsed >= kInterval || elapsed < Microseconds::zero();
 }
 
-Microseconds ProgressWriteThrottle::remainingOf(qint64 downloadId) const {
-    const auto elapsed = m_clock->now() - m_lastWriteEnd.value(downloadId);
-    return std::clamp(std::chrono::duration_cast<Microseconds>(kInterval - elapsed), Microseconds(1000),
-                      Microseconds(kInterval));
-}
-
 QCoro::Task<bool> ProgressWriteThrottle::writeIfDue(qint64 downloadId, Write write) {
     if (!isDue(downloadId))
         co_return false;
@@ -41,21 +34,10 @@ QCoro::Task<bool> ProgressWriteThrottle::writeIfDue(qint64 downloadId, Write wri
     co_return true;
 }
 
-QCoro::Task<> ProgressWriteThrottle::writeWhenDue(qint64 downloadId, Write write) {
+QCoro::Task<> ProgressWriteThrottle::writeFinal(qint64 downloadId, Write write) {
     auto self = shared_from_this();
-    for (;;) {
-        while (m_writing.contains(downloadId))
-            co_await m_timers->delay(kInFlightLook);
-        if (isDue(downloadId))
-            break;
-        const Instant lastEnd = m_lastWriteEnd.value(downloadId);
-        co_await m_timers->delay(remainingOf(downloadId));
-        // The timers tell when the second is over, so a clock that stands
-        // still cannot hold the write for ever; only another write of the
-        // row during the wait starts a new second.
-        if (!m_writing.contains(downloadId) && m_lastWriteEnd.value(downloadId) == lastEnd)
-            break;
-    }
+    while (m_writing.contains(downloadId))
+        co_await m_timers->delay(kInFlightLook);
     auto writing = writeNow(downloadId, std::move(write));
     co_await std::move(writing);
 }

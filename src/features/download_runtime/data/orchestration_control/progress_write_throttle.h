@@ -33,14 +33,14 @@ public:
     // A sample: written now when the row's second has passed and no write
     // of it is under way, else dropped. Answers whether it was written.
     QCoro::Task<bool> writeIfDue(qint64 downloadId, Write write);
-    // A write that must land (the final count of a completion): waits for
-    // the row's second and for a write under way, then writes.
-    QCoro::Task<> writeWhenDue(qint64 downloadId, Write write);
+    // The final count of a completion, which must land and is written
+    // whatever the row's second (the last samples of a transfer always are):
+    // waits only for a write of the row under way, then writes, and the
+    // row's next second runs from its end.
+    QCoro::Task<> writeFinal(qint64 downloadId, Write write);
 
 private:
     bool isDue(qint64 downloadId) const;
-    // What is left of the row's second, at least a millisecond.
-    Microseconds remainingOf(qint64 downloadId) const;
     QCoro::Task<> writeNow(qint64 downloadId, Write write);
 
     std::shared_ptr<const Clock> m_clock;

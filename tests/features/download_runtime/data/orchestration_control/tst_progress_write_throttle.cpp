@@ -113,28 +113,44 @@ private Q_SLOTS:
         QCOMPARE(t.countOf(1), 2);
     }
 
-    // The completion's final count must land: it waits out the row's
-    // second, and a write still under way, instead of being dropped.
-    void aFinalWriteWaitsForTheSecond() {
+    // The completion's final count must land, and at once: it waits only
+    // for a write of the row under way, never for the rest of its second.
+    void aFinalWriteWaitsOnlyForAWriteUnderWay() {
         Throttled t;
         t.sample(5, 200ms);
         t.timers->advance(100ms);
-        t.finals.push_back(t.throttle->writeWhenDue(5, t.write(5)));
-        t.timers->advance(800ms);
-        QCOMPARE(t.countOf(5), 1);
-        t.timers->advance(300ms);
+        t.finals.push_back(t.throttle->writeFinal(5, t.write(5)));
+        t.timers->advance(50ms);
+        QCOMPARE(t.countOf(5), 0);
+        t.timers->advance(ProgressWriteThrottle::kInFlightLook + 50ms);
         QCOMPARE(t.countOf(5), 2);
         QVERIFY(t.finals.back().isReady());
-        QVERIFY(t.shortestGap(5) >= ProgressWriteThrottle::kInterval);
+        QVERIFY(t.writes.back().start - t.writes.front().end <= ProgressWriteThrottle::kInFlightLook);
         // No sample slips in before the final write's second is over.
+        t.timers->advance(900ms);
         t.sample(5);
         QCOMPARE(t.countOf(5), 2);
     }
 
-    void aFinalWriteOfAQuietRowGoesAtOnce() {
+    // Quiet, just written, or on a clock that stands still: nothing holds a
+    // final write whose row has no write under way.
+    void aFinalWriteWithNoWriteUnderWayGoesAtOnce_data() {
+        QTest::addColumn<bool>("sampledBefore");
+        QTest::addColumn<bool>("stillClock");
+        QTest::newRow("a quiet row") << false << false;
+        QTest::newRow("a row written a moment ago") << true << false;
+        QTest::newRow("a clock that stands still") << true << true;
+    }
+    void aFinalWriteWithNoWriteUnderWayGoesAtOnce() {
+        QFETCH(bool, sampledBefore);
+        QFETCH(bool, stillClock);
         Throttled t;
-        t.finals.push_back(t.throttle->writeWhenDue(9, t.write(9)));
-        QCOMPARE(t.countOf(9), 1);
+        const auto throttle = stillClock ? std::make_shared<ProgressWriteThrottle>(std::make_shared<ManualClock>(), t.timers)
+                                         : t.throttle;
+        if (sampledBefore)
+            t.samples.push_back(throttle->writeIfDue(9, t.write(9)));
+        t.finals.push_back(throttle->writeFinal(9, t.write(9)));
+        QCOMPARE(t.countOf(9), sampledBefore ? 2 : 1);
         QVERIFY(t.finals.back().isReady());
     }
 
@@ -145,20 +161,6 @@ private Q_SLOTS:
         t.clock->advance(-std::chrono::duration_cast<Microseconds>(1h));
         t.sample(6);
         QCOMPARE(t.countOf(6), 2);
-    }
-
-    // Timers that run on while the throttle's clock stands still: the final
-    // write still lands, after one second of waiting.
-    void aFinalWriteNeverWaitsOnAStillClock() {
-        Throttled t;
-        const auto still = std::make_shared<ManualClock>();
-        const auto throttle = std::make_shared<ProgressWriteThrottle>(still, t.timers);
-        auto first = throttle->writeIfDue(8, t.write(8));
-        auto last = throttle->writeWhenDue(8, t.write(8));
-        QCOMPARE(t.countOf(8), 1);
-        t.timers->advance(ProgressWriteThrottle::kInterval);
-        QCOMPARE(t.countOf(8), 2);
-        QVERIFY(last.isReady());
     }
 
     // A refused write still took its turn: the caller hears of the failure
