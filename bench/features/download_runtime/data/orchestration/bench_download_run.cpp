@@ -10,8 +10,9 @@
 // BM_MemoryUnderQueuedDownloads: the same load kept up, ten downloads started
 // again each time the ten before have finished, for
 // KORVEL_BENCH_MINUTES (1 by default; an hour is the long run outside CI);
-// the counters give the resident memory after the first batch and at the end,
-// with freed heap pages handed back every minute as the app does.
+// the counters give the resident memory after the first batch, its highest
+// and at the end, with freed heap pages handed back every minute as the app
+// does; each minute's resident memory is printed as the run goes.
 #include "core/platform/freed_memory_release.h"
 #include "end_to_end_fixture.h"
 #include "fake_run_engine.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -138,8 +140,10 @@ void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
         const auto begin = SteadyClock::now();
         const auto end = begin + std::chrono::minutes(minutes);
         double first = 0;
+        double highest = 0;
         int started = 0;
         int batches = 0;
+        int minutesSampled = 0;
         while (SteadyClock::now() < end) {
             QList<qint64> ids;
             for (int i = 0; i < 10; ++i) {
@@ -167,11 +171,19 @@ void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
             if (++batches == 1) {
                 first = residentKiB();
             }
+            highest = std::max(highest, double(residentKiB()));
+            const auto minute = std::chrono::duration_cast<std::chrono::minutes>(SteadyClock::now() - begin).count();
+            if (minute >= minutesSampled) {
+                std::fprintf(stderr, "resident at minute %lld: %.0f KiB, %d downloads\n",
+                             static_cast<long long>(minute), double(residentKiB()), started);
+                minutesSampled = int(minute) + 1;
+            }
         }
         const double last = residentKiB();
         state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - begin).count());
         state.counters["downloads"] = started;
         state.counters["rss_after_first_batch_kib"] = first;
+        state.counters["rss_highest_kib"] = highest;
         state.counters["rss_at_end_kib"] = last;
         state.counters["growth_percent"] = first > 0 ? 100.0 * (last - first) / first : 0;
     }
