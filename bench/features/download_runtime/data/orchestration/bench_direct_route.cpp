@@ -10,6 +10,7 @@
 #include "features/download_runtime/data/orchestration_control/progress_write_throttle.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "real_engine.h"
+#include "support/direct_connection.h"
 #include "support/bench_server.h"
 #include "support/engine_transfer.h"
 #include "support/paired_runs.h"
@@ -51,6 +52,7 @@ struct Fixture {
         routeDeps.repository = repository;
         routeDeps.native = std::make_shared<DownloadNativeDataSource>(test::realEngineSource());
         routeDeps.timers = deps.timers;
+        routeDeps.proxy = std::make_shared<test::DirectConnection>();
         routeDeps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), routeDeps.timers);
         route = std::make_shared<NativeDirectDownloadRoute>(routeDeps);
         try {
