@@ -19,6 +19,7 @@
 #include "features/support/domain/support_report.h"
 #include "features/support/domain/support_screen_ports.h"
 #include "features/support/presentation/contact_support_dialog.h"
+#include "features/support/presentation/create_ticket_dialog.h"
 #include "features/support/presentation/support_screen_host.h"
 
 #include <QDesktopServices>
@@ -71,11 +72,13 @@ std::optional<SettingsSection> sectionNamed(const std::optional<QString>& name)
     return std::nullopt;
 }
 
-class ShellSupportActions final : public SupportScreenActions {
+class ShellSupportActions final : public SupportScreenActions,
+                                  public std::enable_shared_from_this<ShellSupportActions> {
 public:
     ShellSupportActions(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
                         std::function<AppSnackBar*()> snackBar, std::function<QQuickWindow*()> window)
         : m_commands(std::move(commands))
+        , m_desk(container.readShared(supportTicketDeskProvider))
         , m_navigation(container.readShared(navigationProvider))
         , m_section(container, settingsInitialSectionProvider)
         , m_settings(container, settingsProvider)
@@ -114,9 +117,21 @@ public:
         if (AppSnackBar* bar = m_snackBar())
             bar->info(message);
     }
+    void showError(const QString& message) override
+    {
+        if (AppSnackBar* bar = m_snackBar())
+            bar->error(message);
+    }
+    QCoro::Task<> newTicket(View, QString subject, QString message, QString category) override
+    {
+        auto showing = CreateTicketDialog::show(m_window(), m_desk, shared_from_this(),
+                                                {std::move(subject), std::move(message), std::move(category)});
+        co_await std::move(showing);
+    }
 
 private:
     std::shared_ptr<DownloadCommands> m_commands;
+    std::shared_ptr<SupportTicketDesk> m_desk;
     std::shared_ptr<NavigationNotifier> m_navigation;
     CurrentValue<SettingsSectionRequest> m_section;
     CurrentValue<SettingsNotifier> m_settings;

@@ -89,6 +89,14 @@ public:
         co_return;
     }
     void showInfo(const QString& message) override { infos << message; }
+    void showError(const QString& message) override { errors << message; }
+    QCoro::Task<> newTicket(View, QString subject, QString message, QString category) override
+    {
+        tickets << QStringList{subject, message, category};
+        co_return;
+    }
+    QStringList errors;
+    QList<QStringList> tickets;
 };
 
 // The screen over real dismissed failures in a preference store.
@@ -284,6 +292,17 @@ private Q_SLOTS:
         QVERIFY(disk.offersSettings && disk.offersRetry && !disk.offersBrowser);
         model.openRecommendedSettings(disk.latestId);
         QCOMPARE(fixture.actions->settings, (QList<std::optional<QString>>{u"files"_s}));
+
+        // A ticket about a failure carries the diagnosis, not the sign-in texts, and the link.
+        model.newTicketAbout(signIn.latestId);
+        model.newTicketAbout(disk.latestId);
+        QTRY_COMPARE(fixture.actions->tickets.size(), 2);
+        const QStringList aboutSignIn = fixture.actions->tickets.at(0);
+        QCOMPARE(aboutSignIn.at(0), AppLocalizations::tr(u"downloads.needsSignInTitle"_s, {u"YouTube"_s}));
+        QVERIFY(aboutSignIn.at(1).startsWith(DownloadErrorCodeX::hint(Code::loginRequired, [](const QString& k) { return AppLocalizations::tr(k); })));
+        QVERIFY(aboutSignIn.at(1).endsWith(u"\n\nhttps://www.youtube.com/watch?v=abcdefghijk"_s));
+        QCOMPARE(aboutSignIn.at(2), u"technical"_s);
+        QVERIFY(fixture.actions->tickets.at(1).at(0).startsWith(u"YouTube — "_s));
     }
 
     void aRetryThatStartedSaysSo_data()

@@ -47,6 +47,9 @@ public:
     // The mail to support with the current report.
     virtual QCoro::Task<> writeToUs(View view) = 0;
     virtual void showInfo(const QString& message) = 0;
+    virtual void showError(const QString& message) = 0;
+    // The new-ticket dialog, filled in; ends when it closes.
+    virtual QCoro::Task<> newTicket(View view, QString subject, QString message, QString category) = 0;
 };
 
 } // namespace korvel

@@ -137,6 +137,12 @@ Rectangle {
                 text: L10n.tr.text("support.openSettings")
                 onClicked: card.model.openRecommendedSettings(card.failure.latestId)
             }
+            AppButton {
+                objectName: "support-failure-ticket"
+                variant: "text"
+                text: L10n.tr.text("support.newTicket")
+                onClicked: card.model.newTicketAbout(card.failure.latestId)
+            }
         }
     }
 }

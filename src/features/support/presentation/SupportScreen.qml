@@ -236,6 +236,12 @@ Item {
                         Layout.fillWidth: true
                         spacing: 8
                         AppButton {
+                            objectName: "support-new-ticket"
+                            iconName: "add"
+                            text: L10n.tr.text("support.newTicket")
+                            onClicked: screen.model.newTicket()
+                        }
+                        AppButton {
                             objectName: "support-write-to-us"
                             variant: "text"
                             iconName: "email"

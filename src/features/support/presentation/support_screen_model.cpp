@@ -25,7 +25,35 @@ QString platformLabel(VideoPlatform detected, const DownloadEntity& download)
     return VideoPlatformX::properName(download.platform, VideoPlatformX::displayName(VideoPlatform::unknown, tr));
 }
 
+struct SignIn {
+    VideoPlatform detected = VideoPlatform::unknown;
+    bool offered = false;
+    bool needed = false;
+};
+
+// Offered where the site has a sign-in page and the error is one signing in
+// can mend; needed unless the site only suspects a bot.
+SignIn signInOf(const DownloadEntity& download, const ErrorDiagnosis& diagnosis)
+{
+    SignIn signIn;
+    signIn.detected = PlatformDetector::detectPlatform(download.url);
+    const QString message = download.errorMessage ? *download.errorMessage : QString();
+    const std::optional<QString> stored = download.errorMessage ? std::optional(message) : std::nullopt;
+    const DownloadErrorCode code = DownloadErrorCodeX::fromStoredMessage(stored).value_or(diagnosis.code);
+    signIn.offered = PlatformDetector::getLoginUrl(signIn.detected).has_value()
+        && DownloadErrorClassifier::offersSignInButton(code, message, true);
+    signIn.needed = signIn.offered && code != DownloadErrorCode::botWall;
+    return signIn;
+}
+
 } // namespace
+
+std::pair<QString, QString> SupportScreenModel::headline(const DownloadEntity& download, const ErrorDiagnosis& diagnosis) const
+{
+    const SignIn signIn = signInOf(download, diagnosis);
+    const QString label = platformLabel(signIn.detected, download);
+    return {label, signIn.needed ? AppLocalizations::tr(QStringLiteral("downloads.needsSignInTitle"), {label}) : diagnosis.title};
+}
 
 const SupportScreenModel::Parts& SupportScreenModel::requireParts(const Parts& parts)
 {
@@ -81,21 +109,14 @@ SupportFailureCard SupportScreenModel::card(const FailureGroup& group) const
 {
     const DownloadEntity& download = group.latest;
     const ErrorDiagnosis diagnosis = m_parts.diagnostics->diagnose(download);
-    const VideoPlatform detected = PlatformDetector::detectPlatform(download.url);
-    const QString label = platformLabel(detected, download);
-    const QString message = download.errorMessage ? *download.errorMessage : QString();
-    const std::optional<QString> stored = download.errorMessage ? std::optional(message) : std::nullopt;
-    const DownloadErrorCode code = DownloadErrorCodeX::fromStoredMessage(stored).value_or(diagnosis.code);
-    const bool signInOffered = PlatformDetector::getLoginUrl(detected).has_value()
-        && DownloadErrorClassifier::offersSignInButton(code, message, true);
-    const bool signInNeeded = signInOffered && code != DownloadErrorCode::botWall;
+    const SignIn signIn = signInOf(download, diagnosis);
+    const bool signInNeeded = signIn.needed;
+    const auto [label, titleText] = headline(download, diagnosis);
 
     SupportFailureCard card;
     card.latestId = download.id;
     const QString title = download.title ? download.title->trimmed() : QString();
     card.name = title.isEmpty() ? download.filename : title;
-    const QString titleText =
-        signInNeeded ? AppLocalizations::tr(QStringLiteral("downloads.needsSignInTitle"), {label}) : diagnosis.title;
     card.subline = label + QStringLiteral(" · ") + titleText;
     if (group.count() >= 2)
         card.subline += QStringLiteral(" · ") + AppLocalizations::tr(QStringLiteral("support.attempts"), {QString::number(group.count())});
@@ -103,7 +124,7 @@ SupportFailureCard SupportScreenModel::card(const FailureGroup& group) const
     if (!signInNeeded)
         for (const RecommendedAction& action : diagnosis.actions)
             card.hints.append(action.description);
-    card.offersBrowser = signInOffered;
+    card.offersBrowser = signIn.offered;
     card.offersRetry = download.canRetry();
     card.offersSettings = settingsSectionForRecommendedActions(diagnosis.actions).has_value();
     return card;
@@ -169,5 +190,20 @@ void SupportScreenModel::openRecommendedSettings(qint64 latestId)
 void SupportScreenModel::openSettings() { m_parts.actions->openSettings(std::nullopt); }
 
 void SupportScreenModel::writeToUs() { detach(m_parts.actions->writeToUs(this), this); }
+
+void SupportScreenModel::newTicketAbout(qint64 latestId)
+{
+    const FailureGroup* found = group(latestId);
+    if (!found)
+        return;
+    const DownloadEntity& download = found->latest;
+    const ErrorDiagnosis diagnosis = m_parts.diagnostics->diagnose(download);
+    const auto [label, titleText] = headline(download, diagnosis);
+    // The diagnosis itself, also when the card shows the sign-in texts.
+    const QString message = diagnosis.title + QLatin1Char('\n') + diagnosis.explanation + QStringLiteral("\n\n") + download.url;
+    detach(m_parts.actions->newTicket(this, supportTicketSubject(label, titleText), message, QStringLiteral("technical")), this);
+}
+
+void SupportScreenModel::newTicket() { detach(m_parts.actions->newTicket(this, {}, {}, QStringLiteral("general")), this); }
 
 } // namespace korvel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "features/support/domain/failure_groups.h"
+
+#include <utility>
 #include "features/support/presentation/support_view_values.h"
 
 #include <QObject>
@@ -56,6 +58,9 @@ public:
     Q_INVOKABLE void openRecommendedSettings(qint64 latestId);
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void writeToUs();
+    // A ticket about the group's newest failure, with its diagnosis and link.
+    Q_INVOKABLE void newTicketAbout(qint64 latestId);
+    Q_INVOKABLE void newTicket();
 
 Q_SIGNALS:
     void tabChanged();
@@ -65,6 +70,8 @@ private:
     void recompute();
     const FailureGroup* group(qint64 latestId) const;
     SupportFailureCard card(const FailureGroup& group) const;
+    // The platform label and the card's headline of a download.
+    std::pair<QString, QString> headline(const DownloadEntity& download, const ErrorDiagnosis& diagnosis) const;
     QCoro::Task<> retryWithFeedback(qint64 id);
 
     Parts m_parts;

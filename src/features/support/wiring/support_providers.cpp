@@ -21,6 +21,7 @@
 #include "features/support/data/messages_server_notifier.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_local_repository.h"
+#include "features/support/wiring/backend_ticket_desk.h"
 #include "features/support/wiring/tool_failure_facts_context.h"
 #include "core/binaries/tool_providers.h"
 #include "core/logging/app_logger.h"
@@ -153,6 +154,11 @@ const Provider<ErrorDiagnostics> errorDiagnosticsProvider(QStringLiteral("errorD
 const Provider<DismissedFailures> dismissedFailuresProvider(QStringLiteral("dismissedFailuresProvider"),
                                                             [](ProviderRef& ref) -> std::shared_ptr<DismissedFailures> {
     return std::make_shared<DismissedFailuresStore>(ref.watchShared(sharedPreferencesProvider));
+});
+
+const Provider<SupportTicketDesk> supportTicketDeskProvider(QStringLiteral("supportTicketDeskProvider"),
+                                                            [](ProviderRef& ref) -> std::shared_ptr<SupportTicketDesk> {
+    return std::make_shared<BackendTicketDesk>(ref.readShared(backendServiceProvider), ref.watchShared(sharedPreferencesProvider));
 });
 
 const Provider<ConversationNotifier> conversationProvider(QStringLiteral("conversationProvider"), [](ProviderRef& ref) {
