@@ -1,4 +1,5 @@
 #include "road_fixture.h"
+#include "support/fake_support_desk.h"
 #include "support/test_registry.h"
 
 #include <QJsonArray>
@@ -9,7 +10,8 @@ using namespace korvel::test;
 
 // A person's download fails; they open Support from the rail and find the
 // problem with what went wrong and what to do, dismiss it and bring it back,
-// then look for help about cookies in the FAQ and open an answer.
+// then look for help about cookies in the FAQ, open an answer, and send a
+// ticket about the problem that a support desk of the road's own receives.
 class SupportRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -25,6 +27,10 @@ class SupportRoadTest : public RoadFixture {
     static constexpr QPoint helpTab{410, 124};
     static constexpr QPoint faqSearch{600, 476};
     static constexpr QPoint firstFaqRow{600, 620};
+    static constexpr QPoint problemsTab{305, 124};
+    static constexpr QPoint newTicketOnCard{420, 471};
+
+    std::unique_ptr<FakeSupportDesk> m_desk;
     static inline const QString dismissedKey = QStringLiteral("support_dismissed_failures");
 
     void restPointer() const
@@ -52,6 +58,7 @@ private Q_SLOTS:
             response.set_content("<html><body><h1>Not here any more</h1></body></html>", "text/html");
         });
         m_server.start();
+        m_desk = std::make_unique<FakeSupportDesk>(m_work.path());
     }
     void cleanup() { finishRoad(); }
 
@@ -59,7 +66,7 @@ private Q_SLOTS:
     {
         const QString url = m_server.baseUrl() + QStringLiteral("/gone/page");
         ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
+        ROAD_STEP(startApp({}, m_desk->environment()));
         ROAD_STEP(startFromUrlField(url));
         QVERIFY(waitForStatus(url, {QStringLiteral("failed")}, roadBound(90000)));
 
@@ -98,6 +105,24 @@ private Q_SLOTS:
         saveShot(QStringLiteral("support-faq-cookie"));
         QVERIFY2(clickChanges(firstFaqRow), "the FAQ entry did not open");
         saveShot(QStringLiteral("support-faq-open"));
+
+        // A ticket about the problem reaches the desk with the diagnosis and is watched for replies.
+        QVERIFY2(clickChanges(problemsTab), "the problems tab showed nothing");
+        saveShot(QStringLiteral("support-problems-again"));
+        QVERIFY2(clickChanges(newTicketOnCard), "the new ticket dialog did not open");
+        saveShot(QStringLiteral("support-new-ticket"));
+        m_display->key(QStringLiteral("ctrl+Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/tickets")).isEmpty(); }, roadBound(20000)),
+                 "the desk received no ticket");
+        const QJsonObject ticket = m_desk->received(QStringLiteral("/tickets")).first().body;
+        QCOMPARE(ticket.value(QStringLiteral("category")).toString(), QStringLiteral("technical"));
+        QVERIFY2(ticket.value(QStringLiteral("message")).toString().endsWith(url), qPrintable(ticket.value(QStringLiteral("message")).toString()));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return storedValues().value(QStringLiteral("ticket_poll_last_reply_ids")).toString().contains(QStringLiteral("t-1"));
+                 }, roadBound(10000)),
+                 "the new ticket is not watched for replies");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("support-ticket-sent"));
     }
 };
 
