@@ -99,7 +99,9 @@
 #include "features/shell/wiring/shell_container_ports.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/support/domain/support_report.h"
+#include "app/support_screen_binding.h"
 #include "features/support/presentation/contact_support_dialog.h"
+#include "features/support/presentation/support_screen_host.h"
 #include "features/support/presentation/messages_panel_model.h"
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
@@ -138,18 +140,6 @@ Q_IMPORT_QML_PLUGIN(Korvel_IncidentsPlugin)
 namespace korvel {
 
 namespace {
-
-// What a support report tells about this installation and its settings.
-SupportReport installationReport(const SettingsState& settings)
-{
-    SupportReport report;
-    report.appVersion = AppConstants::version();
-    report.operatingSystem = supportOperatingSystem();
-    report.language = supportLanguage(QLocale());
-    report.engine = toString(settings.downloadEngine);
-    report.parallelDownloads = settings.maxConcurrentDownloads;
-    return report;
-}
 
 // A play from the home lists goes to the desktop's playback while it lives.
 class DesktopPlayerScreens final : public PlayerScreens {
@@ -343,6 +333,9 @@ void RootView::load(ProviderContainer& container)
         {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(container.readShared(appUpdateProvider), m_gate))},
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(container, m_gate))},
         {QStringLiteral("detailHost"), QVariant::fromValue(createDetailHost(container))},
+        {QStringLiteral("support"),
+         QVariant::fromValue(createSupportScreen(container, m_home->downloadCommands(), [this] { return snackBar(); },
+                                                 [this] { return window(); }, m_gate))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
         {QStringLiteral("studio"),
          QVariant::fromValue(createStudioScreen(container, std::make_shared<DesktopPlayerScreens>(m_playback), m_gate))},

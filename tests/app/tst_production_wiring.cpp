@@ -13,7 +13,10 @@
 #include "core/services/providers/backend_client_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/support/data/dismissed_failures_store.h"
+#include "features/support/domain/error_diagnostics.h"
 #include "features/support/domain/support_providers.h"
+#include "features/support/wiring/backend_ticket_desk.h"
 #include "features/support/wiring/tool_failure_facts_context.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/conversion/domain/conversion_providers.h"
@@ -258,6 +261,11 @@ private Q_SLOTS:
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
         QTest::newRow("a failure's facts take the tools' moment") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<ToolFailureFactsContext>(c.readShared(failureFactsContextProvider)));
+        });
+        QTest::newRow("the support screen's diagnostics, dismissed failures and ticket desk") << PortCheck([](ProviderContainer& c) {
+            return bool(c.readShared(errorDiagnosticsProvider)) &&
+                   bool(std::dynamic_pointer_cast<DismissedFailuresStore>(c.readShared(dismissedFailuresProvider))) &&
+                   bool(std::dynamic_pointer_cast<BackendTicketDesk>(c.readShared(supportTicketDeskProvider)));
         });
         // The road and every other reader take turns on one rotation, which follows the settings.
         QTest::newRow("one proxy source") << PortCheck([](ProviderContainer& c) {

@@ -3,6 +3,7 @@ import QtQuick.Window
 import Korvel.App
 import Korvel.DownloadDetail
 import Korvel.Home
+import Korvel.L10n
 import Korvel.Player
 import Korvel.Shell
 import Korvel.Ui
@@ -23,6 +24,7 @@ Item {
     property DatabaseRecoveryPrompt databaseRecovery: null
     required property FloatingVideoHost playback
     property StudioScreenController studio: null
+    property SupportScreenHost support: null
 
     readonly property int screen: entryGate.screen
 
@@ -102,6 +104,7 @@ Item {
             downloadDetail: gate.detailHost ? downloadDetailView : null
             executionDetail: gate.detailHost ? executionDetailView : null
             studioComponent: gate.studio ? studioView : null
+            supportComponent: gate.support ? supportView : null
             playbackOverlays: Component {
                 FirstUseLoader {
                     view: "qrc:/qt/qml/Korvel/Player/PlaybackOverlays.qml"
@@ -155,6 +158,17 @@ Item {
                     view: Qt.resolvedUrl("ShellDownloadsHistory.qml")
                     initial: ({homeState: gate.homeState})
                 }
+            }
+        }
+    }
+    Component {
+        id: supportView
+        DestinationPage {
+            title: L10n.tr.text("navigation.support")
+            FirstUseLoader {
+                anchors.fill: parent
+                view: "qrc:/qt/qml/Korvel/Support/SupportScreen.qml"
+                initial: ({host: gate.support})
             }
         }
     }

@@ -26,6 +26,7 @@ ApplicationWindow {
     property MessagesPanelModel messagesPanel: null
     property DownloadDetailHost detailHost: null
     property StudioScreenController studio: null
+    property SupportScreenHost support: null
     property DatabaseRecoveryPrompt databaseRecovery: null
 
     width: 1280
@@ -91,6 +92,7 @@ ApplicationWindow {
             messagesPanel: root.messagesPanel
             detailHost: root.detailHost
             studio: root.studio
+            support: root.support
             databaseRecovery: root.databaseRecovery
             playback: root.playback
         }

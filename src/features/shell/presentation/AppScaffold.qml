@@ -37,6 +37,8 @@ Item {
     property Component executionDetail: null
     // The studio, given by the application; built on its first visit, then kept alive.
     property Component studioComponent: null
+    // The support destination, given by the application.
+    property Component supportComponent: null
     // The brand's logo mark, from the application's artwork.
     property url logoMarkSource
 
@@ -188,7 +190,9 @@ Item {
                                         destinationLoader.setSource(Qt.resolvedUrl("AboutDestination.qml"),
                                                                     {scaffoldState: scaffold.shell})
                                     else
-                                        destinationLoader.sourceComponent = modelData === 1011 ? scaffold.sortingRulesComponent
+                                        destinationLoader.sourceComponent = modelData === 2000 && scaffold.supportComponent
+                                            ? scaffold.supportComponent
+                                            : modelData === 1011 ? scaffold.sortingRulesComponent
                                             : scaffold.shell.showsDownloadsHistoryScreen(modelData)
                                             ? scaffold.historyComponent : placeholderDestination
                                     switchIn.restart()

@@ -6,6 +6,9 @@
 namespace korvel {
 
 class ConversationDeletedHooks;
+class DismissedFailures;
+class ErrorDiagnostics;
+class SupportTicketDesk;
 class FailureFactsContext;
 class ConversationNotifier;
 class MessagesPanelNotifier;
@@ -30,6 +33,11 @@ extern const Provider<StateCell<bool>> messagesEnabledProvider;
 // The FAQ entry the support screen shows first when it opens.
 extern const Provider<StateCell<QString>> supportFaqFocusProvider;
 extern const Provider<MessagesPanelNotifier> messagesPanelProvider;
+// The recurring failure patterns, read once from "agent_error_incidents".
+extern const Provider<ErrorDiagnostics> errorDiagnosticsProvider;
+extern const Provider<DismissedFailures> dismissedFailuresProvider;
+// New tickets with the support team, through the maker's backend.
+extern const Provider<SupportTicketDesk> supportTicketDeskProvider;
 // The user's conversation with the support team, loaded from the backend.
 extern const Provider<ConversationNotifier> conversationProvider;
 

@@ -14,13 +14,17 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/storage/preferences/preference_value.h"
 #include "features/support/data/conversation_deleted_hooks.h"
+#include "features/support/data/dismissed_failures_store.h"
+#include "features/support/domain/error_diagnostics.h"
 #include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/messages_server_notifier.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_local_repository.h"
+#include "features/support/wiring/backend_ticket_desk.h"
 #include "features/support/wiring/tool_failure_facts_context.h"
 #include "core/binaries/tool_providers.h"
+#include "core/logging/app_logger.h"
 #include "core/network/shared_http_client.h"
 
 #include <algorithm>
@@ -134,6 +138,27 @@ const Provider<MessagesPanelNotifier> messagesPanelProvider(QStringLiteral("mess
             target->navigateToTab(Destination::support);
     };
     return std::make_shared<MessagesPanelNotifier>(std::move(deps));
+});
+
+const Provider<ErrorDiagnostics> errorDiagnosticsProvider(QStringLiteral("errorDiagnosticsProvider"), [](ProviderRef& ref) {
+    const auto preferences = ref.watchShared(sharedPreferencesProvider);
+    std::optional<QString> stored;
+    try {
+        stored = preferences->getString(QStringLiteral("agent_error_incidents"));
+    } catch (const PreferenceTypeException& error) {
+        appLogger().warning(QStringLiteral("ErrorDiagnostics: failed to load: ") + QString::fromUtf8(error.what()));
+    }
+    return std::make_shared<ErrorDiagnostics>(stored, ref.readShared(clockProvider));
+});
+
+const Provider<DismissedFailures> dismissedFailuresProvider(QStringLiteral("dismissedFailuresProvider"),
+                                                            [](ProviderRef& ref) -> std::shared_ptr<DismissedFailures> {
+    return std::make_shared<DismissedFailuresStore>(ref.watchShared(sharedPreferencesProvider));
+});
+
+const Provider<SupportTicketDesk> supportTicketDeskProvider(QStringLiteral("supportTicketDeskProvider"),
+                                                            [](ProviderRef& ref) -> std::shared_ptr<SupportTicketDesk> {
+    return std::make_shared<BackendTicketDesk>(ref.readShared(backendServiceProvider), ref.watchShared(sharedPreferencesProvider));
 });
 
 const Provider<ConversationNotifier> conversationProvider(QStringLiteral("conversationProvider"), [](ProviderRef& ref) {

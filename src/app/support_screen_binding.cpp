@@ -1,0 +1,168 @@
+#include "app/support_screen_binding.h"
+
+#include "core/config/app_constants.h"
+#include "core/config/brand_config.h"
+#include "core/navigation/navigation_constants.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/network/state_cell.h"
+#include "core/providers/current_value.h"
+#include "core/providers/provider_container.h"
+#include "core/ui/app_snack_bar.h"
+#include "features/download_list/presentation/download_commands.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/settings/domain/settings_state.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_section.h"
+#include "features/support/domain/error_diagnostics.h"
+#include "features/support/domain/support_providers.h"
+#include "features/support/domain/support_report.h"
+#include "features/support/domain/support_screen_ports.h"
+#include "features/support/presentation/contact_support_dialog.h"
+#include "features/support/presentation/create_ticket_dialog.h"
+#include "features/support/presentation/support_screen_host.h"
+
+#include <QDesktopServices>
+#include <QLocale>
+#include <QQuickWindow>
+
+namespace korvel {
+
+namespace {
+
+// The failed rows of the downloads state; a progress tick of another row changes nothing.
+class DownloadsFailureSource final : public SupportDownloadsSource {
+public:
+    explicit DownloadsFailureSource(std::shared_ptr<DownloadsNotifier> downloads)
+        : m_downloads(std::move(downloads))
+    {
+        m_failed = readFailed();
+        connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, [this] {
+            QList<DownloadEntity> failed = readFailed();
+            if (failed == m_failed)
+                return;
+            m_failed = std::move(failed);
+            Q_EMIT changed();
+        });
+    }
+    QList<DownloadEntity> failedDownloads() const override { return m_failed; }
+
+private:
+    QList<DownloadEntity> readFailed() const
+    {
+        QList<DownloadEntity> failed;
+        for (const DownloadEntity& download : m_downloads->state().downloads)
+            if (download.status == DownloadStatus::failed)
+                failed.append(download);
+        return failed;
+    }
+
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+    QList<DownloadEntity> m_failed;
+};
+
+std::optional<SettingsSection> sectionNamed(const std::optional<QString>& name)
+{
+    if (!name)
+        return std::nullopt;
+    for (const SettingsSection section : {SettingsSection::general, SettingsSection::downloads, SettingsSection::files,
+                                          SettingsSection::player, SettingsSection::browser, SettingsSection::advanced})
+        if (toString(section) == *name)
+            return section;
+    return std::nullopt;
+}
+
+class ShellSupportActions final : public SupportScreenActions,
+                                  public std::enable_shared_from_this<ShellSupportActions> {
+public:
+    ShellSupportActions(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
+                        std::function<AppSnackBar*()> snackBar, std::function<QQuickWindow*()> window)
+        : m_commands(std::move(commands))
+        , m_desk(container.readShared(supportTicketDeskProvider))
+        , m_navigation(container.readShared(navigationProvider))
+        , m_section(container, settingsInitialSectionProvider)
+        , m_settings(container, settingsProvider)
+        , m_snackBar(std::move(snackBar))
+        , m_window(std::move(window))
+    {
+        if (!m_commands)
+            throw std::invalid_argument("the support screen needs the download commands");
+    }
+
+    QCoro::Task<bool> retry(View view, qint64 id) override
+    {
+        const std::shared_ptr<DownloadCommands> commands = m_commands;
+        co_return co_await commands->retry(view, id);
+    }
+    QCoro::Task<> openInBrowser(View view, DownloadEntity download) override
+    {
+        const std::shared_ptr<DownloadCommands> commands = m_commands;
+        co_await commands->openInBrowser(view, std::move(download), false);
+    }
+    void openSettings(std::optional<QString> section) override
+    {
+        if (const auto chosen = sectionNamed(section))
+            m_section()->request(chosen);
+        m_navigation->navigateToTab(Destination::settings);
+    }
+    QCoro::Task<> writeToUs(View) override
+    {
+        ContactSupportDialog::Options dialog{BrandConfig::current().supportEmail(),
+                                             [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
+        auto showing = ContactSupportDialog::show(m_window(), installationReport(m_settings()->state()), std::move(dialog));
+        co_await std::move(showing);
+    }
+    void showInfo(const QString& message) override
+    {
+        if (AppSnackBar* bar = m_snackBar())
+            bar->info(message);
+    }
+    void showError(const QString& message) override
+    {
+        if (AppSnackBar* bar = m_snackBar())
+            bar->error(message);
+    }
+    QCoro::Task<> newTicket(View, QString subject, QString message, QString category) override
+    {
+        auto showing = CreateTicketDialog::show(m_window(), m_desk, shared_from_this(),
+                                                {std::move(subject), std::move(message), std::move(category)});
+        co_await std::move(showing);
+    }
+
+private:
+    std::shared_ptr<DownloadCommands> m_commands;
+    std::shared_ptr<SupportTicketDesk> m_desk;
+    std::shared_ptr<NavigationNotifier> m_navigation;
+    CurrentValue<SettingsSectionRequest> m_section;
+    CurrentValue<SettingsNotifier> m_settings;
+    std::function<AppSnackBar*()> m_snackBar;
+    std::function<QQuickWindow*()> m_window;
+};
+
+} // namespace
+
+SupportReport installationReport(const SettingsState& settings)
+{
+    SupportReport report;
+    report.appVersion = AppConstants::version();
+    report.operatingSystem = supportOperatingSystem();
+    report.language = supportLanguage(QLocale());
+    report.engine = toString(settings.downloadEngine);
+    report.parallelDownloads = settings.maxConcurrentDownloads;
+    return report;
+}
+
+SupportScreenHost* createSupportScreen(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
+                                       std::function<AppSnackBar*()> snackBar, std::function<QQuickWindow*()> window,
+                                       QObject* parent)
+{
+    SupportScreenModel::Parts parts;
+    parts.downloads = std::make_shared<DownloadsFailureSource>(container.readShared(downloadsNotifierProvider));
+    parts.dismissed = container.readShared(dismissedFailuresProvider);
+    parts.diagnostics = container.readShared(errorDiagnosticsProvider);
+    parts.actions = std::make_shared<ShellSupportActions>(container, std::move(commands), std::move(snackBar), std::move(window));
+    parts.faqFocus = container.readShared(supportFaqFocusProvider);
+    return new SupportScreenHost(std::move(parts), parent);
+}
+
+} // namespace korvel

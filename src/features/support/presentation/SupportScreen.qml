@@ -1,0 +1,345 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvel.Support
+import Korvel.L10n
+import Korvel.Theme
+import Korvel.Ui
+
+// The support destination's body: the recent problems and the help centre.
+Item {
+    id: screen
+    // The delegates and page components below read this view by id.
+    // qmllint disable unqualified
+    objectName: "support-screen"
+    required property SupportScreenHost host
+    // One per visit: the tab is decided again when the destination is built anew.
+    readonly property SupportScreenModel model: host.makeScreen(screen)
+    readonly property int groupCount: model.failures.length
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+
+        Rectangle {
+            objectName: "support-tabs"
+            implicitWidth: tabRow.implicitWidth + 4
+            implicitHeight: 32
+            radius: Theme.radius.button
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.roles.border
+            Row {
+                id: tabRow
+                anchors.centerIn: parent
+                Repeater {
+                    model: [true, false]
+                    delegate: AppButton {
+                        id: segment
+                        required property bool modelData
+                        readonly property bool selected: screen.model.problemsTab === segment.modelData
+                        objectName: segment.modelData ? "support-tab-problems" : "support-tab-help"
+                        height: 28
+                        variant: segment.selected ? "filled" : "text"
+                        text: (segment.modelData ? L10n.tr.text("support.tabProblems") : L10n.tr.text("support.tabHelp"))
+                              + (segment.modelData && screen.groupCount > 0 ? "  " + screen.groupCount : "")
+                        Accessible.role: Accessible.Button
+                        Accessible.checkable: true
+                        Accessible.checked: segment.selected
+                        onClicked: screen.model.problemsTab = segment.modelData
+                    }
+                }
+            }
+        }
+
+        ScrollView {
+            id: scroller
+            objectName: "support-scroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            clip: true
+
+            Loader {
+                width: scroller.availableWidth
+                // Keyed by the tab, so switching starts at the top.
+                sourceComponent: screen.model.problemsTab ? problemsPage : helpPage
+                onLoaded: scroller.ScrollBar.vertical.position = 0
+            }
+        }
+    }
+
+    Component {
+        id: problemsPage
+        ColumnLayout {
+            spacing: 12
+            PageHeader {
+                title: L10n.tr.text("support.problemsTitle")
+                subtitle: L10n.tr.text("support.problemsSubtitle")
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                AppText {
+                    text: L10n.tr.text("support.recentProblems")
+                    weight: Font.Bold
+                }
+                AppText {
+                    Layout.fillWidth: true
+                    visible: screen.groupCount > 0
+                    text: screen.groupCount
+                    textStyle: Theme.type.bodySmall
+                    color: Theme.roles.textMuted
+                }
+                AppButton {
+                    objectName: "support-dismiss-all"
+                    visible: screen.groupCount > 0
+                    variant: "text"
+                    text: L10n.tr.text("support.dismissAll")
+                    onClicked: screen.model.dismissAll()
+                }
+            }
+            Rectangle {
+                objectName: "support-all-clear"
+                visible: screen.groupCount === 0
+                Layout.fillWidth: true
+                implicitHeight: clearRow.implicitHeight + 32
+                radius: Theme.radius.card
+                color: Theme.roles.surface2
+                border.width: 1
+                border.color: Theme.dark ? Theme.palette.homeDarkBorderStrong : Qt.alpha(Theme.roles.border, 0.78)
+                RowLayout {
+                    id: clearRow
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 12
+                    AppIcon {
+                        Layout.alignment: Qt.AlignTop
+                        name: "check_circle"
+                        color: "#15803D"
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        AppText {
+                            Layout.fillWidth: true
+                            text: L10n.tr.text("support.nothingFailed")
+                            weight: Font.DemiBold
+                            wrapMode: Text.Wrap
+                        }
+                        AppText {
+                            Layout.fillWidth: true
+                            text: L10n.tr.text("support.nothingFailedHint")
+                            textStyle: Theme.type.bodySmall
+                            color: Theme.roles.textSecondary
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+            }
+            Repeater {
+                model: screen.model.failures
+                delegate: SupportFailureCardView {
+                    required property supportFailureCard modelData
+                    Layout.fillWidth: true
+                    failure: modelData
+                    model: screen.model
+                }
+            }
+            AppButton {
+                objectName: "support-restore-dismissed"
+                visible: screen.model.dismissedCount > 0
+                variant: "text"
+                text: L10n.tr.positional("support.restoreDismissed", [screen.model.dismissedCount])
+                onClicked: screen.model.restoreDismissed()
+            }
+        }
+    }
+
+    Component {
+        id: helpPage
+        ColumnLayout {
+            id: help
+            spacing: 0
+            PageHeader {
+                title: L10n.tr.text("support.helpCentreTitle")
+                subtitle: L10n.tr.text("support.helpCentreSubtitle")
+            }
+            GridLayout {
+                id: quickHelp
+                objectName: "support-quick-help"
+                Layout.fillWidth: true
+                Layout.topMargin: 20
+                // A row from 720 px, a column below.
+                columns: width >= 720 ? 2 : 1
+                columnSpacing: 12
+                rowSpacing: 12
+                QuickHelpCard {
+                    objectName: "support-quick-failed"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    iconName: "error_outline"
+                    title: L10n.tr.text("support.quickFailedTitle")
+                    body: screen.groupCount > 0 ? L10n.tr.positional("support.quickFailedBodyCount", [screen.groupCount])
+                                                : L10n.tr.text("support.quickFailedBody")
+                    onActivated: screen.model.problemsTab = true
+                }
+                QuickHelpCard {
+                    objectName: "support-quick-settings"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    iconName: "tune"
+                    title: L10n.tr.text("support.quickSettingsTitle")
+                    body: L10n.tr.text("support.quickSettingsBody")
+                    onActivated: screen.model.openSettings()
+                }
+            }
+            SupportFaqSection {
+                Layout.fillWidth: true
+                Layout.topMargin: 32
+                faq: screen.model.faq
+                onHighlightedRowReady: row => Qt.callLater(() => {
+                    const y = row.mapToItem(help, 0, 0).y - scroller.height * 0.1
+                    const range = Math.max(1, help.height - scroller.height)
+                    scroller.ScrollBar.vertical.position = Math.max(0, Math.min(y, range)) / help.height
+                })
+            }
+            AppText {
+                Layout.topMargin: 32
+                text: L10n.tr.text("support.stillStuck")
+                weight: Font.Bold
+            }
+            Rectangle {
+                objectName: "support-contact-card"
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                implicitHeight: contactColumn.implicitHeight + 32
+                radius: Theme.radius.card
+                color: Theme.roles.surface2
+                border.width: 1
+                border.color: Theme.dark ? Theme.palette.homeDarkBorderStrong : Qt.alpha(Theme.roles.border, 0.78)
+                ColumnLayout {
+                    id: contactColumn
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 12
+                    AppText {
+                        Layout.fillWidth: true
+                        text: L10n.tr.text("support.newTicketDesc")
+                        textStyle: Theme.type.bodySmall
+                        color: Theme.roles.textSecondary
+                        wrapMode: Text.Wrap
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        AppButton {
+                            objectName: "support-new-ticket"
+                            iconName: "add"
+                            text: L10n.tr.text("support.newTicket")
+                            onClicked: screen.model.newTicket()
+                        }
+                        AppButton {
+                            objectName: "support-write-to-us"
+                            variant: "text"
+                            iconName: "email"
+                            foreground: Theme.roles.textMuted
+                            text: L10n.tr.text("support.writeToUs")
+                            onClicked: screen.model.writeToUs()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    component PageHeader: ColumnLayout {
+        id: header
+        property string title
+        property string subtitle
+        Layout.fillWidth: true
+        spacing: 4
+        AppText {
+            Layout.fillWidth: true
+            text: header.title
+            textStyle: Theme.type.headlineSmall
+            weight: Font.Bold
+            wrapMode: Text.Wrap
+        }
+        AppText {
+            Layout.fillWidth: true
+            text: header.subtitle
+            color: Theme.roles.textMuted
+            lineHeight: 1.5
+            wrapMode: Text.Wrap
+        }
+    }
+
+    component QuickHelpCard: Rectangle {
+        id: quick
+        property string iconName
+        property string title
+        property string body
+        signal activated()
+        implicitHeight: quickColumn.implicitHeight + 32
+        radius: Theme.radius.card
+        color: hover.hovered ? Qt.alpha(Theme.roles.accent, 0.06) : Theme.roles.surface2
+        border.width: 1
+        border.color: hover.hovered || quick.activeFocus ? Theme.roles.accent : Theme.roles.border
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: quick.title
+        Behavior on border.color { ColorAnimation { duration: 120 } }
+        Keys.onReturnPressed: quick.activated()
+        Keys.onSpacePressed: quick.activated()
+        HoverHandler {
+            id: hover
+            cursorShape: Qt.PointingHandCursor
+        }
+        TapHandler {
+            onTapped: quick.activated()
+        }
+        ColumnLayout {
+            id: quickColumn
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 8
+            RowLayout {
+                Layout.fillWidth: true
+                Rectangle {
+                    width: 34
+                    height: 34
+                    radius: Theme.radius.button
+                    color: Qt.alpha(Theme.roles.accent, 0.12)
+                    AppIcon {
+                        anchors.centerIn: parent
+                        name: quick.iconName
+                        color: Theme.roles.accent
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                AppIcon {
+                    name: "arrow_forward"
+                    size: 18
+                    rotation: LayoutMirroring.enabled ? 180 : 0
+                    color: hover.hovered ? Theme.roles.accent : Theme.roles.textMuted
+                }
+            }
+            AppText {
+                Layout.fillWidth: true
+                text: quick.title
+                weight: Font.Bold
+                wrapMode: Text.Wrap
+            }
+            AppText {
+                Layout.fillWidth: true
+                text: quick.body
+                textStyle: Theme.type.bodySmall
+                color: Theme.roles.textSecondary
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

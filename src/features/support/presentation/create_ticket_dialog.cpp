@@ -1,0 +1,16 @@
+#include "features/support/presentation/create_ticket_dialog.h"
+
+#include "core/ui/quick/controller_dialog.h"
+
+namespace korvel {
+
+QCoro::Task<> CreateTicketDialog::show(QObject* context, std::shared_ptr<SupportTicketDesk> desk,
+                                       std::shared_ptr<SupportScreenActions> notices, CreateTicketModel::Draft draft)
+{
+    auto* model = new CreateTicketModel(std::move(desk), std::move(notices), std::move(draft));
+    auto showing = runControllerDialog(context, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Support/CreateTicketDialog.qml")),
+                                       model, &CreateTicketModel::cancel, &CreateTicketModel::closed, QStringLiteral("model"));
+    co_await std::move(showing);
+}
+
+} // namespace korvel

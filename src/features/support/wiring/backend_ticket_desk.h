@@ -1,0 +1,27 @@
+#pragma once
+
+#include "features/support/domain/support_ticket_desk.h"
+
+#include <memory>
+
+namespace korvel {
+
+class BackendService;
+class PreferenceStore;
+
+// The ticket desk over the maker's backend, the application log and the reply poller's store.
+class BackendTicketDesk final : public SupportTicketDesk {
+public:
+    BackendTicketDesk(std::shared_ptr<BackendService> backend, std::shared_ptr<PreferenceStore> preferences);
+
+    QCoro::Task<Result<QString>> createTicket(QString subject, QString category, QString message,
+                                              QString diagnosticLog) override;
+    QCoro::Task<QString> recentLog() override;
+    QCoro::Task<> watchTicket(QString ticketId) override;
+
+private:
+    std::shared_ptr<BackendService> m_backend;
+    std::shared_ptr<PreferenceStore> m_preferences;
+};
+
+} // namespace korvel

@@ -1,0 +1,131 @@
+#include "road_fixture.h"
+#include "support/fake_support_desk.h"
+#include "support/test_registry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <httplib.h>
+
+using namespace korvel::test;
+
+// A person's download fails; they open Support from the rail and find the
+// problem with what went wrong and what to do, dismiss it and bring it back,
+// then look for help about cookies in the FAQ, open an answer, and send a
+// ticket about the problem that a support desk of the road's own receives.
+class SupportRoadTest : public RoadFixture {
+    Q_OBJECT
+
+    static constexpr QPoint supportOnRail{100, 282};
+    // Below the rail's items, over nothing that hovers.
+    static constexpr QPoint restingPlace{120, 480};
+
+    bool settle() { return QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)); }
+
+    static constexpr QPoint dismissOnCard{1100, 334};
+    static constexpr QPoint retryOnCard{311, 471};
+    static constexpr QPoint restoreDismissed{335, 410};
+    static constexpr QPoint helpTab{410, 124};
+    static constexpr QPoint faqSearch{600, 476};
+    static constexpr QPoint firstFaqRow{600, 620};
+    static constexpr QPoint problemsTab{305, 124};
+    static constexpr QPoint newTicketOnCard{420, 471};
+
+    std::unique_ptr<FakeSupportDesk> m_desk;
+    static inline const QString dismissedKey = QStringLiteral("support_dismissed_failures");
+
+    void restPointer() const
+    {
+        const QPoint rest = m_app->at(restingPlace.x(), restingPlace.y());
+        m_display->xdotool({QStringLiteral("mousemove"), QString::number(rest.x()), QString::number(rest.y())});
+    }
+
+    // Clicks, then rests the pointer where it hovers nothing, so only what
+    // the click did changes the window.
+    bool clickChanges(QPoint at)
+    {
+        const QImage before = windowPicture();
+        m_display->click(m_app->at(at.x(), at.y()));
+        restPointer();
+        return QTest::qWaitFor([&] { return windowPicture() != before; }, roadBound(10000)) && settle();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ROAD_STEP(prepareSuite());
+        m_server.server().Get("/gone/.*", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("<html><body><h1>Not here any more</h1></body></html>", "text/html");
+        });
+        m_server.start();
+        m_desk = std::make_unique<FakeSupportDesk>(m_work.path());
+    }
+    void cleanup() { finishRoad(); }
+
+    void aFailedDownloadShowsUpInSupport()
+    {
+        const QString url = m_server.baseUrl() + QStringLiteral("/gone/page");
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp({}, m_desk->environment()));
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY(waitForStatus(url, {QStringLiteral("failed")}, roadBound(90000)));
+
+        QVERIFY2(clickChanges(supportOnRail), "the rail's support item showed nothing");
+        saveShot(QStringLiteral("support-problems"));
+        const qint64 id = rows().first().id;
+
+        // The retry says it started; the gone page fails it again.
+        const QImage beforeRetry = windowPicture();
+        m_display->click(m_app->at(retryOnCard.x(), retryOnCard.y()));
+        restPointer();
+        // The card stays as it was; only the toast changes the window.
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeRetry; }, roadBound(10000)), "the retry said nothing");
+        saveShot(QStringLiteral("support-retry-started"));
+        QVERIFY(waitForStatus(m_server.baseUrl() + QStringLiteral("/gone/page"), {QStringLiteral("failed")}, roadBound(90000)));
+
+        QVERIFY2(clickChanges(dismissOnCard), "dismissing the problem changed nothing");
+        saveShot(QStringLiteral("support-dismissed"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return storedValues().value(dismissedKey).toArray() == QJsonArray{QString::number(id)};
+                 }, roadBound(10000)),
+                 "the dismissed problem was not stored");
+
+        QVERIFY2(clickChanges(restoreDismissed), "bringing the problem back changed nothing");
+        QVERIFY2(QTest::qWaitFor([&] { return !storedValues().contains(dismissedKey); }, roadBound(10000)),
+                 "the dismissed problems were still stored");
+        saveShot(QStringLiteral("support-restored"));
+
+        QVERIFY2(clickChanges(helpTab), "the help tab showed nothing");
+        saveShot(QStringLiteral("support-help"));
+        m_display->click(m_app->at(faqSearch.x(), faqSearch.y()));
+        const QImage before = windowPicture();
+        m_display->type(QStringLiteral("cookie"));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before; }, roadBound(10000)) && settle(),
+                 "the FAQ search changed nothing");
+        saveShot(QStringLiteral("support-faq-cookie"));
+        QVERIFY2(clickChanges(firstFaqRow), "the FAQ entry did not open");
+        saveShot(QStringLiteral("support-faq-open"));
+
+        // A ticket about the problem reaches the desk with the diagnosis and is watched for replies.
+        QVERIFY2(clickChanges(problemsTab), "the problems tab showed nothing");
+        saveShot(QStringLiteral("support-problems-again"));
+        QVERIFY2(clickChanges(newTicketOnCard), "the new ticket dialog did not open");
+        saveShot(QStringLiteral("support-new-ticket"));
+        m_display->key(QStringLiteral("ctrl+Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/tickets")).isEmpty(); }, roadBound(20000)),
+                 "the desk received no ticket");
+        const QJsonObject ticket = m_desk->received(QStringLiteral("/tickets")).first().body;
+        QCOMPARE(ticket.value(QStringLiteral("category")).toString(), QStringLiteral("technical"));
+        QVERIFY2(ticket.value(QStringLiteral("message")).toString().endsWith(url), qPrintable(ticket.value(QStringLiteral("message")).toString()));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return storedValues().value(QStringLiteral("ticket_poll_last_reply_ids")).toString().contains(QStringLiteral("t-1"));
+                 }, roadBound(10000)),
+                 "the new ticket is not watched for replies");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("support-ticket-sent"));
+    }
+};
+
+KORVEL_TEST_CLASS(SupportRoadTest);
+
+#include "tst_support_road.moc"
