@@ -1,5 +1,6 @@
 #include "features/studio/wiring/studio_screen_binding.h"
 
+#include "core/binaries/tool_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/clipboard/clipboard_service.h"
@@ -10,6 +11,7 @@
 #include "features/studio/presentation/studio_recent_jobs_model.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
+#include "features/studio/wiring/studio_loudness.h"
 
 namespace korvel {
 
@@ -30,6 +32,8 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.outputName = container.readShared(studioOutputNameProvider);
     services.launches = container.readShared(studioLaunchRequestProvider);
     services.picker = container.readShared(appFilePickerProvider);
+    services.loudness = ffmpegStudioLoudness(managedFfmpeg(container.readShared(binaryManagerProvider)));
+    services.machine.reverseBudgetBytes = reverseMemoryBudget();
     auto* studio = new StudioScreenController(std::move(services), recent, parent);
     // A request set before the studio existed is taken now.
     studio->consumeLaunch();
