@@ -3,6 +3,7 @@
 #include "core/ui/app_file_picker.h"
 #include "features/conversion/data/probe_media_use_case.h"
 #include "features/conversion/studio/studio_output_dir.h"
+#include "features/studio/presentation/studio_presets_notifier.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
 #include "features/studio/wiring/studio_loudness.h"
@@ -51,6 +52,7 @@ class StudioScreenTest : public QObject {
     std::shared_ptr<StudioLaunchMailbox> m_launches;
     std::shared_ptr<StudioOutputNameNotifier> m_name;
     std::unique_ptr<StudioScreenController> m_studio;
+    std::shared_ptr<StudioPresetsNotifier> m_presets;
     MemoryStore m_preferences;
 
     bool probed() {
@@ -80,6 +82,8 @@ private Q_SLOTS:
         services.loudness = ffmpegStudioLoudness([]() -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("ffmpeg");
         });
+        m_presets = std::make_shared<StudioPresetsNotifier>(m_preferences.store);
+        services.presets = m_presets;
         m_studio = std::make_unique<StudioScreenController>(std::move(services), nullptr);
     }
     void cleanup() {
@@ -255,6 +259,35 @@ private Q_SLOTS:
         QVERIFY(!m_studio->volumeView().analyzing);
     }
 
+    // Saved presets come back in a new run; a blank name saves nothing.
+    void presetsAreSavedAppliedAndKept() {
+        const QString clip = m_f->path(QStringLiteral("walk.mp4"));
+        QVERIFY(makeClip(clip));
+        m_studio->selectTool(QStringLiteral("speed"));
+        QVERIFY(!m_studio->presetBarShown());
+        waitTask(m_studio->setFile(clip));
+        QVERIFY(m_studio->presetBarShown());
+        m_studio->setSpeed(QStringLiteral("3"));
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        m_studio->savePreset(QStringLiteral("  Fast  "));
+        m_studio->savePreset(QStringLiteral("   "));
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0][1].toString(), u"Preset “Fast” saved."_qs);
+        QCOMPARE(m_studio->presetNames(), QStringList{u"Fast"_qs});
+        m_studio->setSpeed(QStringLiteral("0.5"));
+        m_studio->applyPreset(0);
+        QCOMPARE(m_studio->options().speed.factor, 3.0);
+        QTRY_COMPARE(m_preferences.store->getString(StudioPresets::kKey).value_or(QString()),
+                     uR"({"speed":[{"name":"Fast","data":{"speed":3.0}}]})"_qs);
+        QCOMPARE(StudioPresetsNotifier(m_preferences.store).presetsOf(u"speed"_qs).size(), 1);
+        m_studio->selectTool(QStringLiteral("trim"));
+        QVERIFY(!m_studio->presetBarShown());
+        m_studio->selectTool(QStringLiteral("speed"));
+        m_studio->removePreset(0);
+        QVERIFY(m_studio->presetNames().isEmpty());
+        QTRY_COMPARE(m_preferences.store->getString(StudioPresets::kKey).value_or(QString()), uR"({"speed":[]})"_qs);
+    }
+
     // Each one-pass panel drawn over its state, light and dark, for a look by eye.
     void panelShots_data() {
         QTest::addColumn<QString>("tool");
@@ -277,6 +310,7 @@ private Q_SLOTS:
             row("tovideo", false, "studio-tovideo-panel");
             row("resize", false, "studio-not-for-audio");
             row("tovideo", true, "studio-not-for-video");
+            row("compress", true, "studio-preset-bar");
         }
     }
     void panelShots() {
@@ -291,6 +325,10 @@ private Q_SLOTS:
             m_studio->setDenoiseMethod(QStringLiteral("max"));
         if (tool == u"transform")
             m_studio->rotate(1);
+        if (tool == u"compress") {
+            m_studio->savePreset(QStringLiteral("Small for mail"));
+            m_studio->savePreset(QStringLiteral("Archive"));
+        }
         auto view = makeView("import QtQuick\nimport Korvel.Studio\nStudioScreen {}",
                              {{QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio.get())}}, QSize(1000, 1500));
         QVERIFY(view);
@@ -303,6 +341,19 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const QString name = panel + (video ? u"-video"_qs : u"-audio"_qs) + (dark ? u"-dark"_qs : u"-light"_qs);
         QVERIFY(view->grabWindow().save(screenshotFolder() + u'/' + name + u".png"_qs));
+        if (tool != u"compress")
+            return;
+        // The save dialog over the bar, its name typed.
+        QObject* dialog = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-preset-dialog"));
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "ask");
+        QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+        for (const QChar c : u"Night shots"_qs)
+            QTest::keyClick(view.get(), c.toLatin1());
+        QTest::qWait(100);
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-preset-dialog"_qs + (dark ? u"-dark"_qs : u"-light"_qs) + u".png"_qs));
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_COMPARE(m_studio->presetNames().size(), 3);
     }
 };
 

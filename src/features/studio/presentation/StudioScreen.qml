@@ -126,6 +126,12 @@ Rectangle {
                 number: "2"
                 label: L10n.tr.text(screen.studio.hasInput ? screen.studio.tool.configTitleKey : "studio.configure")
             }
+            StudioPresetBar {
+                visible: screen.studio.presetBarShown
+                width: steps.width
+                studio: screen.studio
+                onSaveRequested: presetDialog.ask()
+            }
             Loader {
                 width: steps.width
                 sourceComponent: !screen.studio.hasInput ? awaiting
@@ -151,6 +157,10 @@ Rectangle {
     }
     StudioBatchFailureDialog {
         id: failures
+    }
+    StudioPresetDialog {
+        id: presetDialog
+        studio: screen.studio
     }
 
     // The panels are this file's components and read the screen by id.

@@ -75,9 +75,11 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.launches, "StudioScreenController", "StudioLaunchMailbox");
     requiredPort(m_services.picker, "StudioScreenController", "AppFilePicker");
     requiredPort(m_services.loudness, "StudioScreenController", "StudioLoudness");
+    requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
     if (m_recentJobs)
         m_recentJobs->setParent(this);
     connect(m_services.outputDir.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::changed);
+    connect(m_services.presets.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::changed);
     connect(m_services.outputName.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::changed);
     connect(m_services.launches.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::consumeLaunch);
 }

@@ -25,6 +25,7 @@ class StudioJobs;
 class StudioLoudness;
 class StudioOutputDirNotifier;
 class StudioProbe;
+class StudioPresetsNotifier;
 class StudioRecentJobsModel;
 
 // The studio's one state: the input or batch, the selected tool and its
@@ -88,6 +89,9 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(QList<korvel::StudioChoice> gifFpsChoices READ gifFpsChoices NOTIFY changed)
     Q_PROPERTY(QList<korvel::StudioChoice> gifWidthChoices READ gifWidthChoices NOTIFY changed)
     Q_PROPERTY(QString gifEstimate READ gifEstimate NOTIFY changed)
+    // Presets of the current tool.
+    Q_PROPERTY(bool presetBarShown READ presetBarShown NOTIFY changed)
+    Q_PROPERTY(QStringList presetNames READ presetNames NOTIFY changed)
     // The one-pass tools.
     Q_PROPERTY(korvel::StudioSpeedView speed READ speedView NOTIFY changed)
     Q_PROPERTY(korvel::StudioLoopView loop READ loopView NOTIFY changed)
@@ -108,6 +112,7 @@ public:
         std::shared_ptr<StudioLaunchMailbox> launches;
         std::shared_ptr<AppFilePicker> picker;
         std::shared_ptr<StudioLoudness> loudness;
+        std::shared_ptr<StudioPresetsNotifier> presets;
         // What a run takes from the machine: the voice model, the memory a reversal may fill.
         StudioRunContext machine;
     };
@@ -209,6 +214,14 @@ public:
     Q_INVOKABLE void setGifFps(const QString& fps);
     Q_INVOKABLE void setGifWidth(const QString& width);
     Q_INVOKABLE void process();
+
+    // With a probed input, for a tool that keeps presets.
+    bool presetBarShown() const;
+    QStringList presetNames() const;
+    Q_INVOKABLE void applyPreset(int index);
+    Q_INVOKABLE void removePreset(int index);
+    // The current options under the name, trimmed; a blank name saves nothing.
+    Q_INVOKABLE void savePreset(const QString& name);
 
     StudioSpeedView speedView() const { return StudioToolViews::speed(m_options.speed); }
     StudioLoopView loopView() const { return StudioToolViews::loop(m_options.loop, m_input); }

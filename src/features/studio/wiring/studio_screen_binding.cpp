@@ -8,6 +8,7 @@
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/conversion/studio/studio_launch.h"
 #include "features/conversion/studio/studio_output_dir.h"
+#include "features/studio/presentation/studio_presets_notifier.h"
 #include "features/studio/presentation/studio_recent_jobs_model.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
@@ -34,6 +35,7 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.picker = container.readShared(appFilePickerProvider);
     services.loudness = ffmpegStudioLoudness(managedFfmpeg(container.readShared(binaryManagerProvider)));
     services.machine.reverseBudgetBytes = reverseMemoryBudget();
+    services.presets = container.readShared(studioPresetsProvider);
     auto* studio = new StudioScreenController(std::move(services), recent, parent);
     // A request set before the studio existed is taken now.
     studio->consumeLaunch();
