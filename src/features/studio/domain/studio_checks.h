@@ -41,7 +41,6 @@ struct StudioRunContext {
 struct StudioRefusal {
     QString key;
     AppLocalizations::NamedArgs named;
-    bool operator==(const StudioRefusal& other) const { return key == other.key; }
 };
 
 namespace StudioChecks {

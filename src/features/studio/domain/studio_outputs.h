@@ -23,8 +23,9 @@ ConversionConfig reencodedVideo(const StudioInput& input);
 // The audio codec a container of that format takes; webm carries only Opus
 // or Vorbis, so its sound is Opus.
 AudioCodecOption audioCodecFor(OutputFormat format);
-// The output name's word for a tool, by the mode it runs in; none where the
-// queue names the output from the configuration.
+// The output name's word of a tool whose word does not change with its mode
+// (StudioChecks::suffixFor has those that do); none where the queue names the
+// output from the configuration.
 std::optional<QString> suffixFor(StudioToolId tool);
 } // namespace StudioOutputs
 
