@@ -89,6 +89,7 @@
 #include "core/navigation/navigation_notifier.h"
 #include "core/services/clipboard/clipboard_service.h"
 #include "features/conversion/studio/studio_launch.h"
+#include "features/studio/presentation/studio_presets_notifier.h"
 
 #include <QTest>
 #include <algorithm>
@@ -257,6 +258,10 @@ private Q_SLOTS:
         });
         QTest::newRow("studio output name and clipboard") << PortCheck([](ProviderContainer& c) {
             return c.readShared(studioOutputNameProvider) && c.readShared(clipboardServiceProvider);
+        });
+        // One preset map for the application's life.
+        QTest::newRow("studio presets") << PortCheck([](ProviderContainer& c) {
+            return c.readShared(studioPresetsProvider) && c.readShared(studioPresetsProvider) == c.readShared(studioPresetsProvider);
         });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
         QTest::newRow("a failure's facts take the tools' moment") << PortCheck([](ProviderContainer& c) {

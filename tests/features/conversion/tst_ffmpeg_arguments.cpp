@@ -70,6 +70,9 @@ private Q_SLOTS:
         QTest::newRow("music replace")
             << u"{\"musicPath\":\"/v/m.mp3\",\"musicReplace\":true}"_qs
             << u"-y -i IN -stream_loop -1 -i /v/m.mp3 -filter_complex [1:a]volume=0.300[a] -map 0:v? -c:v copy -map [a] -c:a aac -b:a 192k -shortest -movflags +faststart OUT"_qs;
+        QTest::newRow("music into webm is opus")
+            << u"{\"outputFormat\":\"webm\",\"musicPath\":\"/v/m.mp3\",\"musicReplace\":true,\"audioCodec\":\"opus\"}"_qs
+            << u"-y -i IN -stream_loop -1 -i /v/m.mp3 -filter_complex [1:a]volume=0.300[a] -map 0:v? -c:v copy -map [a] -c:a libopus -b:a 192k -shortest OUT"_qs;
         QTest::newRow("music takes input 1 from a watermark")
             << u"{\"musicPath\":\"/v/m.mp3\",\"watermarkPath\":\"/v/w.png\",\"watermarkPosition\":\"center\"}"_qs
             << u"-y -i IN -stream_loop -1 -i /v/m.mp3 -filter_complex [1:a]volume=0.300[m];[0:a][m]amix=inputs=2:duration=first:normalize=0[a] -map 0:v? -c:v copy -map [a] -c:a aac -b:a 192k -shortest -movflags +faststart OUT"_qs;

@@ -3,14 +3,26 @@
 #include "core/ui/app_file_picker.h"
 #include "features/conversion/data/probe_media_use_case.h"
 #include "features/conversion/studio/studio_output_dir.h"
+#include "features/studio/presentation/studio_presets_notifier.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
+#include "features/studio/wiring/studio_loudness.h"
+#include "core/theme/theme.h"
 #include "support/fake_file_dialogs.h"
+#include "support/quick_scene.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
 #include <QProcess>
+#include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Korvel_StudioPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
 
 using namespace korvel;
 using namespace korvel::test;
@@ -40,6 +52,7 @@ class StudioScreenTest : public QObject {
     std::shared_ptr<StudioLaunchMailbox> m_launches;
     std::shared_ptr<StudioOutputNameNotifier> m_name;
     std::unique_ptr<StudioScreenController> m_studio;
+    std::shared_ptr<StudioPresetsNotifier> m_presets;
     MemoryStore m_preferences;
 
     bool probed() {
@@ -66,6 +79,11 @@ private Q_SLOTS:
         services.outputName = m_name;
         services.launches = m_launches;
         services.picker = std::make_shared<AppFilePicker>(std::make_shared<FakeFileDialogs>());
+        services.loudness = ffmpegStudioLoudness([]() -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("ffmpeg");
+        });
+        m_presets = std::make_shared<StudioPresetsNotifier>(m_preferences.store);
+        services.presets = m_presets;
         m_studio = std::make_unique<StudioScreenController>(std::move(services), nullptr);
     }
     void cleanup() {
@@ -174,6 +192,168 @@ private Q_SLOTS:
         waitTask(m_studio->runProcess());
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts[0][1].toString(), u"Choose a file first."_qs);
+    }
+
+    // The run of a one-pass tool queues its configuration under its own
+    // name; a refused precondition queues nothing and says why.
+    void aSpeedRunQueuesTheFactorUnderItsName() {
+        const QString clip = m_f->path(QStringLiteral("walk.mp4"));
+        QVERIFY(makeClip(clip));
+        m_studio->selectTool(QStringLiteral("speed"));
+        waitTask(m_studio->setFile(clip));
+        m_studio->setSpeed(QStringLiteral("2"));
+        QCOMPARE(m_studio->speedView().caption, u"2× plays faster: the result is 50% shorter."_qs);
+        waitTask(m_studio->runProcess());
+        QCOMPARE(m_queue->state().jobs.size(), 1);
+        const ConversionJob& job = m_queue->state().jobs.front();
+        QCOMPARE(job.config.speed, std::optional<double>(2.0));
+        QVERIFY(job.outputPath.endsWith(u"/walk_speed.mp4"_qs));
+    }
+
+    void refusedRunsQueueNothing_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("mute sound") << "volume" << false << "Only a video can be muted.";
+        QTest::newRow("max denoise") << "denoise" << true << "The AI engine for Max is not installed.";
+        QTest::newRow("no crop or turn") << "transform" << true << "Turn, mirror or crop the picture first.";
+        QTest::newRow("music without a track") << "music" << true << "Choose a music track first.";
+    }
+    void refusedRunsQueueNothing() {
+        QFETCH(QString, tool);
+        QFETCH(bool, video);
+        const QString clip = m_f->path(video ? QStringLiteral("v.mp4") : QStringLiteral("a.m4a"));
+        QVERIFY(makeClip(clip, video));
+        m_studio->selectTool(tool);
+        waitTask(m_studio->setFile(clip));
+        if (tool == u"volume")
+            m_studio->setVolumeMode(QStringLiteral("mute"));
+        if (tool == u"denoise")
+            m_studio->setDenoiseMethod(QStringLiteral("max"));
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        waitTask(m_studio->runProcess());
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0][0].toString(), u"warning"_qs);
+        QTEST(toasts[0][1].toString(), "message");
+        QVERIFY(m_queue->state().jobs.isEmpty());
+    }
+
+    // A measurement shows on the card; one of a file left meanwhile is dropped.
+    void theLoudnessCardShowsTheMeasurement() {
+        const QString tone = m_f->path(QStringLiteral("tone.m4a"));
+        QVERIFY(makeClip(tone, false));
+        waitTask(m_studio->setFile(tone));
+        waitTask(m_studio->analyzeLoudnessTask());
+        const StudioVolumeView view = m_studio->volumeView();
+        QVERIFY(view.measured);
+        QVERIFY2(view.currentText.startsWith(u"Now -"_qs), qPrintable(view.currentText));
+        QVERIFY(view.currentText.endsWith(u", target -16 LUFS"_qs));
+        // The mute choice is not offered for sound alone.
+        QCOMPARE(view.modes.size(), 2);
+        const QString other = m_f->path(QStringLiteral("other.mp4"));
+        QVERIFY(makeClip(other));
+        auto measuring = m_studio->analyzeLoudnessTask();
+        waitTask(m_studio->setFile(other));
+        waitTask(std::move(measuring));
+        QVERIFY(!m_studio->volumeView().measured);
+        QVERIFY(!m_studio->volumeView().analyzing);
+    }
+
+    // Saved presets come back in a new run; a blank name saves nothing.
+    void presetsAreSavedAppliedAndKept() {
+        const QString clip = m_f->path(QStringLiteral("walk.mp4"));
+        QVERIFY(makeClip(clip));
+        m_studio->selectTool(QStringLiteral("speed"));
+        QVERIFY(!m_studio->presetBarShown());
+        waitTask(m_studio->setFile(clip));
+        QVERIFY(m_studio->presetBarShown());
+        m_studio->setSpeed(QStringLiteral("3"));
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        m_studio->savePreset(QStringLiteral("  Fast  "));
+        m_studio->savePreset(QStringLiteral("   "));
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0][1].toString(), u"Preset “Fast” saved."_qs);
+        QCOMPARE(m_studio->presetNames(), QStringList{u"Fast"_qs});
+        m_studio->setSpeed(QStringLiteral("0.5"));
+        m_studio->applyPreset(0);
+        QCOMPARE(m_studio->options().speed.factor, 3.0);
+        QTRY_COMPARE(m_preferences.store->getString(StudioPresets::kKey).value_or(QString()),
+                     uR"({"speed":[{"name":"Fast","data":{"speed":3.0}}]})"_qs);
+        QCOMPARE(StudioPresetsNotifier(m_preferences.store).presetsOf(u"speed"_qs).size(), 1);
+        m_studio->selectTool(QStringLiteral("trim"));
+        QVERIFY(!m_studio->presetBarShown());
+        m_studio->selectTool(QStringLiteral("speed"));
+        m_studio->removePreset(0);
+        QVERIFY(m_studio->presetNames().isEmpty());
+        QTRY_COMPARE(m_preferences.store->getString(StudioPresets::kKey).value_or(QString()), uR"({"speed":[]})"_qs);
+    }
+
+    // Each one-pass panel drawn over its state, light and dark, for a look by eye.
+    void panelShots_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<QString>("panel");
+        for (bool dark : {false, true}) {
+            const auto row = [dark](const char* tool, bool video, const char* panel) {
+                QTest::addRow("%s %s", tool, dark ? "dark" : "light") << QString::fromLatin1(tool) << video
+                                                                      << QString::fromLatin1(panel);
+            };
+            row("speed", true, "studio-speed-panel");
+            row("loop", true, "studio-loop-panel");
+            row("frames", true, "studio-frames-panel");
+            row("denoise", true, "studio-denoise-panel");
+            row("volume", true, "studio-volume-panel");
+            row("vocals", false, "studio-vocals-panel");
+            row("transform", true, "studio-transform-panel");
+            row("resize", true, "studio-resize-panel");
+            row("music", true, "studio-music-panel");
+            row("tovideo", false, "studio-tovideo-panel");
+            row("resize", false, "studio-not-for-audio");
+            row("tovideo", true, "studio-not-for-video");
+            row("compress", true, "studio-preset-bar");
+        }
+    }
+    void panelShots() {
+        QFETCH(QString, tool);
+        QFETCH(bool, video);
+        QFETCH(QString, panel);
+        const QString clip = m_f->path(video ? QStringLiteral("scene.mp4") : QStringLiteral("song.m4a"));
+        QVERIFY(makeClip(clip, video));
+        waitTask(m_studio->setFile(clip));
+        m_studio->selectTool(tool);
+        if (tool == u"denoise")
+            m_studio->setDenoiseMethod(QStringLiteral("max"));
+        if (tool == u"transform")
+            m_studio->rotate(1);
+        if (tool == u"compress") {
+            m_studio->savePreset(QStringLiteral("Small for mail"));
+            m_studio->savePreset(QStringLiteral("Archive"));
+        }
+        auto view = makeView("import QtQuick\nimport Korvel.Studio\nStudioScreen {}",
+                             {{QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio.get())}}, QSize(1000, 1500));
+        QVERIFY(view);
+        const bool dark = QString::fromLatin1(QTest::currentDataTag()).endsWith(u"dark");
+        auto* theme = view->engine()->singletonInstance<Theme*>(qmlTypeId("Korvel.Theme", 1, 0, "Theme"));
+        theme->setDark(dark);
+        theme->setAnimationsDisabled(true);
+        QQuickItem* shown = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (shown = findItem(view->rootObject(), panel)) && shown->isVisible(); }, 5000));
+        QCoreApplication::processEvents();
+        const QString name = panel + (video ? u"-video"_qs : u"-audio"_qs) + (dark ? u"-dark"_qs : u"-light"_qs);
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u'/' + name + u".png"_qs));
+        if (tool != u"compress")
+            return;
+        // The save dialog over the bar, its name typed.
+        QObject* dialog = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-preset-dialog"));
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "ask");
+        QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+        for (const QChar c : u"Night shots"_qs)
+            QTest::keyClick(view.get(), c.toLatin1());
+        QTest::qWait(100);
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-preset-dialog"_qs + (dark ? u"-dark"_qs : u"-light"_qs) + u".png"_qs));
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_COMPARE(m_studio->presetNames().size(), 3);
     }
 };
 

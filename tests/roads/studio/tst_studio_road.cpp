@@ -11,7 +11,8 @@ using namespace korvel::test;
 
 // A person opens the Converter from the rail, picks a clip of their own in
 // the file dialog, compresses it and finds the smaller copy in the studio's
-// folder; a downloaded clip's Convert opens the studio on that file.
+// folder; a downloaded clip's Convert opens the studio on that file; a clip
+// chosen for Speed comes out faster, at a preset's speed kept over a restart.
 class StudioRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -28,13 +29,20 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint fileGroupEntry{900, 481};
     static constexpr QPoint convertEntry{760, 521};
     static constexpr QPoint mp3Chip{560, 98};
+    // The sidebar's Speed row, and its one-line guide's choose-file button;
+    // with a file, the 2x chip, the preset bar's Save and its first chip.
+    static constexpr QPoint speedTool{330, 610};
+    static constexpr QPoint chooseFileUnderOneLine{816, 396};
+    static constexpr QPoint doubleSpeedChip{907, 494};
+    static constexpr QPoint savePreset{1070, 391};
+    static constexpr QPoint firstPreset{578, 391};
 
-    // A 20 s clip at a high bitrate, so that compressing it saves space.
-    static bool makeLargeClip(const QString& path) {
+    // A clip at a high bitrate, so that compressing it saves space.
+    static bool makeLargeClip(const QString& path, int seconds = 20) {
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
                      {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30",
-                      "-f", "lavfi", "-i", "sine=frequency=440", "-t", "20", "-c:v", "libx264", "-crf", "8",
+                      "-f", "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds), "-c:v", "libx264", "-crf", "8",
                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "256k", "-shortest", path});
         return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
     }
@@ -53,6 +61,14 @@ class StudioRoadTest : public RoadFixture {
         for (int i = 0; i < 15; ++i)
             m_display->click(m_app->at(processView.x(), processView.y()), 5);
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+    }
+    // The rail's Converter, the sidebar's Speed and the clip from the file dialog.
+    void openSpeedOn(const QString& clip) {
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        QVERIFY2(clickAndSettle(speedTool), "the sidebar's Speed changed nothing");
+        ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
     }
     // The studio at another window width, as a person narrows the window.
     void shotAt(int width, int height, const QString& name) {
@@ -146,6 +162,44 @@ private Q_SLOTS:
         });
         QCOMPARE(outputs.size(), 1);
         QVERIFY(std::abs(durationOf(outputs.front()) - m_clipSeconds) < 0.5);
+    }
+
+    // Speed from the sidebar, picked from the file dialog, 2× saved as a
+    // preset; after a restart the preset's chip brings 2× back and the 6 s
+    // clip comes out in 3 s.
+    void aSpeedPresetOutlivesARestart() {
+        const QString clip = m_work.filePath(QStringLiteral("walk clip.mp4"));
+        QVERIFY(makeLargeClip(clip, 6));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openSpeedOn(clip));
+        saveShot(QStringLiteral("studio-speed-picked"));
+        QVERIFY2(clickAndSettle(doubleSpeedChip), "the 2x chip changed nothing");
+        QVERIFY2(clickAndSettle(savePreset), "the preset bar's Save opened nothing");
+        m_display->type(QStringLiteral("Double"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-preset-saved"));
+
+        ROAD_STEP(stopApp());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openSpeedOn(clip));
+        saveShot(QStringLiteral("studio-preset-after-restart"));
+        QVERIFY2(clickAndSettle(firstPreset), "the preset's chip changed nothing");
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-speed-panel"));
+        m_display->click(m_app->at(runButton.x(), runButton.y()));
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                clip.toUtf8() + "'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
+                 qPrintable(m_app->logTail()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-speed-finished"));
+        const QStringList outputs = filesEndingWith(QStringLiteral("/walk clip_speed.mp4"));
+        QCOMPARE(outputs.size(), 1);
+        QVERIFY2(std::abs(durationOf(outputs.front()) - 3) < 0.3, qPrintable(QString::number(durationOf(outputs.front()))));
     }
 
 private:

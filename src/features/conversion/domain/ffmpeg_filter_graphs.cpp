@@ -158,7 +158,10 @@ void addMusicArgs(QStringList& args, const ConversionConfig& config, const QStri
     else
         args << QStringLiteral("-map") << QStringLiteral("0:v?") << QStringLiteral("-c:v")
              << QStringLiteral("copy");
-    args << QStringLiteral("-map") << QStringLiteral("[a]") << QStringLiteral("-c:a") << QStringLiteral("aac")
+    // webm carries Opus or Vorbis only: a configuration that asks for Opus gets it.
+    const bool opus = config.audioCodec == AudioCodecOption::opus;
+    args << QStringLiteral("-map") << QStringLiteral("[a]") << QStringLiteral("-c:a")
+         << (opus ? QStringLiteral("libopus") : QStringLiteral("aac"))
          << QStringLiteral("-b:a") << QStringLiteral("%1k").arg(config.audioBitrate.value_or(192))
          << QStringLiteral("-shortest") << faststart(config, true) << outputPath;
 }

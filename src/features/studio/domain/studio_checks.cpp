@@ -1,37 +1,164 @@
 #include "features/studio/domain/studio_checks.h"
 
+#include "features/studio/domain/studio_outputs.h"
+#include "features/studio/domain/studio_text.h"
+
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace korvel {
 
-bool StudioChecks::isBuilt(StudioToolId tool) { return supportsBatch(tool); }
+namespace {
+
+std::optional<StudioRefusal> refusal(const char* key, AppLocalizations::NamedArgs named = {}) {
+    return StudioRefusal{QString::fromLatin1(key), std::move(named)};
+}
+
+std::optional<StudioRefusal> reverseRefusal(const StudioInput& input, const StudioRunContext& context) {
+    const std::optional<qint64> longest = StudioTempo::reverseLongestSeconds(input, context.reverseBudgetBytes);
+    if (!longest)
+        return std::nullopt;
+    return refusal("studio.error.reverseTooLong",
+                   {{QStringLiteral("duration"), StudioText::msToClock(*longest * 1000)}});
+}
+
+} // namespace
+
+bool StudioChecks::isBuilt(StudioToolId tool) {
+    switch (tool) {
+    case StudioToolId::compress:
+    case StudioToolId::convert:
+    case StudioToolId::denoise:
+    case StudioToolId::volume:
+    case StudioToolId::vocals:
+    case StudioToolId::music:
+    case StudioToolId::speed:
+    case StudioToolId::transform:
+    case StudioToolId::resize:
+    case StudioToolId::loop:
+    case StudioToolId::frames:
+    case StudioToolId::tovideo: return true;
+    default: return false;
+    }
+}
 
 bool StudioChecks::supportsBatch(StudioToolId tool) {
     return tool == StudioToolId::compress || tool == StudioToolId::convert;
 }
 
-std::optional<QString> StudioChecks::failedPrecondition(StudioToolId tool, const StudioInput& input,
-                                                        const StudioOptions& options) {
-    const bool probeSaysNoAudio = input.mediaInfo && !input.mediaInfo->hasAudio;
+QString StudioChecks::inputMismatch(StudioToolId tool, const StudioInput& input) {
+    switch (tool) {
+    case StudioToolId::transform:
+    case StudioToolId::resize:
+    case StudioToolId::music:
+    case StudioToolId::overlay:
+    case StudioToolId::blur:
+    case StudioToolId::frames:
+    case StudioToolId::subtitles: return input.isAudioOnly() ? QStringLiteral("audio") : QString();
+    case StudioToolId::tovideo: return input.isAudioOnly() ? QString() : QStringLiteral("video");
+    default: return {};
+    }
+}
+
+std::optional<StudioRefusal> StudioChecks::failedPrecondition(StudioToolId tool, const StudioInput& input,
+                                                              const StudioOptions& options,
+                                                              const StudioRunContext& context) {
+    const bool noAudio = input.mediaInfo && !input.mediaInfo->hasAudio;
+    const bool noVideo = input.mediaInfo && !input.mediaInfo->hasVideo;
     switch (tool) {
     case StudioToolId::compress: return std::nullopt;
     case StudioToolId::convert:
         if (outputFormatCategory(StudioConvert::effectiveFormat(options.convert, input)) ==
                 OutputFormatCategory::audio &&
-            probeSaysNoAudio)
-            return QStringLiteral("studio.error.noAudioToExtract");
+            noAudio)
+            return refusal("studio.error.noAudioToExtract");
         return std::nullopt;
-    default: return QStringLiteral("studio.toolComingSoon");
+    case StudioToolId::denoise:
+        if (noAudio)
+            return refusal("studio.error.noAudioToClean");
+        if (options.denoise.method == NoiseMethod::max && !options.denoise.enginePath)
+            return refusal("studio.error.needMaxEngine");
+        return std::nullopt;
+    case StudioToolId::volume:
+        if (noVideo && options.volume.mode == VolumeMode::mute)
+            return refusal("studio.error.muteVideoOnly");
+        if (options.volume.mode != VolumeMode::mute && noAudio)
+            return refusal("studio.error.noAudioToAdjust");
+        return std::nullopt;
+    case StudioToolId::vocals:
+        if (noAudio)
+            return refusal("studio.error.noAudioToProcess");
+        if (input.mediaInfo && input.mediaInfo->channels == 1)
+            return refusal("studio.error.needStereo");
+        return std::nullopt;
+    case StudioToolId::speed:
+        if (options.speed.factor == 1.0)
+            return refusal("studio.error.needSpeedChange");
+        return std::nullopt;
+    case StudioToolId::loop:
+        return options.loop.mode == LoopMode::reverse ? reverseRefusal(input, context) : std::nullopt;
+    case StudioToolId::frames:
+        return noVideo ? refusal("studio.error.framesVideoOnly") : std::nullopt;
+    case StudioToolId::transform:
+        if (noVideo)
+            return refusal("studio.error.transformVideoOnly");
+        if (!StudioPicture::hasCropRotate(options.transform))
+            return refusal("studio.error.needTransform");
+        return std::nullopt;
+    case StudioToolId::resize:
+        return noVideo ? refusal("studio.error.resizeVideoOnly") : std::nullopt;
+    case StudioToolId::music:
+        if (noVideo)
+            return refusal("studio.error.musicVideoOnly");
+        if (!options.music.path)
+            return refusal("studio.error.needMusic");
+        return std::nullopt;
+    case StudioToolId::tovideo:
+        if (!input.mediaInfo || input.mediaInfo->hasVideo)
+            return refusal("studio.error.toVideoAudioOnly");
+        if (options.tovideo.mode == AudioVidMode::cover &&
+            (!options.tovideo.cover || !QFileInfo(*options.tovideo.cover).isFile()))
+            return refusal("studio.error.needCover");
+        return std::nullopt;
+    default: return refusal("studio.toolComingSoon");
     }
 }
 
-ConversionConfig StudioChecks::buildConfig(StudioToolId tool, const StudioInput& input, const StudioOptions& options) {
+ConversionConfig StudioChecks::buildConfig(StudioToolId tool, const StudioInput& input, const StudioOptions& options,
+                                           const StudioRunContext& context) {
     switch (tool) {
     case StudioToolId::compress: return StudioCompress::buildConfig(options.compress, input);
     case StudioToolId::convert:
         return StudioConvert::buildConfig(options.convert, StudioConvert::effectiveFormat(options.convert, input),
                                           input);
+    case StudioToolId::denoise:
+        return StudioSound::buildDenoiseConfig(options.denoise, input,
+                                               options.denoise.method == NoiseMethod::voice ? context.voiceModel
+                                                                                            : std::nullopt);
+    case StudioToolId::volume: return StudioSound::buildVolumeConfig(options.volume, input);
+    case StudioToolId::vocals: return StudioSound::buildVocalsConfig(options.vocals, input);
+    case StudioToolId::speed: return StudioTempo::buildSpeedConfig(options.speed, input);
+    case StudioToolId::loop: return StudioTempo::buildLoopConfig(options.loop, input);
+    case StudioToolId::frames: return StudioTempo::buildFramesConfig(options.frames);
+    case StudioToolId::transform: return StudioPicture::buildTransformConfig(options.transform, input);
+    case StudioToolId::resize: return StudioPicture::buildResizeConfig(options.resize, input);
+    case StudioToolId::music: return StudioMusic::buildMusicConfig(options.music, input);
+    case StudioToolId::tovideo: return StudioMusic::buildToVideoConfig(options.tovideo);
     default: throw std::logic_error("the studio has no builder for " + toString(tool).toStdString());
+    }
+}
+
+std::optional<QString> StudioChecks::suffixFor(StudioToolId tool, const StudioOptions& options) {
+    switch (tool) {
+    case StudioToolId::volume: {
+        static const QString words[] = {QStringLiteral("normalized"), QStringLiteral("volume"), QStringLiteral("muted")};
+        return words[int(options.volume.mode)];
+    }
+    case StudioToolId::resize: return StudioPicture::targetSuffix(options.resize.target);
+    case StudioToolId::loop:
+        return options.loop.mode == LoopMode::reverse ? QStringLiteral("reversed") : QStringLiteral("looped");
+    case StudioToolId::tovideo: return toString(options.tovideo.mode);
+    default: return StudioOutputs::suffixFor(tool);
     }
 }
 

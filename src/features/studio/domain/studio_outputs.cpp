@@ -11,6 +11,16 @@ StudioVideoOut StudioOutputs::videoOut(const StudioInput& input) {
     return {format, VideoCodecOption::h264, 20};
 }
 
+ConversionConfig StudioOutputs::reencodedVideo(const StudioInput& input) {
+    const StudioVideoOut out = videoOut(input);
+    ConversionConfig config;
+    config.outputFormat = out.format;
+    config.videoCodec = out.codec;
+    config.crf = out.crf;
+    config.encoderPreset = QStringLiteral("medium");
+    return config;
+}
+
 AudioCodecOption StudioOutputs::audioCodecFor(OutputFormat format) {
     switch (format) {
     case OutputFormat::mp3: return AudioCodecOption::mp3;

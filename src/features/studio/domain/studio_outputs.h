@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/conversion/domain/conversion_options.h"
+#include "features/conversion/domain/conversion_config.h"
 #include "features/conversion/studio/studio_tools.h"
 #include "features/studio/domain/studio_input.h"
 
@@ -18,11 +18,14 @@ struct StudioVideoOut {
 namespace StudioOutputs {
 // The video editors keep the input's container when it is a video one.
 StudioVideoOut videoOut(const StudioInput& input);
+// The picture editors' start: videoOut's format, codec and quality at the "medium" preset.
+ConversionConfig reencodedVideo(const StudioInput& input);
 // The audio codec a container of that format takes; webm carries only Opus
 // or Vorbis, so its sound is Opus.
 AudioCodecOption audioCodecFor(OutputFormat format);
-// The output name's word for a tool, by the mode it runs in; none where the
-// queue names the output from the configuration.
+// The output name's word of a tool whose word does not change with its mode
+// (StudioChecks::suffixFor has those that do); none where the queue names the
+// output from the configuration.
 std::optional<QString> suffixFor(StudioToolId tool);
 } // namespace StudioOutputs
 

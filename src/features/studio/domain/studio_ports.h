@@ -48,4 +48,12 @@ public:
     virtual QCoro::Task<std::optional<MediaInfo>> probe(QString path) = 0;
 };
 
+// Measures a file's integrated loudness in LUFS with ffmpeg run directly;
+// none when ffmpeg is missing or reports none.
+class StudioLoudness {
+public:
+    virtual ~StudioLoudness() = default;
+    virtual QCoro::Task<std::optional<double>> measure(QString path) = 0;
+};
+
 } // namespace korvel

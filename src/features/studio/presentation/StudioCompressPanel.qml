@@ -80,30 +80,12 @@ StudioPanelCard {
             onChosen: (value) => panel.studio.setCompressResolution(value)
         }
     }
-    Row {
+    StudioToggleRow {
         visible: !panel.studio.audioOnly
-        width: parent.width
-        Column {
-            width: parent.width - h265.width
-            AppText {
-                text: L10n.tr.text("studio.compress.h265Title")
-                weight: Font.DemiBold
-                color: Theme.roles.text
-            }
-            AppText {
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: L10n.tr.text("studio.compress.h265Subtitle")
-                textStyle: Theme.type.bodySmall
-                color: Theme.roles.textMuted
-            }
-        }
-        BrandSwitch {
-            id: h265
-            anchors.verticalCenter: parent.verticalCenter
-            checked: panel.studio.compressH265
-            onToggled: (on) => panel.studio.compressH265 = on
-        }
+        title: L10n.tr.text("studio.compress.h265Title")
+        subtitle: L10n.tr.text("studio.compress.h265Subtitle")
+        checked: panel.studio.compressH265
+        onToggled: (on) => panel.studio.compressH265 = on
     }
     Rectangle {
         visible: panel.studio.compressEstimate.length > 0

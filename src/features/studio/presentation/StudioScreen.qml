@@ -126,12 +126,18 @@ Rectangle {
                 number: "2"
                 label: L10n.tr.text(screen.studio.hasInput ? screen.studio.tool.configTitleKey : "studio.configure")
             }
+            StudioPresetBar {
+                visible: screen.studio.presetBarShown
+                width: steps.width
+                studio: screen.studio
+                onSaveRequested: presetDialog.ask()
+            }
             Loader {
                 width: steps.width
                 sourceComponent: !screen.studio.hasInput ? awaiting
                                : screen.studio.probing ? reading
-                               : screen.studio.tool.id === "compress" ? compress
-                               : screen.studio.tool.id === "convert" ? convert : placeholder
+                               : screen.studio.inputMismatch.length > 0 ? mismatch
+                               : screen.panels[screen.studio.tool.id] ?? placeholder
             }
             StudioStepLabel {
                 number: "3"
@@ -152,9 +158,16 @@ Rectangle {
     StudioBatchFailureDialog {
         id: failures
     }
+    StudioPresetDialog {
+        id: presetDialog
+        studio: screen.studio
+    }
 
     // The panels are this file's components and read the screen by id.
     // qmllint disable unqualified
+    readonly property var panels: ({compress: compress, convert: convert, denoise: denoise, volume: volume,
+                                    vocals: vocals, speed: speed, loop: loop, frames: frames,
+                                    transform: transform, resize: resize, music: music, tovideo: tovideo})
     Component {
         id: awaiting
         StudioWaitingCard {}
@@ -175,6 +188,73 @@ Rectangle {
         id: convert
         StudioConvertPanel {
             studio: screen.studio
+        }
+    }
+    Component {
+        id: denoise
+        StudioDenoisePanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: volume
+        StudioVolumePanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: vocals
+        StudioVocalsPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: speed
+        StudioSpeedPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: loop
+        StudioLoopPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: frames
+        StudioFramesPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: transform
+        StudioTransformPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: resize
+        StudioResizePanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: music
+        StudioMusicPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: tovideo
+        StudioToVideoPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: mismatch
+        StudioNotForCard {
+            forAudio: screen.studio.inputMismatch === "audio"
+            toolName: L10n.tr.text(screen.studio.tool.nameKey)
         }
     }
     Component {

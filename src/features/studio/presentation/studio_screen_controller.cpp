@@ -74,9 +74,12 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.outputName, "StudioScreenController", "StudioOutputNameNotifier");
     requiredPort(m_services.launches, "StudioScreenController", "StudioLaunchMailbox");
     requiredPort(m_services.picker, "StudioScreenController", "AppFilePicker");
+    requiredPort(m_services.loudness, "StudioScreenController", "StudioLoudness");
+    requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
     if (m_recentJobs)
         m_recentJobs->setParent(this);
     connect(m_services.outputDir.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::changed);
+    connect(m_services.presets.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::changed);
     connect(m_services.outputName.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::changed);
     connect(m_services.launches.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::consumeLaunch);
 }
@@ -186,6 +189,10 @@ QCoro::Task<> StudioScreenController::setFile(QString path) {
 void StudioScreenController::applyNewProbe(std::optional<MediaInfo> info) {
     m_input.mediaInfo = std::move(info);
     m_options.convert = StudioConvert::withNewInput(m_options.convert, m_input.durationMs());
+    m_options.music.path.reset();
+    m_volumeMeasuredLufs.reset();
+    if (m_input.isAudioOnly() && m_options.volume.mode == VolumeMode::mute)
+        m_options.volume.mode = VolumeMode::normalize;
     m_services.outputName->setName(QString());
 }
 
@@ -198,10 +205,12 @@ void StudioScreenController::clearFile() {
 
 void StudioScreenController::pickFile() { detach(pickFileTask(), this); }
 
-QCoro::Task<std::optional<std::vector<PickedFile>>> StudioScreenController::pickMedia(QString titleKey, bool many) {
+QCoro::Task<std::optional<std::vector<PickedFile>>> StudioScreenController::pickMedia(QString titleKey, bool many,
+                                                                                      FilePickType type,
+                                                                                      QStringList extensions) {
     const Lifetime life(m_scope);
     const std::shared_ptr<AppFilePicker> picker = m_services.picker;
-    auto picking = picker->pickFiles(StudioText::tr(titleKey), FilePickType::custom, acceptedExtensionList(), many);
+    auto picking = picker->pickFiles(StudioText::tr(titleKey), type, std::move(extensions), many);
     auto picked = co_await caught(std::move(picking));
     if (!life)
         co_return std::nullopt;
@@ -214,7 +223,8 @@ QCoro::Task<std::optional<std::vector<PickedFile>>> StudioScreenController::pick
 
 QCoro::Task<> StudioScreenController::pickFileTask() {
     const Lifetime life(m_scope);
-    auto picking = pickMedia(QStringLiteral("studio.picker.selectMedia"), false);
+    auto picking = pickMedia(QStringLiteral("studio.picker.selectMedia"), false, FilePickType::custom,
+                             acceptedExtensionList());
     const std::optional<std::vector<PickedFile>> files = co_await std::move(picking);
     if (life && files && !files->empty())
         co_await setFile(files->front().path);
@@ -258,7 +268,7 @@ void StudioScreenController::batchAddFiles() { detach(batchAddFilesTask(), this)
 
 QCoro::Task<> StudioScreenController::batchAddFilesTask() {
     const Lifetime life(m_scope);
-    auto picking = pickMedia(QStringLiteral("studio.picker.addFiles"), true);
+    auto picking = pickMedia(QStringLiteral("studio.picker.addFiles"), true, FilePickType::custom, acceptedExtensionList());
     const std::optional<std::vector<PickedFile>> files = co_await std::move(picking);
     if (!life || !files || m_batchRunning)
         co_return;
@@ -589,8 +599,8 @@ void StudioScreenController::setGifWidth(const QString& width) {
 
 void StudioScreenController::process() { detach(runProcess(), this); }
 
-QCoro::Task<ConversionJob> StudioScreenController::queue(StudioToolId tool, StudioInput input, ConversionConfig config,
-                                                        bool custom) {
+QCoro::Task<ConversionJob> StudioScreenController::queue(StudioInput input, ConversionConfig config,
+                                                        std::optional<QString> suffix, bool custom) {
     StudioJobRequest request;
     if (input.mediaInfo) {
         request.hasVideo = input.mediaInfo->hasVideo;
@@ -599,7 +609,7 @@ QCoro::Task<ConversionJob> StudioScreenController::queue(StudioToolId tool, Stud
     const QString dir = outputDir();
     if (!dir.trimmed().isEmpty())
         request.outputDir = dir;
-    request.suffix = StudioOutputs::suffixFor(tool);
+    request.suffix = std::move(suffix);
     if (custom)
         request.customName = outputName();
     const std::shared_ptr<StudioJobs> queue = m_services.queue;
@@ -618,14 +628,16 @@ QCoro::Task<> StudioScreenController::runProcess() {
     // The run keeps the file it started with, whatever is chosen meanwhile.
     const StudioInput input = m_input;
     const StudioToolId tool = m_tool;
-    if (const std::optional<QString> failed = StudioChecks::failedPrecondition(tool, input, m_options)) {
-        const bool soon = *failed == u"studio.toolComingSoon";
-        Q_EMIT toast(soon ? QStringLiteral("info") : QStringLiteral("warning"),
-                     StudioText::tr(*failed, {{QStringLiteral("tool"), toolName()}}));
+    const StudioOptions options = m_options;
+    if (std::optional<StudioRefusal> failed = StudioChecks::failedPrecondition(tool, input, options, m_services.machine)) {
+        const bool soon = failed->key == u"studio.toolComingSoon";
+        failed->named.append({QStringLiteral("tool"), toolName()});
+        Q_EMIT toast(soon ? QStringLiteral("info") : QStringLiteral("warning"), StudioText::tr(failed->key, failed->named));
         co_return;
     }
     const Lifetime life(m_scope);
-    auto queuing = queue(tool, input, StudioChecks::buildConfig(tool, input, m_options), true);
+    auto queuing = queue(input, StudioChecks::buildConfig(tool, input, options, m_services.machine),
+                         StudioChecks::suffixFor(tool, options), true);
     Result<ConversionJob> job = co_await caught(std::move(queuing));
     if (!life)
         co_return;
@@ -668,7 +680,8 @@ QCoro::Task<> StudioScreenController::batchProcess() {
             co_return;
         if (probed.isSuccess())
             input.mediaInfo = *probed.dataOrNull();
-        auto queuing = queue(tool, input, StudioChecks::buildConfig(tool, input, options), false);
+        auto queuing = queue(input, StudioChecks::buildConfig(tool, input, options, m_services.machine),
+                             StudioChecks::suffixFor(tool, options), false);
         Result<ConversionJob> job = co_await caught(std::move(queuing));
         if (!life)
             co_return;

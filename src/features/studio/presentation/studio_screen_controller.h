@@ -4,7 +4,7 @@
 #include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/studio/studio_launch.h"
 #include "features/studio/domain/studio_checks.h"
-#include "features/studio/presentation/studio_view_values.h"
+#include "features/studio/presentation/studio_tool_views.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -18,11 +18,14 @@
 namespace korvel {
 
 struct PickedFile;
+enum class FilePickType;
 
 class AppFilePicker;
 class StudioJobs;
+class StudioLoudness;
 class StudioOutputDirNotifier;
 class StudioProbe;
+class StudioPresetsNotifier;
 class StudioRecentJobsModel;
 
 // The studio's one state: the input or batch, the selected tool and its
@@ -43,6 +46,7 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(bool probing READ probing NOTIFY changed)
     Q_PROPERTY(bool dragging READ dragging WRITE setDragging NOTIFY changed)
     Q_PROPERTY(bool audioOnly READ audioOnly NOTIFY changed)
+    Q_PROPERTY(QString inputMismatch READ inputMismatch NOTIFY changed)
     Q_PROPERTY(QStringList acceptedExtensions READ acceptedExtensions CONSTANT)
     // Batch.
     Q_PROPERTY(bool batchToggleShown READ batchToggleShown NOTIFY changed)
@@ -85,6 +89,20 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(QList<korvel::StudioChoice> gifFpsChoices READ gifFpsChoices NOTIFY changed)
     Q_PROPERTY(QList<korvel::StudioChoice> gifWidthChoices READ gifWidthChoices NOTIFY changed)
     Q_PROPERTY(QString gifEstimate READ gifEstimate NOTIFY changed)
+    // Presets of the current tool.
+    Q_PROPERTY(bool presetBarShown READ presetBarShown NOTIFY changed)
+    Q_PROPERTY(QStringList presetNames READ presetNames NOTIFY changed)
+    // The one-pass tools.
+    Q_PROPERTY(korvel::StudioSpeedView speed READ speedView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioLoopView loop READ loopView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioFramesView frames READ framesView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioDenoiseView denoise READ denoiseView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioVolumeView volume READ volumeView NOTIFY changed)
+    Q_PROPERTY(bool vocalsPreserveBass READ vocalsPreserveBass WRITE setVocalsPreserveBass NOTIFY changed)
+    Q_PROPERTY(korvel::StudioTransformView transform READ transformView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioResizeView resize READ resizeView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioMusicView music READ musicView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioToVideoView tovideo READ tovideoView NOTIFY changed)
 public:
     struct Services {
         std::shared_ptr<StudioJobs> queue;
@@ -93,6 +111,10 @@ public:
         std::shared_ptr<StudioOutputNameNotifier> outputName;
         std::shared_ptr<StudioLaunchMailbox> launches;
         std::shared_ptr<AppFilePicker> picker;
+        std::shared_ptr<StudioLoudness> loudness;
+        std::shared_ptr<StudioPresetsNotifier> presets;
+        // What a run takes from the machine: the voice model, the memory a reversal may fill.
+        StudioRunContext machine;
     };
     // A missing service throws std::invalid_argument naming it.
     StudioScreenController(Services services, StudioRecentJobsModel* recentJobs, QObject* parent = nullptr);
@@ -115,6 +137,7 @@ public:
     bool dragging() const { return m_dragging; }
     void setDragging(bool dragging);
     bool audioOnly() const { return m_input.isAudioOnly(); }
+    QString inputMismatch() const { return StudioChecks::inputMismatch(m_tool, m_input); }
     QStringList acceptedExtensions() const { return acceptedExtensionList(); }
     const StudioInput& input() const { return m_input; }
     const StudioOptions& options() const { return m_options; }
@@ -192,6 +215,58 @@ public:
     Q_INVOKABLE void setGifWidth(const QString& width);
     Q_INVOKABLE void process();
 
+    // With a probed input, for a tool that keeps presets.
+    bool presetBarShown() const;
+    QStringList presetNames() const;
+    Q_INVOKABLE void applyPreset(int index);
+    Q_INVOKABLE void removePreset(int index);
+    // The current options under the name, trimmed; a blank name saves nothing.
+    Q_INVOKABLE void savePreset(const QString& name);
+
+    StudioSpeedView speedView() const { return StudioToolViews::speed(m_options.speed); }
+    StudioLoopView loopView() const { return StudioToolViews::loop(m_options.loop, m_input); }
+    StudioFramesView framesView() const { return StudioToolViews::frames(m_options.frames); }
+    StudioDenoiseView denoiseView() const { return StudioToolViews::denoise(m_options.denoise); }
+    StudioVolumeView volumeView() const {
+        return StudioToolViews::volume(m_options.volume, m_input, m_volumeMeasuredLufs, m_volumeAnalyzing);
+    }
+    bool vocalsPreserveBass() const { return m_options.vocals.preserveBass; }
+    void setVocalsPreserveBass(bool on);
+    StudioTransformView transformView() const { return StudioToolViews::transform(m_options.transform, m_input); }
+    StudioResizeView resizeView() const { return StudioToolViews::resize(m_options.resize, m_input); }
+    StudioMusicView musicView() const { return StudioToolViews::music(m_options.music, m_input); }
+    StudioToVideoView tovideoView() const { return StudioToolViews::tovideo(m_options.tovideo); }
+
+    Q_INVOKABLE void setSpeed(const QString& factor);
+    Q_INVOKABLE void setLoopMode(const QString& mode);
+    Q_INVOKABLE void setLoopTimes(const QString& times);
+    Q_INVOKABLE void setFramesMode(const QString& mode);
+    Q_INVOKABLE void setFramesEvery(const QString& seconds);
+    Q_INVOKABLE void setFramesImageExt(const QString& ext);
+    Q_INVOKABLE void setDenoiseMethod(const QString& method);
+    Q_INVOKABLE void setDenoiseStrength(const QString& strength);
+    Q_INVOKABLE void setVolumeMode(const QString& mode);
+    Q_INVOKABLE void setVolumeTarget(const QString& lufs);
+    Q_INVOKABLE void setVolumeDb(double db);
+    Q_INVOKABLE void analyzeLoudness();
+    Q_INVOKABLE void rotate(int quarterTurns);
+    Q_INVOKABLE void toggleFlipH();
+    Q_INVOKABLE void toggleFlipV();
+    Q_INVOKABLE void chooseCropRatio(const QString& label);
+    Q_INVOKABLE void resetTransform();
+    Q_INVOKABLE void setResizeTarget(const QString& target);
+    Q_INVOKABLE void setResizeFill(const QString& fill);
+    Q_INVOKABLE void pickMusic();
+    Q_INVOKABLE void clearMusic();
+    Q_INVOKABLE void setMusicVolume(double volume);
+    Q_INVOKABLE void setMusicReplace(bool on);
+    Q_INVOKABLE void setMusicFade(double seconds);
+    Q_INVOKABLE void setMusicFadeVideo(bool on);
+    Q_INVOKABLE void setToVideoMode(const QString& mode);
+    Q_INVOKABLE void setToVideoColor(const QString& color);
+    Q_INVOKABLE void pickCover();
+    QCoro::Task<> analyzeLoudnessTask();
+
     // Makes the path the input and probes it; a newer choice wins.
     QCoro::Task<> setFile(QString path);
     QCoro::Task<> runProcess();
@@ -209,13 +284,17 @@ Q_SIGNALS:
 
 private:
     // The picked files, none when the dialog failed (which toasts) or the screen went.
-    QCoro::Task<std::optional<std::vector<PickedFile>>> pickMedia(QString titleKey, bool many);
+    QCoro::Task<std::optional<std::vector<PickedFile>>> pickMedia(QString titleKey, bool many,
+                                                                 FilePickType type, QStringList extensions);
+    QCoro::Task<> pickMusicTask();
+    QCoro::Task<> pickCoverTask();
     QCoro::Task<> pickFileTask();
     QCoro::Task<> batchAddFilesTask();
     QCoro::Task<> changeOutputDirTask();
     QCoro::Task<> consumeLaunchTask(StudioLaunchRequest request);
     QCoro::Task<> batchProcess();
-    QCoro::Task<ConversionJob> queue(StudioToolId tool, StudioInput input, ConversionConfig config, bool custom);
+    QCoro::Task<ConversionJob> queue(StudioInput input, ConversionConfig config, std::optional<QString> suffix,
+                                     bool custom);
     void syncBatchRep();
     void applyNewProbe(std::optional<MediaInfo> info);
     QString toolName() const;
@@ -232,6 +311,8 @@ private:
     bool m_batchMode = false;
     QStringList m_batchPaths;
     bool m_batchRunning = false;
+    std::optional<double> m_volumeMeasuredLufs;
+    bool m_volumeAnalyzing = false;
     LifetimeScope m_scope;
 };
 

@@ -1,5 +1,6 @@
 #include "features/studio/wiring/studio_screen_binding.h"
 
+#include "core/binaries/tool_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/clipboard/clipboard_service.h"
@@ -7,9 +8,11 @@
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/conversion/studio/studio_launch.h"
 #include "features/conversion/studio/studio_output_dir.h"
+#include "features/studio/presentation/studio_presets_notifier.h"
 #include "features/studio/presentation/studio_recent_jobs_model.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
+#include "features/studio/wiring/studio_loudness.h"
 
 namespace korvel {
 
@@ -30,6 +33,9 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.outputName = container.readShared(studioOutputNameProvider);
     services.launches = container.readShared(studioLaunchRequestProvider);
     services.picker = container.readShared(appFilePickerProvider);
+    services.loudness = ffmpegStudioLoudness(managedFfmpeg(container.readShared(binaryManagerProvider)));
+    services.machine.reverseBudgetBytes = reverseMemoryBudget();
+    services.presets = container.readShared(studioPresetsProvider);
     auto* studio = new StudioScreenController(std::move(services), recent, parent);
     // A request set before the studio existed is taken now.
     studio->consumeLaunch();

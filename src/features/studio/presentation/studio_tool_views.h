@@ -1,0 +1,209 @@
+#pragma once
+
+#include "features/studio/presentation/studio_view_values.h"
+
+namespace korvel {
+
+// What each one-pass tool's panel shows, read afresh on every change.
+// Texts named *Key are translation keys; the others are shown as they stand.
+
+struct StudioSpeedView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioSpeedView)
+    Q_PROPERTY(QList<korvel::StudioChoice> factors MEMBER factors)
+    Q_PROPERTY(QString caption MEMBER caption)
+public:
+    QList<StudioChoice> factors;
+    QString caption;
+    bool operator==(const StudioSpeedView&) const = default;
+};
+
+struct StudioLoopView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioLoopView)
+    Q_PROPERTY(QList<korvel::StudioChoice> modes MEMBER modes)
+    Q_PROPERTY(bool reverse MEMBER reverse)
+    Q_PROPERTY(QList<korvel::StudioChoice> times MEMBER times)
+    Q_PROPERTY(QString caption MEMBER caption)
+    Q_PROPERTY(QString actionKey MEMBER actionKey)
+public:
+    QList<StudioChoice> modes;
+    bool reverse = false;
+    QList<StudioChoice> times;
+    QString caption;
+    QString actionKey;
+    bool operator==(const StudioLoopView&) const = default;
+};
+
+struct StudioFramesView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioFramesView)
+    Q_PROPERTY(QList<korvel::StudioChoice> modes MEMBER modes)
+    Q_PROPERTY(bool interval MEMBER interval)
+    Q_PROPERTY(QList<korvel::StudioChoice> every MEMBER every)
+    Q_PROPERTY(QList<korvel::StudioChoice> formats MEMBER formats)
+    Q_PROPERTY(QString captionKey MEMBER captionKey)
+    Q_PROPERTY(QString actionKey MEMBER actionKey)
+public:
+    QList<StudioChoice> modes;
+    bool interval = false;
+    QList<StudioChoice> every;
+    QList<StudioChoice> formats;
+    QString captionKey;
+    QString actionKey;
+    bool operator==(const StudioFramesView&) const = default;
+};
+
+struct StudioDenoiseView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioDenoiseView)
+    Q_PROPERTY(QList<korvel::StudioChoice> methods MEMBER methods)
+    Q_PROPERTY(QList<korvel::StudioChoice> strengths MEMBER strengths)
+    Q_PROPERTY(QString caption MEMBER caption)
+    Q_PROPERTY(bool max MEMBER max)
+    Q_PROPERTY(bool engineReady MEMBER engineReady)
+public:
+    QList<StudioChoice> methods;
+    QList<StudioChoice> strengths;
+    QString caption;
+    bool max = false;
+    bool engineReady = false;
+    bool operator==(const StudioDenoiseView&) const = default;
+};
+
+struct StudioVolumeView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioVolumeView)
+    Q_PROPERTY(QList<korvel::StudioChoice> modes MEMBER modes)
+    Q_PROPERTY(QString mode MEMBER mode)
+    Q_PROPERTY(QList<korvel::StudioChoice> targets MEMBER targets)
+    Q_PROPERTY(QString targetCaptionKey MEMBER targetCaptionKey)
+    Q_PROPERTY(bool measured MEMBER measured)
+    Q_PROPERTY(bool analyzing MEMBER analyzing)
+    Q_PROPERTY(QString currentText MEMBER currentText)
+    Q_PROPERTY(QString effectText MEMBER effectText)
+    Q_PROPERTY(double db MEMBER db)
+    Q_PROPERTY(QString gainText MEMBER gainText)
+    Q_PROPERTY(QString gainCaptionKey MEMBER gainCaptionKey)
+    Q_PROPERTY(QString actionKey MEMBER actionKey)
+public:
+    QList<StudioChoice> modes;
+    QString mode;
+    QList<StudioChoice> targets;
+    QString targetCaptionKey;
+    bool measured = false;
+    bool analyzing = false;
+    QString currentText;
+    QString effectText;
+    double db = 0;
+    QString gainText;
+    QString gainCaptionKey;
+    QString actionKey;
+    bool operator==(const StudioVolumeView&) const = default;
+};
+
+struct StudioTransformView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioTransformView)
+    Q_PROPERTY(QString angleText MEMBER angleText)
+    Q_PROPERTY(bool flipH MEMBER flipH)
+    Q_PROPERTY(bool flipV MEMBER flipV)
+    Q_PROPERTY(bool changed MEMBER changed)
+    Q_PROPERTY(QList<korvel::StudioChoice> ratios MEMBER ratios)
+public:
+    QString angleText;
+    bool flipH = false;
+    bool flipV = false;
+    bool changed = false;
+    QList<StudioChoice> ratios;
+    bool operator==(const StudioTransformView&) const = default;
+};
+
+struct StudioResizeView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioResizeView)
+    Q_PROPERTY(QList<korvel::StudioChoice> targets MEMBER targets)
+    Q_PROPERTY(QList<korvel::StudioChoice> fills MEMBER fills)
+    Q_PROPERTY(QString sizes MEMBER sizes)
+    Q_PROPERTY(QString targetCaptionKey MEMBER targetCaptionKey)
+    Q_PROPERTY(QString fillCaptionKey MEMBER fillCaptionKey)
+public:
+    QList<StudioChoice> targets;
+    QList<StudioChoice> fills;
+    QString sizes;
+    QString targetCaptionKey;
+    QString fillCaptionKey;
+    bool operator==(const StudioResizeView&) const = default;
+};
+
+struct StudioMusicView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioMusicView)
+    Q_PROPERTY(bool hasTrack MEMBER hasTrack)
+    Q_PROPERTY(QString trackName MEMBER trackName)
+    Q_PROPERTY(QString trackMeta MEMBER trackMeta)
+    Q_PROPERTY(bool hasSound MEMBER hasSound)
+    Q_PROPERTY(QString volumeLabelKey MEMBER volumeLabelKey)
+    Q_PROPERTY(QString volumePercent MEMBER volumePercent)
+    Q_PROPERTY(double volume MEMBER volume)
+    Q_PROPERTY(QString volumeCaptionKey MEMBER volumeCaptionKey)
+    Q_PROPERTY(bool replace MEMBER replace)
+    Q_PROPERTY(double fade MEMBER fade)
+    Q_PROPERTY(QString fadeText MEMBER fadeText)
+    Q_PROPERTY(bool fadeVideo MEMBER fadeVideo)
+    Q_PROPERTY(QString noteKey MEMBER noteKey)
+public:
+    bool hasTrack = false;
+    QString trackName;
+    QString trackMeta;
+    bool hasSound = true;
+    QString volumeLabelKey;
+    QString volumePercent;
+    double volume = 0;
+    QString volumeCaptionKey;
+    bool replace = false;
+    double fade = 0;
+    QString fadeText;
+    bool fadeVideo = false;
+    QString noteKey;
+    bool operator==(const StudioMusicView&) const = default;
+};
+
+struct StudioToVideoView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioToVideoView)
+    Q_PROPERTY(QList<korvel::StudioChoice> modes MEMBER modes)
+    Q_PROPERTY(bool cover MEMBER cover)
+    Q_PROPERTY(QString captionKey MEMBER captionKey)
+    Q_PROPERTY(QList<korvel::StudioChoice> colors MEMBER colors)
+    Q_PROPERTY(QString coverName MEMBER coverName)
+    Q_PROPERTY(QString coverUrl MEMBER coverUrl)
+    Q_PROPERTY(bool runEnabled MEMBER runEnabled)
+public:
+    QList<StudioChoice> modes;
+    bool cover = false;
+    QString captionKey;
+    QList<StudioChoice> colors;
+    QString coverName;
+    QString coverUrl;
+    bool runEnabled = true;
+    bool operator==(const StudioToVideoView&) const = default;
+};
+
+} // namespace korvel
+
+#include "features/studio/domain/studio_checks.h"
+
+namespace korvel::StudioToolViews {
+StudioSpeedView speed(const SpeedOptions& options);
+StudioLoopView loop(const LoopOptions& options, const StudioInput& input);
+StudioFramesView frames(const FramesOptions& options);
+StudioDenoiseView denoise(const DenoiseOptions& options);
+StudioVolumeView volume(const VolumeOptions& options, const StudioInput& input, std::optional<double> measuredLufs,
+                        bool analyzing);
+StudioTransformView transform(const TransformOptions& options, const StudioInput& input);
+StudioResizeView resize(const ResizeOptions& options, const StudioInput& input);
+// The track's size is read from the disk as the panel is drawn.
+StudioMusicView music(const MusicOptions& options, const StudioInput& input);
+StudioToVideoView tovideo(const ToVideoOptions& options);
+} // namespace korvel::StudioToolViews
