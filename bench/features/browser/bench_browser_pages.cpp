@@ -1,6 +1,4 @@
-// What the in-app browser costs a person: a page of 200 images with the
-// content rules on against a bare web view in the same process, the first
-// and the return visit to the destination, the engine's processor use while
+// What the in-app browser costs a person: the first and the return visit to the destination, the engine's processor use while
 // the destination is hidden over an animated page, and the memory with one
 // and five tabs open.
 
@@ -9,7 +7,6 @@
 #include "features/browser/presentation/browser_tab.h"
 #include "support/english_translations.h"
 #include "support/local_http_server.h"
-#include "support/paired_runs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,7 +18,9 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <algorithm>
 #include <optional>
+#include <vector>
 #include <string>
 
 Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
@@ -37,25 +36,11 @@ namespace {
 
 Q_CONSTRUCTOR_FUNCTION(prepareWebEngine)
 
-constexpr int subresources = 200;
-
-std::string manyImagesPage(const std::string& run) {
-    std::string page = "<html><head><title>many</title></head><body>";
-    for (int i = 0; i < subresources; ++i)
-        page += "<img width=8 height=8 src=\"/i/" + std::to_string(i) + ".gif?run=" + run + "\">";
-    return page + "</body></html>";
-}
-
 // A page that draws every frame: a canvas redrawn on each animation frame.
 const char* animatedPage = "<html><head><title>animated</title></head><body><canvas id=c width=400 height=300>"
                            "</canvas><script>const c=document.getElementById('c').getContext('2d');let n=0;"
                            "(function draw(){c.fillStyle='hsl('+(n++%360)+',80%,50%)';c.fillRect(0,0,400,300);"
                            "requestAnimationFrame(draw);})();</script></body></html>";
-
-// A transparent 1×1 GIF.
-const std::string pixel("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0!\xf9\x04\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02"
-                        "D\x01\0;",
-                        43);
 
 // The process's shared parts: the server, one web view environment, and
 // the translations; made on first use, kept for the program.
@@ -69,11 +54,7 @@ struct Shared {
 
     Shared() {
         server.server().Get(".*", [](const httplib::Request& request, httplib::Response& response) {
-            if (request.path == "/many")
-                response.set_content(manyImagesPage(request.get_param_value("run")), "text/html");
-            else if (request.path.rfind("/i/", 0) == 0)
-                response.set_content(pixel, "image/gif");
-            else if (request.path == "/animated")
+            if (request.path == "/animated")
                 response.set_content(animatedPage, "text/html");
             else
                 response.set_content("<html><head><title>page</title></head><body>a page</body></html>",
@@ -89,6 +70,11 @@ struct Shared {
         return shared;
     }
 };
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 // A browser destination with the shipped ad host list, started.
 std::unique_ptr<BrowserScreenFixture> openBrowser(benchmark::State& state, bool active = true) {
@@ -123,68 +109,6 @@ std::optional<double> loadInTab(BrowserScreenState& browser, const QString& url)
         30000);
     return loaded ? std::optional<double>(clock.nsecsElapsed() / 1e9) : std::nullopt;
 }
-
-// A bare web view on the engine's default profile, no rules, no wrapper.
-struct BareView {
-    std::unique_ptr<QQuickView> view = makeView(R"(
-import QtQuick
-import QtWebEngine
-WebEngineView {
-    property int finished: 0
-    onLoadingChanged: function(info) { if (info.status === WebEngineView.LoadSucceededStatus) finished++ }
-})",
-                                                {}, QSize(1100, 720));
-
-    std::optional<double> load(const QString& url) {
-        QObject* page = view->rootObject();
-        const int before = page->property("finished").toInt();
-        QElapsedTimer clock;
-        clock.start();
-        page->setProperty("url", QUrl(url));
-        const bool loaded = QTest::qWaitFor([&] { return page->property("finished").toInt() > before; }, 30000);
-        return loaded ? std::optional<double>(clock.nsecsElapsed() / 1e9) : std::nullopt;
-    }
-};
-
-// The 200-image page, fresh each time (no cache), in a browser tab with the
-// rules on and in a bare web view, in pairs.
-void BM_ManyImagesAgainstBareView(benchmark::State& state) {
-    auto screen = openBrowser(state);
-    if (!screen)
-        return;
-    BareView bare;
-    if (!bare.view) {
-        state.SkipWithError("the bare web view did not load");
-        return;
-    }
-    const QString base = Shared::get().server.baseUrl();
-    int run = 0;
-    // A first load of each side warms the engine's processes.
-    (void)loadInTab(*screen->state, base + QStringLiteral("/many?run=warm-k"));
-    (void)bare.load(base + QStringLiteral("/many?run=warm-b"));
-    bench::PairedRuns pairs;
-    for (auto _ : state) {
-        for (int i = 0; i < bench::pairCount(); ++i) {
-            const QString suffix = QString::number(++run);
-            pairs.run(
-                [&] {
-                    const auto seconds = loadInTab(*screen->state, base + QStringLiteral("/many?run=k") + suffix);
-                    if (!seconds)
-                        bench::failBench(QStringLiteral("the browser tab did not load the page"));
-                    return *seconds;
-                },
-                [&] {
-                    const auto seconds = bare.load(base + QStringLiteral("/many?run=b") + suffix);
-                    if (!seconds)
-                        bench::failBench(QStringLiteral("the bare view did not load the page"));
-                    return *seconds;
-                });
-        }
-        state.SetIterationTime(pairs.lastKorvel());
-    }
-    pairs.report(state);
-}
-BENCHMARK(BM_ManyImagesAgainstBareView)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The destination made and shown to its first frame with the new tab page,
 // the engine already running (warm); then hidden and shown again: the
@@ -223,8 +147,8 @@ void BM_FirstAndReturnVisit(benchmark::State& state) {
         oneFrame = oneFrame && page->isVisible();
         state.SetIterationTime(first.back());
     }
-    state.counters["first_visit_s"] = bench::PairedRuns::median(first);
-    state.counters["return_visit_s"] = bench::PairedRuns::median(again);
+    state.counters["first_visit_s"] = median(first);
+    state.counters["return_visit_s"] = median(again);
     state.counters["return_in_one_frame"] = oneFrame ? 1 : 0;
 }
 BENCHMARK(BM_FirstAndReturnVisit)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
