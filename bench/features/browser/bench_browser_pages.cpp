@@ -1,6 +1,6 @@
-// What the in-app browser costs a person: the first and the return visit to the destination, the engine's processor use while
-// the destination is hidden over an animated page, and the memory with one
-// and five tabs open.
+// What the in-app browser costs a person: the first and the return visit
+// to the destination, the engine's processor use while the destination is
+// hidden over an animated page, and the memory with one and five tabs open.
 
 #include "browser_screen_fixture.h"
 #include "features/browser/data/browser_ad_host_list.h"
