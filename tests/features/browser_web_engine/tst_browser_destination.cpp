@@ -1,18 +1,4 @@
-#include "core/auth/site_domains.h"
-#include "core/network/breadcrumbs.h"
-#include "core/platform/clock.h"
-#include "core/services/web_view/engine/web_engine_environment.h"
-#include "core/services/web_view/web_view_environment_service.h"
-#include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
-#include "core/storage/preferences/memory_store_fixture.h"
-#include "core/theme/theme.h"
-#include "features/browser/data/browser_stored_list.h"
-#include "features/browser/domain/browser_navigation_requests.h"
-#include "features/browser/domain/browser_request_rules.h"
-#include "features/browser/domain/browser_shortcut_controller.h"
-#include "features/browser/preferences/browser_switch.h"
-#include "features/browser/preferences/search_engine.h"
-#include "features/browser/presentation/browser_screen_state.h"
+#include "browser_screen_fixture.h"
 #include "features/browser/presentation/browser_tab.h"
 #include "features/browser/presentation/browser_youtube_capture.h"
 #include "support/english_translations.h"
@@ -25,10 +11,10 @@
 #include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <algorithm>
+#include <csignal>
 #include <httplib.h>
 #include <mutex>
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
@@ -42,34 +28,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Qt WebEngine shares its graphics context with Qt Quick only when it is set
-// up before the application object; the test's main makes that object.
-void prepareWebEngine() {
-    qputenv("QT_QUICK_BACKEND", "software");
-    // Root cannot run Chromium's sandbox; this test process only turns it off.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QtWebEngineQuick::initialize();
-}
 Q_CONSTRUCTOR_FUNCTION(prepareWebEngine)
-
-struct RecordedDownloads final : BrowserMediaDownloads {
-    QList<BrowserMediaRecord> media;
-    void download(const BrowserMediaRecord& record, const QString&) override { media.append(record); }
-};
-
-struct RecordedBreadcrumbs final : Breadcrumbs {
-    QList<Json> crumbs;
-    void addBreadcrumb(const QString&, const Json& data) override { crumbs.append(data); }
-};
-
-struct RecordedExternal final : ExternalBrowser {
-    QList<QUrl> opened;
-    QCoro::Task<bool> open(QUrl url) override {
-        opened.append(url);
-        co_return true;
-    }
-};
 
 std::string clipsPage() {
     std::string needles;
@@ -77,7 +36,7 @@ std::string clipsPage() {
         needles += "<p>a needle in the hay</p>";
     return "<html><head><title>Clips</title></head><body>"
            "<video src=\"/clip.mp4\" muted></video>"
-           "<a id=\"own\" href=\"korvel://download?id=1\" style=\"position:fixed;left:0;top:0;"
+           "<a id=\"own\" href=\"korvel://download?id=1\" onclick=\"window.ownClicks=(window.ownClicks||0)+1\" style=\"position:fixed;left:0;top:0;"
            "width:300px;height:40px;display:block\">ours</a>"
            "<a id=\"mail\" href=\"mailto:a@site.test\" style=\"position:fixed;left:0;top:60px;"
            "width:300px;height:40px;display:block\">mail</a>" +
@@ -99,54 +58,50 @@ class BrowserDestinationTest : public QObject {
     std::optional<EnglishTranslations> m_english;
     std::shared_ptr<YouTubeWebViewSnapshotService> m_snapshots;
 
-    struct Screen {
-        MemoryStore preferences = makeMemoryStore({});
-        std::shared_ptr<BrowserRequestRules> rules;
-        std::shared_ptr<RecordedDownloads> downloads = std::make_shared<RecordedDownloads>();
-        std::shared_ptr<RecordedExternal> external = std::make_shared<RecordedExternal>();
-        std::shared_ptr<RecordedBreadcrumbs> breadcrumbs = std::make_shared<RecordedBreadcrumbs>();
-        std::shared_ptr<BrowserNavigationRequests> requests = std::make_shared<BrowserNavigationRequests>();
-        std::unique_ptr<BrowserShortcutController> shortcuts = std::make_unique<BrowserShortcutController>();
-        std::unique_ptr<BrowserScreenState> state;
-        std::unique_ptr<QQuickView> view;
-    };
+    using Screen = BrowserScreenFixture;
 
     std::unique_ptr<Screen> open(std::shared_ptr<WebViewEnvironmentService> environment, bool dark = false) {
-        auto screen = std::make_unique<Screen>();
-        screen->rules = std::make_shared<BrowserRequestRules>(SignInPages(SiteDomains{}));
-        BrowserScreenState::Deps deps;
-        deps.environment = std::move(environment);
-        deps.rules = screen->rules;
-        deps.history = std::make_shared<BrowserHistoryService>(screen->preferences.store);
-        deps.bookmarks = std::make_shared<BrowserBookmarkService>(screen->preferences.store);
-        deps.searchEngine = std::make_shared<SearchEngineNotifier>(screen->preferences.store);
-        deps.popupBlock = std::make_shared<BrowserSwitchNotifier>(screen->preferences.store,
-                                                                  u"browser_popup_block_enabled"_s);
-        deps.requests = screen->requests;
-        deps.downloads = screen->downloads;
-        deps.external = screen->external;
-        deps.clock = std::make_shared<SystemClock>();
-        deps.breadcrumbs = screen->breadcrumbs;
-        deps.youtubeSnapshots = m_snapshots;
-        screen->state = std::make_unique<BrowserScreenState>(std::move(deps));
-        screen->view = makeView("import QtQuick\nimport Korvel.Browser\nBrowserDestination {}",
-                                {{u"browser"_s, QVariant::fromValue(screen->state.get())},
-                                 {u"shortcuts"_s, QVariant::fromValue<QObject*>(screen->shortcuts.get())},
-                                 {u"active"_s, true}},
-                                QSize(1100, 720));
-        if (screen->view) {
-            auto* theme =
-                screen->view->engine()->singletonInstance<Theme*>(qmlTypeId("Korvel.Theme", 1, 0, "Theme"));
-            theme->setDark(dark);
-            theme->setAnimationsDisabled(true);
-        }
-        return screen;
+        return std::make_unique<Screen>(std::move(environment), m_snapshots, dark);
     }
 
     static void shoot(Screen& screen, const QString& name) {
         // The page draws in turns; the shot waits until the window holds still.
         (void)waitForStillWindow(screen.view.get());
         screen.view->grabWindow().save(screenshotFolder() + QLatin1Char('/') + name + u".png"_s);
+    }
+
+    // What a script gives in the tab's page, as text.
+    static QString evaluate(BrowserTab& tab, const QString& script) {
+        auto running = tab.controller()->runJavaScriptReturningResult(script, std::chrono::seconds(5));
+        const std::optional<QVariant> answer = waitTask(std::move(running));
+        return answer ? answer->toString() : u"(no answer)"_s;
+    }
+
+    // The item named `name` whose `property` is `owner`: one of a tab's own.
+    static QQuickItem* ownItem(QQuickItem* item, const QString& name, const char* property, const QObject* owner) {
+        if (item->objectName() == name && item->property(property).value<QObject*>() == owner)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = ownItem(child, name, property, owner))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The engine's view showing `tab`.
+    static QQuickItem* engineViewOf(QQuickView& view, const BrowserTab& tab) {
+        QQuickItem* frame = ownItem(view.contentItem(), u"browser-web-view"_s, "controller", tab.controller());
+        for (QQuickItem* child : frame ? frame->childItems() : QList<QQuickItem*>()) {
+            if (child->property("renderProcessPid").isValid())
+                return child;
+        }
+        return nullptr;
+    }
+
+    bool seenPath(const QString& path) {
+        const std::lock_guard lock(m_seenLock);
+        return std::any_of(m_seen.cbegin(), m_seen.cend(),
+                           [&](const QString& line) { return line.startsWith(path + u' '); });
     }
 
     bool seen(const QString& line) {
@@ -175,6 +130,13 @@ private Q_SLOTS:
                                      "{videoDetails:{videoId:'abcdefghijk'},streamingData:{formats:[{itag:18}]}};"
                                      "var ytcfg={data_:{INNERTUBE_API_KEY:'k'}};</script></head><body></body></html>",
                                      "text/html");
+            else if (request.path.rfind("/ads", 0) == 0)
+                response.set_content(
+                    "<html><head><title>Ads</title></head><body>"
+                    "<ins class=\"adsbygoogle\" id=\"ad\" style=\"display:block;height:90px\"></ins>"
+                    "<p id=\"own\">the page's own text</p>"
+                    "<img src=\"http://ads.test/banner.png\"></body></html>",
+                    "text/html");
             else if (request.path == "/geo")
                 response.set_content(
                     "<html><head><title>geo</title></head><body><script>"
@@ -187,22 +149,8 @@ private Q_SLOTS:
         });
         m_server.start();
         // Every host name resolves to the test's server on 127.0.0.1.
-        QByteArray flags = "--disable-gpu --no-proxy-server --host-resolver-rules=\"MAP * 127.0.0.1:" +
-                           QByteArray::number(m_server.port()) + ", EXCLUDE 127.0.0.1\"";
-        if (::geteuid() == 0)
-            flags += " --no-sandbox";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-
-        WebViewEnvironmentService::Options options;
-        const QString root = m_root.path();
-        options.supportFolder = [root] { return root + u"/support"_s; };
-        options.dataFolder = [root]() -> std::optional<QString> { return root + u"/data"_s; };
-        options.brand = u"korvel"_s;
-        options.open = [root](QString folder) -> QCoro::Task<std::shared_ptr<WebViewEnvironment>> {
-            auto opening = WebEngineEnvironment::open(folder, u"korvel"_s, root + u"/cache"_s);
-            co_return co_await std::move(opening);
-        };
-        m_environment = std::make_shared<WebViewEnvironmentService>(std::move(options));
+        resolveEveryHostTo(m_server.port());
+        m_environment = webEngineEnvironment(m_root.path());
     }
 
     void cleanupTestCase() {
@@ -242,11 +190,12 @@ private Q_SLOTS:
         QQuickItem* page = waitForItem(*screen->view, u"browser-web-view"_s);
         QVERIFY(page);
         const QPoint origin = page->mapToScene(QPointF(0, 0)).toPoint();
+        // The page's links are decided in the order clicked: once the mail
+        // link's offer is there, the korvel: link before it was refused.
         QTest::mouseClick(screen->view.get(), Qt::LeftButton, {}, origin + QPoint(40, 20));
-        QTest::qWait(500);
-        QVERIFY(tab->externalOffer().isEmpty());
         QTest::mouseClick(screen->view.get(), Qt::LeftButton, {}, origin + QPoint(40, 80));
         QTRY_COMPARE_WITH_TIMEOUT(tab->externalOffer(), u"mailto:a@site.test"_s, 10000);
+        QCOMPARE(evaluate(*tab, u"String(window.ownClicks)"_s), u"1"_s);
         QCOMPARE(tab->url().toString(), u"http://site.test/clips"_s);
         QVERIFY(screen->external->opened.isEmpty());
         state.openExternalOffer();
@@ -347,8 +296,14 @@ private Q_SLOTS:
         shoot(*screen, u"browser-find-and-media-dark"_s);
     }
 
+    void tabsStopAtTen_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void tabsStopAtTen() {
-        auto screen = open(m_environment, true);
+        QFETCH(bool, dark);
+        auto screen = open(m_environment, dark);
         BrowserScreenState& state = *screen->state;
         QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
         for (int i = 1; i < BrowserScreenState::maxTabs; ++i)
@@ -359,7 +314,7 @@ private Q_SLOTS:
                      state.message().size()));
         QCOMPARE(state.tabs().size(), BrowserScreenState::maxTabs);
         QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"Other"_s, 20000);
-        shoot(*screen, u"browser-tabs-dark"_s);
+        shoot(*screen, dark ? u"browser-tabs-dark"_s : u"browser-tabs-light"_s);
         // A request from elsewhere in the application lands in the shown tab
         // only when it is a new tab page; with ten open it is refused.
         state.selectTab(0);
@@ -395,6 +350,79 @@ private Q_SLOTS:
         QVERIFY(waitForItem(*screen->view, u"browser-error-page"_s));
         shoot(*screen, dark ? u"browser-certificate-dark"_s : u"browser-certificate-light"_s);
         secure.stop();
+    }
+
+    // With the switches on, a listed host loads nothing, the ad's box is
+    // hidden, also after the page changes its address itself, and a
+    // script's window gets null; with them off all of it passes.
+    void theContentFiltersFollowTheSwitches_data() {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void theContentFiltersFollowTheSwitches() {
+        QFETCH(bool, on);
+        auto screen = open(m_environment);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        screen->rules->setAdHosts({u"ads.test"_s});
+        screen->rules->setAdBlockEnabled(on);
+        if (!on)
+            screen->popups->flip();
+        const QString page = on ? u"/ads/on"_s : u"/ads/off"_s;
+        state.submitAddress(u"http://site.test"_s + page);
+        BrowserTab& tab = *state.activeTab();
+        QTRY_COMPARE_WITH_TIMEOUT(tab.title(), u"Ads"_s, 20000);
+        const QString shown = on ? u"none"_s : u"block"_s;
+        const QString display = u"getComputedStyle(document.getElementById('ad')).display"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(tab, display), shown, 10000);
+        QCOMPARE(evaluate(tab, u"getComputedStyle(document.getElementById('own')).display"_s), u"block"_s);
+        // A single-page site moves on and rebuilds its head: the ad stays hidden.
+        QCOMPARE(evaluate(tab, u"document.getElementById('korvel-ad-hiding')?.remove();"
+                               "history.pushState({}, '', '/ads/next');"_s + display),
+                 shown);
+        QCOMPARE(evaluate(tab, u"location.pathname"_s), u"/ads/next"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(seenPath(page), 10000);
+        if (!on)
+            QTRY_VERIFY_WITH_TIMEOUT(seenPath(u"/banner.png"_s), 10000);
+        else
+            QVERIFY(!seenPath(u"/banner.png"_s));
+        // A script's window: refused, or opened as a tab when the switch is off.
+        QCOMPARE(evaluate(tab, u"String(window.open('/popup'))"_s) == u"null"_s, on);
+        QTRY_COMPARE_WITH_TIMEOUT(state.tabs().size(), on ? 1 : 2, 10000);
+    }
+
+    // A page whose renderer dies shows the error with Reload in its own
+    // tab; the other tab and the application go on, and Reload brings it back.
+    void aCrashedPageOffersReloadInItsTabOnly() {
+        auto screen = open(m_environment);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        state.submitAddress(u"http://other.test/page"_s);
+        BrowserTab& other = *state.activeTab();
+        QTRY_COMPARE_WITH_TIMEOUT(other.title(), u"Other"_s, 20000);
+        QVERIFY(state.newTab(u"http://site.test/clips"_s));
+        BrowserTab& tab = *state.activeTab();
+        QTRY_COMPARE_WITH_TIMEOUT(tab.title(), u"Clips"_s, 20000);
+        QQuickItem* engineView = engineViewOf(*screen->view, tab);
+        QVERIFY(engineView);
+        const qint64 pid = engineView->property("renderProcessPid").toLongLong();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.failure(), BrowserTab::PageCrashed, 10000);
+        QCOMPARE(other.failure(), BrowserTab::NoFailure);
+        QQuickItem* error = ownItem(screen->view->contentItem(), u"browser-error-page"_s, "tab", &tab);
+        QVERIFY(error);
+        QTRY_VERIFY(error->isVisible());
+        const QQuickItem* otherError = ownItem(screen->view->contentItem(), u"browser-error-page"_s, "tab", &other);
+        QVERIFY(otherError && !otherError->isVisible());
+        shoot(*screen, u"browser-crashed-light"_s);
+        QQuickItem* reload = findItem(error, u"browser-error-reload"_s);
+        QVERIFY(reload);
+        QMetaObject::invokeMethod(reload, "clicked");
+        QTRY_COMPARE_WITH_TIMEOUT(tab.failure(), BrowserTab::NoFailure, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(tab, u"document.title"_s), u"Clips"_s, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engineView->property("renderProcessPid").toLongLong() > 0, 10000);
     }
 
     // Without the web process the browser says what is missing.

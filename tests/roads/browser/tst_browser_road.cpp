@@ -1,7 +1,9 @@
 #include "road_fixture.h"
 #include "support/test_registry.h"
 
+#include <QColor>
 #include <QMutex>
+#include <QProcessEnvironment>
 #include <httplib.h>
 
 using namespace korvel::test;
@@ -10,7 +12,8 @@ using namespace korvel::test;
 // new tab page, types the address of a page that plays a clip and reads a
 // stream manifest, and sees both found on it. Downloading the clip from the
 // panel completes a row whose file ffprobe reads, asked for as the page
-// asked for it. Ctrl+F finds the page's text, the tab is still there after
+// asked for it. The page's ad is hidden and its listed ad host is never
+// asked, while its own pictures host is. Ctrl+F finds the page's text, the tab is still there after
 // a visit to Home, and Ctrl+W closes it. A
 // failed link's offer on the home screen opens its page in the Browser.
 class BrowserRoadTest : public RoadFixture {
@@ -56,7 +59,10 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i)
             needles += "<p>a needle in the hay</p>";
         const std::string page = "<!DOCTYPE html><html><head><title>Clips</title></head><body>"
-                                 "<video id=\"clip\" src=\"/clip.mp4\" muted preload=\"auto\"></video>" +
+                                 "<video id=\"clip\" src=\"/clip.mp4\" muted preload=\"auto\"></video>"
+                                 "<ins class=\"adsbygoogle\" style=\"display:block;height:120px;background:#12ab34\">"
+                                 "</ins><img src=\"http://pictures.test/own.gif\">"
+                                 "<img src=\"http://ads.doubleclick.net/banner.gif\">" +
                                  needles +
                                  "<script>document.getElementById('clip').addEventListener('loadedmetadata',"
                                  " () => fetch('/master.m3u8'));</script></body></html>";
@@ -80,7 +86,13 @@ private Q_SLOTS:
     void aPagesMediaDownloadsAndItsTabCloses()
     {
         ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
+        // A listed ad host and the page's own pictures host both lead to the road's server.
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                           QStringLiteral("--host-resolver-rules=\"MAP ads.doubleclick.net 127.0.0.1:%1, "
+                                          "MAP pictures.test 127.0.0.1:%1\"")
+                               .arg(m_server.port()));
+        ROAD_STEP(startApp({}, environment));
         ROAD_STEP(waitForHomeScreen());
         QVERIFY(settle());
         QVERIFY(clickAndSettle(m_app->at(railBrowser.x(), railBrowser.y())));
@@ -96,8 +108,20 @@ private Q_SLOTS:
                                                         QStringLiteral("/clips")); },
                                  roadBound(60000)),
                  qPrintable(requests()));
+        // Another site is told only the page's origin.
+        QVERIFY2(QTest::qWaitFor([&] { return requested(QStringLiteral("page /own.gif <- http://") + host +
+                                                        QStringLiteral("/")); },
+                                 roadBound(30000)),
+                 qPrintable(requests()));
         QVERIFY(settle());
         saveShot(QStringLiteral("browser-page"));
+        const QImage shown = windowPicture();
+        bool adShown = false;
+        for (int y = 0; y < shown.height() && !adShown; y += 4) {
+            for (int x = 0; x < shown.width() && !adShown; x += 4)
+                adShown = shown.pixelColor(x, y) == QColor(0x12, 0xab, 0x34);
+        }
+        QVERIFY2(!adShown, "the page's ad is shown");
 
         QVERIFY(clickAndSettle(m_app->at(mediaFound.x(), mediaFound.y())));
         saveShot(QStringLiteral("browser-media-found"));
@@ -111,6 +135,7 @@ private Q_SLOTS:
         QVERIFY2(requested(QStringLiteral("tool /clip.mp4 <- http://") + host + QStringLiteral("/clips")),
                  qPrintable(requests()));
         saveShot(QStringLiteral("browser-downloaded"));
+        QVERIFY2(!requests().contains(QStringLiteral("/banner.gif")), qPrintable(requests()));
 
         m_display->key(QStringLiteral("ctrl+f"));
         QVERIFY(settle());

@@ -38,6 +38,7 @@ public:
 
     void setAdHosts(QSet<QString> hosts) { m_adHosts = std::move(hosts); }
     void setAdBlockEnabled(bool on) { m_adBlock = on; }
+    bool adBlockEnabled() const { return m_adBlock; }
     void setHttpsEnforced(bool on) { m_https = on; }
     void setMediaSniffingEnabled(bool on) { m_sniffing = on; }
     // The person chose the insecure page after the upgrade failed: the host

@@ -12,6 +12,7 @@
 #include "core/utils/required_port.h"
 #include "features/browser/domain/browser_entry_list.h"
 #include "features/browser/domain/browser_navigation_requests.h"
+#include "features/browser/domain/browser_page_scripts.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/web_address.h"
 #include "features/browser/domain/web_view_navigation_callbacks.h"
@@ -182,6 +183,7 @@ void BrowserScreenState::takeRequest() {
 BrowserTab* BrowserScreenState::makeTab() {
     auto* tab = new BrowserTab({}, *m_deps.environment, m_deps.rules, this);
     connect(tab, &BrowserTab::visited, this, &BrowserScreenState::visited);
+    connect(tab, &BrowserTab::visited, this, [this, tab] { detach(filterPage(tab), this); });
     connect(tab, &BrowserTab::visited, m_capture,
             [this, tab](const QUrl& url) { m_capture->pageFinished(tab->controller(), url); });
     connect(tab, &BrowserTab::failedToLoad, this,
@@ -326,6 +328,16 @@ void BrowserScreenState::openExternalOffer() {
 
 void BrowserScreenState::openHelp() {
     detach(external(QUrl(BrandConfig::current().websiteUrl())), this);
+}
+
+QCoro::Task<> BrowserScreenState::filterPage(BrowserTab* tab) {
+    const QString script =
+        BrowserPageScripts::contentFilter({m_deps.rules->adBlockEnabled(), m_deps.popupBlock->state()});
+    // The controller's wait ends with the tab; nothing of this screen is read after it.
+    auto running = tab->controller()->runJavaScriptReturningResult(script, pageScriptBound);
+    const std::optional<QVariant> answer = co_await std::move(running);
+    if (!answer || !answer->toBool())
+        appLogger().debug(QStringLiteral("Browser page script injection unavailable"));
 }
 
 QCoro::Task<> BrowserScreenState::external(QUrl url) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQmlListProperty>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 
 namespace korvel {
@@ -53,6 +54,8 @@ public:
     static constexpr int maxTabs = 10;
     // Longer typed text is searched for in part.
     static constexpr int maxQueryLength = 2048;
+    // A page that has not run its filter scripts by then will not.
+    static constexpr std::chrono::milliseconds pageScriptBound{3000};
 
     struct Deps {
         std::shared_ptr<WebViewEnvironmentService> environment;
@@ -134,6 +137,8 @@ private:
     void say(const QString& key);
     void visited(const QUrl& url, const QString& title);
     QCoro::Task<> external(QUrl url);
+    // Runs the page's content filter scripts as the switches stand.
+    QCoro::Task<> filterPage(BrowserTab* tab);
 
     Deps m_deps;
     Status m_status = Idle;

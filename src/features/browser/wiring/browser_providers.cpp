@@ -1,9 +1,11 @@
 #include "features/browser/wiring/browser_providers.h"
 #include "core/auth/site_domains_provider.h"
+#include "core/logging/app_logger.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "features/browser/data/browser_ad_host_list.h"
 #include "features/browser/domain/browser_navigation_requests.h"
 #include "features/browser/domain/browser_open_coordinator.h"
 #include "features/browser/domain/browser_request_rules.h"
@@ -44,11 +46,28 @@ void follow(const std::shared_ptr<BrowserSwitchNotifier>& notifier, BrowserReque
                      });
 }
 
+// The shipped ad host list. Without it ad blocking blocks no host, which
+// the log says once; a line naming no host is skipped and counted.
+QSet<QString> shippedAdHosts() {
+    const QString path = QString::fromLatin1(BrowserAdHostList::bundledPath);
+    const std::optional<BrowserAdHostList> list = BrowserAdHostList::read(path);
+    if (!list) {
+        appLogger().warning(QStringLiteral("[Browser] The ad host list could not be read; no host is blocked: ") +
+                            path);
+        return {};
+    }
+    if (list->rejectedLines > 0)
+        appLogger().warning(QStringLiteral("[Browser] The ad host list has %1 lines naming no host; they are skipped")
+                                .arg(list->rejectedLines));
+    return list->hosts;
+}
+
 } // namespace
 
 const Provider<BrowserRequestRules>
     browserRequestRulesProvider(QStringLiteral("browserRequestRulesProvider"), [](ProviderRef& ref) {
         auto rules = std::make_shared<BrowserRequestRules>(SignInPages(ref.read(siteDomainsProvider)));
+        rules->setAdHosts(shippedAdHosts());
         follow(ref.readShared(adBlockEnabledProvider), rules.get(), &BrowserRequestRules::setAdBlockEnabled);
         follow(ref.readShared(httpsEnforcementEnabledProvider), rules.get(),
                &BrowserRequestRules::setHttpsEnforced);

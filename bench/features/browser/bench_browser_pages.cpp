@@ -1,0 +1,263 @@
+// What the in-app browser costs a person: the first and the return visit
+// to the destination, the engine's processor use while the destination is
+// hidden over an animated page, and the memory with one and five tabs open.
+
+#include "browser_screen_fixture.h"
+#include "features/browser/data/browser_ad_host_list.h"
+#include "features/browser/presentation/browser_tab.h"
+#include "support/english_translations.h"
+#include "support/local_http_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <algorithm>
+#include <optional>
+#include <vector>
+#include <string>
+
+Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+Q_CONSTRUCTOR_FUNCTION(prepareWebEngine)
+
+// A page that draws every frame: a canvas redrawn on each animation frame.
+const char* animatedPage = "<html><head><title>animated</title></head><body><canvas id=c width=400 height=300>"
+                           "</canvas><script>const c=document.getElementById('c').getContext('2d');let n=0;"
+                           "(function draw(){c.fillStyle='hsl('+(n++%360)+',80%,50%)';c.fillRect(0,0,400,300);"
+                           "requestAnimationFrame(draw);})();</script></body></html>";
+
+// The process's shared parts: the server, one web view environment, and
+// the translations; made on first use, kept for the program.
+struct Shared {
+    EnglishTranslations english;
+    LocalHttpServer server;
+    QTemporaryDir root;
+    std::shared_ptr<WebViewEnvironmentService> environment;
+    std::shared_ptr<YouTubeWebViewSnapshotService> snapshots =
+        std::make_shared<YouTubeWebViewSnapshotService>(std::make_shared<SystemClock>());
+
+    Shared() {
+        server.server().Get(".*", [](const httplib::Request& request, httplib::Response& response) {
+            if (request.path == "/animated")
+                response.set_content(animatedPage, "text/html");
+            else
+                response.set_content("<html><head><title>page</title></head><body>a page</body></html>",
+                                     "text/html");
+        });
+        server.start();
+        resolveEveryHostTo(server.port());
+        environment = webEngineEnvironment(root.path());
+    }
+
+    static Shared& get() {
+        static Shared shared;
+        return shared;
+    }
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A browser destination with the shipped ad host list, started.
+std::unique_ptr<BrowserScreenFixture> openBrowser(benchmark::State& state, bool active = true) {
+    Shared& shared = Shared::get();
+    auto screen = std::make_unique<BrowserScreenFixture>(shared.environment, shared.snapshots, false, active);
+    if (const auto list = BrowserAdHostList::read(QString::fromLatin1(BrowserAdHostList::bundledPath)))
+        screen->rules->setAdHosts(list->hosts);
+    if (!screen->view) {
+        state.SkipWithError("the browser destination did not load");
+        return nullptr;
+    }
+    screen->state->start();
+    if (!QTest::qWaitFor([&] { return screen->state->status() == BrowserScreenState::Ready; }, 30000)) {
+        state.SkipWithError("the web view environment did not start");
+        return nullptr;
+    }
+    return screen;
+}
+
+// A tab's page loaded to its end, in seconds; none past the bound.
+std::optional<double> loadInTab(BrowserScreenState& browser, const QString& url) {
+    QElapsedTimer clock;
+    clock.start();
+    browser.openPage(url);
+    BrowserTab* tab = browser.activeTab();
+    bool started = false;
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            started = started || tab->loading();
+            return started && !tab->loading() && tab->failure() == BrowserTab::NoFailure;
+        },
+        30000);
+    return loaded ? std::optional<double>(clock.nsecsElapsed() / 1e9) : std::nullopt;
+}
+
+// The destination made and shown to its first frame with the new tab page,
+// the engine already running (warm); then hidden and shown again: the
+// return visit's time to its frame, and whether that one frame shows the page.
+void BM_FirstAndReturnVisit(benchmark::State& state) {
+    // Warms the engine and the QML types once.
+    if (!openBrowser(state))
+        return;
+    std::vector<double> first;
+    std::vector<double> again;
+    bool oneFrame = true;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto screen = openBrowser(state);
+        if (!screen)
+            return;
+        QQuickItem* page = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    page = findItem(screen->view->contentItem(), QStringLiteral("browser-new-tab-page"));
+                    return page && page->isVisible();
+                },
+                10000)) {
+            state.SkipWithError("the new tab page did not show");
+            return;
+        }
+        (void)screen->view->grabWindow();
+        first.push_back(clock.nsecsElapsed() / 1e9);
+        screen->view->rootObject()->setProperty("active", false);
+        (void)screen->view->grabWindow();
+        clock.restart();
+        screen->view->rootObject()->setProperty("active", true);
+        (void)screen->view->grabWindow();
+        again.push_back(clock.nsecsElapsed() / 1e9);
+        oneFrame = oneFrame && page->isVisible();
+        state.SetIterationTime(first.back());
+    }
+    state.counters["first_visit_s"] = median(first);
+    state.counters["return_visit_s"] = median(again);
+    state.counters["return_in_one_frame"] = oneFrame ? 1 : 0;
+}
+BENCHMARK(BM_FirstAndReturnVisit)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The processes the engine started under this one.
+QList<int> engineProcesses() {
+    QList<int> found;
+    QList<int> parents{int(QCoreApplication::applicationPid())};
+    while (!parents.isEmpty()) {
+        const int parent = parents.takeFirst();
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& id : children.readAll().split(' ')) {
+            if (id.trimmed().isEmpty())
+                continue;
+            found.append(id.trimmed().toInt());
+            parents.append(found.last());
+        }
+    }
+    return found;
+}
+
+// Processor seconds of the engine's processes so far.
+double engineCpuSeconds() {
+    double ticks = 0;
+    for (const int id : engineProcesses()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        // utime and stime, the 14th and 15th fields of the line.
+        if (fields.size() > 12)
+            ticks += fields.at(11).toDouble() + fields.at(12).toDouble();
+    }
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Proportional memory (each shared page split among its users) of this
+// process and the engine's, in MiB.
+double totalPssMiB() {
+    QList<int> ids = engineProcesses();
+    ids.prepend(int(QCoreApplication::applicationPid()));
+    double kib = 0;
+    for (const int id : ids) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(id));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                kib += line.mid(4).trimmed().split(' ').first().toDouble();
+        }
+    }
+    return kib / 1024;
+}
+
+// The engine's share of a core over 5 s with the animated page shown, then
+// with the destination hidden (its tabs frozen).
+void BM_HiddenAnimatedPage(benchmark::State& state) {
+    auto screen = openBrowser(state);
+    if (!screen)
+        return;
+    if (!loadInTab(*screen->state, Shared::get().server.baseUrl() + QStringLiteral("/animated"))) {
+        state.SkipWithError("the animated page did not load");
+        return;
+    }
+    const auto share = [&] {
+        const double before = engineCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        // The window keeps drawing at its pace while the engine runs.
+        while (clock.elapsed() < 5000) {
+            (void)screen->view->grabWindow();
+            QTest::qWait(16);
+        }
+        return (engineCpuSeconds() - before) / (clock.nsecsElapsed() / 1e9);
+    };
+    for (auto _ : state) {
+        state.counters["shown_core_share"] = share();
+        screen->view->rootObject()->setProperty("active", false);
+        QTest::qWait(500);
+        state.counters["hidden_core_share"] = share();
+        screen->view->rootObject()->setProperty("active", true);
+    }
+}
+BENCHMARK(BM_HiddenAnimatedPage)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Memory with one tab and with five, each on its own site.
+void BM_MemoryWithTabs(benchmark::State& state) {
+    auto screen = openBrowser(state);
+    if (!screen)
+        return;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0)
+                screen->state->newTab();
+            const QString url = QStringLiteral("http://site%1.test/page").arg(i);
+            if (!loadInTab(*screen->state, url)) {
+                state.SkipWithError("a tab did not load");
+                return;
+            }
+            QTest::qWait(1000);
+            if (i == 0)
+                state.counters["pss_1_tab_mib"] = totalPssMiB();
+        }
+        state.counters["pss_5_tabs_mib"] = totalPssMiB();
+    }
+}
+BENCHMARK(BM_MemoryWithTabs)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
