@@ -10,6 +10,11 @@ extern const char* const kVersion;
 extern const char* const kBuildNumber;
 // The host of the TikTok resolver service.
 extern const char* const kTikwmHost;
+// The AI denoise engine's release folder, asset and pinned SHA-256 (empty
+// when the build pins none).
+extern const char* const kDeepFilterReleaseBase;
+extern const char* const kDeepFilterAsset;
+extern const char* const kDeepFilterSha256;
 // Where the programs of a test build lie (its bin folder), whose start may
 // pick another brand; empty in every other build.
 extern const char* const kBrandSwitchFolder;

@@ -15,6 +15,7 @@
 namespace korvel {
 
 class ConversionEvents;
+class DeepFilterService;
 class ConversionProcessRunner;
 class ConversionProcessStarter;
 class HwEncoderProbe;
@@ -38,6 +39,8 @@ struct ConversionDatasourceServices {
     // Its private temporary folder holds the two-pass workspaces.
     std::shared_ptr<const PathService> paths;
     std::shared_ptr<HwEncoderVerdicts> hwVerdicts;
+    // The AI denoise engine; without it that operation is unavailable.
+    std::shared_ptr<DeepFilterService> deepFilter;
 };
 
 // The engine's operations on media files. Every operation that reports
@@ -62,6 +65,13 @@ public:
                                         std::shared_ptr<ConversionEvents> events);
     QCoro::Task<> muxSubtitleTracks(ConversionConfig config, Duration duration, QString inputPath,
                                     QString jobId, QString outputPath, std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> denoiseWithDeepFilter(ConversionConfig config, Duration duration, QString inputPath,
+                                        QString jobId, QString outputPath, std::shared_ptr<ConversionEvents> events);
+    // The mux of the cleaned sound with the input: blended by the mix, the
+    // video copied when kept, the sound encoded as the container takes it.
+    static QStringList buildDenoiseMuxArgs(const ConversionConfig& config, const QString& inputPath,
+                                           const QString& enhancedPath, bool keepVideo,
+                                           const QString& outputPath);
     QCoro::Task<> splitVideo(Duration duration, QString inputPath, qint64 segmentSeconds, QString jobId,
                              QString outputFolder, bool asFrames, std::optional<QString> imageExt,
                              std::shared_ptr<ConversionEvents> events);
@@ -128,6 +138,9 @@ private:
                                 std::shared_ptr<ConversionEvents> events);
     QCoro::Task<> runSubtitleMux(ConversionConfig config, Duration duration, QString inputPath, QString jobId,
                                  QString outputPath, QString ffmpeg, std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> runDeepFilter(ConversionConfig config, Duration duration, QString inputPath, QString jobId,
+                                QString outputPath, QString ffmpeg, QString engine,
+                                std::shared_ptr<ConversionEvents> events);
     QCoro::Task<std::optional<QString>> runSplit(Duration duration, QString inputPath, qint64 segmentSeconds,
                                                  QString jobId, QString outputFolder, bool asFrames,
                                                  std::optional<QString> imageExt, QString ffmpeg,

@@ -94,13 +94,16 @@ ConversionRepositoryImpl::concatWithTransitions(const ConversionConfig& config, 
         removingOutputOnFailure(std::move(sink), outputPath));
 }
 
-std::shared_ptr<ConversionRun>
-ConversionRepositoryImpl::denoiseWithDeepFilter(const ConversionConfig&, Duration, const QString&,
-                                                const QString&, const QString&, ConversionSink sink) {
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::denoiseWithDeepFilter(const ConversionConfig& config,
+                                                                               Duration duration,
+                                                                               const QString& inputPath,
+                                                                               const QString& jobId,
+                                                                               const QString& outputPath,
+                                                                               ConversionSink sink) {
+    const auto datasource = m_datasource;
     return launch(
-        [](std::shared_ptr<ConversionEvents> events) -> QCoro::Task<> {
-            events->emitEvent(ConversionProgress::failed(QStringLiteral("The AI engine is not installed")));
-            co_return;
+        [=](std::shared_ptr<ConversionEvents> events) {
+            return datasource->denoiseWithDeepFilter(config, duration, inputPath, jobId, outputPath, events);
         },
         std::move(sink));
 }
