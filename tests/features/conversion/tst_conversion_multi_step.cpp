@@ -311,6 +311,18 @@ private Q_SLOTS:
             QVERIFY(event.progress <= 0.5);
     }
 
+    // Working folders a crash left are removed when the engine is made.
+    void leftWorkspacesGoAtStart() {
+        ConversionRunFixture fixture;
+        const QString left = fixture.path(u"cache/tmp/kvl_job_crashed_ab12cd"_qs);
+        QDir().mkpath(left);
+        writeFile(QDir(left).filePath(u"transforms_crashed.trf"_qs), "x");
+        QVERIFY(QFileInfo::exists(QDir(left).filePath(u"transforms_crashed.trf"_qs)));
+        ConversionDatasource restarted(
+            conversionEngineServices(fixture.dir.path(), fixture.ffmpeg, fixture.gate, fixture.verdicts));
+        QVERIFY(!QFileInfo::exists(left));
+    }
+
     void extractions_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<qint64>("index");

@@ -13,6 +13,7 @@
 #include "features/conversion/data/conversion_process_runner.h"
 #include "features/conversion/data/hw_encoder_probe.h"
 #include "features/conversion/data/input_thumbnails.h"
+#include "features/conversion/data/job_workspace.h"
 #include "features/conversion/domain/conversion_argument_error.h"
 #include "features/conversion/domain/hw_encoder_rewrite.h"
 
@@ -78,7 +79,15 @@ ConversionDatasource::ConversionDatasource(ConversionDatasourceServices services
     , m_services(std::move(services))
     , m_runner(std::make_unique<ConversionProcessRunner>(m_services.starter, m_services.gate))
     , m_inputThumbnails(std::make_unique<InputThumbnails>(m_services.tools, *m_runner, m_services.paths))
-    , m_inputAliases(m_services.paths) {}
+    , m_inputAliases(m_services.paths) {
+    // The engine is made before any run: what earlier runs left behind goes now.
+    try {
+        JobWorkspace::removeLeftovers(m_services.paths->temporaryDirectory());
+    } catch (...) {
+        appLogger().debug(QStringLiteral("[ConversionDS] Could not look for left job workspaces: ") +
+                          errorText(std::current_exception()));
+    }
+}
 
 ConversionDatasource::~ConversionDatasource() = default;
 

@@ -133,7 +133,7 @@ private:
 
     // Completion.
     QCoro::Task<> verifyAndComplete(ConversionJob job, std::optional<qint64> outputSize);
-    QCoro::Task<ConversionOutputProbeResult> quickProbeOutput(QString path);
+    QCoro::Task<ConversionOutputProbe> quickProbeOutput(QString path);
     QCoro::Task<> markCompleted(ConversionJob job, qint64 size);
     QCoro::Task<bool> isPointlessCompression(ConversionJob job, qint64 size);
 
