@@ -15,6 +15,11 @@ extern const char* const kTikwmHost;
 extern const char* const kDeepFilterReleaseBase;
 extern const char* const kDeepFilterAsset;
 extern const char* const kDeepFilterSha256;
+// The speech engine's archive and its SHA-256 (both empty unless the build
+// configures a source), and the folder of its models.
+extern const char* const kWhisperEngineUrl;
+extern const char* const kWhisperEngineSha256;
+extern const char* const kWhisperModelBase;
 // Where the programs of a test build lie (its bin folder), whose start may
 // pick another brand; empty in every other build.
 extern const char* const kBrandSwitchFolder;

@@ -159,8 +159,9 @@ QCoro::Task<> ConversionDatasource::runDeepFilter(ConversionConfig config, Durat
             events->emitEvent(at(0.32 + 0.32 * std::clamp(double(started.elapsed()) / double(expectedMs), 0.0, 1.0)));
         };
     const QStringList engineArgs{QStringLiteral("-D"), QStringLiteral("-o"), outFolder, wav};
-    const EngineRunResult result =
-        co_await m_runner->runEngine(engine, engineArgs, jobId, {}, events->leaving(), hooks);
+    const std::optional<QString> anyFolder;
+    const auto leaving = events->leaving();
+    const EngineRunResult result = co_await m_runner->runEngine(engine, engineArgs, jobId, anyFolder, leaving, hooks);
     if (!life)
         throw ProcessCancelledException();
     m_runner->jobLog().append(jobId, result.stdoutText);

@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QString>> fetchOne(ToolsHttp http, PinnedDownload down
 
 QCoro::Task<bool> fetchPinned(ToolsHttp http, PinnedDownload download, QString partPath,
                               std::function<void(double)> progress) {
-    if (download.sha256.size() != 64) {
+    if (download.requireDigest && download.sha256.size() != 64) {
         appLogger().error(download.logTag + QStringLiteral(" No pinned digest is configured; nothing is downloaded"));
         co_return false;
     }
@@ -69,10 +69,12 @@ QCoro::Task<bool> fetchPinned(ToolsHttp http, PinnedDownload download, QString p
         std::optional<QString> failure = co_await fetchOne(http, download, url, partPath, progress);
         if (!failure) {
             const qint64 size = QFileInfo(partPath).size();
-            const std::optional<QString> digest = co_await fileSha256(partPath);
+            std::optional<QString> digest;
+            if (download.requireDigest)
+                digest = co_await fileSha256(partPath);
             if (size < download.minBytes)
                 failure = QStringLiteral("only %1 bytes").arg(size);
-            else if (!digest || digest->compare(download.sha256, Qt::CaseInsensitive) != 0)
+            else if (download.requireDigest && (!digest || digest->compare(download.sha256, Qt::CaseInsensitive) != 0))
                 failure = QStringLiteral("the digest is not the pinned one");
         }
         if (!failure)

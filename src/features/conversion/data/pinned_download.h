@@ -17,6 +17,8 @@ struct PinnedDownload {
     qint64 minBytes = 1;
     qint64 maxBytes = 512LL * 1024 * 1024;
     std::chrono::milliseconds receiveTimeout = std::chrono::seconds(480);
+    // Data that no program runs may be taken by its size alone.
+    bool requireDigest = true;
     // Leads the log lines, such as "[DeepFilter]".
     QString logTag;
 };

@@ -15,6 +15,7 @@
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/data/conversion_repository_impl.h"
 #include "features/conversion/data/deep_filter_service.h"
+#include "features/conversion/data/whisper_service.h"
 #include "features/conversion/data/hw_encoder_probe.h"
 #include "features/conversion/data/probe_media_use_case.h"
 #include "features/settings/presentation/settings_notifier.h"
@@ -56,6 +57,13 @@ const Provider<DeepFilterService> deepFilterServiceProvider(
         const auto tools = ref.readShared(toolsEnvironmentProvider);
         return std::make_shared<DeepFilterService>(mediaToolsBinDir(tools->supportFolder), DeepFilterRelease::pinned(),
                                                    tools->http);
+    });
+
+const Provider<WhisperService> whisperServiceProvider(
+    QStringLiteral("whisperServiceProvider"), [](ProviderRef& ref) {
+        const auto tools = ref.readShared(toolsEnvironmentProvider);
+        return std::make_shared<WhisperService>(tools->supportFolder, WhisperSources::configured(), tools->http,
+                                                ref.readShared(pathServiceProvider));
     });
 
 const Provider<ConversionRepository> conversionRepositoryProvider(
