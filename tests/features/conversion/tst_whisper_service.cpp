@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <httplib.h>
@@ -127,6 +128,14 @@ private Q_SLOTS:
         QCOMPARE(WhisperService::listeningFraction(u"whisper_print_progress_callback: progress =  40%"_qs), 0.43);
         QCOMPARE(WhisperService::listeningFraction(u"progress = 100%"_qs), 1.0);
         QVERIFY(!WhisperService::listeningFraction(u"whisper_init_from_file"_qs));
+        const QString line = u"whisper_print_progress_callback: progress =  40%"_qs;
+        QElapsedTimer timer;
+        timer.start();
+        double sum = 0;
+        for (int i = 0; i < 100'000; ++i)
+            sum += WhisperService::listeningFraction(line).value_or(0);
+        qInfo("one engine progress line: %.3f us", double(timer.nsecsElapsed()) / 100'000 / 1000);
+        QVERIFY(sum > 0);
     }
 
     // The engine archive is unpacked flat, program and libraries only; an
