@@ -138,7 +138,8 @@ QCoro::Task<> ConversionDatasource::concat(ConversionConfig config, QStringList 
                                            std::shared_ptr<ConversionEvents> events) {
     const Lifetime life(this);
     const auto tools = m_services.tools;
-    if (!(co_await tools->ffmpegPath())) {
+    const std::optional<QString> found = co_await tools->ffmpegPath();
+    if (!found) {
         if (life)
             events->emitEvent(ConversionProgress::failed(QStringLiteral("FFmpeg binary not found")));
         events->end();
@@ -188,30 +189,31 @@ QCoro::Task<> ConversionDatasource::runConcat(ConversionConfig config, QStringLi
         for (const auto& info : infos)
             totalMs += wholeMs(info);
     }
-    std::optional<QString> failure;
+    // The demuxer reads a list from the run's own folder; the filter graph
+    // names the inputs itself.
+    std::unique_ptr<JobWorkspace> workspace;
+    QStringList arguments;
+    std::optional<QString> folder = QFileInfo(outputPath).absolutePath();
     if (copy) {
         refuseLineBreaks(inputPaths);
-        const JobWorkspace workspace(m_services.paths->temporaryDirectory(), jobId);
-        const QString list = workspace.filePath(QStringLiteral("concat_") + jobId.left(8) + QStringLiteral(".txt"));
+        workspace = std::make_unique<JobWorkspace>(m_services.paths->temporaryDirectory(), jobId);
+        const QString list = workspace->filePath(QStringLiteral("concat_") + jobId.left(8) + QStringLiteral(".txt"));
         QFile file(list);
         if (!file.open(QIODevice::WriteOnly) || file.write(concatList(inputPaths)) < 0 || !file.flush())
             throw AppException::storage(QStringLiteral("Could not write the merge list"), list);
         file.close();
-        const QStringList arguments = m_builder.buildConcatDemuxerArgs(list, outputPath);
+        arguments = m_builder.buildConcatDemuxerArgs(list, outputPath);
+        folder = workspace->path();
         appLogger().info(QStringLiteral("[ConversionDS] Starting concat (demuxer) for job ") + jobId);
-        appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
-                          arguments.join(QLatin1Char(' ')));
-        failure = co_await m_runner->runFfmpeg(arguments, ffmpeg, jobId, totalMs, workspace.path(), events);
     } else {
         fitToFirstInput(config, infos);
-        const QStringList arguments =
-            m_builder.buildConcatFilterArgs(config, inputPaths, outputPath, silentInputs(infos));
+        arguments = m_builder.buildConcatFilterArgs(config, inputPaths, outputPath, silentInputs(infos));
         appLogger().info(QStringLiteral("[ConversionDS] Starting concat (filter) for job ") + jobId);
-        appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
-                          arguments.join(QLatin1Char(' ')));
-        failure = co_await m_runner->runFfmpeg(arguments, ffmpeg, jobId, totalMs,
-                                               QFileInfo(outputPath).absolutePath(), events);
     }
+    appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
+                      arguments.join(QLatin1Char(' ')));
+    const std::optional<QString> failure =
+        co_await m_runner->runFfmpeg(arguments, ffmpeg, jobId, totalMs, folder, events);
     if (!life)
         throw ProcessCancelledException();
     if (failure)

@@ -42,6 +42,8 @@ QCoro::Task<> ConversionDatasource::splitVideo(Duration duration, QString inputP
     auto running =
         runSplit(duration, inputPath, segmentSeconds, jobId, outputFolder, asFrames, imageExt, *ffmpeg, events);
     const Caught<std::optional<QString>> ran = co_await caught(std::move(running));
+    if (!life)
+        co_return;
     if (const std::exception_ptr error = ran.exceptionOrNull()) {
         reportError(error, QStringLiteral("[ConversionDS] Video split error for job ") + jobId,
                     QStringLiteral("Video split error: "), *events);

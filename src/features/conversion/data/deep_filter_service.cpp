@@ -44,9 +44,11 @@ QCoro::Task<std::optional<QString>> DeepFilterService::existingPath() {
 }
 
 QCoro::Task<std::optional<QString>> DeepFilterService::ensure(std::function<void(double)> progress) {
-    if (const std::optional<QString> existing = co_await existingPath())
+    const std::optional<QString> existing = co_await existingPath();
+    if (existing)
         co_return existing;
-    co_return co_await m_download.run([this, progress] { return download(progress); });
+    std::function<QCoro::Task<std::optional<QString>>()> work = [this, progress] { return download(progress); };
+    co_return co_await m_download.run(std::move(work));
 }
 
 QCoro::Task<std::optional<QString>> DeepFilterService::download(std::function<void(double)> progress) {
@@ -54,7 +56,8 @@ QCoro::Task<std::optional<QString>> DeepFilterService::download(std::function<vo
     const QString part = target + QStringLiteral(".part");
     PinnedDownload what{m_release.urls, m_release.sha256, kMinBytes};
     what.logTag = QStringLiteral("[DeepFilter]");
-    if (!co_await fetchPinned(m_http, what, part, progress)) {
+    const bool fetched = co_await fetchPinned(m_http, what, part, progress);
+    if (!fetched) {
         appLogger().error(QStringLiteral("[DeepFilter] Could not download the engine from any source"));
         co_return std::nullopt;
     }

@@ -108,9 +108,11 @@ QCoro::Task<bool> WhisperService::hasEngine() {
 }
 
 QCoro::Task<bool> WhisperService::ensureEngine(std::function<void(double)> progress) {
-    if (co_await hasEngine())
+    const bool present = co_await hasEngine();
+    if (present)
         co_return true;
-    co_return co_await m_engineDownload.run([this, progress] { return downloadEngine(progress); });
+    std::function<QCoro::Task<bool>()> work = [this, progress] { return downloadEngine(progress); };
+    co_return co_await m_engineDownload.run(std::move(work));
 }
 
 QCoro::Task<bool> WhisperService::downloadEngine(std::function<void(double)> progress) {
@@ -125,7 +127,8 @@ QCoro::Task<bool> WhisperService::downloadEngine(std::function<void(double)> pro
     what.receiveTimeout = std::chrono::seconds(1200);
     what.logTag = QStringLiteral("[Whisper]");
     const QString part = archive + QStringLiteral(".part");
-    if (!co_await fetchPinned(m_http, what, part, progress) || !life)
+    const bool fetched = co_await fetchPinned(m_http, what, part, progress);
+    if (!fetched || !life)
         co_return false;
     QFile::remove(archive);
     QFile::rename(part, archive);
@@ -139,7 +142,7 @@ QCoro::Task<bool> WhisperService::downloadEngine(std::function<void(double)> pro
             return QString::fromUtf8(error.what());
         }
     });
-    unpackFailure = co_await unpacking;
+    unpackFailure = co_await std::move(unpacking);
     if (!life)
         co_return false;
     if (unpackFailure) {
@@ -152,11 +155,13 @@ QCoro::Task<bool> WhisperService::downloadEngine(std::function<void(double)> pro
 }
 
 QCoro::Task<bool> WhisperService::hasModel(WhisperQuality quality) {
-    co_return QFileInfo(co_await modelPath(quality)).size() >= kMinModelBytes;
+    const QString path = co_await modelPath(quality);
+    co_return QFileInfo(path).size() >= kMinModelBytes;
 }
 
 QCoro::Task<bool> WhisperService::ensureModel(WhisperQuality quality, std::function<void(double)> progress) {
-    if (co_await hasModel(quality))
+    const bool present = co_await hasModel(quality);
+    if (present)
         co_return true;
     const QString target = co_await modelPath(quality);
     if (m_sources.modelBaseUrl.isEmpty())
@@ -244,6 +249,8 @@ QCoro::Task<> WhisperService::runSteps(QString ffmpegPath, QString language, QSt
                                        std::shared_ptr<ProcessCancellation> stop) {
     const Lifetime life(this);
     const QString model = co_await modelPath(quality);
+    if (!life)
+        throw ProcessCancelledException();
     if (!QFileInfo::exists(enginePath()) || !QFileInfo::exists(model)) {
         sink(failure(QStringLiteral("The speech engine is not installed yet")));
         co_return;
