@@ -74,7 +74,10 @@ private Q_SLOTS:
         const QString clip = h264Aac(fixture.dir.path());
         auto& queue = fixture.open(1);
         const ConversionConfig mkv = conversionQueueConfig(R"({"outputFormat":"mkv","videoCodec":"copy","audioCodec":"copy"})");
-        const ConversionJob first = waitTask(queue.addToQueue(mkv, clip, u"Convert"_qs, {.duration = std::chrono::seconds(2)}));
+        MediaInfo probed;
+        probed.hasVideo = true;
+        probed.duration = std::chrono::seconds(2);
+        const ConversionJob first = waitTask(queue.addToQueue(mkv, clip, u"Convert"_qs, {.mediaInfo = probed}));
         const ConversionJob second = waitTask(queue.addToQueue(mkv, clip, std::nullopt));
         QCOMPARE(first.outputPath, fixture.path(u"clip_converted.mkv"_qs));
         QCOMPARE(second.outputPath, fixture.path(u"clip_converted_1.mkv"_qs));
@@ -164,7 +167,10 @@ private Q_SLOTS:
         auto& queue = fixture.open();
         const AdmissionLease install = gateClosed ? fixture.gate->tryAcquireInstall() : AdmissionLease();
         ConversionRequest request;
-        request.hasVideo = hasVideo;
+        if (!hasVideo) {
+            request.mediaInfo = MediaInfo();
+            request.mediaInfo->hasVideo = false;
+        }
         if (blockedFolder)
             request.outputDir = fixture.path(u"plain/out"_qs);
         const std::exception_ptr error =
