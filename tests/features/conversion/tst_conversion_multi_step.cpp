@@ -1,4 +1,5 @@
 #include "conversion_run_fixture.h"
+#include "features/conversion/domain/split_output_names.h"
 #include "features/conversion/domain/subtitle_lines.h"
 #include "support/task_wait.h"
 #include "support/screenshot_folder.h"
@@ -274,6 +275,21 @@ private Q_SLOTS:
         });
         QCOMPARE(zero->failures(),
                  QStringList{u"Video split error: Exception: Invalid argument: the interval must be at least 1 second"_qs});
+    }
+
+    // A failed split's clean-up takes only the names the split writes.
+    void splitPieceNames() {
+        const SplitOutputNames segments{u"/v/movie.mp4"_qs, false, std::nullopt};
+        QCOMPARE(segments.pattern(), u"movie_segment_%03d.mp4"_qs);
+        QVERIFY(segments.isPiece(u"movie_segment_000.mp4"_qs));
+        QVERIFY(segments.isPiece(u"movie_segment_1234.mp4"_qs));
+        for (const QString& other : {u"mine.txt"_qs, u"movie_segment_000.mp4.bak"_qs, u"movie_segment_ab.mp4"_qs,
+                                     u"movie.mp4"_qs})
+            QVERIFY2(!segments.isPiece(other), qPrintable(other));
+        const SplitOutputNames frames{u"/v/clip.mov"_qs, true, u"webp"_qs};
+        QCOMPARE(frames.pattern(), u"clip_frame_%04d.jpg"_qs);
+        QVERIFY(frames.isPiece(u"clip_frame_0001.jpg"_qs));
+        QVERIFY(!frames.isPiece(u"clip_frame_0001.png"_qs));
     }
 
     void muxRefusesMissingTracks() {
