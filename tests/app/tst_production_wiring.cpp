@@ -19,6 +19,8 @@
 #include "features/support/wiring/backend_ticket_desk.h"
 #include "features/support/wiring/tool_failure_facts_context.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
+#include "features/conversion/data/deep_filter_service.h"
+#include "features/conversion/data/whisper_service.h"
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
@@ -143,6 +145,14 @@ private Q_SLOTS:
         });
         QTest::newRow("incident toasts") << PortCheck([](ProviderContainer& c) {
             return bool(c.readShared(incidentWatcherDesktopProvider));
+        });
+        QTest::newRow("AI denoise engine") << PortCheck([](ProviderContainer& c) {
+            const auto service = c.readShared(deepFilterServiceProvider);
+            return service && service->enginePath().endsWith(u"/bin/deep-filter"_s);
+        });
+        QTest::newRow("speech engine") << PortCheck([](ProviderContainer& c) {
+            const auto service = c.readShared(whisperServiceProvider);
+            return service && service->enginePath().endsWith(u"/whisper/bin/whisper-cli"_s);
         });
         QTest::newRow("conversion notices") << PortCheck([](ProviderContainer& c) { return bool(c.read(conversionNoticesProvider).show); });
         QTest::newRow("skipped subtitles") << PortCheck([](ProviderContainer& c) {

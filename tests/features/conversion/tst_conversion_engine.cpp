@@ -328,36 +328,25 @@ private Q_SLOTS:
         QCOMPARE(log.lines(u"a"_qs).size(), ConversionJobLog::kMaxLines);
     }
 
-    void unbuiltOperationsFailAtOnce() {
-        ConversionRunFixture fixture;
-        auto recorded = std::make_shared<RecordedEvents>();
-        recorded->run = fixture.repository->stabilizeFile(
-            fixture.job(ConversionConfig(), fixture.path(u"in.mp4"_qs), u"o.mp4"_qs),
-            [recorded](const ConversionProgress& e) { recorded->events.append(e); });
-        QTRY_VERIFY(recorded->run->hasEnded());
-        QCOMPARE(ConversionFailure::classify(recorded->ending()).key,
-                 u"converter.errors.codecUnavailable"_qs);
-    }
-
     // A listener may keep its run where its own sink reaches it: once the run
     // has ended, letting the listener go frees the run as well.
     void anEndedRunGoesWithItsListener_data() {
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("stabilised");
         QTest::newRow("converted") << false;
-        QTest::newRow("refused") << true;
+        QTest::newRow("stabilised") << true;
     }
     void anEndedRunGoesWithItsListener() {
-        QFETCH(bool, refused);
+        QFETCH(bool, stabilised);
         ConversionRunFixture fixture;
         const ConversionJob job = fixture.job(
             engineConfig(R"({"outputFormat":"mkv","videoCodec":"h264","encoderPreset":"ultrafast"})"),
             h264Aac(fixture.dir.path()), u"out.mkv"_qs);
         auto recorded = std::make_shared<RecordedEvents>();
         ConversionSink sink = [recorded](const ConversionProgress& e) { recorded->events.append(e); };
-        recorded->run = refused ? fixture.repository->stabilizeFile(job, std::move(sink))
+        recorded->run = stabilised ? fixture.repository->stabilizeFile(job, std::move(sink))
                                 : fixture.repository->convertFile(job, std::move(sink));
         QTRY_VERIFY_WITH_TIMEOUT(recorded->run->hasEnded(), 300'000);
-        QCOMPARE(recorded->failures().isEmpty(), !refused);
+        QCOMPARE(recorded->failures(), QStringList());
         const std::weak_ptr<ConversionRun> run = recorded->run;
         recorded.reset();
         QVERIFY(run.expired());

@@ -87,7 +87,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("runs");
         QTest::newRow("first second fails, start works")
             << u"case \"$*\" in *\"-ss 1 \"*) exit 1;; esac; \"$FFMPEG\" \"$@\""_qs << true << 2;
-        QTest::newRow("clean exit, nothing written") << u"exit 0"_qs << false << 1;
+        QTest::newRow("first second writes nothing, start works")
+            << u"case \"$*\" in *\"-ss 1 \"*) exit 0;; esac; \"$FFMPEG\" \"$@\""_qs << true << 2;
+        QTest::newRow("clean exits, nothing written") << u"exit 0"_qs << false << 2;
         QTest::newRow("both fail") << u"exit 1"_qs << false << 2;
     }
     void stillAttempts() {

@@ -74,7 +74,10 @@ private Q_SLOTS:
         const QString clip = h264Aac(fixture.dir.path());
         auto& queue = fixture.open(1);
         const ConversionConfig mkv = conversionQueueConfig(R"({"outputFormat":"mkv","videoCodec":"copy","audioCodec":"copy"})");
-        const ConversionJob first = waitTask(queue.addToQueue(mkv, clip, u"Convert"_qs, {.duration = std::chrono::seconds(2)}));
+        MediaInfo probed;
+        probed.hasVideo = true;
+        probed.duration = std::chrono::seconds(2);
+        const ConversionJob first = waitTask(queue.addToQueue(mkv, clip, u"Convert"_qs, {.mediaInfo = probed}));
         const ConversionJob second = waitTask(queue.addToQueue(mkv, clip, std::nullopt));
         QCOMPARE(first.outputPath, fixture.path(u"clip_converted.mkv"_qs));
         QCOMPARE(second.outputPath, fixture.path(u"clip_converted_1.mkv"_qs));
@@ -164,7 +167,10 @@ private Q_SLOTS:
         auto& queue = fixture.open();
         const AdmissionLease install = gateClosed ? fixture.gate->tryAcquireInstall() : AdmissionLease();
         ConversionRequest request;
-        request.hasVideo = hasVideo;
+        if (!hasVideo) {
+            request.mediaInfo = MediaInfo();
+            request.mediaInfo->hasVideo = false;
+        }
         if (blockedFolder)
             request.outputDir = fixture.path(u"plain/out"_qs);
         const std::exception_ptr error =
@@ -230,6 +236,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("outputKept");
         QTest::newRow("complete") << u"clip"_qs << true << u"completed"_qs << QString() << true;
+        QTest::newRow("cut short") << u"half"_qs << true << u"failed"_qs
+                                   << u"Interrupted — output was kept because completion could not be verified"_qs
+                                   << true;
         QTest::newRow("broken") << u"garbage"_qs << true << u"failed"_qs
                                 << u"Interrupted — app was closed during conversion"_qs << false;
         QTest::newRow("empty") << u"empty"_qs << true << u"failed"_qs
@@ -257,6 +266,8 @@ private Q_SLOTS:
         const QString target = fixture.path(split ? u"clip_segments"_qs : u"clip_converted.mp4"_qs);
         if (output == u"clip"_qs)
             QFile::copy(clip, target);
+        else if (output == u"half"_qs)
+            QFile::copy(clip, target);
         else if (output == u"garbage"_qs)
             writeFile(target, QByteArray(2048, 'g'));
         else if (output == u"empty"_qs)
@@ -271,7 +282,10 @@ private Q_SLOTS:
         }
         const ConversionConfig config = split ? conversionQueueConfig(R"({"splitInterval":1})")
                                               : conversionQueueConfig(R"({"videoCodec":"copy","audioCodec":"copy"})");
-        storeConversionJob(fixture, storedConversionJob(u"1"_qs, clip, target, ConversionStatus::converting, config), true);
+        ConversionJob running = storedConversionJob(u"1"_qs, clip, target, ConversionStatus::converting, config);
+        // The clip plays 2 s: a job that was to write 10 s stopped early.
+        running.duration = std::chrono::milliseconds(output == u"half"_qs ? 10'000 : 2000);
+        storeConversionJob(fixture, running, true);
         storeConversionJob(fixture, storedConversionJob(u"2"_qs, clip, fixture.path(u"clip_paused.mp4"_qs),
                                                         ConversionStatus::paused, config), false);
         storeConversionJob(fixture, storedConversionJob(u"3"_qs, clip, fixture.path(u"clip_queued.mkv"_qs),

@@ -192,7 +192,7 @@ private Q_SLOTS:
             writeFile(target, QByteArray(512, 'g'));
         else if (output.endsWith(u"pieces"_qs)) {
             const QByteArray piece = output == u"pieces"_qs ? QByteArray(100, 'p') : QByteArray();
-            for (const QString& name : {u"clip_000.mp4"_qs, u"clip_001.mp4"_qs, u"clip_002.mp4"_qs})
+            for (const QString& name : {u"clip_segment_000.mp4"_qs, u"clip_segment_001.mp4"_qs, u"clip_segment_002.mp4"_qs})
                 writeFile(QDir(target).filePath(name), piece);
         }
         engine->started[0].sink(conversionControlComplete());

@@ -182,6 +182,22 @@ private Q_SLOTS:
         QCOMPARE(conversionEtaText(std::nullopt), QString());
     }
 
+    void shownFailures_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("exit code") << u"FFmpeg exited with code -22"_qs << u"The conversion failed (code -22)."_qs;
+        QTest::newRow("kept") << u"Interrupted — output was kept because completion could not be verified"_qs
+                              << u"The conversion was interrupted. The part already converted was kept."_qs;
+    }
+    void shownFailures() {
+        QFETCH(QString, stored);
+        QFETCH(QString, text);
+        test::EnglishTranslations english;
+        ConversionJob job;
+        job.errorMessage = stored;
+        QCOMPARE(conversionFailureText(job), text);
+    }
+
     // A run's change keeps what it does not name; a clear flag wins over a value.
     void copyWithClears() {
         ConversionJob job;

@@ -13,6 +13,7 @@
 #include "features/conversion/data/conversion_process_runner.h"
 #include "features/conversion/data/hw_encoder_probe.h"
 #include "features/conversion/data/input_thumbnails.h"
+#include "features/conversion/data/job_workspace.h"
 #include "features/conversion/domain/conversion_argument_error.h"
 #include "features/conversion/domain/hw_encoder_rewrite.h"
 
@@ -71,29 +72,6 @@ QString describeTrim(const TrimSourceFacts& facts) {
     return QStringLiteral("starts between keyframes or is unknown; re-encoding for an exact cut");
 }
 
-QString failureOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ProcessCancelledException&) {
-        return kCancelled;
-    } catch (...) {
-    }
-    const QString text = errorText(error);
-    if (ConversionDiskFull::matches(text))
-        return ConversionDiskFull::message();
-    return QStringLiteral("Conversion error: ") + text;
-}
-
-qint64 folderBytes(const QString& folder) {
-    qint64 total = 0;
-    QDirIterator files(folder, QDir::Files);
-    while (files.hasNext()) {
-        files.next();
-        total += files.fileInfo().size();
-    }
-    return total;
-}
-
 } // namespace
 
 ConversionDatasource::ConversionDatasource(ConversionDatasourceServices services, QObject* parent)
@@ -101,7 +79,15 @@ ConversionDatasource::ConversionDatasource(ConversionDatasourceServices services
     , m_services(std::move(services))
     , m_runner(std::make_unique<ConversionProcessRunner>(m_services.starter, m_services.gate))
     , m_inputThumbnails(std::make_unique<InputThumbnails>(m_services.tools, *m_runner, m_services.paths))
-    , m_inputAliases(m_services.paths) {}
+    , m_inputAliases(m_services.paths) {
+    // The engine is made before any run: what earlier runs left behind goes now.
+    try {
+        JobWorkspace::removeLeftovers(m_services.paths->temporaryDirectory());
+    } catch (...) {
+        appLogger().debug(QStringLiteral("[ConversionDS] Could not look for left job workspaces: ") +
+                          errorText(std::current_exception()));
+    }
+}
 
 ConversionDatasource::~ConversionDatasource() = default;
 
@@ -110,25 +96,51 @@ QString ConversionDatasource::ffprobePath(const QString& ffmpegPath) {
 }
 
 void ConversionDatasource::cancelConversion(const QString& jobId) {
+    if (m_extractionCancelMarks.contains(jobId))
+        m_extractionCancelMarks.insert(jobId, true);
     m_runner->cancelConversion(jobId);
 }
 
-void ConversionDatasource::refuse(const QString& failure, ConversionEvents& events) {
-    events.emitEvent(ConversionProgress::started());
-    events.emitEvent(ConversionProgress::failed(failure));
-    events.end();
+QString ConversionDatasource::failureText(const std::exception_ptr& error, const QString& lead) {
+    if (errorIs<ProcessCancelledException>(error))
+        return kCancelled;
+    const QString text = errorText(error);
+    if (ConversionDiskFull::matches(text))
+        return ConversionDiskFull::message();
+    return lead + text;
 }
 
-void ConversionDatasource::verifyOutput(const QString& outputPath, ConversionEvents& events) const {
+void ConversionDatasource::reportError(const std::exception_ptr& error, const QString& logLead,
+                                       const QString& textLead, ConversionEvents& events) {
+    const QString failure = failureText(error, textLead);
+    if (failure != kCancelled)
+        appLogger().error(logLead + QStringLiteral(": ") + errorText(error));
+    events.emitEvent(ConversionProgress::failed(failure));
+}
+
+void ConversionDatasource::verifyOutput(const QString& outputPath, ConversionEvents& events,
+                                        std::optional<QString> completionLabel) {
     const QFileInfo output(outputPath);
-    if (!output.isFile()) {
+    if (!output.isFile() || (!completionLabel && output.size() <= 0)) {
         events.emitEvent(ConversionProgress::failed(QStringLiteral("Output file was not created")));
         return;
     }
-    appLogger().info(QStringLiteral("[ConversionDS] Conversion completed: %1 (%2 bytes)")
-                         .arg(outputPath)
-                         .arg(output.size()));
+    if (completionLabel)
+        appLogger().info(QStringLiteral("[ConversionDS] %1 completed: %2 (%3 bytes)")
+                             .arg(*completionLabel, outputPath)
+                             .arg(output.size()));
     events.emitEvent(ConversionProgress::completed(output.size()));
+}
+
+QCoro::Task<std::optional<MediaInfo>> ConversionDatasource::probeQuietly(QString path, QString jobId,
+                                                                         QString lead) {
+    auto probing = probeMediaInfo(path, jobId);
+    const auto probed = co_await caught(std::move(probing));
+    if (errorIs<ProcessCancelledException>(probed.exceptionOrNull()))
+        std::rethrow_exception(probed.exceptionOrNull());
+    if (probed.isFailure())
+        appLogger().debug(lead + errorText(probed.exceptionOrNull()));
+    co_return probed.dataOrNull();
 }
 
 QCoro::Task<std::optional<QString>> ConversionDatasource::begin(QString jobId,
@@ -160,13 +172,9 @@ QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration du
     auto converting =
         probeAndRun(config, duration, m_inputAliases.readable(inputPath), jobId, outputPath, *ffmpeg, events);
     const Caught<void> converted = co_await caught(std::move(converting));
-    if (const std::exception_ptr error = converted.exceptionOrNull()) {
-        const QString failure = failureOf(error);
-        if (failure != kCancelled)
-            appLogger().error(QStringLiteral("[ConversionDS] Conversion error for job ") + jobId +
-                              QStringLiteral(": ") + errorText(error));
-        events->emitEvent(ConversionProgress::failed(failure));
-    }
+    if (const std::exception_ptr error = converted.exceptionOrNull())
+        reportError(error, QStringLiteral("[ConversionDS] Conversion error for job ") + jobId,
+                    QStringLiteral("Conversion error: "), *events);
     events->end();
 }
 
@@ -175,14 +183,8 @@ QCoro::Task<> ConversionDatasource::probeAndRun(ConversionConfig config, Duratio
                                                 std::shared_ptr<ConversionEvents> events) {
     const Lifetime life(this);
     if (!duration || config.crop || config.blurRegion) {
-        auto probing = probeMediaInfo(inputPath, jobId);
-        const auto probed = co_await caught(std::move(probing));
-        if (errorIs<ProcessCancelledException>(probed.exceptionOrNull()))
-            std::rethrow_exception(probed.exceptionOrNull());
-        if (probed.isFailure())
-            appLogger().debug(QStringLiteral("[ConversionDS] Could not probe duration: ") +
-                              errorText(probed.exceptionOrNull()));
-        const std::optional<MediaInfo> info = probed.dataOrNull();
+        const std::optional<MediaInfo> info =
+            co_await probeQuietly(inputPath, jobId, QStringLiteral("[ConversionDS] Could not probe duration: "));
         if (!life)
             throw ProcessCancelledException();
         if (info) {
@@ -263,7 +265,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
     if (failure)
         events->emitEvent(ConversionProgress::failed(*failure));
     else
-        verifyOutput(outputPath, *events);
+        verifyOutput(outputPath, *events, QStringLiteral("Conversion"));
 }
 
 QCoro::Task<> ConversionDatasource::runTwoPasses(ConversionConfig config, QString inputPath, QString jobId,
@@ -289,7 +291,7 @@ QCoro::Task<> ConversionDatasource::runTwoPasses(ConversionConfig config, QStrin
     if (failure)
         events->emitEvent(ConversionProgress::failed(*failure));
     else
-        verifyOutput(outputPath, *events);
+        verifyOutput(outputPath, *events, QStringLiteral("Conversion"));
 }
 
 QCoro::Task<std::optional<QString>> ConversionDatasource::runPasses(ConversionConfig config, QString inputPath,
@@ -307,92 +309,13 @@ QCoro::Task<std::optional<QString>> ConversionDatasource::runPasses(ConversionCo
         appLogger().debug(QStringLiteral("[ConversionDS] Pass %1 args: %2 %3")
                               .arg(pass)
                               .arg(ffmpeg, passes[pass - 1].join(QLatin1Char(' '))));
-        const auto half = events->mapped([pass](const ConversionProgress& event) {
-            ConversionProgress scaled = event;
-            scaled.progress = pass == 1 ? event.progress / 2 : 0.5 + event.progress / 2;
-            if (pass == 1 && event.eta)
-                scaled.eta = *event.eta * 2;
-            scaled.outputSize.reset();
-            return scaled;
-        });
+        const auto half =
+            events->mapped([pass](const ConversionProgress& event) { return event.asPassOfTwo(pass); });
         failure = co_await m_runner->runFfmpeg(passes[pass - 1], ffmpeg, jobId, totalMs, folder, half);
         if (!life)
             throw ProcessCancelledException();
     }
     co_return failure;
-}
-
-QCoro::Task<> ConversionDatasource::splitVideo(Duration duration, QString inputPath, qint64 segmentSeconds,
-                                               QString jobId, QString outputFolder, bool asFrames,
-                                               std::optional<QString> imageExt,
-                                               std::shared_ptr<ConversionEvents> events) {
-    const Lifetime life(this);
-    const std::optional<QString> ffmpeg = co_await begin(jobId, events);
-    if (!life || !ffmpeg)
-        co_return;
-    std::optional<QString> failure;
-    try {
-        if (!QDir().mkpath(outputFolder))
-            throw PlainException(QStringLiteral("Could not prepare split output folder: ") + outputFolder);
-        const QFileInfo input(inputPath);
-        const QString readable = m_inputAliases.readable(inputPath);
-        const QDir folder(outputFolder);
-        QStringList arguments;
-        if (asFrames) {
-            const bool png = imageExt == QStringLiteral("png");
-            arguments = m_builder.buildFramesArgs(
-                readable, segmentSeconds, !png,
-                folder.filePath(input.completeBaseName() + QStringLiteral("_frame_%04d.") +
-                                (png ? QStringLiteral("png") : QStringLiteral("jpg"))));
-        } else {
-            const QString extension =
-                input.suffix().isEmpty() ? QString() : QLatin1Char('.') + input.suffix();
-            arguments = m_builder.buildSplitArgs(
-                readable, segmentSeconds,
-                folder.filePath(input.completeBaseName() + QStringLiteral("_segment_%03d") + extension));
-        }
-        const qint64 totalMs = duration ? duration->count() : 0;
-        failure = co_await m_runner->runFfmpeg(arguments, *ffmpeg, jobId, totalMs, {}, events);
-    } catch (...) {
-        failure = failureOf(std::current_exception());
-    }
-    if (!life)
-        co_return;
-    if (!failure && folderBytes(outputFolder) <= 0)
-        failure = QStringLiteral("No output segments were created");
-    events->emitEvent(failure ? ConversionProgress::failed(*failure)
-                              : ConversionProgress::completed(folderBytes(outputFolder)));
-    events->end();
-}
-
-QCoro::Task<std::optional<QString>> ConversionDatasource::extractOne(QStringList arguments, QString jobId,
-                                                                     QString outputPath, QString label) {
-    const Lifetime life(this);
-    const auto tools = m_services.tools;
-    const std::optional<QString> ffmpeg = co_await tools->ffmpegPath();
-    if (!life)
-        co_return std::nullopt;
-    if (!ffmpeg)
-        throw PlainException(QStringLiteral("FFmpeg binary not found"));
-    const TextProcessResult result = co_await m_runner->runTextProcess(arguments, *ffmpeg, label, 30s, jobId);
-    const QFileInfo written(outputPath);
-    if (result.exitCode != 0 || !written.isFile() || written.size() <= 0)
-        co_return std::nullopt;
-    co_return outputPath;
-}
-
-QCoro::Task<std::optional<QString>> ConversionDatasource::extractSubtitles(QString inputPath, QString jobId,
-                                                                           QString outputPath,
-                                                                           qint64 trackIndex) {
-    co_return co_await extractOne(
-        m_builder.buildSubtitleExtractArgs(m_inputAliases.readable(inputPath), outputPath, trackIndex),
-                                  jobId, outputPath, QStringLiteral("subtitle extraction"));
-}
-
-QCoro::Task<std::optional<QString>>
-ConversionDatasource::extractThumbnail(QString inputPath, QString jobId, QString outputPath, double seconds) {
-    co_return co_await extractOne(m_builder.buildThumbnailArgs(m_inputAliases.readable(inputPath), outputPath, seconds), jobId,
-                                  outputPath, QStringLiteral("thumbnail export"));
 }
 
 QCoro::Task<MediaInfo> ConversionDatasource::probeMediaInfo(QString path, std::optional<QString> jobId) {

@@ -6,6 +6,7 @@
 #include "features/conversion/domain/media_info.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <chrono>
 #include <memory>
@@ -14,6 +15,7 @@
 namespace korvel {
 
 class ConversionEvents;
+class DeepFilterService;
 class ConversionProcessRunner;
 class ConversionProcessStarter;
 class HwEncoderProbe;
@@ -37,6 +39,8 @@ struct ConversionDatasourceServices {
     // Its private temporary folder holds the two-pass workspaces.
     std::shared_ptr<const PathService> paths;
     std::shared_ptr<HwEncoderVerdicts> hwVerdicts;
+    // The AI denoise engine; without it that operation is unavailable.
+    std::shared_ptr<DeepFilterService> deepFilter;
 };
 
 // The engine's operations on media files. Every operation that reports
@@ -52,12 +56,25 @@ public:
 
     QCoro::Task<> convert(ConversionConfig config, Duration duration, QString inputPath, QString jobId,
                           QString outputPath, std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> stabilize(ConversionConfig config, Duration duration, QString inputPath, QString jobId,
+                            QString outputPath, std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> concat(ConversionConfig config, QStringList inputPaths, QString jobId, QString outputPath,
+                         Duration totalDuration, std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> concatWithTransitions(ConversionConfig config, QStringList inputPaths, QString jobId,
+                                        QString outputPath, double transitionSeconds,
+                                        std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> muxSubtitleTracks(ConversionConfig config, Duration duration, QString inputPath,
+                                    QString jobId, QString outputPath, std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> denoiseWithDeepFilter(ConversionConfig config, Duration duration, QString inputPath,
+                                        QString jobId, QString outputPath, std::shared_ptr<ConversionEvents> events);
+    // The mux of the cleaned sound with the input: blended by the mix, the
+    // video copied when kept, the sound encoded as the container takes it.
+    static QStringList buildDenoiseMuxArgs(const ConversionConfig& config, const QString& inputPath,
+                                           const QString& enhancedPath, bool keepVideo,
+                                           const QString& outputPath);
     QCoro::Task<> splitVideo(Duration duration, QString inputPath, qint64 segmentSeconds, QString jobId,
                              QString outputFolder, bool asFrames, std::optional<QString> imageExt,
                              std::shared_ptr<ConversionEvents> events);
-    // An operation this engine does not run yet: one failure naming it.
-    static void refuse(const QString& failure, ConversionEvents& events);
-
     // The written path, or none when nothing was written.
     QCoro::Task<std::optional<QString>> extractSubtitles(QString inputPath, QString jobId, QString outputPath,
                                                          qint64 trackIndex);
@@ -94,9 +111,40 @@ private:
     QCoro::Task<std::optional<QString>> runPasses(ConversionConfig config, QString inputPath, QString jobId,
                                                   QString outputPath, QString passLog, QString ffmpeg,
                                                   std::shared_ptr<ConversionEvents> events, qint64 totalMs);
+    // A queued extraction that a cancel of its job ends with none; `name`
+    // leads its log lines, `label` names its child.
     QCoro::Task<std::optional<QString>> extractOne(QStringList arguments, QString jobId, QString outputPath,
-                                                   QString label);
-    void verifyOutput(const QString& outputPath, ConversionEvents& events) const;
+                                                   QString label, QString name);
+    QCoro::Task<std::optional<QString>> runExtraction(QStringList arguments, QString jobId, QString outputPath,
+                                                      QString label, QString name);
+    // The engine's words for what stopped an operation.
+    static QString failureText(const std::exception_ptr& error, const QString& lead);
+    // Logs the error and reports its failure; a cancel is reported unlogged.
+    static void reportError(const std::exception_ptr& error, const QString& logLead, const QString& textLead,
+                            ConversionEvents& events);
+    // With a completion label, a present output completes, even empty;
+    // without one, only a non-empty output does, and nothing is logged.
+    static void verifyOutput(const QString& outputPath, ConversionEvents& events,
+                             std::optional<QString> completionLabel);
+    // Probes an input of a job; none when the probe fails, which is logged
+    // under `lead`. A cancel goes on.
+    QCoro::Task<std::optional<MediaInfo>> probeQuietly(QString path, QString jobId, QString lead);
+    QCoro::Task<> runStabilization(ConversionConfig config, Duration duration, QString inputPath, QString jobId,
+                                   QString outputPath, QString ffmpeg, std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> runConcat(ConversionConfig config, QStringList inputPaths, QString jobId, QString outputPath,
+                            Duration totalDuration, QString ffmpeg, std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> runCrossFades(ConversionConfig config, QStringList inputPaths, QString jobId,
+                                QString outputPath, double transitionSeconds, QString ffmpeg,
+                                std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> runSubtitleMux(ConversionConfig config, Duration duration, QString inputPath, QString jobId,
+                                 QString outputPath, QString ffmpeg, std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<> runDeepFilter(ConversionConfig config, Duration duration, QString inputPath, QString jobId,
+                                QString outputPath, QString ffmpeg, QString engine,
+                                std::shared_ptr<ConversionEvents> events);
+    QCoro::Task<std::optional<QString>> runSplit(Duration duration, QString inputPath, qint64 segmentSeconds,
+                                                 QString jobId, QString outputFolder, bool asFrames,
+                                                 std::optional<QString> imageExt, QString ffmpeg,
+                                                 std::shared_ptr<ConversionEvents> events);
 
     ConversionDatasourceServices m_services;
     FFmpegCommandBuilder m_builder;
@@ -104,6 +152,8 @@ private:
     std::unique_ptr<HwEncoderProbe> m_hwEncoderProbe;
     std::unique_ptr<InputThumbnails> m_inputThumbnails;
     InputAliases m_inputAliases;
+    // Jobs whose owned extraction runs, and whether a cancel reached it.
+    QHash<QString, bool> m_extractionCancelMarks;
 };
 
 } // namespace korvel

@@ -16,6 +16,7 @@
 #include "core/utils/process/process_tree.h"
 #include "features/conversion/data/conversion_events.h"
 
+#include <QTimer>
 #include <csignal>
 #include <sys/types.h>
 
@@ -301,6 +302,73 @@ void ConversionProcessRunner::cancelConversion(const QString& jobId) {
     appLogger().info(QStringLiteral("[ConversionDS] Cancelling conversion ") + jobId);
     // A child that ignores the terminate signal is killed after the grace time.
     detach(stopAndAwaitExit(process, jobId), process.data());
+}
+
+QCoro::Task<EngineRunResult> ConversionProcessRunner::runEngine(QString executable, QStringList arguments,
+                                                                QString jobId,
+                                                                std::optional<QString> workingDirectory,
+                                                                std::shared_ptr<ProcessCancellation> leaving,
+                                                                EngineRunHooks hooks) {
+    // Enough of either stream for the job log; the rest is dropped.
+    constexpr qsizetype kKeptBytes = 4 * 1024 * 1024;
+    const Lifetime life(this);
+    std::unique_ptr<QProcess> child =
+        co_await startBudgetedProcess(executable, arguments, jobId, std::move(workingDirectory));
+    if (!life)
+        throw ProcessCancelledException();
+    QProcess* process = child.get();
+    m_jobLog.append(jobId, commandLine(executable, arguments));
+    bool stopping = false;
+    const auto stopChild = [this, life, process, jobId, &stopping] {
+        if (stopping || !life)
+            return;
+        stopping = true;
+        detach(stopAndAwaitExit(process, jobId), process);
+    };
+    QByteArray out;
+    QByteArray err;
+    const auto keep = [](QByteArray& kept, const QByteArray& bytes) {
+        kept += bytes.left(std::max<qsizetype>(0, kKeptBytes - kept.size()));
+    };
+    LineSplitter lines([&hooks](const QString& line) {
+        if (hooks.stderrLine)
+            hooks.stderrLine(line);
+    }, kMaxLineLength);
+    const auto readErr = [&] {
+        const QByteArray bytes = process->readAllStandardError();
+        keep(err, bytes);
+        lines.feed(bytes);
+    };
+    connect(process, &QProcess::readyReadStandardOutput, process,
+            [&] { keep(out, process->readAllStandardOutput()); });
+    connect(process, &QProcess::readyReadStandardError, process, readErr);
+    QTimer ticks;
+    if (hooks.tick) {
+        connect(&ticks, &QTimer::timeout, process, [&hooks] { hooks.tick(); });
+        ticks.start(hooks.tickEvery);
+    }
+    if (leaving) {
+        connect(leaving.get(), &ProcessCancellation::completed, process, stopChild);
+        if (leaving->isCompleted())
+            stopChild();
+    }
+    const auto exited = exitLatch(*process);
+    co_await exited->wait();
+    ticks.stop();
+    keep(out, process->readAllStandardOutput());
+    readErr();
+    lines.finish();
+    process->disconnect();
+    if (!life)
+        throw ProcessCancelledException();
+    EngineRunResult result;
+    result.cancelled = stopping || !m_activeProcesses.contains(jobId) || (leaving && leaving->isCompleted());
+    forgetIfCurrent(jobId, process);
+    result.exitCode = exitCodeOf(*process);
+    result.stdoutText = QString::fromUtf8(out);
+    result.stderrText = QString::fromUtf8(err);
+    m_jobLog.append(jobId, QStringLiteral("[exit code: %1]").arg(result.exitCode));
+    co_return result;
 }
 
 } // namespace korvel

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +40,23 @@ struct TextProcessResult {
     int exitCode = 0;
     QString stdoutText;
     QString stderrText;
+};
+
+// What a child run for its result said, as far as it was kept.
+struct EngineRunResult {
+    int exitCode = 0;
+    QString stdoutText;
+    QString stderrText;
+    // The job was cancelled or its listener left, so the child was stopped.
+    bool cancelled = false;
+};
+
+struct EngineRunHooks {
+    // Called at this interval while the child runs.
+    std::function<void()> tick;
+    std::chrono::milliseconds tickEvery{500};
+    // Each line of standard error, as it arrives.
+    std::function<void(const QString&)> stderrLine;
 };
 
 // A child that did not confirm its exit; a hard failure, never a cancellation.
@@ -76,6 +94,11 @@ public:
     QCoro::Task<std::optional<QString>> runFfmpeg(QStringList arguments, QString executable, QString jobId,
                                                   qint64 totalMs, std::optional<QString> workingDirectory,
                                                   std::shared_ptr<ConversionEvents> events);
+    // A helper engine of the job, run to its exit: it holds a permit, is the
+    // job's child a cancel stops, and is stopped when `leaving` completes.
+    QCoro::Task<EngineRunResult> runEngine(QString executable, QStringList arguments, QString jobId,
+                                           std::optional<QString> workingDirectory,
+                                           std::shared_ptr<ProcessCancellation> leaving, EngineRunHooks hooks);
     // A short tool run for its output; a non-zero exit is returned, not
     // raised, unless its standard error shows a full disk.
     QCoro::Task<TextProcessResult> runTextProcess(QStringList arguments, QString executable, QString label,

@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/bounded_json.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/files/native_file_path.h"
 #include "core/utils/process/process_errors.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <cmath>
 
 namespace korvel {
 
@@ -37,7 +39,7 @@ QCoro::Task<> ConversionQueueNotifier::verifyAndComplete(ConversionJob completin
             co_return;
         }
         if (outputFormatCategory(job->config.outputFormat) != OutputFormatCategory::animatedImage) {
-            const ConversionOutputProbeResult probe = co_await quickProbeOutput(job->outputPath);
+            const ConversionOutputProbeResult probe = (co_await quickProbeOutput(job->outputPath)).result;
             if (!life)
                 co_return;
             if (probe == ConversionOutputProbeResult::invalid) {
@@ -68,7 +70,7 @@ QCoro::Task<> ConversionQueueNotifier::verifyAndComplete(ConversionJob completin
     co_await markCompleted(*job, total);
 }
 
-QCoro::Task<ConversionOutputProbeResult> ConversionQueueNotifier::quickProbeOutput(QString path) {
+QCoro::Task<ConversionOutputProbe> ConversionQueueNotifier::quickProbeOutput(QString path) {
     std::optional<QString> ffmpeg;
     std::optional<QString> failure;
     try {
@@ -79,13 +81,13 @@ QCoro::Task<ConversionOutputProbeResult> ConversionQueueNotifier::quickProbeOutp
     }
     if (failure) {
         appLogger().debug(QStringLiteral("[ConversionQueue] Quick probe failed: ") + *failure);
-        co_return ConversionOutputProbeResult::unavailable;
+        co_return ConversionOutputProbe{};
     }
     if (!ffmpeg)
-        co_return ConversionOutputProbeResult::unavailable;
+        co_return ConversionOutputProbe{};
     const QString ffprobe = QFileInfo(*ffmpeg).dir().filePath(QStringLiteral("ffprobe"));
     if (!QFileInfo(ffprobe).isFile())
-        co_return ConversionOutputProbeResult::unavailable;
+        co_return ConversionOutputProbe{};
     const QStringList arguments{QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-print_format"),
                                 QStringLiteral("json"), QStringLiteral("-show_format"), path};
     std::optional<ProcessResult> result;
@@ -100,19 +102,29 @@ QCoro::Task<ConversionOutputProbeResult> ConversionQueueNotifier::quickProbeOutp
     }
     if (failure) {
         appLogger().debug(QStringLiteral("[ConversionQueue] Quick probe failed: ") + *failure);
-        co_return ConversionOutputProbeResult::unavailable;
+        co_return ConversionOutputProbe{};
     }
     if (timedOut) {
         appLogger().warning(QStringLiteral("[ConversionQueue] Output probe timed out for %1 — skipping verification").arg(path));
-        co_return ConversionOutputProbeResult::unavailable;
+        co_return ConversionOutputProbe{};
     }
-    if (result->exitCode == 0)
-        co_return ConversionOutputProbeResult::valid;
+    if (result->exitCode == 0) {
+        ConversionOutputProbe probe{ConversionOutputProbeResult::valid, std::nullopt};
+        const JsonReading json = readBoundedJson(result->stdoutText.toUtf8());
+        if (json && json.value.is_object() && json.value.contains("format") && json.value["format"].is_object()) {
+            bool ok = false;
+            const double seconds =
+                QString::fromStdString(json.value["format"].value("duration", std::string())).toDouble(&ok);
+            if (ok && std::isfinite(seconds))
+                probe.seconds = seconds;
+        }
+        co_return probe;
+    }
     if (!result->stderrText.trimmed().isEmpty()) {
         appLogger().debug(QStringLiteral("[ConversionQueue] Output probe failed for %1: %2")
                               .arg(path, result->stderrText.trimmed()));
     }
-    co_return ConversionOutputProbeResult::invalid;
+    co_return ConversionOutputProbe{ConversionOutputProbeResult::invalid, std::nullopt};
 }
 
 QCoro::Task<> ConversionQueueNotifier::markCompleted(ConversionJob completing, qint64 size) {

@@ -14,6 +14,7 @@
 #include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_job_rows.h"
 #include "features/conversion/data/conversion_repository.h"
+#include "features/conversion/domain/conversion_expected_length.h"
 #include "features/conversion/domain/conversion_output_naming.h"
 
 #include <QDir>
@@ -108,12 +109,16 @@ QCoro::Task<> ConversionQueueNotifier::reconcileInterruptedJob(ConversionJob job
         const QFileInfo file(job.outputPath);
         if (file.isFile() && file.size() > 0) {
             size = file.size();
-            const ConversionOutputProbeResult probe = co_await quickProbeOutput(job.outputPath);
+            const ConversionOutputProbe probe = co_await quickProbeOutput(job.outputPath);
             if (!life)
                 co_return;
-            output = probe == ConversionOutputProbeResult::valid     ? Output::complete
-                   : probe == ConversionOutputProbeResult::invalid ? Output::broken
-                                                                   : Output::neither;
+            // A file cut off by the crash often probes fine: only the length
+            // the job was to write shows that it ran to its end.
+            const std::optional<double> expected = expectedOutputSeconds(job);
+            const bool whole = probe.seconds && expected && playsAsExpected(*probe.seconds, *expected);
+            output = probe.result == ConversionOutputProbeResult::valid     ? (whole ? Output::complete : Output::neither)
+                   : probe.result == ConversionOutputProbeResult::invalid ? Output::broken
+                                                                          : Output::neither;
         } else if (file.isFile()) {
             output = Output::broken;
         }

@@ -167,7 +167,8 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
                                            QStringLiteral("Input file not found: ") + inputPath);
     }
     const OutputFormat format = config.outputFormat;
-    if ((format == OutputFormat::gif || format == OutputFormat::webp) && request.hasVideo == false) {
+    if ((format == OutputFormat::gif || format == OutputFormat::webp) && request.mediaInfo &&
+        !request.mediaInfo->hasVideo) {
         throw ConversionAdmissionException(ConversionAdmissionReason::videoRequired,
                                            QStringLiteral("Cannot create %1 from audio-only file")
                                                .arg(toString(format).toUpper()));
@@ -195,7 +196,7 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
     job.inputFilename = input.fileName();
     job.outputFilename = QFileInfo(target).fileName();
     job.inputSize = *inputSize;
-    job.duration = request.duration;
+    job.duration = request.mediaInfo ? request.mediaInfo->duration : std::nullopt;
     job.presetName = presetName;
     job.config = config;
     job.createdAt = nowLocal();

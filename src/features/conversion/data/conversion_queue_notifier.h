@@ -4,6 +4,7 @@
 #include "core/providers/state_notifier.h"
 #include "features/conversion/data/conversion_events.h"
 #include "features/conversion/domain/conversion_job.h"
+#include "features/conversion/domain/media_info.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -53,9 +54,8 @@ struct ConversionQueueServices {
 // Optional parts of a new job.
 struct ConversionRequest {
     std::optional<QString> customName;
-    // The caller's probe: whether the input has video, and its duration.
-    std::optional<bool> hasVideo;
-    std::optional<std::chrono::milliseconds> duration;
+    // The caller's probe of the input, none when it has not probed it.
+    std::optional<MediaInfo> mediaInfo;
     std::optional<QString> outputDir;
     std::optional<QString> suffix;
 };
@@ -133,7 +133,7 @@ private:
 
     // Completion.
     QCoro::Task<> verifyAndComplete(ConversionJob job, std::optional<qint64> outputSize);
-    QCoro::Task<ConversionOutputProbeResult> quickProbeOutput(QString path);
+    QCoro::Task<ConversionOutputProbe> quickProbeOutput(QString path);
     QCoro::Task<> markCompleted(ConversionJob job, qint64 size);
     QCoro::Task<bool> isPointlessCompression(ConversionJob job, qint64 size);
 

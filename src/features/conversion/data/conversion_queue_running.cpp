@@ -15,6 +15,7 @@
 #include "features/conversion/data/conversion_repository.h"
 #include "features/conversion/domain/conversion_failure_text.h"
 #include "features/conversion/domain/conversion_output_naming.h"
+#include "features/conversion/domain/split_output_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -336,6 +337,24 @@ QCoro::Task<> ConversionQueueNotifier::onError(QString jobId, QString message) {
     processQueue();
 }
 
+namespace {
+
+// A split's folder may hold files of the user's: only the pieces the split
+// writes go, and the folder with them when nothing else is left.
+bool removeSplitPieces(const QString& folder, const SplitOutputNames& names) {
+    bool removed = true;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (names.isPiece(name))
+            removed = dir.remove(name) && removed;
+    }
+    if (dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        QDir().rmdir(folder);
+    return removed;
+}
+
+} // namespace
+
 QCoro::Task<> ConversionQueueNotifier::deleteOutputArtifact(ConversionJob job) {
     if (!job.startedAt)
         co_return;
@@ -349,7 +368,7 @@ QCoro::Task<> ConversionQueueNotifier::deleteOutputArtifact(ConversionJob job) {
     const QFileInfo info(path);
     bool removed = true;
     if (job.config.isSplit() && info.isDir())
-        removed = QDir(path).removeRecursively();
+        removed = removeSplitPieces(path, SplitOutputNames{job.inputPath, job.config.splitAsFrames, job.config.framesImageExt});
     else if (!job.config.isSplit() && (info.exists() || info.isSymLink()))
         removed = QFile::remove(path);
     if (!removed) {
@@ -361,7 +380,7 @@ QCoro::Task<> ConversionQueueNotifier::deleteOutputArtifact(ConversionJob job) {
 
 void ConversionQueueNotifier::cleanupTempFiles(const QString& outputPath) const {
     const QFileInfo output(outputPath);
-    for (const char* suffix : {"_vidstab_pass1.trf", "_palette.png"}) {
+    for (const char* suffix : {"_palette.png"}) {
         const QString side = output.dir().filePath(output.completeBaseName() + QLatin1String(suffix));
         if (QFileInfo::exists(side) && !QFile::remove(side)) {
             appLogger().debug(QStringLiteral("[ConversionQueue] Side file not removed: ") + side);

@@ -23,19 +23,6 @@ QCoro::Task<> driveOperation(QCoro::Task<> operation, std::shared_ptr<Conversion
     events->end();
 }
 
-QCoro::Task<> refuseOperation(QString failure, std::shared_ptr<ConversionEvents> events) {
-    ConversionDatasource::refuse(failure, *events);
-    co_return;
-}
-
-// An operation this engine does not run yet: it fails at once with a text
-// the failure classifier names.
-auto refusing(const char* failure) {
-    return [text = QString::fromUtf8(failure)](std::shared_ptr<ConversionEvents> events) {
-        return refuseOperation(text, std::move(events));
-    };
-}
-
 } // namespace
 
 ConversionRepositoryImpl::ConversionRepositoryImpl(std::shared_ptr<ConversionDatasource> datasource,
@@ -72,37 +59,67 @@ std::shared_ptr<ConversionRun> ConversionRepositoryImpl::convertFile(const Conve
 
 std::shared_ptr<ConversionRun> ConversionRepositoryImpl::stabilizeFile(const ConversionJob& job,
                                                                        ConversionSink sink) {
-    return launch(refusing("Stabilisation is not available in this version: codec not available"),
-                  removingOutputOnFailure(std::move(sink), job.outputPath));
+    const auto datasource = m_datasource;
+    return launch(
+        [datasource, job](std::shared_ptr<ConversionEvents> events) {
+            return datasource->stabilize(job.config, job.duration, job.inputPath, job.id, job.outputPath,
+                                         events);
+        },
+        removingOutputOnFailure(std::move(sink), job.outputPath));
 }
 
-std::shared_ptr<ConversionRun> ConversionRepositoryImpl::concatFiles(const ConversionConfig&,
-                                                                     const QStringList&, const QString&,
-                                                                     const QString& outputPath, Duration,
-                                                                     ConversionSink sink) {
-    return launch(refusing("Merging is not available in this version: codec not available"),
-                  removingOutputOnFailure(std::move(sink), outputPath));
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::concatFiles(const ConversionConfig& config,
+                                                                     const QStringList& inputPaths,
+                                                                     const QString& jobId,
+                                                                     const QString& outputPath,
+                                                                     Duration duration, ConversionSink sink) {
+    const auto datasource = m_datasource;
+    return launch(
+        [=](std::shared_ptr<ConversionEvents> events) {
+            return datasource->concat(config, inputPaths, jobId, outputPath, duration, events);
+        },
+        removingOutputOnFailure(std::move(sink), outputPath));
 }
 
 std::shared_ptr<ConversionRun>
-ConversionRepositoryImpl::concatWithTransitions(const ConversionConfig&, const QStringList&, const QString&,
-                                                const QString& outputPath, double, ConversionSink sink) {
-    return launch(refusing("Cross-fade merging is not available in this version: codec not available"),
-                  removingOutputOnFailure(std::move(sink), outputPath));
+ConversionRepositoryImpl::concatWithTransitions(const ConversionConfig& config, const QStringList& inputPaths,
+                                                const QString& jobId, const QString& outputPath,
+                                                double transitionSeconds, ConversionSink sink) {
+    const auto datasource = m_datasource;
+    return launch(
+        [=](std::shared_ptr<ConversionEvents> events) {
+            return datasource->concatWithTransitions(config, inputPaths, jobId, outputPath, transitionSeconds,
+                                                     events);
+        },
+        removingOutputOnFailure(std::move(sink), outputPath));
 }
 
-std::shared_ptr<ConversionRun> ConversionRepositoryImpl::denoiseWithDeepFilter(const ConversionConfig&,
-                                                                               Duration, const QString&,
-                                                                               const QString&, const QString&,
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::denoiseWithDeepFilter(const ConversionConfig& config,
+                                                                               Duration duration,
+                                                                               const QString& inputPath,
+                                                                               const QString& jobId,
+                                                                               const QString& outputPath,
                                                                                ConversionSink sink) {
-    return launch(refusing("The AI engine is not installed"), std::move(sink));
+    const auto datasource = m_datasource;
+    return launch(
+        [=](std::shared_ptr<ConversionEvents> events) {
+            return datasource->denoiseWithDeepFilter(config, duration, inputPath, jobId, outputPath, events);
+        },
+        std::move(sink));
 }
 
-std::shared_ptr<ConversionRun> ConversionRepositoryImpl::muxSubtitleTracks(const ConversionConfig&, Duration,
-                                                                           const QString&, const QString&,
-                                                                           const QString&,
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::muxSubtitleTracks(const ConversionConfig& config,
+                                                                           Duration duration,
+                                                                           const QString& inputPath,
+                                                                           const QString& jobId,
+                                                                           const QString& outputPath,
                                                                            ConversionSink sink) {
-    return launch(refusing("Subtitle mux is not available in this version"), std::move(sink));
+    const auto datasource = m_datasource;
+    return launch(
+        [=](std::shared_ptr<ConversionEvents> events) {
+            return datasource->muxSubtitleTracks(config, duration, inputPath, jobId, outputPath, events);
+        },
+        std::move(sink));
 }
 
 std::shared_ptr<ConversionRun>

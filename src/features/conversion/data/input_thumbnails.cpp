@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace korvel {
@@ -104,21 +105,29 @@ QCoro::Task<std::optional<QString>> InputThumbnails::extractAndCache(QString thu
     const std::optional<QString> ffmpeg = co_await tools->ffmpegPath();
     if (!life || !ffmpeg)
         co_return std::nullopt;
+    // Written under a name of its own and renamed, so that a half-written
+    // still is never taken from the cache.
+    const QString pending = thumbnailPath + QStringLiteral(".part.jpg");
     const TextProcessResult first =
-        co_await m_runner.runTextProcess(stillArguments(QStringLiteral("1"), inputPath, thumbnailPath),
-                                         *ffmpeg, QStringLiteral("thumbnail extraction"), 15s);
+        co_await m_runner.runTextProcess(stillArguments(QStringLiteral("1"), inputPath, pending), *ffmpeg,
+                                         QStringLiteral("thumbnail extraction"), 15s);
     if (!life)
         co_return std::nullopt;
-    if (first.exitCode != 0) {
-        // Clips shorter than the first second have their still at the start.
+    // Clips shorter than the first second have their still at the start; on
+    // those ffmpeg may also succeed without writing anything.
+    if (first.exitCode != 0 || !QFileInfo(pending).isFile() || QFileInfo(pending).size() == 0) {
         const TextProcessResult retry =
-            co_await m_runner.runTextProcess(stillArguments(QStringLiteral("0"), inputPath, thumbnailPath),
-                                             *ffmpeg, QStringLiteral("thumbnail extraction retry"), 15s);
-        if (!life || retry.exitCode != 0)
+            co_await m_runner.runTextProcess(stillArguments(QStringLiteral("0"), inputPath, pending), *ffmpeg,
+                                             QStringLiteral("thumbnail extraction retry"), 15s);
+        if (!life || retry.exitCode != 0) {
+            QFile::remove(pending);
             co_return std::nullopt;
+        }
     }
-    if (!QFileInfo(thumbnailPath).isFile())
+    if (!QFileInfo(pending).isFile() || QFileInfo(pending).size() == 0 || !QFile::rename(pending, thumbnailPath)) {
+        QFile::remove(pending);
         co_return std::nullopt;
+    }
     co_return thumbnailPath;
 }
 

@@ -40,6 +40,13 @@ private:
 // The verdict of the quick probe of an output.
 enum class ConversionOutputProbeResult { valid, invalid, unavailable };
 
+// What a quick probe of an output found: its verdict, and how long it plays
+// when it says.
+struct ConversionOutputProbe {
+    ConversionOutputProbeResult result = ConversionOutputProbeResult::unavailable;
+    std::optional<double> seconds;
+};
+
 struct ConversionJobChange;
 
 // One queued request to turn one input file into one output.

@@ -1,6 +1,7 @@
 #include "features/conversion/domain/conversion_job_labels.h"
 
 #include "core/l10n/app_localizations.h"
+#include "features/conversion/domain/conversion_failure.h"
 
 #include <cmath>
 
@@ -55,6 +56,11 @@ QString conversionEtaText(const std::optional<std::chrono::seconds>& eta) {
     const QString time = hours == 0 ? QStringLiteral("%1:%2").arg(minutes).arg(seconds)
                                     : QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds);
     return AppLocalizations::tr(QStringLiteral("studio.job.timeLeft"), {}, {{QStringLiteral("time"), time}});
+}
+
+QString conversionFailureText(const ConversionJob& job) {
+    const ConversionFailure failure = ConversionFailure::classify(job.errorMessage);
+    return AppLocalizations::tr(failure.key, {}, failure.args);
 }
 
 } // namespace korvel

@@ -17,5 +17,7 @@ QString conversionSizeChangeText(const ConversionJob& job);
 QString conversionInputSizeLabel(const ConversionJob& job);
 QString conversionOutputSizeLabel(const ConversionJob& job);
 QString conversionEtaText(const std::optional<std::chrono::seconds>& eta);
+// The job's stored failure in the words of the current language.
+QString conversionFailureText(const ConversionJob& job);
 
 } // namespace korvel

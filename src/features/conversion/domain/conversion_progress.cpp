@@ -113,4 +113,13 @@ std::optional<ConversionProgress> ConversionProgress::parse(QStringView line, qi
     return event;
 }
 
+ConversionProgress ConversionProgress::asPassOfTwo(int pass) const {
+    ConversionProgress scaled = *this;
+    scaled.progress = pass == 1 ? progress / 2 : 0.5 + progress / 2;
+    if (pass == 1 && eta)
+        scaled.eta = *eta * 2;
+    scaled.outputSize.reset();
+    return scaled;
+}
+
 } // namespace korvel

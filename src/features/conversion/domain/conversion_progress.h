@@ -24,6 +24,10 @@ struct ConversionProgress {
     // One status line of ffmpeg's standard error; none when it reports no time.
     static std::optional<ConversionProgress> parse(QStringView line, qint64 totalMs);
 
+    // This event of pass 1 or 2 as a share of a run of two passes: each pass
+    // is half of the run, and the time left in pass 1 counts both.
+    ConversionProgress asPassOfTwo(int pass) const;
+
     bool operator==(const ConversionProgress&) const = default;
 };
 

@@ -10,6 +10,8 @@ namespace korvel {
 class ConversionConfigNotifier;
 class ConversionQueueNotifier;
 class ConversionRepository;
+class DeepFilterService;
+class WhisperService;
 class ProbeMediaUseCase;
 
 // Where the queue's system notifications go; the desktop integration binds
@@ -21,6 +23,8 @@ struct ConversionNotices {
 extern const Provider<ConversionNotices> conversionNoticesProvider;
 // The process-wide conversion configuration the player's quick edits build.
 extern const Provider<ConversionConfigNotifier> conversionConfigProvider;
+extern const Provider<DeepFilterService> deepFilterServiceProvider;
+extern const Provider<WhisperService> whisperServiceProvider;
 extern const Provider<ConversionRepository> conversionRepositoryProvider;
 extern const Provider<ConversionQueueNotifier> conversionQueueProvider;
 extern const Provider<ProbeMediaUseCase> probeMediaUseCaseProvider;

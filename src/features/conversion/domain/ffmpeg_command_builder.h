@@ -2,6 +2,7 @@
 
 #include "features/conversion/domain/conversion_config.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <chrono>
@@ -32,13 +33,17 @@ public:
     // Detect pass and transform pass.
     QList<QStringList> buildStabilizationArgs(const ConversionConfig& config, const QString& inputPath,
                                               const QString& outputPath, const QString& transformsPath) const;
+    // Inputs without sound are keyed by index to their length in seconds:
+    // they get silence of that length, as the merge needs a sound leg each.
+    using SilentInputs = QHash<qsizetype, double>;
+
     QStringList buildConcatFilterArgs(const ConversionConfig& config, const QStringList& inputPaths,
-                                      const QString& outputPath) const;
+                                      const QString& outputPath, const SilentInputs& silent = {}) const;
     QStringList buildConcatDemuxerArgs(const QString& listFilePath, const QString& outputPath) const;
     // One duration in seconds per input, 0 where unknown.
     QStringList buildConcatWithTransitionArgs(const QList<double>& durations, const ConversionConfig& config,
                                               const QStringList& inputPaths, const QString& outputPath,
-                                              double transitionSeconds) const;
+                                              double transitionSeconds, const SilentInputs& silent = {}) const;
     QStringList buildSplitArgs(const QString& inputPath, qint64 segmentSeconds,
                                const QString& outputPattern) const;
     QStringList buildFramesArgs(const QString& inputPath, qint64 intervalSeconds, bool isJpeg,

@@ -22,7 +22,13 @@ QStringList inputsOf(const QStringList& paths) {
     return args;
 }
 
-QString stereoLeg(qsizetype i) {
+QString silence(double seconds) {
+    return QStringLiteral("anullsrc=r=48000:cl=stereo,atrim=duration=") + fixed(seconds, 3);
+}
+
+QString stereoLeg(qsizetype i, const FFmpegCommandBuilder::SilentInputs& silent) {
+    if (silent.contains(i))
+        return silence(silent.value(i)) + QStringLiteral("[a%1];").arg(i);
     return QStringLiteral("[%1:a]aformat=sample_rates=48000:channel_layouts=stereo[a%1];").arg(i);
 }
 
@@ -68,7 +74,8 @@ QList<QStringList> FFmpegCommandBuilder::buildStabilizationArgs(const Conversion
 
 QStringList FFmpegCommandBuilder::buildConcatFilterArgs(const ConversionConfig& config,
                                                         const QStringList& inputPaths,
-                                                        const QString& outputPath) const {
+                                                        const QString& outputPath,
+                                                        const SilentInputs& silent) const {
     checkConfig(config);
     checkPath(outputPath, "outputPath");
     const qsizetype n = inputPaths.size();
@@ -82,7 +89,7 @@ QStringList FFmpegCommandBuilder::buildConcatFilterArgs(const ConversionConfig& 
             if (normalised)
                 graph += fittedLeg(i, *config.customWidth, *config.customHeight, "");
             if (sound)
-                graph += stereoLeg(i);
+                graph += stereoLeg(i, silent);
         }
         for (qsizetype i = 0; i < n; ++i) {
             graph += normalised ? QStringLiteral("[v%1]").arg(i) : QStringLiteral("[%1:v]").arg(i);
@@ -100,7 +107,7 @@ QStringList FFmpegCommandBuilder::buildConcatFilterArgs(const ConversionConfig& 
         args << faststart(config, false);
     } else {
         for (qsizetype i = 0; i < n; ++i)
-            graph += stereoLeg(i);
+            graph += stereoLeg(i, silent);
         for (qsizetype i = 0; i < n; ++i)
             graph += QStringLiteral("[a%1]").arg(i);
         graph += QStringLiteral("concat=n=%1:v=0:a=1[a]").arg(n);
@@ -131,7 +138,8 @@ QStringList FFmpegCommandBuilder::buildConcatWithTransitionArgs(const QList<doub
                                                                 const ConversionConfig& config,
                                                                 const QStringList& inputPaths,
                                                                 const QString& outputPath,
-                                                                double transitionSeconds) const {
+                                                                double transitionSeconds,
+                                                                const SilentInputs& silent) const {
     checkConfig(config);
     checkPath(outputPath, "outputPath");
     const qsizetype n = inputPaths.size();
@@ -164,11 +172,17 @@ QStringList FFmpegCommandBuilder::buildConcatWithTransitionArgs(const QList<doub
         running = label;
     }
     if (!config.removeAudio) {
-        QString audio = QStringLiteral("0:a");
+        const auto sound = [&graph, &silent](qsizetype k) {
+            if (!silent.contains(k))
+                return QStringLiteral("%1:a").arg(k);
+            graph += silence(silent.value(k)) + QStringLiteral("[s%1];").arg(k);
+            return QStringLiteral("s%1").arg(k);
+        };
+        QString audio = sound(0);
         for (qsizetype k = 1; k < n; ++k) {
             const QString label = k == n - 1 ? QStringLiteral("aout") : QStringLiteral("ax%1").arg(k);
-            graph +=
-                QStringLiteral("[%1][%2:a]acrossfade=d=%3[%4];").arg(audio).arg(k).arg(fixed(t, 3), label);
+            const QString next = sound(k);
+            graph += QStringLiteral("[%1][%2]acrossfade=d=%3[%4];").arg(audio, next, fixed(t, 3), label);
             audio = label;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_providers.h"
+#include "core/binaries/tools_folder.h"
 #include "core/database/database_provider.h"
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
@@ -13,6 +14,8 @@
 #include "features/conversion/data/conversion_process_runner.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/data/conversion_repository_impl.h"
+#include "features/conversion/data/deep_filter_service.h"
+#include "features/conversion/data/whisper_service.h"
 #include "features/conversion/data/hw_encoder_probe.h"
 #include "features/conversion/data/probe_media_use_case.h"
 #include "features/settings/presentation/settings_notifier.h"
@@ -49,6 +52,20 @@ private:
 
 } // namespace
 
+const Provider<DeepFilterService> deepFilterServiceProvider(
+    QStringLiteral("deepFilterServiceProvider"), [](ProviderRef& ref) {
+        const auto tools = ref.readShared(toolsEnvironmentProvider);
+        return std::make_shared<DeepFilterService>(mediaToolsBinDir(tools->supportFolder), DeepFilterRelease::pinned(),
+                                                   tools->http);
+    });
+
+const Provider<WhisperService> whisperServiceProvider(
+    QStringLiteral("whisperServiceProvider"), [](ProviderRef& ref) {
+        const auto tools = ref.readShared(toolsEnvironmentProvider);
+        return std::make_shared<WhisperService>(tools->supportFolder, WhisperSources::configured(), tools->http,
+                                                ref.readShared(pathServiceProvider));
+    });
+
 const Provider<ConversionRepository> conversionRepositoryProvider(
     QStringLiteral("conversionRepositoryProvider"), [](ProviderRef& ref) -> std::shared_ptr<ConversionRepository> {
         // The hardware probes are answered once for the whole process.
@@ -59,6 +76,7 @@ const Provider<ConversionRepository> conversionRepositoryProvider(
         services.gate = ref.readShared(processWorkAdmissionGateProvider);
         services.paths = ref.readShared(pathServiceProvider);
         services.hwVerdicts = verdicts;
+        services.deepFilter = ref.readShared(deepFilterServiceProvider);
         return std::make_shared<ConversionRepositoryImpl>(std::make_shared<ConversionDatasource>(std::move(services)));
     });
 

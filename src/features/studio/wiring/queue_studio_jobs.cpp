@@ -25,8 +25,14 @@ public:
                                    StudioJobRequest request) override {
         ConversionRequest queued;
         queued.customName = std::move(request.customName);
-        queued.hasVideo = request.hasVideo;
-        queued.duration = request.duration;
+        if (request.hasVideo || request.duration) {
+            MediaInfo probe;
+            probe.path = inputPath;
+            // Only a probe that found no video refuses the animated formats.
+            probe.hasVideo = request.hasVideo.value_or(true);
+            probe.duration = request.duration;
+            queued.mediaInfo = probe;
+        }
         queued.outputDir = std::move(request.outputDir);
         queued.suffix = std::move(request.suffix);
         const std::shared_ptr<ConversionQueueNotifier> queue = m_queue;
