@@ -50,6 +50,27 @@ public:
     {
         return m_real->discardProvisionalCollection(std::move(id), std::move(root));
     }
+    QCoro::Task<Result<LibraryCollection>> renameCollection(QString id, QString root, QString name) override
+    {
+        return m_real->renameCollection(std::move(id), std::move(root), std::move(name));
+    }
+    QCoro::Task<Result<LibraryCollection>> moveCollection(QString id, QString root, std::optional<QString> parent,
+                                                          std::optional<qint64> position) override
+    {
+        return m_real->moveCollection(std::move(id), std::move(root), std::move(parent), position);
+    }
+    QCoro::Task<Result<Done>> deleteEmptyCollection(QString id, QString root) override
+    {
+        return m_real->deleteEmptyCollection(std::move(id), std::move(root));
+    }
+    QCoro::Task<Result<Done>> recreateCollectionDirectory(QString id, QString root) override
+    {
+        return m_real->recreateCollectionDirectory(std::move(id), std::move(root));
+    }
+    QCoro::Task<Result<bool>> isCollectionDirectoryAvailable(QString id, QString root) override
+    {
+        return m_real->isCollectionDirectoryAvailable(std::move(id), std::move(root));
+    }
 
 private:
     std::shared_ptr<LibraryRepositoryImpl> m_real;

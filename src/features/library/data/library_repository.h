@@ -9,13 +9,18 @@ namespace korvel {
 
 class AppDatabase;
 class DatabaseSession;
+class LibraryWorkQueue;
+class PlaybackFileUse;
 
 // Every collection row, ordered by parent, sibling position and id.
 QList<LibraryCollection> readLibraryCollections(DatabaseSession& session);
 
 class LibraryRepositoryImpl final : public LibraryRepository {
 public:
-    explicit LibraryRepositoryImpl(std::shared_ptr<AppDatabase> database);
+    // Without a queue the repository's changes take turns among themselves
+    // only; without a player port no file counts as playing.
+    explicit LibraryRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<LibraryWorkQueue> queue = {},
+                                   std::shared_ptr<const PlaybackFileUse> playback = {});
 
     QCoro::Task<Result<QList<LibraryCollection>>> getCollections() override;
     QCoro::Task<Result<QString>> resolveCollectionPath(std::optional<QString> collectionId, QString root) override;
@@ -25,9 +30,19 @@ public:
                                                                        QString name,
                                                                        std::optional<QString> parentId) override;
     QCoro::Task<Result<Done>> discardProvisionalCollection(QString collectionId, QString root) override;
+    QCoro::Task<Result<LibraryCollection>> renameCollection(QString collectionId, QString root,
+                                                            QString newName) override;
+    QCoro::Task<Result<LibraryCollection>> moveCollection(QString collectionId, QString root,
+                                                          std::optional<QString> newParentId,
+                                                          std::optional<qint64> siblingPosition) override;
+    QCoro::Task<Result<Done>> deleteEmptyCollection(QString collectionId, QString root) override;
+    QCoro::Task<Result<Done>> recreateCollectionDirectory(QString collectionId, QString root) override;
+    QCoro::Task<Result<bool>> isCollectionDirectoryAvailable(QString collectionId, QString root) override;
 
 private:
     std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<LibraryWorkQueue> m_queue;
+    std::shared_ptr<const PlaybackFileUse> m_playback;
 };
 
 } // namespace korvel

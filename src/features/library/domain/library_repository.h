@@ -31,6 +31,18 @@ public:
     // Removes a provisional collection that received no download, with its
     // empty folder; one that did keeps the collection and loses the mark.
     virtual QCoro::Task<Result<Done>> discardProvisionalCollection(QString collectionId, QString root) = 0;
+    // The folder renamed with the collection; what lies under it follows.
+    virtual QCoro::Task<Result<LibraryCollection>> renameCollection(QString collectionId, QString root,
+                                                                    QString newName) = 0;
+    // Under another parent (none: the root), with its folder, or to another
+    // place among the same siblings; without a position at the end.
+    virtual QCoro::Task<Result<LibraryCollection>> moveCollection(QString collectionId, QString root,
+                                                                  std::optional<QString> newParentId,
+                                                                  std::optional<qint64> siblingPosition) = 0;
+    // A collection without children, items or files, with its folder.
+    virtual QCoro::Task<Result<Done>> deleteEmptyCollection(QString collectionId, QString root) = 0;
+    virtual QCoro::Task<Result<Done>> recreateCollectionDirectory(QString collectionId, QString root) = 0;
+    virtual QCoro::Task<Result<bool>> isCollectionDirectoryAvailable(QString collectionId, QString root) = 0;
 };
 
 } // namespace korvel
