@@ -71,6 +71,11 @@ public:
     {
         return m_real->isCollectionDirectoryAvailable(std::move(id), std::move(root));
     }
+    QCoro::Task<Result<Done>> moveCompletedDownloads(std::optional<QString> target, QList<qint64> ids,
+                                                     QString root) override
+    {
+        return m_real->moveCompletedDownloads(std::move(target), std::move(ids), std::move(root));
+    }
 
 private:
     std::shared_ptr<LibraryRepositoryImpl> m_real;

@@ -3,6 +3,9 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/errors/app_exception.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
+#include "features/extraction/domain/extraction/gallery_download_plan.h"
 #include "features/library/domain/library_path_policy.h"
 
 #include <QDir>
@@ -57,6 +60,28 @@ void ensureNoActiveJob(DatabaseSession& s, std::optional<qint64> downloadId, con
     throw AppException::validation(QStringLiteral("Move unavailable while this file is open in the player"));
 }
 
+// A download whose other files (subtitles, chapters, extra outputs) the
+// library does not know cannot move without leaving them behind.
+void ensureSingleOutput(const TableRow& download)
+{
+    const std::optional<QString> plan = download.optText(QStringLiteral("execution_plan_json"));
+    if (GalleryDownloadPlan::tryFromJsonString(plan))
+        return;
+    if (const std::optional<RetryDownloadPlan> retry = RetryDownloadPlan::tryFromJsonString(plan)) {
+        const bool sidecars = (retry->subtitlesEnabled && !retry->embedSubtitles) || retry->splitChapters ||
+                              (retry->selectedChapterRanges && retry->selectedChapterRanges->size() > 1) ||
+                              !retry->customPostprocessorArgs.trimmed().isEmpty();
+        if (sidecars)
+            throw AppException::validation(
+                QStringLiteral("Move unavailable because this download may own sidecar or multiple output files"));
+        return;
+    }
+    const QString method = download.text(QStringLiteral("download_method"));
+    if (method != DownloadMethod::direct && method != DownloadMethod::directPostOnce && method != QLatin1String("api"))
+        throw AppException::validation(
+            QStringLiteral("Move unavailable because this older download has no output manifest"));
+}
+
 } // namespace
 
 bool LibraryFileUsagePolicy::samePath(const QString& a, const QString& b)
@@ -66,7 +91,7 @@ bool LibraryFileUsagePolicy::samePath(const QString& a, const QString& b)
 }
 
 void LibraryFileUsagePolicy::ensureMoveAllowed(DatabaseSession& s, const TableRow& download,
-                                               const PlaybackFileUseNow& playback)
+                                               const PlaybackFileUseNow& playback, bool requireSingleOutput)
 {
     const qint64 id = download.integer(QStringLiteral("id"));
     const QString file =
@@ -74,6 +99,8 @@ void LibraryFileUsagePolicy::ensureMoveAllowed(DatabaseSession& s, const TableRo
     if (playback.mediaKey == QString::number(id) || (playback.filePath && samePath(*playback.filePath, file)))
         refuseOpenInPlayer();
     ensureNoActiveJob(s, id, file);
+    if (requireSingleOutput)
+        ensureSingleOutput(download);
 }
 
 void LibraryFileUsagePolicy::ensurePathMoveAllowed(DatabaseSession& s, const QString& file,

@@ -15,8 +15,10 @@ class TableRow;
 // checks run in the database job of the move, with what the player held
 // when the move began.
 namespace LibraryFileUsagePolicy {
-// Throws a validation error when the download's file is in use.
-void ensureMoveAllowed(DatabaseSession& s, const TableRow& download, const PlaybackFileUseNow& playback);
+// Throws a validation error when the download's file is in use, or, with
+// `requireSingleOutput`, when the download may own files beside it.
+void ensureMoveAllowed(DatabaseSession& s, const TableRow& download, const PlaybackFileUseNow& playback,
+                       bool requireSingleOutput);
 void ensurePathMoveAllowed(DatabaseSession& s, const QString& file, const PlaybackFileUseNow& playback);
 // Finished, failed or cancelled jobs that read the old file now read the new one.
 void rewriteInactiveConversionInputs(DatabaseSession& s, std::optional<qint64> downloadId, const QString& newPath,

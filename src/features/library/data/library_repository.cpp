@@ -5,6 +5,7 @@
 #include "core/errors/app_exception.h"
 #include "features/library/data/library_collection_changes.h"
 #include "features/library/data/library_database_job.h"
+#include "features/library/data/library_download_move.h"
 #include "features/library/data/library_journal.h"
 #include "features/library/data/library_tables.h"
 #include "features/library/data/library_work_queue.h"
@@ -255,6 +256,15 @@ QCoro::Task<Result<bool>> LibraryRepositoryImpl::isCollectionDirectoryAvailable(
 {
     auto looking = caught(LibraryCollectionChanges::isFolderAvailable(m_database, collectionId, root));
     co_return co_await std::move(looking);
+}
+
+QCoro::Task<Result<LibraryRepository::Done>>
+LibraryRepositoryImpl::moveCompletedDownloads(std::optional<QString> targetCollectionId, QList<qint64> downloadIds,
+                                              QString root)
+{
+    const auto turn = co_await m_queue->enter();
+    auto moving = caught(LibraryDownloadMove::move(m_database, targetCollectionId, downloadIds, root, m_playback->now()));
+    co_return co_await std::move(moving);
 }
 
 } // namespace korvel

@@ -38,6 +38,8 @@ public:
     QCoro::Task<Result<Done>> deleteEmptyCollection(QString collectionId, QString root) override;
     QCoro::Task<Result<Done>> recreateCollectionDirectory(QString collectionId, QString root) override;
     QCoro::Task<Result<bool>> isCollectionDirectoryAvailable(QString collectionId, QString root) override;
+    QCoro::Task<Result<Done>> moveCompletedDownloads(std::optional<QString> targetCollectionId,
+                                                     QList<qint64> downloadIds, QString root) override;
 
 private:
     std::shared_ptr<AppDatabase> m_database;

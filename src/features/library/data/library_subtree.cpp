@@ -65,7 +65,7 @@ void LibrarySubtree::ensureIdle(DatabaseSession& s, const QStringList& ids, cons
             in + QStringLiteral("))"),
         idArgs(ids));
     for (const TableRow& download : completed)
-        LibraryFileUsagePolicy::ensureMoveAllowed(s, download, playback);
+        LibraryFileUsagePolicy::ensureMoveAllowed(s, download, playback, false);
 }
 
 void LibrarySubtree::ensureFolderBudget(const LibraryCollection& collection,

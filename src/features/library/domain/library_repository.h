@@ -43,6 +43,10 @@ public:
     virtual QCoro::Task<Result<Done>> deleteEmptyCollection(QString collectionId, QString root) = 0;
     virtual QCoro::Task<Result<Done>> recreateCollectionDirectory(QString collectionId, QString root) = 0;
     virtual QCoro::Task<Result<bool>> isCollectionDirectoryAvailable(QString collectionId, QString root) = 0;
+    // Completed downloads' files into the collection's folder (none: the
+    // root), all or none; a name taken there gets " (n)".
+    virtual QCoro::Task<Result<Done>> moveCompletedDownloads(std::optional<QString> targetCollectionId,
+                                                             QList<qint64> downloadIds, QString root) = 0;
 };
 
 } // namespace korvel
