@@ -76,6 +76,24 @@ public:
     {
         return m_real->moveCompletedDownloads(std::move(target), std::move(ids), std::move(root));
     }
+    Watch watchMedia(LibraryMediaQuery query, std::function<void(const QList<LibraryMediaItem>&)> onItems,
+                     OnError onError) override
+    {
+        return m_real->watchMedia(std::move(query), std::move(onItems), std::move(onError));
+    }
+    Watch watchMediaCount(LibraryMediaQuery query, std::function<void(qint64)> onCount, OnError onError) override
+    {
+        return m_real->watchMediaCount(std::move(query), std::move(onCount), std::move(onError));
+    }
+    Watch watchCollectionDirectCounts(std::function<void(const QHash<QString, qint64>&)> onCounts,
+                                      OnError onError) override
+    {
+        return m_real->watchCollectionDirectCounts(std::move(onCounts), std::move(onError));
+    }
+    QCoro::Task<Result<QList<LibraryMediaItem>>> getCollectionItemsSnapshot(QString id, LibrarySort sort) override
+    {
+        return m_real->getCollectionItemsSnapshot(std::move(id), sort);
+    }
 
 private:
     std::shared_ptr<LibraryRepositoryImpl> m_real;

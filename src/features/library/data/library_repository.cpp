@@ -7,6 +7,7 @@
 #include "features/library/data/library_database_job.h"
 #include "features/library/data/library_download_move.h"
 #include "features/library/data/library_journal.h"
+#include "features/library/data/library_media_queries.h"
 #include "features/library/data/library_tables.h"
 #include "features/library/data/library_work_queue.h"
 #include "features/library/data/library_folders.h"
@@ -265,6 +266,42 @@ LibraryRepositoryImpl::moveCompletedDownloads(std::optional<QString> targetColle
     const auto turn = co_await m_queue->enter();
     auto moving = caught(LibraryDownloadMove::move(m_database, targetCollectionId, downloadIds, root, m_playback->now()));
     co_return co_await std::move(moving);
+}
+
+LibraryRepository::Watch LibraryRepositoryImpl::watchMedia(LibraryMediaQuery query,
+                                                          std::function<void(const QList<LibraryMediaItem>&)> onItems,
+                                                          OnError onError)
+{
+    return m_database->watch<QList<LibraryMediaItem>>(
+        LibraryMediaSql::mediaTables(), [query](DatabaseSession& s) { return LibraryMediaSql::media(s, query); },
+        std::move(onItems), std::move(onError));
+}
+
+LibraryRepository::Watch LibraryRepositoryImpl::watchMediaCount(LibraryMediaQuery query,
+                                                               std::function<void(qint64)> onCount, OnError onError)
+{
+    return m_database->watch<qint64>(
+        LibraryMediaSql::mediaTables(), [query](DatabaseSession& s) { return LibraryMediaSql::mediaCount(s, query); },
+        std::move(onCount), std::move(onError));
+}
+
+LibraryRepository::Watch
+LibraryRepositoryImpl::watchCollectionDirectCounts(std::function<void(const QHash<QString, qint64>&)> onCounts,
+                                                   OnError onError)
+{
+    return m_database->watch<QHash<QString, qint64>>({QStringLiteral("library_collection_assignments")},
+                                                     &LibraryMediaSql::collectionDirectCounts, std::move(onCounts),
+                                                     std::move(onError));
+}
+
+QCoro::Task<Result<QList<LibraryMediaItem>>> LibraryRepositoryImpl::getCollectionItemsSnapshot(QString collectionId,
+                                                                                              LibrarySort sort)
+{
+    LibraryMediaQuery query;
+    query.collectionId = collectionId;
+    query.sort = sort;
+    return runLibraryJob<QList<LibraryMediaItem>>(
+        m_database, [query](DatabaseSession& s) { return LibraryMediaSql::media(s, query); });
 }
 
 } // namespace korvel

@@ -40,6 +40,13 @@ public:
     QCoro::Task<Result<bool>> isCollectionDirectoryAvailable(QString collectionId, QString root) override;
     QCoro::Task<Result<Done>> moveCompletedDownloads(std::optional<QString> targetCollectionId,
                                                      QList<qint64> downloadIds, QString root) override;
+    Watch watchMedia(LibraryMediaQuery query, std::function<void(const QList<LibraryMediaItem>&)> onItems,
+                     OnError onError) override;
+    Watch watchMediaCount(LibraryMediaQuery query, std::function<void(qint64)> onCount, OnError onError) override;
+    Watch watchCollectionDirectCounts(std::function<void(const QHash<QString, qint64>&)> onCounts,
+                                      OnError onError) override;
+    QCoro::Task<Result<QList<LibraryMediaItem>>> getCollectionItemsSnapshot(QString collectionId,
+                                                                           LibrarySort sort) override;
 
 private:
     std::shared_ptr<AppDatabase> m_database;

@@ -2,6 +2,7 @@
 
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
+#include "core/database/sql_lists.h"
 #include "core/errors/app_exception.h"
 #include "features/library/data/library_file_usage_policy.h"
 #include "features/library/domain/library_path_policy.h"
@@ -12,25 +13,6 @@
 
 namespace korvel {
 
-namespace {
-
-QString placeholders(int count)
-{
-    QStringList marks;
-    for (int i = 1; i <= count; ++i)
-        marks.append(QStringLiteral("?%1").arg(i));
-    return marks.join(QLatin1Char(','));
-}
-
-SqlArgs idArgs(const QStringList& ids)
-{
-    SqlArgs args;
-    for (const QString& id : ids)
-        args.push_back(id);
-    return args;
-}
-
-} // namespace
 
 QStringList LibrarySubtree::ids(const QString& collectionId, const QList<LibraryCollection>& collections)
 {
@@ -48,14 +30,14 @@ QStringList LibrarySubtree::ids(const QString& collectionId, const QList<Library
 
 void LibrarySubtree::ensureIdle(DatabaseSession& s, const QStringList& ids, const PlaybackFileUseNow& playback)
 {
-    const QString in = placeholders(int(ids.size()));
+    const QString in = placeholders(1, int(ids.size()));
     const SqlRows running = s.connection().select(
         QStringLiteral("SELECT 1 FROM downloads d JOIN library_collection_assignments a ON a.download_id = d.id "
                        "WHERE a.collection_id IN (") +
             in +
             QStringLiteral(") AND d.is_vaulted = 0 AND d.status IN ('pending','queued','downloading','paused',"
                            "'waitingForNetwork','postProcessing','merging','remuxing','converting') LIMIT 1"),
-        idArgs(ids));
+        toArgs(ids));
     if (!running.empty())
         throw AppException::validation(QStringLiteral("Wait for downloads in this Collection to become idle"));
     const std::vector<TableRow> completed = s.rows(
@@ -63,7 +45,7 @@ void LibrarySubtree::ensureIdle(DatabaseSession& s, const QStringList& ids, cons
         QStringLiteral("WHERE is_vaulted = 0 AND status = 'completed' AND id IN (SELECT download_id FROM "
                        "library_collection_assignments WHERE collection_id IN (") +
             in + QStringLiteral("))"),
-        idArgs(ids));
+        toArgs(ids));
     for (const TableRow& download : completed)
         LibraryFileUsagePolicy::ensureMoveAllowed(s, download, playback, false);
 }
