@@ -1,6 +1,7 @@
 #include "features/library/wiring/library_providers.h"
 
 #include "core/database/database_provider.h"
+#include "core/services/providers/application_service_providers.h"
 #include "core/l10n/translation_lookups.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -73,7 +74,9 @@ const Provider<AsyncValue<LibraryRecoveryReport>> libraryRecoveryProvider(
 const Provider<LibraryRoots> libraryRootServiceProvider(QStringLiteral("libraryRootServiceProvider"),
                                                         [](ProviderRef& ref) {
     return std::shared_ptr<LibraryRoots>(
-        std::make_shared<LibraryRootService>(ref.watchShared(databaseProvider), QDir::homePath()));
+        std::make_shared<LibraryRootService>(ref.watchShared(databaseProvider), QDir::homePath(),
+                                             ref.watchShared(processWorkAdmissionGateProvider),
+                                             ref.watchShared(libraryWorkQueueProvider)));
 });
 
 const Provider<LibraryDestinationResolver>
