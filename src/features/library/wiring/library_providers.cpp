@@ -7,6 +7,7 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/library/data/library_collection_watch.h"
+#include "features/library/data/library_folder_deletion.h"
 #include "features/library/data/library_recovery_service.h"
 #include "features/library/data/library_work_queue.h"
 #include "features/library/data/library_repository.h"
@@ -44,6 +45,13 @@ const Provider<LibraryRepository> libraryRepositoryProvider(QStringLiteral("libr
         ref.watchShared(databaseProvider), ref.watchShared(libraryWorkQueueProvider),
         ref.watchShared(libraryPlaybackFileUseProvider)));
 });
+
+const Provider<LibraryFolderDeletionService> libraryFolderDeletionServiceProvider(
+    QStringLiteral("libraryFolderDeletionServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<LibraryFolderDeletionService>(ref.watchShared(databaseProvider),
+                                                              ref.watchShared(libraryRepositoryProvider),
+                                                              ref.watchShared(libraryWorkQueueProvider));
+    });
 
 const Provider<LibraryFileOperationRecoveryService> libraryFileOperationRecoveryServiceProvider(
     QStringLiteral("libraryFileOperationRecoveryServiceProvider"), [](ProviderRef& ref) {

@@ -13,6 +13,7 @@ class DownloadFolderCommit;
 class LibraryDestinationResolver;
 class LibraryRepository;
 class LibraryFileOperationRecoveryService;
+class LibraryFolderDeletionService;
 class LibraryRoots;
 class LibraryWorkQueue;
 class PlaybackFileUse;
@@ -25,6 +26,7 @@ extern const Provider<LibraryWorkQueue> libraryWorkQueueProvider;
 // What the player has open, asked before a library move.
 extern const Provider<PlaybackFileUse> libraryPlaybackFileUseProvider;
 extern const Provider<LibraryRepository> libraryRepositoryProvider;
+extern const Provider<LibraryFolderDeletionService> libraryFolderDeletionServiceProvider;
 extern const Provider<LibraryFileOperationRecoveryService> libraryFileOperationRecoveryServiceProvider;
 // The recovery of the journal for the confirmed Library Root (three zeros
 // while the root is unconfirmed); run again when the root changes.
