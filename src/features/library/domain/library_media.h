@@ -41,8 +41,8 @@ struct LibraryMediaMetadata {
     // "Audio", "Image" or "Video".
     QString mediaType;
     std::optional<QString> container;
-    std::optional<int> width;
-    std::optional<int> height;
+    std::optional<qint64> width;
+    std::optional<qint64> height;
     std::optional<qint64> durationMillis;
     std::optional<double> frameRate;
     std::optional<QString> videoCodec;

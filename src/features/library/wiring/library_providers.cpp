@@ -1,5 +1,7 @@
 #include "features/library/wiring/library_providers.h"
 
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/tool_providers.h"
 #include "core/database/database_provider.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/l10n/translation_lookups.h"
@@ -8,6 +10,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "features/library/data/library_collection_watch.h"
 #include "features/library/data/library_folder_deletion.h"
+#include "features/library/data/library_media_metadata.h"
 #include "features/library/data/library_recovery_service.h"
 #include "features/library/data/library_work_queue.h"
 #include "features/library/data/library_repository.h"
@@ -51,6 +54,14 @@ const Provider<LibraryFolderDeletionService> libraryFolderDeletionServiceProvide
         return std::make_shared<LibraryFolderDeletionService>(ref.watchShared(databaseProvider),
                                                               ref.watchShared(libraryRepositoryProvider),
                                                               ref.watchShared(libraryWorkQueueProvider));
+    });
+
+const Provider<LibraryMediaMetadataService> libraryMediaMetadataServiceProvider(
+    QStringLiteral("libraryMediaMetadataServiceProvider"), [](ProviderRef& ref) {
+        const std::shared_ptr<BinaryManager> tools = ref.watchShared(binaryManagerProvider);
+        return std::make_shared<LibraryMediaMetadataService>(ref.watchShared(databaseProvider), [tools] {
+            return tools->getBinaryPath(BinaryType::ffmpeg);
+        });
     });
 
 const Provider<LibraryFileOperationRecoveryService> libraryFileOperationRecoveryServiceProvider(

@@ -14,6 +14,7 @@ class LibraryDestinationResolver;
 class LibraryRepository;
 class LibraryFileOperationRecoveryService;
 class LibraryFolderDeletionService;
+class LibraryMediaMetadataService;
 class LibraryRoots;
 class LibraryWorkQueue;
 class PlaybackFileUse;
@@ -27,6 +28,8 @@ extern const Provider<LibraryWorkQueue> libraryWorkQueueProvider;
 extern const Provider<PlaybackFileUse> libraryPlaybackFileUseProvider;
 extern const Provider<LibraryRepository> libraryRepositoryProvider;
 extern const Provider<LibraryFolderDeletionService> libraryFolderDeletionServiceProvider;
+// The facts of library files, probed with the managed ffmpeg's ffprobe.
+extern const Provider<LibraryMediaMetadataService> libraryMediaMetadataServiceProvider;
 extern const Provider<LibraryFileOperationRecoveryService> libraryFileOperationRecoveryServiceProvider;
 // The recovery of the journal for the confirmed Library Root (three zeros
 // while the root is unconfirmed); run again when the root changes.
