@@ -42,6 +42,8 @@
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/library/wiring/library_providers.h"
+#include "features/library/data/library_folder_deletion.h"
+#include "features/library/data/library_media_metadata.h"
 #include "features/library/wiring/surface_playback_file_use.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
@@ -190,6 +192,9 @@ private Q_SLOTS:
             // Korvel never confirms a root: three zeros, without an error.
             const auto recovery = c.readShared(libraryRecoveryProvider);
             return QCoro::waitFor(recovery->future()) == LibraryRecoveryReport{};
+        });
+        QTest::newRow("library folder deletion and media facts") << PortCheck([](ProviderContainer& c) {
+            return c.readShared(libraryFolderDeletionServiceProvider) && c.readShared(libraryMediaMetadataServiceProvider);
         });
         QTest::newRow("vault reservations in the store's writes") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<SqlVaultReservations>(c.readShared(downloadVaultReservationsProvider)));
