@@ -58,6 +58,7 @@
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/wiring/panel_player_binding.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/library/wiring/library_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/extraction/data/extraction_history/extraction_history_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -214,6 +215,7 @@ struct RootView::LaterReads {
         , crashSignals(container, crashSignalsControllerProvider)
         , watchProgress(container, watchProgressServiceProvider)
         , vaultMaintenance(container, vault::vaultStartupMaintenanceProvider)
+        , libraryRecovery(container, libraryRecoveryProvider)
         , refreshTools(container.read(toolFactsRefreshProvider))
     {
     }
@@ -227,6 +229,7 @@ struct RootView::LaterReads {
     CurrentValue<CrashSignalsController> crashSignals;
     CurrentValue<WatchProgressService> watchProgress;
     CurrentValue<vault::VaultStartupMaintenance> vaultMaintenance;
+    CurrentValue<AsyncValue<LibraryRecoveryReport>> libraryRecovery;
     std::shared_ptr<ToolFactsRefresh> refreshTools;
 };
 
@@ -532,7 +535,7 @@ QCoro::Task<> RootView::runPhasedBackgroundStartup()
     steps.push_back(viewStep(QStringLiteral("temp_sweeps"), &RootView::sweepToolLeftovers));
     steps.push_back(absentStartStep(QStringLiteral("stale_inbox_cleanup")));
     steps.push_back(viewStep(QStringLiteral("watch_progress_prune"), &RootView::pruneWatchProgress));
-    steps.push_back(absentStartStep(QStringLiteral("library_recovery")));
+    steps.push_back(viewStep(QStringLiteral("library_recovery"), &RootView::recoverLibrary));
     QPointer<AppEntryGate> alive(m_gate);
     auto running = runStartSteps(std::move(steps), m_options.clock);
     co_await std::move(running);
@@ -562,6 +565,20 @@ void RootView::pruneWatchProgress()
     } catch (...) {
         appLogger().error(QStringLiteral("Watch progress prune failed"), LogError(std::current_exception()));
     }
+}
+
+// The library changes a crash interrupted; only a confirmed Library Root has any.
+QCoro::Task<> RootView::recoverLibrary()
+{
+    const std::shared_ptr<AsyncValue<LibraryRecoveryReport>> recovery = m_later->libraryRecovery();
+    auto waiting = recovery->future();
+    const LibraryRecoveryReport report = co_await std::move(waiting);
+    if (report == LibraryRecoveryReport{})
+        co_return;
+    appLogger().info(QStringLiteral("Library recovery: %1 recovered, %2 discarded, %3 unresolved")
+                         .arg(report.recovered)
+                         .arg(report.discarded)
+                         .arg(report.unresolved));
 }
 
 // The start-up service, then the vault's maintenance, which waits for it.

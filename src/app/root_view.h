@@ -93,6 +93,7 @@ private:
     void startBackendPhase();
     void sweepToolLeftovers();
     void pruneWatchProgress();
+    QCoro::Task<> recoverLibrary();
     std::vector<StartStep> backendSteps();
     // The start-up service's background work; its end is marked in the profiler.
     QCoro::Task<> runStartupService();

@@ -46,6 +46,10 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/library/wiring/library_providers.h"
+#include "features/library/data/library_folder_deletion.h"
+#include "features/library/data/library_media_metadata.h"
+#include "features/library/wiring/surface_playback_file_use.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -194,6 +198,17 @@ private Q_SLOTS:
         });
         QTest::newRow("library root questions") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<QmlLibraryRootPrompter>(c.readShared(libraryRootPrompterProvider)));
+        });
+        QTest::newRow("player file use before library moves") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<SurfacePlaybackFileUse>(c.readShared(libraryPlaybackFileUseProvider)));
+        });
+        QTest::newRow("library recovery for the Library Root") << PortCheck([](ProviderContainer& c) {
+            // Korvel never confirms a root: three zeros, without an error.
+            const auto recovery = c.readShared(libraryRecoveryProvider);
+            return QCoro::waitFor(recovery->future()) == LibraryRecoveryReport{};
+        });
+        QTest::newRow("library folder deletion and media facts") << PortCheck([](ProviderContainer& c) {
+            return c.readShared(libraryFolderDeletionServiceProvider) && c.readShared(libraryMediaMetadataServiceProvider);
         });
         QTest::newRow("vault reservations in the store's writes") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<SqlVaultReservations>(c.readShared(downloadVaultReservationsProvider)));

@@ -143,10 +143,13 @@ private Q_SLOTS:
         QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral("\\[Boot\\] root_view done in \\d+ ms"))),
                  qPrintable(appLog().right(3000)));
         QStringList absent;
-        for (const char* step : {"error_hooks", "floating_capture", "stale_inbox_cleanup", "library_recovery"})
+        for (const char* step : {"error_hooks", "floating_capture", "stale_inbox_cleanup"})
             if (!appLog().contains(QStringLiteral("[Boot] %1: not present in this build").arg(QLatin1String(step))))
                 absent << QLatin1String(step);
         QVERIFY2(absent.isEmpty(), qPrintable(QStringLiteral("no line for ") + absent.join(u',')));
+        // Korvel confirms no Library Root: the recovery runs and finds nothing.
+        QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral("\\[Boot\\] library_recovery done in \\d+ ms"))),
+                 qPrintable(appLog().right(3000)));
         const QString log = appLog();
         QVERIFY(log.indexOf(QStringLiteral("[Boot] root_view done")) <
                 log.indexOf(QStringLiteral("[Boot] floating_capture: not present")));

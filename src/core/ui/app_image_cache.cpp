@@ -206,6 +206,12 @@ void AppImageCache::settle(const QString& key, std::optional<QString> file) {
     }
 }
 
+void AppImageCache::forget(const QUrl& address) {
+    const QString key = keyOf(address);
+    m_entries.remove(key);
+    QFile::remove(pathOf(key));
+}
+
 void AppImageCache::evict() {
     const qsizetype excess = m_entries.size() - m_settings.maxObjects;
     if (excess <= 0)

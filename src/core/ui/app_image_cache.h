@@ -66,6 +66,10 @@ public:
     // A cached answer comes at once, before this returns.
     void fetch(const QUrl& address, QObject* receiver, Answer answer);
 
+    // Drops the stored file of `address` and its entry: a picture that must
+    // not outlive what it shows (a clip moved into the vault).
+    void forget(const QUrl& address);
+
     QString folder() const { return m_folder; }
     // Downloads under way, for checks.
     int activeDownloads() const { return int(m_running.size()); }

@@ -230,6 +230,21 @@ private Q_SLOTS:
         QCOMPARE(m_requests.load(), 2);
     }
 
+    // A forgotten image is gone from disk and fetched anew when asked again.
+    void aForgottenImageIsDeletedAndFetchedAgain() {
+        const auto images = cache(newFolder());
+        QObject receiver;
+        const auto first = fetch(*images, web(QStringLiteral("/picture/8")), &receiver);
+        QTRY_VERIFY(first->answered);
+        QVERIFY(first->file && QFileInfo::exists(*first->file));
+        images->forget(web(QStringLiteral("/picture/8")));
+        QVERIFY(!QFileInfo::exists(*first->file));
+        const auto again = fetch(*images, web(QStringLiteral("/picture/8")), &receiver);
+        QVERIFY(!again->answered);
+        QTRY_VERIFY(again->answered);
+        QCOMPARE(m_requests.load(), 2);
+    }
+
     // Only the most recently used images stay on disk.
     void theLeastRecentlyUsedImagesAreDeleted() {
         AppImageCache::Settings three = loopback();

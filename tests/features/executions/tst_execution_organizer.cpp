@@ -50,6 +50,50 @@ public:
     {
         return m_real->discardProvisionalCollection(std::move(id), std::move(root));
     }
+    QCoro::Task<Result<LibraryCollection>> renameCollection(QString id, QString root, QString name) override
+    {
+        return m_real->renameCollection(std::move(id), std::move(root), std::move(name));
+    }
+    QCoro::Task<Result<LibraryCollection>> moveCollection(QString id, QString root, std::optional<QString> parent,
+                                                          std::optional<qint64> position) override
+    {
+        return m_real->moveCollection(std::move(id), std::move(root), std::move(parent), position);
+    }
+    QCoro::Task<Result<Done>> deleteEmptyCollection(QString id, QString root) override
+    {
+        return m_real->deleteEmptyCollection(std::move(id), std::move(root));
+    }
+    QCoro::Task<Result<Done>> recreateCollectionDirectory(QString id, QString root) override
+    {
+        return m_real->recreateCollectionDirectory(std::move(id), std::move(root));
+    }
+    QCoro::Task<Result<bool>> isCollectionDirectoryAvailable(QString id, QString root) override
+    {
+        return m_real->isCollectionDirectoryAvailable(std::move(id), std::move(root));
+    }
+    QCoro::Task<Result<Done>> moveCompletedDownloads(std::optional<QString> target, QList<qint64> ids,
+                                                     QString root) override
+    {
+        return m_real->moveCompletedDownloads(std::move(target), std::move(ids), std::move(root));
+    }
+    Watch watchMedia(LibraryMediaQuery query, std::function<void(const QList<LibraryMediaItem>&)> onItems,
+                     OnError onError) override
+    {
+        return m_real->watchMedia(std::move(query), std::move(onItems), std::move(onError));
+    }
+    Watch watchMediaCount(LibraryMediaQuery query, std::function<void(qint64)> onCount, OnError onError) override
+    {
+        return m_real->watchMediaCount(std::move(query), std::move(onCount), std::move(onError));
+    }
+    Watch watchCollectionDirectCounts(std::function<void(const QHash<QString, qint64>&)> onCounts,
+                                      OnError onError) override
+    {
+        return m_real->watchCollectionDirectCounts(std::move(onCounts), std::move(onError));
+    }
+    QCoro::Task<Result<QList<LibraryMediaItem>>> getCollectionItemsSnapshot(QString id, LibrarySort sort) override
+    {
+        return m_real->getCollectionItemsSnapshot(std::move(id), sort);
+    }
 
 private:
     std::shared_ptr<LibraryRepositoryImpl> m_real;

@@ -4,6 +4,8 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "core/errors/app_exception.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/library/data/library_assignments.h"
 #include "features/library/data/library_repository.h"
 #include "support/task_wait.h"
 
@@ -50,6 +52,29 @@ struct LibraryFixture {
         }));
     }
 
+    // A download of the file, with its media item and asset, filed into the
+    // collection when one is given; the file is written too.
+    qint64 addDownload(const QString& file, const QString& status = QStringLiteral("completed"),
+                       std::optional<QString> collectionId = {})
+    {
+        writeFile(file);
+        const QFileInfo info(file);
+        return waitTask(runOn(db, [info, status, collectionId](DatabaseSession& s) {
+            const qint64 id = s.connection().insert(
+                QStringLiteral("INSERT INTO downloads (url, filename, save_path, status) VALUES ('u', ?1, ?2, ?3)"),
+                {info.fileName(), info.absolutePath(), status});
+            DownloadSql::mediaItemIdForDownload(s, id);
+            if (collectionId)
+                LibraryAssignments::upsert(s, *collectionId, id);
+            return id;
+        }));
+    }
+
+    QString text(const QString& sql, const SqlArgs& args = {})
+    {
+        return waitTask(runText(db, [sql, args](DatabaseSession& s) { return s.connection().scalar(sql, args).toText(); }));
+    }
+
     static void writeFile(const QString& path, const QByteArray& bytes = QByteArrayLiteral("media"))
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -59,6 +84,11 @@ struct LibraryFixture {
     }
 
 private:
+    static QCoro::Task<QString> runText(std::shared_ptr<AppDatabase> db, std::function<QString(DatabaseSession&)> job)
+    {
+        auto running = db->run(std::move(job));
+        co_return co_await std::move(running);
+    }
     static QCoro::Task<qint64> runOn(std::shared_ptr<AppDatabase> db, std::function<qint64(DatabaseSession&)> job)
     {
         auto running = db->run(std::move(job));

@@ -96,6 +96,11 @@ private Q_SLOTS:
             QCOMPARE(e.errors()->front().second, QStringLiteral("invalid"));
         }
         LibraryPathPolicy::ensureCollectionDirectory(QStringLiteral("/"));
+        // 85 three-byte characters fill a Linux name; 86 do not fit.
+        const QString cjk = QStringLiteral("\u6f22");
+        LibraryPathPolicy::ensureCollectionDirectory(QStringLiteral("/m/") + cjk.repeated(85));
+        QVERIFY_THROWS_EXCEPTION(AppException,
+                                 LibraryPathPolicy::ensureCollectionDirectory(QStringLiteral("/m/") + cjk.repeated(86)));
     }
 
     void depthsFollowParentsWithinEightLevels()
@@ -107,6 +112,17 @@ private Q_SLOTS:
         QList<LibraryCollection> cycle{policyCollection(QStringLiteral("a"), QStringLiteral("b")),
                                        policyCollection(QStringLiteral("b"), QStringLiteral("a"))};
         QVERIFY_THROWS_EXCEPTION(FormatError, CollectionTreePolicy::depthOf(QStringLiteral("a"), cycle));
+    }
+
+    void descendantsLieBelowTheirAncestor()
+    {
+        const QList<LibraryCollection> chain = policyChain(3);
+        QVERIFY(CollectionTreePolicy::isDescendant(QStringLiteral("c1"), QStringLiteral("c3"), chain));
+        QVERIFY(!CollectionTreePolicy::isDescendant(QStringLiteral("c1"), QStringLiteral("c1"), chain));
+        QVERIFY(!CollectionTreePolicy::isDescendant(QStringLiteral("c2"), QStringLiteral("c1"), chain));
+        const QList<LibraryCollection> cycle{policyCollection(QStringLiteral("a"), QStringLiteral("b")),
+                                             policyCollection(QStringLiteral("b"), QStringLiteral("a"))};
+        QVERIFY(!CollectionTreePolicy::isDescendant(QStringLiteral("x"), QStringLiteral("a"), cycle));
     }
 
     void treesOrderSiblingsAndDropOrphans()

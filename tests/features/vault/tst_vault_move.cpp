@@ -42,7 +42,7 @@ struct MoveFixture {
                 QFile::resize(destination, result.cipherSize - 1);
             co_return result;
         };
-        deps.evictImage = [this](QString url) { evicted << url; };
+        deps.forgetImage = [this](QString url) { evicted << url; };
         deps.syncFolder = [this](const QString& synced) {
             syncs << QStringLiteral("%1: %2 objects, plain %3")
                          .arg(QFileInfo(synced).fileName())

@@ -73,6 +73,7 @@ struct ResetFixture {
 
     std::shared_ptr<VaultMoveService> makeMoves() {
         VaultMoveService::Deps deps;
+        deps.forgetImage = [](QString) {};
         deps.database = vault.db;
         deps.repository = repository;
         deps.capacity = capacity;

@@ -27,6 +27,7 @@ struct VaultNotifierFixture {
 
     std::unique_ptr<VaultNotifier> notifier() {
         VaultMoveService::Deps moveDeps;
+        moveDeps.forgetImage = [](QString) {};
         moveDeps.database = vault.db;
         moveDeps.repository = std::make_shared<VaultRepository>(vault.db);
         moveDeps.capacity = capacity;

@@ -8,7 +8,7 @@
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/home/data/download_history_sql.h"
 #include "features/executions/data/playlist_store/playlist_execution_rows.h"
-#include "features/home/data/text_folding_function.h"
+#include "core/database/text_folding_function.h"
 
 #include <QHash>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/database/history_expressions.h"
 #include "core/utils/text_folding.h"
-#include "features/home/data/text_folding_function.h"
+#include "core/database/text_folding_function.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -3,23 +3,26 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/errors/app_exception.h"
+#include "features/library/data/library_collection_changes.h"
 #include "features/library/data/library_database_job.h"
+#include "features/library/data/library_download_move.h"
+#include "features/library/data/library_journal.h"
+#include "features/library/data/library_media_queries.h"
+#include "features/library/data/library_tables.h"
+#include "features/library/data/library_work_queue.h"
 #include "features/library/data/library_folders.h"
 #include "features/library/domain/collection_name_policy.h"
 #include "features/library/domain/collection_tree_policy.h"
 #include "features/library/domain/library_path_policy.h"
+#include "features/library/domain/playback_file_use.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
 
 namespace korvel {
 
 namespace {
 
-const QString kCollectionsTable = QStringLiteral("library_collections");
-const QString kOperationsTable = QStringLiteral("library_file_operations");
-const QString kPrepareKind = QStringLiteral("organization_collection_prepare");
 
 LibraryCollection mapLibraryCollection(const TableRow& row)
 {
@@ -41,32 +44,11 @@ qint64 nextLibrarySiblingPosition(const QList<LibraryCollection>& collections, c
     return next;
 }
 
-void insertLibraryOperation(DatabaseSession& s, const QString& id, const QString& kind, const QString& collectionId,
-                            const QString& newPath)
-{
-    Companion op(AppSchema::table(kOperationsTable));
-    op.set(QStringLiteral("id"), id)
-        .set(QStringLiteral("kind"), kind)
-        .set(QStringLiteral("collection_id"), collectionId)
-        .set(QStringLiteral("new_path"), newPath)
-        .set(QStringLiteral("phase"), QStringLiteral("prepared"))
-        .set(QStringLiteral("created_at"), s.now())
-        .set(QStringLiteral("updated_at"), s.now());
-    s.insert(op);
-}
-
-void markLibraryOperation(DatabaseSession& s, const QString& id, const QString& phase)
-{
-    Companion op(AppSchema::table(kOperationsTable));
-    op.set(QStringLiteral("phase"), phase).set(QStringLiteral("updated_at"), s.now());
-    s.update(op, QStringLiteral("id = ?1"), {id});
-}
-
 void removeCollectionAndOperation(DatabaseSession& s, const QString& collectionId, const QString& operationId)
 {
     s.transaction([&] {
-        s.remove(kOperationsTable, QStringLiteral("id = ?1"), {operationId});
-        s.remove(kCollectionsTable, QStringLiteral("id = ?1"), {collectionId});
+        s.remove(kLibraryOperationsTable, QStringLiteral("id = ?1"), {operationId});
+        s.remove(kLibraryCollectionsTable, QStringLiteral("id = ?1"), {collectionId});
     });
 }
 
@@ -110,11 +92,11 @@ LibraryCollection createLibraryCollection(DatabaseSession& s, const CollectionRe
     const QString id = request.requestedId.value_or(newLibraryCollectionId());
     if (!id.startsWith(QLatin1String("col_")))
         throw AppException::validation(QStringLiteral("Invalid Collection identity"));
-    const QString operationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString operationId = LibraryJournal::newOperationId();
     const QDateTime now = s.now();
     const qint64 position = nextLibrarySiblingPosition(collections, request.parentId);
-    s.transaction([&] {
-        Companion row(AppSchema::table(kCollectionsTable));
+    LibraryJournal::durably(s, [&] { s.transaction([&] {
+        Companion row(AppSchema::table(kLibraryCollectionsTable));
         row.set(QStringLiteral("id"), id)
             .set(QStringLiteral("parent_id"), request.parentId)
             .set(QStringLiteral("name"), name.name)
@@ -123,17 +105,18 @@ LibraryCollection createLibraryCollection(DatabaseSession& s, const CollectionRe
             .set(QStringLiteral("created_at"), now)
             .set(QStringLiteral("updated_at"), now);
         s.insert(row);
-        insertLibraryOperation(s, operationId,
-                               request.provisional ? kPrepareKind : QStringLiteral("collection_create"), id, target);
-    });
+        LibraryJournal::insertCollectionOperation(
+            s, operationId, request.provisional ? LibraryJournal::collectionPrepare : LibraryJournal::collectionCreate,
+            id, std::nullopt, target);
+    }); });
     const Caught<void> made = runCatchingSync([&] {
         // Without its parent folder the collection cannot be made here.
         if (!QDir().mkdir(target))
             throw AppException::storage(QStringLiteral("Collection directory could not be created"), target);
-        markLibraryOperation(s, operationId, QStringLiteral("filesystem_applied"));
+        LibraryJournal::markOperation(s, operationId, LibraryJournal::filesystemApplied);
         if (!request.provisional) {
-            markLibraryOperation(s, operationId, QStringLiteral("database_committed"));
-            s.remove(kOperationsTable, QStringLiteral("id = ?1"), {operationId});
+            LibraryJournal::markOperation(s, operationId, LibraryJournal::databaseCommitted);
+            LibraryJournal::deleteOperation(s, operationId);
         }
     });
     if (made.isFailure()) {
@@ -146,14 +129,14 @@ LibraryCollection createLibraryCollection(DatabaseSession& s, const CollectionRe
 std::monostate discardLibraryCollection(DatabaseSession& s, const QString& collectionId, const QString& rootText)
 {
     const std::optional<TableRow> operation = s.singleRow(
-        kOperationsTable, QStringLiteral("collection_id = ?1 AND kind = ?2"), {collectionId, kPrepareKind});
+        kLibraryOperationsTable, QStringLiteral("collection_id = ?1 AND kind = ?2"), {collectionId, LibraryJournal::collectionPrepare});
     if (!operation)
         return {};
     const QString operationId = operation->text(QStringLiteral("id"));
     if (!s.rows(QStringLiteral("library_collection_assignments"), QStringLiteral("WHERE collection_id = ?1 LIMIT 1"),
                 {collectionId})
              .empty()) {
-        s.remove(kOperationsTable, QStringLiteral("id = ?1"), {operationId});
+        s.remove(kLibraryOperationsTable, QStringLiteral("id = ?1"), {operationId});
         return {};
     }
     const QString root = LibraryFolders::validatedRoot(rootText);
@@ -174,13 +157,17 @@ QList<LibraryCollection> readLibraryCollections(DatabaseSession& s)
 {
     QList<LibraryCollection> out;
     for (const TableRow& row :
-         s.rows(kCollectionsTable, QStringLiteral("ORDER BY parent_id ASC, sibling_position ASC, id ASC")))
+         s.rows(kLibraryCollectionsTable, QStringLiteral("ORDER BY parent_id ASC, sibling_position ASC, id ASC")))
         out.append(mapLibraryCollection(row));
     return out;
 }
 
-LibraryRepositoryImpl::LibraryRepositoryImpl(std::shared_ptr<AppDatabase> database)
+LibraryRepositoryImpl::LibraryRepositoryImpl(std::shared_ptr<AppDatabase> database,
+                                             std::shared_ptr<LibraryWorkQueue> queue,
+                                             std::shared_ptr<const PlaybackFileUse> playback)
     : m_database(std::move(database))
+    , m_queue(queue ? std::move(queue) : std::make_shared<LibraryWorkQueue>())
+    , m_playback(playback ? std::move(playback) : std::make_shared<const NoPlaybackFileUse>())
 {
 }
 
@@ -205,8 +192,10 @@ QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::createCollection(Q
                                                                                std::optional<QString> parentId)
 {
     const CollectionRequest request{root, name, parentId, std::nullopt, false};
-    return runLibraryJob<LibraryCollection>(
+    const auto turn = co_await m_queue->enter();
+    auto creating = runLibraryJob<LibraryCollection>(
         m_database, [request](DatabaseSession& s) { return createLibraryCollection(s, request); });
+    co_return co_await std::move(creating);
 }
 
 QCoro::Task<Result<LibraryCollection>>
@@ -214,16 +203,105 @@ LibraryRepositoryImpl::createProvisionalCollection(QString requestedId, QString 
                                                    std::optional<QString> parentId)
 {
     const CollectionRequest request{root, name, parentId, requestedId, true};
-    return runLibraryJob<LibraryCollection>(
+    const auto turn = co_await m_queue->enter();
+    auto creating = runLibraryJob<LibraryCollection>(
         m_database, [request](DatabaseSession& s) { return createLibraryCollection(s, request); });
+    co_return co_await std::move(creating);
 }
 
 QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::discardProvisionalCollection(QString collectionId,
                                                                                                  QString root)
 {
-    return runLibraryJob<Done>(m_database, [collectionId, root](DatabaseSession& s) {
+    const auto turn = co_await m_queue->enter();
+    auto discarding = runLibraryJob<Done>(m_database, [collectionId, root](DatabaseSession& s) {
         return discardLibraryCollection(s, collectionId, root);
     });
+    co_return co_await std::move(discarding);
+}
+
+QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::renameCollection(QString collectionId, QString root,
+                                                                               QString newName)
+{
+    const auto turn = co_await m_queue->enter();
+    auto renaming = caught(LibraryCollectionChanges::rename(m_database, collectionId, root, newName, m_playback->now()));
+    co_return co_await std::move(renaming);
+}
+
+QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::moveCollection(QString collectionId, QString root,
+                                                                             std::optional<QString> newParentId,
+                                                                             std::optional<qint64> siblingPosition)
+{
+    const auto turn = co_await m_queue->enter();
+    auto moving = caught(LibraryCollectionChanges::move(m_database, collectionId, root, newParentId, siblingPosition,
+                                                        m_playback->now()));
+    co_return co_await std::move(moving);
+}
+
+QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::deleteEmptyCollection(QString collectionId,
+                                                                                          QString root)
+{
+    const auto turn = co_await m_queue->enter();
+    auto deleting = caught(LibraryCollectionChanges::deleteEmpty(m_database, collectionId, root));
+    co_return co_await std::move(deleting);
+}
+
+QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::recreateCollectionDirectory(QString collectionId,
+                                                                                                QString root)
+{
+    const auto turn = co_await m_queue->enter();
+    auto making = caught(LibraryCollectionChanges::recreateFolder(m_database, collectionId, root));
+    co_return co_await std::move(making);
+}
+
+QCoro::Task<Result<bool>> LibraryRepositoryImpl::isCollectionDirectoryAvailable(QString collectionId, QString root)
+{
+    auto looking = caught(LibraryCollectionChanges::isFolderAvailable(m_database, collectionId, root));
+    co_return co_await std::move(looking);
+}
+
+QCoro::Task<Result<LibraryRepository::Done>>
+LibraryRepositoryImpl::moveCompletedDownloads(std::optional<QString> targetCollectionId, QList<qint64> downloadIds,
+                                              QString root)
+{
+    const auto turn = co_await m_queue->enter();
+    auto moving = caught(LibraryDownloadMove::move(m_database, targetCollectionId, downloadIds, root, m_playback->now()));
+    co_return co_await std::move(moving);
+}
+
+LibraryRepository::Watch LibraryRepositoryImpl::watchMedia(LibraryMediaQuery query,
+                                                          std::function<void(const QList<LibraryMediaItem>&)> onItems,
+                                                          OnError onError)
+{
+    return m_database->watch<QList<LibraryMediaItem>>(
+        LibraryMediaSql::mediaTables(), [query](DatabaseSession& s) { return LibraryMediaSql::media(s, query); },
+        std::move(onItems), std::move(onError));
+}
+
+LibraryRepository::Watch LibraryRepositoryImpl::watchMediaCount(LibraryMediaQuery query,
+                                                               std::function<void(qint64)> onCount, OnError onError)
+{
+    return m_database->watch<qint64>(
+        LibraryMediaSql::mediaTables(), [query](DatabaseSession& s) { return LibraryMediaSql::mediaCount(s, query); },
+        std::move(onCount), std::move(onError));
+}
+
+LibraryRepository::Watch
+LibraryRepositoryImpl::watchCollectionDirectCounts(std::function<void(const QHash<QString, qint64>&)> onCounts,
+                                                   OnError onError)
+{
+    return m_database->watch<QHash<QString, qint64>>({QStringLiteral("library_collection_assignments")},
+                                                     &LibraryMediaSql::collectionDirectCounts, std::move(onCounts),
+                                                     std::move(onError));
+}
+
+QCoro::Task<Result<QList<LibraryMediaItem>>> LibraryRepositoryImpl::getCollectionItemsSnapshot(QString collectionId,
+                                                                                              LibrarySort sort)
+{
+    LibraryMediaQuery query;
+    query.collectionId = collectionId;
+    query.sort = sort;
+    return runLibraryJob<QList<LibraryMediaItem>>(
+        m_database, [query](DatabaseSession& s) { return LibraryMediaSql::media(s, query); });
 }
 
 } // namespace korvel

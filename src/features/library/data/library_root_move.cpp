@@ -11,7 +11,6 @@
 #include "features/settings/data/app_settings_queries.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -123,80 +122,6 @@ void refuseActiveLibraryDownloads(DatabaseSession& s, const QString& oldRoot, co
     }
 }
 
-struct LibraryTreeSnapshot {
-    QSet<QString> directories;
-    QHash<QString, qint64> fileSizes;
-
-    bool matches(const LibraryTreeSnapshot& other) const
-    {
-        if (directories.size() != other.directories.size() || fileSizes.size() != other.fileSizes.size())
-            return false;
-        for (const QString& d : directories)
-            if (!other.directories.contains(d))
-                return false;
-        for (auto it = fileSizes.begin(); it != fileSizes.end(); ++it)
-            if (!other.fileSizes.contains(it.key()) || other.fileSizes.value(it.key()) != it.value())
-                return false;
-        return true;
-    }
-};
-
-template <class Visit>
-void walkLibraryTree(const QString& folder, const QString& linkMessage, Visit visit)
-{
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    const QDir top(folder);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink())
-            throw AppException::validation(linkMessage);
-        visit(top.relativeFilePath(info.filePath()), info);
-    }
-}
-
-LibraryTreeSnapshot snapshotLibraryTree(const QString& folder)
-{
-    LibraryTreeSnapshot snapshot;
-    walkLibraryTree(folder,
-                    QStringLiteral("Library Root contains a symbolic link or reparse point that cannot be copied safely"),
-                    [&](const QString& relative, const QFileInfo& info) {
-                        if (info.isDir())
-                            snapshot.directories.insert(relative);
-                        else if (info.isFile())
-                            snapshot.fileSizes.insert(relative, info.size());
-                    });
-    return snapshot;
-}
-
-void copyLibraryTree(const QString& from, const QString& to)
-{
-    walkLibraryTree(from,
-                    QStringLiteral("Library Root contains a symbolic link or reparse point that cannot be moved safely"),
-                    [&](const QString& relative, const QFileInfo& info) {
-                        const QString target = QDir(to).filePath(relative);
-                        if (info.isDir()) {
-                            QDir().mkpath(target);
-                        } else if (info.isFile()) {
-                            QDir().mkpath(QFileInfo(target).absolutePath());
-                            QFile::remove(target);
-                            if (!QFile::copy(info.filePath(), target))
-                                throw AppException::storage(QStringLiteral("Library copy failed"), target);
-                        }
-                    });
-}
-
-void copyAndVerifyLibrary(const QString& from, const QString& to)
-{
-    const LibraryTreeSnapshot before = snapshotLibraryTree(from);
-    copyLibraryTree(from, to);
-    const LibraryTreeSnapshot after = snapshotLibraryTree(from);
-    if (!before.matches(after) || !after.matches(snapshotLibraryTree(to)))
-        throw AppException::storage(
-            QStringLiteral("Library copy could not be verified. The original files were kept."));
-}
-
 bool sameCopiedEntity(const QString& copy, const QString& original)
 {
     const QFileInfo a(copy);
@@ -259,24 +184,22 @@ void switchLibraryRoot(DatabaseSession& s, const QString& oldRoot, const QString
     clearRootMoveRecord(s);
 }
 
-// Copies, verifies and records the copy; a failure empties the record and
-// keeps what was already copied.
-void copyLibraryRecorded(DatabaseSession& s, const QString& oldRoot, const QString& newRoot)
+// The checks before a copy; a failure empties the record.
+LibraryRootMove::CopyPlan prepareRecordedCopy(DatabaseSession& s, const QString& oldRoot, const QString& newRoot)
 {
-    const Caught<void> copied = runCatchingSync([&] {
+    const Caught<void> ready = runCatchingSync([&] {
         refuseActiveLibraryDownloads(s, oldRoot, newRoot);
         QDir().mkpath(newRoot);
         verifyLibraryRootWritable(newRoot);
-        copyAndVerifyLibrary(oldRoot, newRoot);
-        writeRootMoveRecord(s, oldRoot, newRoot, QStringLiteral("copied"));
     });
-    if (copied.isFailure()) {
+    if (ready.isFailure()) {
         clearRootMoveRecord(s);
-        std::rethrow_exception(copied.exceptionOrNull());
+        std::rethrow_exception(ready.exceptionOrNull());
     }
+    return {oldRoot, newRoot};
 }
 
-void finishPendingRootMove(DatabaseSession& s, const QString& target)
+std::optional<LibraryRootMove::CopyPlan> finishPendingRootMove(DatabaseSession& s, const QString& target)
 {
     const QString pendingError = QStringLiteral("Finish the pending Library Root recovery first");
     const Json record = parseJsonLenient(AppSettingsSql::getSetting(s, LibraryRootService::rootOperationKey).value_or(QString()).toUtf8());
@@ -296,14 +219,12 @@ void finishPendingRootMove(DatabaseSession& s, const QString& target)
     if (QFileInfo(oldRoot).isDir()) {
         QDir().mkpath(newRoot);
         verifyLibraryRootWritable(newRoot);
-        copyLibraryRecorded(s, oldRoot, newRoot);
-        switchLibraryRoot(s, oldRoot, newRoot);
-        return;
+        return prepareRecordedCopy(s, oldRoot, newRoot);
     }
     if (phase == QLatin1String("copied") && QFileInfo(newRoot).isDir()) {
         verifyLibraryRootWritable(newRoot);
         switchLibraryRoot(s, oldRoot, newRoot);
-        return;
+        return std::nullopt;
     }
     clearRootMoveRecord(s);
     throw AppException::storage(
@@ -338,19 +259,18 @@ void LibraryRootMove::confirmRoot(DatabaseSession& s, const QString& folder, con
     AppSettingsSql::setSetting(s, LibraryRootService::confirmedRootKey, LibraryRootService::identity(candidate));
 }
 
-void LibraryRootMove::changeRoot(DatabaseSession& s, bool copy, const QString& folder,
-                                 const std::optional<QString>& home)
+std::optional<LibraryRootMove::CopyPlan> LibraryRootMove::beginChange(DatabaseSession& s, bool copy,
+                                                                       const QString& folder,
+                                                                       const std::optional<QString>& home)
 {
     const std::optional<QString> current = AppSettingsSql::getSetting(s, LibraryRootService::confirmedRootKey);
     const QString target = requireLibraryRootCandidate(folder);
     refuseUnsafeLibraryRoot(current, target, home);
-    if (isPending(s)) {
-        finishPendingRootMove(s, target);
-        return;
-    }
+    if (isPending(s))
+        return finishPendingRootMove(s, target);
     if (!current) {
         confirmRoot(s, target, home);
-        return;
+        return std::nullopt;
     }
     refuseWhileLibraryRecoveryPending(s);
     if (copy) {
@@ -359,9 +279,7 @@ void LibraryRootMove::changeRoot(DatabaseSession& s, bool copy, const QString& f
         if (!QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             throw AppException::validation(QStringLiteral("Choose an empty folder when moving the Library"));
         writeRootMoveRecord(s, *current, target, QStringLiteral("copying"));
-        copyLibraryRecorded(s, *current, target);
-        switchLibraryRoot(s, *current, target);
-        return;
+        return prepareRecordedCopy(s, *current, target);
     }
     QDir().mkpath(target);
     verifyLibraryRootWritable(target);
@@ -372,6 +290,15 @@ void LibraryRootMove::changeRoot(DatabaseSession& s, bool copy, const QString& f
     refreshRootAssetAvailability(s, oldAssets);
     AppSettingsSql::setSetting(s, LibraryRootService::confirmedRootKey, LibraryRootService::identity(target));
     clearRootMoveRecord(s);
+    return std::nullopt;
 }
+
+void LibraryRootMove::finishCopy(DatabaseSession& s, const CopyPlan& plan)
+{
+    writeRootMoveRecord(s, plan.oldRoot, plan.newRoot, QStringLiteral("copied"));
+    switchLibraryRoot(s, plan.oldRoot, plan.newRoot);
+}
+
+void LibraryRootMove::abandonCopy(DatabaseSession& s) { clearRootMoveRecord(s); }
 
 } // namespace korvel

@@ -1,8 +1,13 @@
 #include "features/library/data/library_root_service.h"
 
 #include "core/database/database_session.h"
+#include "core/errors/app_exception.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/files/worker.h"
 #include "features/library/data/library_database_job.h"
+#include "features/library/data/library_root_copy.h"
 #include "features/library/data/library_root_move.h"
+#include "features/library/data/library_work_queue.h"
 #include "features/library/domain/library_path_policy.h"
 #include "features/settings/data/app_settings_queries.h"
 
@@ -11,9 +16,42 @@ namespace korvel {
 const QString LibraryRootService::confirmedRootKey = QStringLiteral("dunvale_library_confirmed_root_v1");
 const QString LibraryRootService::rootOperationKey = QStringLiteral("dunvale_library_root_operation_v1");
 
-LibraryRootService::LibraryRootService(std::shared_ptr<AppDatabase> database, std::optional<QString> homeFolder)
+namespace {
+
+// The copy on a pool thread between two database steps: the database stays
+// free for every other reader while gigabytes are copied.
+QCoro::Task<> changeLibraryRoot(std::shared_ptr<AppDatabase> db, bool copy, QString folder,
+                                std::optional<QString> home)
+{
+    auto beginning = db->run([copy, folder, home](DatabaseSession& s) {
+        return LibraryRootMove::beginChange(s, copy, folder, home);
+    });
+    const std::optional<LibraryRootMove::CopyPlan> plan = co_await std::move(beginning);
+    if (!plan)
+        co_return;
+    auto copyTree = [plan] { LibraryRootCopy::copyAndVerify(plan->oldRoot, plan->newRoot); };
+    auto copying = runOnWorker(std::move(copyTree));
+    auto copyCaught = caught(std::move(copying));
+    const Caught<void> copied = co_await std::move(copyCaught);
+    if (copied.isFailure()) {
+        auto abandoning = db->run(&LibraryRootMove::abandonCopy);
+        auto abandonCaught = caught(std::move(abandoning));
+        co_await std::move(abandonCaught);
+        std::rethrow_exception(copied.exceptionOrNull());
+    }
+    auto finishing = db->run([plan](DatabaseSession& s) { LibraryRootMove::finishCopy(s, *plan); });
+    co_await std::move(finishing);
+}
+
+} // namespace
+
+LibraryRootService::LibraryRootService(std::shared_ptr<AppDatabase> database, std::optional<QString> homeFolder,
+                                       std::shared_ptr<ProcessWorkAdmissionGate> gate,
+                                       std::shared_ptr<LibraryWorkQueue> queue)
     : m_database(std::move(database))
     , m_homeFolder(std::move(homeFolder))
+    , m_gate(std::move(gate))
+    , m_queue(queue ? std::move(queue) : std::make_shared<LibraryWorkQueue>())
 {
 }
 
@@ -58,11 +96,16 @@ QCoro::Task<Result<LibraryRootService::Done>> LibraryRootService::confirm(QStrin
 
 QCoro::Task<Result<LibraryRootService::Done>> LibraryRootService::changeRoot(bool copy, QString folder) const
 {
-    const std::optional<QString> home = m_homeFolder;
-    return runLibraryJob<Done>(m_database, [copy, folder, home](DatabaseSession& s) {
-        LibraryRootMove::changeRoot(s, copy, folder, home);
-        return Done{};
-    });
+    AdmissionLease lease;
+    if (m_gate) {
+        lease = m_gate->tryAcquireInstall();
+        if (!lease)
+            co_return Result<Done>::failure(std::make_exception_ptr(AppException::validation(
+                QStringLiteral("Wait for the current download action before changing the Library Root"))));
+    }
+    const auto turn = co_await m_queue->enter();
+    auto changing = caught(changeLibraryRoot(m_database, copy, folder, m_homeFolder));
+    co_return co_await std::move(changing);
 }
 
 } // namespace korvel

@@ -7,6 +7,8 @@
 namespace korvel {
 
 class AppDatabase;
+class LibraryWorkQueue;
+class ProcessWorkAdmissionGate;
 
 // Whether the folder downloads are saved into is confirmed as the Library
 // Root, and its confirmation. The confirmed root lives in the database's
@@ -16,8 +18,12 @@ public:
     static const QString confirmedRootKey;
     static const QString rootOperationKey;
 
-    // `homeFolder` is the user's home; it cannot itself be the root.
-    LibraryRootService(std::shared_ptr<AppDatabase> database, std::optional<QString> homeFolder);
+    // `homeFolder` is the user's home; it cannot itself be the root. A
+    // change holds the gate's exclusive lease when there is a gate, and
+    // takes its turn in the library's queue.
+    LibraryRootService(std::shared_ptr<AppDatabase> database, std::optional<QString> homeFolder,
+                       std::shared_ptr<ProcessWorkAdmissionGate> gate = {},
+                       std::shared_ptr<LibraryWorkQueue> queue = {});
 
     QCoro::Task<bool> isConfirmed(QString folder) const override;
     QCoro::Task<std::optional<QString>> confirmedRoot() const override;
@@ -34,6 +40,8 @@ public:
 private:
     std::shared_ptr<AppDatabase> m_database;
     std::optional<QString> m_homeFolder;
+    std::shared_ptr<ProcessWorkAdmissionGate> m_gate;
+    std::shared_ptr<LibraryWorkQueue> m_queue;
 };
 
 } // namespace korvel

@@ -71,4 +71,21 @@ int CollectionTreePolicy::depthOf(const std::optional<QString>& id, const QList<
     return depth;
 }
 
+bool CollectionTreePolicy::isDescendant(const QString& ancestorId, const QString& candidateId,
+                                        const QList<LibraryCollection>& collections)
+{
+    QHash<QString, const LibraryCollection*> byId;
+    for (const LibraryCollection& c : collections)
+        byId.insert(c.id, &c);
+    QSet<QString> seen;
+    const LibraryCollection* current = byId.value(candidateId);
+    while (current && current->parentId && !seen.contains(current->id)) {
+        if (*current->parentId == ancestorId)
+            return true;
+        seen.insert(current->id);
+        current = byId.value(*current->parentId);
+    }
+    return false;
+}
+
 } // namespace korvel

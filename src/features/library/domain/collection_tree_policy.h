@@ -21,6 +21,9 @@ QList<LibraryCollectionNode> buildTree(const QList<LibraryCollection>& collectio
 // 0 for the Library Root, 1 for a top-level collection; throws FormatError
 // for a cycle, a missing collection or a chain deeper than maxDepth.
 int depthOf(const std::optional<QString>& id, const QList<LibraryCollection>& collections);
+// Whether the candidate lies below the ancestor; a collection is not its own
+// descendant. A cycle or a missing parent ends the walk with false.
+bool isDescendant(const QString& ancestorId, const QString& candidateId, const QList<LibraryCollection>& collections);
 } // namespace CollectionTreePolicy
 
 } // namespace korvel

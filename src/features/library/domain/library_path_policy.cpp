@@ -13,6 +13,11 @@ QString LibraryPathPolicy::canonical(const QString& path)
     return QDir::cleanPath(QFileInfo(path.trimmed()).absoluteFilePath());
 }
 
+bool LibraryPathPolicy::isStorableName(const QString& name)
+{
+    return name.toUtf8().size() <= kMaxNameBytes;
+}
+
 bool LibraryPathPolicy::isSameOrInside(const QString& root, const QString& candidate)
 {
     const QString r = canonical(root);
@@ -36,6 +41,11 @@ void LibraryPathPolicy::ensureCollectionDirectory(const QString& folder)
     if (resolved != QLatin1String("/") && last.contains(forbidden))
         throw AppException::validation(QStringLiteral("Collection name contains invalid characters"),
                                        ValidationErrors{{QStringLiteral("collectionName"), QStringLiteral("invalid")}});
+    // A name of 120 characters may take more bytes than a Linux folder name can.
+    if (!isStorableName(last))
+        throw AppException::validation(
+            QStringLiteral("Collection path is too long. Choose a shorter Library Root or Collection name."),
+            ValidationErrors{{QStringLiteral("collectionName"), QStringLiteral("invalid")}});
     // A folder of at most 163 characters leaves, within 260, a separator and
     // 96 characters for the names of the files saved in it.
     if (resolved.size() >= 164)

@@ -1,17 +1,26 @@
 #include "features/library/wiring/library_providers.h"
 
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/tool_providers.h"
 #include "core/database/database_provider.h"
+#include "core/services/providers/application_service_providers.h"
 #include "core/l10n/translation_lookups.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/library/data/library_collection_watch.h"
+#include "features/library/data/library_folder_deletion.h"
+#include "features/library/data/library_media_metadata.h"
+#include "features/library/data/library_recovery_service.h"
+#include "features/library/data/library_work_queue.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/data/library_root_service.h"
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
 #include "features/settings/domain/download_base_folder.h"
+#include "features/library/wiring/surface_playback_file_use.h"
+#include "features/playback_state/player_state_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 
 #include <QDir>
@@ -24,16 +33,69 @@ const Provider<QString> libraryRootProvider(QStringLiteral("libraryRootProvider"
     return downloadBaseFolder(ref.watch(downloadPathProvider), ref.watch(pathServiceProvider));
 });
 
+const Provider<LibraryWorkQueue> libraryWorkQueueProvider(QStringLiteral("libraryWorkQueueProvider"),
+                                                          [](ProviderRef&) { return std::make_shared<LibraryWorkQueue>(); });
+
+const Provider<PlaybackFileUse> libraryPlaybackFileUseProvider(
+    QStringLiteral("libraryPlaybackFileUseProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<PlaybackFileUse>(std::make_shared<SurfacePlaybackFileUse>(
+            ref.readShared(playbackSurfaceSessionProvider), ref.readShared(currentMediaProvider)));
+    });
+
 const Provider<LibraryRepository> libraryRepositoryProvider(QStringLiteral("libraryRepositoryProvider"),
                                                             [](ProviderRef& ref) {
-    return std::shared_ptr<LibraryRepository>(
-        std::make_shared<LibraryRepositoryImpl>(ref.watchShared(databaseProvider)));
+    return std::shared_ptr<LibraryRepository>(std::make_shared<LibraryRepositoryImpl>(
+        ref.watchShared(databaseProvider), ref.watchShared(libraryWorkQueueProvider),
+        ref.watchShared(libraryPlaybackFileUseProvider)));
 });
+
+const Provider<LibraryFolderDeletionService> libraryFolderDeletionServiceProvider(
+    QStringLiteral("libraryFolderDeletionServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<LibraryFolderDeletionService>(ref.watchShared(databaseProvider),
+                                                              ref.watchShared(libraryRepositoryProvider),
+                                                              ref.watchShared(libraryWorkQueueProvider));
+    });
+
+const Provider<LibraryMediaMetadataService> libraryMediaMetadataServiceProvider(
+    QStringLiteral("libraryMediaMetadataServiceProvider"), [](ProviderRef& ref) {
+        const std::shared_ptr<BinaryManager> tools = ref.watchShared(binaryManagerProvider);
+        return std::make_shared<LibraryMediaMetadataService>(ref.watchShared(databaseProvider), [tools] {
+            return tools->getBinaryPath(BinaryType::ffmpeg);
+        });
+    });
+
+const Provider<LibraryFileOperationRecoveryService> libraryFileOperationRecoveryServiceProvider(
+    QStringLiteral("libraryFileOperationRecoveryServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<LibraryFileOperationRecoveryService>(ref.watchShared(databaseProvider));
+    });
+
+namespace {
+QCoro::Task<LibraryRecoveryReport> recoverConfirmedRoot(std::shared_ptr<LibraryRoots> roots,
+                                                        std::shared_ptr<LibraryFileOperationRecoveryService> recovery,
+                                                        std::shared_ptr<LibraryWorkQueue> queue, QString root)
+{
+    auto asking = roots->isConfirmed(root);
+    if (!co_await std::move(asking))
+        co_return LibraryRecoveryReport{};
+    const auto turn = co_await queue->enter();
+    auto recovering = recovery->recover(root);
+    co_return co_await std::move(recovering);
+}
+} // namespace
+
+const Provider<AsyncValue<LibraryRecoveryReport>> libraryRecoveryProvider(
+    QStringLiteral("libraryRecoveryProvider"), [](ProviderRef& ref) {
+        return AsyncValue<LibraryRecoveryReport>(recoverConfirmedRoot(
+            ref.watchShared(libraryRootServiceProvider), ref.watchShared(libraryFileOperationRecoveryServiceProvider),
+            ref.watchShared(libraryWorkQueueProvider), ref.watch(libraryRootProvider)));
+    });
 
 const Provider<LibraryRoots> libraryRootServiceProvider(QStringLiteral("libraryRootServiceProvider"),
                                                         [](ProviderRef& ref) {
     return std::shared_ptr<LibraryRoots>(
-        std::make_shared<LibraryRootService>(ref.watchShared(databaseProvider), QDir::homePath()));
+        std::make_shared<LibraryRootService>(ref.watchShared(databaseProvider), QDir::homePath(),
+                                             ref.watchShared(processWorkAdmissionGateProvider),
+                                             ref.watchShared(libraryWorkQueueProvider)));
 });
 
 const Provider<LibraryDestinationResolver>

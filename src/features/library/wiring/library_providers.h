@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/providers/async_value.h"
 #include "core/providers/provider.h"
+#include "features/library/domain/library_recovery_report.h"
 
 #include <QString>
 
@@ -10,12 +12,28 @@ class DownloadCollectionDestinationNotifier;
 class DownloadFolderCommit;
 class LibraryDestinationResolver;
 class LibraryRepository;
+class LibraryFileOperationRecoveryService;
+class LibraryFolderDeletionService;
+class LibraryMediaMetadataService;
 class LibraryRoots;
+class LibraryWorkQueue;
+class PlaybackFileUse;
 
 // The Library Root: the configured download folder, else, while that is
 // unresolved, the system download folder a start saves into.
 extern const Provider<QString> libraryRootProvider;
+// The one queue every library change takes its turn in.
+extern const Provider<LibraryWorkQueue> libraryWorkQueueProvider;
+// What the player has open, asked before a library move.
+extern const Provider<PlaybackFileUse> libraryPlaybackFileUseProvider;
 extern const Provider<LibraryRepository> libraryRepositoryProvider;
+extern const Provider<LibraryFolderDeletionService> libraryFolderDeletionServiceProvider;
+// The facts of library files, probed with the managed ffmpeg's ffprobe.
+extern const Provider<LibraryMediaMetadataService> libraryMediaMetadataServiceProvider;
+extern const Provider<LibraryFileOperationRecoveryService> libraryFileOperationRecoveryServiceProvider;
+// The recovery of the journal for the confirmed Library Root (three zeros
+// while the root is unconfirmed); run again when the root changes.
+extern const Provider<AsyncValue<LibraryRecoveryReport>> libraryRecoveryProvider;
 // The confirmation and the moves of the Library Root over the database.
 extern const Provider<LibraryRoots> libraryRootServiceProvider;
 extern const Provider<LibraryDestinationResolver> libraryDestinationResolverProvider;

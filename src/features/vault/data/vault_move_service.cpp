@@ -15,6 +15,7 @@
 #include "features/download_runtime/data/download_store/media_queries.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 
+#include <stdexcept>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -110,6 +111,9 @@ VaultMoveService::VaultMoveService(Deps deps)
         m_deps.uuid = &newVaultUuid;
     if (!m_deps.syncFolder)
         m_deps.syncFolder = &syncFolderDurably;
+    // A vaulted clip's picture left in the cache would show what the vault hides.
+    if (!m_deps.forgetImage)
+        throw std::invalid_argument("VaultMoveService: the image cache's forget is required");
     const std::weak_ptr<AppDatabase> database = m_deps.database;
     VaultRelatedFileResolver::Io io;
     io.countConversionJobsLinkedTo = [database](qint64 downloadId, QString path) -> QCoro::Task<qint64> {
@@ -289,8 +293,8 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
         auto removePlain = [files] { return deleteVaultPlainFiles(files); };
         int failures = co_await runOnWorker(std::move(removePlain));
         const std::optional<QString> thumbnail = row->optText(QStringLiteral("thumbnail"));
-        if (thumbnail && !thumbnail->isEmpty() && m_deps.evictImage)
-            m_deps.evictImage(*thumbnail);
+        if (thumbnail && !thumbnail->isEmpty())
+            m_deps.forgetImage(*thumbnail);
         if (held.kind == VaultReservationKind::directDownload && failures == 0 &&
             !co_await m_deps.paths->deleteReservationInbox(held.reservationId))
             ++failures;

@@ -53,8 +53,8 @@ public:
         // Flushes a folder's entries to disk (syncFolderDurably unless
         // replaced); called on a worker thread once the objects have their names.
         std::function<void(const QString& folder)> syncFolder;
-        // Drops a thumbnail URL from the image cache; optional.
-        std::function<void(QString url)> evictImage;
+        // Drops a vaulted clip's thumbnail from the image cache; required.
+        std::function<void(QString url)> forgetImage;
     };
 
     explicit VaultMoveService(Deps deps);

@@ -1,5 +1,6 @@
 #include "features/vault/store_wiring/vault_store_providers.h"
 
+#include "core/ui/app_image_cache.h"
 #include "core/config/brand_config.h"
 #include "core/database/database_provider.h"
 #include "core/network/backend_providers.h"
@@ -50,6 +51,7 @@ const Provider<VaultMoveService> vaultMoveServiceProvider(QStringLiteral("vaultM
     deps.repository = ref.watchShared(vaultRepositoryProvider);
     deps.capacity = ref.watchShared(vaultCapacityRepositoryProvider);
     deps.paths = ref.watchShared(vaultPathsProvider);
+    deps.forgetImage = [](QString url) { AppImageCache::manager().forget(QUrl(url)); };
     return std::make_shared<VaultMoveService>(std::move(deps));
 });
 

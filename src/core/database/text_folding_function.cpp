@@ -1,4 +1,4 @@
-#include "features/home/data/text_folding_function.h"
+#include "core/database/text_folding_function.h"
 
 #include "core/database/sqlite_connection.h"
 #include "core/utils/text_folding.h"

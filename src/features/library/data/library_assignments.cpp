@@ -1,0 +1,29 @@
+#include "features/library/data/library_assignments.h"
+
+#include "core/database/app_schema.h"
+#include "core/database/database_session.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
+
+namespace korvel {
+
+void LibraryAssignments::upsert(DatabaseSession& s, const QString& collectionId, qint64 downloadId)
+{
+    const QDateTime now = s.now();
+    const QString mediaItemId = DownloadSql::mediaItemIdForDownload(s, downloadId);
+    Companion row(AppSchema::table(QStringLiteral("library_collection_assignments")));
+    row.set(QStringLiteral("media_item_id"), mediaItemId)
+        .set(QStringLiteral("download_id"), downloadId)
+        .set(QStringLiteral("collection_id"), collectionId)
+        .set(QStringLiteral("assigned_at"), now)
+        .set(QStringLiteral("updated_at"), now);
+    s.insert(row, QStringLiteral("ON CONFLICT(media_item_id) DO UPDATE SET download_id = excluded.download_id, "
+                                 "collection_id = excluded.collection_id, assigned_at = excluded.assigned_at, "
+                                 "updated_at = excluded.updated_at"));
+}
+
+void LibraryAssignments::remove(DatabaseSession& s, qint64 downloadId)
+{
+    s.remove(QStringLiteral("library_collection_assignments"), QStringLiteral("download_id = ?1"), {downloadId});
+}
+
+} // namespace korvel

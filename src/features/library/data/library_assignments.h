@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace korvel {
+
+class DatabaseSession;
+
+// Where a download's media item is filed: at most one collection each.
+namespace LibraryAssignments {
+// Files it into the collection, moving it from any other; the media item
+// is made when the download has none yet.
+void upsert(DatabaseSession& s, const QString& collectionId, qint64 downloadId);
+// Files it into no collection.
+void remove(DatabaseSession& s, qint64 downloadId);
+} // namespace LibraryAssignments
+
+} // namespace korvel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace korvel {
+
+// The file steps of library changes, as Linux performs them: nothing here
+// follows a link, and nothing replaces what already has a name.
+namespace LibraryDisk {
+enum class Entry { none, file, folder, link, other };
+// What the name itself is, a link not followed.
+Entry entryAt(const QString& path);
+inline bool isFolder(const QString& path) { return entryAt(path) == Entry::folder; }
+inline bool exists(const QString& path) { return entryAt(path) != Entry::none; }
+// A real folder, not a link to one, with no entry at all.
+bool isEmptyFolder(const QString& path);
+// Renames a file or folder, failing when the target name is taken; throws
+// a storage error naming the source. Another file system fails too.
+void renameNoReplace(const QString& from, const QString& to);
+// Makes one folder whose parent exists; throws a storage error.
+void makeFolder(const QString& path);
+// Removes an empty folder (never a link); throws a storage error.
+void removeEmptyFolder(const QString& path);
+// Waits until the entries of the folder holding `path` are on the disk.
+void syncParentFolder(const QString& path);
+} // namespace LibraryDisk
+
+} // namespace korvel

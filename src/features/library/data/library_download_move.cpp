@@ -1,0 +1,264 @@
+#include "features/library/data/library_download_move.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_session.h"
+#include "core/errors/app_exception.h"
+#include "core/utils/files/worker.h"
+#include "features/download_runtime/data/download_store/media_queries.h"
+#include "features/library/data/library_assignments.h"
+#include "features/library/data/library_disk.h"
+#include "features/library/data/library_file_usage_policy.h"
+#include "features/library/data/library_folders.h"
+#include "features/library/data/library_journal.h"
+#include "features/library/data/library_repository.h"
+#include "features/library/domain/library_path_policy.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace korvel {
+
+namespace {
+
+// One file of the batch.
+struct PlannedMove {
+    qint64 downloadId = 0;
+    QString sourcePath;
+    QString targetPath;
+    QString filename;
+    QString operationId;
+    bool sameFolder = false;
+};
+
+// What the database says before any file is looked at.
+struct MoveRequest {
+    QString targetFolder;
+    QList<PlannedMove> moves;
+};
+
+std::pair<QString, QString> splitName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {name, QString()};
+    return {name.left(dot), name.mid(dot)};
+}
+
+MoveRequest readRequest(DatabaseSession& s, const QString& root, const std::optional<QString>& collectionId,
+                        const QList<qint64>& ids, const PlaybackFileUseNow& playback)
+{
+    MoveRequest request;
+    request.targetFolder = LibraryFolders::resolvePath(root, collectionId, readLibraryCollections(s));
+    LibraryPathPolicy::ensureCollectionDirectory(request.targetFolder);
+    QSet<qint64> seen;
+    for (const qint64 id : ids) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        const std::optional<TableRow> row =
+            s.singleRow(QStringLiteral("downloads"), QStringLiteral("id = ?1 AND is_vaulted = 0"), {id});
+        if (!row)
+            throw AppException::validation(QStringLiteral("A selected file no longer exists"));
+        if (row->text(QStringLiteral("status")) != QLatin1String("completed"))
+            throw AppException::validation(QStringLiteral("Only completed files can be moved between Collections"));
+        PlannedMove move;
+        move.downloadId = id;
+        move.filename = row->text(QStringLiteral("filename"));
+        move.sourcePath = QDir(row->text(QStringLiteral("save_path"))).filePath(move.filename);
+        move.sameFolder = LibraryPathPolicy::canonical(row->text(QStringLiteral("save_path"))) == request.targetFolder;
+        if (!move.sameFolder)
+            LibraryFileUsagePolicy::ensureMoveAllowed(s, *row, playback, true);
+        move.operationId = LibraryJournal::newOperationId();
+        request.moves.append(move);
+    }
+    return request;
+}
+
+// The name itself when nothing has it in the folder, else the first free
+// "name (n).ext".
+QString firstFreeName(const QDir& folder, const QString& name)
+{
+    if (!LibraryDisk::exists(folder.filePath(name)))
+        return name;
+    const auto [base, extension] = splitName(name);
+    for (qint64 n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        if (!LibraryDisk::exists(folder.filePath(candidate)))
+            return candidate;
+    }
+}
+
+// The disk half of planning: the sources are there, and every moving file
+// gets a name free in the target folder and not given to another of the batch.
+MoveRequest chooseNames(MoveRequest request)
+{
+    if (!LibraryDisk::isFolder(request.targetFolder))
+        throw AppException::storage(QStringLiteral("Collection directory is unavailable"), request.targetFolder);
+    QSet<QString> reserved;
+    const QDir target(request.targetFolder);
+    for (PlannedMove& move : request.moves) {
+        if (LibraryDisk::entryAt(move.sourcePath) != LibraryDisk::Entry::file)
+            throw AppException::storage(QStringLiteral("Downloaded file is missing"), move.sourcePath);
+        if (!move.sameFolder) {
+            QString name = firstFreeName(target, move.filename);
+            if (reserved.contains(name.toLower()))
+                name = LibraryDownloadMove::nextFreeName(request.targetFolder, name, reserved);
+            reserved.insert(name.toLower());
+            if (QDir::cleanPath(target.filePath(name)).size() > 260)
+                throw AppException::validation(
+                    QStringLiteral("An item in this Collection would exceed the Windows path limit."));
+            move.filename = name;
+        }
+        move.targetPath = target.filePath(move.filename);
+    }
+    return request;
+}
+
+// Renames the files in order and says how many moved; the failure, if
+// any, of the next one.
+struct Renamed {
+    int count = 0;
+    std::exception_ptr failure;
+};
+
+Renamed renameAll(const QList<PlannedMove>& moves)
+{
+    Renamed out;
+    for (const PlannedMove& move : moves) {
+        if (!move.sameFolder) {
+            try {
+                LibraryDisk::renameNoReplace(move.sourcePath, move.targetPath);
+            } catch (...) {
+                out.failure = std::current_exception();
+                break;
+            }
+        }
+        ++out.count;
+    }
+    // The new names must reach the disk before the commit that records them.
+    QSet<QString> folders;
+    for (int i = 0; i < out.count; ++i)
+        folders.insert(QFileInfo(moves.at(i).targetPath).absolutePath());
+    for (const QString& folder : folders)
+        LibraryDisk::syncParentFolder(QDir(folder).filePath(QStringLiteral(".")));
+    return out;
+}
+
+void putBack(const QList<PlannedMove>& moves, int renamed)
+{
+    for (int i = renamed - 1; i >= 0; --i) {
+        const PlannedMove& move = moves.at(i);
+        if (!move.sameFolder && LibraryDisk::exists(move.targetPath) && !LibraryDisk::exists(move.sourcePath))
+            runCatchingSync([&] { LibraryDisk::renameNoReplace(move.targetPath, move.sourcePath); });
+    }
+}
+
+void commitMoves(DatabaseSession& s, const std::optional<QString>& collectionId, const QList<PlannedMove>& moves,
+                 const QString& targetFolder)
+{
+    s.transaction([&] {
+        for (const PlannedMove& move : moves) {
+            MediaSql::updateDownloadAndMediaAssetLocation(s, move.downloadId, move.filename, targetFolder);
+            if (!move.sameFolder)
+                LibraryFileUsagePolicy::rewriteInactiveConversionInputs(s, move.downloadId, move.targetPath,
+                                                                        move.sourcePath);
+            if (collectionId)
+                LibraryAssignments::upsert(s, *collectionId, move.downloadId);
+            else
+                LibraryAssignments::remove(s, move.downloadId);
+            LibraryJournal::markOperation(s, move.operationId, LibraryJournal::databaseCommitted);
+        }
+    });
+}
+
+} // namespace
+
+QString LibraryDownloadMove::nextFreeName(const QString& folder, const QString& name, const QSet<QString>& reserved)
+{
+    static const QRegularExpression numbered(QStringLiteral(" \\(\\d+\\)$"));
+    auto [base, extension] = splitName(name);
+    base.remove(numbered);
+    const QDir dir(folder);
+    for (qint64 n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        if (!reserved.contains(candidate.toLower()) && !LibraryDisk::exists(dir.filePath(candidate)))
+            return candidate;
+    }
+}
+
+QCoro::Task<> LibraryDownloadMove::move(std::shared_ptr<AppDatabase> db, std::optional<QString> targetCollectionId,
+                                        QList<qint64> downloadIds, QString root, PlaybackFileUseNow playback)
+{
+    if (downloadIds.isEmpty())
+        co_return;
+    auto validate = [root] { return LibraryFolders::validatedRoot(root); };
+    auto validating = runOnWorker(std::move(validate));
+    const QString validRoot = co_await std::move(validating);
+    auto reading = db->run([validRoot, targetCollectionId, downloadIds, playback](DatabaseSession& s) {
+        return readRequest(s, validRoot, targetCollectionId, downloadIds, playback);
+    });
+    MoveRequest read = co_await std::move(reading);
+    auto choose = [read] { return chooseNames(read); };
+    auto choosing = runOnWorker(std::move(choose));
+    const MoveRequest request = co_await std::move(choosing);
+    const QList<PlannedMove> moves = request.moves;
+
+    auto journaling = db->run([moves](DatabaseSession& s) {
+        LibraryJournal::durably(s, [&] {
+            s.transaction([&] {
+                for (const PlannedMove& move : moves)
+                    LibraryJournal::insertDownloadOperation(s, move.operationId, move.downloadId, move.sourcePath,
+                                                            move.targetPath);
+            });
+        });
+    });
+    co_await std::move(journaling);
+    auto rename = [moves] { return renameAll(moves); };
+    auto renaming = runOnWorker(std::move(rename));
+    const Renamed renamed = co_await std::move(renaming);
+
+    auto committing = db->run([moves, renamed, targetCollectionId, folder = request.targetFolder](DatabaseSession& s) {
+        LibraryJournal::durably(s, [&] {
+            s.transaction([&] {
+                for (int i = 0; i < renamed.count; ++i)
+                    LibraryJournal::markOperation(s, moves.at(i).operationId, LibraryJournal::filesystemApplied);
+            });
+            if (renamed.failure)
+                std::rethrow_exception(renamed.failure);
+            commitMoves(s, targetCollectionId, moves, folder);
+        });
+    });
+    auto commitCaught = caught(std::move(committing));
+    const Caught<void> committed = co_await std::move(commitCaught);
+    if (committed.isFailure()) {
+        // The file whose own rename failed keeps its row for the recovery;
+        // the others go back where they were, and so do their rows.
+        auto undo = [moves, renamed] { putBack(moves, renamed.count); };
+        auto undoing = runOnWorker(std::move(undo));
+        auto undoCaught = caught(std::move(undoing));
+        co_await std::move(undoCaught);
+        const int kept = renamed.failure ? renamed.count : -1;
+        auto dropping = db->run([moves, kept](DatabaseSession& s) {
+            s.transaction([&] {
+                for (int i = 0; i < moves.size(); ++i)
+                    if (i != kept)
+                        LibraryJournal::deleteOperation(s, moves.at(i).operationId);
+            });
+        });
+        auto dropCaught = caught(std::move(dropping));
+        co_await std::move(dropCaught);
+        std::rethrow_exception(committed.exceptionOrNull());
+    }
+    auto ending = db->run([moves](DatabaseSession& s) {
+        LibraryJournal::durably(s, [&] {
+            s.transaction([&] {
+                for (const PlannedMove& move : moves)
+                    LibraryJournal::deleteOperation(s, move.operationId);
+            });
+        });
+    });
+    co_await std::move(ending);
+}
+
+} // namespace korvel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/library/domain/library_collection.h"
+
+#include <QCoroTask>
+#include <memory>
+#include <variant>
+
+namespace korvel {
+
+class AppDatabase;
+class LibraryRepository;
+class LibraryWorkQueue;
+
+enum class LibraryFolderDeleteMode { emptyOnly, moveContentsToParent, deleteContents };
+
+// What a collection folder holds, counted without following links.
+struct LibraryFolderDeleteImpact {
+    qint64 fileCount = 0;
+    qint64 totalBytes = 0;
+    qint64 directoryCount = 0;
+    qint64 linkCount = 0;
+    bool operator==(const LibraryFolderDeleteImpact&) const = default;
+};
+
+// Deletes a collection with its folder: only when empty, by moving its
+// contents up into the parent folder, or with everything in it through a
+// staging folder that a crash leaves for `recoverPendingDelete`. A folder
+// removed outside the application is forgotten in the database alone.
+class LibraryFolderDeletionService final {
+public:
+    using Done = std::monostate;
+    static const QString journalKey;
+
+    LibraryFolderDeletionService(std::shared_ptr<AppDatabase> database, std::shared_ptr<LibraryRepository> repository,
+                                 std::shared_ptr<LibraryWorkQueue> queue);
+
+    QCoro::Task<Result<LibraryFolderDeleteImpact>> measure(QString collectionId, QString root) const;
+    QCoro::Task<Result<Done>> deleteFolder(LibraryCollection collection, QString root,
+                                           LibraryFolderDeleteMode mode) const;
+    // Whether it cleared a pending record; throws for a record it cannot read.
+    QCoro::Task<bool> recoverPendingDelete() const;
+
+private:
+    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<LibraryRepository> m_repository;
+    std::shared_ptr<LibraryWorkQueue> m_queue;
+};
+
+} // namespace korvel

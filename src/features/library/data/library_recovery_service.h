@@ -1,0 +1,28 @@
+#pragma once
+
+#include "features/library/domain/library_recovery_report.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+
+namespace korvel {
+
+class AppDatabase;
+
+// Completes or forgets the library changes a crash left in the journal,
+// from what the disk and the database show. It moves no file and renames
+// no folder; it only makes a created collection's missing folder and
+// removes an unused provisional collection's empty one.
+class LibraryFileOperationRecoveryService final {
+public:
+    explicit LibraryFileOperationRecoveryService(std::shared_ptr<AppDatabase> database);
+
+    // Never fails for one row: a row it cannot decide stays, counted unresolved.
+    QCoro::Task<LibraryRecoveryReport> recover(QString root) const;
+
+private:
+    std::shared_ptr<AppDatabase> m_database;
+};
+
+} // namespace korvel

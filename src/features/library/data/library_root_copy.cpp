@@ -1,0 +1,160 @@
+#include "features/library/data/library_root_copy.h"
+
+#include "core/errors/app_exception.h"
+#include "features/library/data/library_disk.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvel {
+
+namespace {
+
+struct TreeSnapshot {
+    QSet<QString> folders;
+    QHash<QString, qint64> fileSizes;
+    bool operator==(const TreeSnapshot&) const = default;
+};
+
+// Lists without following links; part files of an earlier copy are not
+// part of the tree.
+TreeSnapshot snapshotTree(const QString& folder, const QString& linkMessage)
+{
+    TreeSnapshot snapshot;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir top(folder);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = top.relativeFilePath(path);
+        switch (LibraryDisk::entryAt(path)) {
+        case LibraryDisk::Entry::link:
+            throw AppException::validation(linkMessage);
+        case LibraryDisk::Entry::folder:
+            snapshot.folders.insert(relative);
+            break;
+        case LibraryDisk::Entry::file:
+            if (!LibraryRootCopy::isPartName(it.fileName()))
+                snapshot.fileSizes.insert(relative, QFileInfo(path).size());
+            break;
+        default:
+            break;
+        }
+    }
+    return snapshot;
+}
+
+[[noreturn]] void failCopy(const QString& path, int error)
+{
+    throw AppException::storage(QStringLiteral("Library copy failed: ") + QString::fromLocal8Bit(std::strerror(error)),
+                                path);
+}
+
+// The kernel copies the bytes (sharing extents where the file system can);
+// the part file is removed when the copy fails, full disk included.
+void copyFile(const QString& from, const QString& to)
+{
+    const QFileInfo target(to);
+    const QString part = target.absoluteDir().filePath(QStringLiteral(".dunvale-") + target.fileName() +
+                                                       QStringLiteral(".part"));
+    const QByteArray partName = QFile::encodeName(part);
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        failCopy(from, errno);
+    struct stat info {};
+    ::fstat(in, &info);
+    const int out = ::open(partName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        failCopy(part, error);
+    }
+    int error = 0;
+    for (off_t left = info.st_size; left > 0;) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+        if (copied < 0) {
+            error = errno;
+            break;
+        }
+        if (copied == 0)
+            break;
+        left -= copied;
+    }
+    ::close(in);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(partName.constData(), QFile::encodeName(to).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(partName.constData());
+        failCopy(to, error);
+    }
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir top(from);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(top.relativeFilePath(path));
+        switch (LibraryDisk::entryAt(path)) {
+        case LibraryDisk::Entry::link:
+            throw AppException::validation(
+                QStringLiteral("Library Root contains a symbolic link or reparse point that cannot be moved safely"));
+        case LibraryDisk::Entry::folder:
+            QDir().mkpath(target);
+            break;
+        case LibraryDisk::Entry::file:
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            copyFile(path, target);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void syncFileSystemOf(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        failCopy(folder, errno);
+    const int result = ::syncfs(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0)
+        failCopy(folder, error);
+}
+
+} // namespace
+
+bool LibraryRootCopy::isPartName(const QString& name)
+{
+    return name.startsWith(QLatin1String(".dunvale-")) && name.endsWith(QLatin1String(".part"));
+}
+
+void LibraryRootCopy::copyAndVerify(const QString& from, const QString& to)
+{
+    const TreeSnapshot before = snapshotTree(
+        from, QStringLiteral("Library Root contains a symbolic link or reparse point that cannot be copied safely"));
+    copyTree(from, to);
+    syncFileSystemOf(to);
+    const QString linkMessage =
+        QStringLiteral("Library Root contains a symbolic link or reparse point that cannot be copied safely");
+    if (!(snapshotTree(from, linkMessage) == before) || !(snapshotTree(to, linkMessage) == before))
+        throw AppException::storage(
+            QStringLiteral("Library copy could not be verified. The original files were kept."));
+}
+
+} // namespace korvel
