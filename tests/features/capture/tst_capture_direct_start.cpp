@@ -5,6 +5,7 @@
 #include "features/capture/presentation/capture_popup_side.h"
 #include "features/capture/presentation/home_download_capture_flow.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
+#include "features/capture/presentation/coordinator_capture_popup_reports.h"
 #include "features/capture/presentation/floating_window.h"
 #include "features/capture/presentation/main_window_capture_popup_side.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -490,6 +491,45 @@ private Q_SLOTS:
         QCOMPARE(popup->results.back().kind, PopupActionResult::Kind::failed);
         QCOMPARE(popup->results.back().operationId, std::optional<QString>(QStringLiteral("op-2")));
         QCOMPARE(retried, QStringList{missing});
+    }
+
+    // A request the coordinator hands to the home flow (a TikTok post, see
+    // "a TikTok page asks") ends as the home flow reports it: its started
+    // result reaches the popup, its row joins the operation and the popup
+    // hears completed once the row is; a start that failed ends it as failed.
+    void aRequestTheHomeFlowTookEndsWithItsRow()
+    {
+        auto side = std::make_shared<RecordingPopupSide>();
+        auto home = std::make_shared<TableHomeFlow>();
+        const auto coordinator = std::make_shared<CaptureDownloadCoordinator>(side, home);
+        CoordinatorCapturePopupReports reports([coordinator] { return coordinator; });
+        const QString post = QStringLiteral("https://www.tiktok.com/@someone/video/7300000000000000001");
+
+        coordinator->tracker().begin(QStringLiteral("op-t"), post);
+        waitTask(reports.setActionResult(
+            PopupActionResult::startedWith(QStringLiteral("Clip"), std::nullopt, QStringLiteral("op-t"), post)));
+        reports.registerPopupOriginatedDownloadId(QStringLiteral("op-t"), 7);
+        coordinator->tracker().seal(QStringLiteral("op-t"));
+        DownloadEntity row = home->row;
+        row.url = post;
+        const DownloadRecords downloading{row};
+        coordinator->handleDownloadsStateChange({}, downloading);
+        row.status = DownloadStatus::completed;
+        coordinator->handleDownloadsStateChange(downloading, DownloadRecords{row});
+        QTRY_COMPARE(capturePopupLines(side->popup->results),
+                     QStringList({QStringLiteral("started Clip"), QStringLiteral("completed Clip.mp4")}));
+        QCOMPARE(side->popup->results.back().operationId, std::optional<QString>(QStringLiteral("op-t")));
+        QVERIFY(coordinator->tracker().isEmpty());
+
+        coordinator->tracker().begin(QStringLiteral("op-f"), post);
+        reports.registerPopupStartFailure(QStringLiteral("op-f"));
+        coordinator->tracker().seal(QStringLiteral("op-f"));
+        coordinator->handleDownloadsStateChange({}, {});
+        QTRY_COMPARE(side->popup->results.size(), size_t(3));
+        QCOMPARE(side->popup->results.back().kind, PopupActionResult::Kind::failed);
+        QVERIFY(coordinator->tracker().isEmpty());
+        reports.allowDownloadRetry(post);
+        QCOMPARE(side->retried.last(), post);
     }
 };
 

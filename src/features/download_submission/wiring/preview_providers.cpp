@@ -61,7 +61,7 @@ const Provider<UrlPatternService> urlPatternServiceProvider(u"urlPatternServiceP
 
 const Provider<LightweightPreviewService>
     lightweightPreviewServiceProvider(u"lightweightPreviewServiceProvider"_s, [](ProviderRef& ref) {
-        static const PreviewEndpoints endpoints = endpointsFromEnvironment();
+        const PreviewEndpoints endpoints = endpointsFromEnvironment();
         auto client = std::make_unique<QNetworkAccessManager>();
         client->setProxyFactory(SharedHttpClient::newToolsProxyFactory());
         LightweightPreviewService::Options options;
