@@ -1,6 +1,7 @@
 #include "core/platform/timer_source.h"
 #include "features/url_intake/data/lightweight_preview_service.h"
 #include "support/local_http_server.h"
+#include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <httplib.h>
 #include <mutex>
+#include <thread>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -53,6 +55,11 @@ struct Stand {
         asked.append(QString::fromStdString(request.get_header_value("X-Meant-For") + " " + request.method + " "
                                             + request.path));
     }
+    bool saw(const QString& ask)
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return asked.contains(ask);
+    }
     QStringList takeAsked()
     {
         const std::lock_guard<std::mutex> guard(lock);
@@ -71,6 +78,8 @@ class LightweightPreviewServiceTest : public QObject {
     Stand m_stand;
     QtTimerSource m_qtTimers;
     std::unique_ptr<LightweightPreviewService> m_service;
+    // Set once a slow page may answer.
+    std::atomic<bool> m_released{false};
     // Served by "/oembed" for the next YouTube, Twitter, TikTok or SoundCloud ask.
     std::string m_oEmbedBody;
     std::atomic<int> m_oEmbedStatus{200};
@@ -130,8 +139,13 @@ private Q_SLOTS:
                     sink.write(chunk.data(), chunk.size());
                     return true;
                 });
-            } else {
+            } else if (pin == "3") {
                 response.set_content(std::string(600'000, ' ') + tag, "text/html");
+            } else {
+                // A page that has not answered when the time is up.
+                for (int waited = 0; !m_released && waited < 100; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                response.set_content("<html><head>" + tag + "</head></html>", "text/html");
             }
         });
         m_stand.server.start();
@@ -226,6 +240,23 @@ private Q_SLOTS:
         QVERIFY(!preview(u"https://www.pinterest.com/pin/2"_s).thumbnailUrl);
         QVERIFY(!preview(u"https://www.pinterest.com/pin/3"_s).thumbnailUrl);
         m_stand.takeAsked();
+    }
+
+    // Five seconds for a page, head and body together: a page still silent
+    // then gives no image.
+    void aSlowPageGivesNoImage()
+    {
+        auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+        auto service = serviceOn(timers);
+        m_released = false;
+        auto fetching = service->fetchPreview(u"https://www.pinterest.com/pin/4"_s);
+        QTRY_VERIFY(m_stand.saw(u"www.pinterest.com GET /pin/4"_s));
+        m_stand.takeAsked();
+        timers->advance(LightweightPreviewService::kTimeout);
+        const VideoPreview found = waitTask(std::move(fetching));
+        m_released = true;
+        QVERIFY(!found.thumbnailUrl);
+        QVERIFY(found.urlType == UrlType::video);
     }
 
     void readsOgImage_data()
