@@ -120,11 +120,21 @@ Q_DECLARE_METATYPE(const korvel::ProviderBase*)
 class ProductionWiringTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    // The sites' public preview endpoints, played by a local server.
+    LocalHttpServer m_previewEndpoints;
     std::unique_ptr<StartupSequence> m_startup;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        m_previewEndpoints.server().Get("/oembed", [](const httplib::Request& request, httplib::Response& response) {
+            if (request.get_param_value("url") == "https://www.youtube.com/watch?v=abcdefghijk")
+                response.set_content(R"({"title":"A served clip","author_name":"Someone"})", "application/json");
+            else
+                response.status = 404;
+        });
+        m_previewEndpoints.start();
+        qputenv("KORVEL_PREVIEW_ORIGIN", m_previewEndpoints.baseUrl().toUtf8());
         // Reading the web view's providers brings Chromium up; root cannot run its sandbox.
         if (::geteuid() == 0)
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -348,22 +358,16 @@ private Q_SLOTS:
         QVERIFY(bound(*m_startup->container()));
     }
 
-    // A copied link's preview, asked of a local page that names its title.
-    // The capture popup's preview fetch is not built yet: once it is, this
-    // passes unexpectedly and the expectation goes.
+    // A copied link's preview, asked of the site's oEmbed endpoint.
     void aCopiedLinkIsPreviewed()
     {
-        LocalHttpServer page;
-        page.server().Get("/clip", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<html><head><title>A served clip</title>"
-                                 "<meta property=\"og:title\" content=\"A served clip\"></head></html>",
-                                 "text/html");
-        });
-        page.start();
         ClipboardPreviewCoordinator& previews = m_startup->container()->read(clipboardPreviewCoordinatorProvider);
-        const Caught<VideoPreview> preview = QCoro::waitFor(caught(previews.resolve(page.baseUrl() + u"/clip"_s)));
-        QEXPECT_FAIL("", "the capture popup's preview fetch answers nothing yet", Continue);
-        QVERIFY(preview.isSuccess() && preview.dataOrNull()->title == u"A served clip"_s);
+        const Caught<VideoPreview> preview =
+            QCoro::waitFor(caught(previews.resolve(u"https://www.youtube.com/watch?v=abcdefghijk"_s)));
+        QVERIFY(preview.isSuccess());
+        QCOMPARE(preview.dataOrNull()->title, u"A served clip"_s);
+        QCOMPARE(preview.dataOrNull()->thumbnailUrl,
+                 m_previewEndpoints.baseUrl() + u"/vi/abcdefghijk/maxresdefault.jpg"_s);
     }
 
     // Every provider linked into the application, read in its container:

@@ -39,6 +39,8 @@ void readHead(QNetworkReply& reply, Exchange& exchange) {
         return;
     exchange.answer.status = status.toInt();
     exchange.answer.reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    exchange.answer.contentType = reply.rawHeader("Content-Type");
+    exchange.answer.location = reply.rawHeader("Location");
     if (exchange.answer.status != 200)
         return exchange.finish();
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
@@ -115,6 +117,11 @@ QCoro::Task<BoundedHttpAnswer> boundedAnswer(QNetworkReply* started, TimerSource
 QCoro::Task<BoundedHttpAnswer> boundedHttpGet(QNetworkAccessManager& client, TimerSource& timers,
                                               QNetworkRequest request, BoundedHttpLimits limits) {
     return boundedAnswer(client.get(request), timers, std::move(limits));
+}
+
+QCoro::Task<BoundedHttpAnswer> boundedHttpHead(QNetworkAccessManager& client, TimerSource& timers,
+                                               QNetworkRequest request, BoundedHttpLimits limits) {
+    return boundedAnswer(client.head(request), timers, std::move(limits));
 }
 
 QCoro::Task<BoundedHttpAnswer> boundedHttpPost(QNetworkAccessManager& client, TimerSource& timers,

@@ -17,6 +17,9 @@ class TimerSource;
 struct BoundedHttpAnswer {
     int status = 0;
     QString reason;
+    // The "Content-Type" and "Location" headers as sent; empty when absent.
+    QByteArray contentType;
+    QByteArray location;
     // Read only for status 200.
     QByteArray body;
 };
@@ -37,6 +40,10 @@ struct BoundedHttpLimits {
 // budget and the time limit throw PlainException.
 QCoro::Task<BoundedHttpAnswer> boundedHttpGet(QNetworkAccessManager& client, TimerSource& timers,
                                               QNetworkRequest request, BoundedHttpLimits limits);
+
+// The same for a HEAD request: the answer is its head.
+QCoro::Task<BoundedHttpAnswer> boundedHttpHead(QNetworkAccessManager& client, TimerSource& timers,
+                                               QNetworkRequest request, BoundedHttpLimits limits);
 
 // The same for a POST of `body`.
 QCoro::Task<BoundedHttpAnswer> boundedHttpPost(QNetworkAccessManager& client, TimerSource& timers,

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
@@ -132,10 +134,32 @@ private Q_SLOTS:
                                        "Version=1.0\n"
                                        "Name=Kor\\nvel\n"
                                        "Comment=Start Kor\\nvel for scheduled livestream monitoring\n"
-                                       "Exec=\"/opt/My \\\"App\\\" \\$x/korvel\" --background-live-watch\n"
+                                       "Exec=\"/opt/My \\\\\"App\\\\\" \\\\$x/korvel\" --background-live-watch\n"
                                        "StartupNotify=false\n"
                                        "Terminal=false\n"
                                        "X-GNOME-Autostart-enabled=true\n"));
+    }
+
+    // The desktop file validator reads the entry of an executable path with
+    // each character that needs quoting or escaping as well formed.
+    void anOddExecutablePathMakesAValidEntry()
+    {
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        if (validator.isEmpty())
+            QSKIP("desktop-file-validate is not installed");
+        QTemporaryDir dir;
+        QFile entry(dir.filePath(QStringLiteral("com.korvel.app.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write(LinuxXdgAutoLauncher::buildDesktopEntry(QStringLiteral("Korvel"),
+                                                           QStringLiteral("/p/odd dir$x\\y 100% \"q\" `b`/korvel"),
+                                                           {kLiveWatch})
+                        .toUtf8());
+        entry.close();
+        QProcess validate;
+        validate.start(validator, {entry.fileName()});
+        QVERIFY(validate.waitForFinished(30000));
+        const QString said = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
+        QVERIFY2(validate.exitCode() == 0 && !said.contains(QStringLiteral("error")), qPrintable(said));
     }
 
     void theAutostartFolderFollowsTheEnvironment_data()

@@ -5,6 +5,7 @@
 #include "features/capture/presentation/capture_popup_side.h"
 #include "features/capture/presentation/home_download_capture_flow.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
+#include "features/capture/presentation/coordinator_capture_popup_reports.h"
 #include "features/capture/presentation/floating_window.h"
 #include "features/capture/presentation/main_window_capture_popup_side.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -490,6 +491,106 @@ private Q_SLOTS:
         QCOMPARE(popup->results.back().kind, PopupActionResult::Kind::failed);
         QCOMPARE(popup->results.back().operationId, std::optional<QString>(QStringLiteral("op-2")));
         QCOMPARE(retried, QStringList{missing});
+    }
+
+    // The same on real parts: a TikTok post (its media served here) that
+    // the home flow starts reaches its completed row with the file.
+    void aTikTokRequestTheHomeFlowTookReachesItsFile()
+    {
+        auto side = std::make_shared<RecordingPopupSide>();
+        const std::shared_ptr<CapturePopupRecorder> popup = side->popup;
+        std::shared_ptr<CaptureDownloadCoordinator> coordinator;
+        const auto reports = std::make_shared<CoordinatorCapturePopupReports>([&coordinator] { return coordinator; });
+        HomeRoad road([&reports](FakeIntakePorts& services) {
+            services.extractVideoInfo = [real = services.extractVideoInfo](ExtractionRequest request)
+                -> QCoro::Task<Result<VideoInfo>> {
+                Result<VideoInfo> found = co_await real(std::move(request));
+                if (!found.isSuccess())
+                    co_return found;
+                VideoInfo info = found.dataOrThrow();
+                info.urlPlatform = VideoPlatform::tiktok;
+                co_return Result<VideoInfo>::success(std::move(info));
+            };
+            services.capturePopup.setActionResult = [reports](PopupActionResult result) {
+                return reports->setActionResult(std::move(result));
+            };
+            services.capturePopup.registerPopupOriginatedDownloadId = [reports](QString operationId, qint64 id) {
+                reports->registerPopupOriginatedDownloadId(std::move(operationId), id);
+            };
+            services.capturePopup.registerPopupStartFailure = [reports](QString operationId) {
+                reports->registerPopupStartFailure(std::move(operationId));
+            };
+            services.capturePopup.allowDownloadRetry = [reports](QString url) {
+                reports->allowDownloadRetry(std::move(url));
+            };
+        });
+        road.settings.autoStartDownloads = false;
+        ProviderContainer container({homeDownloadControllerProvider.overrideWithShared(road.controller)});
+        coordinator = std::make_shared<CaptureDownloadCoordinator>(
+            side, std::make_shared<HomeDownloadCaptureFlow>(CurrentValue(container, homeDownloadControllerProvider)));
+        DownloadRecords seen = road.rows();
+        QObject::connect(road.downloads.get(), &DownloadsNotifier::stateChanged, coordinator.get(), [&] {
+            const DownloadRecords previous = std::exchange(seen, road.rows());
+            coordinator->handleDownloadsStateChange(previous, seen);
+        });
+
+        // What the home screen does with a request the coordinator handed back.
+        const QString url = m_server.baseUrl() + QStringLiteral("/clip.mp4");
+        road.controller->setUrlText(url);
+        road.controller->setCaptureDirectDownload(url, QStringLiteral("op-t"));
+        coordinator->tracker().begin(QStringLiteral("op-t"), url);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_VERIFY_WITH_TIMEOUT(!road.controller->isBusy(), 60000);
+        coordinator->tracker().seal(QStringLiteral("op-t"));
+        coordinator->handleDownloadsStateChange({}, road.rows());
+
+        QTRY_VERIFY2_WITH_TIMEOUT(popup->results.size() == 2, qPrintable(capturePopupLines(popup->results).join(u'\n')),
+                                  120000);
+        QCOMPARE(popup->results.front().kind, PopupActionResult::Kind::started);
+        const PopupActionResult done = popup->results.back();
+        QVERIFY2(done.kind == PopupActionResult::Kind::completed, qPrintable(done.message));
+        QCOMPARE(done.operationId, std::optional<QString>(QStringLiteral("op-t")));
+        QVERIFY2(QFileInfo(done.savedPath).isFile(), qPrintable(done.savedPath));
+        QVERIFY(coordinator->tracker().isEmpty());
+    }
+
+    // A request the coordinator hands to the home flow (a TikTok post, see
+    // "a TikTok page asks") ends as the home flow reports it: its started
+    // result reaches the popup, its row joins the operation and the popup
+    // hears completed once the row is; a start that failed ends it as failed.
+    void aRequestTheHomeFlowTookEndsWithItsRow()
+    {
+        auto side = std::make_shared<RecordingPopupSide>();
+        auto home = std::make_shared<TableHomeFlow>();
+        const auto coordinator = std::make_shared<CaptureDownloadCoordinator>(side, home);
+        CoordinatorCapturePopupReports reports([coordinator] { return coordinator; });
+        const QString post = QStringLiteral("https://www.tiktok.com/@someone/video/7300000000000000001");
+
+        coordinator->tracker().begin(QStringLiteral("op-t"), post);
+        waitTask(reports.setActionResult(
+            PopupActionResult::startedWith(QStringLiteral("Clip"), std::nullopt, QStringLiteral("op-t"), post)));
+        reports.registerPopupOriginatedDownloadId(QStringLiteral("op-t"), 7);
+        coordinator->tracker().seal(QStringLiteral("op-t"));
+        DownloadEntity row = home->row;
+        row.url = post;
+        const DownloadRecords downloading{row};
+        coordinator->handleDownloadsStateChange({}, downloading);
+        row.status = DownloadStatus::completed;
+        coordinator->handleDownloadsStateChange(downloading, DownloadRecords{row});
+        QTRY_COMPARE(capturePopupLines(side->popup->results),
+                     QStringList({QStringLiteral("started Clip"), QStringLiteral("completed Clip.mp4")}));
+        QCOMPARE(side->popup->results.back().operationId, std::optional<QString>(QStringLiteral("op-t")));
+        QVERIFY(coordinator->tracker().isEmpty());
+
+        coordinator->tracker().begin(QStringLiteral("op-f"), post);
+        reports.registerPopupStartFailure(QStringLiteral("op-f"));
+        coordinator->tracker().seal(QStringLiteral("op-f"));
+        coordinator->handleDownloadsStateChange({}, {});
+        QTRY_COMPARE(side->popup->results.size(), size_t(3));
+        QCOMPARE(side->popup->results.back().kind, PopupActionResult::Kind::failed);
+        QVERIFY(coordinator->tracker().isEmpty());
+        reports.allowDownloadRetry(post);
+        QCOMPARE(side->retried.last(), post);
     }
 };
 

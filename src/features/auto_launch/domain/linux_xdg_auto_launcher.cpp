@@ -69,7 +69,9 @@ QString LinuxXdgAutoLauncher::buildDesktopEntry(const QString& appName, const QS
         QStringLiteral("Version=1.0"),
         QStringLiteral("Name=") + name,
         QStringLiteral("Comment=Start ") + name + QStringLiteral(" for scheduled livestream monitoring"),
-        QStringLiteral("Exec=") + exec.join(QLatin1Char(' ')),
+        // The Exec value is a string value too: its quoting is read after the
+        // string's own escapes, so each of its backslashes is escaped again.
+        QStringLiteral("Exec=") + escapeDesktopStringValue(exec.join(QLatin1Char(' '))),
         QStringLiteral("StartupNotify=false"),
         QStringLiteral("Terminal=false"),
         QStringLiteral("X-GNOME-Autostart-enabled=true"),

@@ -268,14 +268,18 @@ void CaptureDownloadCoordinator::emitActionResult(PopupActionResult result)
 {
     const bool retryable = result.kind == PopupActionResult::Kind::failed
         || result.kind == PopupActionResult::Kind::authRequired;
-    if (retryable && result.sourceUrl) {
-        try {
-            m_popup->allowRetry(*result.sourceUrl);
-        } catch (...) {
-            appLogger().warning(QStringLiteral("[Capture] failed to release retry suppression for ") + *result.sourceUrl);
-        }
-    }
+    if (retryable && result.sourceUrl)
+        allowRetry(*result.sourceUrl);
     detach(send(std::move(result)), this);
+}
+
+void CaptureDownloadCoordinator::allowRetry(const QString& url)
+{
+    try {
+        m_popup->allowRetry(url);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("[Capture] failed to release retry suppression for ") + url);
+    }
 }
 
 QCoro::Task<> CaptureDownloadCoordinator::send(PopupActionResult result)

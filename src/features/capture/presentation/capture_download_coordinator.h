@@ -41,6 +41,8 @@ public:
     CaptureOperationTracker& tracker() { return m_tracker; }
     // Failures and sign-in requests first let the capture offer the URL again.
     void emitActionResult(PopupActionResult result);
+    // Lets the capture offer the URL again; a refusal is only logged.
+    void allowRetry(const QString& url);
 
 private:
     QCoro::Task<bool> startDirectDownload(CaptureDownloadRequest request, ProxyRouteSnapshot route);

@@ -1,9 +1,11 @@
 #include "features/capture/wiring/capture_providers.h"
 
 #include "core/providers/current_value.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
 #include "features/capture/presentation/capture_output_summary_notifier.h"
+#include "features/capture/presentation/coordinator_capture_popup_reports.h"
 #include "features/capture/presentation/home_download_capture_flow.h"
 #include "features/capture/presentation/main_window_capture_popup_side.h"
 #include "features/command_bar/domain/preset_display.h"
@@ -47,6 +49,18 @@ void followPresetChanges(CaptureOutputSummaryNotifier* summary,
                 Qt::QueuedConnection);
     });
 }
+
+// The home flow's reports of the popup requests it takes over reach the
+// coordinator in place at each report: it is made after the home flow.
+class CoordinatorReportsPart final : public LinkedPart<CapturePopupReports> {
+public:
+    std::shared_ptr<CapturePopupReports> build(ProviderRef& ref) const override {
+        return std::make_shared<CoordinatorCapturePopupReports>(
+            [coordinator = CurrentValue(ref.container(), captureDownloadCoordinatorProvider)] { return coordinator(); });
+    }
+};
+
+const CoordinatorReportsPart coordinatorReportsPart;
 
 } // namespace
 

@@ -9,28 +9,35 @@
 #include <QHash>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace korvel {
 
-// One light preview per URL: answered from a small cache, shared by every
-// caller while its fetch runs, fetched once otherwise.
+// One light preview per URL: answered from a small cache of rich previews,
+// shared by every caller while its fetch runs, fetched once otherwise. Each
+// fetched URL, and each rich preview, goes to the extraction history.
 class ClipboardPreviewCoordinator final : public PreviewResolver,
                                           public std::enable_shared_from_this<ClipboardPreviewCoordinator> {
 public:
-    using Fetch = std::function<QCoro::Task<std::optional<VideoPreview>>(QString url)>;
+    using Fetch = std::function<QCoro::Task<VideoPreview>(QString url)>;
+    struct History {
+        std::function<QCoro::Task<>(QString url)> rememberUrl;
+        std::function<QCoro::Task<>(VideoPreview preview)> rememberPreview;
+    };
 
-    explicit ClipboardPreviewCoordinator(Fetch fetch);
+    explicit ClipboardPreviewCoordinator(Fetch fetch, History history = {});
 
-    // Fails with the fetch's error; a fetch that finds nothing gives a
-    // preview without metadata.
+    // Fails only with the fetch's error.
     QCoro::Task<VideoPreview> resolve(QString url) override;
 
+    // A title, a thumbnail and metadata fetched: worth keeping.
+    static bool hasRichMetadata(const VideoPreview& preview);
+
 private:
-    static QCoro::Task<VideoPreview> fetchInto(Fetch fetch, QString url);
+    static QCoro::Task<VideoPreview> fetchAndRecord(Fetch fetch, History history, QString url);
 
     Fetch m_fetch;
-    LruCache<QString, VideoPreview, 64> m_cache;
+    History m_history;
+    LruCache<QString, VideoPreview, 32> m_cache;
     QHash<QString, std::shared_ptr<AsyncValue<VideoPreview>>> m_inFlight;
 };
 

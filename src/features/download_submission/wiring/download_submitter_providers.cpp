@@ -8,10 +8,27 @@
 #include "features/download_submission/data/tiktok_download_profile_repository.h"
 #include "features/download_submission/domain/tiktok_download_profile.h"
 #include "features/download_submission/wiring/download_road_ports.h"
+#include "features/download_submission/wiring/preview_providers.h"
+#include "features/extraction/data/extraction_history/extraction_history_notifier.h"
+#include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/url_intake/data/lightweight_preview_service.h"
 
 #include <stdexcept>
 
 namespace korvel {
+
+namespace {
+
+// Each keeps the history it was handed alive until its record is written.
+QCoro::Task<> rememberUrlIn(std::shared_ptr<ExtractionHistoryNotifier> history, QString url) {
+    co_await history->rememberClipboardUrl(std::move(url));
+}
+
+QCoro::Task<> rememberPreviewIn(std::shared_ptr<ExtractionHistoryNotifier> history, VideoPreview preview) {
+    co_await history->rememberClipboardPreview(std::move(preview));
+}
+
+} // namespace
 
 const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadProvider"), [](ProviderRef& ref) {
     auto road = std::make_shared<DownloadRoad>(downloadRoadPortsFrom(ref));
@@ -51,9 +68,18 @@ const Provider<TikTokDownloadProfileNotifier>
     });
 
 const Provider<ClipboardPreviewCoordinator>
-    clipboardPreviewCoordinatorProvider(QStringLiteral("clipboardPreviewCoordinatorProvider"), [](ProviderRef&) {
+    clipboardPreviewCoordinatorProvider(QStringLiteral("clipboardPreviewCoordinatorProvider"), [](ProviderRef& ref) {
+        const std::shared_ptr<LightweightPreviewService> service = ref.watchShared(lightweightPreviewServiceProvider);
+        // The history is read at each call: it may be rebuilt meanwhile.
+        ProviderContainer* container = &ref.container();
+        ClipboardPreviewCoordinator::History history{
+            [container](QString url) { return rememberUrlIn(container->readShared(extractionHistoryProvider), url); },
+            [container](VideoPreview preview) {
+                return rememberPreviewIn(container->readShared(extractionHistoryProvider), std::move(preview));
+            },
+        };
         return std::make_shared<ClipboardPreviewCoordinator>(
-            [](QString) -> QCoro::Task<std::optional<VideoPreview>> { co_return std::nullopt; });
+            [service](QString url) { return service->fetchPreview(std::move(url)); }, std::move(history));
     });
 
 } // namespace korvel

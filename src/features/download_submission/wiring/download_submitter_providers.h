@@ -25,8 +25,8 @@ extern const Provider<LeasedExtraction> leasedExtractionProvider;
 extern const Provider<TikTokDownloadProfileRepository> tiktokDownloadProfileRepositoryProvider;
 extern const Provider<TikTokDownloadProfileNotifier> tiktokDownloadProfileProvider;
 
-// Light previews of URLs; until a preview service is bound a preview carries
-// the site and no fetched metadata.
+// Light previews of copied URLs, the rich ones kept, each recorded in the
+// extraction history.
 extern const Provider<ClipboardPreviewCoordinator> clipboardPreviewCoordinatorProvider;
 
 } // namespace korvel

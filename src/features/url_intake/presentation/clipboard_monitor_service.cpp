@@ -1,5 +1,7 @@
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 
+#include "features/url_intake/domain/url_pattern_service.h"
+
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/url/url_normalizer.h"
@@ -78,11 +80,19 @@ void ClipboardMonitorService::dispose() {
 }
 
 std::optional<QString> ClipboardMonitorService::normalizeEligibleMediaUrl(const QString& text) {
-    const QString normalized = Validators::normalizeDownloadableInput(text.trimmed());
-    if (normalized.isEmpty() || !Validators::isLikelyMediaUrl(normalized)) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    return normalized;
+    const QString normalized = Validators::normalizeDownloadableInput(trimmed);
+    if (normalized.isEmpty()) {
+        return std::nullopt;
+    }
+    // A page of a known site counts before the looser media guess.
+    if (UrlPatternService().classify(normalized).isKnownUrlType() || Validators::isLikelyMediaUrl(normalized)) {
+        return normalized;
+    }
+    return std::nullopt;
 }
 
 // The key of a URL in the seen map; text that names no media stands for itself.
@@ -106,8 +116,12 @@ void ClipboardMonitorService::onChanged(const QString& text) {
     }
     const QString key = seenKey(*url);
     const Instant now = m_clock->now();
-    const auto last = m_lastSeen.constFind(key);
-    if (last != m_lastSeen.constEnd() && now - *last < kRepeatWindow) {
+    // Entries past the window are dropped as URLs arrive, so a long session
+    // of distinct copies keeps only the last minute's.
+    if (!m_lastSeen.isEmpty()) {
+        m_lastSeen.removeIf([now](const auto& entry) { return now - entry.value() > kRepeatWindow; });
+    }
+    if (m_lastSeen.contains(key)) {
         return;
     }
     m_lastSeen.insert(key, now);

@@ -61,6 +61,8 @@ public:
     void release(ClipboardMonitorConsumer consumer);
     void dispose();
     bool isRunning() const { return !m_consumers.isEmpty(); }
+    // How many URLs the repeat window holds now.
+    qsizetype seenCount() const { return m_lastSeen.size(); }
 
     // The trimmed, normalised URL when it names media, else none.
     static std::optional<QString> normalizeEligibleMediaUrl(const QString& text);

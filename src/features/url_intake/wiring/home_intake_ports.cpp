@@ -44,15 +44,20 @@ private:
     CurrentValue<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>> m_factory;
 };
 
-// The capture popup hears of its direct downloads from its own coordinator,
-// which starts them; the home flows have nothing to add.
-class CoordinatorOwnedCapturePopup final : public CapturePopupReports {
+// A process that links no capture has no popup to report to.
+class NoCapturePopup final : public CapturePopupReports, public InertPort {
 public:
     QCoro::Task<void> setActionResult(PopupActionResult) override { co_return; }
     void registerPopupOriginatedDownloadId(QString, qint64) override {}
     void registerPopupStartFailure(QString) override {}
     void allowDownloadRetry(QString) override {}
 };
+
+std::shared_ptr<CapturePopupReports> capturePopupReports(ProviderRef& ref) {
+    if (const auto* capture = LinkedPart<CapturePopupReports>::linked())
+        return capture->build(ref);
+    return std::make_shared<NoCapturePopup>();
+}
 
 // The road's notices go straight to the window's snack bar.
 class SnackBarNoticesPart final : public LinkedPart<StartNotices> {
@@ -103,7 +108,7 @@ HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref) {
     ports.urlFieldError = ref.watchShared(urlFieldErrorProvider);
     ports.sourceProbes = std::make_shared<ContainerSourceProbes>(
         CurrentValue(ref.container(), sourceProbeCoordinatorFactoryProvider));
-    ports.capturePopup = std::make_shared<CoordinatorOwnedCapturePopup>();
+    ports.capturePopup = capturePopupReports(ref);
     ports.playlistSheets = ref.readShared(playlistSheetOpenCountProvider);
     ports.playlistContexts = ref.readShared(playlistContextHolderProvider);
     return ports;

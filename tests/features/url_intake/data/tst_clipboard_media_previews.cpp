@@ -28,10 +28,11 @@ private Q_SLOTS:
     void fetchesShareTheCacheAndTheRadarIsAskedWhileItLives() {
         int fetches = 0;
         const auto coordinator = std::make_shared<ClipboardPreviewCoordinator>(
-            [&fetches](QString url) -> QCoro::Task<std::optional<VideoPreview>> {
+            [&fetches](QString url) -> QCoro::Task<VideoPreview> {
                 ++fetches;
                 VideoPreview preview;
                 preview.title = url.section(u'/', -1);
+                preview.thumbnailUrl = u"https://example.com/thumb.jpg"_s;
                 preview.hasFetchedMetadata = true;
                 co_return preview;
             });

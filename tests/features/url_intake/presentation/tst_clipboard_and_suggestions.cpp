@@ -207,6 +207,34 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, rig.monitor->acquire(ClipboardMonitorConsumer::capture));
     }
 
+    // Distinct copies over a long session leave only the last minute's URLs
+    // in the repeat window.
+    void monitorForgetsUrlsPastTheWindow() {
+        RadarRig rig;
+        rig.monitor->acquire(ClipboardMonitorConsumer::radar);
+        for (int i = 0; i < 100; ++i)
+            rig.clipboard->copy(u"https://vimeo.com/"_s + QString::number(100 + i));
+        QCOMPARE(rig.monitor->seenCount(), 100);
+        rig.clock->advance(std::chrono::seconds(61));
+        rig.clipboard->copy(u"https://vimeo.com/99"_s);
+        QCOMPARE(rig.monitor->seenCount(), 1);
+    }
+
+    // A page of a known site is a media URL even where the looser guess is not.
+    void aKnownSitePageIsEligible_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("eligible");
+        QTest::newRow("youtube search") << u"https://www.youtube.com/results?search_query=x"_s << true;
+        QTest::newRow("tiktok profile") << u"https://www.tiktok.com/@someone"_s << true;
+        QTest::newRow("plain page") << u"https://example.com/about"_s << false;
+        QTest::newRow("words") << u"just some words"_s << false;
+    }
+    void aKnownSitePageIsEligible() {
+        QFETCH(QString, text);
+        QFETCH(bool, eligible);
+        QCOMPARE(ClipboardMonitorService::normalizeEligibleMediaUrl(text).has_value(), eligible);
+    }
+
     // Within the minute a URL is reported again only once the watcher has
     // been told to forget it, or has gone idle.
     void monitorForgetsAUrlWhenAsked_data() {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "features/url_intake/domain/capture_popup_reports.h"
+
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class CaptureDownloadCoordinator;
+
+// What the home flow reports of a popup request it took over goes to the
+// coordinator that follows the popup's operations: the downloads join their
+// operation, so its result reaches the popup once they end.
+class CoordinatorCapturePopupReports final : public CapturePopupReports {
+public:
+    // The coordinator in place at each report.
+    using Coordinator = std::function<std::shared_ptr<CaptureDownloadCoordinator>()>;
+
+    explicit CoordinatorCapturePopupReports(Coordinator coordinator);
+
+    QCoro::Task<void> setActionResult(PopupActionResult result) override;
+    void registerPopupOriginatedDownloadId(QString operationId, qint64 downloadId) override;
+    void registerPopupStartFailure(QString operationId) override;
+    void allowDownloadRetry(QString url) override;
+
+private:
+    Coordinator m_coordinator;
+};
+
+} // namespace korvel
