@@ -1,13 +1,9 @@
-# The source commit of the build, fixed at configure time; only one generated
-# file depends on it so a new commit recompiles almost nothing.
-execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-  OUTPUT_VARIABLE KORVEL_SOURCE_SHA OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(NOT KORVEL_SOURCE_SHA)
-  set(KORVEL_SOURCE_SHA "unknown")
-endif()
-# The engine build identifier: a 64-hex text the app and the engine library
-# must both carry; derived from the version and commit.
-string(SHA256 KORVEL_BUILD_ID "korvel-engine:${PROJECT_VERSION}:${KORVEL_SOURCE_SHA}")
+# What the build carries about itself. The values that only a configure can
+# change (brand, version, hosts) sit in one generated file of core_config.
+# The commit and the engine build identifier derived from it sit in a tiny
+# object of their own, written at each build (cmake/write_build_stamp.cmake)
+# and rewritten only when the commit differs, so a new commit shows at once
+# and recompiles and relinks only the programs that carry it.
 set(KORVEL_TIKWM_HOST "www.tikwm.com" CACHE STRING "Host of the TikTok resolver service")
 # The AI denoise engine the app fetches on demand: its release folder, the
 # Linux asset of that release and the asset's SHA-256. Without a digest the
@@ -35,4 +31,100 @@ else()
   set(KORVEL_BRAND_SWITCH_FOLDER "")
 endif()
 set(KORVEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+# A program that carries no stamp reads the values a build without a commit
+# has: it neither shows the commit nor checks the engine library against it.
+set(KORVEL_SOURCE_SHA "unknown")
+string(SHA256 KORVEL_BUILD_ID "korvel-engine:${PROJECT_VERSION}:${KORVEL_SOURCE_SHA}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_constants.cpp.in ${KORVEL_GENERATED_DIR}/build_constants.cpp @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/build_stamp.cpp.in ${KORVEL_GENERATED_DIR}/build_stamp_unknown.cpp @ONLY)
+
+# The stamp of the commit being built. git runs at every build, in a few
+# milliseconds; the file's time changes only with its text, so an unchanged
+# commit rebuilds nothing.
+set(korvel_stamp ${KORVEL_GENERATED_DIR}/build_stamp.cpp)
+add_custom_target(korvel_source_commit
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+    -DTEMPLATE=${CMAKE_SOURCE_DIR}/cmake/build_stamp.cpp.in -DOUTPUT=${korvel_stamp}
+    -P ${CMAKE_SOURCE_DIR}/cmake/write_build_stamp.cmake
+  BYPRODUCTS ${korvel_stamp}
+  VERBATIM)
+# Hidden: the engine library carries its own copy, and the app's must never
+# stand in for it.
+add_library(korvel_build_stamp OBJECT ${korvel_stamp})
+target_include_directories(korvel_build_stamp PRIVATE ${PROJECT_SOURCE_DIR}/src)
+set_target_properties(korvel_build_stamp PROPERTIES CXX_VISIBILITY_PRESET hidden)
+add_dependencies(korvel_build_stamp korvel_source_commit)
+# Every other program takes the unknown stamp from a library of its own,
+# which the linker reads only when no stamp was linked before it.
+add_library(korvel_build_stamp_unknown STATIC ${KORVEL_GENERATED_DIR}/build_stamp_unknown.cpp)
+target_include_directories(korvel_build_stamp_unknown PRIVATE ${PROJECT_SOURCE_DIR}/src)
+
+# A program that starts the engine library checks the library's build
+# identifier against its own, so it carries the commit's stamp: the app
+# (it depends on korvel_native) and every program that links the tests'
+# real engine, korvel_real_engine_fixture, directly or through another
+# library, and the helper programs such a test starts (its other
+# dependencies that are programs: the app as a peer, a child to kill). The
+# roads and the other programs that drive the built app (they depend on
+# korvel) read it from the app. Run once every target exists.
+function(korvel_links_real_engine target result)
+  set(found OFF)
+  set(pending ${target})
+  set(seen "")
+  while(pending AND NOT found)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current STREQUAL "korvel_real_engine_fixture")
+      set(found ON)
+    endif()
+    get_target_property(type ${current} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${current} LINK_LIBRARIES)
+    endif()
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+function(korvel_stamp_engine_users)
+  set(folders ${CMAKE_SOURCE_DIR})
+  set(carriers "")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "EXECUTABLE")
+        continue()
+      endif()
+      get_target_property(needs ${target} MANUALLY_ADDED_DEPENDENCIES)
+      if(needs AND korvel IN_LIST needs)
+        continue()
+      endif()
+      korvel_links_real_engine(${target} starts_engine)
+      if(target STREQUAL "korvel" OR starts_engine OR (needs AND korvel_native IN_LIST needs))
+        list(APPEND carriers ${target})
+        foreach(helper ${needs})
+          get_target_property(helper_type ${helper} TYPE)
+          if(helper_type STREQUAL "EXECUTABLE")
+            list(APPEND carriers ${helper})
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES carriers)
+  foreach(target ${carriers})
+    target_link_libraries(${target} PRIVATE korvel_build_stamp)
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvel_stamp_engine_users)

@@ -1,5 +1,7 @@
 #include "road_database.h"
 
+#include "look_pace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,20 +30,29 @@ QString text(sqlite3_stmt* statement, int column) {
     return value ? QString::fromUtf8(value) : QString();
 }
 
+// One pace for every read of the app's database.
+LookPace& databaseLooks() {
+    static LookPace looks(100);
+    return looks;
+}
+
 // Runs `read` on a read-only connection to a copy of the file and its log.
 template <typename Read>
 void readCopy(const QString& databaseFile, Read&& read) {
-    if (databaseFile.isEmpty() || !QFile::exists(databaseFile))
-        return;
-    QTemporaryDir copy;
-    const QString file = copy.filePath(QStringLiteral("copy.db"));
-    if (!QFile::copy(databaseFile, file))
-        return;
-    if (QFile::exists(databaseFile + QStringLiteral("-wal")))
-        QFile::copy(databaseFile + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
-    Connection connection(file);
-    if (connection.db)
-        read(connection.db);
+    databaseLooks().look([&] {
+        if (databaseFile.isEmpty() || !QFile::exists(databaseFile))
+            return false;
+        QTemporaryDir copy;
+        const QString file = copy.filePath(QStringLiteral("copy.db"));
+        if (!QFile::copy(databaseFile, file))
+            return false;
+        if (QFile::exists(databaseFile + QStringLiteral("-wal")))
+            QFile::copy(databaseFile + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
+        Connection connection(file);
+        if (connection.db)
+            read(connection.db);
+        return true;
+    });
 }
 
 } // namespace

@@ -231,9 +231,11 @@ void VirtualDisplay::place(qulonglong window, const QRect& rect) const {
 }
 
 QImage VirtualDisplay::grab() const {
-    QByteArray dump;
-    run(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")}, m_name, &dump);
-    return fromXwd(dump);
+    return m_looks.look([this] {
+        QByteArray dump;
+        run(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")}, m_name, &dump);
+        return fromXwd(dump);
+    });
 }
 
 } // namespace korvel::test

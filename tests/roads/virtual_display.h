@@ -1,5 +1,7 @@
 #pragma once
 
+#include "look_pace.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -68,6 +70,7 @@ private:
     QString m_name;
     QString m_failure;
     mutable QSet<char32_t> m_keyed;
+    mutable LookPace m_looks{100};
 };
 
 } // namespace korvel::test

@@ -1,6 +1,7 @@
 #pragma once
 
-// Values fixed by the build (see cmake/build_constants.cpp.in).
+// Values fixed by the build (cmake/build_info.cmake): the commit and the
+// build identifier only in the programs that carry the commit's stamp.
 namespace korvel::build {
 extern const char* const kBrandConstant;
 extern const char* const kSourceSha;
