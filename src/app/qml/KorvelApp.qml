@@ -27,6 +27,8 @@ ApplicationWindow {
     property DownloadDetailHost detailHost: null
     property StudioScreenController studio: null
     property DatabaseRecoveryPrompt databaseRecovery: null
+    // The Following destination, in the brands that have one on their rail.
+    property QtObject following: null
 
     width: 1280
     height: 800
@@ -92,6 +94,7 @@ ApplicationWindow {
             detailHost: root.detailHost
             studio: root.studio
             databaseRecovery: root.databaseRecovery
+            following: root.following
             playback: root.playback
         }
     }

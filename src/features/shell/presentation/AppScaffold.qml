@@ -23,6 +23,9 @@ Item {
     property Component historyComponent: placeholderDestination
     // The sorting rules screen, given by the application.
     property Component sortingRulesComponent: placeholderDestination
+    // The Following workspace on its own, given by the application where
+    // the brand has the Following destination.
+    property Component followingComponent: null
     // The strip's trailing action and the side panel it opens, both given
     // by the application.
     property Component stripAction: null
@@ -189,6 +192,7 @@ Item {
                                                                     {scaffoldState: scaffold.shell})
                                     else
                                         destinationLoader.sourceComponent = modelData === 1011 ? scaffold.sortingRulesComponent
+                                            : modelData === 2 && scaffold.followingComponent ? scaffold.followingComponent
                                             : scaffold.shell.showsDownloadsHistoryScreen(modelData)
                                             ? scaffold.historyComponent : placeholderDestination
                                     switchIn.restart()
