@@ -18,6 +18,9 @@
 #include "features/following/presentation/following_workspace_state.h"
 #include "features/following/wiring/following_providers.h"
 #include "features/home/presentation/home_dialogs.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/youtube_search/wiring/youtube_search_sheet_sources.h"
@@ -158,6 +161,12 @@ FollowingDestination* createFollowingDestination(ProviderContainer& container, A
             .relativeTime = [formatters](const QDateTime& time) { return formatters->formatRelativeTime(time); },
             .dateText = [formatters](const QDateTime& time) { return formatters->formatDate(time); },
             .clock = clock,
+            .watchInputs = [&container] {
+                return WatchSettingsInputs{container.read(activePresetProvider).state(),
+                                           container.read(downloadPathProvider),
+                                           container.read(settingsProvider).state().autoStartDownloads};
+            },
+            .libraryDestinations = BrandConfig::current().offersLibraryDestinations(),
         };
         return new FollowingWorkspaceState(std::move(deps), view);
     };

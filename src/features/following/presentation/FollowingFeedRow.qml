@@ -39,6 +39,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
+        width: 24
         checked: row.selected
         Accessible.name: row.title
         onToggled: row.selectionToggled(row.itemId, checked)

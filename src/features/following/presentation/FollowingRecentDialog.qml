@@ -32,7 +32,7 @@ AppDialog {
             text: L10n.tr.text("followingWorkspace.published")
             color: Theme.roles.textSecondary
         }
-        ComboBox {
+        FollowingComboBox {
             objectName: "following-recent-window"
             Layout.fillWidth: true
             model: [L10n.tr.text("followingWorkspace.last24Hours"), L10n.tr.text("followingWorkspace.last3Days"),

@@ -109,12 +109,11 @@ Item {
                     }
                 }
                 FocusWithinRing {
-                    implicitWidth: schedulePicker.implicitWidth
-                    implicitHeight: schedulePicker.implicitHeight
-                    ComboBox {
+                    width: schedulePicker.width
+                    height: schedulePicker.height
+                    FollowingComboBox {
                         id: schedulePicker
                         objectName: "following-schedule"
-                        width: 180
                         model: workspace.scheduleKeys.map(key => L10n.tr.text(key))
                         currentIndex: workspace.state.schedule
                         onActivated: index => workspace.state.setSchedule(index)
@@ -252,7 +251,11 @@ Item {
 
     function sourceAction(id, action) {
         // FollowedSourceAction: open, reconnect, retry, pause, watchSettings, unfollow.
-        if (action === 5) {
+        if (action === 4) {
+            watchDialog.model = workspace.state.openWatchSettings(id)
+            if (watchDialog.model)
+                watchDialog.open()
+        } else if (action === 5) {
             unfollowDialog.sourceId = id
             unfollowDialog.message = L10n.tr.named("followingWorkspace.unfollowBody", {name: workspace.state.sourceName(id)})
             unfollowDialog.open()
@@ -270,5 +273,6 @@ Item {
         onAnswered: yes => { if (yes) workspace.state.unfollow(sourceId) }
     }
     FollowingUnreadDialog { id: unreadDialog; state: workspace.state }
+    FollowingWatchSettingsDialog { id: watchDialog }
     FollowingRecentDialog { id: recentDialog; state: workspace.state }
 }

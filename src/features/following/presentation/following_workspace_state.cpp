@@ -62,7 +62,7 @@ void FollowingWorkspaceState::follow(Watched<T>& slot, const CurrentValue<Follow
 void FollowingWorkspaceState::followFeed()
 {
     const std::optional<qint64> key = m_deps.selection->state();
-    if (m_feedKey != key) {
+    if (!m_feedKey || *m_feedKey != key) {
         if (m_feedCurrent)
             m_feedCurrent->unlisten(m_feedListener);
         m_feedCurrent = key ? m_deps.sourceFeed(*key) : m_deps.allFeed;
@@ -433,7 +433,7 @@ void FollowingWorkspaceState::sourceAction(qint64 sourceId, int action)
         detach(togglePaused(source), this);
         return;
     case FollowedSourceAction::watchSettings:
-        Q_EMIT watchSettingsRequested(source.id);
+        // The view opens the dialog over openWatchSettings.
         return;
     case FollowedSourceAction::unfollow:
         return;
@@ -655,6 +655,36 @@ QCoro::Task<> FollowingWorkspaceState::runCopy(QString url)
         m_deps.desktop->showSuccess(text(u"browserMenu.linkCopied"_s));
     else
         m_deps.desktop->showError(text(u"xkwqUi.dynamic.clipboardUnavailable"_s));
+}
+
+WatchSettingsDialogModel* FollowingWorkspaceState::openWatchSettings(qint64 sourceId)
+{
+    const SubscribedChannel* source = sourceById(sourceId);
+    if (!source)
+        return nullptr;
+    if (m_watchSettings)
+        m_watchSettings->deleteLater();
+    const WatchSettingsInputs inputs = m_deps.watchInputs();
+    auto* model = new WatchSettingsDialogModel(
+        watchSettingsDraft(*source, inputs.presets, inputs.downloadPath, inputs.autoStartDownloads),
+        m_deps.libraryDestinations, [clock = m_deps.clock] { return toLocalDateTime(clock->now()); }, this);
+    connect(model, &WatchSettingsDialogModel::saved, this, [this, model] {
+        const WatchSettingsDraft& draft = model->draft();
+        detach(storeWatchSettings(draft.source.channelId, model->choiceConfiguration(), draft.lookbackHours, draft.mode),
+               this);
+    });
+    m_watchSettings = model;
+    return model;
+}
+
+QCoro::Task<> FollowingWorkspaceState::storeWatchSettings(QString channelId,
+                                                          std::optional<SubscriptionAutoDownloadConfig> config,
+                                                          int lookbackHours, SubscriptionWatchMode mode)
+{
+    const Lifetime life(this);
+    const bool stored = co_await m_deps.notifier->setWatchConfiguration(channelId, std::move(config), lookbackHours, mode);
+    if (!stored && life)
+        m_deps.desktop->showError(text(u"followingWorkspace.saveWatchSettingsFailed"_s));
 }
 
 } // namespace korvel

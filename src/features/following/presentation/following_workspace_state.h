@@ -9,6 +9,7 @@
 #include "features/following/presentation/following_source_order.h"
 #include "features/following/presentation/following_watch.h"
 #include "features/following/presentation/following_workspace_ports.h"
+#include "features/following/presentation/watch_settings_dialog_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -73,6 +74,9 @@ public:
         RelativeTimeText relativeTime;
         FollowingFeedModel::DateText dateText;
         std::shared_ptr<const Clock> clock;
+        std::function<WatchSettingsInputs()> watchInputs;
+        // The brand files downloads into its library.
+        bool libraryDestinations = false;
     };
 
     explicit FollowingWorkspaceState(Deps deps, QObject* parent = nullptr);
@@ -127,6 +131,9 @@ public:
     Q_INVOKABLE void downloadRecent(int windowSeconds);
     Q_INVOKABLE void markAllSeen();
     Q_INVOKABLE void copyLink(qint64 itemId);
+    // The watch settings dialog's working copy for this source; the one
+    // opened before ends. Null when the source is gone.
+    Q_INVOKABLE korvel::WatchSettingsDialogModel* openWatchSettings(qint64 sourceId);
 
 Q_SIGNALS:
     void changed();
@@ -134,8 +141,6 @@ Q_SIGNALS:
     void clearSearchRequested();
     // The host is to open a followed source's page.
     void openSourceRequested(const QString& url);
-    // The watch settings of this source are to be shown.
-    void watchSettingsRequested(qint64 sourceId);
 
 private:
     template <class T>
@@ -166,6 +171,8 @@ private:
     QCoro::Task<> admitItems(Feed items);
     QCoro::Task<> runMarkAllSeen(std::optional<qint64> sourceId, std::optional<Feed> visible);
     QCoro::Task<> runCopy(QString url);
+    QCoro::Task<> storeWatchSettings(QString channelId, std::optional<SubscriptionAutoDownloadConfig> config,
+                                     int lookbackHours, SubscriptionWatchMode mode);
 
     Deps m_deps;
     FollowedSourceListModel m_sourceRows;
@@ -193,6 +200,7 @@ private:
     std::optional<QList<SubscribedChannel>> m_lastSources;
     std::map<std::optional<qint64>, Feed> m_feedCache;
     std::map<std::optional<qint64>, bool> m_moreCache;
+    QPointer<WatchSettingsDialogModel> m_watchSettings;
 };
 
 } // namespace korvel

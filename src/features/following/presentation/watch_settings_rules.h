@@ -23,6 +23,13 @@ struct WatchSettingsDraft {
     FormatPresetExtended preset;
 };
 
+// What a dialog reads once when it opens.
+struct WatchSettingsInputs {
+    ActivePresetState presets;
+    QString downloadPath;
+    bool autoStartDownloads = false;
+};
+
 WatchSettingsDraft watchSettingsDraft(const SubscribedChannel& source, const ActivePresetState& presets,
                                       const QString& downloadPath, bool autoStartDownloads);
 
