@@ -19,6 +19,10 @@ Item {
     AppButton {
         objectName: control.facts.key !== undefined ? control.facts.key : ""
         anchors.fill: parent
+        // A click leaves the focus where it was: the button turns disabled
+        // while its follow runs and would otherwise take the focus, and
+        // Escape, out of the sheet.
+        focusPolicy: Qt.TabFocus
         variant: control.offered ? "filled" : "outlined"
         enabled: control.offered && !control.facts.running
         text: control.offered ? (control.facts.running ? "" : L10n.tr.text("youtubeSearch.follow"))
