@@ -128,13 +128,14 @@ Rectangle {
             height: 16
         }
         AppIconButton {
+            id: downloadIcon
             objectName: "following-item-download"
             visible: !row.adding
             anchors.fill: parent
             iconName: row.admitted ? "check_circle" : "download"
             enabled: !row.batchRunning && !row.admitted
             Accessible.name: L10n.tr.text("common.download")
-            AppToolTip { visible: parent.hovered; text: L10n.tr.text("common.download") }
+            AppToolTip { visible: downloadIcon.hovered; text: L10n.tr.text("common.download") }
             onClicked: row.download(row.itemId)
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Korvel.Following
 import Korvel.L10n
@@ -14,7 +13,7 @@ AppDialog {
     readonly property var windows: [86400, 259200, 604800]
     property int window: 86400
     // Counted again whenever the feed changes while the dialog is open.
-    readonly property int candidates: opened ? dialog.countFor(window, state.feed.count) : 0
+    readonly property int candidates: opened ? dialog.countFor(window, state.visibleCount) : 0
 
     objectName: "following-download-recent-dialog"
     minimumWidth: 420

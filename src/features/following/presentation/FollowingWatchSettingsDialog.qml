@@ -9,7 +9,7 @@ import Korvel.Ui
 // How one followed source is watched: notify only, or notify and download
 // new uploads with a preset, format, quality, folder and age limit.
 // The cards and fields reach the dialog by id.
-// qmllint disable unqualified
+// qmllint disable unqualified deferred-property-id
 AppDialog {
     id: dialog
     property WatchSettingsDialogModel model: null
@@ -22,6 +22,21 @@ AppDialog {
     padding: 0
     topPadding: 0
     header: null
+
+    // The model's lists as the drop-downs show them.
+    function labelsOf(list, label) {
+        const out = []
+        for (let i = 0; i < list.length; ++i)
+            out.push(label(list[i]))
+        return out
+    }
+    function positionOf(list, value) {
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i] === value)
+                return i
+        }
+        return -1
+    }
 
     component ModeCard: Rectangle {
         id: card
@@ -60,12 +75,13 @@ AppDialog {
         }
     }
     component Field: Column {
+        id: field
         property string label
         default property alias control: holder.data
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 4
-        AppText { text: parent.label; textStyle: Theme.type.labelMedium; color: Theme.roles.textSecondary }
+        AppText { text: field.label; textStyle: Theme.type.labelMedium; color: Theme.roles.textSecondary }
         Item { id: holder; width: parent.width; height: 40 }
     }
 
@@ -165,8 +181,8 @@ AppDialog {
                         FollowingComboBox {
                             objectName: "watch-settings-format"
                             width: parent.width
-                            model: dialog.model ? dialog.model.containers.map(c => c.toUpperCase()) : []
-                            currentIndex: dialog.model ? dialog.model.containers.indexOf(dialog.model.container) : -1
+                            model: dialog.model ? dialog.labelsOf(dialog.model.containers, c => c.toUpperCase()) : []
+                            currentIndex: dialog.model ? dialog.positionOf(dialog.model.containers, dialog.model.container) : -1
                             onActivated: index => dialog.model.container = dialog.model.containers[index]
                         }
                     }
@@ -175,10 +191,10 @@ AppDialog {
                         FollowingComboBox {
                             objectName: "watch-settings-quality"
                             width: parent.width
-                            model: dialog.model ? dialog.model.qualities.map(q => q === 0
+                            model: dialog.model ? dialog.labelsOf(dialog.model.qualities, q => q === 0
                                 ? L10n.tr.text("home.preset.bestQualityShort")
                                 : q + (dialog.model.audioOnly ? " kbps" : "p")) : []
-                            currentIndex: dialog.model ? dialog.model.qualities.indexOf(dialog.model.quality) : -1
+                            currentIndex: dialog.model ? dialog.positionOf(dialog.model.qualities, dialog.model.quality) : -1
                             onActivated: index => dialog.model.quality = dialog.model.qualities[index]
                         }
                     }
@@ -214,12 +230,12 @@ AppDialog {
                     FollowingComboBox {
                         objectName: "watch-settings-lookback"
                         width: parent.width
-                        model: dialog.model ? dialog.model.lookbacks.map(h => h === 24
+                        model: dialog.model ? dialog.labelsOf(dialog.model.lookbacks, h => h === 24
                             ? L10n.tr.text("followingWorkspace.within24Hours") : h === 72
                             ? L10n.tr.text("followingWorkspace.within3Days") : h === 168
                             ? L10n.tr.text("followingWorkspace.within7Days")
                             : L10n.tr.named("followingWorkspace.withinHours", {hours: h})) : []
-                        currentIndex: dialog.model ? dialog.model.lookbacks.indexOf(dialog.model.lookbackHours) : -1
+                        currentIndex: dialog.model ? dialog.positionOf(dialog.model.lookbacks, dialog.model.lookbackHours) : -1
                         onActivated: index => dialog.model.lookbackHours = dialog.model.lookbacks[index]
                     }
                 }

@@ -168,8 +168,8 @@ Item {
                             objectName: "following-all-sources"
                             variant: "text"
                             text: L10n.tr.text("followingWorkspace.all")
-                            fillColor: workspace.state.selectedSourceId < 0 ? Qt.alpha(Theme.roles.accent, 0.12) : "transparent"
-                            foreground: workspace.state.selectedSourceId < 0 ? Theme.roles.accent : Theme.roles.textSecondary
+                            fillColor: workspace.state.allSources ? Qt.alpha(Theme.roles.accent, 0.12) : "transparent"
+                            foreground: workspace.state.allSources ? Theme.roles.accent : Theme.roles.textSecondary
                             onClicked: workspace.state.selectSource(-1)
                         }
                         AppIconButton {

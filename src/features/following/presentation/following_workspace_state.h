@@ -42,8 +42,9 @@ class FollowingWorkspaceState final : public QObject {
     Q_PROPERTY(bool checkingAll READ checkingAll NOTIFY changed)
     Q_PROPERTY(bool admitting READ admitting NOTIFY changed)
     Q_PROPERTY(bool unreadOnly READ unreadOnly WRITE setUnreadOnly NOTIFY changed)
-    // -1 for all sources.
-    Q_PROPERTY(qint64 selectedSourceId READ selectedSourceId NOTIFY changed)
+    Q_PROPERTY(bool allSources READ allSources NOTIFY changed)
+    // The uploads the feed pane lists.
+    Q_PROPERTY(int visibleCount READ visibleCount NOTIFY changed)
     // The selected source's name; empty for all sources.
     Q_PROPERTY(QString feedTitle READ feedTitle NOTIFY changed)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY changed)
@@ -98,7 +99,10 @@ public:
     bool admitting() const { return m_admitting; }
     bool unreadOnly() const { return m_unreadOnly; }
     void setUnreadOnly(bool on);
+    // -1 for all sources.
     qint64 selectedSourceId() const;
+    bool allSources() const { return selectedSourceId() < 0; }
+    int visibleCount() const { return m_feedRows.count(); }
     QString feedTitle() const;
     int unreadCount() const;
     bool feedLoading() const;
