@@ -1,4 +1,5 @@
 #include "core/l10n/translation_lookups.h"
+#include "features/following/presentation/following_destination.h"
 #include "features/following/presentation/following_workspace_state.h"
 #include "following_container.h"
 #include "support/quick_scene.h"
@@ -26,6 +27,10 @@ struct RecordedDesktop final : FollowingWorkspaceDesktop {
     void showError(const QString& message) override { errors << message; }
     QCoro::Task<bool> copyText(QString) override { co_return true; }
     void openInBrowser(QString url) override { opened << url; }
+};
+
+struct NoFinder final : FollowingSourceFinder {
+    QCoro::Task<> findSource(QString, QPointer<QObject>) override { co_return; }
 };
 
 struct DeclinedSignIn final : FollowingSignIn {
@@ -294,6 +299,18 @@ private Q_SLOTS:
         QVERIFY(test::waitForItem(*view, u"watch-settings-validation-error"_s));
         QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/following-watch-settings-"_s +
                                                 QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
+    }
+
+    // Only web pages open in the browser; anything else is left alone.
+    void openingASourceTakesWebAddressesOnly()
+    {
+        FollowingDestination destination([](QObject*) { return nullptr; }, std::make_shared<NoFinder>(), desktop);
+        for (const QString url : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"data:text/html,x"_s,
+                                  u"https://"_s, u"  "_s})
+            destination.openSource(url);
+        QVERIFY(desktop->opened.isEmpty());
+        destination.openSource(u" https://www.youtube.com/channel/UC1 "_s);
+        QCOMPARE(desktop->opened, QStringList{u"https://www.youtube.com/channel/UC1"_s});
     }
 
     void everyKeyOfTheModuleIsEnglish()
