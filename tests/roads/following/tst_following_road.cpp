@@ -4,18 +4,20 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace korvel::test;
 
 namespace {
 
 // A yt-dlp that answers YouTube's channel results page with "Road Channel"
-// and that channel's pages with the local server's clips; every other run
-// goes to the real one, so nothing leaves the machine. (No two slashes in a
+// and that channel's pages with the local server's clips, newest first, one
+// more for each line in the `published` file; every other run goes to the
+// real one, so nothing leaves the machine. (No two slashes in a
 // row inside the text: moc would read a comment there.)
-QByteArray followingYtdlp(const QString& base) {
+QByteArray followingYtdlp(const QString& base, const QString& published) {
     return QStringLiteral(R"(#!/usr/bin/python3
-import json, os, sys
+import json, os, sys, time
 args = sys.argv[1:]
 channel = "UCroadchannel00000000001"
 page = "https:" + "/" * 2 + "www.youtube.com/channel/" + channel
@@ -24,12 +26,17 @@ if any("sp=EgIQAg" in a for a in args):
         {"id": channel, "channel_id": channel, "title": "Road Channel", "channel": "Road Channel",
          "url": page, "ie_key": "YoutubeTab"}]}))
 elif any(channel in a for a in args):
+    try:
+        count = 1 + len(open("%2").read().splitlines())
+    except OSError:
+        count = 1
+    entries = [{"id": "roadclip%04d" % i, "title": "Road clip %d" % i, "url": "%1/road/clip-%d.mp4" % i,
+                "duration": 3, "timestamp": int(time.time()) - 60 * (count - i)} for i in range(count, 0, -1)]
     print(json.dumps({"_type": "playlist", "id": channel, "channel_id": channel, "channel": "Road Channel",
-                      "title": "Road Channel", "webpage_url": page, "entries": [
-        {"id": "roadclip0001", "title": "Road clip 1", "url": "%1/road/clip-1.mp4", "duration": 3}]}))
+                      "title": "Road Channel", "webpage_url": page, "entries": entries}))
 else:
     os.execv("/usr/bin/yt-dlp", ["/usr/bin/yt-dlp"] + args)
-)").arg(base).toUtf8();
+)").arg(base, published).toUtf8();
 }
 
 } // namespace
@@ -45,6 +52,17 @@ class FollowingRoadTest : public RoadFixture {
     static constexpr QPoint followSource{300, 72};
     // The first result row's follow button, at its trailing end.
     static constexpr QPoint firstFollow{890, 264};
+    // The toolbar's "Check now".
+    static constexpr QPoint checkNow{928, 72};
+
+    QString publishedFile() const { return m_work.filePath(QStringLiteral("published")); }
+    void publish() {
+        QFile file(publishedFile());
+        QVERIFY(file.open(QIODevice::Append) && file.write("clip\n") == 5);
+    }
+    qint64 discoveredUploads() const {
+        return countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM subscription_discovered_items");
+    }
 
     // The barrier under a dialog dims the content beyond the sheet; the
     // fixture's own test looks at the rail, which Dunvale draws dark.
@@ -64,7 +82,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         m_server.start();
-        QVERIFY2(replaceCatalogYtdlp(m_catalog, followingYtdlp(m_server.baseUrl())), "the catalog took no yt-dlp");
+        QVERIFY2(replaceCatalogYtdlp(m_catalog, followingYtdlp(m_server.baseUrl(), publishedFile())), "the catalog took no yt-dlp");
     }
     void cleanup() {
         finishRoad();
@@ -109,6 +127,15 @@ private Q_SLOTS:
                            "SELECT COUNT(*) FROM subscribed_channels WHERE channel_id = 'UCroadchannel00000000001'"),
                  1);
         QVERIFY2(windowPicture() != empty, "the followed source is not listed");
+
+        // Two new uploads, and "Check now" finds them beside the first.
+        ROAD_STEP(publish());
+        ROAD_STEP(publish());
+        m_display->click(m_app->at(checkNow.x(), checkNow.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return discoveredUploads() == 3; }, roadBound(60000)),
+                 qPrintable(QStringLiteral("uploads found: ") + QString::number(discoveredUploads())));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        saveShot(QStringLiteral("following-new-uploads"));
     }
 };
 
