@@ -96,6 +96,8 @@ class FollowingWorkspaceTest : public QObject {
     // The intake answers no download for these addresses.
     QStringList refused;
     bool manualMode = false;
+    // Runs after each download the intake starts.
+    std::function<void()> afterAdmission;
 
     std::unique_ptr<FollowingWorkspaceState> workspace()
     {
@@ -116,7 +118,10 @@ class FollowingWorkspaceTest : public QObject {
                 if (refused.contains(url))
                     co_return std::nullopt;
                 admitted << url;
-                co_return c->insertDownload(url);
+                const qint64 id = c->insertDownload(url);
+                if (afterAdmission)
+                    afterAdmission();
+                co_return id;
             },
             .tr = l10n::namedTranslationLookup(),
             .counted = l10n::countedTranslationLookup(),
@@ -146,6 +151,7 @@ private Q_SLOTS:
         admitted.clear();
         refused.clear();
         manualMode = false;
+        afterAdmission = {};
     }
     void cleanup() { c.reset(); }
 
@@ -223,6 +229,23 @@ private Q_SLOTS:
         // The admitted ones left the selection; the failed one stays.
         QCOMPARE(state->visibleSelection(), 1);
         QTRY_COMPARE(state->unreadCount(), 1);
+    }
+
+    // Leaving the screen ends a batch after its current item, which still
+    // counts as seen.
+    void aBatchEndsWithItsView()
+    {
+        auto state = workspace();
+        c->f.follow(u"UCa"_s);
+        for (const QString media : {u"m1"_s, u"m2"_s, u"m3"_s})
+            c->discover(u"UCa"_s, media);
+        QTRY_COMPARE(state->feedRows().count(), 3);
+        afterAdmission = [&] { state.reset(); };
+        state->setAllSelected(true);
+        state->downloadSelection();
+        QTRY_COMPARE(c->f.integer(u"SELECT COUNT(*) FROM subscription_discovered_items WHERE read_state = 'seen'"_s), 1);
+        QVERIFY(!state);
+        QCOMPARE(admitted.size(), 1);
     }
 
     void aScheduleThatCannotBeStoredComesBack()

@@ -574,6 +574,9 @@ QCoro::Task<> FollowingWorkspaceState::admitItems(Feed items)
     if (m_admitting || items.isEmpty())
         co_return;
     const Lifetime life(this);
+    // What was handed over counts as seen also when the view went away meanwhile.
+    const std::shared_ptr<ChannelSubscriptionNotifier> notifier = m_deps.notifier;
+    const FollowingDownloadStarter starter = m_deps.admitFollowingDownload;
     m_admitting = true;
     Q_EMIT changed();
     QList<qint64> admitted;
@@ -582,10 +585,10 @@ QCoro::Task<> FollowingWorkspaceState::admitItems(Feed items)
         for (const auto& item : items) {
             if (!life)
                 break;
-            if (co_await m_deps.notifier->admitDiscoveredItem(item, m_deps.admitFollowingDownload))
+            if (co_await notifier->admitDiscoveredItem(item, starter))
                 admitted.append(item.id);
         }
-        co_await m_deps.notifier->markItemsSeen(admitted);
+        co_await notifier->markItemsSeen(admitted);
     } catch (...) {
         thrown = std::current_exception();
     }
