@@ -1,4 +1,5 @@
 #include "app/browser_media_route.h"
+#include "app/following_destination_binding.h"
 #include "app/root_view.h"
 
 #include "app/app_entry_gate.h"
@@ -340,6 +341,8 @@ void RootView::load(ProviderContainer& container)
          QVariant::fromValue(createSupportScreen(container, m_home->downloadCommands(), [this] { return snackBar(); },
                                                  [this] { return window(); }, m_gate))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
+        {QStringLiteral("following"),
+         QVariant::fromValue(static_cast<QObject*>(createFollowingDestination(container, m_shell, m_gate)))},
         {QStringLiteral("studio"),
          QVariant::fromValue(createStudioScreen(container, std::make_shared<DesktopPlayerScreens>(m_playback), m_gate))},
         // The window service presents the window once it has its saved geometry.

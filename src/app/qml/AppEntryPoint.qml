@@ -22,6 +22,8 @@ Item {
     property MessagesPanelModel messagesPanel: null
     property DownloadDetailHost detailHost: null
     property DatabaseRecoveryPrompt databaseRecovery: null
+    // The Following destination's host; its types load with its view.
+    property QtObject following: null
     required property FloatingVideoHost playback
     property StudioScreenController studio: null
     property SupportScreenHost support: null
@@ -159,6 +161,14 @@ Item {
                     initial: ({homeState: gate.homeState})
                 }
             }
+            followingComponent: gate.following ? followingView : null
+        }
+    }
+    Component {
+        id: followingView
+        FirstUseLoader {
+            view: "qrc:/qt/qml/Korvel/Following/FollowingDestinationView.qml"
+            initial: ({destination: gate.following})
         }
     }
     Component {

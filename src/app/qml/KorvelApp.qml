@@ -28,6 +28,8 @@ ApplicationWindow {
     property StudioScreenController studio: null
     property SupportScreenHost support: null
     property DatabaseRecoveryPrompt databaseRecovery: null
+    // The Following destination, in the brands that have one on their rail.
+    property QtObject following: null
 
     width: 1280
     height: 800
@@ -94,6 +96,7 @@ ApplicationWindow {
             studio: root.studio
             support: root.support
             databaseRecovery: root.databaseRecovery
+            following: root.following
             playback: root.playback
         }
     }

@@ -32,6 +32,7 @@ inline YouTubeSearchResult sheetVideo(const QString& id) {
 class SheetSources final : public YouTubeSearchSources {
 public:
     QStringList queries;
+    QStringList channelQueries;
     std::optional<QString> proxyUrl() override { return std::nullopt; }
     QCoro::Task<Result<Results>> search(QString query, int, std::optional<QString>) override {
         queries.append(query);
@@ -42,6 +43,7 @@ public:
         co_return Result<Results>::success({sheetVideo(u"vid00000001"_s), channel, sheetVideo(u"vid00000002"_s)});
     }
     QCoro::Task<Result<Results>> searchChannels(QString query, int count, std::optional<QString> proxy) override {
+        channelQueries.append(query);
         return search(std::move(query), count, std::move(proxy));
     }
     QCoro::Task<Result<ChannelInfo>> channelMetadata(QString, std::optional<QString>) override {
@@ -91,7 +93,9 @@ struct Sheet {
         };
     }
 
-    explicit Sheet(const QString& text) {
+    // With `follow` and `followed`, the sheet is channel discovery.
+    explicit Sheet(const QString& text, std::optional<FollowRunner::Ports> follow = std::nullopt,
+                   std::shared_ptr<FollowingWatch<QList<SubscribedChannel>>> followed = {}) {
         korvel::test::waitTask(recent->load());
         YouTubeSearchSheetModel::Deps deps;
         deps.youtube = youtube;
@@ -109,6 +113,8 @@ struct Sheet {
         deps.callbacks.onInstagramAuthorSelected = [this](QString url) { creators.append(url); };
         deps.actions = {recording(u"play"_s), recording(u"retry"_s), recording(u"folder"_s), recording(u"copy"_s),
                         recording(u"delete"_s), {}, {}};
+        deps.follow = std::move(follow);
+        deps.followed = std::move(followed);
         model = std::make_unique<YouTubeSearchSheetModel>(text, std::move(deps));
     }
 };

@@ -1,8 +1,8 @@
+#include "catalog_ytdlp.h"
 #include "road_fixture.h"
 #include "support/test_registry.h"
 #include "support/throttled_route.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -31,35 +31,6 @@ if term == "slow cats":
                 "duration": 30, "view_count": 1200, "channel": "Local cats", "ie_key": "Generic"}]
 print(json.dumps({"_type": "playlist", "entries": entries}))
 )").arg(base).toUtf8();
-}
-
-// Puts `program` in the catalog in place of its yt-dlp, digest and size included.
-bool replaceCatalogYtdlp(const QString& catalog, const QByteArray& program) {
-    const QString folder = catalog + QStringLiteral("/media-tools/linux-x64/v2");
-    QFile manifestFile(folder + QStringLiteral("/manifest.json"));
-    if (!manifestFile.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
-    manifestFile.close();
-    QJsonArray tools = manifest.value(QStringLiteral("tools")).toArray();
-    for (qsizetype i = 0; i < tools.size(); ++i) {
-        QJsonObject tool = tools.at(i).toObject();
-        if (tool.value(QStringLiteral("id")).toString() != QStringLiteral("yt-dlp"))
-            continue;
-        QFile file(folder + QStringLiteral("/yt-dlp/") + tool.value(QStringLiteral("version")).toString() +
-                   QStringLiteral("/yt-dlp"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(program) != program.size())
-            return false;
-        file.close();
-        tool.insert(QStringLiteral("sha256_after_signing"),
-                    QString::fromLatin1(QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex()));
-        tool.insert(QStringLiteral("size"), program.size());
-        tools.replace(i, tool);
-        manifest.insert(QStringLiteral("tools"), tools);
-        return manifestFile.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-               manifestFile.write(QJsonDocument(manifest).toJson()) > 0;
-    }
-    return false;
 }
 
 } // namespace

@@ -366,29 +366,36 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::setPaused(QString channelId, b
 }
 
 AppDatabase::WatchHandle
-ChannelSubscriptionLocalDataSource::watchSubscriptions(std::function<void(const QList<SubscribedChannel>&)> onChannels)
+ChannelSubscriptionLocalDataSource::watchSubscriptions(std::function<void(const QList<SubscribedChannel>&)> onChannels,
+                                                       WatchFailure onError)
 {
-    return FollowingSql::watchSubscribedChannels(*m_database, 
-        [onChannels = std::move(onChannels)](const std::vector<TableRow>& rows) { onChannels(channelsFromRows(rows)); });
+    return FollowingSql::watchSubscribedChannels(
+        *m_database,
+        [onChannels = std::move(onChannels)](const std::vector<TableRow>& rows) { onChannels(channelsFromRows(rows)); },
+        std::move(onError));
 }
 
 AppDatabase::WatchHandle
-ChannelSubscriptionLocalDataSource::watchUnreadCounts(std::function<void(const std::map<qint64, qint64>&)> onCounts)
+ChannelSubscriptionLocalDataSource::watchUnreadCounts(std::function<void(const std::map<qint64, qint64>&)> onCounts,
+                                                      WatchFailure onError)
 {
-    return FollowingSql::watchSubscriptionUnreadCounts(*m_database, std::move(onCounts));
+    return FollowingSql::watchSubscriptionUnreadCounts(*m_database, std::move(onCounts), std::move(onError));
 }
 
-AppDatabase::WatchHandle ChannelSubscriptionLocalDataSource::watchNewVideosCount(std::function<void(const qint64&)> onCount)
+AppDatabase::WatchHandle ChannelSubscriptionLocalDataSource::watchNewVideosCount(std::function<void(const qint64&)> onCount,
+                                                                                  WatchFailure onError)
 {
-    return FollowingSql::watchNewVideosCount(*m_database, std::move(onCount));
+    return FollowingSql::watchNewVideosCount(*m_database, std::move(onCount), std::move(onError));
 }
 
 AppDatabase::WatchHandle ChannelSubscriptionLocalDataSource::watchFeed(
-    int limit, std::optional<qint64> subscriptionId, std::function<void(const QList<SubscriptionDiscoveredItem>&)> onFeed)
+    int limit, std::optional<qint64> subscriptionId, std::function<void(const QList<SubscriptionDiscoveredItem>&)> onFeed,
+    WatchFailure onError)
 {
-    return FollowingSql::watchSubscriptionFeed(*m_database, 
-        limit, subscriptionId,
-        [onFeed = std::move(onFeed)](const std::vector<SubscriptionItemWithSource>& rows) { onFeed(itemsFromRows(rows)); });
+    return FollowingSql::watchSubscriptionFeed(
+        *m_database, limit, subscriptionId,
+        [onFeed = std::move(onFeed)](const std::vector<SubscriptionItemWithSource>& rows) { onFeed(itemsFromRows(rows)); },
+        std::move(onError));
 }
 
 } // namespace korvel

@@ -77,11 +77,16 @@ public:
                                         int lookbackHours, SubscriptionWatchMode mode);
     QCoro::Task<> setPaused(QString channelId, bool paused);
 
-    AppDatabase::WatchHandle watchSubscriptions(std::function<void(const QList<SubscribedChannel>&)> onChannels);
-    AppDatabase::WatchHandle watchUnreadCounts(std::function<void(const std::map<qint64, qint64>&)> onCounts);
-    AppDatabase::WatchHandle watchNewVideosCount(std::function<void(const qint64&)> onCount);
+    // A failed query goes to `onError`; the watch delivers again after the next change.
+    using WatchFailure = std::function<void(std::exception_ptr)>;
+    AppDatabase::WatchHandle watchSubscriptions(std::function<void(const QList<SubscribedChannel>&)> onChannels,
+                                                WatchFailure onError = {});
+    AppDatabase::WatchHandle watchUnreadCounts(std::function<void(const std::map<qint64, qint64>&)> onCounts,
+                                               WatchFailure onError = {});
+    AppDatabase::WatchHandle watchNewVideosCount(std::function<void(const qint64&)> onCount, WatchFailure onError = {});
     AppDatabase::WatchHandle watchFeed(int limit, std::optional<qint64> subscriptionId,
-                                       std::function<void(const QList<SubscriptionDiscoveredItem>&)> onFeed);
+                                       std::function<void(const QList<SubscriptionDiscoveredItem>&)> onFeed,
+                                       WatchFailure onError = {});
 
 private:
     std::shared_ptr<AppDatabase> m_database;

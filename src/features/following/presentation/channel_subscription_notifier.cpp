@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
+#include "features/following/presentation/follow_failure.h"
 
 namespace korvel {
 
@@ -80,6 +81,13 @@ QCoro::Task<Result<bool>> ChannelSubscriptionNotifier::withLoadingState(Reposito
 QCoro::Task<Result<bool>> ChannelSubscriptionNotifier::subscribe(ChannelInfo info)
 {
     return withLoadingState([info](ChannelSubscriptionRepository& r) { return r.subscribe(info); });
+}
+
+QCoro::Task<SourceFollowAttempt> ChannelSubscriptionNotifier::follow(ChannelInfo info)
+{
+    auto pending = subscribe(std::move(info));
+    const Result<bool> result = co_await std::move(pending);
+    co_return sourceFollowAttemptOf(result.exceptionOrNull());
 }
 
 QCoro::Task<bool> ChannelSubscriptionNotifier::unsubscribe(QString channelId)

@@ -4,6 +4,7 @@
 #include "features/following/domain/channel_subscription_repository.h"
 #include "features/following/domain/following_download_intake.h"
 #include "features/following/domain/following_store.h"
+#include "features/following/domain/source_follow_port.h"
 #include "features/following/presentation/channel_subscription_state.h"
 #include "features/following/presentation/following_auto_admissions.h"
 #include "features/following/presentation/following_desktop.h"
@@ -22,7 +23,7 @@ class NotificationCenterService;
 // The face of Following towards the screens and the poller: the user's
 // commands through the follow and check repository, the admission of
 // discovered uploads into downloads, and the announcement of new uploads.
-class ChannelSubscriptionNotifier final : public StateNotifier<ChannelSubscriptionState> {
+class ChannelSubscriptionNotifier final : public StateNotifier<ChannelSubscriptionState>, public SourceFollowPort {
     Q_OBJECT
     Q_PROPERTY(korvel::ChannelSubscriptionState state READ state NOTIFY stateChanged)
 public:
@@ -41,6 +42,8 @@ public:
     explicit ChannelSubscriptionNotifier(Ports ports, QObject* parent = nullptr);
 
     QCoro::Task<Result<bool>> subscribe(ChannelInfo info);
+    // The same, with the failure read for the search sheet.
+    QCoro::Task<SourceFollowAttempt> follow(ChannelInfo info) override;
     QCoro::Task<bool> unsubscribe(QString channelId);
     // Throw the check's failure after the state has taken it.
     QCoro::Task<int> checkSourceNow(QString channelId);

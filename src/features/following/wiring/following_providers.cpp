@@ -171,10 +171,15 @@ std::shared_ptr<FollowingWatch<T>> followingWatchOf(Watch start)
 {
     auto holder = std::make_shared<FollowingWatch<T>>();
     const std::weak_ptr<FollowingWatch<T>> weak = holder;
-    holder->hold(start([weak](const T& value) {
-        if (const auto target = weak.lock())
-            target->deliver(value);
-    }));
+    holder->hold(start(
+        [weak](const T& value) {
+            if (const auto target = weak.lock())
+                target->deliver(value);
+        },
+        [weak](std::exception_ptr error) {
+            if (const auto target = weak.lock())
+                target->fail(std::move(error));
+        }));
     return holder;
 }
 
@@ -183,8 +188,8 @@ std::shared_ptr<FollowingWatch<QList<SubscriptionDiscoveredItem>>> followingFeed
 {
     StateCell<int>& limit = ref.read(subscriptionFeedLimitProvider);
     const auto store = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
-    auto feed = followingWatchOf<QList<SubscriptionDiscoveredItem>>([&](auto deliver) {
-        return store->watchFeed(limit.state(), subscriptionId, std::move(deliver));
+    auto feed = followingWatchOf<QList<SubscriptionDiscoveredItem>>([&](auto deliver, auto fail) {
+        return store->watchFeed(limit.state(), subscriptionId, std::move(deliver), std::move(fail));
     });
     const ProviderBase* self = &ref.self();
     QObject::connect(&limit, &StateNotifierBase::stateChanged, feed.get(),
@@ -354,7 +359,7 @@ const Provider<FollowingWatch<QList<SubscribedChannel>>> subscribedChannelsStrea
     u"subscribedChannelsStreamProvider"_s, [](ProviderRef& ref) {
         const auto store = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
         return followingWatchOf<QList<SubscribedChannel>>(
-            [&](auto deliver) { return store->watchSubscriptions(std::move(deliver)); });
+            [&](auto deliver, auto fail) { return store->watchSubscriptions(std::move(deliver), std::move(fail)); });
     });
 
 const ProviderFamily<AsyncValue<bool>, QString> isChannelSubscribedProvider(
@@ -377,12 +382,12 @@ const Provider<FollowingWatch<std::map<qint64, qint64>>> subscriptionUnreadCount
     u"subscriptionUnreadCountsProvider"_s, [](ProviderRef& ref) {
         const auto store = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
         return followingWatchOf<std::map<qint64, qint64>>(
-            [&](auto deliver) { return store->watchUnreadCounts(std::move(deliver)); });
+            [&](auto deliver, auto fail) { return store->watchUnreadCounts(std::move(deliver), std::move(fail)); });
     });
 
 const Provider<FollowingWatch<qint64>> newVideosCountStreamProvider(u"newVideosCountStreamProvider"_s, [](ProviderRef& ref) {
     const auto store = ref.watchShared(channelSubscriptionLocalDataSourceProvider);
-    return followingWatchOf<qint64>([&](auto deliver) { return store->watchNewVideosCount(std::move(deliver)); });
+    return followingWatchOf<qint64>([&](auto deliver, auto fail) { return store->watchNewVideosCount(std::move(deliver), std::move(fail)); });
 });
 
 const Provider<StateCell<int>> subscriptionFeedLimitProvider(u"subscriptionFeedLimitProvider"_s,

@@ -23,6 +23,9 @@ Item {
     property Component historyComponent: placeholderDestination
     // The sorting rules screen, given by the application.
     property Component sortingRulesComponent: placeholderDestination
+    // The Following workspace on its own, given by the application where
+    // the brand has the Following destination.
+    property Component followingComponent: null
     // The strip's trailing action and the side panel it opens, both given
     // by the application.
     property Component stripAction: null
@@ -193,6 +196,7 @@ Item {
                                         destinationLoader.sourceComponent = modelData === 2000 && scaffold.supportComponent
                                             ? scaffold.supportComponent
                                             : modelData === 1011 ? scaffold.sortingRulesComponent
+                                            : modelData === 2 && scaffold.followingComponent ? scaffold.followingComponent
                                             : scaffold.shell.showsDownloadsHistoryScreen(modelData)
                                             ? scaffold.historyComponent : placeholderDestination
                                     switchIn.restart()

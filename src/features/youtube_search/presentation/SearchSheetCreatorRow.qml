@@ -20,6 +20,8 @@ Rectangle {
     required property bool isPrivate
     required property string label
     property string placeholderIcon: "tiktok"
+    // Takes the place of the chevron (a follow button); the row then picks nothing.
+    property Component trailing: null
     signal picked(int index)
 
     readonly property bool hasFacts: followers.length > 0 || videos.length > 0 || isPrivate
@@ -32,8 +34,8 @@ Rectangle {
     Accessible.name: label
     Accessible.onPressAction: row.picked(row.index)
 
-    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: row.picked(row.index) }
+    HoverHandler { id: hover; cursorShape: row.trailing ? Qt.ArrowCursor : Qt.PointingHandCursor }
+    TapHandler { enabled: row.trailing === null; onTapped: row.picked(row.index) }
 
     Item {
         id: avatar
@@ -62,7 +64,7 @@ Rectangle {
         id: facts
         anchors.left: avatar.right
         anchors.leftMargin: 14
-        anchors.right: chevron.left
+        anchors.right: row.trailing ? trailingView.left : chevron.left
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
@@ -121,8 +123,18 @@ Rectangle {
         }
     }
 
+    Loader {
+        id: trailingView
+        active: row.trailing !== null
+        visible: active
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        sourceComponent: row.trailing
+    }
     AppIcon {
         id: chevron
+        visible: row.trailing === null
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter

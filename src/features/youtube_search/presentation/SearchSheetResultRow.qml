@@ -26,6 +26,8 @@ Rectangle {
     required property string downloadText
     required property real downloadProgress
     required property string downloadedHint
+    // Takes the place of the row's download controls (a follow button).
+    property Component trailing: null
     signal picked(int index)
     // A control of the row's download: "play", "retry", "folder", "copy" or "delete".
     signal downloadAction(int index, string action)
@@ -198,12 +200,13 @@ Rectangle {
         visible: active
         // The row's own state, not whether it is on screen: a row the list
         // keeps for reuse keeps its controls.
-        active: !row.isChannel && row.actions.length > 0
+        active: row.trailing !== null || (!row.isChannel && row.actions.length > 0)
         asynchronous: true
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
-        sourceComponent: row.actions === "preparing" ? preparingChip
+        sourceComponent: row.trailing !== null ? row.trailing
+                         : row.actions === "preparing" ? preparingChip
                          : row.actions === "progress" ? progressChip
                          : row.actions === "retry" ? (row.compact ? compactRetry : retryButton)
                          : row.actions === "completed" ? completedControls : null

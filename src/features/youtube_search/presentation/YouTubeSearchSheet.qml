@@ -102,7 +102,7 @@ AppDialog {
             AppIcon { name: "search"; size: 22 }
             AppText {
                 Layout.fillWidth: true
-                text: L10n.tr.text("youtubeSearch.search")
+                text: L10n.tr.text(sheet.model.followingMode ? "followingWorkspace.findSource" : "youtubeSearch.search")
                 textStyle: Theme.type.titleMedium
                 elide: Text.ElideRight
             }
@@ -152,7 +152,9 @@ AppDialog {
                 objectName: "youtube-search-field"
                 Layout.fillWidth: true
                 text: sheet.model.initialText
-                placeholderText: L10n.tr.text(sheet.hints[sheet.model.platform])
+                placeholderText: L10n.tr.text(sheet.model.followingMode && sheet.model.platform === 0
+                                              ? "youtubeSearch.searchChannelsPlaceholder"
+                                              : sheet.hints[sheet.model.platform])
                 rightPadding: clearButton.visible ? clearButton.width + 8 : 12
                 onTextEdited: sheet.model.textEdited(text)
                 onAccepted: sheet.model.search()
@@ -297,8 +299,11 @@ AppDialog {
                     visible: youtubeArea.view === "empty"
                     anchors.fill: parent
                     CentredMessage {
+                        objectName: sheet.model.followingMode ? "youtube-following-no-results" : ""
                         iconName: "search_off"
-                        message: L10n.tr.text("youtubeSearch.noVideos") + "\n" + L10n.tr.text("youtubeSearch.searchTip")
+                        message: sheet.model.followingMode
+                                 ? L10n.tr.named("subscriptions.noMatch", {query: field.text.trim()})
+                                 : L10n.tr.text("youtubeSearch.noVideos") + "\n" + L10n.tr.text("youtubeSearch.searchTip")
                     }
                 }
 
@@ -322,13 +327,20 @@ AppDialog {
                         y: 24
                         width: parent.width - 48
                         spacing: 12
-                        AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "history"; size: 40 }
-                        AppText {
+                        AppIcon {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: L10n.tr.text("youtubeSearch.searchTitle")
+                            name: sheet.model.followingMode ? "people" : "history"
+                            size: 40
+                        }
+                        AppText {
+                            objectName: sheet.model.followingMode ? "youtube-following-empty-title" : ""
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: L10n.tr.text(sheet.model.followingMode ? "subscriptions.findChannels"
+                                                                         : "youtubeSearch.searchTitle")
                             textStyle: Theme.type.titleMedium
                         }
                         AppText {
+                            visible: !sheet.model.followingMode
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: L10n.tr.text("youtubeSearch.searchHint")
                             color: Theme.roles.textSecondary
@@ -378,6 +390,7 @@ AppDialog {
                             color: Theme.tone.border
                         }
                         AppText {
+                            visible: !sheet.model.followingMode
                             // As wide as the column, so the heading starts where the language reads from.
                             width: parent.width
                             text: L10n.tr.text(sheet.model.recentTerms.length > 0 ? "youtubeSearch.suggestions"
@@ -385,6 +398,7 @@ AppDialog {
                             textStyle: Theme.type.labelLarge
                         }
                         Flow {
+                            visible: !sheet.model.followingMode
                             width: parent.width
                             spacing: 8
                             Repeater {
@@ -412,7 +426,16 @@ AppDialog {
                     reuseItems: true
                     ScrollBar.vertical: AppScrollBar {}
                     delegate: SearchSheetResultRow {
+                        id: resultRow
                         width: results.width
+                        trailing: sheet.model.followingMode ? resultFollow : null
+                        Component {
+                            id: resultFollow
+                            SearchSheetFollowButton {
+                                facts: (sheet.model.followRevision, sheet.model.followButton(0, resultRow.index))
+                                onFollow: sheet.model.follow(0, resultRow.index)
+                            }
+                        }
                         onPicked: index => sheet.model.pickResult(index)
                         onDownloadAction: (index, action) => sheet.model.downloadAction(index, action, sheet.contentItem)
                     }
@@ -486,8 +509,17 @@ AppDialog {
                     model: sheet.model.tiktokAuthors
                     ScrollBar.vertical: AppScrollBar {}
                     delegate: SearchSheetCreatorRow {
+                        id: creatorRow
                         width: creators.width
                         placeholderIcon: "tiktok"
+                        trailing: sheet.model.followingMode ? creatorFollow : null
+                        Component {
+                            id: creatorFollow
+                            SearchSheetFollowButton {
+                                facts: (sheet.model.followRevision, sheet.model.followButton(1, creatorRow.index))
+                                onFollow: sheet.model.follow(1, creatorRow.index)
+                            }
+                        }
                         onPicked: index => sheet.model.pickTikTok(index)
                     }
                     footer: Item {
@@ -551,8 +583,17 @@ AppDialog {
                     clip: true
                     model: sheet.model.instagramAuthors
                     delegate: SearchSheetCreatorRow {
+                        id: profileRow
                         width: profiles.width
                         placeholderIcon: "instagram"
+                        trailing: sheet.model.followingMode ? profileFollow : null
+                        Component {
+                            id: profileFollow
+                            SearchSheetFollowButton {
+                                facts: (sheet.model.followRevision, sheet.model.followButton(2, profileRow.index))
+                                onFollow: sheet.model.follow(2, profileRow.index)
+                            }
+                        }
                         onPicked: index => sheet.model.pickInstagram(index)
                     }
                 }

@@ -1,6 +1,7 @@
 #include "features/youtube_search/presentation/youtube_search_sheet_model.h"
 
 #include "core/utils/async/detach.h"
+#include "features/youtube_search/domain/channel_search_results.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
 #include "features/youtube_search/presentation/creator_search_notifiers.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
@@ -21,6 +22,13 @@ YouTubeSearchSheetModel::YouTubeSearchSheetModel(QString initialQuery, Deps deps
                                                    m_deps.autocomplete.get(), m_deps.recent.get()})
         connect(notifier, &StateNotifierBase::stateChanged, this, &YouTubeSearchSheetModel::refresh);
     connect(this, &DialogModel::finished, this, &YouTubeSearchSheetModel::endSearches);
+    if (m_deps.follow) {
+        if (!m_deps.followed)
+            throw std::invalid_argument("YouTubeSearchSheetModel: following mode needs the followed sources");
+        m_follow = std::make_unique<FollowRunner>(*m_deps.follow);
+        connect(m_follow.get(), &FollowRunner::changed, this, &YouTubeSearchSheetModel::refresh);
+        connect(m_deps.followed.get(), &FollowingWatchSignal::changed, this, &YouTubeSearchSheetModel::refresh);
+    }
     refresh();
 }
 
@@ -34,13 +42,19 @@ void YouTubeSearchSheetModel::endSearches() {
              m_deps.youtube.get(), m_deps.tiktok.get(), m_deps.instagram.get(), m_deps.autocomplete.get(),
              m_deps.recent.get()})
         disconnect(notifier, nullptr, this, nullptr);
+    if (m_follow) {
+        m_follow->close();
+        disconnect(m_deps.followed.get(), nullptr, this, nullptr);
+    }
     m_deps.youtube->dispose();
     m_deps.tiktok->dispose();
     m_deps.instagram->dispose();
 }
 
 void YouTubeSearchSheetModel::refresh() {
-    m_results.setResults(m_deps.youtube->state().results);
+    const QList<YouTubeSearchResult>& results = m_deps.youtube->state().results;
+    m_results.setResults(followingMode() ? channelSearchResults(results) : results);
+    ++m_followRevision;
     QList<CreatorListModel::Row> tiktokRows;
     for (const TikTokAuthorSearchResult& author : m_deps.tiktok->state().authors)
         tiktokRows.append(CreatorListModel::rowOf(author));
@@ -64,7 +78,7 @@ QString YouTubeSearchSheetModel::youtubeView() const {
     const YouTubeSearchState& state = m_deps.youtube->state();
     const AutocompleteState& suggestions = m_deps.autocomplete->state();
     const QString text = m_field.trimmed();
-    if (!text.isEmpty() && text != state.query && !state.isLoading &&
+    if (!followingMode() && !text.isEmpty() && text != state.query && !state.isLoading &&
         (!suggestions.suggestions.isEmpty() || suggestions.isLoading))
         return u"autocomplete"_s;
     if (state.isLoading)
@@ -73,7 +87,7 @@ QString YouTubeSearchSheetModel::youtubeView() const {
         return u"error"_s;
     if (state.query.isEmpty())
         return u"start"_s;
-    return state.results.isEmpty() ? u"empty"_s : u"list"_s;
+    return m_results.results().isEmpty() ? u"empty"_s : u"list"_s;
 }
 
 bool YouTubeSearchSheetModel::loadingMore() const {
@@ -144,7 +158,7 @@ void YouTubeSearchSheetModel::textEdited(const QString& text) {
         return;
     m_field = text;
     if (!text.trimmed().isEmpty()) {
-        if (m_platform == youtube)
+        if (m_platform == youtube && !followingMode())
             m_deps.autocomplete->fetchSuggestions(text);
     } else {
         m_deps.youtube->clear();
@@ -162,7 +176,7 @@ void YouTubeSearchSheetModel::search() {
     switch (m_platform) {
     case tiktok: detach(m_deps.tiktok->search(query), m_deps.tiktok.get()); break;
     case instagram: m_deps.instagram->search(query); break;
-    default: detach(m_deps.youtube->search(query, false), m_deps.youtube.get()); break;
+    default: detach(m_deps.youtube->search(query, followingMode()), m_deps.youtube.get()); break;
     }
     detach(m_deps.recent->addSearch(query), m_deps.recent.get());
 }
@@ -217,7 +231,7 @@ void YouTubeSearchSheetModel::retryTikTokMore() {
 
 void YouTubeSearchSheetModel::pickResult(int row) {
     const QList<YouTubeSearchResult>& results = m_results.results();
-    if (isFinished() || row < 0 || row >= results.size())
+    if (isFinished() || followingMode() || row < 0 || row >= results.size())
         return;
     const YouTubeSearchResult result = results.at(row);
     if (result.isChannel()) {
@@ -257,6 +271,44 @@ void YouTubeSearchSheetModel::pickInstagram(int row) {
     const QList<CreatorListModel::Row>& rows = m_instagramRows.rows();
     if (!isFinished() && row >= 0 && row < rows.size() && m_deps.callbacks.onInstagramAuthorSelected)
         m_deps.callbacks.onInstagramAuthorSelected(rows.at(row).profileUrl);
+}
+
+std::optional<FollowTarget> YouTubeSearchSheetModel::targetAt(int platform, int row, bool* followed) const {
+    const QList<SubscribedChannel> sources = m_deps.followed->value().value_or(QList<SubscribedChannel>());
+    const auto pick = [&](const auto& list) -> std::optional<FollowTarget> {
+        if (row < 0 || row >= list.size())
+            return std::nullopt;
+        *followed = isFollowedAlready(list.at(row), sources);
+        return followTargetOf(list.at(row));
+    };
+    switch (platform) {
+    case youtube: return pick(m_results.results());
+    case tiktok: return pick(m_deps.tiktok->state().authors);
+    case instagram: return pick(m_deps.instagram->state().authors);
+    default: return std::nullopt;
+    }
+}
+
+QVariantMap YouTubeSearchSheetModel::followButton(int platform, int row) const {
+    bool followed = false;
+    const auto target = m_follow ? targetAt(platform, row, &followed) : std::nullopt;
+    if (!target)
+        return {};
+    const QString label = target->isPrivate ? u"youtubeSearch.private"_s
+                          : followed        ? u"navigation.following"_s
+                                            : QString();
+    return {{u"key"_s, target->buttonKey},
+            {u"followed"_s, followed},
+            {u"running"_s, m_follow->running(target->key)},
+            {u"label"_s, label}};
+}
+
+void YouTubeSearchSheetModel::follow(int platform, int row) {
+    bool followed = false;
+    const auto target = m_follow && !isFinished() ? targetAt(platform, row, &followed) : std::nullopt;
+    if (!target || followed || target->isPrivate)
+        return;
+    m_follow->follow(target->key, target->info);
 }
 
 } // namespace korvel

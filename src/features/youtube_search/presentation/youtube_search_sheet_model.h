@@ -1,6 +1,9 @@
 #pragma once
 
 #include "features/command_bar/presentation/dialog_host.h"
+#include "features/following/presentation/following_watch.h"
+#include "features/youtube_search/presentation/follow_runner.h"
+#include "features/youtube_search/domain/follow_targets.h"
 #include "features/youtube_search/domain/search_sheet_callbacks.h"
 #include "features/youtube_search/presentation/creator_list_model.h"
 #include "features/youtube_search/presentation/search_result_download_actions.h"
@@ -8,6 +11,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QVariantMap>
 #include <memory>
 
 namespace korvel {
@@ -47,6 +51,10 @@ class YouTubeSearchSheetModel final : public korvel::DialogModel {
     Q_PROPERTY(bool tiktokMoreFailed READ tiktokMoreFailed NOTIFY changed)
     Q_PROPERTY(QString instagramView READ instagramView NOTIFY changed)
     Q_PROPERTY(QObject* instagramAuthors READ instagramAuthors CONSTANT)
+    // Channel discovery: rows follow instead of being picked.
+    Q_PROPERTY(bool followingMode READ followingMode CONSTANT)
+    // Changes whenever a follow button may read differently.
+    Q_PROPERTY(int followRevision READ followRevision NOTIFY changed)
 public:
     enum Platform { youtube, tiktok, instagram };
     Q_ENUM(Platform)
@@ -61,6 +69,9 @@ public:
         TextLookup tr;
         SearchSheetCallbacks callbacks;
         SearchResultDownloadActions actions;
+        // Given in following mode only, both of them.
+        std::optional<FollowRunner::Ports> follow;
+        std::shared_ptr<FollowingWatch<QList<SubscribedChannel>>> followed;
     };
 
     YouTubeSearchSheetModel(QString initialQuery, Deps deps, QObject* parent = nullptr);
@@ -85,6 +96,8 @@ public:
     bool tiktokMoreFailed() const;
     QString instagramView() const;
     QObject* instagramAuthors() { return &m_instagramRows; }
+    bool followingMode() const { return m_follow != nullptr; }
+    int followRevision() const { return m_followRevision; }
 
     // After the first frame: a non-blank initial text is searched on YouTube.
     Q_INVOKABLE void begin();
@@ -107,6 +120,10 @@ public:
     Q_INVOKABLE void downloadAction(int row, const QString& action, QObject* view);
     Q_INVOKABLE void pickTikTok(int row);
     Q_INVOKABLE void pickInstagram(int row);
+    // The follow button of one row of a platform's list: "key", "followed",
+    // "running" and "label" (the translation key of a disabled button, or empty).
+    Q_INVOKABLE QVariantMap followButton(int platform, int row) const;
+    Q_INVOKABLE void follow(int platform, int row);
 
 Q_SIGNALS:
     void changed();
@@ -115,6 +132,7 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    std::optional<FollowTarget> targetAt(int platform, int row, bool* followed) const;
     void endSearches();
 
     QString m_initial;
@@ -124,6 +142,8 @@ private:
     YouTubeResultListModel m_results;
     CreatorListModel m_tiktokRows;
     CreatorListModel m_instagramRows;
+    std::unique_ptr<FollowRunner> m_follow;
+    int m_followRevision = 0;
 };
 
 } // namespace korvel

@@ -89,7 +89,8 @@ QCoro::Task<> runSheet(QPointer<QObject> view, DialogModelPtr<YouTubeSearchSheet
 } // namespace
 
 QCoro::Task<> showYouTubeSearchSheet(const YouTubeSearchSheetSources& sources, QPointer<QObject> view, QString text,
-                                     SearchSheetCallbacks callbacks, SearchResultDownloadActions actions) {
+                                     SearchSheetCallbacks callbacks, SearchResultDownloadActions actions,
+                                     std::optional<SearchSheetFollowing> following) {
     YouTubeSearchSheetModel::Deps deps;
     deps.youtube = sources.youtube()->create();
     deps.tiktok = sources.tiktok()->create();
@@ -100,6 +101,10 @@ QCoro::Task<> showYouTubeSearchSheet(const YouTubeSearchSheetSources& sources, Q
     deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
     deps.callbacks = std::move(callbacks);
     deps.actions = actions;
+    if (following) {
+        deps.follow = std::move(following->follow);
+        deps.followed = std::move(following->followed);
+    }
     DialogModelPtr<YouTubeSearchSheetModel> model(new YouTubeSearchSheetModel(std::move(text), std::move(deps)));
     followDownloads(sources, *model, actions);
     return runSheet(std::move(view), std::move(model));

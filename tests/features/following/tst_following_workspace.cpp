@@ -1,0 +1,408 @@
+#include "core/l10n/translation_lookups.h"
+#include "features/following/presentation/following_destination.h"
+#include "features/following/presentation/following_workspace_state.h"
+#include "following_container.h"
+#include "support/quick_scene.h"
+#include "support/screenshot_folder.h"
+#include "support/shot_rows.h"
+#include "support/test_registry.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace korvel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RecordedDesktop final : FollowingWorkspaceDesktop {
+    QStringList successes;
+    QStringList errors;
+    QStringList opened;
+    void showSuccess(const QString& message) override { successes << message; }
+    void showError(const QString& message) override { errors << message; }
+    QCoro::Task<bool> copyText(QString) override { co_return true; }
+    void openInBrowser(QString url) override { opened << url; }
+};
+
+struct NoFinder final : FollowingSourceFinder {
+    QCoro::Task<> findSource(QString, QPointer<QObject>) override { co_return; }
+};
+
+struct DeclinedSignIn final : FollowingSignIn {
+    int asked = 0;
+    QCoro::Task<bool> signIn(VideoPlatform, QString, bool) override
+    {
+        ++asked;
+        co_return false;
+    }
+    void renewCookies(QString) override {}
+};
+
+// The stored schedule, or a write that fails while `failing` is set.
+struct Schedule final : FollowingScheduleStore {
+    std::shared_ptr<ChannelSubscriptionLocalDataSource> store;
+    bool failing = false;
+    QCoro::Task<SubscriptionScanSchedule> scanSchedule() override { return store->getScanSchedule(); }
+    QCoro::Task<> setScanSchedule(SubscriptionScanSchedule schedule) override
+    {
+        if (failing)
+            throw std::runtime_error("database is locked");
+        co_await store->setScanSchedule(schedule);
+    }
+};
+
+const QByteArray kScene = R"(
+import QtQuick
+import Korvel.Theme
+import Korvel.Following
+Rectangle {
+    id: root
+    required property bool dark
+    required property QtObject workspace
+    color: Theme.roles.background
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
+    FollowingWorkspace { anchors.fill: parent; state: root.workspace }
+}
+)";
+
+const QByteArray kWatchScene = R"(
+import QtQuick
+import Korvel.Theme
+import Korvel.Following
+Rectangle {
+    id: root
+    required property bool dark
+    required property QtObject watch
+    color: Theme.roles.background
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; Qt.callLater(dialog.open) }
+    FollowingWatchSettingsDialog { id: dialog; model: root.watch }
+}
+)";
+
+} // namespace
+
+class FollowingWorkspaceTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::FollowingContainer> c;
+    std::shared_ptr<RecordedDesktop> desktop;
+    std::shared_ptr<Schedule> schedule;
+    QStringList admitted;
+    // The intake answers no download for these addresses.
+    QStringList refused;
+    bool manualMode = false;
+    // Runs after each download the intake starts.
+    std::function<void()> afterAdmission;
+
+    std::unique_ptr<FollowingWorkspaceState> workspace()
+    {
+        ProviderContainer& k = *c->container;
+        FollowingWorkspaceState::Deps deps{
+            .notifier = k.readShared(channelSubscriptionNotifierProvider),
+            .sources = CurrentValue(k, subscribedChannelsStreamProvider),
+            .unreadCounts = CurrentValue(k, subscriptionUnreadCountsProvider),
+            .totalUnread = CurrentValue(k, newVideosCountStreamProvider),
+            .allFeed = CurrentValue(k, subscriptionFeedProvider),
+            .sourceFeed = CurrentFamilyValue(k, subscriptionFeedForChannelProvider),
+            .selection = k.readShared(selectedSubscriptionIdProvider),
+            .feedLimit = k.readShared(subscriptionFeedLimitProvider),
+            .schedule = schedule,
+            .desktop = desktop,
+            .signIn = std::make_shared<DeclinedSignIn>(),
+            .admitFollowingDownload = [this](QString url) -> QCoro::Task<std::optional<qint64>> {
+                if (refused.contains(url))
+                    co_return std::nullopt;
+                admitted << url;
+                const qint64 id = c->insertDownload(url);
+                if (afterAdmission)
+                    afterAdmission();
+                co_return id;
+            },
+            .tr = l10n::namedTranslationLookup(),
+            .counted = l10n::countedTranslationLookup(),
+            .relativeTime = [](const QDateTime&) { return u"just now"_s; },
+            .dateText = [](const QDateTime& time) { return time.date().toString(Qt::ISODate); },
+            .clock = c->f.clock,
+            .watchInputs = [this] {
+                ActivePresetState presets;
+                presets.activePreset.id = u"p1"_s;
+                presets.currentConfig.id = u"p1"_s;
+                presets.currentConfig.name = u"Everyday"_s;
+                presets.useManualMode = manualMode;
+                return WatchSettingsInputs{presets, c->f.dir.path(), true};
+            },
+            .libraryDestinations = false,
+        };
+        return std::make_unique<FollowingWorkspaceState>(std::move(deps));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        c = std::make_unique<test::FollowingContainer>();
+        desktop = std::make_shared<RecordedDesktop>();
+        schedule = std::make_shared<Schedule>();
+        schedule->store = c->f.store;
+        admitted.clear();
+        refused.clear();
+        manualMode = false;
+        afterAdmission = {};
+    }
+    void cleanup() { c.reset(); }
+
+    void noSourcesThenSourcesAndTheirFeed()
+    {
+        auto state = workspace();
+        QTRY_COMPARE(state->body(), u"empty"_s);
+        c->f.follow(u"UCa"_s);
+        const qint64 b = c->f.follow(u"UCb"_s);
+        QTRY_COMPARE(state->body(), u"workspace"_s);
+        QTRY_COMPARE(state->sourceRows().count(), 2);
+        c->discover(u"UCb"_s, u"m1"_s);
+        c->discover(u"UCb"_s, u"m2"_s);
+        QTRY_COMPARE(state->feedRows().count(), 2);
+        QTRY_COMPARE(state->unreadCount(), 2);
+        // More unread uploads come first.
+        QCOMPARE(state->sourceRows().rowAt(0)->source.id, b);
+        QCOMPARE(state->sourceRows().rowAt(0)->status.key, u"followingWorkspace.statusNewCount"_s);
+
+        state->setSourceFilter(u"zzz"_s);
+        QCOMPARE(state->sourceRows().count(), 0);
+        QCOMPARE(state->feedRows().count(), 2);
+        state->setSourceFilter({});
+        state->setSearchQuery(u" M1 "_s);
+        QCOMPARE(state->feedRows().count(), 1);
+    }
+
+    void unfollowingTheSelectedSourceShowsAllAgain()
+    {
+        auto state = workspace();
+        const qint64 a = c->f.follow(u"UCa"_s);
+        c->f.follow(u"UCb"_s);
+        QTRY_COMPARE(state->sourceRows().count(), 2);
+        int cleared = 0;
+        connect(state.get(), &FollowingWorkspaceState::clearSearchRequested, this, [&] { ++cleared; });
+        state->loadOlder();
+        state->selectSource(a);
+        QCOMPARE(cleared, 1);
+        QCOMPARE(c->container->read(subscriptionFeedLimitProvider).state(), 50);
+        state->loadOlder();
+        QCOMPARE(c->container->read(subscriptionFeedLimitProvider).state(), 100);
+        state->unfollow(a);
+        QTRY_COMPARE(state->selectedSourceId(), qint64(-1));
+        QCOMPARE(c->container->read(subscriptionFeedLimitProvider).state(), 50);
+        QVERIFY(desktop->errors.isEmpty());
+    }
+
+    void aFailedQueryOffersARetry()
+    {
+        auto state = workspace();
+        c->f.follow(u"UCa"_s);
+        QTRY_COMPARE(state->body(), u"workspace"_s);
+        waitTask(c->f.db->close());
+        c->container->invalidate(subscribedChannelsStreamProvider);
+        QTRY_COMPARE(state->body(), u"sourcesFailed"_s);
+        state->retryLoad();
+        // Still closed: the retry fails again rather than spinning.
+        QTRY_COMPARE(state->body(), u"sourcesFailed"_s);
+    }
+
+    void aBatchCountsWhatFailed()
+    {
+        auto state = workspace();
+        c->f.follow(u"UCa"_s);
+        for (const QString media : {u"m1"_s, u"m2"_s, u"m3"_s})
+            c->discover(u"UCa"_s, media);
+        QTRY_COMPARE(state->feedRows().count(), 3);
+        refused << u"https://v/m2"_s;
+        state->setAllSelected(true);
+        QCOMPARE(state->selectAllState(), 2);
+        state->downloadSelection();
+        QTRY_VERIFY(!state->admitting() && !desktop->errors.isEmpty());
+        QCOMPARE(desktop->errors.last(), u"Started 2 of 3 downloads; 1 couldn't start."_s);
+        QCOMPARE(admitted.size(), 2);
+        // The admitted ones left the selection; the failed one stays.
+        QCOMPARE(state->visibleSelection(), 1);
+        QTRY_COMPARE(state->unreadCount(), 1);
+    }
+
+    // Leaving the screen ends a batch after its current item, which still
+    // counts as seen.
+    void aBatchEndsWithItsView()
+    {
+        auto state = workspace();
+        c->f.follow(u"UCa"_s);
+        for (const QString media : {u"m1"_s, u"m2"_s, u"m3"_s})
+            c->discover(u"UCa"_s, media);
+        QTRY_COMPARE(state->feedRows().count(), 3);
+        afterAdmission = [&] { state.reset(); };
+        state->setAllSelected(true);
+        state->downloadSelection();
+        QTRY_COMPARE(c->f.integer(u"SELECT COUNT(*) FROM subscription_discovered_items WHERE read_state = 'seen'"_s), 1);
+        QVERIFY(!state);
+        QCOMPARE(admitted.size(), 1);
+    }
+
+    void aScheduleThatCannotBeStoredComesBack()
+    {
+        auto state = workspace();
+        QTRY_COMPARE(state->body(), u"empty"_s);
+        state->setSchedule(int(SubscriptionScanSchedule::daily));
+        QTRY_COMPARE(int(waitTask(c->f.store->getScanSchedule())), int(SubscriptionScanSchedule::daily));
+        schedule->failing = true;
+        state->setSchedule(int(SubscriptionScanSchedule::manual));
+        QTRY_COMPARE(desktop->errors.size(), 1);
+        QCOMPARE(state->schedule(), int(SubscriptionScanSchedule::daily));
+    }
+
+    void watchSettingsSaveOnlyWhatPasses()
+    {
+        const qint64 a = c->f.follow(u"UCa"_s);
+        c->f.exec(u"UPDATE subscribed_channels SET auto_download_lookback_hours = 48, "
+                  "auto_download_options_json = '{broken' WHERE id = ?1"_s, {a});
+        auto state = workspace();
+        QTRY_COMPARE(state->sourceRows().count(), 1);
+        WatchSettingsDialogModel* model = state->openWatchSettings(a);
+        QVERIFY(model);
+        QCOMPARE(model->lookbacks(), (QVariantList{24, 72, 168, 48}));
+        QCOMPARE(model->destination(), c->f.dir.path());
+        model->setMode(1);
+        QCOMPARE(model->errorKey(), QString());
+        model->setLookbackHours(0);
+        QCOMPARE(model->errorKey(), u"followingWorkspace.errorIncomplete"_s);
+        model->save();
+        model->setLookbackHours(72);
+        model->setAudioOnly(true);
+        QCOMPARE(model->container(), u"mp3"_s);
+        model->save();
+        QTRY_COMPARE(c->f.text(u"SELECT watch_mode FROM subscribed_channels WHERE id = ?1"_s, {a}),
+                     u"notifyAndAutoDownload"_s);
+        QCOMPARE(c->f.integer(u"SELECT auto_download_lookback_hours FROM subscribed_channels WHERE id = ?1"_s, {a}), 72);
+        const auto stored = SubscriptionAutoDownloadConfig::tryParse(
+            c->f.text(u"SELECT auto_download_options_json FROM subscribed_channels WHERE id = ?1"_s, {a}));
+        QVERIFY(stored);
+        QCOMPARE(stored->destinationPath, c->f.dir.path());
+        QCOMPARE(FormatPresetExtended::fromJson(stored->preset).containerFormat, u"mp3"_s);
+
+        // Manual mode blocks the automatic mode only.
+        manualMode = true;
+        model = state->openWatchSettings(a);
+        QCOMPARE(model->errorKey(), u"followingWorkspace.errorManualMode"_s);
+        model->setMode(0);
+        QCOMPARE(model->errorKey(), QString());
+        QVERIFY(!model->choiceConfiguration());
+    }
+
+    void watchDialogShots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("fieldsWidth");
+        QTest::newRow("light-479") << false << 479;
+        QTest::newRow("dark-480") << true << 480;
+    }
+    void watchDialogShots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, fieldsWidth);
+        auto state = workspace();
+        const qint64 a = c->f.follow(u"UCa"_s);
+        QTRY_COMPARE(state->sourceRows().count(), 1);
+        WatchSettingsDialogModel* model = state->openWatchSettings(a);
+        model->setMode(1);
+        model->setLookbackHours(0);
+        // The fields sit 16 inside the dialog, which keeps 16 from the window.
+        auto view = test::makeView(kWatchScene, {{u"dark"_s, dark}, {u"watch"_s, QVariant::fromValue<QObject*>(model)}},
+                                   QSize(fieldsWidth + 64, 760));
+        QVERIFY(view);
+        QVERIFY(test::waitForItem(*view, u"watch-settings-validation-error"_s));
+        QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/following-watch-settings-"_s +
+                                                QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
+    }
+
+    // Only web pages open in the browser; anything else is left alone.
+    void openingASourceTakesWebAddressesOnly()
+    {
+        FollowingDestination destination([](QObject*) { return nullptr; }, std::make_shared<NoFinder>(), desktop);
+        for (const QString url : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"data:text/html,x"_s,
+                                  u"https://"_s, u"  "_s})
+            destination.openSource(url);
+        QVERIFY(desktop->opened.isEmpty());
+        destination.openSource(u" https://www.youtube.com/channel/UC1 "_s);
+        QCOMPARE(desktop->opened, QStringList{u"https://www.youtube.com/channel/UC1"_s});
+    }
+
+    void everyKeyOfTheModuleIsEnglish()
+    {
+        const QString root = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR));
+        QFile file(root + u"/assets/translations/en.json"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject english = QJsonDocument::fromJson(file.readAll()).object();
+        const auto known = [&](const QString& key) {
+            QJsonValue value = english;
+            for (const QString& part : key.split(u'.'))
+                value = value.toObject().value(part);
+            return !value.isUndefined();
+        };
+        static const QRegularExpression keyText(
+            uR"re("((?:followingWorkspace|home|common|downloads|downloadStatus|libraryExplorer|navigation|youtubeSearch|subscriptions|errors|browserMenu|xkwqUi|configDialog|tiktokDownload)\.[A-Za-z0-9.]+)")re"_s);
+        QStringList missing;
+        int seen = 0;
+        for (const QString folder : {u"/src/features/following/presentation"_s,
+                                     u"/src/features/youtube_search/presentation"_s}) {
+            QDirIterator files(root + folder, {u"*.qml"_s, u"*.cpp"_s}, QDir::Files);
+            while (files.hasNext()) {
+                QFile source(files.next());
+                QVERIFY(source.open(QIODevice::ReadOnly));
+                const QString text = QString::fromUtf8(source.readAll());
+                for (auto match = keyText.globalMatch(text); match.hasNext();) {
+                    const QString key = match.next().captured(1);
+                    ++seen;
+                    if (!known(key))
+                        missing << key;
+                }
+            }
+        }
+        QVERIFY(seen > 60);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+    }
+
+    void shots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("light-1119") << false << 1119;
+        QTest::newRow("dark-1120") << true << 1120;
+    }
+    void shots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        auto state = workspace();
+        const qint64 a = c->f.follow(u"UCa"_s);
+        c->f.follow(u"instagram:someone"_s, std::nullopt, u"https://www.instagram.com/someone/"_s);
+        c->f.follow(u"UCc"_s);
+        c->f.exec(u"UPDATE subscribed_channels SET is_paused = 1 WHERE channel_id = 'UCc'"_s);
+        c->f.exec(u"UPDATE subscribed_channels SET consecutive_failure_count = 2, last_check_error_code = "
+                  "'authentication_required' WHERE channel_id = 'instagram:someone'"_s);
+        c->discover(u"UCa"_s, u"m1"_s);
+        c->discover(u"UCa"_s, u"m2"_s, false, std::chrono::hours(30));
+        QTRY_COMPARE(state->feedRows().count(), 2);
+        auto view = test::makeView(kScene, {{u"dark"_s, dark}, {u"workspace"_s, QVariant::fromValue<QObject*>(state.get())}},
+                                   QSize(width, 700));
+        QVERIFY(view);
+        QQuickItem* pane = test::waitForItem(*view, u"following-source-list"_s);
+        QVERIFY(pane);
+        QCOMPARE(pane->width(), width >= 1120 ? 340.0 : 300.0);
+        QVERIFY(test::waitForItem(*view, u"following_channel_"_s + QString::number(a)));
+        QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/following-workspace-"_s +
+                                                QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
+    }
+};
+
+KORVEL_TEST_CLASS(FollowingWorkspaceTest);
+#include "tst_following_workspace.moc"
