@@ -119,7 +119,7 @@ private Q_SLOTS:
     }
 
     // Automatic start off: a pasted link waits in the queue. The row's menu
-    // schedules it two minutes ahead, the time set on the dialog's wheels
+    // schedules it a minute or so ahead, the time set on the dialog's wheels
     // by the keyboard; a kill -9 right after keeps the schedule, and the
     // restarted app starts the row at its time, not before.
     void aScheduledRowStartsAtItsTimeAcrossARestart() {
@@ -154,7 +154,9 @@ private Q_SLOTS:
         QDateTime offered = now.addSecs(3600);
         offered.setTime(QTime(offered.time().hour(), offered.time().minute() / 5 * 5));
         offered = offered.addSecs(300);
-        QDateTime wanted = now.addSecs(120);
+        // The wheels set whole minutes: the row is scheduled on the first one
+        // that leaves the time to set it, kill the app and start it again.
+        QDateTime wanted = now.addMSecs(roadBound(40000)).addSecs(59);
         wanted.setTime(QTime(wanted.time().hour(), wanted.time().minute()));
         QVERIFY2(offered.date() == wanted.date(), "the dialog offered another day than the one wanted");
         QVERIFY2(clickAndSettle(scheduleTimeRow), "the time row opened nothing");
