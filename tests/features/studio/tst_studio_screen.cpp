@@ -40,6 +40,11 @@ bool makeClip(const QString& path, bool video = true) {
     ffmpeg.start(QStringLiteral("ffmpeg"), args);
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
+// An AI denoise engine that is installed at `path`, or absent.
+struct InstalledEngine final : StudioDenoiseEngine {
+    std::optional<QString> path;
+    QCoro::Task<std::optional<QString>> installedPath() override { co_return path; }
+};
 } // namespace
 
 // The studio's state over a real queue and ffprobe's probes: launches, the
@@ -53,6 +58,7 @@ class StudioScreenTest : public QObject {
     std::shared_ptr<StudioOutputNameNotifier> m_name;
     std::unique_ptr<StudioScreenController> m_studio;
     std::shared_ptr<StudioPresetsNotifier> m_presets;
+    std::shared_ptr<InstalledEngine> m_engine = std::make_shared<InstalledEngine>();
     MemoryStore m_preferences;
 
     bool probed() {
@@ -84,6 +90,8 @@ private Q_SLOTS:
         });
         m_presets = std::make_shared<StudioPresetsNotifier>(m_preferences.store);
         services.presets = m_presets;
+        m_engine->path.reset();
+        services.denoiseEngine = m_engine;
         m_studio = std::make_unique<StudioScreenController>(std::move(services), nullptr);
     }
     void cleanup() {
@@ -239,6 +247,24 @@ private Q_SLOTS:
     }
 
     // A measurement shows on the card; one of a file left meanwhile is dropped.
+    // The strongest denoise method is offered by the engine that is
+    // installed, and by nothing else.
+    void theStrongestDenoiseFollowsTheInstalledEngine() {
+        const QString clip = m_f->path(QStringLiteral("v.mp4"));
+        QVERIFY(makeClip(clip));
+        m_studio->selectTool(QStringLiteral("denoise"));
+        waitTask(m_studio->setFile(clip));
+        m_studio->setDenoiseMethod(QStringLiteral("max"));
+        waitTask(m_studio->refreshDenoiseEngine());
+        QVERIFY(!m_studio->denoiseView().engineReady);
+        m_engine->path = m_f->path(QStringLiteral("deep-filter"));
+        waitTask(m_studio->refreshDenoiseEngine());
+        QVERIFY(m_studio->denoiseView().engineReady);
+        m_engine->path.reset();
+        waitTask(m_studio->refreshDenoiseEngine());
+        QVERIFY(!m_studio->denoiseView().engineReady);
+    }
+
     void theLoudnessCardShowsTheMeasurement() {
         const QString tone = m_f->path(QStringLiteral("tone.m4a"));
         QVERIFY(makeClip(tone, false));

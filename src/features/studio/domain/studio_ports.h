@@ -56,4 +56,12 @@ public:
     virtual QCoro::Task<std::optional<double>> measure(QString path) = 0;
 };
 
+// The AI denoise engine as it is installed: its path, none when it is
+// absent or not the engine that was installed.
+class StudioDenoiseEngine {
+public:
+    virtual ~StudioDenoiseEngine() = default;
+    virtual QCoro::Task<std::optional<QString>> installedPath() = 0;
+};
+
 } // namespace korvel

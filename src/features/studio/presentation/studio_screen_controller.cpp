@@ -75,6 +75,7 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.launches, "StudioScreenController", "StudioLaunchMailbox");
     requiredPort(m_services.picker, "StudioScreenController", "AppFilePicker");
     requiredPort(m_services.loudness, "StudioScreenController", "StudioLoudness");
+    requiredPort(m_services.denoiseEngine, "StudioScreenController", "StudioDenoiseEngine");
     requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
     if (m_recentJobs)
         m_recentJobs->setParent(this);

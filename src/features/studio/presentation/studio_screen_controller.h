@@ -23,6 +23,7 @@ enum class FilePickType;
 class AppFilePicker;
 class StudioJobs;
 class StudioLoudness;
+class StudioDenoiseEngine;
 class StudioOutputDirNotifier;
 class StudioProbe;
 class StudioPresetsNotifier;
@@ -112,6 +113,7 @@ public:
         std::shared_ptr<StudioLaunchMailbox> launches;
         std::shared_ptr<AppFilePicker> picker;
         std::shared_ptr<StudioLoudness> loudness;
+        std::shared_ptr<StudioDenoiseEngine> denoiseEngine;
         std::shared_ptr<StudioPresetsNotifier> presets;
         // What a run takes from the machine: the voice model, the memory a reversal may fill.
         StudioRunContext machine;
@@ -272,6 +274,9 @@ public:
     QCoro::Task<> runProcess();
     // Takes a request waiting in the mailbox, as the studio comes up or when one arrives.
     void consumeLaunch();
+    // Looks whether the AI denoise engine is installed; the denoise tool's
+    // strongest method runs only with it.
+    QCoro::Task<> refreshDenoiseEngine();
 
 Q_SIGNALS:
     void changed();

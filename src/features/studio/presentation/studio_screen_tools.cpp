@@ -109,6 +109,17 @@ QCoro::Task<> StudioScreenController::analyzeLoudnessTask() {
     update();
 }
 
+QCoro::Task<> StudioScreenController::refreshDenoiseEngine() {
+    const Lifetime life(m_scope);
+    const std::shared_ptr<StudioDenoiseEngine> engine = m_services.denoiseEngine;
+    auto looking = engine->installedPath();
+    Result<std::optional<QString>> found = co_await caught(std::move(looking));
+    if (!life)
+        co_return;
+    m_options.denoise.enginePath = found.isSuccess() ? *found.dataOrNull() : std::nullopt;
+    update();
+}
+
 void StudioScreenController::setVocalsPreserveBass(bool on) {
     m_options.vocals.preserveBass = on;
     update();

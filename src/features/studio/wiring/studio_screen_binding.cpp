@@ -5,6 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/clipboard/clipboard_service.h"
 #include "core/ui/app_file_picker_provider.h"
+#include "core/utils/async/detach.h"
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/conversion/studio/studio_launch.h"
 #include "features/conversion/studio/studio_output_dir.h"
@@ -12,6 +13,7 @@
 #include "features/studio/presentation/studio_recent_jobs_model.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
+#include "features/studio/wiring/studio_denoise_engine.h"
 #include "features/studio/wiring/studio_loudness.h"
 
 namespace korvel {
@@ -34,10 +36,13 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.launches = container.readShared(studioLaunchRequestProvider);
     services.picker = container.readShared(appFilePickerProvider);
     services.loudness = ffmpegStudioLoudness(managedFfmpeg(container.readShared(binaryManagerProvider)));
+    services.denoiseEngine = deepFilterStudioEngine(container.readShared(deepFilterServiceProvider));
     services.machine.reverseBudgetBytes = reverseMemoryBudget();
     services.presets = container.readShared(studioPresetsProvider);
     auto* studio = new StudioScreenController(std::move(services), recent, parent);
-    // A request set before the studio existed is taken now.
+    // Whether the AI denoise engine is there is looked at before a request
+    // set before the studio existed is taken.
+    detach(studio->refreshDenoiseEngine(), studio);
     studio->consumeLaunch();
     return studio;
 }
