@@ -480,15 +480,20 @@ LibraryFolderDeletionService::deleteFolder(LibraryCollection collection, QString
         auto deleting = caught(deleteCollectionFolder(m_database, m_repository, collection, root, mode));
         co_return co_await std::move(deleting);
     }
-    const auto turn = co_await m_queue->enter();
-    auto deleting = caught(deleteCollectionFolder(m_database, m_repository, collection, root, mode));
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<LibraryRepository> repository = m_repository;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
+    auto deleting = caught(deleteCollectionFolder(database, repository, collection, root, mode));
     co_return co_await std::move(deleting);
 }
 
 QCoro::Task<bool> LibraryFolderDeletionService::recoverPendingDelete() const
 {
-    const auto turn = co_await m_queue->enter();
-    auto recovering = recoverPending(m_database);
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
+    auto recovering = recoverPending(database);
     co_return co_await std::move(recovering);
 }
 

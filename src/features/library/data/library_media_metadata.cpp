@@ -238,6 +238,10 @@ std::optional<QString> LibraryMediaMetadataService::containerLabel(const std::op
 
 QCoro::Task<LibraryMediaMetadata> LibraryMediaMetadataService::read(LibraryMediaItem item) const
 {
+    // The service may go while a probe runs: the read keeps what it uses.
+    const std::shared_ptr<AppDatabase> db = m_database;
+    const FfmpegPath ffmpegPath = m_ffmpegPath;
+    const Run run = m_run;
     const QString file = QDir(item.path).filePath(item.filename);
     const QString extension = item.fileExtension();
     auto look = [file] {
@@ -251,11 +255,11 @@ QCoro::Task<LibraryMediaMetadata> LibraryMediaMetadataService::read(LibraryMedia
     };
     auto looking = runOnWorker(std::move(look));
     const FileState state = co_await std::move(looking);
-    auto clock = m_database->run([](DatabaseSession& s) { return s.now(); });
+    auto clock = db->run([](DatabaseSession& s) { return s.now(); });
     const QDateTime now = co_await std::move(clock);
     if (!state.exists)
         co_return errorEntry(item.id, extension, QStringLiteral("File is unavailable"), now);
-    auto reading = m_database->run([id = item.id](DatabaseSession& s) {
+    auto reading = db->run([id = item.id](DatabaseSession& s) {
         return s.singleRow(kMetadataTable, QStringLiteral("media_item_id = ?1"), {id});
     });
     const std::optional<TableRow> cached = co_await std::move(reading);
@@ -264,14 +268,14 @@ QCoro::Task<LibraryMediaMetadata> LibraryMediaMetadataService::read(LibraryMedia
         cached->integer(QStringLiteral("modified_millis")) == state.modifiedMillis)
         co_return fromRow(*cached, extension);
 
-    auto locating = m_ffmpegPath();
+    auto locating = ffmpegPath();
     const std::optional<QString> ffmpeg = co_await std::move(locating);
     const QString ffprobe = ffmpeg ? QFileInfo(*ffmpeg).dir().filePath(QStringLiteral("ffprobe")) : QString();
     LibraryMediaMetadata facts;
     if (!ffmpeg || !QFileInfo(ffprobe).isFile()) {
         facts = errorEntry(item.id, extension, QStringLiteral("Media metadata tool is unavailable"), now);
     } else {
-        auto probing = m_run(ffprobe,
+        auto probing = run(ffprobe,
                              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                               QStringLiteral("format=format_name,duration,bit_rate:stream=codec_type,codec_name,width,"
                                              "height,r_frame_rate"),
@@ -287,7 +291,7 @@ QCoro::Task<LibraryMediaMetadata> LibraryMediaMetadataService::read(LibraryMedia
             facts = errorEntry(item.id, extension, QStringLiteral("Could not read media metadata"), now);
         }
     }
-    auto storing = m_database->run([facts, state](DatabaseSession& s) { storeRow(s, facts, state); });
+    auto storing = db->run([facts, state](DatabaseSession& s) { storeRow(s, facts, state); });
     co_await std::move(storing);
     co_return facts;
 }

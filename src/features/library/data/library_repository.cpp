@@ -192,9 +192,11 @@ QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::createCollection(Q
                                                                                std::optional<QString> parentId)
 {
     const CollectionRequest request{root, name, parentId, std::nullopt, false};
-    const auto turn = co_await m_queue->enter();
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
     auto creating = runLibraryJob<LibraryCollection>(
-        m_database, [request](DatabaseSession& s) { return createLibraryCollection(s, request); });
+        database, [request](DatabaseSession& s) { return createLibraryCollection(s, request); });
     co_return co_await std::move(creating);
 }
 
@@ -203,17 +205,21 @@ LibraryRepositoryImpl::createProvisionalCollection(QString requestedId, QString 
                                                    std::optional<QString> parentId)
 {
     const CollectionRequest request{root, name, parentId, requestedId, true};
-    const auto turn = co_await m_queue->enter();
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
     auto creating = runLibraryJob<LibraryCollection>(
-        m_database, [request](DatabaseSession& s) { return createLibraryCollection(s, request); });
+        database, [request](DatabaseSession& s) { return createLibraryCollection(s, request); });
     co_return co_await std::move(creating);
 }
 
 QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::discardProvisionalCollection(QString collectionId,
                                                                                                  QString root)
 {
-    const auto turn = co_await m_queue->enter();
-    auto discarding = runLibraryJob<Done>(m_database, [collectionId, root](DatabaseSession& s) {
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
+    auto discarding = runLibraryJob<Done>(database, [collectionId, root](DatabaseSession& s) {
         return discardLibraryCollection(s, collectionId, root);
     });
     co_return co_await std::move(discarding);
@@ -222,8 +228,11 @@ QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::discardProvi
 QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::renameCollection(QString collectionId, QString root,
                                                                                QString newName)
 {
-    const auto turn = co_await m_queue->enter();
-    auto renaming = caught(LibraryCollectionChanges::rename(m_database, collectionId, root, newName, m_playback->now()));
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<const PlaybackFileUse> playback = m_playback;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
+    auto renaming = caught(LibraryCollectionChanges::rename(database, collectionId, root, newName, playback->now()));
     co_return co_await std::move(renaming);
 }
 
@@ -231,25 +240,32 @@ QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::moveCollection(QSt
                                                                              std::optional<QString> newParentId,
                                                                              std::optional<qint64> siblingPosition)
 {
-    const auto turn = co_await m_queue->enter();
-    auto moving = caught(LibraryCollectionChanges::move(m_database, collectionId, root, newParentId, siblingPosition,
-                                                        m_playback->now()));
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<const PlaybackFileUse> playback = m_playback;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
+    auto moving = caught(LibraryCollectionChanges::move(database, collectionId, root, newParentId, siblingPosition,
+                                                        playback->now()));
     co_return co_await std::move(moving);
 }
 
 QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::deleteEmptyCollection(QString collectionId,
                                                                                           QString root)
 {
-    const auto turn = co_await m_queue->enter();
-    auto deleting = caught(LibraryCollectionChanges::deleteEmpty(m_database, collectionId, root));
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
+    auto deleting = caught(LibraryCollectionChanges::deleteEmpty(database, collectionId, root));
     co_return co_await std::move(deleting);
 }
 
 QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::recreateCollectionDirectory(QString collectionId,
                                                                                                 QString root)
 {
-    const auto turn = co_await m_queue->enter();
-    auto making = caught(LibraryCollectionChanges::recreateFolder(m_database, collectionId, root));
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
+    auto making = caught(LibraryCollectionChanges::recreateFolder(database, collectionId, root));
     co_return co_await std::move(making);
 }
 
@@ -263,8 +279,11 @@ QCoro::Task<Result<LibraryRepository::Done>>
 LibraryRepositoryImpl::moveCompletedDownloads(std::optional<QString> targetCollectionId, QList<qint64> downloadIds,
                                               QString root)
 {
-    const auto turn = co_await m_queue->enter();
-    auto moving = caught(LibraryDownloadMove::move(m_database, targetCollectionId, downloadIds, root, m_playback->now()));
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<const PlaybackFileUse> playback = m_playback;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
+    auto moving = caught(LibraryDownloadMove::move(database, targetCollectionId, downloadIds, root, playback->now()));
     co_return co_await std::move(moving);
 }
 

@@ -103,8 +103,11 @@ QCoro::Task<Result<LibraryRootService::Done>> LibraryRootService::changeRoot(boo
             co_return Result<Done>::failure(std::make_exception_ptr(AppException::validation(
                 QStringLiteral("Wait for the current download action before changing the Library Root"))));
     }
-    const auto turn = co_await m_queue->enter();
-    auto changing = caught(changeLibraryRoot(m_database, copy, folder, m_homeFolder));
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::optional<QString> home = m_homeFolder;
+    const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const auto turn = co_await queue->enter();
+    auto changing = caught(changeLibraryRoot(database, copy, folder, home));
     co_return co_await std::move(changing);
 }
 
