@@ -43,7 +43,10 @@ void readHead(QNetworkReply& reply, Exchange& exchange) {
     exchange.answer.location = reply.rawHeader("Location");
     if (exchange.answer.status != 200)
         return exchange.finish();
-    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    // A HEAD answer names the length of a body it never sends.
+    const QVariant length = reply.operation() == QNetworkAccessManager::HeadOperation
+        ? QVariant()
+        : reply.header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > exchange.budget)
         exchange.finish(u"The answer is larger than allowed"_s);
 }

@@ -81,10 +81,12 @@ QCoro::Task<VideoPreview> ClipboardPreviewCoordinator::resolve(QString url) {
     auto joining = flight->future();
     const Caught<VideoPreview> joined = co_await caught(std::move(joining));
     const auto self = weak.lock();
-    if (self && m_inFlight.value(key) == flight)
+    if (!self)
+        co_return forRequestedUrl(joined.dataOrThrow(), trimmed);
+    if (m_inFlight.value(key) == flight)
         m_inFlight.remove(key);
     VideoPreview preview = joined.dataOrThrow();
-    if (self && hasRichMetadata(preview))
+    if (hasRichMetadata(preview))
         m_cache.put(key, preview);
     co_return forRequestedUrl(std::move(preview), trimmed);
 }

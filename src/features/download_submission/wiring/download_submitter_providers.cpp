@@ -1,5 +1,6 @@
 #include "features/download_submission/wiring/download_submitter_providers.h"
 
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "features/extraction/domain/usecases/leased_extraction.h"
 #include "features/download_submission/data/download_road.h"
@@ -11,7 +12,7 @@
 #include "features/download_submission/wiring/preview_providers.h"
 #include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 #include "features/extraction/data/extraction_history/extraction_history_providers.h"
-#include "features/url_intake/data/lightweight_preview_service.h"
+#include "features/download_submission/data/lightweight_preview_service.h"
 
 #include <stdexcept>
 
@@ -71,15 +72,13 @@ const Provider<ClipboardPreviewCoordinator>
     clipboardPreviewCoordinatorProvider(QStringLiteral("clipboardPreviewCoordinatorProvider"), [](ProviderRef& ref) {
         const std::shared_ptr<LightweightPreviewService> service = ref.watchShared(lightweightPreviewServiceProvider);
         // The history is read at each call: it may be rebuilt meanwhile.
-        ProviderContainer* container = &ref.container();
-        ClipboardPreviewCoordinator::History history{
-            [container](QString url) { return rememberUrlIn(container->readShared(extractionHistoryProvider), url); },
-            [container](VideoPreview preview) {
-                return rememberPreviewIn(container->readShared(extractionHistoryProvider), std::move(preview));
-            },
+        const CurrentValue<ExtractionHistoryNotifier> history(ref.container(), extractionHistoryProvider);
+        ClipboardPreviewCoordinator::History records{
+            [history](QString url) { return rememberUrlIn(history(), std::move(url)); },
+            [history](VideoPreview preview) { return rememberPreviewIn(history(), std::move(preview)); },
         };
         return std::make_shared<ClipboardPreviewCoordinator>(
-            [service](QString url) { return service->fetchPreview(std::move(url)); }, std::move(history));
+            [service](QString url) { return service->fetchPreview(std::move(url)); }, std::move(records));
     });
 
 } // namespace korvel

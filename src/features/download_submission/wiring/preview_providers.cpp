@@ -10,7 +10,7 @@
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
 #include "features/extraction/wiring/tiktok_providers.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/url_intake/data/lightweight_preview_service.h"
+#include "features/download_submission/data/lightweight_preview_service.h"
 
 #include <QNetworkAccessManager>
 #include <QProcessEnvironment>

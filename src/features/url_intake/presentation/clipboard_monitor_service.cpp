@@ -1,6 +1,6 @@
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 
-#include "features/url_intake/domain/url_pattern_service.h"
+#include "features/download_submission/domain/url_pattern_service.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"

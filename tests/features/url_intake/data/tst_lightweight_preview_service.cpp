@@ -1,5 +1,5 @@
 #include "core/platform/timer_source.h"
-#include "features/url_intake/data/lightweight_preview_service.h"
+#include "features/download_submission/data/lightweight_preview_service.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -120,6 +120,9 @@ private Q_SLOTS:
             if (request.path == "/Zshort/") {
                 response.status = 301;
                 response.set_header("Location", "https://www.tiktok.com/@someone/photo/7001?lang=en#top");
+            } else {
+                // The page a GET would get: its length is in the HEAD answer too.
+                response.set_content(std::string(4096, 'x'), "text/html");
             }
         });
         server.Get(R"(/pin/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {

@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/url_pattern_service.h"
+#include "features/download_submission/domain/url_pattern_service.h"
 #include "support/test_registry.h"
 
 #include <QTest>

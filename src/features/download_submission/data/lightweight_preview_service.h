@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/url_intake/domain/url_pattern_service.h"
+#include "features/download_submission/domain/url_pattern_service.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "features/url_intake/data/lightweight_preview_service.h"
+#include "features/download_submission/data/lightweight_preview_service.h"
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"

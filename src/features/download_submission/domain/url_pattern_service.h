@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/url_classification.h"
+#include "features/download_submission/domain/url_classification.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/url_classification.h"
+#include "features/download_submission/domain/url_classification.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/url_pattern_service.h"
+#include "features/download_submission/domain/url_pattern_service.h"
 
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/safe_uri.h"
