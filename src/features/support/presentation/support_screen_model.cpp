@@ -124,7 +124,8 @@ SupportFailureCard SupportScreenModel::card(const FailureGroup& group) const
     if (!signInNeeded)
         for (const RecommendedAction& action : diagnosis.actions)
             card.hints.append(action.description);
-    card.offersBrowser = signIn.offered;
+    // Without an address to open the button would do nothing.
+    card.offersBrowser = signIn.offered && !download.browserUrl().isEmpty();
     card.offersRetry = download.canRetry();
     card.offersSettings = settingsSectionForRecommendedActions(diagnosis.actions).has_value();
     return card;
