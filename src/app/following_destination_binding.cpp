@@ -6,7 +6,9 @@
 #include "core/navigation/navigation_constants.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_invalidator.h"
 #include "core/services/clipboard/clipboard_service.h"
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/main_window_host.h"
@@ -81,26 +83,31 @@ private:
 // The home screen's sign-in dialog; afterwards the address's cookie file is made again.
 class HomeFollowingSignIn final : public FollowingSignIn {
 public:
-    explicit HomeFollowingSignIn(ProviderContainer& container)
-        : m_container(&container)
+    HomeFollowingSignIn(CurrentValue<HomeDialogs> dialogs, ProviderInvalidator invalidate)
+        : m_dialogs(std::move(dialogs))
+        , m_invalidate(std::move(invalidate))
     {
     }
     QCoro::Task<bool> signIn(VideoPlatform platform, QString loginUrl, bool explainFirst) override
     {
-        return m_container->read(homeDialogsProvider).signIn(platform, std::move(loginUrl), explainFirst);
+        return m_dialogs()->signIn(platform, std::move(loginUrl), explainFirst);
     }
-    void renewCookies(QString url) override { m_container->invalidate(cookiesFileForUrlProvider(url)); }
+    void renewCookies(QString url) override { m_invalidate(cookiesFileForUrlProvider(url)); }
 
 private:
-    ProviderContainer* m_container;
+    CurrentValue<HomeDialogs> m_dialogs;
+    ProviderInvalidator m_invalidate;
 };
 
 // Channel discovery: the search sheet in following mode.
 class SheetSourceFinder final : public FollowingSourceFinder {
 public:
-    SheetSourceFinder(ProviderContainer& container, std::shared_ptr<FollowingSignIn> signIn,
-                      std::shared_ptr<FollowingWorkspaceDesktop> desktop)
-        : m_container(&container)
+    SheetSourceFinder(YouTubeSearchSheetSources sheet, CurrentValue<ChannelSubscriptionNotifier> follower,
+                      CurrentValue<FollowingWatch<QList<SubscribedChannel>>> followed,
+                      std::shared_ptr<FollowingSignIn> signIn, std::shared_ptr<FollowingWorkspaceDesktop> desktop)
+        : m_sheet(std::move(sheet))
+        , m_follower(std::move(follower))
+        , m_followed(std::move(followed))
         , m_signIn(std::move(signIn))
         , m_desktop(std::move(desktop))
     {
@@ -108,17 +115,18 @@ public:
     QCoro::Task<> findSource(QString text, QPointer<QObject> view) override
     {
         SearchSheetFollowing following;
-        following.follow.follower = m_container->readShared(channelSubscriptionNotifierProvider);
+        following.follow.follower = m_follower();
         following.follow.signIn = m_signIn;
         following.follow.showError = [desktop = m_desktop](const QString& message) { desktop->showError(message); };
         following.follow.tr = [](const QString& key) { return AppLocalizations::tr(key); };
-        following.followed = m_container->readShared(subscribedChannelsStreamProvider);
-        return showYouTubeSearchSheet(youtubeSearchSheetSources(*m_container), std::move(view), std::move(text), {},
-                                      {}, std::move(following));
+        following.followed = m_followed();
+        return showYouTubeSearchSheet(m_sheet, std::move(view), std::move(text), {}, {}, std::move(following));
     }
 
 private:
-    ProviderContainer* m_container;
+    YouTubeSearchSheetSources m_sheet;
+    CurrentValue<ChannelSubscriptionNotifier> m_follower;
+    CurrentValue<FollowingWatch<QList<SubscribedChannel>>> m_followed;
     std::shared_ptr<FollowingSignIn> m_signIn;
     std::shared_ptr<FollowingWorkspaceDesktop> m_desktop;
 };
@@ -133,45 +141,53 @@ FollowingDestination* createFollowingDestination(ProviderContainer& container, A
     auto desktop = std::make_shared<WindowFollowingDesktop>(
         container.readShared(mainWindowHostProvider), container.readShared(clipboardServiceProvider),
         LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)));
-    auto signIn = std::make_shared<HomeFollowingSignIn>(container);
+    auto signIn = std::make_shared<HomeFollowingSignIn>(CurrentValue(container, homeDialogsProvider),
+                                                        ProviderInvalidator(container));
     const auto clock = container.readShared(clockProvider);
     const auto formatters = std::make_shared<Formatters>(QLocale(), l10n::namedTranslationLookup(), clock,
                                                          l10n::countedTranslationLookup());
     QPointer<AppScaffoldState> intake(shell);
-    auto makeWorkspace = [&container, desktop, signIn, clock, formatters, intake](QObject* view) {
-        FollowingWorkspaceState::Deps deps{
-            .notifier = container.readShared(channelSubscriptionNotifierProvider),
-            .sources = CurrentValue(container, subscribedChannelsStreamProvider),
-            .unreadCounts = CurrentValue(container, subscriptionUnreadCountsProvider),
-            .totalUnread = CurrentValue(container, newVideosCountStreamProvider),
-            .allFeed = CurrentValue(container, subscriptionFeedProvider),
-            .sourceFeed = CurrentFamilyValue(container, subscriptionFeedForChannelProvider),
-            .selection = container.readShared(selectedSubscriptionIdProvider),
-            .feedLimit = container.readShared(subscriptionFeedLimitProvider),
-            .schedule = std::make_shared<StoredSchedule>(container.readShared(channelSubscriptionLocalDataSourceProvider)),
-            .desktop = desktop,
-            .signIn = signIn,
-            .admitFollowingDownload = [intake](QString url) -> QCoro::Task<std::optional<qint64>> {
-                if (!intake)
-                    co_return std::nullopt;
-                co_return co_await intake->admitFollowingDownload(std::move(url));
-            },
-            .tr = l10n::namedTranslationLookup(),
-            .counted = l10n::countedTranslationLookup(),
-            .relativeTime = [formatters](const QDateTime& time) { return formatters->formatRelativeTime(time); },
-            .dateText = [formatters](const QDateTime& time) { return formatters->formatDate(time); },
-            .clock = clock,
-            .watchInputs = [&container] {
-                return WatchSettingsInputs{container.read(activePresetProvider).state(),
-                                           container.read(downloadPathProvider),
-                                           container.read(settingsProvider).state().autoStartDownloads};
-            },
-            .libraryDestinations = BrandConfig::current().offersLibraryDestinations(),
-        };
+    // What each workspace is made from; every value is read when a workspace needs it.
+    FollowingWorkspaceState::Deps shared{
+        .notifier = nullptr,
+        .sources = CurrentValue(container, subscribedChannelsStreamProvider),
+        .unreadCounts = CurrentValue(container, subscriptionUnreadCountsProvider),
+        .totalUnread = CurrentValue(container, newVideosCountStreamProvider),
+        .allFeed = CurrentValue(container, subscriptionFeedProvider),
+        .sourceFeed = CurrentFamilyValue(container, subscriptionFeedForChannelProvider),
+        .selection = container.readShared(selectedSubscriptionIdProvider),
+        .feedLimit = container.readShared(subscriptionFeedLimitProvider),
+        .schedule = std::make_shared<StoredSchedule>(container.readShared(channelSubscriptionLocalDataSourceProvider)),
+        .desktop = desktop,
+        .signIn = signIn,
+        .admitFollowingDownload = [intake](QString url) -> QCoro::Task<std::optional<qint64>> {
+            if (!intake)
+                co_return std::nullopt;
+            co_return co_await intake->admitFollowingDownload(std::move(url));
+        },
+        .tr = l10n::namedTranslationLookup(),
+        .counted = l10n::countedTranslationLookup(),
+        .relativeTime = [formatters](const QDateTime& time) { return formatters->formatRelativeTime(time); },
+        .dateText = [formatters](const QDateTime& time) { return formatters->formatDate(time); },
+        .clock = clock,
+        .watchInputs = [presets = CurrentValue(container, activePresetProvider),
+                        folder = CurrentValue(container, downloadPathProvider),
+                        settings = CurrentValue(container, settingsProvider)] {
+            return WatchSettingsInputs{presets()->state(), *folder(), settings()->state().autoStartDownloads};
+        },
+        .libraryDestinations = BrandConfig::current().offersLibraryDestinations(),
+    };
+    auto makeWorkspace = [shared, notifier = CurrentValue(container, channelSubscriptionNotifierProvider)](
+                             QObject* view) {
+        FollowingWorkspaceState::Deps deps = shared;
+        deps.notifier = notifier();
         return new FollowingWorkspaceState(std::move(deps), view);
     };
-    return new FollowingDestination(std::move(makeWorkspace),
-                                    std::make_shared<SheetSourceFinder>(container, signIn, desktop), desktop, parent);
+    auto finder = std::make_shared<SheetSourceFinder>(youtubeSearchSheetSources(container),
+                                                      CurrentValue(container, channelSubscriptionNotifierProvider),
+                                                      CurrentValue(container, subscribedChannelsStreamProvider),
+                                                      signIn, desktop);
+    return new FollowingDestination(std::move(makeWorkspace), std::move(finder), desktop, parent);
 }
 
 } // namespace korvel

@@ -473,16 +473,13 @@ QCoro::Task<> FollowingWorkspaceState::reconnectSource(SubscribedChannel source)
     const Lifetime life(this);
     m_reconnecting.insert(source.channelId);
     rebuildSources();
-    std::optional<QString> message;
+    std::optional<int> found;
     bool failed = false;
     try {
         const bool signedIn = co_await m_deps.signIn->signIn(VideoPlatform::instagram, *loginUrl, false);
         if (signedIn && life) {
             m_deps.signIn->renewCookies(source.webpageUrl);
-            const int found = co_await m_deps.notifier->checkSourceNow(source.channelId);
-            message = found < 1 ? text(u"followingWorkspace.instagramReconnected"_s)
-                                : m_deps.counted(u"followingWorkspace.instagramReconnectedNew"_s, found,
-                                                 {{u"count"_s, QString::number(found)}});
+            found = co_await m_deps.notifier->checkSourceNow(source.channelId);
         }
     } catch (...) {
         failed = true;
@@ -491,8 +488,11 @@ QCoro::Task<> FollowingWorkspaceState::reconnectSource(SubscribedChannel source)
         co_return;
     if (failed)
         m_deps.desktop->showError(text(u"followingWorkspace.reconnectInstagramFailed"_s));
-    else if (message)
-        m_deps.desktop->showSuccess(*message);
+    else if (found && *found < 1)
+        m_deps.desktop->showSuccess(text(u"followingWorkspace.instagramReconnected"_s));
+    else if (found)
+        m_deps.desktop->showSuccess(m_deps.counted(u"followingWorkspace.instagramReconnectedNew"_s, *found,
+                                                   {{u"count"_s, QString::number(*found)}}));
     m_reconnecting.remove(source.channelId);
     rebuildSources();
 }
@@ -585,7 +585,8 @@ QCoro::Task<> FollowingWorkspaceState::admitItems(Feed items)
         for (const auto& item : items) {
             if (!life)
                 break;
-            if (co_await notifier->admitDiscoveredItem(item, starter))
+            auto admitting = notifier->admitDiscoveredItem(item, starter);
+            if (co_await std::move(admitting))
                 admitted.append(item.id);
         }
         co_await notifier->markItemsSeen(admitted);
