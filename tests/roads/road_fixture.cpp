@@ -216,9 +216,11 @@ void RoadFixture::pasteIntoUrlField(const QString& url) {
     m_display->key(QStringLiteral("ctrl+a"));
     m_display->key(QStringLiteral("ctrl+v"));
     // The person presses on once the link shows in the field: Enter on
-    // an empty field opens the browser instead.
-    QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(urlField) != before && screenSettled(); },
-                             roadBound(10000)),
+    // an empty field opens the browser instead. Only the field must hold
+    // still: a row below may go on moving (a thumbnail loading) for as long
+    // as its download waits.
+    const auto field = [this] { return windowPicture().copy(urlField); };
+    QVERIFY2(QTest::qWaitFor([&] { return field() != before && pictureSettled(field); }, roadBound(10000)),
              "the pasted link never showed in the URL field");
 }
 
