@@ -110,6 +110,14 @@ QString ConversionDatasource::failureText(const std::exception_ptr& error, const
     return lead + text;
 }
 
+QCoro::Task<> ConversionDatasource::finishReported(QCoro::Task<> running, QString logLead, QString textLead,
+                                           std::shared_ptr<ConversionEvents> events) {
+    const Caught<void> ran = co_await caught(std::move(running));
+    if (const std::exception_ptr error = ran.exceptionOrNull())
+        reportError(error, logLead, textLead, *events);
+    events->end();
+}
+
 void ConversionDatasource::reportError(const std::exception_ptr& error, const QString& logLead,
                                        const QString& textLead, ConversionEvents& events) {
     const QString failure = failureText(error, textLead);

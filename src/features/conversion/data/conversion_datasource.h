@@ -122,6 +122,10 @@ private:
     // Logs the error and reports its failure; a cancel is reported unlogged.
     static void reportError(const std::exception_ptr& error, const QString& logLead, const QString& textLead,
                             ConversionEvents& events);
+    // Awaits an operation's run: a failure is reported as `reportError`
+    // does, and the job's events end either way.
+    static QCoro::Task<> finishReported(QCoro::Task<> running, QString logLead, QString textLead,
+                                std::shared_ptr<ConversionEvents> events);
     // With a completion label, a present output completes, even empty;
     // without one, only a non-empty output does, and nothing is logged.
     static void verifyOutput(const QString& outputPath, ConversionEvents& events,

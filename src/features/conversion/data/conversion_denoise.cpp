@@ -110,11 +110,9 @@ QCoro::Task<> ConversionDatasource::denoiseWithDeepFilter(ConversionConfig confi
         co_return;
     auto running = runDeepFilter(config, duration, m_inputAliases.readable(inputPath), jobId, outputPath,
                                  *ffmpeg, *engine, events);
-    const Caught<void> ran = co_await caught(std::move(running));
-    if (const std::exception_ptr error = ran.exceptionOrNull())
-        reportError(error, QStringLiteral("[ConversionDS] DeepFilter error for job ") + jobId,
-                    QStringLiteral("AI denoise error: "), *events);
-    events->end();
+    auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] DeepFilter error for job ") + jobId,
+                                 QStringLiteral("AI denoise error: "), events);
+    co_await std::move(ending);
 }
 
 QCoro::Task<> ConversionDatasource::runDeepFilter(ConversionConfig config, Duration duration, QString inputPath,
@@ -133,9 +131,9 @@ QCoro::Task<> ConversionDatasource::runDeepFilter(ConversionConfig config, Durat
     const QString outFolder = workspace.filePath(QStringLiteral("out"));
     QDir().mkpath(outFolder);
     const QStringList extraction{QStringLiteral("-y"),     QStringLiteral("-i"),      inputPath,
-                                 QStringLiteral("-vn"),    QStringLiteral("-ac"),     QStringLiteral("2"),
-                                 QStringLiteral("-ar"),    QStringLiteral("48000"),   QStringLiteral("-c:a"),
-                                 QStringLiteral("pcm_s16le"), wav};
+                                         QStringLiteral("-vn"),    QStringLiteral("-ac"),     QStringLiteral("2"),
+                                         QStringLiteral("-ar"),    QStringLiteral("48000"),   QStringLiteral("-c:a"),
+                                         QStringLiteral("pcm_s16le"), wav};
     std::optional<QString> failure =
         co_await m_runner->runFfmpeg(extraction, ffmpeg, jobId, totalMs, {}, events->mapped(band(0.0, 0.25)));
     if (!life)

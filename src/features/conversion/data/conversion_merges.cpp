@@ -89,11 +89,10 @@ QCoro::Task<> ConversionDatasource::stabilize(ConversionConfig config, Duration 
         co_return;
     auto running = runStabilization(config, duration, m_inputAliases.readable(inputPath), jobId, outputPath,
                                     *ffmpeg, events);
-    const Caught<void> ran = co_await caught(std::move(running));
-    if (const std::exception_ptr error = ran.exceptionOrNull())
-        reportError(error, QStringLiteral("[ConversionDS] Stabilization error for job ") + jobId,
-                    QStringLiteral("Stabilization error: "), *events);
-    events->end();
+    auto ending =
+        finishReported(std::move(running), QStringLiteral("[ConversionDS] Stabilization error for job ") + jobId,
+                       QStringLiteral("Stabilization error: "), events);
+    co_await std::move(ending);
 }
 
 QCoro::Task<> ConversionDatasource::runStabilization(ConversionConfig config, Duration duration,
@@ -111,7 +110,7 @@ QCoro::Task<> ConversionDatasource::runStabilization(ConversionConfig config, Du
     const qint64 totalMs = duration ? duration->count() : 0;
     const JobWorkspace workspace(m_services.paths->temporaryDirectory(), jobId);
     const QString transforms = workspace.filePath(QStringLiteral("transforms_") + jobId.left(8) +
-                                                  QStringLiteral(".trf"));
+                                                          QStringLiteral(".trf"));
     const QList<QStringList> passes =
         m_builder.buildStabilizationArgs(config, inputPath, outputPath, transforms);
     for (int pass = 1; pass <= 2; ++pass) {
@@ -156,11 +155,9 @@ QCoro::Task<> ConversionDatasource::concat(ConversionConfig config, QStringList 
     if (!life || !ffmpeg)
         co_return;
     auto running = runConcat(config, inputPaths, jobId, outputPath, totalDuration, *ffmpeg, events);
-    const Caught<void> ran = co_await caught(std::move(running));
-    if (const std::exception_ptr error = ran.exceptionOrNull())
-        reportError(error, QStringLiteral("[ConversionDS] Concat error for job ") + jobId,
-                    QStringLiteral("Concat error: "), *events);
-    events->end();
+    auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] Concat error for job ") + jobId,
+                                 QStringLiteral("Concat error: "), events);
+    co_await std::move(ending);
 }
 
 QCoro::Task<> ConversionDatasource::runConcat(ConversionConfig config, QStringList inputPaths, QString jobId,
@@ -179,7 +176,7 @@ QCoro::Task<> ConversionDatasource::runConcat(ConversionConfig config, QStringLi
     if (!totalDuration || !copy) {
         for (const QString& path : inputPaths) {
             infos << co_await probeQuietly(path, jobId,
-                                           QStringLiteral("[ConversionDS] Could not probe concat file: "));
+                                                   QStringLiteral("[ConversionDS] Could not probe concat file: "));
             if (!life)
                 throw ProcessCancelledException();
         }
@@ -231,11 +228,9 @@ QCoro::Task<> ConversionDatasource::concatWithTransitions(ConversionConfig confi
     if (!life || !ffmpeg)
         co_return;
     auto running = runCrossFades(config, inputPaths, jobId, outputPath, transitionSeconds, *ffmpeg, events);
-    const Caught<void> ran = co_await caught(std::move(running));
-    if (const std::exception_ptr error = ran.exceptionOrNull())
-        reportError(error, QStringLiteral("[ConversionDS] Concat error for job ") + jobId,
-                    QStringLiteral("Concat error: "), *events);
-    events->end();
+    auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] Concat error for job ") + jobId,
+                                 QStringLiteral("Concat error: "), events);
+    co_await std::move(ending);
 }
 
 QCoro::Task<> ConversionDatasource::runCrossFades(ConversionConfig config, QStringList inputPaths,

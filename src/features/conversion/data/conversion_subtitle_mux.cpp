@@ -40,11 +40,9 @@ QCoro::Task<> ConversionDatasource::muxSubtitleTracks(ConversionConfig config, D
         co_return;
     auto running = runSubtitleMux(config, duration, m_inputAliases.readable(inputPath), jobId, outputPath,
                                   *ffmpeg, events);
-    const Caught<void> ran = co_await caught(std::move(running));
-    if (const std::exception_ptr error = ran.exceptionOrNull())
-        reportError(error, QStringLiteral("[ConversionDS] Subtitle mux error for ") + jobId,
-                    QStringLiteral("Subtitle mux error: "), *events);
-    events->end();
+    auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] Subtitle mux error for ") + jobId,
+                                 QStringLiteral("Subtitle mux error: "), events);
+    co_await std::move(ending);
 }
 
 QCoro::Task<> ConversionDatasource::runSubtitleMux(ConversionConfig config, Duration duration,
