@@ -4,6 +4,8 @@
 #include "core/l10n/app_localizations.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace korvel {
 
@@ -13,7 +15,9 @@ using C = FaqCategory;
 
 QList<FaqEntry> makeEntries()
 {
-    const std::initializer_list<std::pair<C, std::initializer_list<const char*>>> table = {
+    // Vectors, not nested initializer lists: an inner list's array would end
+    // with the statement that makes the table.
+    const std::vector<std::pair<C, std::vector<const char*>>> table = {
         {C::gettingStarted, {"howToDownload", "supportedSites", "whereFilesGo", "defaultDownloadBehaviour", "whereIsHistory"}},
         {C::downloadProblems,
          {"failsImmediately", "everythingFails", "slowDownload", "stuckAtZero", "formatUnavailable", "signInBot",
