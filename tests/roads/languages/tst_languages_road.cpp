@@ -196,6 +196,9 @@ private Q_SLOTS:
             const QString shot = QStringLiteral("switch-%1-%2").arg(code, names.at(i));
             switched.at(i).first().save(QDir(qEnvironmentVariable("KORVEL_ROAD_SHOTS")).filePath(shot + QStringLiteral("-switched.png")));
             fresh.at(i).first().save(QDir(qEnvironmentVariable("KORVEL_ROAD_SHOTS")).filePath(shot + QStringLiteral("-fresh.png")));
+            // Two pictures of a window that stopped drawing read alike.
+            QVERIFY2(!isPlain(switched.at(i).first()) && !isPlain(fresh.at(i).first()),
+                     qPrintable(QStringLiteral("the %1 screen drew nothing (%2)").arg(names.at(i), shot)));
             const int differing = fewestDifferingBlocks(switched.at(i), fresh.at(i));
             QVERIFY2(differing == 0, qPrintable(QStringLiteral("the %1 screen after the switch differs from a fresh start in %2 places (%3)")
                                                     .arg(names.at(i), QString::number(differing), shot)));
