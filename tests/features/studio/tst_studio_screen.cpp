@@ -376,7 +376,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
         for (const QChar c : u"Night shots"_qs)
             QTest::keyClick(view.get(), c.toLatin1());
-        QTest::qWait(100);
+        QObject* nameField = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-preset-name"));
+        QVERIFY(nameField);
+        QTRY_COMPARE(nameField->property("text").toString(), u"Night shots"_qs);
         QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-preset-dialog"_qs + (dark ? u"-dark"_qs : u"-light"_qs) + u".png"_qs));
         QTest::keyClick(view.get(), Qt::Key_Return);
         QTRY_COMPARE(m_studio->presetNames().size(), 3);

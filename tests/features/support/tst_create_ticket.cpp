@@ -75,8 +75,8 @@ private Q_SLOTS:
         model->submit();
         QCOMPARE(model->subjectError().isEmpty(), !subjectRefused);
         QCOMPARE(model->messageError().isEmpty(), !messageRefused);
+        // Refused before any request starts: nothing is under way to arrive later.
         QVERIFY(!model->submitting());
-        QTest::qWait(50);
         QCOMPARE(fixture.facade.backend.count("/tickets"), size_t(0));
     }
 

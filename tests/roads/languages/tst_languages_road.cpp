@@ -100,9 +100,8 @@ class LanguagesRoadTest : public RoadFixture {
         QElapsedTimer watch;
         watch.start();
         while (watch.elapsed() < 1200 && seen.size() < 3) {
-            QTest::qWait(50);
-            const QImage now = windowPicture();
-            if (!seen.contains(now))
+            QImage now;
+            if (QTest::qWaitFor([&] { return !seen.contains(now = windowPicture()); }, int(1200 - watch.elapsed())))
                 seen << now;
         }
         return seen;

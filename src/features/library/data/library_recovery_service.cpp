@@ -82,12 +82,14 @@ std::function<void(DatabaseSession&)> dropRow(const QString& id)
     return [id](DatabaseSession& s) { LibraryJournal::deleteOperation(s, id); };
 }
 
-// The change, committed with the row's mark, then the row gone.
-std::function<void(DatabaseSession&)> commitThenDrop(const QString& id, std::function<void(DatabaseSession&)> change)
+// The change, if any, committed with the row's mark, then the row gone.
+std::function<void(DatabaseSession&)> commitThenDrop(const QString& id,
+                                                     std::function<void(DatabaseSession&)> change = nullptr)
 {
     return [id, change = std::move(change)](DatabaseSession& s) {
         s.transaction([&] {
-            change(s);
+            if (change)
+                change(s);
             LibraryJournal::markOperation(s, id, LibraryJournal::databaseCommitted);
         });
         LibraryJournal::deleteOperation(s, id);
@@ -100,7 +102,7 @@ Decision recoverCreate(DatabaseSession& s, const LibraryFileOperation& op)
         return {Outcome::discarded, {}, dropRow(op.id)};
     const QString folder = *op.newPath;
     return {Outcome::recovered, [folder] { QDir().mkpath(folder); },
-            commitThenDrop(op.id, [](DatabaseSession&) {})};
+            commitThenDrop(op.id)};
 }
 
 Decision recoverProvisional(DatabaseSession& s, const LibraryFileOperation& op, const DiskFacts& disk)

@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QTest>
 #include <atomic>
+#include <condition_variable>
 #include <httplib.h>
 #include <mutex>
 #include <thread>
@@ -79,7 +80,17 @@ class LightweightPreviewServiceTest : public QObject {
     QtTimerSource m_qtTimers;
     std::unique_ptr<LightweightPreviewService> m_service;
     // Set once a slow page may answer.
-    std::atomic<bool> m_released{false};
+    // The slow page answers once the test lets it go (or after 5 s).
+    std::mutex m_releaseLock;
+    std::condition_variable m_releasedChanged;
+    bool m_released = false;
+    void setReleased(bool released) {
+        {
+            const std::lock_guard<std::mutex> lock(m_releaseLock);
+            m_released = released;
+        }
+        m_releasedChanged.notify_all();
+    }
     // Served by "/oembed" for the next YouTube, Twitter, TikTok or SoundCloud ask.
     std::string m_oEmbedBody;
     std::atomic<int> m_oEmbedStatus{200};
@@ -146,8 +157,8 @@ private Q_SLOTS:
                 response.set_content(std::string(600'000, ' ') + tag, "text/html");
             } else {
                 // A page that has not answered when the time is up.
-                for (int waited = 0; !m_released && waited < 100; ++waited)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::unique_lock<std::mutex> lock(m_releaseLock);
+                m_releasedChanged.wait_for(lock, std::chrono::seconds(5), [this] { return m_released; });
                 response.set_content("<html><head>" + tag + "</head></html>", "text/html");
             }
         });
@@ -251,13 +262,13 @@ private Q_SLOTS:
     {
         auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
         auto service = serviceOn(timers);
-        m_released = false;
+        setReleased(false);
         auto fetching = service->fetchPreview(u"https://www.pinterest.com/pin/4"_s);
         QTRY_VERIFY(m_stand.saw(u"www.pinterest.com GET /pin/4"_s));
         m_stand.takeAsked();
         timers->advance(LightweightPreviewService::kTimeout);
         const VideoPreview found = waitTask(std::move(fetching));
-        m_released = true;
+        setReleased(true);
         QVERIFY(!found.thumbnailUrl);
         QVERIFY(found.urlType == UrlType::video);
     }
