@@ -3,12 +3,20 @@
 #include "core/services/web_view/web_view_environment.h"
 #include "core/services/web_view/web_view_environment_service.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/process/latch.h"
 #include "features/browser/domain/web_address.h"
 
 #include <QCoroSignal>
+#include <QTimer>
 #include <stdexcept>
+#include <utility>
 
 namespace korvel {
+
+struct AppWebViewController::PendingScript {
+    Latch done;
+    std::optional<QVariant> result;
+};
 
 AppWebViewController::AppWebViewController(WebViewNavigationCallbacks& callbacks, QUrl initialUrl,
                                            const WebViewEnvironmentService& environment, Options options,
@@ -25,7 +33,11 @@ AppWebViewController::AppWebViewController(WebViewNavigationCallbacks& callbacks
         connect(m_rules.get(), &BrowserRequestRules::mediaRecorded, this, &AppWebViewController::reportMedia);
 }
 
-AppWebViewController::~AppWebViewController() = default;
+AppWebViewController::~AppWebViewController() {
+    // The waits resume from the loop with no answer; they read nothing of this.
+    for (const auto& [id, pending] : std::exchange(m_pendingScripts, {}))
+        pending->done.open();
+}
 
 QObject* AppWebViewController::profile() const {
     return m_environment->profile();
@@ -41,20 +53,15 @@ QCoro::Task<std::optional<QVariant>>
 AppWebViewController::runJavaScriptReturningResult(QString script, std::chrono::milliseconds timeout) {
     const Lifetime life(this);
     const int id = m_nextScript++;
+    const auto pending = std::make_shared<PendingScript>();
+    m_pendingScripts.emplace(id, pending);
+    // The latch is the timer's context: the time-out dies with the wait.
+    QTimer::singleShot(timeout, &pending->done, [latch = &pending->done] { latch->open(); });
     Q_EMIT runScript(id, script);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            co_return std::nullopt;
-        auto answer = qCoro(this, &AppWebViewController::scriptAnswered, left);
-        const auto answered = co_await std::move(answer);
-        if (!life || !answered)
-            co_return std::nullopt;
-        if (std::get<0>(*answered) == id)
-            co_return std::get<1>(*answered);
-    }
+    co_await pending->done.wait();
+    if (life)
+        m_pendingScripts.erase(id);
+    co_return pending->result;
 }
 
 void AppWebViewController::started(const QUrl& url) {
@@ -110,7 +117,11 @@ bool AppWebViewController::allowNavigation(const QUrl& url, bool mainFrame) {
 }
 
 void AppWebViewController::scriptFinished(int id, const QVariant& result) {
-    Q_EMIT scriptAnswered(id, result);
+    const auto it = m_pendingScripts.find(id);
+    if (it == m_pendingScripts.end() || it->second->done.isOpen())
+        return;
+    it->second->result = result;
+    it->second->done.open();
 }
 
 void AppWebViewController::downloadRefused(const QUrl& url) {

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -78,9 +79,10 @@ Q_SIGNALS:
     void loadRequested(const QUrl& url);
     // The view runs the script and answers with scriptFinished(id, result).
     void runScript(int id, const QString& script);
-    void scriptAnswered(int id, const QVariant& result);
 
 private:
+    struct PendingScript;
+
     void reportMedia(const QUrl& page);
 
     WebViewNavigationCallbacks& m_callbacks;
@@ -91,6 +93,9 @@ private:
     QUrl m_currentUrl;
     int m_mediaReported = 0;
     int m_nextScript = 1;
+    // Each wait's own latch, opened by the answer, its time-out or this
+    // controller's end, so that no waiting script outlives the view.
+    std::map<int, std::shared_ptr<PendingScript>> m_pendingScripts;
 };
 
 } // namespace korvel
