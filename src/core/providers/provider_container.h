@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <initializer_list>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -111,6 +112,12 @@ public:
     // Disposes every value, newest first.
     void dispose();
 
+    // Expires when the container is destroyed. A holder that may outlive
+    // the container (a value kept by a task still running, a later test's
+    // loop) asks it before each call, and finds what a disposed container
+    // answers instead of freed memory.
+    std::weak_ptr<const bool> life() const { return m_life; }
+
 private:
     friend class ProviderRef;
     struct Entry {
@@ -139,6 +146,7 @@ private:
     std::thread::id m_owner;
     // Only makes dispose run once and refuses reads after it.
     bool m_disposed = false;
+    std::shared_ptr<const bool> m_life = std::make_shared<const bool>(true);
 };
 
 template <class T>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/providers/provider_container.h"
+#include "core/providers/container_link.h"
 
 namespace korvel {
 
@@ -9,16 +9,25 @@ namespace korvel {
 class ProviderInvalidator final {
 public:
     explicit ProviderInvalidator(ProviderContainer& container)
-        : m_container(&container)
+        : m_container(container)
     {
     }
 
-    void operator()(const ProviderBase& provider) const { m_container->invalidate(provider); }
+    // A container that is gone holds nothing to drop.
+    void operator()(const ProviderBase& provider) const
+    {
+        if (ProviderContainer* container = m_container.alive())
+            container->invalidate(provider);
+    }
     // Several values as one change.
-    void operator()(std::initializer_list<const ProviderBase*> providers) const { m_container->invalidate(providers); }
+    void operator()(std::initializer_list<const ProviderBase*> providers) const
+    {
+        if (ProviderContainer* container = m_container.alive())
+            container->invalidate(providers);
+    }
 
 private:
-    ProviderContainer* m_container;
+    ContainerLink m_container;
 };
 
 } // namespace korvel

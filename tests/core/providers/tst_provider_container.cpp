@@ -1,5 +1,6 @@
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_invalidator.h"
 #include "core/utils/async/lifetime.h"
 #include "support/test_registry.h"
 
@@ -128,6 +129,26 @@ private Q_SLOTS:
         const std::shared_ptr<Tracked> after = current();
         QVERIFY(after != before);
         QCOMPARE(after, container.readShared(first));
+    }
+
+    // A holder kept past its container (a task still running, a later
+    // test's loop) finds what a disposed container answers, not freed memory.
+    void aHolderThatOutlivesItsContainerFindsItGone()
+    {
+        auto container = std::make_unique<ProviderContainer>();
+        const CurrentValue<Tracked> current(*container, first);
+        const CurrentFamilyValue<QString, int> family(*container, greeting);
+        const ProviderInvalidator invalidate(*container);
+        const int id = current.listen([] { QFAIL("told after the container was gone"); });
+        QVERIFY(current());
+        container.reset();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, current());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, family(2));
+        QVERIFY(!current.built());
+        QCOMPARE(current.listen([] {}), 0);
+        current.unlisten(id);
+        current.invalidate();
+        invalidate(first);
     }
 
     void watchSharedRebuildsTheWatcher()
