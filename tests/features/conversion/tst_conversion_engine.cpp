@@ -125,6 +125,43 @@ private Q_SLOTS:
         QVERIFY(std::filesystem::is_regular_file(rawName.toStdString()));
     }
 
+    // The other files a run reads (a watermark, burnt-in subtitles, music)
+    // reach their file the same way when their names are not UTF-8.
+    void otherInputsReachTheFileNamed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("watermark") << u"watermark"_qs;
+        QTest::newRow("subtitles") << u"subtitles"_qs;
+        QTest::newRow("music") << u"music"_qs;
+    }
+    void otherInputsReachTheFileNamed() {
+        QFETCH(QString, kind);
+        ConversionRunFixture fixture;
+        const QString clip = h264Aac(fixture.dir.path());
+        QString made;
+        if (kind == u"watermark"_qs)
+            made = pngCover(fixture.dir.path());
+        else if (kind == u"music"_qs)
+            made = aacAudio(fixture.dir.path());
+        else
+            writeFile(made = fixture.path(u"words.srt"_qs), "1\n00:00:00,000 --> 00:00:01,500\nHello\n");
+        const QByteArray raw = QFile::encodeName(fixture.dir.path()) + "/input\xff." +
+                               QFileInfo(made).suffix().toLatin1();
+        QCOMPARE(::rename(QFile::encodeName(made).constData(), raw.constData()), 0);
+        const auto removeRaw = qScopeGuard([&raw] { std::filesystem::remove(raw.toStdString()); });
+        ConversionConfig config = engineConfig(R"({"outputFormat":"mp4","videoCodec":"h264","encoderPreset":"ultrafast"})");
+        const QString lossy = QFile::decodeName(raw);
+        if (kind == u"watermark"_qs) {
+            config.watermarkPath = lossy;
+            config.watermarkPosition = WatermarkPosition::center;
+        } else if (kind == u"music"_qs)
+            config.musicPath = lossy;
+        else
+            config.subtitlePath = lossy;
+        const auto run = fixture.convert(fixture.job(config, clip, u"out.mp4"_qs));
+        QVERIFY2(run->failures().isEmpty(), qPrintable(run->ending()));
+        QVERIFY(QFileInfo(fixture.path(u"out.mp4"_qs)).size() > 0);
+    }
+
     // A cancel in the first pass ends the job once, runs no second pass
     // and leaves neither a child nor the pass workspace behind.
     void cancelInFirstPass() {

@@ -178,7 +178,8 @@ QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration du
     if (!m_hwEncoderProbe)
         m_hwEncoderProbe = std::make_unique<HwEncoderProbe>(*ffmpeg, m_services.hwVerdicts);
     auto converting =
-        probeAndRun(config, duration, m_inputAliases.readable(inputPath), jobId, outputPath, *ffmpeg, events);
+        probeAndRun(m_inputAliases.readableInputs(std::move(config)), duration, m_inputAliases.readable(inputPath),
+                    jobId, outputPath, *ffmpeg, events);
     const Caught<void> converted = co_await caught(std::move(converting));
     if (const std::exception_ptr error = converted.exceptionOrNull())
         reportError(error, QStringLiteral("[ConversionDS] Conversion error for job ") + jobId,

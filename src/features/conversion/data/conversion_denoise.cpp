@@ -108,7 +108,7 @@ QCoro::Task<> ConversionDatasource::denoiseWithDeepFilter(ConversionConfig confi
     const std::optional<QString> ffmpeg = co_await begin(jobId, events);
     if (!life || !ffmpeg)
         co_return;
-    auto running = runDeepFilter(config, duration, m_inputAliases.readable(inputPath), jobId, outputPath,
+    auto running = runDeepFilter(m_inputAliases.readableInputs(config), duration, m_inputAliases.readable(inputPath), jobId, outputPath,
                                  *ffmpeg, *engine, events);
     auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] DeepFilter error for job ") + jobId,
                                  QStringLiteral("AI denoise error: "), events);

@@ -87,7 +87,7 @@ QCoro::Task<> ConversionDatasource::stabilize(ConversionConfig config, Duration 
     const std::optional<QString> ffmpeg = co_await begin(jobId, events);
     if (!life || !ffmpeg)
         co_return;
-    auto running = runStabilization(config, duration, m_inputAliases.readable(inputPath), jobId, outputPath,
+    auto running = runStabilization(m_inputAliases.readableInputs(config), duration, m_inputAliases.readable(inputPath), jobId, outputPath,
                                     *ffmpeg, events);
     auto ending =
         finishReported(std::move(running), QStringLiteral("[ConversionDS] Stabilization error for job ") + jobId,
@@ -154,7 +154,7 @@ QCoro::Task<> ConversionDatasource::concat(ConversionConfig config, QStringList 
     const std::optional<QString> ffmpeg = co_await begin(jobId, events);
     if (!life || !ffmpeg)
         co_return;
-    auto running = runConcat(config, inputPaths, jobId, outputPath, totalDuration, *ffmpeg, events);
+    auto running = runConcat(m_inputAliases.readableInputs(config), inputPaths, jobId, outputPath, totalDuration, *ffmpeg, events);
     auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] Concat error for job ") + jobId,
                                  QStringLiteral("Concat error: "), events);
     co_await std::move(ending);
@@ -227,7 +227,7 @@ QCoro::Task<> ConversionDatasource::concatWithTransitions(ConversionConfig confi
     const std::optional<QString> ffmpeg = co_await begin(jobId, events);
     if (!life || !ffmpeg)
         co_return;
-    auto running = runCrossFades(config, inputPaths, jobId, outputPath, transitionSeconds, *ffmpeg, events);
+    auto running = runCrossFades(m_inputAliases.readableInputs(config), inputPaths, jobId, outputPath, transitionSeconds, *ffmpeg, events);
     auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] Concat error for job ") + jobId,
                                  QStringLiteral("Concat error: "), events);
     co_await std::move(ending);

@@ -38,7 +38,7 @@ QCoro::Task<> ConversionDatasource::muxSubtitleTracks(ConversionConfig config, D
     const std::optional<QString> ffmpeg = co_await begin(jobId, events);
     if (!life || !ffmpeg)
         co_return;
-    auto running = runSubtitleMux(config, duration, m_inputAliases.readable(inputPath), jobId, outputPath,
+    auto running = runSubtitleMux(m_inputAliases.readableInputs(config), duration, m_inputAliases.readable(inputPath), jobId, outputPath,
                                   *ffmpeg, events);
     auto ending = finishReported(std::move(running), QStringLiteral("[ConversionDS] Subtitle mux error for ") + jobId,
                                  QStringLiteral("Subtitle mux error: "), events);

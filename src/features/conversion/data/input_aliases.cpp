@@ -2,6 +2,7 @@
 
 #include "core/platform/path_service.h"
 #include "core/utils/files/native_file_path.h"
+#include "features/conversion/domain/conversion_config.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -44,6 +45,32 @@ QString InputAliases::readable(const QString& path) const {
     if (::symlink(bytes->constData(), QFile::encodeName(alias).constData()) != 0 && errno != EEXIST)
         return path;
     return alias;
+}
+
+ConversionConfig InputAliases::readableInputs(ConversionConfig config) const {
+    const auto alias = [this](std::optional<QString>& path) {
+        if (path)
+            path = readable(*path);
+    };
+    const auto aliasAll = [this](QStringList& paths) {
+        for (QString& path : paths)
+            path = readable(path);
+    };
+    alias(config.subtitlePath);
+    alias(config.watermarkPath);
+    alias(config.lutPath);
+    alias(config.coverImagePath);
+    alias(config.musicPath);
+    if (config.concatFiles)
+        aliasAll(*config.concatFiles);
+    if (config.pipConfig)
+        config.pipConfig->overlayPath = readable(config.pipConfig->overlayPath);
+    if (config.splitScreen)
+        aliasAll(config.splitScreen->filePaths);
+    if (config.subtitleTracks)
+        for (SubtitleTrackSpec& track : *config.subtitleTracks)
+            alias(track.filePath);
+    return config;
 }
 
 } // namespace korvel
