@@ -317,8 +317,7 @@ void split(benchmark::State& state) {
 void denoise(benchmark::State& state) {
     MultiStepBench& bench = MultiStepBench::shared();
     const QString input = bench.talkClip();
-    const ConversionConfig config =
-        ConversionConfig::fromJsonString(QStringLiteral(R"({"outputFormat":"mp4"})"));
+    ConversionConfig config = ConversionConfig::fromJsonString(QStringLiteral(R"({"outputFormat":"mp4"})"));
     const QString korvelOutput = bench.path(QStringLiteral("clean-korvel.mp4"));
     const QString bareOutput = bench.path(QStringLiteral("clean-bare.mp4"));
     const QString bareFolder = bench.path(QStringLiteral("denoise-bare"));
@@ -330,6 +329,7 @@ void denoise(benchmark::State& state) {
                                  QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-c:a"),
                                  QStringLiteral("pcm_s16le"), wav};
     const QString engine = waitTask(bench.deepFilter->existingPath()).value_or(QString());
+    config.deepFilterPath = engine;
     const QStringList mux = ConversionDatasource::buildDenoiseMuxArgs(config, input, enhanced, true, bareOutput);
     // The workspace folder of the engine's runs, sampled every 5 ms.
     const QString workspaces = bench.path(QStringLiteral("cache/tmp"));
