@@ -11,7 +11,8 @@
 
 namespace korvel {
 
-QCoro::Task<> refuseDamagedMedia(std::shared_ptr<MediaOutputService> prober, MediaOutputSource source) {
+QCoro::Task<> refuseDamagedMedia(std::shared_ptr<MediaOutputService> prober, MediaOutputSource source,
+                                 std::optional<double> expectedSeconds) {
     const std::optional<PlayableLength::Declared> declared = PlayableLength::declaredOf(source);
     if (!declared)
         co_return;
@@ -27,7 +28,7 @@ QCoro::Task<> refuseDamagedMedia(std::shared_ptr<MediaOutputService> prober, Med
     }
     const PlayableLength::Packets packets =
         PlayableLength::readTailPackets(read.dataOrThrow().stdoutText, *declared);
-    const auto shortfall = PlayableLength::shortfallOf(*declared, std::nullopt, packets, std::nullopt);
+    const auto shortfall = PlayableLength::shortfallOf(*declared, std::nullopt, packets, expectedSeconds);
     if (!shortfall)
         co_return;
     const QString reason = PlayableLength::damagedReason(*shortfall);

@@ -312,7 +312,8 @@ bool verificationSettlesIntegrity(const MediaSourceBundle& bundle, const QString
 }
 
 QCoro::Task<MediaFrozenOutput> freezeFinishedOutput(std::shared_ptr<MediaOutputService> prober, QString file,
-                                                 QString workspace, MediaOutputRequest request) {
+                                                 QString workspace, MediaOutputRequest request,
+                                                 std::optional<double> expectedSeconds) {
     const QString root = QFileInfo(workspace).canonicalFilePath();
     QString resolved = QFileInfo(file).canonicalFilePath();
     if (root.isEmpty() || resolved.isEmpty() || !resolved.startsWith(root + QLatin1Char('/')))
@@ -331,7 +332,7 @@ QCoro::Task<MediaFrozenOutput> freezeFinishedOutput(std::shared_ptr<MediaOutputS
         resolved = moved;
     }
     const MediaOutputSource source = co_await prober->probe(resolved);
-    co_await refuseDamagedMedia(prober, source);
+    co_await refuseDamagedMedia(prober, source, expectedSeconds);
     QList<MediaSelectedTrack> tracks;
     bool pictures = false;
     for (const MediaOutputStream& stream : source.streams) {
@@ -394,7 +395,8 @@ QCoro::Task<MediaDelivery> deliverFinishedOutput(MediaOutputHandoff handoff, QSt
     checkPorts(handoff);
     const auto prober = serviceOf(handoff, nullptr);
     const Caught<MediaFrozenOutput> frozen =
-        co_await caught(freezeFinishedOutput(prober, produced, handoff.workspace, std::move(request)));
+        co_await caught(freezeFinishedOutput(prober, produced, handoff.workspace, std::move(request),
+                                             handoff.expectedSeconds));
     co_await release(handoff, prober);
     co_return co_await deliverFrozenOutput(std::move(handoff), frozen.dataOrThrow(), std::move(saveFolder));
 }

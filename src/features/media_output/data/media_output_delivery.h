@@ -23,6 +23,9 @@ struct MediaOutputHandoff {
     std::shared_ptr<ProcessWorkAdmissionGate> admissionGate;
     qint64 downloadId = 0;
     QString workspace;
+    // The length the finished file must play besides what its container
+    // declares (the extraction's), when known.
+    std::optional<double> expectedSeconds;
     // Required: where the verified outputs go.
     std::shared_ptr<MediaOutputPublisher> publisher;
     // Required: a delivery nobody follows keeps the unwatched one.
@@ -61,9 +64,11 @@ bool verificationSettlesIntegrity(const MediaSourceBundle& bundle, const QString
 // anything a frozen name may not): its video (pictures aside) and audio
 // streams are what the output keeps; a file without pictures is delivered as
 // audio. Throws StateError when the file is outside the workspace, FormatError
-// when it holds no media.
+// when it holds no media, DamagedMediaException when it plays less than it
+// declares or than `expectedSeconds`.
 QCoro::Task<MediaFrozenOutput> freezeFinishedOutput(std::shared_ptr<MediaOutputService> prober, QString file,
-                                                    QString workspace, MediaOutputRequest request);
+                                                    QString workspace, MediaOutputRequest request,
+                                                    std::optional<double> expectedSeconds = {});
 
 // Journals the bundle in the workspace and makes its outputs under the
 // journal's lease: edited and split into chapters first when it asks for

@@ -368,6 +368,40 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(delivered.path).size() > 0);
     }
 
+    // A file made whole again after a cut (a step rewrote its index to what
+    // it holds) declares what it holds: only the source's length tells it
+    // short. Within the tolerance, or with no length known, it is delivered.
+    void aFileShorterThanItsSourceIsNeverDelivered_data() {
+        QTest::addColumn<std::optional<double>>("expected");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("20 s expected") << std::optional<double>(20.0) << false;
+        QTest::newRow("12.8 s expected") << std::optional<double>(12.8) << true;
+        QTest::newRow("no length known") << std::optional<double>() << true;
+    }
+    void aFileShorterThanItsSourceIsNeverDelivered() {
+        QFETCH(std::optional<double>, expected);
+        QFETCH(bool, delivered);
+        QTemporaryDir workspace;
+        QTemporaryDir save;
+        const QString clip = cutClip(workspace.path(), QStringLiteral("clip.mp4"), 12, 1.0);
+        QVERIFY(QFile::remove(QDir(workspace.path()).filePath(QStringLiteral("whole-clip.mp4"))));
+        const MediaOutputWorld world;
+        MediaOutputHandoff handoff = handoffInto(world, workspace.path(), save.path());
+        handoff.expectedSeconds = expected;
+        MediaOutputRequest request;
+        request.container = QStringLiteral("auto");
+        QString message;
+        try {
+            waitTask(deliverFinishedOutput(handoff, clip, request, save.path()));
+        } catch (const DamagedMediaException& error) {
+            message = error.message();
+        }
+        QCOMPARE(message.isEmpty(), delivered);
+        QCOMPARE(QDir(save.path()).isEmpty(), !delivered);
+        if (!delivered)
+            QVERIFY2(message.contains(QStringLiteral("of the 20 s it should play")), qPrintable(message));
+    }
+
     void theVerificationSettlesOnlyWhatItChecked_data() {
         QTest::addColumn<bool>("audioOnly");
         QTest::addColumn<bool>("sound");

@@ -85,6 +85,9 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
     }
     out.outputFolder = r.savePath;
     out.outputTemplate = m_context.outputTemplate;
+    if (plan.url == r.videoInfo.url && r.videoInfo.duration) {
+        out.extractedSeconds = double(r.videoInfo.duration->count());
+    }
     out.cookiesFile = r.cookiesFile;
     out.cookiesFromBrowser = m_context.cookies.browser;
     out.contentBlind = vault();

@@ -877,6 +877,7 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     const WorkspacePublication where{run->workspace, saveFolder, run->downloadId, usedHlsFallback};
     MediaOutputHandoff handoff = handoffFor(run->downloadId, run->workspace, runPublisher(where, youtube));
     handoff.watcher = std::make_shared<RunOutputWatcher>(run, stream);
+    handoff.expectedSeconds = wholeMediaSeconds(request);
     auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
     const MediaDelivery published = co_await std::move(making);
     if (!life) {

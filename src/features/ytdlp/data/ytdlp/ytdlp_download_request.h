@@ -124,6 +124,8 @@ struct YtDlpDownloadRequest {
     // goes as soon as the attempt succeeded.
     bool callerRetiresWorkspace = false;
     YtDlpDownloadOptions options;
+    // The media's length as its extraction gave it, in seconds, when it gave one.
+    std::optional<double> extractedSeconds;
 };
 
 } // namespace korvel

@@ -19,6 +19,17 @@ std::optional<QString> containerOf(const std::optional<QString>& value) {
 
 } // namespace
 
+std::optional<double> wholeMediaSeconds(const YtDlpDownloadRequest& request) {
+    const YtDlpDownloadOptions& o = request.options;
+    const bool cut = (o.sponsorBlock.enabled && o.sponsorBlock.action != QLatin1String("mark")) ||
+                     !o.selectedChapterRanges.isEmpty() || o.splitChapters || o.liveFromStart ||
+                     (o.customPostprocessorArgs && !o.customPostprocessorArgs->trimmed().isEmpty());
+    if (cut || !request.extractedSeconds || !(*request.extractedSeconds > 0)) {
+        return std::nullopt;
+    }
+    return request.extractedSeconds;
+}
+
 MediaOutputRequest mediaOutputRequestFor(const YtDlpDownloadOptions& options) {
     MediaOutputRequest request;
     request.audioOnly = options.extractAudio;

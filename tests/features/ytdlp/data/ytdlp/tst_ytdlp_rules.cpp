@@ -5,6 +5,7 @@
 #include "features/ytdlp/data/ytdlp/adaptive_one_shot_request.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_arguments.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_media_output_request.h"
 #include "features/ytdlp/domain/ytdlp_exception.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_output_lines.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_publication_failure.h"
@@ -80,6 +81,39 @@ private Q_SLOTS:
         QTest::newRow("diskFull") << T::diskFull << "diskFull" << C::diskFull;
         QTest::newRow("unknown") << T::unknown << "unknown" << C::unknown;
     }
+    // The finished file is held against the extraction's length only when
+    // the run asks for the whole media.
+    void theWholeMediaIsHeldAgainstTheExtractedLength_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("whole") << QStringLiteral("none") << true;
+        QTest::newRow("no length") << QStringLiteral("no length") << false;
+        QTest::newRow("sponsored parts removed") << QStringLiteral("sponsorblock remove") << false;
+        QTest::newRow("sponsored parts marked") << QStringLiteral("sponsorblock mark") << true;
+        QTest::newRow("sections") << QStringLiteral("sections") << false;
+        QTest::newRow("chapters split") << QStringLiteral("split") << false;
+        QTest::newRow("live from its start") << QStringLiteral("live") << false;
+        QTest::newRow("own post-processor arguments") << QStringLiteral("postprocessor") << false;
+    }
+    void theWholeMediaIsHeldAgainstTheExtractedLength() {
+        QFETCH(QString, change);
+        QFETCH(bool, held);
+        YtDlpDownloadRequest request;
+        request.extractedSeconds = 212.0;
+        YtDlpDownloadOptions& o = request.options;
+        if (change == QStringLiteral("no length"))
+            request.extractedSeconds.reset();
+        o.sponsorBlock.enabled = change.startsWith(QStringLiteral("sponsorblock"));
+        o.sponsorBlock.action = change.endsWith(QStringLiteral("mark")) ? QStringLiteral("mark") : QStringLiteral("remove");
+        if (change == QStringLiteral("sections"))
+            o.selectedChapterRanges = {YtDlpChapterRange{10, 20}};
+        o.splitChapters = change == QStringLiteral("split");
+        o.liveFromStart = change == QStringLiteral("live");
+        if (change == QStringLiteral("postprocessor"))
+            o.customPostprocessorArgs = QStringLiteral("ffmpeg:-t 5");
+        QCOMPARE(wholeMediaSeconds(request), held ? std::optional<double>(212.0) : std::nullopt);
+    }
+
     void errorTypeCodes() {
         QFETCH(YtDlpErrorType, type);
         QFETCH(QString, name);
