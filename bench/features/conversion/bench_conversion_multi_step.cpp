@@ -13,6 +13,7 @@
 #include "features/conversion/domain/split_output_names.h"
 #include "features/conversion/domain/subtitle_lines.h"
 #include "features/media_output/data/media_clips.h"
+#include "support/generated_clips.h"
 #include "support/local_http_server.h"
 #include "support/media_signature.h"
 #include "support/paired_runs.h"
@@ -105,14 +106,7 @@ struct MultiStepBench {
     // A moving 60 s 1280x720 picture with sound.
     const QString& shakyClip() {
         if (shaky.isEmpty())
-            shaky = makeClip(dir.path(), QStringLiteral("shaky.mp4"),
-                             {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                              QStringLiteral("testsrc2=size=1280x720:rate=30"), QStringLiteral("-f"),
-                              QStringLiteral("lavfi"), QStringLiteral("-i"),
-                              QStringLiteral("sine=frequency=440:sample_rate=48000"), QStringLiteral("-c:v"),
-                              QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                              QStringLiteral("-c:a"), QStringLiteral("aac")},
-                             60);
+            shaky = bench::hdClipWithTone(dir.path(), QStringLiteral("shaky.mp4"), 60);
         return shaky;
     }
 
@@ -120,13 +114,8 @@ struct MultiStepBench {
     const QString& talkClip() {
         if (talk.isEmpty())
             talk = makeClip(dir.path(), QStringLiteral("talk.mp4"),
-                            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                             QStringLiteral("testsrc2=size=640x360:rate=25"), QStringLiteral("-f"),
-                             QStringLiteral("lavfi"), QStringLiteral("-i"),
-                             QStringLiteral("anoisesrc=color=pink:sample_rate=48000:amplitude=0.3"),
-                             QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                             QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                             QStringLiteral("-ac"), QStringLiteral("2")},
+                            bench::pictureWithSound(QStringLiteral("640x360"), 25,
+                                                    QStringLiteral("anoisesrc=color=pink:sample_rate=48000:amplitude=0.3")),
                             60);
         return talk;
     }
@@ -182,6 +171,32 @@ struct MultiStepBench {
         }
         return double(timer.nsecsElapsed()) / 1e9;
     }
+
+    using Operation = std::function<QCoro::Task<>(QString job, std::shared_ptr<ConversionEvents>)>;
+    // Pairs of the engine's operation and the bare commands, each into an
+    // output of its own that goes once probed; a pair's outputs must probe alike.
+    void pairOutputs(benchmark::State& state, bench::PairedRuns& pairs, const QString& korvelOutput,
+                     const QString& bareOutput, const Operation& operation, const std::function<double()>& bareRun) {
+        for (auto _ : state) {
+            bench::MediaFacts korvelFacts;
+            bench::MediaFacts bareFacts;
+            pairs.run(
+                [&] {
+                    const QString job = jobId();
+                    const double seconds = timed([&](auto events) { return operation(job, events); });
+                    korvelFacts = bench::takeMediaFacts(korvelOutput);
+                    return seconds;
+                },
+                [&] {
+                    const double seconds = bareRun();
+                    bareFacts = bench::takeMediaFacts(bareOutput);
+                    return seconds;
+                });
+            bench::requireSameMedia(korvelFacts, bareFacts);
+            state.SetIterationTime(pairs.lastKorvel());
+        }
+        pairs.report(state);
+    }
 };
 
 void stabilise(benchmark::State& state) {
@@ -195,29 +210,16 @@ void stabilise(benchmark::State& state) {
     const QList<QStringList> bareArgs =
         FFmpegCommandBuilder().buildStabilizationArgs(config, input, bareOutput, transforms);
     bench::PairedRuns pairs;
-    for (auto _ : state) {
-        bench::MediaFacts korvelFacts;
-        bench::MediaFacts bareFacts;
-        pairs.run(
-            [&] {
-                const QString job = bench.jobId();
-                const double seconds = bench.timed([&](auto events) {
-                    return bench.datasource->stabilize(config, std::chrono::milliseconds(60'000), input, job,
-                                                       korvelOutput, events);
-                });
-                korvelFacts = bench::takeMediaFacts(korvelOutput);
-                return seconds;
-            },
-            [&] {
-                const double seconds = MultiStepBench::bare(bareArgs, bench.dir.path());
-                bareFacts = bench::takeMediaFacts(bareOutput);
-                QFile::remove(transforms);
-                return seconds;
-            });
-        bench::requireSameMedia(korvelFacts, bareFacts);
-        state.SetIterationTime(pairs.lastKorvel());
-    }
-    pairs.report(state);
+    bench.pairOutputs(
+        state, pairs, korvelOutput, bareOutput,
+        [&](const QString& job, auto events) {
+            return bench.datasource->stabilize(config, std::chrono::milliseconds(60'000), input, job, korvelOutput, events);
+        },
+        [&] {
+            const double seconds = MultiStepBench::bare(bareArgs, bench.dir.path());
+            QFile::remove(transforms);
+            return seconds;
+        });
 }
 
 void concatCopy(benchmark::State& state) {
@@ -246,28 +248,14 @@ void concatCopy(benchmark::State& state) {
             probes.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
     bench::PairedRuns pairs;
-    for (auto _ : state) {
-        bench::MediaFacts korvelFacts;
-        bench::MediaFacts bareFacts;
-        pairs.run(
-            [&] {
-                const QString job = bench.jobId();
-                const double seconds = bench.timed([&](auto events) {
-                    return bench.datasource->concat(config, inputs, job, korvelOutput,
-                                                    std::chrono::milliseconds(26'000), events);
-                });
-                korvelFacts = bench::takeMediaFacts(korvelOutput);
-                return seconds;
-            },
-            [&] {
-                const double seconds = MultiStepBench::bare({bareArgs});
-                bareFacts = bench::takeMediaFacts(bareOutput);
-                return seconds;
-            });
-        bench::requireSameMedia(korvelFacts, bareFacts);
-        state.SetIterationTime(pairs.lastKorvel());
-    }
-    pairs.report(state);
+    bench.pairOutputs(
+        state, pairs, korvelOutput, bareOutput,
+        [&](const QString& job, auto events) {
+            return bench.datasource->concat(config, inputs, job, korvelOutput, std::chrono::milliseconds(26'000), events);
+        },
+        [&] {
+            return MultiStepBench::bare({bareArgs});
+        });
     state.counters["probe_ms_an_input"] = bench::PairedRuns::median(probes);
     state.counters["probe_ms_max"] = *std::max_element(probes.begin(), probes.end());
 }
@@ -338,37 +326,23 @@ void denoise(benchmark::State& state) {
     sampler.setInterval(5);
     QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, folderBytes(workspaces)); });
     bench::PairedRuns pairs;
-    for (auto _ : state) {
-        bench::MediaFacts korvelFacts;
-        bench::MediaFacts bareFacts;
-        pairs.run(
-            [&] {
-                const QString job = bench.jobId();
-                sampler.start();
-                const double seconds = bench.timed([&](auto events) {
-                    return bench.datasource->denoiseWithDeepFilter(config, std::nullopt, input, job, korvelOutput,
-                                                                   events);
-                });
-                sampler.stop();
-                korvelFacts = bench::takeMediaFacts(korvelOutput);
-                return seconds;
-            },
-            [&] {
-                QElapsedTimer timer;
-                timer.start();
-                MultiStepBench::bare({extraction});
-                if (QProcess::execute(engine, {QStringLiteral("-D"), QStringLiteral("-o"),
-                                               QDir(bareFolder).filePath(QStringLiteral("out")), wav}) != 0)
-                    bench::failBench(QStringLiteral("the copying engine failed"));
-                MultiStepBench::bare({mux});
-                const double seconds = double(timer.nsecsElapsed()) / 1e9;
-                bareFacts = bench::takeMediaFacts(bareOutput);
-                return seconds;
-            });
-        bench::requireSameMedia(korvelFacts, bareFacts);
-        state.SetIterationTime(pairs.lastKorvel());
-    }
-    pairs.report(state);
+    bench.pairOutputs(
+        state, pairs, korvelOutput, bareOutput,
+        [&](const QString& job, auto events) -> QCoro::Task<> {
+            sampler.start();
+            co_await bench.datasource->denoiseWithDeepFilter(config, std::nullopt, input, job, korvelOutput, events);
+            sampler.stop();
+        },
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            MultiStepBench::bare({extraction});
+            if (QProcess::execute(engine, {QStringLiteral("-D"), QStringLiteral("-o"),
+                                           QDir(bareFolder).filePath(QStringLiteral("out")), wav}) != 0)
+                bench::failBench(QStringLiteral("the copying engine failed"));
+            MultiStepBench::bare({mux});
+            return double(timer.nsecsElapsed()) / 1e9;
+        });
     // The extracted sound is 48,000 stereo 16-bit samples a second.
     const qint64 perSecond = 48'000 * 2 * 2;
     state.counters["workspace_peak_bytes"] = double(peak);

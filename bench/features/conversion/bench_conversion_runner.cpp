@@ -5,6 +5,7 @@
 // hardware encoder probes of a process's first conversion.
 #include "features/conversion/conversion_engine_fixture.h"
 #include "features/media_output/data/media_clips.h"
+#include "support/generated_clips.h"
 #include "support/media_signature.h"
 #include "support/paired_runs.h"
 #include "support/task_wait.h"
@@ -28,14 +29,7 @@ struct RunnerBench {
     std::shared_ptr<ConversionDatasource> datasource;
 
     RunnerBench() {
-        clip = makeClip(dir.path(), QStringLiteral("hd.mp4"),
-                        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("testsrc2=size=1280x720:rate=30"), QStringLiteral("-f"),
-                         QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("sine=frequency=440:sample_rate=48000"), QStringLiteral("-c:v"),
-                         QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                         QStringLiteral("-c:a"), QStringLiteral("aac")},
-                        60);
+        clip = bench::hdClipWithTone(dir.path(), QStringLiteral("hd.mp4"), 60);
         datasource = std::make_shared<ConversionDatasource>(conversionEngineServices(
             dir.path(), installedFfmpeg(), nullptr, std::make_shared<HwEncoderVerdicts>()));
     }
