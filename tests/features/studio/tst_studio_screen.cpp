@@ -314,6 +314,40 @@ private Q_SLOTS:
         QTRY_COMPARE(m_preferences.store->getString(StudioPresets::kKey).value_or(QString()), uR"({"speed":[]})"_qs);
     }
 
+    // The marks follow the probe and the handles; a keep-mode run queues the
+    // marked range under the "trimmed" name.
+    void aTrimmedRangeIsQueued() {
+        const QString clip = m_f->path(QStringLiteral("long.mp4"));
+        QVERIFY(makeClip(clip));
+        m_studio->selectTool(QStringLiteral("trim"));
+        m_studio->setTrimMode(QStringLiteral("cut"));
+        m_studio->setTrimRange(100, 900);
+        waitTask(m_studio->setFile(clip));
+        QCOMPARE(m_studio->trimView().endMs, 2000.0);
+        QVERIFY(m_studio->options().trim.mode == TrimMode::cut);
+        m_studio->addTrimCut();
+        QCOMPARE(m_studio->options().trim.cuts.size(), 1);
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        waitTask(m_studio->runProcess());
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0][0].toString(), u"warning"_qs);
+        m_studio->removeTrimCut(0);
+        m_studio->setTrimMode(QStringLiteral("keep"));
+        // Narrower than 200 ms: the handles stay where they were.
+        m_studio->setTrimRange(500, 650);
+        QCOMPARE(m_studio->trimView().startMs, 0.0);
+        m_studio->setTrimRange(500, 1500);
+        m_studio->setTrimEnd(-50);
+        QCOMPARE((MsRange{m_studio->options().trim.startMs, m_studio->options().trim.endMs}), (MsRange{0, 0}));
+        m_studio->setTrimEnd(1500);
+        QCOMPARE(m_studio->options().trim.seekToken, 1);
+        waitTask(m_studio->runProcess());
+        QTRY_COMPARE(m_queue->state().jobs.size(), 1);
+        const ConversionJob job = m_queue->state().jobs.front();
+        QCOMPARE(job.config.trim, (TrimRange{0, 1500}));
+        QVERIFY(job.outputPath.endsWith(u"long_trimmed.mp4"_qs));
+    }
+
     // Each one-pass panel drawn over its state, light and dark, for a look by eye.
     void panelShots_data() {
         QTest::addColumn<QString>("tool");
@@ -337,6 +371,8 @@ private Q_SLOTS:
             row("resize", false, "studio-not-for-audio");
             row("tovideo", true, "studio-not-for-video");
             row("compress", true, "studio-preset-bar");
+            row("trim", true, "studio-trim-panel");
+            row("trim cut", false, "studio-trim-panel");
         }
     }
     void panelShots() {
@@ -346,7 +382,14 @@ private Q_SLOTS:
         const QString clip = m_f->path(video ? QStringLiteral("scene.mp4") : QStringLiteral("song.m4a"));
         QVERIFY(makeClip(clip, video));
         waitTask(m_studio->setFile(clip));
-        m_studio->selectTool(tool);
+        m_studio->selectTool(tool.section(u' ', 0, 0));
+        if (tool == u"trim cut") {
+            m_studio->setTrimMode(QStringLiteral("cut"));
+            m_studio->setTrimRange(200, 500);
+            m_studio->addTrimCut();
+            m_studio->setTrimRange(1200, 1700);
+            m_studio->addTrimCut();
+        }
         if (tool == u"denoise")
             m_studio->setDenoiseMethod(QStringLiteral("max"));
         if (tool == u"transform")
@@ -365,7 +408,8 @@ private Q_SLOTS:
         QQuickItem* shown = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (shown = findItem(view->rootObject(), panel)) && shown->isVisible(); }, 5000));
         QCoreApplication::processEvents();
-        const QString name = panel + (video ? u"-video"_qs : u"-audio"_qs) + (dark ? u"-dark"_qs : u"-light"_qs);
+        const QString name = panel + (tool.contains(u' ') ? u"-cut"_qs : QString()) + (video ? u"-video"_qs : u"-audio"_qs) +
+                             (dark ? u"-dark"_qs : u"-light"_qs);
         QVERIFY(view->grabWindow().save(screenshotFolder() + u'/' + name + u".png"_qs));
         if (tool != u"compress")
             return;

@@ -7,6 +7,7 @@
 #include "features/studio/domain/studio_picture.h"
 #include "features/studio/domain/studio_sound.h"
 #include "features/studio/domain/studio_tempo.h"
+#include "features/studio/domain/studio_trim.h"
 
 #include <optional>
 
@@ -26,6 +27,7 @@ struct StudioOptions {
     ResizeOptions resize;
     MusicOptions music;
     ToVideoOptions tovideo;
+    TrimOptions trim;
     bool operator==(const StudioOptions&) const = default;
 };
 

@@ -167,7 +167,8 @@ Rectangle {
     // qmllint disable unqualified
     readonly property var panels: ({compress: compress, convert: convert, denoise: denoise, volume: volume,
                                     vocals: vocals, speed: speed, loop: loop, frames: frames,
-                                    transform: transform, resize: resize, music: music, tovideo: tovideo})
+                                    transform: transform, resize: resize, music: music, tovideo: tovideo,
+                                    trim: trim})
     Component {
         id: awaiting
         StudioWaitingCard {}
@@ -247,6 +248,12 @@ Rectangle {
     Component {
         id: tovideo
         StudioToVideoPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: trim
+        StudioTrimPanel {
             studio: screen.studio
         }
     }

@@ -191,6 +191,7 @@ void StudioScreenController::applyNewProbe(std::optional<MediaInfo> info) {
     m_input.mediaInfo = std::move(info);
     m_options.convert = StudioConvert::withNewInput(m_options.convert, m_input.durationMs());
     m_options.music.path.reset();
+    m_options.trim = StudioTrim::withNewInput(m_options.trim, m_input.durationMs());
     m_volumeMeasuredLufs.reset();
     if (m_input.isAudioOnly() && m_options.volume.mode == VolumeMode::mute)
         m_options.volume.mode = VolumeMode::normalize;

@@ -104,6 +104,8 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(korvel::StudioResizeView resize READ resizeView NOTIFY changed)
     Q_PROPERTY(korvel::StudioMusicView music READ musicView NOTIFY changed)
     Q_PROPERTY(korvel::StudioToVideoView tovideo READ tovideoView NOTIFY changed)
+    // The timeline tools.
+    Q_PROPERTY(korvel::StudioTrimView trim READ trimView NOTIFY changed)
 public:
     struct Services {
         std::shared_ptr<StudioJobs> queue;
@@ -238,6 +240,7 @@ public:
     StudioResizeView resizeView() const { return StudioToolViews::resize(m_options.resize, m_input); }
     StudioMusicView musicView() const { return StudioToolViews::music(m_options.music, m_input); }
     StudioToVideoView tovideoView() const { return StudioToolViews::tovideo(m_options.tovideo); }
+    StudioTrimView trimView() const { return StudioToolViews::trim(m_options.trim, m_input); }
 
     Q_INVOKABLE void setSpeed(const QString& factor);
     Q_INVOKABLE void setLoopMode(const QString& mode);
@@ -267,6 +270,13 @@ public:
     Q_INVOKABLE void setToVideoMode(const QString& mode);
     Q_INVOKABLE void setToVideoColor(const QString& color);
     Q_INVOKABLE void pickCover();
+    Q_INVOKABLE void setTrimStart(double ms);
+    Q_INVOKABLE void setTrimEnd(double ms);
+    // A dragged handle; a range under the narrowest is ignored.
+    Q_INVOKABLE void setTrimRange(double startMs, double endMs);
+    Q_INVOKABLE void setTrimMode(const QString& mode);
+    Q_INVOKABLE void addTrimCut();
+    Q_INVOKABLE void removeTrimCut(int index);
     QCoro::Task<> analyzeLoudnessTask();
 
     // Makes the path the input and probes it; a newer choice wins.

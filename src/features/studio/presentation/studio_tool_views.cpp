@@ -190,4 +190,31 @@ StudioToVideoView StudioToolViews::tovideo(const ToVideoOptions& options) {
     return view;
 }
 
+StudioTrimView StudioToolViews::trim(const TrimOptions& options, const StudioInput& input) {
+    StudioTrimView view;
+    const qint64 d = input.durationMs();
+    view.cut = options.mode == TrimMode::cut;
+    view.modes = {keyed("keep", "studio.trim.modeKeep", !view.cut), keyed("cut", "studio.trim.modeCut", view.cut)};
+    const qint64 start = std::clamp<qint64>(options.startMs, 0, d);
+    const qint64 end = std::clamp<qint64>(options.endMs, 0, d);
+    view.durationMs = double(d);
+    view.startMs = double(start);
+    view.endMs = double(end);
+    view.startText = StudioText::msToClock(start);
+    view.lengthText = StudioText::msToClock(std::clamp<qint64>(end - start, 0, d));
+    view.endText = StudioText::msToClock(end);
+    for (const MsRange& c : options.cuts)
+        view.cuts.append({double(c.start), double(c.end),
+                          StudioText::msToClock(c.start) + QChar(0x2013) + StudioText::msToClock(c.end)});
+    if (!options.cuts.isEmpty())
+        view.summary = AppLocalizations::cldrPlural(
+            QStringLiteral("studio.trim.cutSummary"), options.cuts.size(),
+            {{QStringLiteral("count"), QString::number(options.cuts.size())},
+             {QStringLiteral("duration"), StudioText::msToClock(StudioTrim::remainingMs(options.cuts, d))}});
+    view.actionKey = view.cut ? QStringLiteral("studio.trim.actionCut") : QStringLiteral("studio.trim.actionTrim");
+    view.seekToken = double(options.seekToken);
+    view.seekMs = double(options.seekMs);
+    return view;
+}
+
 } // namespace korvel

@@ -190,6 +190,54 @@ public:
     bool operator==(const StudioToVideoView&) const = default;
 };
 
+// One cut of the trim timeline: its band in milliseconds and its chip's label.
+struct StudioCutEntry {
+    Q_GADGET
+    QML_VALUE_TYPE(studioCutEntry)
+    Q_PROPERTY(double startMs MEMBER startMs)
+    Q_PROPERTY(double endMs MEMBER endMs)
+    Q_PROPERTY(QString label MEMBER label)
+public:
+    double startMs = 0;
+    double endMs = 0;
+    QString label;
+    bool operator==(const StudioCutEntry&) const = default;
+};
+
+struct StudioTrimView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioTrimView)
+    Q_PROPERTY(QList<korvel::StudioChoice> modes MEMBER modes)
+    Q_PROPERTY(bool cut MEMBER cut)
+    Q_PROPERTY(double durationMs MEMBER durationMs)
+    Q_PROPERTY(double startMs MEMBER startMs)
+    Q_PROPERTY(double endMs MEMBER endMs)
+    Q_PROPERTY(QString startText MEMBER startText)
+    Q_PROPERTY(QString lengthText MEMBER lengthText)
+    Q_PROPERTY(QString endText MEMBER endText)
+    Q_PROPERTY(QList<korvel::StudioCutEntry> cuts MEMBER cuts)
+    Q_PROPERTY(QString summary MEMBER summary)
+    Q_PROPERTY(QString actionKey MEMBER actionKey)
+    Q_PROPERTY(double seekToken MEMBER seekToken)
+    Q_PROPERTY(double seekMs MEMBER seekMs)
+public:
+    QList<StudioChoice> modes;
+    bool cut = false;
+    double durationMs = 0;
+    // The marks clamped to the length, as shown.
+    double startMs = 0;
+    double endMs = 0;
+    QString startText;
+    QString lengthText;
+    QString endText;
+    QList<StudioCutEntry> cuts;
+    QString summary;
+    QString actionKey;
+    double seekToken = 0;
+    double seekMs = 0;
+    bool operator==(const StudioTrimView&) const = default;
+};
+
 } // namespace korvel
 
 #include "features/studio/domain/studio_checks.h"
@@ -206,4 +254,5 @@ StudioResizeView resize(const ResizeOptions& options, const StudioInput& input);
 // The track's size is read from the disk as the panel is drawn.
 StudioMusicView music(const MusicOptions& options, const StudioInput& input);
 StudioToVideoView tovideo(const ToVideoOptions& options);
+StudioTrimView trim(const TrimOptions& options, const StudioInput& input);
 } // namespace korvel::StudioToolViews
