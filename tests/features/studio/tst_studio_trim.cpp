@@ -329,17 +329,18 @@ private Q_SLOTS:
         QVERIFY2(std::abs(probedSeconds(path(out)) - 7.5) <= 0.1, qPrintable(QString::number(probedSeconds(path(out)))));
     }
 
-    // Two thousand kept ranges make a graph too long for one argument; it
-    // reaches ffmpeg as a script file and the run still ends whole.
+    // Two thousand kept ranges make a graph longer than one argument may be
+    // (the sound's alone is 130 KB); it reaches ffmpeg as a script file and
+    // the run still ends whole.
     void aGraphTooLongForOneArgumentRunsFromAFile() {
-        QVERIFY(makeClip("many.mp4", {"-c:v", "libx264", "-c:a", "aac"}));
-        const StudioInput in = probedInput(path("many.mp4"), 10000);
+        QVERIFY(makeClip("many.wav", {}, false));
+        const StudioInput in = probedInput(path("many.wav"), 10000, false, true, "pcm_s16le");
         TrimOptions options{0, 0, TrimMode::cut, {}};
         for (qint64 i = 0; i < 2000; ++i)
             options.cuts.append({i * 5, i * 5 + 2});
         const ConversionConfig config = StudioTrim::buildConfig(options, in);
         QCOMPARE(StudioTrim::keptIntervals(options.cuts, 10000).size(), 2000);
-        const QStringList args = FFmpegCommandBuilder().buildArgs(config, in.mediaInfo->duration, in.path, path("many_cut.mp4"));
+        const QStringList args = FFmpegCommandBuilder().buildArgs(config, in.mediaInfo->duration, in.path, path("many_cut.wav"));
         QVERIFY(LongFilterGraphs::anyTooLong(args));
         QTemporaryDir graphs;
         const QStringList spilled = LongFilterGraphs::spilled(args, graphs.path());
@@ -350,8 +351,8 @@ private Q_SLOTS:
             QVERIFY(a.size() < 4096);
         QVERIFY(run("ffmpeg", QStringList{"-hide_banner", "-y", "-loglevel", "error"} + spilled));
         // 10 s less 2000 cuts of 2 ms.
-        QVERIFY2(std::abs(probedSeconds(path("many_cut.mp4")) - 6.0) <= 0.15,
-                 qPrintable(QString::number(probedSeconds(path("many_cut.mp4")))));
+        QVERIFY2(std::abs(probedSeconds(path("many_cut.wav")) - 6.0) <= 0.15,
+                 qPrintable(QString::number(probedSeconds(path("many_cut.wav")))));
     }
 };
 
