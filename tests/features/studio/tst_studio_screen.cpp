@@ -324,7 +324,7 @@ private Q_SLOTS:
         m_studio->setTrimRange(100, 900);
         waitTask(m_studio->setFile(clip));
         QCOMPARE(m_studio->trimView().endMs, 2000.0);
-        QVERIFY(m_studio->options().trim.mode == TrimMode::cut);
+        QVERIFY(m_studio->options().trim.mode == TrimToolMode::cut);
         m_studio->addTrimCut();
         QCOMPARE(m_studio->options().trim.cuts.size(), 1);
         QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);

@@ -198,7 +198,7 @@ private Q_SLOTS:
 
     void theViewShowsTheCutsAndWhatRemains() {
         TrimOptions options;
-        options.mode = TrimMode::cut;
+        options.mode = TrimToolMode::cut;
         options.startMs = 70000;
         options.endMs = 5000;
         options.cuts = {sec(10, 20), sec(30, 40)};
@@ -214,21 +214,21 @@ private Q_SLOTS:
     }
 
     void checks_data() {
-        QTest::addColumn<TrimMode>("mode");
+        QTest::addColumn<TrimToolMode>("mode");
         QTest::addColumn<MsRange>("range");
         QTest::addColumn<Ranges>("cuts");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("keep") << TrimMode::keep << sec(2, 7) << Ranges{sec(1, 2)} << "" << "trimmed";
-        QTest::newRow("keep too short") << TrimMode::keep << MsRange{59900, 60000} << Ranges{} << "studio.error.needRange"
+        QTest::newRow("keep") << TrimToolMode::keep << sec(2, 7) << Ranges{sec(1, 2)} << "" << "trimmed";
+        QTest::newRow("keep too short") << TrimToolMode::keep << MsRange{59900, 60000} << Ranges{} << "studio.error.needRange"
                                         << "trimmed";
-        QTest::newRow("cut without cuts") << TrimMode::cut << sec(2, 7) << Ranges{} << "studio.error.needCut" << "trimmed";
-        QTest::newRow("cut of everything") << TrimMode::cut << sec(2, 7) << Ranges{sec(0, 60)}
+        QTest::newRow("cut without cuts") << TrimToolMode::cut << sec(2, 7) << Ranges{} << "studio.error.needCut" << "trimmed";
+        QTest::newRow("cut of everything") << TrimToolMode::cut << sec(2, 7) << Ranges{sec(0, 60)}
                                            << "studio.error.cutsCoverAll" << "cut";
-        QTest::newRow("cut") << TrimMode::cut << sec(2, 7) << Ranges{sec(0, 5)} << "" << "cut";
+        QTest::newRow("cut") << TrimToolMode::cut << sec(2, 7) << Ranges{sec(0, 5)} << "" << "cut";
     }
     void checks() {
-        QFETCH(TrimMode, mode);
+        QFETCH(TrimToolMode, mode);
         QFETCH(MsRange, range);
         QFETCH(Ranges, cuts);
         QFETCH(QString, refusal);
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QFETCH(bool, cut);
         QFETCH(QString, expected);
         QFETCH(QStringList, maps);
-        TrimOptions options{2000, 7000, cut ? TrimMode::cut : TrimMode::keep, {sec(1, 2)}};
+        TrimOptions options{2000, 7000, cut ? TrimToolMode::cut : TrimToolMode::keep, {sec(1, 2)}};
         const ConversionConfig c =
             StudioTrim::buildConfig(options, probedInput(file, 10000, video, audio, audioCodec));
         const auto opt = [](const auto& v) { return v ? QString::number(*v) : QStringLiteral("-"); };
@@ -301,7 +301,7 @@ private Q_SLOTS:
     void aKeptRangeIsCopied() {
         QVERIFY(makeClip("keep.mp4", {"-c:v", "libx264", "-c:a", "aac"}));
         const StudioInput in = probedInput(path("keep.mp4"), 10000);
-        const ConversionConfig config = StudioTrim::buildConfig({2000, 7000, TrimMode::keep}, in);
+        const ConversionConfig config = StudioTrim::buildConfig({2000, 7000, TrimToolMode::keep}, in);
         QByteArray log;
         QVERIFY(convert(config, in, "keep_trimmed.mp4", &log));
         QVERIFY2(log.contains("(copy)"), log.right(600).constData());
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(makeClip(file, codecs, video));
         const StudioInput in = probedInput(path(file), 10000, video, true, video ? "aac" : "pcm_s16le");
         // 0–1, 3.5–4 and 9–10 s removed (the last cut ends past the clip): 7.5 s stay.
-        const TrimOptions options{0, 0, TrimMode::cut, {sec(0, 1), sec(3.5, 4), sec(9, 12)}};
+        const TrimOptions options{0, 0, TrimToolMode::cut, {sec(0, 1), sec(3.5, 4), sec(9, 12)}};
         const ConversionConfig config = StudioTrim::buildConfig(options, in);
         const QString out = "cut_" + file;
         QVERIFY(convert(config, in, out));
@@ -335,7 +335,7 @@ private Q_SLOTS:
     void aGraphTooLongForOneArgumentRunsFromAFile() {
         QVERIFY(makeClip("many.wav", {}, false));
         const StudioInput in = probedInput(path("many.wav"), 10000, false, true, "pcm_s16le");
-        TrimOptions options{0, 0, TrimMode::cut, {}};
+        TrimOptions options{0, 0, TrimToolMode::cut, {}};
         for (qint64 i = 0; i < 2000; ++i)
             options.cuts.append({i * 5, i * 5 + 2});
         const ConversionConfig config = StudioTrim::buildConfig(options, in);

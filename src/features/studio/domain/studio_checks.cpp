@@ -23,7 +23,7 @@ std::optional<StudioRefusal> reverseRefusal(const StudioInput& input, const Stud
 }
 
 std::optional<StudioRefusal> trimRefusal(const StudioInput& input, const TrimOptions& trim) {
-    if (trim.mode == TrimMode::cut) {
+    if (trim.mode == TrimToolMode::cut) {
         if (trim.cuts.isEmpty())
             return refusal("studio.error.needCut");
         if (StudioTrim::keptIntervals(trim.cuts, StudioTrim::cutTotalMs(trim, input)).isEmpty())

@@ -153,7 +153,7 @@ TrimOptions StudioTrim::withCutRemoved(TrimOptions options, qint64 index) {
 }
 
 bool StudioTrim::cutsSomething(const TrimOptions& options) {
-    return options.mode == TrimMode::cut && !options.cuts.isEmpty();
+    return options.mode == TrimToolMode::cut && !options.cuts.isEmpty();
 }
 
 ConversionConfig StudioTrim::buildConfig(const TrimOptions& options, const StudioInput& input) {
@@ -206,13 +206,13 @@ ConversionConfig StudioTrim::buildConfig(const TrimOptions& options, const Studi
     return config;
 }
 
-QString toString(TrimMode mode) { return mode == TrimMode::cut ? QStringLiteral("cut") : QStringLiteral("keep"); }
+QString toString(TrimToolMode mode) { return mode == TrimToolMode::cut ? QStringLiteral("cut") : QStringLiteral("keep"); }
 
-std::optional<TrimMode> trimModeFromString(const QString& name) {
+std::optional<TrimToolMode> trimToolModeFromString(const QString& name) {
     if (name == u"keep")
-        return TrimMode::keep;
+        return TrimToolMode::keep;
     if (name == u"cut")
-        return TrimMode::cut;
+        return TrimToolMode::cut;
     return std::nullopt;
 }
 

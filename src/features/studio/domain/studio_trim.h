@@ -17,12 +17,12 @@ struct MsRange {
     bool operator==(const MsRange&) const = default;
 };
 
-enum class TrimMode { keep, cut };
+enum class TrimToolMode { keep, cut };
 
 struct TrimOptions {
     qint64 startMs = 0;
     qint64 endMs = 0;
-    TrimMode mode = TrimMode::keep;
+    TrimToolMode mode = TrimToolMode::keep;
     // Sorted by start, none empty, none overlapping or touching another.
     QList<MsRange> cuts;
     // Raised by one to make the preview seek to seekMs.
@@ -60,7 +60,7 @@ bool cutsSomething(const TrimOptions& options);
 ConversionConfig buildConfig(const TrimOptions& options, const StudioInput& input);
 } // namespace StudioTrim
 
-QString toString(TrimMode mode);
-std::optional<TrimMode> trimModeFromString(const QString& name);
+QString toString(TrimToolMode mode);
+std::optional<TrimToolMode> trimToolModeFromString(const QString& name);
 
 } // namespace korvel

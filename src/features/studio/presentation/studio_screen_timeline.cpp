@@ -30,7 +30,7 @@ void StudioScreenController::setTrimRange(double startMs, double endMs) {
 }
 
 void StudioScreenController::setTrimMode(const QString& mode) {
-    if (const std::optional<TrimMode> m = trimModeFromString(mode)) {
+    if (const std::optional<TrimToolMode> m = trimToolModeFromString(mode)) {
         m_options.trim.mode = *m;
         update();
     }

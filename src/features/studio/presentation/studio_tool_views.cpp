@@ -193,7 +193,7 @@ StudioToVideoView StudioToolViews::tovideo(const ToVideoOptions& options) {
 StudioTrimView StudioToolViews::trim(const TrimOptions& options, const StudioInput& input) {
     StudioTrimView view;
     const qint64 d = input.durationMs();
-    view.cut = options.mode == TrimMode::cut;
+    view.cut = options.mode == TrimToolMode::cut;
     view.modes = {keyed("keep", "studio.trim.modeKeep", !view.cut), keyed("cut", "studio.trim.modeCut", view.cut)};
     const qint64 start = std::clamp<qint64>(options.startMs, 0, d);
     const qint64 end = std::clamp<qint64>(options.endMs, 0, d);
