@@ -12,7 +12,8 @@ using namespace korvel::test;
 // A person opens the Converter from the rail, picks a clip of their own in
 // the file dialog, compresses it and finds the smaller copy in the studio's
 // folder; a downloaded clip's Convert opens the studio on that file; a clip
-// chosen for Speed comes out faster, at a preset's speed kept over a restart.
+// chosen for Speed comes out faster, at a preset's speed kept over a restart;
+// a clip trimmed by dragging a handle comes out as long as the kept range.
 class StudioRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -36,6 +37,9 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint doubleSpeedChip{907, 494};
     static constexpr QPoint savePreset{1070, 391};
     static constexpr QPoint firstPreset{578, 391};
+    // The sidebar's Trim row; with a file, the range slider's start handle.
+    static constexpr QPoint trimTool{330, 566};
+    static constexpr QPoint trimStartHandle{553, 527};
 
     // A clip at a high bitrate, so that compressing it saves space.
     static bool makeLargeClip(const QString& path, int seconds = 20) {
@@ -200,6 +204,44 @@ private Q_SLOTS:
         const QStringList outputs = filesEndingWith(QStringLiteral("/walk clip_speed.mp4"));
         QCOMPARE(outputs.size(), 1);
         QVERIFY2(std::abs(durationOf(outputs.front()) - 3) < 0.3, qPrintable(QString::number(durationOf(outputs.front()))));
+    }
+
+    // Trim from the sidebar: the start handle dragged a third of the way in
+    // keeps the rest of a 9 s clip, by stream copy, and the output is as long
+    // as the range the job stored.
+    void aDraggedRangeIsKept() {
+        const QString clip = m_work.filePath(QStringLiteral("long walk.mp4"));
+        QVERIFY(makeLargeClip(clip, 9));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        QVERIFY2(clickAndSettle(trimTool), "the sidebar's Trim changed nothing");
+        ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("studio-trim-picked"));
+        m_display->dragInSteps(trimStartHandle, trimStartHandle + QPoint(180, 0), 10);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-trim-dragged"));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-trim-panel"));
+        m_display->click(m_app->at(runButton.x(), runButton.y()));
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                clip.toUtf8() + "'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
+                 qPrintable(m_app->logTail()));
+        const QStringList outputs = filesEndingWith(QStringLiteral("/long walk_trimmed.mp4"));
+        QCOMPARE(outputs.size(), 1);
+        // The range the job stored, as the handle left it.
+        const QByteArray where = " FROM conversion_jobs WHERE input_path = '" + clip.toUtf8() + "'";
+        const qint64 startMs = countRows(m_home->databaseFile(), "SELECT json_extract(config_json, '$.trim.startMs')" + where);
+        const qint64 endMs = countRows(m_home->databaseFile(), "SELECT json_extract(config_json, '$.trim.endMs')" + where);
+        QVERIFY2(startMs > 1000 && startMs < 8000 && endMs == 9000,
+                 qPrintable(QString::number(startMs) + u' ' + QString::number(endMs)));
+        const double kept = double(endMs - startMs) / 1000.0;
+        QVERIFY2(std::abs(durationOf(outputs.front()) - kept) < 0.3,
+                 qPrintable(QString::number(durationOf(outputs.front())) + QStringLiteral(" for ") + QString::number(kept)));
     }
 
 private:
