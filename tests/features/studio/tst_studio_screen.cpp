@@ -3,6 +3,7 @@
 #include "core/ui/app_file_picker.h"
 #include "features/conversion/data/probe_media_use_case.h"
 #include "features/conversion/studio/studio_output_dir.h"
+#include "features/studio/domain/studio_text.h"
 #include "features/studio/presentation/studio_presets_notifier.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
@@ -236,6 +237,10 @@ private Q_SLOTS:
         waitTask(m_studio->setFile(clip));
         if (tool == u"volume")
             m_studio->setVolumeMode(QStringLiteral("mute"));
+        if (tool == u"merge") {
+            m_studio->dropOnMerge({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip)});
+            m_studio->setMergeCrossfade(true);
+        }
         if (tool == u"denoise")
             m_studio->setDenoiseMethod(QStringLiteral("max"));
         QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
@@ -348,6 +353,37 @@ private Q_SLOTS:
         QVERIFY(job.outputPath.endsWith(u"long_trimmed.mp4"_qs));
     }
 
+    // The merge probes every file before it queues: one file is refused, a
+    // sound among videos is refused, two clips go out as one job.
+    void aMergeProbesItsFilesAndQueuesOneJob() {
+        const QString a = m_f->path(QStringLiteral("a.mp4"));
+        const QString b = m_f->path(QStringLiteral("b.mp4"));
+        const QString tone = m_f->path(QStringLiteral("tone.m4a"));
+        QVERIFY(makeClip(a) && makeClip(b) && makeClip(tone, false));
+        m_studio->selectTool(QStringLiteral("merge"));
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        m_studio->dropOnMerge({QUrl::fromLocalFile(a), QUrl::fromLocalFile(m_f->path("notes.txt"))});
+        QCOMPARE(m_studio->mergeView().count, 1);
+        waitTask(m_studio->runMerge());
+        QCOMPARE(toasts.takeFirst()[1].toString(), StudioText::tr(u"studio.merge.needTwo"_qs));
+        m_studio->dropOnMerge({QUrl::fromLocalFile(tone), QUrl::fromLocalFile(b)});
+        waitTask(m_studio->runMerge());
+        QCOMPARE(toasts.takeFirst()[1].toString(), StudioText::tr(u"studio.merge.mixedTypes"_qs));
+        QVERIFY(m_queue->state().jobs.isEmpty());
+        m_studio->mergeRemove(1);
+        m_studio->dropOnMerge({QUrl::fromLocalFile(a)});
+        m_studio->mergeMove(0, 1);
+        waitTask(m_studio->runMerge());
+        QTRY_COMPARE(m_queue->state().jobs.size(), 1);
+        const ConversionJob job = m_queue->state().jobs.front();
+        QCOMPARE(job.inputPath, b);
+        QCOMPARE(job.config.concatFiles, (QStringList{a, a}));
+        QVERIFY(job.config.videoCodec == VideoCodecOption::copy);
+        QVERIFY(job.outputPath.endsWith(u"b_merged.mp4"_qs));
+        // The list stays for another run.
+        QCOMPARE(m_studio->mergeView().count, 3);
+    }
+
     // Each one-pass panel drawn over its state, light and dark, for a look by eye.
     void panelShots_data() {
         QTest::addColumn<QString>("tool");
@@ -373,6 +409,7 @@ private Q_SLOTS:
             row("compress", true, "studio-preset-bar");
             row("trim", true, "studio-trim-panel");
             row("trim cut", false, "studio-trim-panel");
+            row("merge", true, "studio-merge-panel");
         }
     }
     void panelShots() {
@@ -389,6 +426,10 @@ private Q_SLOTS:
             m_studio->addTrimCut();
             m_studio->setTrimRange(1200, 1700);
             m_studio->addTrimCut();
+        }
+        if (tool == u"merge") {
+            m_studio->dropOnMerge({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip)});
+            m_studio->setMergeCrossfade(true);
         }
         if (tool == u"denoise")
             m_studio->setDenoiseMethod(QStringLiteral("max"));

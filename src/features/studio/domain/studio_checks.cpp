@@ -51,7 +51,8 @@ bool StudioChecks::isBuilt(StudioToolId tool) {
     case StudioToolId::loop:
     case StudioToolId::frames:
     case StudioToolId::tovideo:
-    case StudioToolId::trim: return true;
+    case StudioToolId::trim:
+    case StudioToolId::merge: return true;
     default: return false;
     }
 }

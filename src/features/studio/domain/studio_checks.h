@@ -2,6 +2,7 @@
 
 #include "features/conversion/studio/studio_tools.h"
 #include "features/studio/domain/studio_compress.h"
+#include "features/studio/domain/studio_merge.h"
 #include "features/studio/domain/studio_convert.h"
 #include "features/studio/domain/studio_music.h"
 #include "features/studio/domain/studio_picture.h"
@@ -28,6 +29,7 @@ struct StudioOptions {
     MusicOptions music;
     ToVideoOptions tovideo;
     TrimOptions trim;
+    MergeOptions merge;
     bool operator==(const StudioOptions&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
 #include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/studio/studio_launch.h"
@@ -106,6 +107,7 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(korvel::StudioToVideoView tovideo READ tovideoView NOTIFY changed)
     // The timeline tools.
     Q_PROPERTY(korvel::StudioTrimView trim READ trimView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioMergeView merge READ mergeView NOTIFY changed)
 public:
     struct Services {
         std::shared_ptr<StudioJobs> queue;
@@ -241,6 +243,7 @@ public:
     StudioMusicView musicView() const { return StudioToolViews::music(m_options.music, m_input); }
     StudioToVideoView tovideoView() const { return StudioToolViews::tovideo(m_options.tovideo); }
     StudioTrimView trimView() const { return StudioToolViews::trim(m_options.trim, m_input); }
+    StudioMergeView mergeView() const { return StudioToolViews::merge(m_options.merge, m_mergeProbing); }
 
     Q_INVOKABLE void setSpeed(const QString& factor);
     Q_INVOKABLE void setLoopMode(const QString& mode);
@@ -277,6 +280,16 @@ public:
     Q_INVOKABLE void setTrimMode(const QString& mode);
     Q_INVOKABLE void addTrimCut();
     Q_INVOKABLE void removeTrimCut(int index);
+    // The merge list's edits; each is ignored while the list is being probed.
+    Q_INVOKABLE void mergeAddFiles();
+    Q_INVOKABLE void dropOnMerge(const QList<QUrl>& urls);
+    Q_INVOKABLE void mergeRemove(int index);
+    Q_INVOKABLE void mergeMove(int index, int delta);
+    Q_INVOKABLE void setMergeCrossfade(bool on);
+    Q_INVOKABLE void setMergeCrossfadeSeconds(double seconds);
+    Q_INVOKABLE void mergeProcess();
+    // Probes every file in order and queues the join when they fit together.
+    QCoro::Task<> runMerge();
     QCoro::Task<> analyzeLoudnessTask();
 
     // Makes the path the input and probes it; a newer choice wins.
@@ -302,6 +315,10 @@ private:
     QCoro::Task<std::optional<std::vector<PickedFile>>> pickMedia(QString titleKey, bool many,
                                                                  FilePickType type, QStringList extensions);
     QCoro::Task<> pickMusicTask();
+    QCoro::Task<> mergeAddFilesTask();
+    // The toast for a queued job, or the refusal's, logged under the tool.
+    void reportQueued(const Result<ConversionJob>& job, StudioToolId tool);
+    static QStringList localPaths(const QList<QUrl>& urls);
     QCoro::Task<> pickCoverTask();
     QCoro::Task<> pickFileTask();
     QCoro::Task<> batchAddFilesTask();
@@ -328,6 +345,7 @@ private:
     bool m_batchRunning = false;
     std::optional<double> m_volumeMeasuredLufs;
     bool m_volumeAnalyzing = false;
+    bool m_mergeProbing = false;
     LifetimeScope m_scope;
 };
 

@@ -217,4 +217,22 @@ StudioTrimView StudioToolViews::trim(const TrimOptions& options, const StudioInp
     return view;
 }
 
+StudioMergeView StudioToolViews::merge(const MergeOptions& options, bool probing) {
+    StudioMergeView view;
+    view.count = int(options.files.size());
+    for (qsizetype i = 0; i < options.files.size(); ++i) {
+        const QFileInfo file(options.files[i]);
+        view.rows.append({int(i + 1), file.fileName(), file.suffix().toUpper(), StudioMerge::kindIcon(options.files[i]),
+                          i == 0, i == options.files.size() - 1});
+    }
+    view.audio = StudioMerge::isAudio(options.files);
+    view.probing = probing;
+    view.crossfade = options.crossfade;
+    view.crossfadeSeconds = std::clamp(options.crossfadeSeconds, StudioMerge::kShortestFade, StudioMerge::kLongestFade);
+    view.crossfadeText = oneDecimal(view.crossfadeSeconds) + u's';
+    view.action = AppLocalizations::cldrPlural(QStringLiteral("studio.merge.action"), view.count,
+                                               {{QStringLiteral("count"), QString::number(view.count)}});
+    return view;
+}
+
 } // namespace korvel

@@ -238,6 +238,50 @@ public:
     bool operator==(const StudioTrimView&) const = default;
 };
 
+// One file of the merge list, numbered from 1.
+struct StudioMergeRow {
+    Q_GADGET
+    QML_VALUE_TYPE(studioMergeRow)
+    Q_PROPERTY(int number MEMBER number)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString ext MEMBER ext)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(bool first MEMBER first)
+    Q_PROPERTY(bool last MEMBER last)
+public:
+    int number = 0;
+    QString name;
+    QString ext;
+    QString icon;
+    bool first = false;
+    bool last = false;
+    bool operator==(const StudioMergeRow&) const = default;
+};
+
+struct StudioMergeView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioMergeView)
+    Q_PROPERTY(QList<korvel::StudioMergeRow> rows MEMBER rows)
+    Q_PROPERTY(int count MEMBER count)
+    Q_PROPERTY(bool audio MEMBER audio)
+    Q_PROPERTY(bool probing MEMBER probing)
+    Q_PROPERTY(bool crossfade MEMBER crossfade)
+    Q_PROPERTY(double crossfadeSeconds MEMBER crossfadeSeconds)
+    Q_PROPERTY(QString crossfadeText MEMBER crossfadeText)
+    Q_PROPERTY(QString action MEMBER action)
+public:
+    QList<StudioMergeRow> rows;
+    int count = 0;
+    bool audio = false;
+    bool probing = false;
+    bool crossfade = false;
+    // Clamped to the slider's range, as shown.
+    double crossfadeSeconds = 0;
+    QString crossfadeText;
+    QString action;
+    bool operator==(const StudioMergeView&) const = default;
+};
+
 } // namespace korvel
 
 #include "features/studio/domain/studio_checks.h"
@@ -255,4 +299,5 @@ StudioResizeView resize(const ResizeOptions& options, const StudioInput& input);
 StudioMusicView music(const MusicOptions& options, const StudioInput& input);
 StudioToVideoView tovideo(const ToVideoOptions& options);
 StudioTrimView trim(const TrimOptions& options, const StudioInput& input);
+StudioMergeView merge(const MergeOptions& options, bool probing);
 } // namespace korvel::StudioToolViews
