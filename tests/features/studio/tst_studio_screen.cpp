@@ -8,6 +8,7 @@
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
 #include "features/studio/wiring/studio_loudness.h"
+#include "features/studio/wiring/studio_silence_scan.h"
 #include "core/theme/theme.h"
 #include "support/fake_file_dialogs.h"
 #include "support/quick_scene.h"
@@ -87,6 +88,9 @@ private Q_SLOTS:
         services.launches = m_launches;
         services.picker = std::make_shared<AppFilePicker>(std::make_shared<FakeFileDialogs>());
         services.loudness = ffmpegStudioLoudness([]() -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("ffmpeg");
+        });
+        services.silence = ffmpegStudioSilenceScan([]() -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("ffmpeg");
         });
         m_presets = std::make_shared<StudioPresetsNotifier>(m_preferences.store);
@@ -237,6 +241,8 @@ private Q_SLOTS:
         waitTask(m_studio->setFile(clip));
         if (tool == u"volume")
             m_studio->setVolumeMode(QStringLiteral("mute"));
+        if (tool == u"desilence")
+            waitTask(m_studio->scanSilenceTask());
         if (tool == u"merge") {
             m_studio->dropOnMerge({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip)});
             m_studio->setMergeCrossfade(true);
@@ -410,6 +416,7 @@ private Q_SLOTS:
             row("trim", true, "studio-trim-panel");
             row("trim cut", false, "studio-trim-panel");
             row("merge", true, "studio-merge-panel");
+            row("desilence", false, "studio-desilence-panel");
         }
     }
     void panelShots() {
@@ -427,6 +434,8 @@ private Q_SLOTS:
             m_studio->setTrimRange(1200, 1700);
             m_studio->addTrimCut();
         }
+        if (tool == u"desilence")
+            waitTask(m_studio->scanSilenceTask());
         if (tool == u"merge") {
             m_studio->dropOnMerge({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip)});
             m_studio->setMergeCrossfade(true);

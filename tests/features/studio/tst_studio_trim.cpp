@@ -14,7 +14,6 @@ using namespace korvel;
 using namespace korvel::test;
 
 using Ranges = QList<MsRange>;
-Q_DECLARE_METATYPE(Ranges)
 
 namespace {
 

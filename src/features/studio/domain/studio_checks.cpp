@@ -52,7 +52,8 @@ bool StudioChecks::isBuilt(StudioToolId tool) {
     case StudioToolId::frames:
     case StudioToolId::tovideo:
     case StudioToolId::trim:
-    case StudioToolId::merge: return true;
+    case StudioToolId::merge:
+    case StudioToolId::desilence: return true;
     default: return false;
     }
 }

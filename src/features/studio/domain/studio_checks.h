@@ -5,6 +5,7 @@
 #include "features/studio/domain/studio_merge.h"
 #include "features/studio/domain/studio_convert.h"
 #include "features/studio/domain/studio_music.h"
+#include "features/studio/domain/studio_silence.h"
 #include "features/studio/domain/studio_picture.h"
 #include "features/studio/domain/studio_sound.h"
 #include "features/studio/domain/studio_tempo.h"
@@ -30,6 +31,7 @@ struct StudioOptions {
     ToVideoOptions tovideo;
     TrimOptions trim;
     MergeOptions merge;
+    DesilenceOptions desilence;
     bool operator==(const StudioOptions&) const = default;
 };
 

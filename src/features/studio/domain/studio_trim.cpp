@@ -156,36 +156,39 @@ bool StudioTrim::cutsSomething(const TrimOptions& options) {
     return options.mode == TrimToolMode::cut && !options.cuts.isEmpty();
 }
 
+ConversionConfig StudioTrim::keptRangesConfig(const QList<MsRange>& kept, const StudioInput& input, bool audio) {
+    ConversionConfig config;
+    const bool video = !probedWithoutVideo(input);
+    QStringList args{QStringLiteral("-filter_complex"), cutFilter(kept, audio, video)};
+    if (video)
+        args << QStringLiteral("-map") << QStringLiteral("[outv]");
+    if (audio)
+        args << QStringLiteral("-map") << QStringLiteral("[outa]");
+    if (video) {
+        const StudioVideoOut out = StudioOutputs::videoOut(input);
+        config.outputFormat = out.format;
+        config.videoCodec = out.codec;
+        config.crf = out.crf;
+        config.audioCodec = out.format == OutputFormat::webm ? AudioCodecOption::opus : AudioCodecOption::aac;
+        config.encoderPreset = QStringLiteral("veryfast");
+        config.audioBitrate = 192;
+    } else {
+        config.outputFormat = audioFormatFor(input);
+        config.audioCodec = StudioOutputs::audioCodecFor(config.outputFormat);
+        if (config.outputFormat != OutputFormat::wav && config.outputFormat != OutputFormat::flac)
+            config.audioBitrate = 192;
+        config.removeVideo = true;
+    }
+    config.extraArgs = args;
+    return config;
+}
+
 ConversionConfig StudioTrim::buildConfig(const TrimOptions& options, const StudioInput& input) {
     ConversionConfig config;
     const bool noVideo = probedWithoutVideo(input);
-    if (cutsSomething(options)) {
-        const bool video = !noVideo;
-        const bool audio = !input.mediaInfo || input.mediaInfo->hasAudio;
-        QStringList args{QStringLiteral("-filter_complex"),
-                         cutFilter(keptIntervals(options.cuts, cutTotalMs(options, input)), audio, video)};
-        if (video)
-            args << QStringLiteral("-map") << QStringLiteral("[outv]");
-        if (audio)
-            args << QStringLiteral("-map") << QStringLiteral("[outa]");
-        if (video) {
-            const StudioVideoOut out = StudioOutputs::videoOut(input);
-            config.outputFormat = out.format;
-            config.videoCodec = out.codec;
-            config.crf = out.crf;
-            config.audioCodec = out.format == OutputFormat::webm ? AudioCodecOption::opus : AudioCodecOption::aac;
-            config.encoderPreset = QStringLiteral("veryfast");
-            config.audioBitrate = 192;
-        } else {
-            config.outputFormat = audioFormatFor(input);
-            config.audioCodec = StudioOutputs::audioCodecFor(config.outputFormat);
-            if (config.outputFormat != OutputFormat::wav && config.outputFormat != OutputFormat::flac)
-                config.audioBitrate = 192;
-            config.removeVideo = true;
-        }
-        config.extraArgs = args;
-        return config;
-    }
+    if (cutsSomething(options))
+        return keptRangesConfig(keptIntervals(options.cuts, cutTotalMs(options, input)), input,
+                                !input.mediaInfo || input.mediaInfo->hasAudio);
     config.trim = TrimRange{options.startMs, options.endMs};
     if (noVideo) {
         config.outputFormat = audioFormatFor(input);

@@ -57,6 +57,9 @@ TrimOptions withCutAdded(TrimOptions options);
 TrimOptions withCutRemoved(TrimOptions options, qint64 index);
 
 bool cutsSomething(const TrimOptions& options);
+// Keeps the ranges and joins them in one re-encode: the picture unless the
+// probe found none, the sound when `audio`.
+ConversionConfig keptRangesConfig(const QList<MsRange>& kept, const StudioInput& input, bool audio);
 ConversionConfig buildConfig(const TrimOptions& options, const StudioInput& input);
 } // namespace StudioTrim
 

@@ -172,7 +172,7 @@ Rectangle {
     readonly property var panels: ({compress: compress, convert: convert, denoise: denoise, volume: volume,
                                     vocals: vocals, speed: speed, loop: loop, frames: frames,
                                     transform: transform, resize: resize, music: music, tovideo: tovideo,
-                                    trim: trim})
+                                    trim: trim, desilence: desilence})
     Component {
         id: awaiting
         StudioWaitingCard {}
@@ -252,6 +252,12 @@ Rectangle {
     Component {
         id: tovideo
         StudioToVideoPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: desilence
+        StudioDesilencePanel {
             studio: screen.studio
         }
     }

@@ -67,6 +67,7 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.launches, "StudioScreenController", "StudioLaunchMailbox");
     requiredPort(m_services.picker, "StudioScreenController", "AppFilePicker");
     requiredPort(m_services.loudness, "StudioScreenController", "StudioLoudness");
+    requiredPort(m_services.silence, "StudioScreenController", "StudioSilenceScan");
     requiredPort(m_services.denoiseEngine, "StudioScreenController", "StudioDenoiseEngine");
     requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
     if (m_recentJobs)
@@ -184,6 +185,7 @@ void StudioScreenController::applyNewProbe(std::optional<MediaInfo> info) {
     m_options.convert = StudioConvert::withNewInput(m_options.convert, m_input.durationMs());
     m_options.music.path.reset();
     m_options.trim = StudioTrim::withNewInput(m_options.trim, m_input.durationMs());
+    m_silenceRanges.reset();
     m_volumeMeasuredLufs.reset();
     if (m_input.isAudioOnly() && m_options.volume.mode == VolumeMode::mute)
         m_options.volume.mode = VolumeMode::normalize;
@@ -618,6 +620,10 @@ QCoro::Task<ConversionJob> StudioScreenController::queue(StudioInput input, Conv
 QCoro::Task<> StudioScreenController::runProcess() {
     if (m_tool == StudioToolId::merge) {
         co_await runMerge();
+        co_return;
+    }
+    if (m_tool == StudioToolId::desilence && hasInput()) {
+        co_await runDesilence();
         co_return;
     }
     if (m_batchMode && StudioChecks::supportsBatch(m_tool)) {

@@ -24,6 +24,7 @@ enum class FilePickType;
 class AppFilePicker;
 class StudioJobs;
 class StudioLoudness;
+class StudioSilenceScan;
 class StudioDenoiseEngine;
 class StudioOutputDirNotifier;
 class StudioProbe;
@@ -108,6 +109,7 @@ class StudioScreenController final : public QObject {
     // The timeline tools.
     Q_PROPERTY(korvel::StudioTrimView trim READ trimView NOTIFY changed)
     Q_PROPERTY(korvel::StudioMergeView merge READ mergeView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioDesilenceView desilence READ desilenceView NOTIFY changed)
 public:
     struct Services {
         std::shared_ptr<StudioJobs> queue;
@@ -117,6 +119,7 @@ public:
         std::shared_ptr<StudioLaunchMailbox> launches;
         std::shared_ptr<AppFilePicker> picker;
         std::shared_ptr<StudioLoudness> loudness;
+        std::shared_ptr<StudioSilenceScan> silence;
         std::shared_ptr<StudioDenoiseEngine> denoiseEngine;
         std::shared_ptr<StudioPresetsNotifier> presets;
         // What a run takes from the machine: the voice model, the memory a reversal may fill.
@@ -244,6 +247,9 @@ public:
     StudioToVideoView tovideoView() const { return StudioToolViews::tovideo(m_options.tovideo); }
     StudioTrimView trimView() const { return StudioToolViews::trim(m_options.trim, m_input); }
     StudioMergeView mergeView() const { return StudioToolViews::merge(m_options.merge, m_mergeProbing); }
+    StudioDesilenceView desilenceView() const {
+        return StudioToolViews::desilence(m_options.desilence, m_input, m_silenceScanning, m_silenceRanges);
+    }
 
     Q_INVOKABLE void setSpeed(const QString& factor);
     Q_INVOKABLE void setLoopMode(const QString& mode);
@@ -288,6 +294,10 @@ public:
     Q_INVOKABLE void setMergeCrossfade(bool on);
     Q_INVOKABLE void setMergeCrossfadeSeconds(double seconds);
     Q_INVOKABLE void mergeProcess();
+    // A new level drops the preview, which belongs to the old one.
+    Q_INVOKABLE void setSilenceLevel(const QString& level);
+    Q_INVOKABLE void scanSilence();
+    QCoro::Task<> scanSilenceTask();
     // Probes every file in order and queues the join when they fit together.
     QCoro::Task<> runMerge();
     QCoro::Task<> analyzeLoudnessTask();
@@ -316,6 +326,9 @@ private:
                                                                  FilePickType type, QStringList extensions);
     QCoro::Task<> pickMusicTask();
     QCoro::Task<> mergeAddFilesTask();
+    QCoro::Task<> runDesilence();
+    // The silences of the path at the current level; none found when the scan fails.
+    QCoro::Task<QList<MsRange>> detectSilence(QString path);
     // The toast for a queued job, or the refusal's, logged under the tool.
     void reportQueued(const Result<ConversionJob>& job, StudioToolId tool);
     static QStringList localPaths(const QList<QUrl>& urls);
@@ -346,6 +359,8 @@ private:
     std::optional<double> m_volumeMeasuredLufs;
     bool m_volumeAnalyzing = false;
     bool m_mergeProbing = false;
+    bool m_silenceScanning = false;
+    std::optional<QList<MsRange>> m_silenceRanges;
     LifetimeScope m_scope;
 };
 

@@ -235,4 +235,30 @@ StudioMergeView StudioToolViews::merge(const MergeOptions& options, bool probing
     return view;
 }
 
+StudioDesilenceView StudioToolViews::desilence(const DesilenceOptions& options, const StudioInput& input, bool scanning,
+                                               const std::optional<QList<MsRange>>& silences) {
+    StudioDesilenceView view;
+    view.levels = {keyed("gentle", "studio.desilence.levelGentle", options.level == SilenceLevel::gentle),
+                   keyed("balanced", "studio.level.balanced", options.level == SilenceLevel::balanced),
+                   keyed("aggressive", "studio.desilence.levelAggressive", options.level == SilenceLevel::aggressive)};
+    static const QString captions[] = {QStringLiteral("studio.desilence.captionGentle"),
+                                       QStringLiteral("studio.desilence.captionBalanced"),
+                                       QStringLiteral("studio.desilence.captionAggressive")};
+    view.captionKey = captions[int(options.level)];
+    view.scanning = scanning;
+    view.held = silences.has_value();
+    view.durationMs = double(input.durationMs());
+    if (silences) {
+        for (const MsRange& r : *silences)
+            view.silences.append({double(r.start), double(r.end), QString()});
+        if (!silences->isEmpty())
+            view.summary = AppLocalizations::cldrPlural(
+                QStringLiteral("studio.desilence.cutSummary"), silences->size(),
+                {{QStringLiteral("count"), QString::number(silences->size())},
+                 {QStringLiteral("duration"), StudioText::msToClock(StudioSilence::totalMs(*silences))}});
+    }
+    view.runEnabled = !silences || !silences->isEmpty();
+    return view;
+}
+
 } // namespace korvel

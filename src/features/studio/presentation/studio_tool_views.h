@@ -282,6 +282,30 @@ public:
     bool operator==(const StudioMergeView&) const = default;
 };
 
+struct StudioDesilenceView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioDesilenceView)
+    Q_PROPERTY(QList<korvel::StudioChoice> levels MEMBER levels)
+    Q_PROPERTY(QString captionKey MEMBER captionKey)
+    Q_PROPERTY(bool scanning MEMBER scanning)
+    Q_PROPERTY(bool held MEMBER held)
+    Q_PROPERTY(QString summary MEMBER summary)
+    Q_PROPERTY(QList<korvel::StudioCutEntry> silences MEMBER silences)
+    Q_PROPERTY(double durationMs MEMBER durationMs)
+    Q_PROPERTY(bool runEnabled MEMBER runEnabled)
+public:
+    QList<StudioChoice> levels;
+    QString captionKey;
+    bool scanning = false;
+    // A preview scan's result is shown; `summary` is empty when it found none.
+    bool held = false;
+    QString summary;
+    QList<StudioCutEntry> silences;
+    double durationMs = 0;
+    bool runEnabled = true;
+    bool operator==(const StudioDesilenceView&) const = default;
+};
+
 } // namespace korvel
 
 #include "features/studio/domain/studio_checks.h"
@@ -300,4 +324,6 @@ StudioMusicView music(const MusicOptions& options, const StudioInput& input);
 StudioToVideoView tovideo(const ToVideoOptions& options);
 StudioTrimView trim(const TrimOptions& options, const StudioInput& input);
 StudioMergeView merge(const MergeOptions& options, bool probing);
+StudioDesilenceView desilence(const DesilenceOptions& options, const StudioInput& input, bool scanning,
+                              const std::optional<QList<MsRange>>& silences);
 } // namespace korvel::StudioToolViews
