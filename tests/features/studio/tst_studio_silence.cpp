@@ -17,7 +17,7 @@ using Ranges = QList<MsRange>;
 
 namespace {
 
-bool run(const QStringList& args) {
+bool runFfmpeg(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
     const bool ok = p.waitForFinished(120000) && p.exitCode() == 0;
@@ -35,7 +35,7 @@ double secondsOf(const QString& path) {
 
 // 2 s of tone, 1.5 s of silence, 2 s of tone, with optional tags.
 bool makeToneGap(const QString& path, const QStringList& tags = {}) {
-    return run(QStringList{"-f", "lavfi", "-i",
+    return runFfmpeg(QStringList{"-f", "lavfi", "-i",
                            "sine=frequency=440:sample_rate=48000:duration=2,apad=pad_dur=1.5[a];"
                            "sine=frequency=440:sample_rate=48000:duration=2[b];[a][b]concat=n=2:v=0:a=1",
                            "-c:a", "aac"} +
@@ -143,7 +143,7 @@ private Q_SLOTS:
         const StudioInput in = audioInput(clip, 5500);
         const ConversionConfig config = StudioSilence::buildConfig(kept, in);
         const QString out = m_dir.filePath("gap_nosilence.m4a");
-        QVERIFY(run(FFmpegCommandBuilder().buildArgs(config, in.mediaInfo->duration, in.path, out)));
+        QVERIFY(runFfmpeg(FFmpegCommandBuilder().buildArgs(config, in.mediaInfo->duration, in.path, out)));
         const double expected = double(StudioSilence::totalMs(kept)) / 1000.0;
         QVERIFY2(std::abs(secondsOf(out) - expected) < 0.1, qPrintable(QString::number(secondsOf(out))));
         QCOMPARE(waitTask(scanner()->detect(out, SilenceLevel::balanced, 5500)), Ranges{});
@@ -152,7 +152,7 @@ private Q_SLOTS:
     // A title and comment that read like the detector's lines cut nothing.
     void tagsThatImitateTheDetectorCutNothing() {
         const QString clip = m_dir.filePath("tagged.m4a");
-        QVERIFY(run(QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:a", "aac", "-metadata",
+        QVERIFY(runFfmpeg(QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:a", "aac", "-metadata",
                                 "title=silence_start: 0.5", "-metadata", "comment=silence_end: 5.0", clip}));
         QCOMPARE(waitTask(scanner()->detect(clip, SilenceLevel::balanced, 6000)), Ranges{});
         const std::shared_ptr<StudioSilenceScan> none =

@@ -15,7 +15,7 @@ bool allPresent(const QList<std::optional<MediaInfo>>& probes) {
 
 qint64 evenAtLeast(qint64 value) { return value % 2 == 0 ? value : value + 1; }
 
-ConversionConfig reencodedVideo(const MergeOptions& options, const QList<std::optional<MediaInfo>>& probes) {
+ConversionConfig mergeReencoded(const MergeOptions& options, const QList<std::optional<MediaInfo>>& probes) {
     qint64 w = 0;
     qint64 h = 0;
     bool everyHasAudio = true;
@@ -112,7 +112,7 @@ ConversionConfig StudioMerge::buildConfig(const MergeOptions& options, const QLi
         config.videoCodec = VideoCodecOption::copy;
         config.audioCodec = AudioCodecOption::copy;
     } else {
-        config = reencodedVideo(options, probes);
+        config = mergeReencoded(options, probes);
     }
     config.concatFiles = rest;
     return config;
