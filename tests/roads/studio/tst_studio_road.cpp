@@ -13,7 +13,8 @@ using namespace korvel::test;
 // the file dialog, compresses it and finds the smaller copy in the studio's
 // folder; a downloaded clip's Convert opens the studio on that file; a clip
 // chosen for Speed comes out faster, at a preset's speed kept over a restart;
-// a clip trimmed by dragging a handle comes out as long as the kept range.
+// a clip trimmed by dragging a handle comes out as long as the kept range;
+// a clip merged with itself comes out twice as long.
 class StudioRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -40,6 +41,15 @@ class StudioRoadTest : public RoadFixture {
     // The sidebar's Trim row; with a file, the range slider's start handle.
     static constexpr QPoint trimTool{330, 566};
     static constexpr QPoint trimStartHandle{553, 527};
+    // A point over the sidebar that its wheel scrolls.
+    static constexpr QPoint sidebarWheel{360, 500};
+    // Scrolled there, the sidebar's Merge row.
+    static constexpr QPoint mergeTool{338, 354};
+    // The empty merge panel's choose-files button.
+    static constexpr QPoint chooseMergeFiles{817, 419};
+    // With one file, its add-more button; with two, the run button.
+    static constexpr QPoint addMoreToMerge{817, 343};
+    static constexpr QPoint mergeRun{817, 631};
 
     // A clip at a high bitrate, so that compressing it saves space.
     static bool makeLargeClip(const QString& path, int seconds = 20) {
@@ -242,6 +252,40 @@ private Q_SLOTS:
         const double kept = double(endMs - startMs) / 1000.0;
         QVERIFY2(std::abs(durationOf(outputs.front()) - kept) < 0.3,
                  qPrintable(QString::number(durationOf(outputs.front())) + QStringLiteral(" for ") + QString::number(kept)));
+    }
+
+    // Merge from the sidebar: the same clip chosen twice in the file dialog
+    // is joined by stream copy into one twice as long.
+    void aClipMergedWithItselfDoublesItsLength() {
+        const QString clip = m_work.filePath(QStringLiteral("short walk.mp4"));
+        QVERIFY(makeLargeClip(clip, 3));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        for (int i = 0; i < 5; ++i)
+            m_display->click(m_app->at(sidebarWheel.x(), sidebarWheel.y()), 5);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        QVERIFY2(clickAndSettle(mergeTool), "the sidebar's Merge changed nothing");
+        saveShot(QStringLiteral("studio-merge-empty"));
+        ROAD_STEP(openDialogWith(chooseMergeFiles, "the merge's choose files button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("studio-merge-one"));
+        ROAD_STEP(openDialogWith(addMoreToMerge, "the merge's add more button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("studio-merge-two"));
+        m_display->click(m_app->at(mergeRun.x(), mergeRun.y()));
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                clip.toUtf8() + "'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
+                 qPrintable(m_app->logTail()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-merge-finished"));
+        const QStringList outputs = filesEndingWith(QStringLiteral("/short walk_merged.mp4"));
+        QCOMPARE(outputs.size(), 1);
+        QVERIFY2(std::abs(durationOf(outputs.front()) - 6) < 0.3, qPrintable(QString::number(durationOf(outputs.front()))));
     }
 
 private:
