@@ -14,7 +14,8 @@ using namespace korvel::test;
 // folder; a downloaded clip's Convert opens the studio on that file; a clip
 // chosen for Speed comes out faster, at a preset's speed kept over a restart;
 // a clip trimmed by dragging a handle comes out as long as the kept range;
-// a clip merged with itself comes out twice as long.
+// a clip merged with itself comes out twice as long; a previewed silence is
+// taken out of a sound file.
 class StudioRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -50,6 +51,10 @@ class StudioRoadTest : public RoadFixture {
     // With one file, its add-more button; with two, the run button.
     static constexpr QPoint addMoreToMerge{817, 343};
     static constexpr QPoint mergeRun{817, 631};
+    // The sidebar's Remove silence row.
+    static constexpr QPoint desilenceTool{373, 389};
+    // With a file, its preview button.
+    static constexpr QPoint previewCuts{620, 584};
 
     // A clip at a high bitrate, so that compressing it saves space.
     static bool makeLargeClip(const QString& path, int seconds = 20) {
@@ -286,6 +291,42 @@ private Q_SLOTS:
         const QStringList outputs = filesEndingWith(QStringLiteral("/short walk_merged.mp4"));
         QCOMPARE(outputs.size(), 1);
         QVERIFY2(std::abs(durationOf(outputs.front()) - 6) < 0.3, qPrintable(QString::number(durationOf(outputs.front()))));
+    }
+
+    // Remove silence from the sidebar: the preview finds the one gap of a
+    // tone, silence and tone, and the run takes it out.
+    void aPreviewedSilenceIsRemoved() {
+        const QString clip = m_work.filePath(QStringLiteral("talk gap.m4a"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                      "sine=frequency=440:duration=2,apad=pad_dur=1.5[a];sine=frequency=440:duration=2[b];"
+                      "[a][b]concat=n=2:v=0:a=1",
+                      "-c:a", "aac", clip});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        QVERIFY2(clickAndSettle(desilenceTool), "the sidebar's Remove silence changed nothing");
+        ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("studio-desilence-picked"));
+        QVERIFY2(clickAndSettle(previewCuts), "the preview button changed nothing");
+        saveShot(QStringLiteral("studio-desilence-preview"));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-desilence-panel"));
+        m_display->click(m_app->at(runButton.x(), runButton.y()));
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                clip.toUtf8() + "'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
+                 qPrintable(m_app->logTail()));
+        const QStringList outputs = filesEndingWith(QStringLiteral("/talk gap_nosilence.m4a"));
+        QCOMPARE(outputs.size(), 1);
+        // 5.5 s less the 1.5 s gap, 60 ms kept on each side of it.
+        QVERIFY2(std::abs(durationOf(outputs.front()) - 4.12) < 0.15,
+                 qPrintable(QString::number(durationOf(outputs.front()))));
     }
 
 private:
