@@ -65,8 +65,10 @@ private Q_SLOTS:
         saved.volume = VolumeOptions{VolumeMode::adjust, -23, -4.5};
         saved.denoise.method = NoiseMethod::voice;
         saved.speed.factor = 0.75;
+        saved.desilence.level = SilenceLevel::aggressive;
         const StudioInput input{u"a.mp4"_qs, 1, {}};
-        for (StudioToolId tool : {StudioToolId::compress, StudioToolId::volume, StudioToolId::denoise, StudioToolId::speed}) {
+        for (StudioToolId tool : {StudioToolId::compress, StudioToolId::volume, StudioToolId::denoise, StudioToolId::speed,
+                                  StudioToolId::desilence}) {
             const StudioOptions back = StudioPresets::applied(tool, *StudioPresets::snapshot(tool, saved), StudioOptions{}, input);
             QCOMPARE(StudioPresets::snapshot(tool, back), StudioPresets::snapshot(tool, saved));
         }
@@ -89,6 +91,8 @@ private Q_SLOTS:
         QCOMPARE(toString(options.denoise.method), u"balanced"_qs);
         QCOMPARE(toString(options.denoise.strength), u"strong"_qs);
         options = StudioPresets::applied(StudioToolId::speed, Json{{"speed", "fast"}}, options, input);
+        options = StudioPresets::applied(StudioToolId::desilence, Json{{"level", "loud"}}, options, input);
+        QVERIFY(options.desilence.level == SilenceLevel::balanced);
         QCOMPARE(options.speed.factor, 1.5);
         options = StudioPresets::applied(StudioToolId::compress, Json{{"h265", "yes"}, {"targetMB", "big"}}, options, input);
         QVERIFY(!options.compress.h265);

@@ -3,10 +3,12 @@
 #include "core/ui/app_file_picker.h"
 #include "features/conversion/data/probe_media_use_case.h"
 #include "features/conversion/studio/studio_output_dir.h"
+#include "features/studio/domain/studio_text.h"
 #include "features/studio/presentation/studio_presets_notifier.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
 #include "features/studio/wiring/studio_loudness.h"
+#include "features/studio/wiring/studio_silence_scan.h"
 #include "core/theme/theme.h"
 #include "support/fake_file_dialogs.h"
 #include "support/quick_scene.h"
@@ -86,6 +88,9 @@ private Q_SLOTS:
         services.launches = m_launches;
         services.picker = std::make_shared<AppFilePicker>(std::make_shared<FakeFileDialogs>());
         services.loudness = ffmpegStudioLoudness([]() -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("ffmpeg");
+        });
+        services.silence = ffmpegStudioSilenceScan([]() -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("ffmpeg");
         });
         m_presets = std::make_shared<StudioPresetsNotifier>(m_preferences.store);
@@ -236,6 +241,12 @@ private Q_SLOTS:
         waitTask(m_studio->setFile(clip));
         if (tool == u"volume")
             m_studio->setVolumeMode(QStringLiteral("mute"));
+        if (tool == u"desilence")
+            waitTask(m_studio->scanSilenceTask());
+        if (tool == u"merge") {
+            m_studio->dropOnMerge({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip)});
+            m_studio->setMergeCrossfade(true);
+        }
         if (tool == u"denoise")
             m_studio->setDenoiseMethod(QStringLiteral("max"));
         QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
@@ -314,6 +325,71 @@ private Q_SLOTS:
         QTRY_COMPARE(m_preferences.store->getString(StudioPresets::kKey).value_or(QString()), uR"({"speed":[]})"_qs);
     }
 
+    // The marks follow the probe and the handles; a keep-mode run queues the
+    // marked range under the "trimmed" name.
+    void aTrimmedRangeIsQueued() {
+        const QString clip = m_f->path(QStringLiteral("long.mp4"));
+        QVERIFY(makeClip(clip));
+        m_studio->selectTool(QStringLiteral("trim"));
+        m_studio->setTrimMode(QStringLiteral("cut"));
+        m_studio->setTrimRange(100, 900);
+        waitTask(m_studio->setFile(clip));
+        QCOMPARE(m_studio->trimView().endMs, 2000.0);
+        QVERIFY(m_studio->options().trim.mode == TrimToolMode::cut);
+        m_studio->addTrimCut();
+        QCOMPARE(m_studio->options().trim.cuts.size(), 1);
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        waitTask(m_studio->runProcess());
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0][0].toString(), u"warning"_qs);
+        m_studio->removeTrimCut(0);
+        m_studio->setTrimMode(QStringLiteral("keep"));
+        // Narrower than 200 ms: the handles stay where they were.
+        m_studio->setTrimRange(500, 650);
+        QCOMPARE(m_studio->trimView().startMs, 0.0);
+        m_studio->setTrimRange(500, 1500);
+        m_studio->setTrimEnd(-50);
+        QCOMPARE((MsRange{m_studio->options().trim.startMs, m_studio->options().trim.endMs}), (MsRange{0, 0}));
+        m_studio->setTrimEnd(1500);
+        QCOMPARE(m_studio->options().trim.seekToken, 1);
+        waitTask(m_studio->runProcess());
+        QTRY_COMPARE(m_queue->state().jobs.size(), 1);
+        const ConversionJob job = m_queue->state().jobs.front();
+        QCOMPARE(job.config.trim, (TrimRange{0, 1500}));
+        QVERIFY(job.outputPath.endsWith(u"long_trimmed.mp4"_qs));
+    }
+
+    // The merge probes every file before it queues: one file is refused, a
+    // sound among videos is refused, two clips go out as one job.
+    void aMergeProbesItsFilesAndQueuesOneJob() {
+        const QString a = m_f->path(QStringLiteral("a.mp4"));
+        const QString b = m_f->path(QStringLiteral("b.mp4"));
+        const QString tone = m_f->path(QStringLiteral("tone.m4a"));
+        QVERIFY(makeClip(a) && makeClip(b) && makeClip(tone, false));
+        m_studio->selectTool(QStringLiteral("merge"));
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        m_studio->dropOnMerge({QUrl::fromLocalFile(a), QUrl::fromLocalFile(m_f->path("notes.txt"))});
+        QCOMPARE(m_studio->mergeView().count, 1);
+        waitTask(m_studio->runMerge());
+        QCOMPARE(toasts.takeFirst()[1].toString(), StudioText::tr(u"studio.merge.needTwo"_qs));
+        m_studio->dropOnMerge({QUrl::fromLocalFile(tone), QUrl::fromLocalFile(b)});
+        waitTask(m_studio->runMerge());
+        QCOMPARE(toasts.takeFirst()[1].toString(), StudioText::tr(u"studio.merge.mixedTypes"_qs));
+        QVERIFY(m_queue->state().jobs.isEmpty());
+        m_studio->mergeRemove(1);
+        m_studio->dropOnMerge({QUrl::fromLocalFile(a)});
+        m_studio->mergeMove(0, 1);
+        waitTask(m_studio->runMerge());
+        QTRY_COMPARE(m_queue->state().jobs.size(), 1);
+        const ConversionJob job = m_queue->state().jobs.front();
+        QCOMPARE(job.inputPath, b);
+        QCOMPARE(job.config.concatFiles, (QStringList{a, a}));
+        QVERIFY(job.config.videoCodec == VideoCodecOption::copy);
+        QVERIFY(job.outputPath.endsWith(u"b_merged.mp4"_qs));
+        // The list stays for another run.
+        QCOMPARE(m_studio->mergeView().count, 3);
+    }
+
     // Each one-pass panel drawn over its state, light and dark, for a look by eye.
     void panelShots_data() {
         QTest::addColumn<QString>("tool");
@@ -337,6 +413,10 @@ private Q_SLOTS:
             row("resize", false, "studio-not-for-audio");
             row("tovideo", true, "studio-not-for-video");
             row("compress", true, "studio-preset-bar");
+            row("trim", true, "studio-trim-panel");
+            row("trim cut", false, "studio-trim-panel");
+            row("merge", true, "studio-merge-panel");
+            row("desilence", false, "studio-desilence-panel");
         }
     }
     void panelShots() {
@@ -346,7 +426,20 @@ private Q_SLOTS:
         const QString clip = m_f->path(video ? QStringLiteral("scene.mp4") : QStringLiteral("song.m4a"));
         QVERIFY(makeClip(clip, video));
         waitTask(m_studio->setFile(clip));
-        m_studio->selectTool(tool);
+        m_studio->selectTool(tool.section(u' ', 0, 0));
+        if (tool == u"trim cut") {
+            m_studio->setTrimMode(QStringLiteral("cut"));
+            m_studio->setTrimRange(200, 500);
+            m_studio->addTrimCut();
+            m_studio->setTrimRange(1200, 1700);
+            m_studio->addTrimCut();
+        }
+        if (tool == u"desilence")
+            waitTask(m_studio->scanSilenceTask());
+        if (tool == u"merge") {
+            m_studio->dropOnMerge({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip)});
+            m_studio->setMergeCrossfade(true);
+        }
         if (tool == u"denoise")
             m_studio->setDenoiseMethod(QStringLiteral("max"));
         if (tool == u"transform")
@@ -365,7 +458,8 @@ private Q_SLOTS:
         QQuickItem* shown = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (shown = findItem(view->rootObject(), panel)) && shown->isVisible(); }, 5000));
         QCoreApplication::processEvents();
-        const QString name = panel + (video ? u"-video"_qs : u"-audio"_qs) + (dark ? u"-dark"_qs : u"-light"_qs);
+        const QString name = panel + (tool.contains(u' ') ? u"-cut"_qs : QString()) + (video ? u"-video"_qs : u"-audio"_qs) +
+                             (dark ? u"-dark"_qs : u"-light"_qs);
         QVERIFY(view->grabWindow().save(screenshotFolder() + u'/' + name + u".png"_qs));
         if (tool != u"compress")
             return;

@@ -12,7 +12,10 @@ using namespace korvel::test;
 // A person opens the Converter from the rail, picks a clip of their own in
 // the file dialog, compresses it and finds the smaller copy in the studio's
 // folder; a downloaded clip's Convert opens the studio on that file; a clip
-// chosen for Speed comes out faster, at a preset's speed kept over a restart.
+// chosen for Speed comes out faster, at a preset's speed kept over a restart;
+// a clip trimmed by dragging a handle comes out as long as the kept range;
+// a clip merged with itself comes out twice as long; a previewed silence is
+// taken out of a sound file.
 class StudioRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -36,6 +39,22 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint doubleSpeedChip{907, 494};
     static constexpr QPoint savePreset{1070, 391};
     static constexpr QPoint firstPreset{578, 391};
+    // The sidebar's Trim row; with a file, the range slider's start handle.
+    static constexpr QPoint trimTool{330, 566};
+    static constexpr QPoint trimStartHandle{553, 527};
+    // A point over the sidebar that its wheel scrolls.
+    static constexpr QPoint sidebarWheel{360, 500};
+    // Scrolled there, the sidebar's Merge row.
+    static constexpr QPoint mergeTool{338, 354};
+    // The empty merge panel's choose-files button.
+    static constexpr QPoint chooseMergeFiles{817, 419};
+    // With one file, its add-more button; with two, the run button.
+    static constexpr QPoint addMoreToMerge{817, 343};
+    static constexpr QPoint mergeRun{817, 631};
+    // The sidebar's Remove silence row.
+    static constexpr QPoint desilenceTool{373, 389};
+    // With a file, its preview button.
+    static constexpr QPoint previewCuts{620, 584};
 
     // A clip at a high bitrate, so that compressing it saves space.
     static bool makeLargeClip(const QString& path, int seconds = 20) {
@@ -200,6 +219,114 @@ private Q_SLOTS:
         const QStringList outputs = filesEndingWith(QStringLiteral("/walk clip_speed.mp4"));
         QCOMPARE(outputs.size(), 1);
         QVERIFY2(std::abs(durationOf(outputs.front()) - 3) < 0.3, qPrintable(QString::number(durationOf(outputs.front()))));
+    }
+
+    // Trim from the sidebar: the start handle dragged a third of the way in
+    // keeps the rest of a 9 s clip, by stream copy, and the output is as long
+    // as the range the job stored.
+    void aDraggedRangeIsKept() {
+        const QString clip = m_work.filePath(QStringLiteral("long walk.mp4"));
+        QVERIFY(makeLargeClip(clip, 9));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        QVERIFY2(clickAndSettle(trimTool), "the sidebar's Trim changed nothing");
+        ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("studio-trim-picked"));
+        m_display->dragInSteps(trimStartHandle, trimStartHandle + QPoint(180, 0), 10);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-trim-dragged"));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-trim-panel"));
+        m_display->click(m_app->at(runButton.x(), runButton.y()));
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                clip.toUtf8() + "'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
+                 qPrintable(m_app->logTail()));
+        const QStringList outputs = filesEndingWith(QStringLiteral("/long walk_trimmed.mp4"));
+        QCOMPARE(outputs.size(), 1);
+        // The range the job stored, as the handle left it.
+        const QByteArray where = " FROM conversion_jobs WHERE input_path = '" + clip.toUtf8() + "'";
+        const qint64 startMs = countRows(m_home->databaseFile(), "SELECT json_extract(config_json, '$.trim.startMs')" + where);
+        const qint64 endMs = countRows(m_home->databaseFile(), "SELECT json_extract(config_json, '$.trim.endMs')" + where);
+        QVERIFY2(startMs > 1000 && startMs < 8000 && endMs == 9000,
+                 qPrintable(QString::number(startMs) + u' ' + QString::number(endMs)));
+        const double kept = double(endMs - startMs) / 1000.0;
+        QVERIFY2(std::abs(durationOf(outputs.front()) - kept) < 0.3,
+                 qPrintable(QString::number(durationOf(outputs.front())) + QStringLiteral(" for ") + QString::number(kept)));
+    }
+
+    // Merge from the sidebar: the same clip chosen twice in the file dialog
+    // is joined by stream copy into one twice as long.
+    void aClipMergedWithItselfDoublesItsLength() {
+        const QString clip = m_work.filePath(QStringLiteral("short walk.mp4"));
+        QVERIFY(makeLargeClip(clip, 3));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        for (int i = 0; i < 5; ++i)
+            m_display->click(m_app->at(sidebarWheel.x(), sidebarWheel.y()), 5);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        QVERIFY2(clickAndSettle(mergeTool), "the sidebar's Merge changed nothing");
+        saveShot(QStringLiteral("studio-merge-empty"));
+        ROAD_STEP(openDialogWith(chooseMergeFiles, "the merge's choose files button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("studio-merge-one"));
+        ROAD_STEP(openDialogWith(addMoreToMerge, "the merge's add more button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("studio-merge-two"));
+        m_display->click(m_app->at(mergeRun.x(), mergeRun.y()));
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                clip.toUtf8() + "'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
+                 qPrintable(m_app->logTail()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-merge-finished"));
+        const QStringList outputs = filesEndingWith(QStringLiteral("/short walk_merged.mp4"));
+        QCOMPARE(outputs.size(), 1);
+        QVERIFY2(std::abs(durationOf(outputs.front()) - 6) < 0.3, qPrintable(QString::number(durationOf(outputs.front()))));
+    }
+
+    // Remove silence from the sidebar: the preview finds the one gap of a
+    // tone, silence and tone, and the run takes it out.
+    void aPreviewedSilenceIsRemoved() {
+        const QString clip = m_work.filePath(QStringLiteral("talk gap.m4a"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                      "sine=frequency=440:duration=2,apad=pad_dur=1.5[a];sine=frequency=440:duration=2[b];"
+                      "[a][b]concat=n=2:v=0:a=1",
+                      "-c:a", "aac", clip});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        QVERIFY2(clickAndSettle(desilenceTool), "the sidebar's Remove silence changed nothing");
+        ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("studio-desilence-picked"));
+        QVERIFY2(clickAndSettle(previewCuts), "the preview button changed nothing");
+        saveShot(QStringLiteral("studio-desilence-preview"));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-desilence-panel"));
+        m_display->click(m_app->at(runButton.x(), runButton.y()));
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                clip.toUtf8() + "'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
+                 qPrintable(m_app->logTail()));
+        const QStringList outputs = filesEndingWith(QStringLiteral("/talk gap_nosilence.m4a"));
+        QCOMPARE(outputs.size(), 1);
+        // 5.5 s less the 1.5 s gap, 60 ms kept on each side of it.
+        QVERIFY2(std::abs(durationOf(outputs.front()) - 4.12) < 0.15,
+                 qPrintable(QString::number(durationOf(outputs.front()))));
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "features/conversion/data/hw_encoder_probe.h"
 #include "features/conversion/data/input_thumbnails.h"
 #include "features/conversion/data/job_workspace.h"
+#include "features/conversion/data/long_filter_graphs.h"
 #include "features/conversion/domain/conversion_argument_error.h"
 #include "features/conversion/domain/hw_encoder_rewrite.h"
 
@@ -224,8 +225,14 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
             *facts.alignedStartMs < config.trim->endMs)
             config.trim->startMs = *facts.alignedStartMs;
     }
-    const QStringList software = m_builder.buildArgs(config, duration, inputPath, outputPath,
-                                                     facts.isHighBitDepth, facts.startsOnKeyframe);
+    QStringList software = m_builder.buildArgs(config, duration, inputPath, outputPath, facts.isHighBitDepth,
+                                               facts.startsOnKeyframe);
+    // Thousands of kept ranges make a graph no single argument may carry.
+    std::unique_ptr<JobWorkspace> graphs;
+    if (LongFilterGraphs::anyTooLong(software)) {
+        graphs = std::make_unique<JobWorkspace>(m_services.paths->temporaryDirectory(), jobId);
+        software = LongFilterGraphs::spilled(software, graphs->path());
+    }
     const QString encoder = HwEncoderRewrite::softwareEncoderIn(software).value_or(QString());
     const std::optional<QString> hardware = co_await m_hwEncoderProbe->resolve(encoder);
     if (!life)

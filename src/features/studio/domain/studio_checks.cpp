@@ -22,6 +22,19 @@ std::optional<StudioRefusal> reverseRefusal(const StudioInput& input, const Stud
                    {{QStringLiteral("duration"), StudioText::msToClock(*longest * 1000)}});
 }
 
+std::optional<StudioRefusal> trimRefusal(const StudioInput& input, const TrimOptions& trim) {
+    if (trim.mode == TrimToolMode::cut) {
+        if (trim.cuts.isEmpty())
+            return refusal("studio.error.needCut");
+        if (StudioTrim::keptIntervals(trim.cuts, StudioTrim::cutTotalMs(trim, input)).isEmpty())
+            return refusal("studio.error.cutsCoverAll");
+        return std::nullopt;
+    }
+    if (trim.endMs - trim.startMs < StudioTrim::kMinRangeMs)
+        return refusal("studio.error.needRange");
+    return std::nullopt;
+}
+
 } // namespace
 
 bool StudioChecks::isBuilt(StudioToolId tool) {
@@ -37,7 +50,10 @@ bool StudioChecks::isBuilt(StudioToolId tool) {
     case StudioToolId::resize:
     case StudioToolId::loop:
     case StudioToolId::frames:
-    case StudioToolId::tovideo: return true;
+    case StudioToolId::tovideo:
+    case StudioToolId::trim:
+    case StudioToolId::merge:
+    case StudioToolId::desilence: return true;
     default: return false;
     }
 }
@@ -120,6 +136,7 @@ std::optional<StudioRefusal> StudioChecks::failedPrecondition(StudioToolId tool,
             (!options.tovideo.cover || !QFileInfo(*options.tovideo.cover).isFile()))
             return refusal("studio.error.needCover");
         return std::nullopt;
+    case StudioToolId::trim: return trimRefusal(input, options.trim);
     default: return refusal("studio.toolComingSoon");
     }
 }
@@ -144,6 +161,7 @@ ConversionConfig StudioChecks::buildConfig(StudioToolId tool, const StudioInput&
     case StudioToolId::resize: return StudioPicture::buildResizeConfig(options.resize, input);
     case StudioToolId::music: return StudioMusic::buildMusicConfig(options.music, input);
     case StudioToolId::tovideo: return StudioMusic::buildToVideoConfig(options.tovideo);
+    case StudioToolId::trim: return StudioTrim::buildConfig(options.trim, input);
     default: throw std::logic_error("the studio has no builder for " + toString(tool).toStdString());
     }
 }
@@ -158,6 +176,8 @@ std::optional<QString> StudioChecks::suffixFor(StudioToolId tool, const StudioOp
     case StudioToolId::loop:
         return options.loop.mode == LoopMode::reverse ? QStringLiteral("reversed") : QStringLiteral("looped");
     case StudioToolId::tovideo: return toString(options.tovideo.mode);
+    case StudioToolId::trim:
+        return StudioTrim::cutsSomething(options.trim) ? QStringLiteral("cut") : QStringLiteral("trimmed");
     default: return StudioOutputs::suffixFor(tool);
     }
 }

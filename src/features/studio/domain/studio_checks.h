@@ -2,11 +2,14 @@
 
 #include "features/conversion/studio/studio_tools.h"
 #include "features/studio/domain/studio_compress.h"
+#include "features/studio/domain/studio_merge.h"
 #include "features/studio/domain/studio_convert.h"
 #include "features/studio/domain/studio_music.h"
+#include "features/studio/domain/studio_silence.h"
 #include "features/studio/domain/studio_picture.h"
 #include "features/studio/domain/studio_sound.h"
 #include "features/studio/domain/studio_tempo.h"
+#include "features/studio/domain/studio_trim.h"
 
 #include <optional>
 
@@ -26,6 +29,9 @@ struct StudioOptions {
     ResizeOptions resize;
     MusicOptions music;
     ToVideoOptions tovideo;
+    TrimOptions trim;
+    MergeOptions merge;
+    DesilenceOptions desilence;
     bool operator==(const StudioOptions&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/domain/media_info.h"
+#include "features/studio/domain/studio_silence.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -54,6 +55,14 @@ class StudioLoudness {
 public:
     virtual ~StudioLoudness() = default;
     virtual QCoro::Task<std::optional<double>> measure(QString path) = 0;
+};
+
+// Finds the silent stretches of a file with ffmpeg run directly; none found
+// when ffmpeg is missing, cannot read the file or the scan fails.
+class StudioSilenceScan {
+public:
+    virtual ~StudioSilenceScan() = default;
+    virtual QCoro::Task<QList<MsRange>> detect(QString path, SilenceLevel level, qint64 durationMs) = 0;
 };
 
 // The AI denoise engine as it is installed: its path, none when it is

@@ -123,6 +123,9 @@ std::optional<Json> StudioPresets::snapshot(StudioToolId tool, const StudioOptio
     case StudioToolId::speed:
         data[key("speed")] = options.speed.factor;
         return data;
+    case StudioToolId::desilence:
+        data[key("level")] = toStdString(toString(options.desilence.level));
+        return data;
     default: return std::nullopt;
     }
 }
@@ -160,6 +163,7 @@ StudioOptions StudioPresets::applied(StudioToolId tool, const Json& data, Studio
         if (const std::optional<double> speed = JsonLenient::optionalNumber(data, "speed"); speed && *speed > 0)
             options.speed.factor = *speed;
         break;
+    case StudioToolId::desilence: readEnum(data, "level", options.desilence.level, silenceLevelFromString); break;
     default: break;
     }
     return options;

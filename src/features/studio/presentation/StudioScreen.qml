@@ -11,6 +11,7 @@ Rectangle {
     objectName: "studio-screen"
     required property StudioScreenController studio
     readonly property bool wide: width >= 860
+    readonly property bool merging: studio.tool.id === "merge"
     color: Theme.tone.surface1
 
     Connections {
@@ -92,7 +93,8 @@ Rectangle {
                 StudioStepLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     number: "1"
-                    label: L10n.tr.text(screen.studio.batchMode ? "studio.step.files" : "studio.step.sourceFile")
+                    label: L10n.tr.text(screen.merging ? "studio.merge.stepFiles"
+                                        : screen.studio.batchMode ? "studio.step.files" : "studio.step.sourceFile")
                 }
                 Row {
                     objectName: "studio-batch-toggle"
@@ -113,16 +115,17 @@ Rectangle {
                 }
             }
             StudioBatchList {
-                visible: screen.studio.batchListShown
+                visible: screen.studio.batchListShown && !screen.merging
                 width: steps.width
                 studio: screen.studio
             }
             StudioFileZone {
-                visible: !screen.studio.batchListShown
+                visible: !screen.studio.batchListShown && !screen.merging
                 width: steps.width
                 studio: screen.studio
             }
             StudioStepLabel {
+                visible: !screen.merging
                 number: "2"
                 label: L10n.tr.text(screen.studio.hasInput ? screen.studio.tool.configTitleKey : "studio.configure")
             }
@@ -134,13 +137,14 @@ Rectangle {
             }
             Loader {
                 width: steps.width
-                sourceComponent: !screen.studio.hasInput ? awaiting
+                sourceComponent: screen.merging ? merge
+                               : !screen.studio.hasInput ? awaiting
                                : screen.studio.probing ? reading
                                : screen.studio.inputMismatch.length > 0 ? mismatch
                                : screen.panels[screen.studio.tool.id] ?? placeholder
             }
             StudioStepLabel {
-                number: "3"
+                number: screen.merging ? "2" : "3"
                 label: L10n.tr.text("studio.step.recent")
             }
             StudioRecentJobs {
@@ -167,7 +171,8 @@ Rectangle {
     // qmllint disable unqualified
     readonly property var panels: ({compress: compress, convert: convert, denoise: denoise, volume: volume,
                                     vocals: vocals, speed: speed, loop: loop, frames: frames,
-                                    transform: transform, resize: resize, music: music, tovideo: tovideo})
+                                    transform: transform, resize: resize, music: music, tovideo: tovideo,
+                                    trim: trim, desilence: desilence})
     Component {
         id: awaiting
         StudioWaitingCard {}
@@ -247,6 +252,24 @@ Rectangle {
     Component {
         id: tovideo
         StudioToVideoPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: desilence
+        StudioDesilencePanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: merge
+        StudioMergePanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: trim
+        StudioTrimPanel {
             studio: screen.studio
         }
     }

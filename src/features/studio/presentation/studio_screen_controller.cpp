@@ -54,14 +54,6 @@ std::pair<QString, QString> refusalOf(const std::exception_ptr& failure) {
     return {QStringLiteral("errors.unexpectedError"), QString()};
 }
 
-QStringList localPaths(const QList<QUrl>& urls) {
-    QStringList paths;
-    for (const QUrl& url : urls)
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    return paths;
-}
-
 } // namespace
 
 StudioScreenController::StudioScreenController(Services services, StudioRecentJobsModel* recentJobs, QObject* parent)
@@ -75,6 +67,7 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.launches, "StudioScreenController", "StudioLaunchMailbox");
     requiredPort(m_services.picker, "StudioScreenController", "AppFilePicker");
     requiredPort(m_services.loudness, "StudioScreenController", "StudioLoudness");
+    requiredPort(m_services.silence, "StudioScreenController", "StudioSilenceScan");
     requiredPort(m_services.denoiseEngine, "StudioScreenController", "StudioDenoiseEngine");
     requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
     if (m_recentJobs)
@@ -191,6 +184,8 @@ void StudioScreenController::applyNewProbe(std::optional<MediaInfo> info) {
     m_input.mediaInfo = std::move(info);
     m_options.convert = StudioConvert::withNewInput(m_options.convert, m_input.durationMs());
     m_options.music.path.reset();
+    m_options.trim = StudioTrim::withNewInput(m_options.trim, m_input.durationMs());
+    m_silenceRanges.reset();
     m_volumeMeasuredLufs.reset();
     if (m_input.isAudioOnly() && m_options.volume.mode == VolumeMode::mute)
         m_options.volume.mode = VolumeMode::normalize;
@@ -307,9 +302,14 @@ QCoro::Task<> StudioScreenController::consumeLaunchTask(StudioLaunchRequest requ
         co_return;
     m_tool = request.tool;
     update();
-    // The merge tool takes its files as a list of its own, which is still to come.
-    if (request.tool != StudioToolId::merge)
+    // The merge tool takes its files as a list of its own.
+    if (request.tool == StudioToolId::merge) {
+        if (!m_mergeProbing)
+            m_options.merge.files = {request.path};
+        update();
+    } else {
         co_await setFile(request.path);
+    }
 }
 
 // --- Output ------------------------------------------------------------------
@@ -618,6 +618,14 @@ QCoro::Task<ConversionJob> StudioScreenController::queue(StudioInput input, Conv
 }
 
 QCoro::Task<> StudioScreenController::runProcess() {
+    if (m_tool == StudioToolId::merge) {
+        co_await runMerge();
+        co_return;
+    }
+    if (m_tool == StudioToolId::desilence && hasInput()) {
+        co_await runDesilence();
+        co_return;
+    }
     if (m_batchMode && StudioChecks::supportsBatch(m_tool)) {
         co_await batchProcess();
         co_return;
@@ -642,15 +650,27 @@ QCoro::Task<> StudioScreenController::runProcess() {
     Result<ConversionJob> job = co_await caught(std::move(queuing));
     if (!life)
         co_return;
+    reportQueued(job, tool);
+}
+
+void StudioScreenController::reportQueued(const Result<ConversionJob>& job, StudioToolId tool) {
     if (job.isSuccess()) {
         Q_EMIT toast(QStringLiteral("info"), StudioText::tr(QStringLiteral("studio.queued")));
         Q_EMIT queued();
-        co_return;
+        return;
     }
     const auto [key, text] = refusalOf(job.exceptionOrNull());
     appLogger().warning(QStringLiteral("[Studio] Could not queue StudioToolId.") + toString(tool) + QStringLiteral(": ") +
                         text);
     Q_EMIT toast(QStringLiteral("error"), StudioText::tr(key));
+}
+
+QStringList StudioScreenController::localPaths(const QList<QUrl>& urls) {
+    QStringList paths;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    return paths;
 }
 
 QCoro::Task<> StudioScreenController::batchProcess() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
 #include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/studio/studio_launch.h"
@@ -23,6 +24,7 @@ enum class FilePickType;
 class AppFilePicker;
 class StudioJobs;
 class StudioLoudness;
+class StudioSilenceScan;
 class StudioDenoiseEngine;
 class StudioOutputDirNotifier;
 class StudioProbe;
@@ -104,6 +106,10 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(korvel::StudioResizeView resize READ resizeView NOTIFY changed)
     Q_PROPERTY(korvel::StudioMusicView music READ musicView NOTIFY changed)
     Q_PROPERTY(korvel::StudioToVideoView tovideo READ tovideoView NOTIFY changed)
+    // The timeline tools.
+    Q_PROPERTY(korvel::StudioTrimView trim READ trimView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioMergeView merge READ mergeView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioDesilenceView desilence READ desilenceView NOTIFY changed)
 public:
     struct Services {
         std::shared_ptr<StudioJobs> queue;
@@ -113,6 +119,7 @@ public:
         std::shared_ptr<StudioLaunchMailbox> launches;
         std::shared_ptr<AppFilePicker> picker;
         std::shared_ptr<StudioLoudness> loudness;
+        std::shared_ptr<StudioSilenceScan> silence;
         std::shared_ptr<StudioDenoiseEngine> denoiseEngine;
         std::shared_ptr<StudioPresetsNotifier> presets;
         // What a run takes from the machine: the voice model, the memory a reversal may fill.
@@ -238,6 +245,11 @@ public:
     StudioResizeView resizeView() const { return StudioToolViews::resize(m_options.resize, m_input); }
     StudioMusicView musicView() const { return StudioToolViews::music(m_options.music, m_input); }
     StudioToVideoView tovideoView() const { return StudioToolViews::tovideo(m_options.tovideo); }
+    StudioTrimView trimView() const { return StudioToolViews::trim(m_options.trim, m_input); }
+    StudioMergeView mergeView() const { return StudioToolViews::merge(m_options.merge, m_mergeProbing); }
+    StudioDesilenceView desilenceView() const {
+        return StudioToolViews::desilence(m_options.desilence, m_input, m_silenceScanning, m_silenceRanges);
+    }
 
     Q_INVOKABLE void setSpeed(const QString& factor);
     Q_INVOKABLE void setLoopMode(const QString& mode);
@@ -267,6 +279,27 @@ public:
     Q_INVOKABLE void setToVideoMode(const QString& mode);
     Q_INVOKABLE void setToVideoColor(const QString& color);
     Q_INVOKABLE void pickCover();
+    Q_INVOKABLE void setTrimStart(double ms);
+    Q_INVOKABLE void setTrimEnd(double ms);
+    // A dragged handle; a range under the narrowest is ignored.
+    Q_INVOKABLE void setTrimRange(double startMs, double endMs);
+    Q_INVOKABLE void setTrimMode(const QString& mode);
+    Q_INVOKABLE void addTrimCut();
+    Q_INVOKABLE void removeTrimCut(int index);
+    // The merge list's edits; each is ignored while the list is being probed.
+    Q_INVOKABLE void mergeAddFiles();
+    Q_INVOKABLE void dropOnMerge(const QList<QUrl>& urls);
+    Q_INVOKABLE void mergeRemove(int index);
+    Q_INVOKABLE void mergeMove(int index, int delta);
+    Q_INVOKABLE void setMergeCrossfade(bool on);
+    Q_INVOKABLE void setMergeCrossfadeSeconds(double seconds);
+    Q_INVOKABLE void mergeProcess();
+    // A new level drops the preview, which belongs to the old one.
+    Q_INVOKABLE void setSilenceLevel(const QString& level);
+    Q_INVOKABLE void scanSilence();
+    QCoro::Task<> scanSilenceTask();
+    // Probes every file in order and queues the join when they fit together.
+    QCoro::Task<> runMerge();
     QCoro::Task<> analyzeLoudnessTask();
 
     // Makes the path the input and probes it; a newer choice wins.
@@ -292,6 +325,13 @@ private:
     QCoro::Task<std::optional<std::vector<PickedFile>>> pickMedia(QString titleKey, bool many,
                                                                  FilePickType type, QStringList extensions);
     QCoro::Task<> pickMusicTask();
+    QCoro::Task<> mergeAddFilesTask();
+    QCoro::Task<> runDesilence();
+    // The silences of the path at the current level; none found when the scan fails.
+    QCoro::Task<QList<MsRange>> detectSilence(QString path);
+    // The toast for a queued job, or the refusal's, logged under the tool.
+    void reportQueued(const Result<ConversionJob>& job, StudioToolId tool);
+    static QStringList localPaths(const QList<QUrl>& urls);
     QCoro::Task<> pickCoverTask();
     QCoro::Task<> pickFileTask();
     QCoro::Task<> batchAddFilesTask();
@@ -318,6 +358,9 @@ private:
     bool m_batchRunning = false;
     std::optional<double> m_volumeMeasuredLufs;
     bool m_volumeAnalyzing = false;
+    bool m_mergeProbing = false;
+    bool m_silenceScanning = false;
+    std::optional<QList<MsRange>> m_silenceRanges;
     LifetimeScope m_scope;
 };
 

@@ -21,6 +21,9 @@ void StudioScreenController::applyPreset(int index) {
     if (index < 0 || index >= presets.size())
         return;
     m_options = StudioPresets::applied(m_tool, presets[index].data, m_options, m_input);
+    // A preview scan belongs to the level it was taken at.
+    if (m_tool == StudioToolId::desilence)
+        m_silenceRanges.reset();
     update();
 }
 

@@ -190,4 +190,75 @@ StudioToVideoView StudioToolViews::tovideo(const ToVideoOptions& options) {
     return view;
 }
 
+StudioTrimView StudioToolViews::trim(const TrimOptions& options, const StudioInput& input) {
+    StudioTrimView view;
+    const qint64 d = input.durationMs();
+    view.cut = options.mode == TrimToolMode::cut;
+    view.modes = {keyed("keep", "studio.trim.modeKeep", !view.cut), keyed("cut", "studio.trim.modeCut", view.cut)};
+    const qint64 start = std::clamp<qint64>(options.startMs, 0, d);
+    const qint64 end = std::clamp<qint64>(options.endMs, 0, d);
+    view.durationMs = double(d);
+    view.startMs = double(start);
+    view.endMs = double(end);
+    view.startText = StudioText::msToClock(start);
+    view.lengthText = StudioText::msToClock(std::clamp<qint64>(end - start, 0, d));
+    view.endText = StudioText::msToClock(end);
+    for (const MsRange& c : options.cuts)
+        view.cuts.append({double(c.start), double(c.end),
+                          StudioText::msToClock(c.start) + QChar(0x2013) + StudioText::msToClock(c.end)});
+    if (!options.cuts.isEmpty())
+        view.summary = AppLocalizations::cldrPlural(
+            QStringLiteral("studio.trim.cutSummary"), options.cuts.size(),
+            {{QStringLiteral("count"), QString::number(options.cuts.size())},
+             {QStringLiteral("duration"), StudioText::msToClock(StudioTrim::remainingMs(options.cuts, d))}});
+    view.actionKey = view.cut ? QStringLiteral("studio.trim.actionCut") : QStringLiteral("studio.trim.actionTrim");
+    view.seekToken = double(options.seekToken);
+    view.seekMs = double(options.seekMs);
+    return view;
+}
+
+StudioMergeView StudioToolViews::merge(const MergeOptions& options, bool probing) {
+    StudioMergeView view;
+    view.count = int(options.files.size());
+    for (qsizetype i = 0; i < options.files.size(); ++i) {
+        const QFileInfo file(options.files[i]);
+        view.rows.append({int(i + 1), file.fileName(), file.suffix().toUpper(), StudioMerge::kindIcon(options.files[i]),
+                          i == 0, i == options.files.size() - 1});
+    }
+    view.audio = StudioMerge::isAudio(options.files);
+    view.probing = probing;
+    view.crossfade = options.crossfade;
+    view.crossfadeSeconds = std::clamp(options.crossfadeSeconds, StudioMerge::kShortestFade, StudioMerge::kLongestFade);
+    view.crossfadeText = oneDecimal(view.crossfadeSeconds) + u's';
+    view.action = AppLocalizations::cldrPlural(QStringLiteral("studio.merge.action"), view.count,
+                                               {{QStringLiteral("count"), QString::number(view.count)}});
+    return view;
+}
+
+StudioDesilenceView StudioToolViews::desilence(const DesilenceOptions& options, const StudioInput& input, bool scanning,
+                                               const std::optional<QList<MsRange>>& silences) {
+    StudioDesilenceView view;
+    view.levels = {keyed("gentle", "studio.desilence.levelGentle", options.level == SilenceLevel::gentle),
+                   keyed("balanced", "studio.level.balanced", options.level == SilenceLevel::balanced),
+                   keyed("aggressive", "studio.desilence.levelAggressive", options.level == SilenceLevel::aggressive)};
+    static const QString captions[] = {QStringLiteral("studio.desilence.captionGentle"),
+                                       QStringLiteral("studio.desilence.captionBalanced"),
+                                       QStringLiteral("studio.desilence.captionAggressive")};
+    view.captionKey = captions[int(options.level)];
+    view.scanning = scanning;
+    view.held = silences.has_value();
+    view.durationMs = double(input.durationMs());
+    if (silences) {
+        for (const MsRange& r : *silences)
+            view.silences.append({double(r.start), double(r.end), QString()});
+        if (!silences->isEmpty())
+            view.summary = AppLocalizations::cldrPlural(
+                QStringLiteral("studio.desilence.cutSummary"), silences->size(),
+                {{QStringLiteral("count"), QString::number(silences->size())},
+                 {QStringLiteral("duration"), StudioText::msToClock(StudioSilence::totalMs(*silences))}});
+    }
+    view.runEnabled = !silences || !silences->isEmpty();
+    return view;
+}
+
 } // namespace korvel

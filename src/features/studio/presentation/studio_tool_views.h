@@ -190,6 +190,122 @@ public:
     bool operator==(const StudioToVideoView&) const = default;
 };
 
+// One cut of the trim timeline: its band in milliseconds and its chip's label.
+struct StudioCutEntry {
+    Q_GADGET
+    QML_VALUE_TYPE(studioCutEntry)
+    Q_PROPERTY(double startMs MEMBER startMs)
+    Q_PROPERTY(double endMs MEMBER endMs)
+    Q_PROPERTY(QString label MEMBER label)
+public:
+    double startMs = 0;
+    double endMs = 0;
+    QString label;
+    bool operator==(const StudioCutEntry&) const = default;
+};
+
+struct StudioTrimView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioTrimView)
+    Q_PROPERTY(QList<korvel::StudioChoice> modes MEMBER modes)
+    Q_PROPERTY(bool cut MEMBER cut)
+    Q_PROPERTY(double durationMs MEMBER durationMs)
+    Q_PROPERTY(double startMs MEMBER startMs)
+    Q_PROPERTY(double endMs MEMBER endMs)
+    Q_PROPERTY(QString startText MEMBER startText)
+    Q_PROPERTY(QString lengthText MEMBER lengthText)
+    Q_PROPERTY(QString endText MEMBER endText)
+    Q_PROPERTY(QList<korvel::StudioCutEntry> cuts MEMBER cuts)
+    Q_PROPERTY(QString summary MEMBER summary)
+    Q_PROPERTY(QString actionKey MEMBER actionKey)
+    Q_PROPERTY(double seekToken MEMBER seekToken)
+    Q_PROPERTY(double seekMs MEMBER seekMs)
+public:
+    QList<StudioChoice> modes;
+    bool cut = false;
+    double durationMs = 0;
+    // The marks clamped to the length, as shown.
+    double startMs = 0;
+    double endMs = 0;
+    QString startText;
+    QString lengthText;
+    QString endText;
+    QList<StudioCutEntry> cuts;
+    QString summary;
+    QString actionKey;
+    double seekToken = 0;
+    double seekMs = 0;
+    bool operator==(const StudioTrimView&) const = default;
+};
+
+// One file of the merge list, numbered from 1.
+struct StudioMergeRow {
+    Q_GADGET
+    QML_VALUE_TYPE(studioMergeRow)
+    Q_PROPERTY(int number MEMBER number)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString ext MEMBER ext)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(bool first MEMBER first)
+    Q_PROPERTY(bool last MEMBER last)
+public:
+    int number = 0;
+    QString name;
+    QString ext;
+    QString icon;
+    bool first = false;
+    bool last = false;
+    bool operator==(const StudioMergeRow&) const = default;
+};
+
+struct StudioMergeView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioMergeView)
+    Q_PROPERTY(QList<korvel::StudioMergeRow> rows MEMBER rows)
+    Q_PROPERTY(int count MEMBER count)
+    Q_PROPERTY(bool audio MEMBER audio)
+    Q_PROPERTY(bool probing MEMBER probing)
+    Q_PROPERTY(bool crossfade MEMBER crossfade)
+    Q_PROPERTY(double crossfadeSeconds MEMBER crossfadeSeconds)
+    Q_PROPERTY(QString crossfadeText MEMBER crossfadeText)
+    Q_PROPERTY(QString action MEMBER action)
+public:
+    QList<StudioMergeRow> rows;
+    int count = 0;
+    bool audio = false;
+    bool probing = false;
+    bool crossfade = false;
+    // Clamped to the slider's range, as shown.
+    double crossfadeSeconds = 0;
+    QString crossfadeText;
+    QString action;
+    bool operator==(const StudioMergeView&) const = default;
+};
+
+struct StudioDesilenceView {
+    Q_GADGET
+    QML_VALUE_TYPE(studioDesilenceView)
+    Q_PROPERTY(QList<korvel::StudioChoice> levels MEMBER levels)
+    Q_PROPERTY(QString captionKey MEMBER captionKey)
+    Q_PROPERTY(bool scanning MEMBER scanning)
+    Q_PROPERTY(bool held MEMBER held)
+    Q_PROPERTY(QString summary MEMBER summary)
+    Q_PROPERTY(QList<korvel::StudioCutEntry> silences MEMBER silences)
+    Q_PROPERTY(double durationMs MEMBER durationMs)
+    Q_PROPERTY(bool runEnabled MEMBER runEnabled)
+public:
+    QList<StudioChoice> levels;
+    QString captionKey;
+    bool scanning = false;
+    // A preview scan's result is shown; `summary` is empty when it found none.
+    bool held = false;
+    QString summary;
+    QList<StudioCutEntry> silences;
+    double durationMs = 0;
+    bool runEnabled = true;
+    bool operator==(const StudioDesilenceView&) const = default;
+};
+
 } // namespace korvel
 
 #include "features/studio/domain/studio_checks.h"
@@ -206,4 +322,8 @@ StudioResizeView resize(const ResizeOptions& options, const StudioInput& input);
 // The track's size is read from the disk as the panel is drawn.
 StudioMusicView music(const MusicOptions& options, const StudioInput& input);
 StudioToVideoView tovideo(const ToVideoOptions& options);
+StudioTrimView trim(const TrimOptions& options, const StudioInput& input);
+StudioMergeView merge(const MergeOptions& options, bool probing);
+StudioDesilenceView desilence(const DesilenceOptions& options, const StudioInput& input, bool scanning,
+                              const std::optional<QList<MsRange>>& silences);
 } // namespace korvel::StudioToolViews

@@ -15,6 +15,7 @@
 #include "features/studio/wiring/queue_studio_jobs.h"
 #include "features/studio/wiring/studio_denoise_engine.h"
 #include "features/studio/wiring/studio_loudness.h"
+#include "features/studio/wiring/studio_silence_scan.h"
 
 namespace korvel {
 
@@ -36,6 +37,7 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.launches = container.readShared(studioLaunchRequestProvider);
     services.picker = container.readShared(appFilePickerProvider);
     services.loudness = ffmpegStudioLoudness(managedFfmpeg(container.readShared(binaryManagerProvider)));
+    services.silence = ffmpegStudioSilenceScan(managedFfmpeg(container.readShared(binaryManagerProvider)));
     services.denoiseEngine = deepFilterStudioEngine(container.readShared(deepFilterServiceProvider));
     services.machine.reverseBudgetBytes = reverseMemoryBudget();
     services.presets = container.readShared(studioPresetsProvider);
