@@ -11,11 +11,13 @@
 #include "features/studio/domain/studio_catalogue.h"
 #include "features/studio/domain/studio_outputs.h"
 #include "features/studio/domain/studio_text.h"
+#include "features/studio/presentation/studio_preview_player.h"
 #include "features/studio/presentation/studio_recent_jobs_model.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QtConcurrent>
+#include <cmath>
 
 namespace korvel {
 
@@ -77,6 +79,8 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.loudness, "StudioScreenController", "StudioLoudness");
     requiredPort(m_services.denoiseEngine, "StudioScreenController", "StudioDenoiseEngine");
     requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
+    requiredPort(m_services.players, "StudioScreenController", "PlayerFactory");
+    m_previews = new StudioPreviewSource(m_services.players, this);
     if (m_recentJobs)
         m_recentJobs->setParent(this);
     connect(m_services.outputDir.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::changed);
@@ -579,6 +583,10 @@ void StudioScreenController::setConvertAudioKbps(const QString& kbps) {
 void StudioScreenController::setGifStart(double ms) {
     m_options.convert = StudioConvert::withRangeStart(m_options.convert, std::llround(ms), durationMs());
     update();
+}
+
+void StudioScreenController::setGifPlayhead(double ms) {
+    m_gifPlayheadMs = std::isfinite(ms) ? std::max<qint64>(0, std::llround(ms)) : 0;
 }
 
 void StudioScreenController::setGifLength(double ms) {

@@ -26,7 +26,9 @@ class StudioLoudness;
 class StudioDenoiseEngine;
 class StudioOutputDirNotifier;
 class StudioProbe;
+class PlayerFactory;
 class StudioPresetsNotifier;
+class StudioPreviewSource;
 class StudioRecentJobsModel;
 
 // The studio's one state: the input or batch, the selected tool and its
@@ -39,6 +41,9 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(QList<korvel::StudioCategoryEntry> categories READ categories CONSTANT)
     Q_PROPERTY(korvel::StudioToolEntry tool READ tool NOTIFY changed)
     Q_PROPERTY(korvel::StudioRecentJobsModel* recentJobs READ recentJobs CONSTANT)
+    // The players of the tools' previews and video stage.
+    Q_PROPERTY(korvel::StudioPreviewSource* previews READ previews CONSTANT)
+    Q_PROPERTY(QString inputPath READ inputPath NOTIFY changed)
     // Input.
     Q_PROPERTY(bool hasInput READ hasInput NOTIFY changed)
     Q_PROPERTY(QString inputName READ inputName NOTIFY changed)
@@ -90,6 +95,8 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(QList<korvel::StudioChoice> gifFpsChoices READ gifFpsChoices NOTIFY changed)
     Q_PROPERTY(QList<korvel::StudioChoice> gifWidthChoices READ gifWidthChoices NOTIFY changed)
     Q_PROPERTY(QString gifEstimate READ gifEstimate NOTIFY changed)
+    Q_PROPERTY(int gifSeekToken READ gifSeekToken NOTIFY changed)
+    Q_PROPERTY(double gifSeekMs READ gifSeekMsValue NOTIFY changed)
     // Presets of the current tool.
     Q_PROPERTY(bool presetBarShown READ presetBarShown NOTIFY changed)
     Q_PROPERTY(QStringList presetNames READ presetNames NOTIFY changed)
@@ -115,6 +122,7 @@ public:
         std::shared_ptr<StudioLoudness> loudness;
         std::shared_ptr<StudioDenoiseEngine> denoiseEngine;
         std::shared_ptr<StudioPresetsNotifier> presets;
+        std::shared_ptr<PlayerFactory> players;
         // What a run takes from the machine: the voice model, the memory a reversal may fill.
         StudioRunContext machine;
     };
@@ -129,6 +137,8 @@ public:
     QList<StudioCategoryEntry> categories() const;
     StudioToolEntry tool() const;
     StudioRecentJobsModel* recentJobs() const { return m_recentJobs; }
+    StudioPreviewSource* previews() const { return m_previews; }
+    QString inputPath() const { return m_input.path; }
     QString toolId() const { return toString(m_tool); }
 
     bool hasInput() const { return !m_input.path.isEmpty(); }
@@ -193,6 +203,15 @@ public:
     QList<StudioChoice> gifFpsChoices() const;
     QList<StudioChoice> gifWidthChoices() const;
     QString gifEstimate() const;
+    int gifSeekToken() const { return int(m_options.convert.gifSeekToken); }
+    double gifSeekMsValue() const { return double(m_options.convert.gifSeekMs); }
+
+    // Where the previews' playheads stand; kept without a redraw.
+    Q_INVOKABLE void setGifPlayhead(double ms);
+    Q_INVOKABLE void gifStartAtPlayhead() { setGifStart(double(m_gifPlayheadMs)); }
+    Q_INVOKABLE void setFramesAt(double ms);
+    // A drag of (dx, dy) stage pixels on the crop box's body or one of its corners.
+    Q_INVOKABLE void dragCropBox(const QString& handle, double dx, double dy, double stageWidth, double stageHeight);
 
     Q_INVOKABLE void selectTool(const QString& id);
     Q_INVOKABLE void pickFile();
@@ -307,6 +326,8 @@ private:
 
     Services m_services;
     StudioRecentJobsModel* m_recentJobs = nullptr;
+    StudioPreviewSource* m_previews = nullptr;
+    qint64 m_gifPlayheadMs = 0;
     StudioToolId m_tool = StudioToolId::compress;
     StudioInput m_input;
     StudioOptions m_options;
