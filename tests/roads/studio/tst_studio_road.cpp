@@ -12,7 +12,8 @@ using namespace korvel::test;
 // A person opens the Converter from the rail, picks a clip of their own in
 // the file dialog, compresses it and finds the smaller copy in the studio's
 // folder; a downloaded clip's Convert opens the studio on that file; a clip
-// chosen for Speed comes out faster, at a preset's speed kept over a restart.
+// chosen for Speed shows in its preview and comes out faster, at a preset's
+// speed kept over a restart; a frame is saved where the preview's playhead stands.
 class StudioRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -30,12 +31,18 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint convertEntry{760, 521};
     static constexpr QPoint mp3Chip{560, 98};
     // The sidebar's Speed row, and its one-line guide's choose-file button;
-    // with a file, the 2x chip, the preset bar's Save and its first chip.
+    // with a file and scrolled to its end, the 2x chip; at its top, the preset
+    // bar's Save and its first chip.
     static constexpr QPoint speedTool{330, 610};
     static constexpr QPoint chooseFileUnderOneLine{816, 396};
-    static constexpr QPoint doubleSpeedChip{907, 494};
+    static constexpr QPoint doubleSpeedChip{907, 258};
     static constexpr QPoint savePreset{1070, 391};
     static constexpr QPoint firstPreset{578, 391};
+    // The sidebar scrolled to its end, with its Frames row; the frames
+    // panel scrolled to its end, with the middle of its preview's seek bar.
+    static constexpr QPoint sidebar{360, 500};
+    static constexpr QPoint framesTool{330, 532};
+    static constexpr QPoint seekBarMiddle{799, 100};
 
     // A clip at a high bitrate, so that compressing it saves space.
     static bool makeLargeClip(const QString& path, int seconds = 20) {
@@ -57,11 +64,14 @@ class StudioRoadTest : public RoadFixture {
         }
         return found;
     }
-    void scrollToEnd() {
+    // The wheel over the studio's right column: 5 scrolls down, 4 up.
+    void scrollFully(int button) {
         for (int i = 0; i < 15; ++i)
-            m_display->click(m_app->at(processView.x(), processView.y()), 5);
+            m_display->click(m_app->at(processView.x(), processView.y()), button);
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
     }
+    void scrollToEnd() { scrollFully(5); }
+    void scrollToTop() { scrollFully(4); }
     // The rail's Converter, the sidebar's Speed and the clip from the file dialog.
     void openSpeedOn(const QString& clip) {
         QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
@@ -174,8 +184,12 @@ private Q_SLOTS:
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
         ROAD_STEP(openSpeedOn(clip));
+        // The clip's first frame shows in the preview above the options.
         saveShot(QStringLiteral("studio-speed-picked"));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-speed-options"));
         QVERIFY2(clickAndSettle(doubleSpeedChip), "the 2x chip changed nothing");
+        ROAD_STEP(scrollToTop());
         QVERIFY2(clickAndSettle(savePreset), "the preset bar's Save opened nothing");
         m_display->type(QStringLiteral("Double"));
         m_display->key(QStringLiteral("Return"));
@@ -200,6 +214,41 @@ private Q_SLOTS:
         const QStringList outputs = filesEndingWith(QStringLiteral("/walk clip_speed.mp4"));
         QCOMPARE(outputs.size(), 1);
         QVERIFY2(std::abs(durationOf(outputs.front()) - 3) < 0.3, qPrintable(QString::number(durationOf(outputs.front()))));
+    }
+
+    // Frames from the sidebar on a picked clip: the preview shows its first
+    // frame, a click halfway along its seek bar moves the playhead to 3 s,
+    // and Save frame writes the still taken there.
+    void aFrameIsSavedAtThePreviewsPlayhead() {
+        const QString clip = m_work.filePath(QStringLiteral("street clip.mp4"));
+        QVERIFY(makeLargeClip(clip, 6));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        for (int i = 0; i < 15; ++i)
+            m_display->click(m_app->at(sidebar.x(), sidebar.y()), 5);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-sidebar-end"));
+        QVERIFY2(clickAndSettle(framesTool), "the sidebar's Frames changed nothing");
+        ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-frames-picked"));
+        QVERIFY2(clickAndSettle(seekBarMiddle), "the preview's seek bar moved nothing");
+        saveShot(QStringLiteral("studio-frames-seeked"));
+        m_display->click(m_app->at(runButton.x(), runButton.y()));
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                clip.toUtf8() + "' AND json_extract(config_json, '$.thumbnailTimestamp') BETWEEN 2.5 AND 3.5";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(60000)),
+                 qPrintable(m_app->logTail()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-frames-finished"));
+        QStringList stills = filesEndingWith(QStringLiteral(".jpg"));
+        stills.removeIf([](const QString& path) { return !QFileInfo(path).fileName().startsWith(u"street clip"); });
+        QCOMPARE(stills.size(), 1);
+        QVERIFY(QFileInfo(stills.front()).size() > 0);
     }
 
 private:
