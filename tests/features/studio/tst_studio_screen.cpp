@@ -63,6 +63,7 @@ class StudioScreenTest : public QObject {
     std::shared_ptr<InstalledEngine> m_engine = std::make_shared<InstalledEngine>();
     MemoryStore m_preferences;
     std::shared_ptr<SilentPlayers> m_players = std::make_shared<SilentPlayers>();
+    std::shared_ptr<SystemClock> m_clock = std::make_shared<SystemClock>();
 
     bool probed() {
         return QTest::qWaitFor([&] { return m_studio->hasInput() && !m_studio->probing(); }, 20000);
@@ -96,6 +97,7 @@ private Q_SLOTS:
         m_engine->path.reset();
         services.denoiseEngine = m_engine;
         services.players = m_players;
+        services.clock = m_clock;
         m_studio = std::make_unique<StudioScreenController>(std::move(services), nullptr);
     }
     void cleanup() {

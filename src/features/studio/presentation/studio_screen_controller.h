@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/clock.h"
 #include "core/utils/async/lifetime.h"
 #include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/studio/studio_launch.h"
@@ -29,6 +30,7 @@ class StudioProbe;
 class PlayerFactory;
 class StudioPresetsNotifier;
 class StudioPreviewSource;
+class StudioLibraryModel;
 class StudioRecentJobsModel;
 
 // The studio's one state: the input or batch, the selected tool and its
@@ -43,6 +45,9 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(korvel::StudioRecentJobsModel* recentJobs READ recentJobs CONSTANT)
     // The players of the tools' previews and video stage.
     Q_PROPERTY(korvel::StudioPreviewSource* previews READ previews CONSTANT)
+    // The tools with their steps ("process") or every job ("library").
+    Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    Q_PROPERTY(korvel::StudioLibraryModel* library READ library CONSTANT)
     Q_PROPERTY(QString inputPath READ inputPath NOTIFY changed)
     // Input.
     Q_PROPERTY(bool hasInput READ hasInput NOTIFY changed)
@@ -123,6 +128,8 @@ public:
         std::shared_ptr<StudioDenoiseEngine> denoiseEngine;
         std::shared_ptr<StudioPresetsNotifier> presets;
         std::shared_ptr<PlayerFactory> players;
+        // Today, for the library's date groups.
+        std::shared_ptr<const Clock> clock;
         // What a run takes from the machine: the voice model, the memory a reversal may fill.
         StudioRunContext machine;
     };
@@ -138,6 +145,10 @@ public:
     StudioToolEntry tool() const;
     StudioRecentJobsModel* recentJobs() const { return m_recentJobs; }
     StudioPreviewSource* previews() const { return m_previews; }
+    QString mode() const { return m_libraryMode ? QStringLiteral("library") : QStringLiteral("process"); }
+    // Back to the tools empties the library's selection.
+    Q_INVOKABLE void setMode(const QString& mode);
+    StudioLibraryModel* library() const { return m_library; }
     QString inputPath() const { return m_input.path; }
     QString toolId() const { return toString(m_tool); }
 
@@ -327,6 +338,8 @@ private:
     Services m_services;
     StudioRecentJobsModel* m_recentJobs = nullptr;
     StudioPreviewSource* m_previews = nullptr;
+    StudioLibraryModel* m_library = nullptr;
+    bool m_libraryMode = false;
     qint64 m_gifPlayheadMs = 0;
     StudioToolId m_tool = StudioToolId::compress;
     StudioInput m_input;

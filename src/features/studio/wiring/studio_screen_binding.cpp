@@ -41,6 +41,7 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.machine.reverseBudgetBytes = reverseMemoryBudget();
     services.presets = container.readShared(studioPresetsProvider);
     services.players = mpvPlayerFactory();
+    services.clock = container.readShared(clockProvider);
     auto* studio = new StudioScreenController(std::move(services), recent, parent);
     // Whether the AI denoise engine is there is looked at before a request
     // set before the studio existed is taken.
