@@ -259,6 +259,11 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? u"-scaled"_qs : QString();
         QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-library-"_qs + QString::fromLatin1(QTest::currentDataTag()) + scale + u".png"_qs));
+        // A click on a finished row's box selects it.
+        QQuickItem* box = findItem(view->rootObject(), QStringLiteral("studio_history_select_2"));
+        QVERIFY(box);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint());
+        QTRY_COMPARE(m_library->selection(), (QSet<QString>{"1", "2"}));
         m_english.reset();
         m_english.emplace();
     }

@@ -43,6 +43,12 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint sidebar{360, 500};
     static constexpr QPoint framesTool{330, 532};
     static constexpr QPoint seekBarMiddle{799, 100};
+    // The mode bar's Library, the library's search field, the first row's
+    // box and the batch bar's Remove.
+    static constexpr QPoint libraryMode{650, 66};
+    static constexpr QPoint librarySearch{700, 182};
+    static constexpr QPoint firstLibraryBox{520, 286};
+    static constexpr QPoint batchRemove{955, 240};
 
     // A clip at a high bitrate, so that compressing it saves space.
     static bool makeLargeClip(const QString& path, int seconds = 20) {
@@ -249,6 +255,25 @@ private Q_SLOTS:
         stills.removeIf([](const QString& path) { return !QFileInfo(path).fileName().startsWith(u"street clip"); });
         QCOMPARE(stills.size(), 1);
         QVERIFY(QFileInfo(stills.front()).size() > 0);
+
+        // The library from the mode bar: the search finds the still's job,
+        // its box selects it and the batch bar's Remove takes it off the list.
+        QVERIFY2(clickAndSettle(libraryMode), "the mode bar's Library showed nothing");
+        saveShot(QStringLiteral("studio-library"));
+        m_display->click(m_app->at(librarySearch.x(), librarySearch.y()));
+        m_display->type(QStringLiteral("STREET"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-library-search"));
+        QVERIFY2(clickAndSettle(firstLibraryBox), "the row's box selected nothing");
+        saveShot(QStringLiteral("studio-library-selected"));
+        m_display->click(m_app->at(batchRemove.x(), batchRemove.y()));
+        const QByteArray left = "SELECT COUNT(*) FROM conversion_jobs WHERE input_path = '" + clip.toUtf8() + "'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), left) == 0; }, roadBound(20000)),
+                 qPrintable(m_app->logTail()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-library-removed"));
+        // Removing keeps the file.
+        QVERIFY(QFileInfo::exists(stills.front()));
     }
 
 private:

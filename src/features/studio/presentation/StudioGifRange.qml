@@ -77,7 +77,6 @@ Column {
             AppButton {
                 objectName: "studio-gif-start-at-playhead"
                 variant: "text"
-                iconName: "my_location"
                 text: L10n.tr.text("studio.gif.startAtPlayhead")
                 onClicked: range.studio.gifStartAtPlayhead()
             }

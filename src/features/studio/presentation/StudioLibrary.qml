@@ -94,7 +94,7 @@ Item {
                 objectName: "studio-library-group"
                 anchors.verticalCenter: parent.verticalCenter
                 variant: "outlined"
-                iconName: "sort"
+                iconName: "filter_list"
                 text: library.groupLabel(library.model.groupBy)
                 onClicked: groupMenu.popup(groupButton, 0, groupButton.height)
                 AppMenu {
@@ -166,7 +166,7 @@ Item {
         spacing: 8
         AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            name: "video_library"
+            name: "video_collection"
             size: 40
             color: Theme.roles.textMuted
         }
@@ -250,6 +250,9 @@ Item {
                     anchors.left: parent.left
                     anchors.leftMargin: 4
                     anchors.verticalCenter: parent.verticalCenter
+                    // Its indicator alone would leave it no width to press.
+                    width: 32
+                    height: 40
                     checked: row.selected
                     enabled: row.finished
                     onToggled: library.model.toggle(row.jobId)

@@ -88,7 +88,7 @@ Column {
             objectName: "studio-preview-set-start"
             y: 4
             visible: root.offersStart
-            iconName: "first_page"
+            iconName: "skip_previous"
             text: L10n.tr.text("studio.preview.setStart")
             onClicked: root.setStart(Math.round(previewPlayer.position))
         }
@@ -98,7 +98,7 @@ Column {
             y: 4
             anchors.right: parent.right
             visible: root.offersEnd
-            iconName: "last_page"
+            iconName: "skip_next"
             text: L10n.tr.text("studio.preview.setEnd")
             onClicked: root.setEnd(Math.round(previewPlayer.position))
         }

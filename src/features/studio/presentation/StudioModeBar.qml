@@ -20,7 +20,7 @@ Item {
         spacing: 8
         Repeater {
             model: [{mode: "process", key: "studio.mode.process", icon: "tune"},
-                    {mode: "library", key: "studio.mode.library", icon: "video_library"}]
+                    {mode: "library", key: "studio.mode.library", icon: "video_collection"}]
             delegate: AppButton {
                 required property var modelData
                 objectName: "studio-mode-" + modelData.mode
