@@ -19,16 +19,17 @@ bool StudioLibrary::admits(StudioStatusFilter filter, ConversionStatus status) {
     return false;
 }
 
-QList<ConversionJob> StudioLibrary::visibleJobs(const QList<ConversionJob>& jobs, const QString& search,
-                                                StudioStatusFilter filter) {
+QList<const ConversionJob*> StudioLibrary::visibleJobs(const QList<ConversionJob>& jobs, const QString& search,
+                                                       StudioStatusFilter filter) {
     const QString query = search.trimmed().toLower();
-    QList<ConversionJob> visible;
+    QList<const ConversionJob*> visible;
+    visible.reserve(jobs.size());
     for (const ConversionJob& job : jobs) {
         if (!admits(filter, job.status))
             continue;
         if (query.isEmpty() || job.outputFilename.toLower().contains(query) ||
             job.inputFilename.toLower().contains(query))
-            visible.append(job);
+            visible.append(&job);
     }
     return visible;
 }
@@ -43,39 +44,69 @@ QString StudioLibrary::typeOf(const QString& fileName) {
     return QStringLiteral("studioLibrarySurface.video");
 }
 
+namespace {
+
+// The local midnights that part today, yesterday, this week and earlier,
+// found once so that each job is placed by comparing its instant alone.
+class DayBuckets {
+public:
+    explicit DayBuckets(const QDate& today)
+        : m_today(QDateTime(today, QTime(0, 0)).toMSecsSinceEpoch())
+        , m_yesterday(QDateTime(today.addDays(-1), QTime(0, 0)).toMSecsSinceEpoch())
+        , m_week(QDateTime(today.addDays(-6), QTime(0, 0)).toMSecsSinceEpoch()) {}
+    QString of(const QDateTime& createdAt) const { return at(createdAt.toMSecsSinceEpoch()); }
+    QString at(qint64 at) const {
+        if (at >= m_today)
+            return QStringLiteral("studioLibrarySurface.today");
+        if (at >= m_yesterday)
+            return QStringLiteral("studioLibrarySurface.yesterday");
+        if (at >= m_week)
+            return QStringLiteral("studioLibrarySurface.thisWeek");
+        return QStringLiteral("studioLibrarySurface.earlier");
+    }
+
+private:
+    qint64 m_today;
+    qint64 m_yesterday;
+    qint64 m_week;
+};
+
+} // namespace
+
 QString StudioLibrary::dateBucket(const QDateTime& createdAt, const QDate& today) {
-    const qint64 days = createdAt.toLocalTime().date().daysTo(today);
-    if (days <= 0)
-        return QStringLiteral("studioLibrarySurface.today");
-    if (days == 1)
-        return QStringLiteral("studioLibrarySurface.yesterday");
-    if (days <= 6)
-        return QStringLiteral("studioLibrarySurface.thisWeek");
-    return QStringLiteral("studioLibrarySurface.earlier");
+    return DayBuckets(today).of(createdAt);
 }
 
-std::vector<StudioJobGroup> StudioLibrary::groupsFor(const QList<ConversionJob>& visible, StudioGroupBy groupBy,
-                                                     const QDate& today, const QString& otherTool) {
+std::vector<StudioJobGroup> StudioLibrary::groupsFor(const QList<const ConversionJob*>& visible,
+                                                     StudioGroupBy groupBy, const QDate& today,
+                                                     const QString& otherTool) {
     std::vector<StudioJobGroup> groups;
-    QHash<QString, qsizetype> where;
-    for (const ConversionJob& job : visible) {
+    // Each job's instant, read once: a local time costs a zone lookup.
+    std::vector<std::vector<std::pair<qint64, const ConversionJob*>>> members;
+    QHash<QString, size_t> where;
+    const DayBuckets days(today);
+    for (const ConversionJob* job : visible) {
+        const qint64 at = job->createdAt.toMSecsSinceEpoch();
         QString label;
         switch (groupBy) {
-        case StudioGroupBy::tool: label = job.presetName.value_or(otherTool); break;
-        case StudioGroupBy::date: label = dateBucket(job.createdAt, today); break;
-        case StudioGroupBy::type: label = typeOf(job.outputFilename); break;
+        case StudioGroupBy::tool: label = job->presetName.value_or(otherTool); break;
+        case StudioGroupBy::date: label = days.at(at); break;
+        case StudioGroupBy::type: label = typeOf(job->outputFilename); break;
         }
-        const auto found = where.constFind(label);
+        auto found = where.constFind(label);
         if (found == where.constEnd()) {
-            where.insert(label, qsizetype(groups.size()));
-            groups.push_back(StudioJobGroup{label, {job}});
-        } else {
-            groups[size_t(*found)].jobs.append(job);
+            found = where.insert(label, groups.size());
+            groups.push_back(StudioJobGroup{label, {}});
+            members.emplace_back();
         }
+        members[*found].emplace_back(at, job);
     }
-    for (StudioJobGroup& group : groups)
-        std::stable_sort(group.jobs.begin(), group.jobs.end(),
-                         [](const ConversionJob& a, const ConversionJob& b) { return a.createdAt > b.createdAt; });
+    for (size_t g = 0; g < groups.size(); ++g) {
+        std::stable_sort(members[g].begin(), members[g].end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        groups[g].jobs.reserve(qsizetype(members[g].size()));
+        for (const auto& [at, job] : members[g])
+            groups[g].jobs.append(job);
+    }
     static const QStringList dates = {"studioLibrarySurface.today", "studioLibrarySurface.yesterday",
                                       "studioLibrarySurface.thisWeek", "studioLibrarySurface.earlier"};
     static const QStringList types = {"studioLibrarySurface.video", "studioLibrarySurface.audio",
@@ -107,11 +138,11 @@ bool StudioLibrary::shownAlike(const ConversionJob& before, const ConversionJob&
            before.outputFilename == now.outputFilename;
 }
 
-QStringList StudioLibrary::finishedIds(const QList<ConversionJob>& jobs) {
+QStringList StudioLibrary::finishedIds(const QList<const ConversionJob*>& jobs) {
     QStringList ids;
-    for (const ConversionJob& job : jobs)
-        if (isFinishedConversion(job.status))
-            ids.append(job.id);
+    for (const ConversionJob* job : jobs)
+        if (isFinishedConversion(job->status))
+            ids.append(job->id);
     return ids;
 }
 

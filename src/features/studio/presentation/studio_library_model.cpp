@@ -64,34 +64,37 @@ QString StudioLibraryModel::metaLine(const ConversionJob& job) {
 void StudioLibraryModel::rebuild() {
     const QList<ConversionJob> jobs = m_services.queue->jobs();
     m_counts = StudioLibrary::tabCounts(jobs);
-    const QList<ConversionJob> visible = StudioLibrary::visibleJobs(jobs, m_search, m_filter);
+    const QList<const ConversionJob*> visible = StudioLibrary::visibleJobs(jobs, m_search, m_filter);
     m_visibleFinished = StudioLibrary::finishedIds(visible);
     const QDate today = toLocalDateTime(m_services.clock->now()).date();
     QList<Row> rows;
+    rows.reserve(visible.size() + 8);
     for (const StudioJobGroup& group :
          StudioLibrary::groupsFor(visible, m_groupBy, today, StudioText::tr(QStringLiteral("studioLibrarySurface.other")))) {
-        rows.append(Row{true, group.label, int(group.jobs.size()), {}});
-        for (const ConversionJob& job : group.jobs)
+        rows.append(Row{true, group.label, int(group.jobs.size()), nullptr});
+        for (const ConversionJob* job : group.jobs)
             rows.append(Row{false, group.label, 0, job});
     }
     // The same rows in the same order: only the rows whose job moved are told.
     const bool sameRows = rows.size() == m_rows.size() &&
-                          std::equal(rows.begin(), rows.end(), m_rows.begin(), [](const Row& a, const Row& b) {
+                          std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), [](const Row& a, const Row& b) {
                               return a.header == b.header && a.label == b.label && a.count == b.count &&
-                                     a.job.id == b.job.id;
+                                     (a.header || a.job->id == b.job->id);
                           });
-    if (sameRows) {
-        for (int row = 0; row < rows.size(); ++row) {
-            if (rows[row].header || StudioLibrary::shownAlike(m_rows[row].job, rows[row].job))
-                continue;
-            m_rows[row] = rows[row];
-            Q_EMIT dataChanged(index(row), index(row));
-        }
-    } else {
+    QList<int> moved;
+    if (sameRows)
+        for (int row = 0; row < rows.size(); ++row)
+            if (!rows[row].header && !StudioLibrary::shownAlike(*m_rows[row].job, *rows[row].job))
+                moved.append(row);
+    if (!sameRows)
         beginResetModel();
-        m_rows = rows;
+    // The old rows point into the old list: both are replaced together.
+    m_jobs = jobs;
+    m_rows = std::move(rows);
+    if (!sameRows)
         endResetModel();
-    }
+    for (int row : moved)
+        Q_EMIT dataChanged(index(row), index(row));
     Q_EMIT changed();
 }
 
@@ -107,7 +110,8 @@ QVariant StudioLibraryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const Row& row = m_rows[index.row()];
-    const ConversionJob& job = row.job;
+    static const ConversionJob none;
+    const ConversionJob& job = row.job ? *row.job : none;
     switch (role) {
     case HeaderRole: return row.header;
     case LabelRole:
@@ -194,7 +198,7 @@ void StudioLibraryModel::toggle(const QString& id) {
     if (!m_selection.remove(id))
         m_selection.insert(id);
     for (int row = 0; row < m_rows.size(); ++row)
-        if (!m_rows[row].header && m_rows[row].job.id == id)
+        if (!m_rows[row].header && m_rows[row].job->id == id)
             Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
     Q_EMIT changed();
 }

@@ -94,11 +94,12 @@ Q_SIGNALS:
     void toast(const QString& kind, const QString& message);
 
 private:
+    // A header, or a job of m_jobs.
     struct Row {
         bool header = false;
         QString label;
         int count = 0;
-        ConversionJob job;
+        const ConversionJob* job = nullptr;
     };
     void rebuild();
     void detach(QSet<QString> ids, bool deleteFiles);
@@ -109,6 +110,9 @@ private:
     StudioStatusFilter m_filter = StudioStatusFilter::all;
     StudioGroupBy m_groupBy = StudioGroupBy::date;
     QSet<QString> m_selection;
+    // The queue's jobs as last read, shared with the queue and never changed
+    // here, so the rows' pointers into it hold until the next read.
+    QList<ConversionJob> m_jobs;
     QList<Row> m_rows;
     QStringList m_visibleFinished;
     StudioTabCounts m_counts;
