@@ -268,6 +268,8 @@ private Q_SLOTS:
             m_studio->setVolumeMode(QStringLiteral("mute"));
         if (tool == u"denoise")
             m_studio->setDenoiseMethod(QStringLiteral("max"));
+        if (tool == u"convert")
+            m_studio->setConvertFormat(QStringLiteral("gif"));
         QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
         waitTask(m_studio->runProcess());
         QCOMPARE(toasts.size(), 1);
@@ -368,17 +370,26 @@ private Q_SLOTS:
             row("tovideo", true, "studio-not-for-video");
             row("compress", true, "studio-preset-bar");
         }
+        // From right to left, in Arabic.
+        QTest::addRow("transform arabic") << u"transform"_qs << true << u"studio-transform-panel"_qs;
+        QTest::addRow("convert arabic") << u"convert"_qs << true << u"studio-convert-panel"_qs;
     }
     void panelShots() {
         QFETCH(QString, tool);
         QFETCH(bool, video);
         QFETCH(QString, panel);
+        const bool arabic = QString::fromLatin1(QTest::currentDataTag()).endsWith(u"arabic");
+        std::optional<EnglishTranslations> language;
+        if (arabic)
+            language.emplace(QStringLiteral("ar"));
         const QString clip = m_f->path(video ? QStringLiteral("scene.mp4") : QStringLiteral("song.m4a"));
         QVERIFY(makeClip(clip, video));
         waitTask(m_studio->setFile(clip));
         m_studio->selectTool(tool);
         if (tool == u"denoise")
             m_studio->setDenoiseMethod(QStringLiteral("max"));
+        if (tool == u"convert")
+            m_studio->setConvertFormat(QStringLiteral("gif"));
         if (tool == u"transform") {
             m_studio->rotate(1);
             m_studio->dragCropBox(QStringLiteral("topLeft"), 30, 40, 300, 400);
@@ -387,7 +398,8 @@ private Q_SLOTS:
             m_studio->savePreset(QStringLiteral("Small for mail"));
             m_studio->savePreset(QStringLiteral("Archive"));
         }
-        auto view = makeView("import QtQuick\nimport Korvel.Studio\nStudioScreen {}",
+        auto view = makeView("import QtQuick\nimport Korvel.L10n\nimport Korvel.Studio\n"
+                             "StudioScreen { LayoutMirroring.enabled: L10n.rightToLeft; LayoutMirroring.childrenInherit: true }",
                              {{QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio.get())}}, QSize(1000, 1500));
         QVERIFY(view);
         const bool dark = QString::fromLatin1(QTest::currentDataTag()).endsWith(u"dark");
@@ -404,7 +416,9 @@ private Q_SLOTS:
                 video && video->property("player").value<QObject*>())
                 QTRY_VERIFY_WITH_TIMEOUT(video->isVisible() && video->property("framesRendered").toInt() > 0, 20000);
         QCoreApplication::processEvents();
-        const QString name = panel + (video ? u"-video"_qs : u"-audio"_qs) + (dark ? u"-dark"_qs : u"-light"_qs);
+        const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? u"-scaled"_qs : QString();
+        const QString name = panel + (video ? u"-video"_qs : u"-audio"_qs) +
+                             (arabic ? u"-arabic"_qs : dark ? u"-dark"_qs : u"-light"_qs) + scale;
         QVERIFY(view->grabWindow().save(screenshotFolder() + u'/' + name + u".png"_qs));
         if (tool != u"compress")
             return;
