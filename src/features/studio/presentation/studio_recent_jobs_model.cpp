@@ -20,15 +20,6 @@
 
 namespace korvel {
 
-namespace {
-
-bool isActive(ConversionStatus status) {
-    return status == ConversionStatus::queued || status == ConversionStatus::probing ||
-           status == ConversionStatus::converting;
-}
-
-} // namespace
-
 StudioRecentJobsModel::StudioRecentJobsModel(Services services, QObject* parent)
     : QAbstractListModel(parent)
     , m_services(std::move(services)) {
@@ -134,7 +125,7 @@ QVariant StudioRecentJobsModel::data(const QModelIndex& index, int role) const {
     case StatusRole: return toString(job.status);
     case StatusLineRole: return statusLine(job);
     case ProgressRole: return job.progress;
-    case ActiveRole: return isActive(job.status);
+    case ActiveRole: return StudioLibrary::admits(StudioStatusFilter::active, job.status);
     case CanPlayRole: return job.status == ConversionStatus::completed && !job.config.isSplit();
     default: return {};
     }
