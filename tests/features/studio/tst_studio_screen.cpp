@@ -10,6 +10,7 @@
 #include "features/studio/wiring/studio_loudness.h"
 #include "features/studio/wiring/studio_silence_scan.h"
 #include "core/theme/theme.h"
+#include "silent_players.h"
 #include "support/fake_file_dialogs.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
@@ -25,6 +26,7 @@ Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_PlayerPlugin)
 
 using namespace korvel;
 using namespace korvel::test;
@@ -62,6 +64,8 @@ class StudioScreenTest : public QObject {
     std::shared_ptr<StudioPresetsNotifier> m_presets;
     std::shared_ptr<InstalledEngine> m_engine = std::make_shared<InstalledEngine>();
     MemoryStore m_preferences;
+    std::shared_ptr<SilentPlayers> m_players = std::make_shared<SilentPlayers>();
+    std::shared_ptr<SystemClock> m_clock = std::make_shared<SystemClock>();
 
     bool probed() {
         return QTest::qWaitFor([&] { return m_studio->hasInput() && !m_studio->probing(); }, 20000);
@@ -97,6 +101,8 @@ private Q_SLOTS:
         services.presets = m_presets;
         m_engine->path.reset();
         services.denoiseEngine = m_engine;
+        services.players = m_players;
+        services.clock = m_clock;
         m_studio = std::make_unique<StudioScreenController>(std::move(services), nullptr);
     }
     void cleanup() {
@@ -223,6 +229,30 @@ private Q_SLOTS:
         QVERIFY(job.outputPath.endsWith(u"/walk_speed.mp4"_qs));
     }
 
+    // The crop box's drags and the frames preview's playhead reach the run.
+    void theCropBoxAndThePlayheadReachTheRun() {
+        const QString clip = m_f->path(QStringLiteral("walk.mp4"));
+        QVERIFY(makeClip(clip));
+        waitTask(m_studio->setFile(clip));
+        m_studio->selectTool(QStringLiteral("transform"));
+        m_studio->dragCropBox(QStringLiteral("bottomRight"), -80, -30, 160, 120);
+        m_studio->dragCropBox(QStringLiteral("nowhere"), 10, 10, 160, 120);
+        QCOMPARE(m_studio->transformView().crop, QRectF(0, 0, 0.5, 0.75));
+        waitTask(m_studio->runProcess());
+        QCOMPARE(m_queue->state().jobs.size(), 1);
+        QVERIFY(m_queue->state().jobs.front().config.extraArgs.value_or(QStringList()).join(u' ').contains(u"crop=80:90:0:0"_qs));
+        m_studio->selectTool(QStringLiteral("frames"));
+        m_studio->setFramesAt(12345.6);
+        waitTask(m_studio->runProcess());
+        QCOMPARE(m_queue->state().jobs.size(), 2);
+        const QList<ConversionJob>& jobs = m_queue->state().jobs;
+        const auto still = std::find_if(jobs.begin(), jobs.end(), [](const ConversionJob& job) {
+            return job.config.thumbnailTimestamp.has_value();
+        });
+        QVERIFY(still != jobs.end());
+        QCOMPARE(*still->config.thumbnailTimestamp, 12.345);
+    }
+
     void refusedRunsQueueNothing_data() {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<bool>("video");
@@ -249,6 +279,8 @@ private Q_SLOTS:
         }
         if (tool == u"denoise")
             m_studio->setDenoiseMethod(QStringLiteral("max"));
+        if (tool == u"convert")
+            m_studio->setConvertFormat(QStringLiteral("gif"));
         QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
         waitTask(m_studio->runProcess());
         QCOMPARE(toasts.size(), 1);
@@ -418,11 +450,18 @@ private Q_SLOTS:
             row("merge", true, "studio-merge-panel");
             row("desilence", false, "studio-desilence-panel");
         }
+        // From right to left, in Arabic.
+        QTest::addRow("transform arabic") << u"transform"_qs << true << u"studio-transform-panel"_qs;
+        QTest::addRow("convert arabic") << u"convert"_qs << true << u"studio-convert-panel"_qs;
     }
     void panelShots() {
         QFETCH(QString, tool);
         QFETCH(bool, video);
         QFETCH(QString, panel);
+        const bool arabic = QString::fromLatin1(QTest::currentDataTag()).endsWith(u"arabic");
+        std::optional<EnglishTranslations> language;
+        if (arabic)
+            language.emplace(QStringLiteral("ar"));
         const QString clip = m_f->path(video ? QStringLiteral("scene.mp4") : QStringLiteral("song.m4a"));
         QVERIFY(makeClip(clip, video));
         waitTask(m_studio->setFile(clip));
@@ -442,13 +481,18 @@ private Q_SLOTS:
         }
         if (tool == u"denoise")
             m_studio->setDenoiseMethod(QStringLiteral("max"));
-        if (tool == u"transform")
+        if (tool == u"convert")
+            m_studio->setConvertFormat(QStringLiteral("gif"));
+        if (tool == u"transform") {
             m_studio->rotate(1);
+            m_studio->dragCropBox(QStringLiteral("topLeft"), 30, 40, 300, 400);
+        }
         if (tool == u"compress") {
             m_studio->savePreset(QStringLiteral("Small for mail"));
             m_studio->savePreset(QStringLiteral("Archive"));
         }
-        auto view = makeView("import QtQuick\nimport Korvel.Studio\nStudioScreen {}",
+        auto view = makeView("import QtQuick\nimport Korvel.L10n\nimport Korvel.Studio\n"
+                             "StudioScreen { LayoutMirroring.enabled: L10n.rightToLeft; LayoutMirroring.childrenInherit: true }",
                              {{QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio.get())}}, QSize(1000, 1500));
         QVERIFY(view);
         const bool dark = QString::fromLatin1(QTest::currentDataTag()).endsWith(u"dark");
@@ -457,9 +501,18 @@ private Q_SLOTS:
         theme->setAnimationsDisabled(true);
         QQuickItem* shown = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (shown = findItem(view->rootObject(), panel)) && shown->isVisible(); }, 5000));
+        // A preview shows the first frame of its file before the shot.
+        if (QQuickItem* waiting = findItem(view->rootObject(), QStringLiteral("studio-preview-waiting")))
+            QTRY_VERIFY_WITH_TIMEOUT(!waiting->isVisible(), 20000);
+        for (const char* picture : {"studio-preview-video", "studio-stage-video"})
+            if (QQuickItem* video = findItem(view->rootObject(), QString::fromLatin1(picture));
+                video && video->property("player").value<QObject*>())
+                QTRY_VERIFY_WITH_TIMEOUT(video->isVisible() && video->property("framesRendered").toInt() > 0, 20000);
         QCoreApplication::processEvents();
-        const QString name = panel + (tool.contains(u' ') ? u"-cut"_qs : QString()) + (video ? u"-video"_qs : u"-audio"_qs) +
-                             (dark ? u"-dark"_qs : u"-light"_qs);
+        const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? u"-scaled"_qs : QString();
+        const QString name = panel + (tool.endsWith(u" cut") ? u"-cut"_qs : QString()) +
+                             (video ? u"-video"_qs : u"-audio"_qs) +
+                             (arabic ? u"-arabic"_qs : dark ? u"-dark"_qs : u"-light"_qs) + scale;
         QVERIFY(view->grabWindow().save(screenshotFolder() + u'/' + name + u".png"_qs));
         if (tool != u"compress")
             return;

@@ -12,10 +12,11 @@ using namespace korvel::test;
 // A person opens the Converter from the rail, picks a clip of their own in
 // the file dialog, compresses it and finds the smaller copy in the studio's
 // folder; a downloaded clip's Convert opens the studio on that file; a clip
-// chosen for Speed comes out faster, at a preset's speed kept over a restart;
-// a clip trimmed by dragging a handle comes out as long as the kept range;
-// a clip merged with itself comes out twice as long; a previewed silence is
-// taken out of a sound file.
+// chosen for Speed shows in its preview and comes out faster, at a preset's
+// speed kept over a restart; a frame is saved where the preview's playhead
+// stands; a clip trimmed by dragging a handle comes out as long as the kept
+// range; a clip merged with itself comes out twice as long; a previewed
+// silence is taken out of a sound file.
 class StudioRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -23,7 +24,7 @@ class StudioRoadTest : public RoadFixture {
     // Converter, the studio's choose-file button, and, scrolled to its end,
     // the compress panel's run button.
     static constexpr QPoint converterEntry{92, 186};
-    static constexpr QPoint chooseFile{816, 422};
+    static constexpr QPoint chooseFile{816, 474};
     static constexpr QPoint processView{816, 500};
     static constexpr QPoint runButton{816, 470};
     // The first row's menu button, the menu's File group and its Convert;
@@ -33,28 +34,38 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint convertEntry{760, 521};
     static constexpr QPoint mp3Chip{560, 98};
     // The sidebar's Speed row, and its one-line guide's choose-file button;
-    // with a file, the 2x chip, the preset bar's Save and its first chip.
+    // with a file and scrolled to its end, the 2x chip; at its top, the preset
+    // bar's Save and its first chip.
     static constexpr QPoint speedTool{330, 610};
-    static constexpr QPoint chooseFileUnderOneLine{816, 396};
-    static constexpr QPoint doubleSpeedChip{907, 494};
-    static constexpr QPoint savePreset{1070, 391};
-    static constexpr QPoint firstPreset{578, 391};
+    static constexpr QPoint chooseFileUnderOneLine{816, 448};
+    static constexpr QPoint doubleSpeedChip{907, 258};
+    static constexpr QPoint savePreset{1070, 443};
+    static constexpr QPoint firstPreset{578, 443};
+    // The sidebar scrolled to its end, with its Frames row; the frames
+    // panel scrolled to its end, with the middle of its preview's seek bar.
+    static constexpr QPoint sidebar{360, 500};
+    static constexpr QPoint framesTool{330, 532};
+    static constexpr QPoint seekBarMiddle{799, 100};
+    // The mode bar's Library, the library's search field, the first row's
+    // box and the batch bar's Remove.
+    static constexpr QPoint libraryMode{650, 66};
+    static constexpr QPoint librarySearch{700, 182};
+    static constexpr QPoint firstLibraryBox{520, 286};
+    static constexpr QPoint batchRemove{955, 240};
     // The sidebar's Trim row; with a file, the range slider's start handle.
     static constexpr QPoint trimTool{330, 566};
-    static constexpr QPoint trimStartHandle{553, 527};
-    // A point over the sidebar that its wheel scrolls.
-    static constexpr QPoint sidebarWheel{360, 500};
+    static constexpr QPoint trimStartHandle{553, 579};
     // Scrolled there, the sidebar's Merge row.
     static constexpr QPoint mergeTool{338, 354};
     // The empty merge panel's choose-files button.
-    static constexpr QPoint chooseMergeFiles{817, 419};
+    static constexpr QPoint chooseMergeFiles{817, 471};
     // With one file, its add-more button; with two, the run button.
-    static constexpr QPoint addMoreToMerge{817, 343};
-    static constexpr QPoint mergeRun{817, 631};
+    static constexpr QPoint addMoreToMerge{817, 395};
+    static constexpr QPoint mergeRun{817, 683};
     // The sidebar's Remove silence row.
     static constexpr QPoint desilenceTool{373, 389};
     // With a file, its preview button.
-    static constexpr QPoint previewCuts{620, 584};
+    static constexpr QPoint previewCuts{620, 636};
 
     // A clip at a high bitrate, so that compressing it saves space.
     static bool makeLargeClip(const QString& path, int seconds = 20) {
@@ -76,11 +87,14 @@ class StudioRoadTest : public RoadFixture {
         }
         return found;
     }
-    void scrollToEnd() {
+    // The wheel over the studio's right column: 5 scrolls down, 4 up.
+    void scrollFully(int button) {
         for (int i = 0; i < 15; ++i)
-            m_display->click(m_app->at(processView.x(), processView.y()), 5);
+            m_display->click(m_app->at(processView.x(), processView.y()), button);
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
     }
+    void scrollToEnd() { scrollFully(5); }
+    void scrollToTop() { scrollFully(4); }
     // The rail's Converter, the sidebar's Speed and the clip from the file dialog.
     void openSpeedOn(const QString& clip) {
         QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
@@ -193,8 +207,12 @@ private Q_SLOTS:
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
         ROAD_STEP(openSpeedOn(clip));
+        // The clip's first frame shows in the preview above the options.
         saveShot(QStringLiteral("studio-speed-picked"));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-speed-options"));
         QVERIFY2(clickAndSettle(doubleSpeedChip), "the 2x chip changed nothing");
+        ROAD_STEP(scrollToTop());
         QVERIFY2(clickAndSettle(savePreset), "the preset bar's Save opened nothing");
         m_display->type(QStringLiteral("Double"));
         m_display->key(QStringLiteral("Return"));
@@ -219,6 +237,60 @@ private Q_SLOTS:
         const QStringList outputs = filesEndingWith(QStringLiteral("/walk clip_speed.mp4"));
         QCOMPARE(outputs.size(), 1);
         QVERIFY2(std::abs(durationOf(outputs.front()) - 3) < 0.3, qPrintable(QString::number(durationOf(outputs.front()))));
+    }
+
+    // Frames from the sidebar on a picked clip: the preview shows its first
+    // frame, a click halfway along its seek bar moves the playhead to 3 s,
+    // and Save frame writes the still taken there.
+    void aFrameIsSavedAtThePreviewsPlayhead() {
+        const QString clip = m_work.filePath(QStringLiteral("street clip.mp4"));
+        QVERIFY(makeLargeClip(clip, 6));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        for (int i = 0; i < 15; ++i)
+            m_display->click(m_app->at(sidebar.x(), sidebar.y()), 5);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-sidebar-end"));
+        QVERIFY2(clickAndSettle(framesTool), "the sidebar's Frames changed nothing");
+        ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
+        ROAD_STEP(typeIntoDialogPathBar(clip, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-frames-picked"));
+        QVERIFY2(clickAndSettle(seekBarMiddle), "the preview's seek bar moved nothing");
+        saveShot(QStringLiteral("studio-frames-seeked"));
+        m_display->click(m_app->at(runButton.x(), runButton.y()));
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                clip.toUtf8() + "' AND json_extract(config_json, '$.thumbnailTimestamp') BETWEEN 2.5 AND 3.5";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(60000)),
+                 qPrintable(m_app->logTail()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-frames-finished"));
+        QStringList stills = filesEndingWith(QStringLiteral(".jpg"));
+        stills.removeIf([](const QString& path) { return !QFileInfo(path).fileName().startsWith(u"street clip"); });
+        QCOMPARE(stills.size(), 1);
+        QVERIFY(QFileInfo(stills.front()).size() > 0);
+
+        // The library from the mode bar: the search finds the still's job,
+        // its box selects it and the batch bar's Remove takes it off the list.
+        QVERIFY2(clickAndSettle(libraryMode), "the mode bar's Library showed nothing");
+        saveShot(QStringLiteral("studio-library"));
+        m_display->click(m_app->at(librarySearch.x(), librarySearch.y()));
+        m_display->type(QStringLiteral("STREET"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-library-search"));
+        QVERIFY2(clickAndSettle(firstLibraryBox), "the row's box selected nothing");
+        saveShot(QStringLiteral("studio-library-selected"));
+        m_display->click(m_app->at(batchRemove.x(), batchRemove.y()));
+        const QByteArray left = "SELECT COUNT(*) FROM conversion_jobs WHERE input_path = '" + clip.toUtf8() + "'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), left) == 0; }, roadBound(20000)),
+                 qPrintable(m_app->logTail()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-library-removed"));
+        // Removing keeps the file.
+        QVERIFY(QFileInfo::exists(stills.front()));
     }
 
     // Trim from the sidebar: the start handle dragged a third of the way in
@@ -269,7 +341,7 @@ private Q_SLOTS:
         ROAD_STEP(waitForHomeScreen());
         QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
         for (int i = 0; i < 5; ++i)
-            m_display->click(m_app->at(sidebarWheel.x(), sidebarWheel.y()), 5);
+            m_display->click(m_app->at(sidebar.x(), sidebar.y()), 5);
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         QVERIFY2(clickAndSettle(mergeTool), "the sidebar's Merge changed nothing");
         saveShot(QStringLiteral("studio-merge-empty"));

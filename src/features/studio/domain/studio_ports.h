@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <chrono>
 #include <optional>
 
@@ -35,6 +36,10 @@ public:
     virtual void cancel(const QString& id) = 0;
     virtual void retry(const QString& id) = 0;
     virtual void reveal(const QString& id) = 0;
+    // The ids of the finished jobs that left the history; a deletion takes a
+    // job out only once its output file is gone.
+    virtual QCoro::Task<QSet<QString>> remove(QSet<QString> ids) = 0;
+    virtual QCoro::Task<QSet<QString>> deleteFiles(QSet<QString> ids) = 0;
     // The job's captured tool log; none without lines.
     virtual std::optional<QString> log(const QString& id) const = 0;
 

@@ -9,6 +9,11 @@ StudioPanelCard {
     objectName: "studio-frames-panel"
     required property StudioScreenController studio
 
+    StudioInputPreview {
+        studio: panel.studio
+        isVideo: true
+        onPositionReported: (ms) => panel.studio.setFramesAt(ms)
+    }
     StudioConfigRow {
         label: L10n.tr.text("studio.modeLabel")
         caption: L10n.tr.text(panel.studio.frames.captionKey)

@@ -20,6 +20,14 @@ Column {
         visible: range.studio.durationMs >= 1
         width: range.width
         spacing: 10
+        StudioInputPreview {
+            studio: range.studio
+            isVideo: true
+            keyPrefix: "gif-"
+            seekToken: range.studio.gifSeekToken
+            seekMs: range.studio.gifSeekMs
+            onPositionReported: (ms) => range.studio.setGifPlayhead(ms)
+        }
         Rectangle {
             width: parent.width
             height: 40
@@ -65,6 +73,12 @@ Column {
                     text: (modelData < 0 ? "\u2212 " : "+ ") + Math.abs(modelData / 1000) + "s"
                     onClicked: range.studio.nudgeGifStart(modelData)
                 }
+            }
+            AppButton {
+                objectName: "studio-gif-start-at-playhead"
+                variant: "text"
+                text: L10n.tr.text("studio.gif.startAtPlayhead")
+                onClicked: range.studio.gifStartAtPlayhead()
             }
         }
         AppText {

@@ -12,6 +12,10 @@ StudioPanelCard {
     required property StudioScreenController studio
     readonly property studioMusicView view: studio.music
 
+    StudioInputPreview {
+        studio: panel.studio
+        isVideo: true
+    }
     StudioConfigRow {
         label: L10n.tr.text("studio.music.track")
         Rectangle {

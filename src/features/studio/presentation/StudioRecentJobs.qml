@@ -11,6 +11,7 @@ StudioPanelCard {
     objectName: "studio-recent-jobs"
     required property StudioRecentJobsModel jobs
     signal logRequested(string jobId)
+    signal libraryRequested()
     spacing: 0
 
     Column {
@@ -39,6 +40,7 @@ StudioPanelCard {
         }
     }
     Repeater {
+        id: tiles
         model: recent.jobs
         delegate: Item {
             id: tile
@@ -50,9 +52,7 @@ StudioPanelCard {
             required property real progress
             required property bool active
             required property bool canPlay
-            readonly property color tone: status === "completed" ? Theme.tone.success
-                                        : status === "failed" ? Theme.tone.dangerText
-                                        : status === "cancelled" ? Theme.roles.textMuted : Theme.roles.accent
+            readonly property color tone: glyph.tone
             objectName: "studio-job-" + index
             width: recent.width - 40
             implicitHeight: 64
@@ -62,21 +62,11 @@ StudioPanelCard {
                 height: 1
                 color: Theme.tone.border
             }
-            Rectangle {
+            StudioStatusGlyph {
                 id: glyph
                 x: 0
                 anchors.verticalCenter: parent.verticalCenter
-                width: 34
-                height: 34
-                radius: 9
-                color: Theme.withAlpha(tile.tone, 0.12)
-                AppIcon {
-                    anchors.centerIn: parent
-                    size: 18
-                    color: tile.tone
-                    name: tile.status === "completed" ? "check_circle" : tile.status === "failed" ? "error"
-                        : tile.status === "cancelled" ? "cancel" : tile.status === "queued" ? "schedule" : "refresh"
-                }
+                status: tile.status
             }
             Column {
                 x: 46
@@ -153,6 +143,29 @@ StudioPanelCard {
                     onClicked: recent.jobs.dismiss(tile.jobId)
                 }
             }
+        }
+    }
+    Item {
+        visible: recent.jobs.totalJobs > 0
+        width: parent.width
+        height: 44
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.tone.border
+        }
+        AppButton {
+            objectName: "studio-open-library"
+            anchors.verticalCenter: parent.verticalCenter
+            variant: "text"
+            iconName: "arrow_forward"
+            // The arrow follows the text, whichever way the language runs.
+            LayoutMirroring.enabled: !L10n.rightToLeft
+            LayoutMirroring.childrenInherit: true
+            text: recent.jobs.totalJobs > tiles.count
+                  ? L10n.tr.named("studio.recent.seeAll", {count: recent.jobs.totalJobs})
+                  : L10n.tr.text("studio.recent.openLibrary")
+            onClicked: recent.libraryRequested()
         }
     }
 }

@@ -55,11 +55,33 @@ Rectangle {
         color: Theme.tone.border
     }
 
+    // The tools with their steps, or every job in the library.
+    StudioModeBar {
+        id: modeBar
+        studio: screen.studio
+        x: screen.wide ? 241 : 0
+        y: screen.wide ? 0 : sidebar.height + 1
+        width: screen.width - x
+    }
+    Connections {
+        target: screen.studio.library
+        function onToast(kind, message) { screen.showToast(kind, message) }
+    }
+    StudioLibrary {
+        visible: screen.studio.mode === "library"
+        x: modeBar.x + 24
+        y: modeBar.y + modeBar.height + 16
+        width: modeBar.width - 48
+        height: screen.height - y
+        model: screen.studio.library
+    }
+
     Flickable {
         id: process
         objectName: "studio-process-view"
-        x: screen.wide ? 241 : 0
-        y: screen.wide ? 0 : sidebar.height + 1
+        visible: screen.studio.mode === "process"
+        x: modeBar.x
+        y: modeBar.y + modeBar.height
         width: screen.width - x
         height: screen.height - y
         clip: true
@@ -151,6 +173,7 @@ Rectangle {
                 width: steps.width
                 jobs: screen.studio.recentJobs
                 onLogRequested: (jobId) => log.showFor(jobId)
+                onLibraryRequested: screen.studio.setMode("library")
             }
         }
     }

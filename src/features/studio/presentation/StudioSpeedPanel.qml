@@ -9,6 +9,9 @@ StudioPanelCard {
     objectName: "studio-speed-panel"
     required property StudioScreenController studio
 
+    StudioInputPreview {
+        studio: panel.studio
+    }
     StudioConfigRow {
         label: L10n.tr.text("studio.speed.playbackSpeed")
         StudioChipFlow {

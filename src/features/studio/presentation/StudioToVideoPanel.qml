@@ -15,6 +15,10 @@ StudioPanelCard {
     readonly property var swatches: ({cyan: "#00E5FF", white: "#FFFFFF", red: "#F44336",
                                       green: "#4CAF50", yellow: "#FFEB3B"})
 
+    StudioInputPreview {
+        studio: panel.studio
+        isVideo: false
+    }
     StudioConfigRow {
         label: L10n.tr.text("studio.tovideo.visual")
         caption: L10n.tr.text(panel.view.captionKey)

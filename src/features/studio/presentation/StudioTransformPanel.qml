@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Korvel.Theme
@@ -11,7 +12,27 @@ StudioPanelCard {
     objectName: "studio-transform-panel"
     required property StudioScreenController studio
     readonly property studioTransformView view: studio.transform
+    readonly property string stagePath: studio.inputPath
 
+    Repeater {
+        // A new input makes a new stage, with a player of its own.
+        model: panel.stagePath.length > 0 ? [panel.stagePath] : []
+        delegate: StudioVideoStage {
+            width: panel.width - 2 * panel.padding
+            source: panel.studio.previews
+            path: panel.stagePath
+            stageAspect: panel.view.stageAspect
+            quarterTurns: panel.view.turns
+            flipH: panel.view.flipH
+            flipV: panel.view.flipV
+            StudioCropBox {
+                anchors.fill: parent
+                box: panel.view.crop
+                dim: true
+                onDragged: (handle, dx, dy) => panel.studio.dragCropBox(handle, dx, dy, width, height)
+            }
+        }
+    }
     StudioCaption {
         text: L10n.tr.text("studio.transform.caption")
     }

@@ -1,5 +1,7 @@
 #include "features/studio/presentation/studio_recent_jobs_model.h"
 
+#include "features/studio/domain/studio_library.h"
+
 #include "core/l10n/app_localizations.h"
 #include "features/studio/domain/studio_text.h"
 #include "core/services/clipboard/clipboard_service.h"
@@ -17,23 +19,6 @@
 #include <algorithm>
 
 namespace korvel {
-
-namespace {
-
-bool isActive(ConversionStatus status) {
-    return status == ConversionStatus::queued || status == ConversionStatus::probing ||
-           status == ConversionStatus::converting;
-}
-
-QString failureText(const std::optional<QString>& error) {
-    const ConversionFailure failure = ConversionFailure::classify(error);
-    AppLocalizations::NamedArgs named;
-    for (const auto& [name, value] : failure.args)
-        named.append({name, value});
-    return AppLocalizations::tr(failure.key, {}, named);
-}
-
-} // namespace
 
 StudioRecentJobsModel::StudioRecentJobsModel(Services services, QObject* parent)
     : QAbstractListModel(parent)
@@ -68,9 +53,7 @@ void StudioRecentJobsModel::refresh() {
         for (int row = 0; row < jobs.size(); ++row) {
             const ConversionJob& before = m_shown[row];
             const ConversionJob& now = jobs[row];
-            if (before.status != now.status || before.progress != now.progress || before.speed != now.speed ||
-                before.eta != now.eta || before.outputSize != now.outputSize ||
-                before.errorMessage != now.errorMessage || before.outputFilename != now.outputFilename) {
+            if (!StudioLibrary::shownAlike(before, now)) {
                 m_shown[row] = now;
                 Q_EMIT dataChanged(index(row), index(row));
             }
@@ -88,6 +71,14 @@ int StudioRecentJobsModel::rowCount(const QModelIndex& parent) const { return pa
 QHash<int, QByteArray> StudioRecentJobsModel::roleNames() const {
     return {{IdRole, "jobId"},         {NameRole, "name"},     {StatusRole, "status"},  {StatusLineRole, "statusLine"},
             {ProgressRole, "progress"}, {ActiveRole, "active"}, {CanPlayRole, "canPlay"}};
+}
+
+QString StudioRecentJobsModel::failureReason(const std::optional<QString>& error) {
+    const ConversionFailure failure = ConversionFailure::classify(error);
+    AppLocalizations::NamedArgs named;
+    for (const auto& [name, value] : failure.args)
+        named.append({name, value});
+    return AppLocalizations::tr(failure.key, {}, named);
 }
 
 QString StudioRecentJobsModel::statusLine(const ConversionJob& job) {
@@ -119,7 +110,7 @@ QString StudioRecentJobsModel::statusLine(const ConversionJob& job) {
         if (!job.errorMessage)
             return StudioText::tr(QStringLiteral("conversionStatus.failed"));
         return AppLocalizations::tr(QStringLiteral("studio.job.failedWithReason"), {},
-                                    {{QStringLiteral("reason"), failureText(job.errorMessage)}});
+                                    {{QStringLiteral("reason"), failureReason(job.errorMessage)}});
     default: return StudioText::tr(QStringLiteral("conversionStatus.cancelled"));
     }
 }
@@ -134,7 +125,7 @@ QVariant StudioRecentJobsModel::data(const QModelIndex& index, int role) const {
     case StatusRole: return toString(job.status);
     case StatusLineRole: return statusLine(job);
     case ProgressRole: return job.progress;
-    case ActiveRole: return isActive(job.status);
+    case ActiveRole: return StudioLibrary::admits(StudioStatusFilter::active, job.status);
     case CanPlayRole: return job.status == ConversionStatus::completed && !job.config.isSplit();
     default: return {};
     }

@@ -62,6 +62,8 @@ public:
     Q_INVOKABLE QString inputNameOf(const QString& id) const;
     Q_INVOKABLE void copyLog(const QString& text);
 
+    // A stored failure in the words of the current language.
+    static QString failureReason(const std::optional<QString>& error);
     // The status line of a job as the panel writes it.
     static QString statusLine(const ConversionJob& job);
 

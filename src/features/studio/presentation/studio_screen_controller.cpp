@@ -11,11 +11,14 @@
 #include "features/studio/domain/studio_catalogue.h"
 #include "features/studio/domain/studio_outputs.h"
 #include "features/studio/domain/studio_text.h"
+#include "features/studio/presentation/studio_library_model.h"
+#include "features/studio/presentation/studio_preview_player.h"
 #include "features/studio/presentation/studio_recent_jobs_model.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QtConcurrent>
+#include <cmath>
 
 namespace korvel {
 
@@ -70,6 +73,10 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.silence, "StudioScreenController", "StudioSilenceScan");
     requiredPort(m_services.denoiseEngine, "StudioScreenController", "StudioDenoiseEngine");
     requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
+    requiredPort(m_services.players, "StudioScreenController", "PlayerFactory");
+    requiredPort(m_services.clock, "StudioScreenController", "Clock");
+    m_previews = new StudioPreviewSource(m_services.players, this);
+    m_library = new StudioLibraryModel(StudioLibraryModel::Services{m_services.queue, m_services.clock}, recentJobs, this);
     if (m_recentJobs)
         m_recentJobs->setParent(this);
     connect(m_services.outputDir.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::changed);
@@ -118,9 +125,22 @@ QString StudioScreenController::toolName() const { return StudioText::tr(StudioC
 
 void StudioScreenController::selectTool(const QString& id) {
     const std::optional<StudioToolId> chosen = StudioCatalogue::idFromString(id);
-    if (!chosen || *chosen == m_tool)
+    if (!chosen)
+        return;
+    setMode(QStringLiteral("process"));
+    if (*chosen == m_tool)
         return;
     m_tool = *chosen;
+    update();
+}
+
+void StudioScreenController::setMode(const QString& mode) {
+    const bool library = mode == u"library";
+    if (library == m_libraryMode || (!library && mode != u"process"))
+        return;
+    m_libraryMode = library;
+    if (!library)
+        m_library->clearSelection();
     update();
 }
 
@@ -301,6 +321,8 @@ QCoro::Task<> StudioScreenController::consumeLaunchTask(StudioLaunchRequest requ
     if (!StudioTools::compatibleForPath(request.path).contains(request.tool))
         co_return;
     m_tool = request.tool;
+    // Back to the tools, the library's selection kept.
+    m_libraryMode = false;
     update();
     // The merge tool takes its files as a list of its own.
     if (request.tool == StudioToolId::merge) {
@@ -579,6 +601,10 @@ void StudioScreenController::setConvertAudioKbps(const QString& kbps) {
 void StudioScreenController::setGifStart(double ms) {
     m_options.convert = StudioConvert::withRangeStart(m_options.convert, std::llround(ms), durationMs());
     update();
+}
+
+void StudioScreenController::setGifPlayhead(double ms) {
+    m_gifPlayheadMs = std::isfinite(ms) ? std::max<qint64>(0, std::llround(ms)) : 0;
 }
 
 void StudioScreenController::setGifLength(double ms) {

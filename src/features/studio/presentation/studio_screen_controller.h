@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/platform/clock.h"
 #include "core/utils/async/lifetime.h"
 #include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/studio/studio_launch.h"
@@ -28,7 +29,10 @@ class StudioSilenceScan;
 class StudioDenoiseEngine;
 class StudioOutputDirNotifier;
 class StudioProbe;
+class PlayerFactory;
 class StudioPresetsNotifier;
+class StudioPreviewSource;
+class StudioLibraryModel;
 class StudioRecentJobsModel;
 
 // The studio's one state: the input or batch, the selected tool and its
@@ -41,6 +45,12 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(QList<korvel::StudioCategoryEntry> categories READ categories CONSTANT)
     Q_PROPERTY(korvel::StudioToolEntry tool READ tool NOTIFY changed)
     Q_PROPERTY(korvel::StudioRecentJobsModel* recentJobs READ recentJobs CONSTANT)
+    // The players of the tools' previews and video stage.
+    Q_PROPERTY(korvel::StudioPreviewSource* previews READ previews CONSTANT)
+    // The tools with their steps ("process") or every job ("library").
+    Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    Q_PROPERTY(korvel::StudioLibraryModel* library READ library CONSTANT)
+    Q_PROPERTY(QString inputPath READ inputPath NOTIFY changed)
     // Input.
     Q_PROPERTY(bool hasInput READ hasInput NOTIFY changed)
     Q_PROPERTY(QString inputName READ inputName NOTIFY changed)
@@ -92,6 +102,8 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(QList<korvel::StudioChoice> gifFpsChoices READ gifFpsChoices NOTIFY changed)
     Q_PROPERTY(QList<korvel::StudioChoice> gifWidthChoices READ gifWidthChoices NOTIFY changed)
     Q_PROPERTY(QString gifEstimate READ gifEstimate NOTIFY changed)
+    Q_PROPERTY(int gifSeekToken READ gifSeekToken NOTIFY changed)
+    Q_PROPERTY(double gifSeekMs READ gifSeekMsValue NOTIFY changed)
     // Presets of the current tool.
     Q_PROPERTY(bool presetBarShown READ presetBarShown NOTIFY changed)
     Q_PROPERTY(QStringList presetNames READ presetNames NOTIFY changed)
@@ -122,6 +134,9 @@ public:
         std::shared_ptr<StudioSilenceScan> silence;
         std::shared_ptr<StudioDenoiseEngine> denoiseEngine;
         std::shared_ptr<StudioPresetsNotifier> presets;
+        std::shared_ptr<PlayerFactory> players;
+        // Today, for the library's date groups.
+        std::shared_ptr<const Clock> clock;
         // What a run takes from the machine: the voice model, the memory a reversal may fill.
         StudioRunContext machine;
     };
@@ -136,6 +151,12 @@ public:
     QList<StudioCategoryEntry> categories() const;
     StudioToolEntry tool() const;
     StudioRecentJobsModel* recentJobs() const { return m_recentJobs; }
+    StudioPreviewSource* previews() const { return m_previews; }
+    QString mode() const { return m_libraryMode ? QStringLiteral("library") : QStringLiteral("process"); }
+    // Back to the tools empties the library's selection.
+    Q_INVOKABLE void setMode(const QString& mode);
+    StudioLibraryModel* library() const { return m_library; }
+    QString inputPath() const { return m_input.path; }
     QString toolId() const { return toString(m_tool); }
 
     bool hasInput() const { return !m_input.path.isEmpty(); }
@@ -200,6 +221,15 @@ public:
     QList<StudioChoice> gifFpsChoices() const;
     QList<StudioChoice> gifWidthChoices() const;
     QString gifEstimate() const;
+    int gifSeekToken() const { return int(m_options.convert.gifSeekToken); }
+    double gifSeekMsValue() const { return double(m_options.convert.gifSeekMs); }
+
+    // Where the previews' playheads stand; kept without a redraw.
+    Q_INVOKABLE void setGifPlayhead(double ms);
+    Q_INVOKABLE void gifStartAtPlayhead() { setGifStart(double(m_gifPlayheadMs)); }
+    Q_INVOKABLE void setFramesAt(double ms);
+    // A drag of (dx, dy) stage pixels on the crop box's body or one of its corners.
+    Q_INVOKABLE void dragCropBox(const QString& handle, double dx, double dy, double stageWidth, double stageHeight);
 
     Q_INVOKABLE void selectTool(const QString& id);
     Q_INVOKABLE void pickFile();
@@ -347,6 +377,10 @@ private:
 
     Services m_services;
     StudioRecentJobsModel* m_recentJobs = nullptr;
+    StudioPreviewSource* m_previews = nullptr;
+    StudioLibraryModel* m_library = nullptr;
+    bool m_libraryMode = false;
+    qint64 m_gifPlayheadMs = 0;
     StudioToolId m_tool = StudioToolId::compress;
     StudioInput m_input;
     StudioOptions m_options;

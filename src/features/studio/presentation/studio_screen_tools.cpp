@@ -4,8 +4,11 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "features/studio/domain/studio_ports.h"
+#include "features/studio/domain/studio_stage.h"
 #include "features/studio/domain/studio_text.h"
 #include "features/studio/presentation/studio_screen_controller.h"
+
+#include <cmath>
 
 namespace korvel {
 
@@ -35,6 +38,11 @@ void StudioScreenController::setLoopTimes(const QString& times) {
 void StudioScreenController::setFramesMode(const QString& mode) {
     m_options.frames.intervalMode = mode == u"interval";
     update();
+}
+
+void StudioScreenController::setFramesAt(double ms) {
+    // The playhead moves many times a second: it is kept, not shown.
+    m_options.frames.atMs = std::isfinite(ms) ? std::max<qint64>(0, qint64(ms)) : 0;
 }
 
 void StudioScreenController::setFramesEvery(const QString& seconds) {
@@ -146,6 +154,19 @@ void StudioScreenController::chooseCropRatio(const QString& label) {
         if (name == label)
             ratio = value;
     m_options.transform.crop = StudioPicture::centeredCropRect(ratio, m_options.transform, m_input);
+    update();
+}
+
+void StudioScreenController::dragCropBox(const QString& handle, double dx, double dy, double stageWidth,
+                                         double stageHeight) {
+    const std::optional<BoxHandle> part = StudioStage::boxHandleFromString(handle);
+    if (!part)
+        return;
+    const FrameRect next =
+        StudioStage::dragBox(m_options.transform.crop, *part, dx, dy, stageWidth, stageHeight);
+    if (next == m_options.transform.crop)
+        return;
+    m_options.transform.crop = next;
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "features/studio/presentation/studio_tool_views.h"
 
+#include "features/studio/domain/studio_stage.h"
 #include "features/studio/domain/studio_text.h"
 
 #include <QFileInfo>
@@ -122,6 +123,9 @@ StudioTransformView StudioToolViews::transform(const TransformOptions& options, 
     view.flipH = options.flipH;
     view.flipV = options.flipV;
     view.changed = StudioPicture::hasCropRotate(options);
+    view.turns = int(options.turns);
+    view.stageAspect = StudioStage::stageAspect(input.frameAspect(), options.turns);
+    view.crop = QRectF(QPointF(options.crop.left, options.crop.top), QPointF(options.crop.right, options.crop.bottom));
     view.ratios.append(keyed("full", "studio.transform.cropFull", !StudioPicture::cropActive(options)));
     for (const auto& [label, ratio] : StudioPicture::kCropRatios)
         view.ratios.append(plain(label, label, StudioPicture::cropIsRatio(options, input, ratio)));

@@ -2,6 +2,8 @@
 
 #include "features/studio/presentation/studio_view_values.h"
 
+#include <QRectF>
+
 namespace korvel {
 
 // What each one-pass tool's panel shows, read afresh on every change.
@@ -110,8 +112,16 @@ struct StudioTransformView {
     Q_PROPERTY(bool flipV MEMBER flipV)
     Q_PROPERTY(bool changed MEMBER changed)
     Q_PROPERTY(QList<korvel::StudioChoice> ratios MEMBER ratios)
+    // The stage: quarter turns, its width over height, and the crop box in
+    // fractions of the turned picture.
+    Q_PROPERTY(int turns MEMBER turns)
+    Q_PROPERTY(double stageAspect MEMBER stageAspect)
+    Q_PROPERTY(QRectF crop MEMBER crop)
 public:
     QString angleText;
+    int turns = 0;
+    double stageAspect = 16.0 / 9.0;
+    QRectF crop{0, 0, 1, 1};
     bool flipH = false;
     bool flipV = false;
     bool changed = false;

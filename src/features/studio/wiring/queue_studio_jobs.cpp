@@ -45,6 +45,10 @@ public:
         if (m_queue->state().find(id))
             m_queue->revealOutputFile(id);
     }
+    QCoro::Task<QSet<QString>> remove(QSet<QString> ids) override { return m_queue->removeJobs(std::move(ids)); }
+    QCoro::Task<QSet<QString>> deleteFiles(QSet<QString> ids) override {
+        return m_queue->deleteJobsFiles(std::move(ids));
+    }
     std::optional<QString> log(const QString& id) const override { return m_repository->getJobLog(id); }
 
 private:

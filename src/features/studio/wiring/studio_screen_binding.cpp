@@ -9,6 +9,7 @@
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/conversion/studio/studio_launch.h"
 #include "features/conversion/studio/studio_output_dir.h"
+#include "features/player/wiring/desktop_player_parts.h"
 #include "features/studio/presentation/studio_presets_notifier.h"
 #include "features/studio/presentation/studio_recent_jobs_model.h"
 #include "features/studio/presentation/studio_screen_controller.h"
@@ -41,6 +42,8 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.denoiseEngine = deepFilterStudioEngine(container.readShared(deepFilterServiceProvider));
     services.machine.reverseBudgetBytes = reverseMemoryBudget();
     services.presets = container.readShared(studioPresetsProvider);
+    services.players = mpvPlayerFactory();
+    services.clock = container.readShared(clockProvider);
     auto* studio = new StudioScreenController(std::move(services), recent, parent);
     // Whether the AI denoise engine is there is looked at before a request
     // set before the studio existed is taken.
