@@ -123,7 +123,7 @@ private Q_SLOTS:
                 response.set_content(clipsPage(), "text/html");
             else if (request.path == "/clip.mp4")
                 response.set_content(std::string(4096, '\0'), "video/mp4");
-            else if (request.path == "/master.m3u8")
+            else if (request.path == "/master.m3u8" || request.path == "/two.m3u8")
                 response.set_content("#EXTM3U\n", "application/vnd.apple.mpegurl");
             else if (request.path == "/watch")
                 response.set_content("<html><head><title>watch</title><script>var ytInitialPlayerResponse="
@@ -224,6 +224,35 @@ private Q_SLOTS:
         QVERIFY(screen->shortcuts->closeActiveTab());
         QTRY_COMPARE(state.tabs().size(), 1);
         QVERIFY(state.activeTab()->newTabPage());
+    }
+
+    // A page that moves on by itself (history.pushState) carries the tab
+    // along: the bar, the star and the history follow it, and the media
+    // listed are those the moved page asks for; a fragment keeps them.
+    void aPageThatMovesItselfCarriesTheTab() {
+        auto screen = open(m_environment);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        state.submitAddress(u"http://site.test/clips"_s);
+        BrowserTab& tab = *state.activeTab();
+        QTRY_COMPARE_WITH_TIMEOUT(tab.media().size(), 2, 20000);
+        QTRY_VERIFY(!state.history().isEmpty());
+
+        evaluate(tab, u"history.pushState({}, '', '/clips/two'); fetch('/two.m3u8'); 'moved'"_s);
+        const QString moved = u"http://site.test/clips/two"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(tab.address(), moved, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.media().size(), 1, 10000);
+        QCOMPARE(tab.media().at(0).url, u"http://site.test/two.m3u8"_s);
+        QTRY_COMPARE(state.history().at(0).url, moved);
+        QVERIFY(!state.bookmarked());
+        state.toggleBookmark();
+        QTRY_VERIFY(state.bookmarked());
+        QCOMPARE(state.bookmarks().at(0).url, moved);
+
+        evaluate(tab, u"location.hash = 'part'; 'moved'"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.address(), moved + u"#part"_s, 10000);
+        QCOMPARE(tab.media().size(), 1);
+        QVERIFY(!tab.loading());
     }
 
     // The address bar loads addresses and searches everything else with the

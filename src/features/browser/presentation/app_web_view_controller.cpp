@@ -97,6 +97,8 @@ void AppWebViewController::urlChanged(const QUrl& url) {
     if (url != m_currentUrl) {
         m_currentUrl = url;
         m_mediaReported = 0;
+        // The owner takes the address first, so the media reported next belong to it.
+        Q_EMIT addressChanged(url);
         reportMedia(url);
     }
 }

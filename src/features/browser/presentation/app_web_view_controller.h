@@ -79,6 +79,9 @@ Q_SIGNALS:
     // The view runs the script and answers with scriptFinished(id, result).
     void runScript(int id, const QString& script);
     void scriptAnswered(int id, const QVariant& result);
+    // The page changed its own address without a load (history.pushState,
+    // a fragment): no callback reports that, and the owner's address follows it.
+    void addressChanged(const QUrl& url);
 
 private:
     void reportMedia(const QUrl& page);

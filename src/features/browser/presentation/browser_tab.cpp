@@ -12,6 +12,7 @@ BrowserTab::BrowserTab(QUrl url, const WebViewEnvironmentService& environment,
     , m_rules(std::move(rules))
     , m_url(std::move(url)) {
     m_controller = new AppWebViewController(*this, m_url, environment, {}, m_rules, this);
+    connect(m_controller, &AppWebViewController::addressChanged, this, &BrowserTab::addressChanged);
 }
 
 BrowserTab::~BrowserTab() = default;
@@ -138,6 +139,22 @@ void BrowserTab::capturedMediaResponse(const BrowserMediaRecord& media) {
     }
     m_media.append(media);
     Q_EMIT mediaChanged();
+}
+
+void BrowserTab::addressChanged(const QUrl& url) {
+    if (url == m_url)
+        return;
+    // Another document's media are not this one's; a fragment keeps the page.
+    if (url.adjusted(QUrl::RemoveFragment) != m_url.adjusted(QUrl::RemoveFragment) && !m_media.isEmpty()) {
+        m_media.clear();
+        Q_EMIT mediaChanged();
+    }
+    m_url = url;
+    Q_EMIT changed();
+    // A load's address is kept once it finishes; a page that moved on by
+    // itself is a visit now.
+    if (!m_loading)
+        Q_EMIT visited(url, title());
 }
 
 bool BrowserTab::navigationRequestDecision(const QUrl& url, bool isMainFrame) {

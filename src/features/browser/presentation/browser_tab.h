@@ -88,6 +88,7 @@ private:
     void nativeViewReady() override {}
     void capturedMediaResponse(const BrowserMediaRecord& media) override;
     bool navigationRequestDecision(const QUrl& url, bool isMainFrame) override;
+    void addressChanged(const QUrl& url);
 
     std::shared_ptr<BrowserRequestRules> m_rules;
     AppWebViewController* m_controller = nullptr;
