@@ -6,6 +6,7 @@
 #include "features/browser/domain/web_address.h"
 
 #include <QCoroSignal>
+#include <QUuid>
 #include <stdexcept>
 
 namespace korvel {
@@ -23,6 +24,13 @@ AppWebViewController::AppWebViewController(WebViewNavigationCallbacks& callbacks
         throw std::runtime_error("The persistent WebView2 environment is not initialized");
     if (m_rules)
         connect(m_rules.get(), &BrowserRequestRules::mediaRecorded, this, &AppWebViewController::reportMedia);
+    if (m_options.mode == AppWebViewMode::standard && m_options.mediaAgent)
+        m_mediaBridgeToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void AppWebViewController::setPageBridge(QObject* bridge) {
+    if (m_mediaBridgeToken && !m_pageBridge)
+        m_pageBridge = bridge;
 }
 
 AppWebViewController::~AppWebViewController() = default;
@@ -38,10 +46,11 @@ std::optional<QString> AppWebViewController::currentUrl() const {
 }
 
 QCoro::Task<std::optional<QVariant>>
-AppWebViewController::runJavaScriptReturningResult(QString script, std::chrono::milliseconds timeout) {
+AppWebViewController::runJavaScriptReturningResult(QString script, std::chrono::milliseconds timeout,
+                                                  ScriptWorld world) {
     const Lifetime life(this);
     const int id = m_nextScript++;
-    Q_EMIT runScript(id, script);
+    Q_EMIT runScript(id, script, int(world));
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
