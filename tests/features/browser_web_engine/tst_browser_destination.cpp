@@ -61,6 +61,16 @@ const char* agentPage =
     "<button id=\"options\" onclick=\"ask('open-download-options', {})\" style=\"position:fixed;left:0;top:0;"
     "width:300px;height:60px\">Download</button></body></html>";
 
+struct IgnoredCallbacks final : WebViewNavigationCallbacks {
+    void pageStarted(const QUrl&) override {}
+    void loadProgress(int) override {}
+    void pageFinished(const QUrl&) override {}
+    void loadError(const WebViewLoadError&) override {}
+    void nativeViewReady() override {}
+    void capturedMediaResponse(const BrowserMediaRecord&) override {}
+    bool navigationRequestDecision(const QUrl&, bool) override { return true; }
+};
+
 } // namespace
 
 class BrowserDestinationTest : public QObject {
@@ -317,6 +327,16 @@ private Q_SLOTS:
         QTest::mouseClick(screen->view.get(), Qt::LeftButton, {}, page->mapToScene(QPointF(40, 20)).toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(screen->downloads->media.size(), 1, 10000);
         QCOMPARE(screen->downloads->media.at(0).url.toString(), u"http://site.test/agent"_s);
+
+        // A sign-in view has neither a token nor a bridge, and two tabs never share a token.
+        IgnoredCallbacks ignored;
+        AppWebViewController signIn(ignored, {}, *m_environment, {AppWebViewMode::authentication});
+        QObject bridge;
+        signIn.setPageBridge(&bridge);
+        QVERIFY(!signIn.mediaBridgeToken());
+        QVERIFY(!signIn.pageBridge());
+        QVERIFY(state.newTab());
+        QVERIFY(*state.activeTab()->controller()->mediaBridgeToken() != token);
     }
 
     // The address bar loads addresses and searches everything else with the
