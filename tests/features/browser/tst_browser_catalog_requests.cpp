@@ -67,7 +67,7 @@ struct FakeSources final : PlatformCatalogSources {
     }
 };
 
-QString request(const QString& pageUrl, const QString& id = goodId, const QString& type = u"resolve-platform-catalog"_s,
+QString catalogRequest(const QString& pageUrl, const QString& id = goodId, const QString& type = u"resolve-platform-catalog"_s,
                 const QString& extra = {}) {
     return uR"({"bridgeToken":"%1","requestId":"%2","type":"%3","payload":{"pageUrl":"%4"%5}})"_s.arg(tabToken, id, type,
                                                                                                      pageUrl, extra);
@@ -101,32 +101,32 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << u"{not json"_s << postUrl << none << u"request_invalid"_s;
         QTest::newRow("an array") << u"[1,2]"_s << postUrl << none << u"request_invalid"_s;
         QTest::newRow("278,529 characters")
-            << request(postUrl, goodId, u"resolve-platform-catalog"_s, u",\"pad\":\""_s + QString(278529, u'a') + u"\""_s)
+            << catalogRequest(postUrl, goodId, u"resolve-platform-catalog"_s, u",\"pad\":\""_s + QString(278529, u'a') + u"\""_s)
             << postUrl << none << u"request_invalid"_s;
         QTest::newRow("a depth bomb") << QString(70, u'[') + QString(70, u']') << postUrl << none << u"request_invalid"_s;
         QTest::newRow("another tabToken")
-            << request(postUrl).replace(tabToken, u"forged"_s) << postUrl << none << u"bridge_token_invalid"_s;
-        QTest::newRow("35-character id") << request(postUrl, goodId.left(35)) << postUrl << goodId.left(35)
+            << catalogRequest(postUrl).replace(tabToken, u"forged"_s) << postUrl << none << u"bridge_token_invalid"_s;
+        QTest::newRow("35-character id") << catalogRequest(postUrl, goodId.left(35)) << postUrl << goodId.left(35)
                                          << u"request_id_invalid"_s;
-        QTest::newRow("a retired type") << request(postUrl, goodId, u"download-image"_s) << postUrl << goodId
+        QTest::newRow("a retired type") << catalogRequest(postUrl, goodId, u"download-image"_s) << postUrl << goodId
                                         << u"request_type_invalid"_s;
         QTest::newRow("a second payload key")
-            << request(postUrl, goodId, u"resolve-platform-catalog"_s, u",\"more\":1"_s) << postUrl << goodId
+            << catalogRequest(postUrl, goodId, u"resolve-platform-catalog"_s, u",\"more\":1"_s) << postUrl << goodId
             << u"platform_catalog_request_invalid"_s;
-        QTest::newRow("an http page") << request(u"http://www.tiktok.test/@maker/video/7301234567"_s)
+        QTest::newRow("an http page") << catalogRequest(u"http://www.tiktok.test/@maker/video/7301234567"_s)
                                       << u"http://www.tiktok.test/@maker/video/7301234567"_s << goodId
                                       << u"request_page_mismatch"_s;
-        QTest::newRow("user info") << request(u"https://me@www.tiktok.test/@maker/video/7301234567"_s) << postUrl
+        QTest::newRow("user info") << catalogRequest(u"https://me@www.tiktok.test/@maker/video/7301234567"_s) << postUrl
                                    << goodId << u"request_page_mismatch"_s;
         QTest::newRow("another page of the site")
-            << request(u"https://www.tiktok.test/@maker/video/7309999999"_s) << postUrl << goodId
+            << catalogRequest(u"https://www.tiktok.test/@maker/video/7309999999"_s) << postUrl << goodId
             << u"request_page_mismatch"_s;
-        QTest::newRow("a profile page") << request(u"https://www.tiktok.test/@maker"_s)
+        QTest::newRow("a profile page") << catalogRequest(u"https://www.tiktok.test/@maker"_s)
                                         << u"https://www.tiktok.test/@maker"_s << goodId
                                         << u"platform_catalog_page_unsupported"_s;
-        QTest::newRow("another site") << request(u"https://video.test/v/1"_s) << u"https://video.test/v/1"_s
+        QTest::newRow("another site") << catalogRequest(u"https://video.test/v/1"_s) << u"https://video.test/v/1"_s
                                       << goodId << u"platform_catalog_page_unsupported"_s;
-        QTest::newRow("a four-digit watch id") << request(u"https://www.facebook.test/watch?v=1234"_s)
+        QTest::newRow("a four-digit watch id") << catalogRequest(u"https://www.facebook.test/watch?v=1234"_s)
                                                << u"https://www.facebook.test/watch?v=1234"_s << goodId
                                                << u"platform_catalog_page_unsupported"_s;
     }
@@ -142,14 +142,14 @@ private Q_SLOTS:
     }
 
     void aTabWithoutATokenTakesNoRequest() {
-        QVERIFY(answer(request(postUrl), postUrl, std::nullopt)["error"] == "bridge_token_invalid");
+        QVERIFY(answer(catalogRequest(postUrl), postUrl, std::nullopt)["error"] == "bridge_token_invalid");
     }
 
     // A photo postUrl is one page whichever image it shows; an upper-case id passes.
     void aPhotoPostIsBoundWhateverImageItShows() {
         m_sources->primary = GalleryDlInfo{};
         m_sources->primary->items = {item(1, u"jpg"_s)};
-        const Json answered = answer(request(u"https://www.tiktok.test/@maker/photo/7301234567?image_index=3"_s,
+        const Json answered = answer(catalogRequest(u"https://www.tiktok.test/@maker/photo/7301234567?image_index=3"_s,
                                              goodId.toUpper()),
                                      u"https://www.tiktok.test/@maker/photo/7301234567?image_index=1"_s);
         QVERIFY(answered["ok"] == true);
@@ -164,7 +164,7 @@ private Q_SLOTS:
             item(1, u"MP4"_s,
                  {{u"User-Agent"_s, u"agent"_s}, {u"Cookie"_s, u"sid=1"_s}, {u"Authorization"_s, u"Bearer x"_s}}),
             item(2, u"m4a"_s), item(3, u"jpeg"_s), item(4, u"txt"_s)};
-        const Json value = answer(request(postUrl))["value"];
+        const Json value = answer(catalogRequest(postUrl))["value"];
         QVERIFY(value["platform"] == "tiktok");
         QVERIFY(value["title"] == "A post");
         QVERIFY(value["thumbnail"] == nullptr);
@@ -190,12 +190,12 @@ private Q_SLOTS:
         m_sources->embed = GalleryDlInfo{};
         m_sources->embed->items = {item(1, u"mp4"_s)};
         m_sources->embed->items[0].filename = u"7301234567_embed.mp4"_s;
-        const Json answered = answer(request(postUrl));
+        const Json answered = answer(catalogRequest(postUrl));
         QVERIFY(answered["ok"] == true);
         QVERIFY(answered["value"]["sources"][0]["suggestedFilename"] == "7301234567_embed.mp4");
         m_sources->embed.reset();
         m_sources->asked.clear();
-        QVERIFY(answer(request(postUrl))["error"] == "in_app_handoff_failed");
+        QVERIFY(answer(catalogRequest(postUrl))["error"] == "in_app_handoff_failed");
         QCOMPARE(m_sources->asked, (QStringList{u"tiktok "_s + postUrl, u"embed "_s + postUrl}));
     }
 
@@ -203,7 +203,7 @@ private Q_SLOTS:
         m_sources->primary = GalleryDlInfo{};
         for (int i = 1; i <= 97; ++i)
             m_sources->primary->items.append(item(i, i == 97 ? u"mp4"_s : u"txt"_s));
-        QVERIFY(answer(request(postUrl))["error"] == "platform_catalog_empty");
+        QVERIFY(answer(catalogRequest(postUrl))["error"] == "platform_catalog_empty");
     }
 
     void aFacebookVideoListsItsFormats() {
@@ -214,7 +214,7 @@ private Q_SLOTS:
                                        format(u"a1"_s, u"m4a"_s, std::nullopt, u"mp4a"_s),
                                        format(u"bad id"_s, u"mp4"_s, u"avc1"_s, u"mp4a"_s, 720),
                                        format(u"f4"_s, u"flv"_s, u"avc1"_s, u"mp4a"_s, 720)};
-        const Json value = answer(request(page), page)["value"];
+        const Json value = answer(catalogRequest(page), page)["value"];
         QCOMPARE(m_sources->asked, QStringList{u"facebook "_s + page});
         QVERIFY(value["platform"] == "facebook");
         QCOMPARE(value["sources"].size(), size_t(3));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(value["images"].empty());
 
         m_sources->facebook.formats = {format(u"a1"_s, u"m4a"_s, u"none"_s, u"mp4a"_s)};
-        QVERIFY(answer(request(page), page)["error"] == "platform_catalog_empty");
+        QVERIFY(answer(catalogRequest(page), page)["error"] == "platform_catalog_empty");
     }
 
     // The answer reaches the page as the text it was, whatever it holds.

@@ -39,7 +39,7 @@ const QRegularExpression& facebookVideoPath() {
     return pattern;
 }
 
-bool matches(const QRegularExpression& pattern, const QString& text) {
+bool fits(const QRegularExpression& pattern, const QString& text) {
     return pattern.match(text).hasMatch();
 }
 
@@ -60,7 +60,7 @@ QString safeDetail(const std::exception& error) {
     return detail;
 }
 
-std::optional<QString> optionalText(const Json& object, const char* key) {
+std::optional<QString> textMember(const Json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end())
         return std::nullopt;
@@ -159,7 +159,7 @@ std::optional<QString> WebViewExtensionDownloadService::canonicalBoundPage(const
     if (!parsed.isValid())
         return std::nullopt;
     const std::optional<Uri> uri = Uri::tryParse(url);
-    if (!onSite(parsed.host(), m_domains.tiktok) || !matches(tiktokPostPath(), parsed.path()) || !uri ||
+    if (!onSite(parsed.host(), m_domains.tiktok) || !fits(tiktokPostPath(), parsed.path()) || !uri ||
         !SafeUriQuery::hasReadableQuery(*uri))
         return url;
     QUrlQuery query(parsed);
@@ -207,13 +207,13 @@ QCoro::Task<Json> WebViewExtensionDownloadService::handle(Json message, std::opt
         const auto token = message.find("bridgeToken");
         if (!bridgeToken || token == message.end() || !token->is_string() || jsonString(*token) != *bridgeToken)
             throw RequestRefused("bridge_token_invalid");
-        const std::optional<QString> id = optionalText(message, "requestId");
-        const std::optional<QString> type = optionalText(message, "type");
+        const std::optional<QString> id = textMember(message, "requestId");
+        const std::optional<QString> type = textMember(message, "type");
         static const QRegularExpression idPattern(QStringLiteral("^[a-f0-9-]{36}$"),
                                                   QRegularExpression::CaseInsensitiveOption);
         if (id)
             requestId = *id;
-        if (!id || !matches(idPattern, *id))
+        if (!id || !fits(idPattern, *id))
             throw RequestRefused("request_id_invalid");
         const auto payload = message.find("payload");
         if (payload == message.end() || !payload->is_object() || type != QStringLiteral("resolve-platform-catalog"))
@@ -245,7 +245,7 @@ QCoro::Task<Json> WebViewExtensionDownloadService::platformCatalog(Json payload,
     const QString catalogUrl = canonicalBoundPage(pageUrl).value_or(pageUrl);
     if (!tiktok)
         co_return co_await facebookCatalog(catalogUrl);
-    if (!matches(tiktokPostPath(), QUrl(catalogUrl).path()))
+    if (!fits(tiktokPostPath(), QUrl(catalogUrl).path()))
         throw RequestRefused("platform_catalog_page_unsupported");
     co_return co_await tiktokCatalog(catalogUrl);
 }
@@ -307,7 +307,7 @@ QCoro::Task<Json> WebViewExtensionDownloadService::tiktokCatalog(QString url) {
 
 QCoro::Task<Json> WebViewExtensionDownloadService::facebookCatalog(QString url) {
     const QUrl page(url);
-    if (!matches(facebookVideoPath(), page.path()))
+    if (!fits(facebookVideoPath(), page.path()))
         throw RequestRefused("platform_catalog_page_unsupported");
     if (page.path().toLower().startsWith(u"/watch")) {
         static const QRegularExpression videoId(QStringLiteral("^\\d{5,32}$"));
@@ -317,7 +317,7 @@ QCoro::Task<Json> WebViewExtensionDownloadService::facebookCatalog(QString url) 
             if (key == u"v")
                 v = value;
         }
-        if (!matches(videoId, v))
+        if (!fits(videoId, v))
             throw RequestRefused("platform_catalog_page_unsupported");
     }
     const std::shared_ptr<PlatformCatalogSources> sources = m_sources;
@@ -328,7 +328,7 @@ QCoro::Task<Json> WebViewExtensionDownloadService::facebookCatalog(QString url) 
     for (const YtDlpFormat& format : info.formats) {
         const QString id = format.formatId.trimmed();
         const QString extension = format.ext.toLower();
-        if (!matches(formatIdPattern, id) ||
+        if (!fits(formatIdPattern, id) ||
             (extension != u"mp4" && extension != u"m4a" && extension != u"webm"))
             continue;
         const bool noVideo = format.vcodec == QStringLiteral("none") ||
