@@ -246,7 +246,8 @@ private Q_SLOTS:
                         "function CustomEvent(name, init) { this.type = name; this.detail = init.detail; }"_s);
         const QJSValue run = engine.evaluate(script);
         QVERIFY2(!run.isError(), qPrintable(run.toString()));
-        QCOMPARE(engine.globalObject().property(u"received"_s).toString(), QString::fromStdString(answered.dump()));
+        const QString received = engine.globalObject().property(u"received"_s).toString();
+        QVERIFY(Json::parse(received.toStdString()) == answered);
     }
 };
 

@@ -135,13 +135,24 @@ WebViewExtensionDownloadService::WebViewExtensionDownloadService(std::shared_ptr
 }
 
 QString WebViewExtensionDownloadService::resultScript(const Json& answer) {
-    const std::string text = answer.dump();
-    const std::string literal = Json(text).dump(-1, ' ', /*ensure_ascii=*/true);
-    // "</" cannot close a script element the literal stands in.
-    QString safe = QString::fromStdString(literal);
-    safe.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
+    // ASCII-only JSON holds no control character, line separator or other
+    // non-ASCII text; written as a string literal, only its backslashes and
+    // quotes need escaping, and "</" cannot close a script element.
+    const std::string text = answer.dump(-1, ' ', /*ensure_ascii=*/true);
+    std::string literal;
+    literal.reserve(text.size() + text.size() / 8 + 2);
+    literal += '"';
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' || c == '"')
+            literal += '\\';
+        else if (c == '/' && i > 0 && text[i - 1] == '<')
+            literal += '\\';
+        literal += c;
+    }
+    literal += '"';
     return QStringLiteral("document.dispatchEvent(new CustomEvent('__korvel_inapp_download_result', {detail: ") +
-           safe + QStringLiteral("}));");
+           QString::fromLatin1(literal) + QStringLiteral("}));");
 }
 
 Json WebViewExtensionDownloadService::refusal(const QString& requestId, const QString& code) {
