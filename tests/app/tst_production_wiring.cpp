@@ -273,7 +273,8 @@ private Q_SLOTS:
             return bool(std::dynamic_pointer_cast<InAppBrowserOpenCoordinator>(c.readShared(browserOpenCoordinatorProvider)));
         });
         QTest::newRow("the page agent's catalogs") << PortCheck([](ProviderContainer& c) {
-            return c.readShared(webViewExtensionDownloadServiceProvider) != nullptr;
+            return c.readShared(webViewExtensionDownloadServiceProvider) &&
+                   c.readShared(webViewTikTokEmbedFallbackResolverProvider);
         });
         QTest::newRow("browser request rules and pages") << PortCheck([](ProviderContainer& c) {
             return c.readShared(browserRequestRulesProvider) && c.readShared(browserNavigationRequestsProvider) &&

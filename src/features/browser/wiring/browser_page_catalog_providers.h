@@ -4,8 +4,11 @@
 
 namespace korvel {
 
+class TikTokEmbedFallbackResolver;
 class WebViewExtensionDownloadService;
 
+// One for the process: a TikTok post's embed page, when its catalog fails.
+extern const Provider<TikTokEmbedFallbackResolver> webViewTikTokEmbedFallbackResolverProvider;
 // Answers the in-app browser's page agent: the catalogs of TikTok posts and
 // Facebook videos shown in a tab.
 extern const Provider<WebViewExtensionDownloadService> webViewExtensionDownloadServiceProvider;
