@@ -1,11 +1,17 @@
 // The page agent's bridge on the application's side: a forged catalog
 // request refused (the token check comes first, as for any page script that
-// fires the agent's event), and the answer script of a full catalog.
+// fires the agent's event), the answer script of a full catalog, and the
+// play address read from a 1 MiB embed page against one plain global match
+// over the same text.
+#include "core/platform/timer_source.h"
+#include "features/browser/data/tiktok_embed_fallback_resolver.h"
 #include "features/browser/domain/web_view_extension_download_service.h"
 #include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 
 #include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <benchmark/benchmark.h>
 #include <stdexcept>
 
@@ -55,5 +61,42 @@ void writeTheAnswerOfNinetySixEntries(benchmark::State& state) {
         benchmark::DoNotOptimize(WebViewExtensionDownloadService::resultScript(answer));
 }
 BENCHMARK(writeTheAnswerOfNinetySixEntries)->Unit(benchmark::kMicrosecond);
+
+// A 1 MiB embed page: script and markup with many addresses, the CDN's
+// image addresses among them, and the play address near its end.
+QString embedPage() {
+    QString page;
+    for (int i = 0; page.size() < (1 << 20) - 400; ++i)
+        page += QStringLiteral("<div class=\"item\"><a href=\"https://www.tiktok.com/@maker/video/%1\">post</a>"
+                               "<img src=\"https://p16-sign.tiktokcdn.com/obj/image/%1.jpeg\"></div>\n")
+                    .arg(i);
+    return page + QStringLiteral("<script>var play = \"https://v16m.tiktokcdn-us.com/video/tos/useast/clip.mp4?"
+                                 "a=1&amp;mime_type=video_mp4\";</script>");
+}
+
+void readThePlayAddressOfAnEmbedPage(benchmark::State& state) {
+    QNetworkAccessManager client;
+    QtTimerSource timers;
+    const TikTokEmbedFallbackResolver resolver(client, timers);
+    const QString page = embedPage();
+    for (auto _ : state) {
+        if (!resolver.extractPlayUrl(page))
+            state.SkipWithError("no play address found");
+    }
+}
+BENCHMARK(readThePlayAddressOfAnEmbedPage)->Unit(benchmark::kMillisecond);
+
+void matchEveryAddressOnce(benchmark::State& state) {
+    static const QRegularExpression addresses(QStringLiteral("https://[^\"'\\s<>]+"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString page = embedPage();
+    for (auto _ : state) {
+        int found = 0;
+        for (auto match = addresses.globalMatch(page); match.hasNext(); match.next())
+            ++found;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(matchEveryAddressOnce)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -31,7 +31,11 @@ TikTokEmbedFallbackResolver::TikTokEmbedFallbackResolver(QNetworkAccessManager& 
                                                          SiteDomains domains)
     : m_client(client)
     , m_timers(timers)
-    , m_domains(std::move(domains)) {}
+    , m_domains(std::move(domains))
+    // Every address that names the CDN, in one pass of the page.
+    , m_candidate(QStringLiteral("https://[^\"'\\s<>]*") + QRegularExpression::escape(m_domains.tiktokCdnLabel) +
+                      QStringLiteral("[^\"'\\s<>]*"),
+                  QRegularExpression::CaseInsensitiveOption) {}
 
 bool TikTokEmbedFallbackResolver::isPortableMediaUrl(const QString& url) const {
     const QUrl parsed(url, QUrl::StrictMode);
@@ -40,19 +44,16 @@ bool TikTokEmbedFallbackResolver::isPortableMediaUrl(const QString& url) const {
 }
 
 std::optional<QString> TikTokEmbedFallbackResolver::extractPlayUrl(const QString& page) const {
-    // One pass over the page: each address, then whether it names the CDN.
-    static const QRegularExpression candidate(QStringLiteral("https://[^\"'\\s<>]+"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    for (auto found = candidate.globalMatch(page); found.hasNext();) {
-        QString text = found.next().captured(0);
-        if (!text.contains(m_domains.tiktokCdnLabel, Qt::CaseInsensitive))
+    for (auto found = m_candidate.globalMatch(page); found.hasNext();) {
+        // The cheap tests first: most of the CDN's addresses are pictures.
+        const QStringView run = found.next().capturedView(0);
+        if (!run.contains(u"/video/tos/", Qt::CaseInsensitive) &&
+            !run.contains(u"mime_type=video", Qt::CaseInsensitive))
             continue;
+        QString text = run.toString();
         text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         const QUrl url(text, QUrl::StrictMode);
-        if (!isPortableMediaUrl(text))
-            continue;
-        const QString lower = text.toLower();
-        if (lower.contains(u"/video/tos/") || lower.contains(u"mime_type=video"))
+        if (isPortableMediaUrl(text))
             return url.toString(QUrl::FullyEncoded);
     }
     return std::nullopt;

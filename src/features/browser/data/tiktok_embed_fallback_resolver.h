@@ -5,6 +5,7 @@
 #include "features/extraction/domain/extraction/gallery_dl_records.h"
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -48,6 +49,7 @@ private:
     QNetworkAccessManager& m_client;
     TimerSource& m_timers;
     SiteDomains m_domains;
+    QRegularExpression m_candidate;
     SharedFlights<GalleryDlInfo> m_inFlight;
 };
 
