@@ -4,6 +4,7 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QCoroTimer>
 #include <QJSEngine>
 #include <QTest>
 
@@ -53,17 +54,28 @@ struct FakeSources final : PlatformCatalogSources {
         asked.append(u"tiktok "_s + url);
         if (!primary)
             throw PlatformCatalogFailure(u"post unavailable"_s);
-        co_return *primary;
+        GalleryDlInfo answer = *primary;
+        co_return answer;
     }
     QCoro::Task<GalleryDlInfo> tiktokEmbed(QString url) override {
         asked.append(u"embed "_s + url);
         if (!embed)
             throw PlatformCatalogFailure(u"TikTok embed returned HTTP 404"_s);
-        co_return *embed;
+        GalleryDlInfo answer = *embed;
+        co_return answer;
     }
+    bool slow = false;
+    int running = 0;
+    int mostAtOnce = 0;
     QCoro::Task<YtDlpVideoInfo> facebookPage(QString url) override {
         asked.append(u"facebook "_s + url);
-        co_return facebook;
+        mostAtOnce = std::max(mostAtOnce, ++running);
+        if (slow)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        --running;
+        // A copy: the task's result is moved out to its caller.
+        YtDlpVideoInfo answer = facebook;
+        co_return answer;
     }
 };
 
@@ -230,6 +242,23 @@ private Q_SLOTS:
 
         m_sources->facebook.formats = {format(u"a1"_s, u"m4a"_s, u"none"_s, u"mp4a"_s)};
         QVERIFY(answer(catalogRequest(page), page)["error"] == "platform_catalog_empty");
+    }
+
+    // Five tabs ask at once: two extractions run at a time, and each request gets its answer.
+    void atMostTwoExtractionsRunAtOnce() {
+        const QString page = u"https://www.facebook.test/reel/123456"_s;
+        m_sources->facebook.formats = {format(u"hd"_s, u"mp4"_s, u"avc1"_s, u"mp4a"_s, 720)};
+        m_sources->slow = true;
+        std::vector<QCoro::Task<Json>> asking;
+        asking.reserve(5);
+        for (int i = 0; i < 5; ++i)
+            asking.push_back(m_service->handle(catalogRequest(page), page, tabToken, std::nullopt));
+        for (QCoro::Task<Json>& task : asking) {
+            const Json answered = test::waitTask(std::move(task));
+            QVERIFY2(answered["ok"] == true, answered.dump().c_str());
+        }
+        QCOMPARE(m_sources->asked.size(), 5);
+        QCOMPARE(m_sources->mostAtOnce, 2);
     }
 
     // The answer reaches the page as the text it was, whatever it holds.

@@ -332,6 +332,9 @@ QCoro::Task<Json> WebViewExtensionDownloadService::facebookCatalog(QString url) 
             throw RequestRefused("platform_catalog_page_unsupported");
     }
     const std::shared_ptr<PlatformCatalogSources> sources = m_sources;
+    AsyncQueue& lane = m_extractionLanes[0].load() <= m_extractionLanes[1].load() ? m_extractionLanes[0]
+                                                                                  : m_extractionLanes[1];
+    const AsyncQueue::Turn turn = co_await lane.enter();
     const YtDlpVideoInfo info = co_await sources->facebookPage(url);
     static const QRegularExpression formatIdPattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,79}$"));
     Json entries = Json::array();

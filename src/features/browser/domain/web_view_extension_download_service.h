@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/auth/site_domains.h"
+#include "core/network/async_queue.h"
 #include "core/utils/json.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -70,6 +72,8 @@ private:
 
     std::shared_ptr<PlatformCatalogSources> m_sources;
     SiteDomains m_domains;
+    // At most two yt-dlp catalog runs at once, whichever tabs ask.
+    std::array<AsyncQueue, 2> m_extractionLanes;
 };
 
 } // namespace korvel
