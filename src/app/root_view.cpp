@@ -40,6 +40,7 @@
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/browser/presentation/browser_screen_state.h"
+#include "features/browser/wiring/browser_page_catalog_providers.h"
 #include "features/browser/wiring/browser_providers.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/crash_signals/wiring/crash_signals_providers.h"
@@ -379,6 +380,7 @@ BrowserScreenState* RootView::createBrowser(ProviderContainer& container)
     deps.clock = container.readShared(clockProvider);
     deps.breadcrumbs = container.readShared(errorReporterServiceProvider);
     deps.youtubeSnapshots = container.readShared(youtubeWebViewSnapshotServiceProvider);
+    deps.pageCatalogs = container.readShared(webViewExtensionDownloadServiceProvider);
     return new BrowserScreenState(std::move(deps), m_gate);
 }
 

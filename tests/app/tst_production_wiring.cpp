@@ -80,6 +80,7 @@
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/in_app_browser_open_coordinator.h"
 #include "features/browser/domain/youtube_browser_recovery_launcher.h"
+#include "features/browser/wiring/browser_page_catalog_providers.h"
 #include "features/browser/wiring/browser_providers.h"
 #include "features/browser/wiring/desktop_external_browser.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
@@ -270,6 +271,10 @@ private Q_SLOTS:
         });
         QTest::newRow("browser opening in the app") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<InAppBrowserOpenCoordinator>(c.readShared(browserOpenCoordinatorProvider)));
+        });
+        QTest::newRow("the page agent's catalogs") << PortCheck([](ProviderContainer& c) {
+            return c.readShared(webViewExtensionDownloadServiceProvider) &&
+                   c.readShared(webViewTikTokEmbedFallbackResolverProvider);
         });
         QTest::newRow("browser request rules and pages") << PortCheck([](ProviderContainer& c) {
             return c.readShared(browserRequestRulesProvider) && c.readShared(browserNavigationRequestsProvider) &&

@@ -1,8 +1,10 @@
 // What the in-app browser costs a person: the first and the return visit
-// to the destination, the engine's processor use while the destination is
-// hidden over an animated page, and the memory with one and five tabs open.
+// to the destination, a page of many pictures against a bare web view, the
+// engine's processor use while the destination is hidden over an animated
+// page, and the memory with one and five tabs open.
 
 #include "browser_screen_fixture.h"
+#include "core/services/web_view/web_view_environment.h"
 #include "features/browser/data/browser_ad_host_list.h"
 #include "features/browser/presentation/browser_tab.h"
 #include "support/english_translations.h"
@@ -42,6 +44,21 @@ const char* animatedPage = "<html><head><title>animated</title></head><body><can
                            "(function draw(){c.fillStyle='hsl('+(n++%360)+',80%,50%)';c.fillRect(0,0,400,300);"
                            "requestAnimationFrame(draw);})();</script></body></html>";
 
+// The engine itself (a bare view as much as a tab, the server having
+// answered every picture) leaves a page of 150 or more pictures loading past
+// 30 s at 80 to 100 %, so the comparison runs on 120.
+constexpr int pictureCount = 120;
+constexpr char onePixelGif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04"
+                               "\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;";
+
+// A page of pictures, each its own address, named by the run.
+std::string picturesPage(const std::string& run) {
+    std::string page = "<html><head><title>pictures</title></head><body>";
+    for (int i = 0; i < pictureCount; ++i)
+        page += "<img width=8 height=8 src=\"/picture/" + run + "-" + std::to_string(i) + ".gif\">";
+    return page + "</body></html>";
+}
+
 // The process's shared parts: the server, one web view environment, and
 // the translations; made on first use, kept for the program.
 struct Shared {
@@ -54,8 +71,14 @@ struct Shared {
 
     Shared() {
         server.server().Get(".*", [](const httplib::Request& request, httplib::Response& response) {
+            // Every run asks afresh: the cache would answer a second view.
+            response.set_header("Cache-Control", "no-store");
             if (request.path == "/animated")
                 response.set_content(animatedPage, "text/html");
+            else if (request.path == "/pictures")
+                response.set_content(picturesPage(request.get_param_value("run")), "text/html");
+            else if (request.path.rfind("/picture/", 0) == 0)
+                response.set_content(std::string(onePixelGif, sizeof onePixelGif - 1), "image/gif");
             else
                 response.set_content("<html><head><title>page</title></head><body>a page</body></html>",
                                      "text/html");
@@ -152,6 +175,59 @@ void BM_FirstAndReturnVisit(benchmark::State& state) {
     state.counters["return_in_one_frame"] = oneFrame ? 1 : 0;
 }
 BENCHMARK(BM_FirstAndReturnVisit)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A bare engine view on the same profile, loading `url` to its end, in
+// seconds; none past the bound.
+std::optional<double> loadInBareView(const QString& url) {
+    auto view = makeView("import QtQuick\nimport QtWebEngine\nWebEngineView { width: 1100; height: 720 }", {},
+                         QSize(1100, 720));
+    if (!view)
+        return std::nullopt;
+    QObject* page = view->rootObject();
+    page->setProperty("profile", QVariant::fromValue(Shared::get().environment->environment()->profile()));
+    QElapsedTimer clock;
+    clock.start();
+    page->setProperty("url", QUrl(url));
+    bool started = false;
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            started = started || page->property("loading").toBool();
+            return started && !page->property("loading").toBool();
+        },
+        30000);
+    return loaded ? std::optional<double>(clock.nsecsElapsed() / 1e9) : std::nullopt;
+}
+
+// A page of many pictures loaded in a tab (the shipped ad list, the request
+// rules and the page scripts on) against a bare engine view on the same
+// profile, turn about, each run on addresses of its own. The profile's
+// rules reach the bare view too (they belong to the profile): the server's
+// host is let through on http for both, as a tab's fallback would.
+void BM_ManyPictures(benchmark::State& state) {
+    auto screen = openBrowser(state);
+    if (!screen)
+        return;
+    const QString base = Shared::get().server.baseUrl() + QStringLiteral("/pictures?run=");
+    screen->rules->allowInsecure(QUrl(base).host());
+    std::vector<double> tab;
+    std::vector<double> bare;
+    int run = 0;
+    for (auto _ : state) {
+        const std::optional<double> inTab = loadInTab(*screen->state, base + QString::number(++run));
+        const std::optional<double> inBare = loadInBareView(base + QString::number(++run));
+        if (!inBare || !inTab) {
+            state.SkipWithError(inBare ? "the tab did not load the pictures" : "the bare view did not load the pictures");
+            return;
+        }
+        bare.push_back(*inBare);
+        tab.push_back(*inTab);
+        state.SetIterationTime(*inTab);
+    }
+    state.counters["tab_s"] = median(tab);
+    state.counters["bare_s"] = median(bare);
+    state.counters["tab_over_bare"] = median(tab) / median(bare);
+}
+BENCHMARK(BM_ManyPictures)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The processes the engine started under this one.
 QList<int> engineProcesses() {

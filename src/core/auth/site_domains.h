@@ -17,6 +17,13 @@ struct SiteDomains {
     QString instagram = QStringLiteral("instagram.com");
     QString facebook = QStringLiteral("facebook.com");
     QString tiktok = QStringLiteral("tiktok.com");
+    // TikTok's public embed pages, and the content delivery domains whose
+    // video addresses play without the page (the US one among them); the
+    // label is what an embed page's addresses are searched for.
+    QString tiktokEmbedHost = QStringLiteral("www.tiktok.com");
+    QString tiktokCdn = QStringLiteral("tiktokcdn.com");
+    QString tiktokCdnUs = QStringLiteral("tiktokcdn-us.com");
+    QString tiktokCdnLabel = QStringLiteral("tiktokcdn");
     QString bytedance = QStringLiteral("bytedance.com");
     QString twitter = QStringLiteral("twitter.com");
     QString x = QStringLiteral("x.com");

@@ -49,6 +49,8 @@ public:
 
     // co_await queue.enter() gives a Turn that ends when it is destroyed.
     Awaiter enter() { return Awaiter{*this}; }
+    // The turn being taken, if any, and those waiting.
+    size_t load() const { return (m_busy ? 1 : 0) + m_waiters.size(); }
 
 private:
     void leave();

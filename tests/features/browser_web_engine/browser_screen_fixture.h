@@ -12,6 +12,9 @@
 #include "features/browser/domain/browser_navigation_requests.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/browser_shortcut_controller.h"
+#include "features/browser/domain/web_view_extension_download_service.h"
+#include "features/extraction/domain/extraction/gallery_dl_records.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/browser/presentation/browser_screen_state.h"
@@ -76,6 +79,13 @@ struct RecordedExternal final : ExternalBrowser {
     }
 };
 
+// No platform serves a catalog here.
+struct NoCatalogSources final : PlatformCatalogSources {
+    QCoro::Task<GalleryDlInfo> tiktokPost(QString) override { throw PlatformCatalogFailure(QStringLiteral("none")); }
+    QCoro::Task<GalleryDlInfo> tiktokEmbed(QString) override { throw PlatformCatalogFailure(QStringLiteral("none")); }
+    QCoro::Task<YtDlpVideoInfo> facebookPage(QString) override { throw PlatformCatalogFailure(QStringLiteral("none")); }
+};
+
 // The browser destination over real parts in a shown window; the screen's
 // ports that leave the application are recorded.
 struct BrowserScreenFixture {
@@ -108,6 +118,7 @@ struct BrowserScreenFixture {
         deps.clock = std::make_shared<SystemClock>();
         deps.breadcrumbs = breadcrumbs;
         deps.youtubeSnapshots = std::move(snapshots);
+        deps.pageCatalogs = std::make_shared<WebViewExtensionDownloadService>(std::make_shared<NoCatalogSources>());
         state = std::make_unique<BrowserScreenState>(std::move(deps));
         view = makeView("import QtQuick\nimport Korvel.Browser\nBrowserDestination {}",
                         {{QStringLiteral("browser"), QVariant::fromValue(state.get())},

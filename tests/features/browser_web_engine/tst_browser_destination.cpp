@@ -45,6 +45,32 @@ std::string clipsPage() {
            "window.popupWindow = window.open('/popup');</script></body></html>";
 }
 
+// A page with a stand-in for the page agent, in the page's own world: it
+// keeps the answers and readiness signals it gets, and its button asks for
+// the download options the way the agent's button does.
+const char* agentPage =
+    "<html><head><title>Agent</title><script>"
+    "window.answers = []; window.readies = 0;"
+    "document.addEventListener('__korvel_inapp_download_result', (e) => window.answers.push(e.detail));"
+    "document.addEventListener('__dunvale_media_host_ready', () => window.readies++);"
+    "function ask(type, payload) {"
+    "  document.dispatchEvent(new CustomEvent('__korvel_inapp_download_request', {detail: JSON.stringify("
+    "    {bridgeToken: 'forged', requestId: '6a1e2b3c-4d5e-4f60-8a7b-9c0d1e2f3a4b', type, payload})}));"
+    "}"
+    "</script></head><body>"
+    "<button id=\"options\" onclick=\"ask('open-download-options', {})\" style=\"position:fixed;left:0;top:0;"
+    "width:300px;height:60px\">Download</button></body></html>";
+
+struct IgnoredCallbacks final : WebViewNavigationCallbacks {
+    void pageStarted(const QUrl&) override {}
+    void loadProgress(int) override {}
+    void pageFinished(const QUrl&) override {}
+    void loadError(const WebViewLoadError&) override {}
+    void nativeViewReady() override {}
+    void capturedMediaResponse(const BrowserMediaRecord&) override {}
+    bool navigationRequestDecision(const QUrl&, bool) override { return true; }
+};
+
 } // namespace
 
 class BrowserDestinationTest : public QObject {
@@ -123,7 +149,7 @@ private Q_SLOTS:
                 response.set_content(clipsPage(), "text/html");
             else if (request.path == "/clip.mp4")
                 response.set_content(std::string(4096, '\0'), "video/mp4");
-            else if (request.path == "/master.m3u8")
+            else if (request.path == "/master.m3u8" || request.path == "/two.m3u8")
                 response.set_content("#EXTM3U\n", "application/vnd.apple.mpegurl");
             else if (request.path == "/watch")
                 response.set_content("<html><head><title>watch</title><script>var ytInitialPlayerResponse="
@@ -137,6 +163,8 @@ private Q_SLOTS:
                     "<p id=\"own\">the page's own text</p>"
                     "<img src=\"http://ads.test/banner.png\"></body></html>",
                     "text/html");
+            else if (request.path == "/agent")
+                response.set_content(agentPage, "text/html");
             else if (request.path == "/geo")
                 response.set_content(
                     "<html><head><title>geo</title></head><body><script>"
@@ -224,6 +252,91 @@ private Q_SLOTS:
         QVERIFY(screen->shortcuts->closeActiveTab());
         QTRY_COMPARE(state.tabs().size(), 1);
         QVERIFY(state.activeTab()->newTabPage());
+    }
+
+    // A page that moves on by itself (history.pushState) carries the tab
+    // along: the bar, the star and the history follow it, and the media
+    // listed are those the moved page asks for; a fragment keeps them.
+    void aPageThatMovesItselfCarriesTheTab() {
+        auto screen = open(m_environment);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        state.submitAddress(u"http://site.test/clips"_s);
+        BrowserTab& tab = *state.activeTab();
+        QTRY_COMPARE_WITH_TIMEOUT(tab.media().size(), 2, 20000);
+        QTRY_VERIFY(!state.history().isEmpty());
+
+        evaluate(tab, u"history.pushState({}, '', '/clips/two'); fetch('/two.m3u8'); 'moved'"_s);
+        const QString moved = u"http://site.test/clips/two"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(tab.address(), moved, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.media().size(), 1, 10000);
+        QCOMPARE(tab.media().at(0).url, u"http://site.test/two.m3u8"_s);
+        QTRY_COMPARE(state.history().at(0).url, moved);
+        QVERIFY(!state.bookmarked());
+        state.toggleBookmark();
+        QTRY_VERIFY(state.bookmarked());
+        QCOMPARE(state.bookmarks().at(0).url, moved);
+
+        evaluate(tab, u"location.hash = 'part'; 'moved'"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.address(), moved + u"#part"_s, 10000);
+        QCOMPARE(tab.media().size(), 1);
+        QVERIFY(!tab.loading());
+    }
+
+    // The page agent reaches the application only through the bridge in the
+    // application's world: the page's world has no channel and no token, a
+    // request stamped with a forged token still names a page the tab does
+    // not show and is refused, a request that needs a gesture and came
+    // without one goes nowhere, and the agent's button counts on a real click.
+    void thePageAgentIsHeardOnlyThroughTheBridge() {
+        auto screen = open(m_environment);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        state.submitAddress(u"http://site.test/agent"_s);
+        BrowserTab& tab = *state.activeTab();
+        QTRY_COMPARE_WITH_TIMEOUT(tab.title(), u"Agent"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(tab, u"String(window.readies)"_s), u"1"_s, 10000);
+        const QString token = *tab.controller()->mediaBridgeToken();
+        QCOMPARE(evaluate(tab, u"typeof window.qt"_s), u"undefined"_s);
+        QCOMPARE(evaluate(tab, u"String(window.__dunvaleMediaHostActive)"_s), u"undefined"_s);
+        QCOMPARE(evaluate(tab, u"JSON.stringify(window.__dunvaleMediaAdapterPolicy) + Object.isFrozen(window.__dunvaleMediaAdapterPolicy)"_s),
+                 uR"({"youtube":true,"tiktok":true,"instagram":true,"facebook":true,"x":true,"vimeo":true}true)"_s);
+        QCOMPARE(evaluate(tab, u"document.documentElement.getAttribute('data-dunvale-download-defaults')"_s), u"{}"_s);
+        const QString everything = evaluate(tab, u"document.documentElement.outerHTML + JSON.stringify(Object.entries(window)"
+                                                 ".filter(([k, v]) => typeof v === 'string' || k.startsWith('__')))"_s);
+        QVERIFY(!everything.contains(token));
+        // The agent's late start finds the bridge again.
+        evaluate(tab, u"document.dispatchEvent(new CustomEvent('__dunvale_media_host_request')); 1"_s);
+        QTRY_COMPARE(evaluate(tab, u"String(window.readies)"_s), u"2"_s);
+
+        // A retired type without a gesture is dropped, a catalog request
+        // needs none: only the latter is answered, refused for its page.
+        evaluate(tab, u"ask('download-image', {}); ask('resolve-platform-catalog', "
+                      "{pageUrl: 'https://www.tiktok.com/@maker/video/7301234567'}); 1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(tab, u"String(window.answers.length)"_s), u"1"_s, 10000);
+        QCOMPARE(evaluate(tab, u"window.answers[0]"_s),
+                 uR"({"requestId":"6a1e2b3c-4d5e-4f60-8a7b-9c0d1e2f3a4b","ok":false,"error":"request_page_mismatch"})"_s);
+
+        // The button pressed by a script opens nothing; a person's click does.
+        evaluate(tab, u"document.getElementById('options').click(); 1"_s);
+        evaluate(tab, u"ask('resolve-platform-catalog', {pageUrl: 'https://www.tiktok.com/@maker/video/7301234567'}); 1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(tab, u"String(window.answers.length)"_s), u"2"_s, 10000);
+        QVERIFY(screen->downloads->media.isEmpty());
+        QQuickItem* page = waitForItem(*screen->view, u"browser-web-view"_s);
+        QVERIFY(page);
+        QTest::mouseClick(screen->view.get(), Qt::LeftButton, {}, page->mapToScene(QPointF(40, 20)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(screen->downloads->media.size(), 1, 10000);
+        QCOMPARE(screen->downloads->media.at(0).url.toString(), u"http://site.test/agent"_s);
+
+        // A sign-in view has neither a token nor a bridge, and two tabs never share a token.
+        IgnoredCallbacks ignored;
+        AppWebViewController signIn(ignored, {}, *m_environment, {AppWebViewMode::authentication});
+        QObject bridge;
+        signIn.setPageBridge(&bridge);
+        QVERIFY(!signIn.mediaBridgeToken());
+        QVERIFY(!signIn.pageBridge());
+        QVERIFY(state.newTab());
+        QVERIFY(*state.activeTab()->controller()->mediaBridgeToken() != token);
     }
 
     // The address bar loads addresses and searches everything else with the

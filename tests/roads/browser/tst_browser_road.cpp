@@ -25,6 +25,8 @@ class BrowserRoadTest : public RoadFixture {
     static constexpr QPoint addressBar{600, 106};
     static constexpr QPoint mediaFound{1010, 106};
     static constexpr QPoint firstDownload{1080, 266};
+    // The agent page's own button, at the page's top left.
+    static constexpr QPoint pageButton{400, 200};
     // The home header's download button, which offers the browser after a failed analysis.
     static constexpr QPoint headerButton{810, 140};
 
@@ -43,6 +45,32 @@ class BrowserRoadTest : public RoadFixture {
         return m_requests.join(QLatin1Char('\n'));
     }
     bool settle() { return QTest::qWaitFor([&] { return screenSettled(); }, roadBound(20000)); }
+
+    // "Ask each time" on, the agent page open: its script's presses of its
+    // own button, all done, opened nothing.
+    void openAgentPageAskingEachTime()
+    {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(storePreferences({{QStringLiteral("use_manual_mode"), true}}));
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY(settle());
+        QVERIFY(clickAndSettle(m_app->at(railBrowser.x(), railBrowser.y())));
+        m_display->click(m_app->at(addressBar.x(), addressBar.y()));
+        m_display->type(localHost() + QStringLiteral("/agent"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return requested(QStringLiteral("page /clip.mp4 <- ") + localHost() +
+                                                        QStringLiteral("/agent")); },
+                                 roadBound(60000)),
+                 qPrintable(requests()));
+        QVERIFY2(QTest::qWaitFor([&] { return requested(QStringLiteral("page /agent-done <- ") + localHost() +
+                                                        QStringLiteral("/agent")); },
+                                 roadBound(30000)),
+                 qPrintable(requests()));
+        QVERIFY(settle());
+        QVERIFY2(!modalShowing(), "the page's own script opened the sheet");
+    }
+    QString localHost() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.port()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -68,6 +96,25 @@ private Q_SLOTS:
                                  " () => fetch('/master.m3u8'));</script></body></html>";
         m_server.server().Get("/clips", [page](const httplib::Request&, httplib::Response& response) {
             response.set_content(page, "text/html");
+        });
+        // A page whose own script presses its download button every half
+        // second for five seconds, in its first three seconds and after, and
+        // the person presses it later: the stand-in for the page agent fires
+        // the agent's event from the page's world either way.
+        const std::string agent =
+            "<!DOCTYPE html><html><head><title>Agent</title></head><body>"
+            "<video src=\"/clip.mp4\" muted preload=\"auto\"></video>"
+            "<button id=\"options\" style=\"position:fixed;left:0;top:0;width:400px;height:120px\" onclick=\""
+            "document.dispatchEvent(new CustomEvent('__korvel_inapp_download_request', {detail: JSON.stringify("
+            "{requestId: '6a1e2b3c-4d5e-4f60-8a7b-9c0d1e2f3a4b', type: 'open-download-options', payload: {}})}))\">"
+            "Download</button><script>let presses = 0; const pressing = setInterval(() => {"
+            " document.getElementById('options').click();"
+            " if (++presses === 10) { clearInterval(pressing); fetch('/agent-done'); } }, 500);</script></body></html>";
+        m_server.server().Get("/agent", [agent](const httplib::Request&, httplib::Response& response) {
+            response.set_content(agent, "text/html");
+        });
+        m_server.server().Get("/agent-done", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("done", "text/plain");
         });
         m_server.server().Get("/gone/.*", [](const httplib::Request&, httplib::Response& response) {
             response.status = 404;
@@ -159,6 +206,30 @@ private Q_SLOTS:
         m_display->key(QStringLiteral("ctrl+w"));
         QVERIFY(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(20000)));
         saveShot(QStringLiteral("browser-tab-closed"));
+    }
+
+    // Download in the media panel opens the quick download sheet and starts nothing.
+    void askingEachTimeTheMediaPanelOpensTheQuickSheet()
+    {
+        ROAD_STEP(openAgentPageAskingEachTime());
+        QVERIFY(clickAndSettle(m_app->at(mediaFound.x(), mediaFound.y())));
+        m_display->click(m_app->at(firstDownload.x(), firstDownload.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(90000)), "Download opened no sheet");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-manual-sheet"));
+        QVERIFY2(rows().isEmpty(), qPrintable(describe(rows())));
+    }
+
+    // The page's own button, pressed by the person, opens the sheet for the page.
+    void thePagesButtonOpensTheSheetOnAPersonsPress()
+    {
+        ROAD_STEP(openAgentPageAskingEachTime());
+        m_display->click(m_app->at(pageButton.x(), pageButton.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(90000)),
+                 "the page's button opened no sheet");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-page-button-sheet"));
+        QVERIFY2(rows().isEmpty(), qPrintable(describe(rows())));
     }
 
     // A link whose page is gone: the header's button offers the browser,

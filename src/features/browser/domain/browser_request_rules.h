@@ -41,6 +41,7 @@ public:
     bool adBlockEnabled() const { return m_adBlock; }
     void setHttpsEnforced(bool on) { m_https = on; }
     void setMediaSniffingEnabled(bool on) { m_sniffing = on; }
+    bool mediaSniffingEnabled() const { return m_sniffing; }
     // The person chose the insecure page after the upgrade failed: the host
     // loads over http for the rest of the session.
     void allowInsecure(const QString& host) { m_insecureAllowed.insert(host.toLower()); }

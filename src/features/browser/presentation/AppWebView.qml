@@ -1,4 +1,5 @@
 import QtQuick
+import QtWebChannel
 import QtWebEngine
 import Korvel.Browser
 
@@ -43,7 +44,17 @@ Item {
                                                 : WebEngineView.LifecycleState.Frozen
     onFindTextFinished: function(result) { frame.findTextFinished(result.numberOfMatches, result.activeMatch) }
 
-    Component.onCompleted: view.controller.ready()
+    // The page agent's bridge: only scripts of the application's world
+    // reach the channel; the page's own world has no transport at all.
+    WebChannel { id: channel }
+    webChannel: view.controller.pageBridge ? channel : null
+    webChannelWorld: 1
+
+    Component.onCompleted: {
+        if (view.controller.pageBridge)
+            channel.registerObject("korvelPageBridge", view.controller.pageBridge)
+        view.controller.ready()
+    }
     // A file the engine would save is never saved on its own: the shown
     // view cancels it and offers its address with the page's media.
     Connections {
@@ -58,8 +69,8 @@ Item {
         target: view.controller
         function onReloadRequested() { view.reload() }
         function onLoadRequested(address: url) { view.url = address }
-        function onRunScript(id: int, script: string) {
-            view.runJavaScript(script, function(result) { view.controller.scriptFinished(id, result) })
+        function onRunScript(id: int, script: string, world: int) {
+            view.runJavaScript(script, world, function(result) { view.controller.scriptFinished(id, result) })
         }
     }
 

@@ -25,9 +25,15 @@ Rectangle {
 
     Component.onCompleted: {
         destination.browser.attachShortcuts(destination.shortcuts)
+        destination.browser.setShown(destination.active)
         destination.browser.start()
     }
-    onActiveChanged: if (destination.active && destination.browser) destination.browser.start()
+    onActiveChanged: {
+        if (destination.browser)
+            destination.browser.setShown(destination.active)
+        if (destination.active && destination.browser)
+            destination.browser.start()
+    }
 
     Connections {
         target: destination.browser

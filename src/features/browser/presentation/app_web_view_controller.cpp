@@ -6,8 +6,8 @@
 #include "core/utils/process/latch.h"
 #include "features/browser/domain/web_address.h"
 
-#include <QCoroSignal>
 #include <QTimer>
+#include <QUuid>
 #include <stdexcept>
 #include <utility>
 
@@ -31,6 +31,13 @@ AppWebViewController::AppWebViewController(WebViewNavigationCallbacks& callbacks
         throw std::runtime_error("The persistent WebView2 environment is not initialized");
     if (m_rules)
         connect(m_rules.get(), &BrowserRequestRules::mediaRecorded, this, &AppWebViewController::reportMedia);
+    if (m_options.mode == AppWebViewMode::standard && m_options.mediaAgent)
+        m_mediaBridgeToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void AppWebViewController::setPageBridge(QObject* bridge) {
+    if (m_mediaBridgeToken && !m_pageBridge)
+        m_pageBridge = bridge;
 }
 
 AppWebViewController::~AppWebViewController() {
@@ -50,14 +57,15 @@ std::optional<QString> AppWebViewController::currentUrl() const {
 }
 
 QCoro::Task<std::optional<QVariant>>
-AppWebViewController::runJavaScriptReturningResult(QString script, std::chrono::milliseconds timeout) {
+AppWebViewController::runJavaScriptReturningResult(QString script, std::chrono::milliseconds timeout,
+                                                  ScriptWorld world) {
     const Lifetime life(this);
     const int id = m_nextScript++;
     const auto pending = std::make_shared<PendingScript>();
     m_pendingScripts.emplace(id, pending);
     // The latch is the timer's context: the time-out dies with the wait.
     QTimer::singleShot(timeout, &pending->done, [latch = &pending->done] { latch->open(); });
-    Q_EMIT runScript(id, script);
+    Q_EMIT runScript(id, script, int(world));
     co_await pending->done.wait();
     if (life)
         m_pendingScripts.erase(id);
@@ -104,6 +112,8 @@ void AppWebViewController::urlChanged(const QUrl& url) {
     if (url != m_currentUrl) {
         m_currentUrl = url;
         m_mediaReported = 0;
+        // The owner takes the address first, so the media reported next belong to it.
+        Q_EMIT addressChanged(url);
         reportMedia(url);
     }
 }

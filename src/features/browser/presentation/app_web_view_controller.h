@@ -30,12 +30,21 @@ class AppWebViewController final : public QObject {
     Q_PROPERTY(QUrl initialUrl READ initialUrl CONSTANT)
     Q_PROPERTY(bool authentication READ authentication CONSTANT)
     Q_PROPERTY(QString userAgent READ userAgent CONSTANT)
+    // The object the page agent's bridge reaches over the web channel, in
+    // the application's own script world; none in authentication mode.
+    Q_PROPERTY(QObject* pageBridge READ pageBridge CONSTANT)
 public:
     struct Options {
         AppWebViewMode mode = AppWebViewMode::standard;
         // Empty: the web view's own.
         QString userAgent;
+        // Whether the page agent may run (the media agent policy).
+        bool mediaAgent = true;
     };
+
+    // Where a script runs: among the page's own scripts, or in the
+    // application's world, which shares the document but no script global.
+    enum class ScriptWorld { page = 0, application = 1 };
 
     // Fails with "The persistent WebView2 environment is not initialized"
     // unless the environment started. `rules` (optional) reports the
@@ -49,13 +58,20 @@ public:
     QUrl initialUrl() const { return m_initialUrl; }
     bool authentication() const { return m_options.mode == AppWebViewMode::authentication; }
     QString userAgent() const { return m_options.userAgent; }
+    // A random text made with a standard-mode view whose agent may run,
+    // fixed for its life; it never enters the page's own world.
+    const std::optional<QString>& mediaBridgeToken() const { return m_mediaBridgeToken; }
+    QObject* pageBridge() const { return m_pageBridge; }
+    // Set once by the owner before the view is shown; ignored without a token.
+    void setPageBridge(QObject* bridge);
 
     void reload() { Q_EMIT reloadRequested(); }
     void load(const QUrl& url) { Q_EMIT loadRequested(url); }
     std::optional<QString> currentUrl() const;
     // The script's result, or none when the view did not answer in time.
     QCoro::Task<std::optional<QVariant>> runJavaScriptReturningResult(QString script,
-                                                                      std::chrono::milliseconds timeout);
+                                                                      std::chrono::milliseconds timeout,
+                                                                      ScriptWorld world = ScriptWorld::page);
 
     // From the view.
     Q_INVOKABLE void started(const QUrl& url);
@@ -77,8 +93,12 @@ public:
 Q_SIGNALS:
     void reloadRequested();
     void loadRequested(const QUrl& url);
-    // The view runs the script and answers with scriptFinished(id, result).
-    void runScript(int id, const QString& script);
+    // The view runs the script in `world` (a ScriptWorld) and answers with
+    // scriptFinished(id, result).
+    void runScript(int id, const QString& script, int world);
+    // The page changed its own address without a load (history.pushState,
+    // a fragment): no callback reports that, and the owner's address follows it.
+    void addressChanged(const QUrl& url);
 
 private:
     struct PendingScript;
@@ -91,6 +111,8 @@ private:
     std::shared_ptr<WebViewEnvironment> m_environment;
     std::shared_ptr<BrowserRequestRules> m_rules;
     QUrl m_currentUrl;
+    std::optional<QString> m_mediaBridgeToken;
+    QPointer<QObject> m_pageBridge;
     int m_mediaReported = 0;
     int m_nextScript = 1;
     // Each wait's own latch, opened by the answer, its time-out or this

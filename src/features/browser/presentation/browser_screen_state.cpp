@@ -15,6 +15,7 @@
 #include "features/browser/domain/browser_page_scripts.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/web_address.h"
+#include "features/browser/domain/web_view_media_extension_service.h"
 #include "features/browser/domain/web_view_navigation_callbacks.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
@@ -22,6 +23,7 @@
 #include "features/browser/presentation/browser_youtube_capture.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 
 namespace korvel {
@@ -65,6 +67,7 @@ BrowserScreenState::BrowserScreenState(Deps deps, QObject* parent)
     requiredPort(m_deps.external, owner, "external browser");
     requiredPort(m_deps.clock, owner, "clock");
     requiredPort(m_deps.breadcrumbs, owner, "breadcrumbs");
+    requiredPort(m_deps.pageCatalogs, owner, "page catalogs");
     m_capture = new BrowserYouTubeCapture(m_deps.youtubeSnapshots, this);
     connect(&m_deps.history->changes(), &StateNotifierBase::stateChanged, this,
             &BrowserScreenState::pagesChanged);
@@ -181,7 +184,8 @@ void BrowserScreenState::takeRequest() {
 }
 
 BrowserTab* BrowserScreenState::makeTab() {
-    auto* tab = new BrowserTab({}, *m_deps.environment, m_deps.rules, this);
+    auto* tab = new BrowserTab({}, *m_deps.environment, m_deps.rules, m_deps.pageCatalogs, this);
+    connect(tab, &BrowserTab::downloadOptionsRequested, this, [this, tab] { openDownloadOptions(tab); });
     connect(tab, &BrowserTab::visited, this, &BrowserScreenState::visited);
     connect(tab, &BrowserTab::visited, this, [this, tab] { detach(filterPage(tab), this); });
     connect(tab, &BrowserTab::visited, m_capture,
@@ -338,6 +342,33 @@ QCoro::Task<> BrowserScreenState::filterPage(BrowserTab* tab) {
     const std::optional<QVariant> answer = co_await std::move(running);
     if (!answer || !answer->toBool())
         appLogger().debug(QStringLiteral("Browser page script injection unavailable"));
+    else if (m_deps.rules->mediaSniffingEnabled() && tab->controller()->mediaBridgeToken())
+        co_await bridgePage(tab);
+}
+
+QCoro::Task<> BrowserScreenState::bridgePage(BrowserTab* tab) {
+    // The channel's client script comes with the web channel module the views load.
+    static const QString channelClient = [] {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    AppWebViewController* controller = tab->controller();
+    auto publishing = controller->runJavaScriptReturningResult(WebViewMediaExtensionService::hostPageScript(),
+                                                               pageScriptBound);
+    const std::optional<QVariant> published = co_await std::move(publishing);
+    auto bridging = controller->runJavaScriptReturningResult(
+        channelClient + u'\n' + WebViewMediaExtensionService::hostActivationScript(*controller->mediaBridgeToken()),
+        pageScriptBound, AppWebViewController::ScriptWorld::application);
+    const std::optional<QVariant> bridged = co_await std::move(bridging);
+    if (channelClient.isEmpty() || !published || !bridged)
+        appLogger().debug(QStringLiteral("Browser page script injection unavailable"));
+}
+
+void BrowserScreenState::openDownloadOptions(BrowserTab* tab) {
+    // Only the page the person sees, and one sheet at a time (the home road's own).
+    if (!m_shown || tab != activeTab() || tab->newTabPage())
+        return;
+    m_deps.downloads->download({tab->url(), tab->url(), QByteArrayLiteral("GET"), false}, tab->title());
 }
 
 QCoro::Task<> BrowserScreenState::external(QUrl url) {

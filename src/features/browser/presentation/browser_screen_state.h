@@ -26,6 +26,7 @@ class Clock;
 class ExternalBrowser;
 class SearchEngineNotifier;
 class WebViewEnvironmentService;
+class WebViewExtensionDownloadService;
 class YouTubeWebViewSnapshotService;
 
 // The browser destination's state: its tabs (kept while the destination
@@ -72,6 +73,8 @@ public:
         std::shared_ptr<Breadcrumbs> breadcrumbs;
         // What the downloads read of a YouTube video the person watches here.
         std::shared_ptr<YouTubeWebViewSnapshotService> youtubeSnapshots;
+        // Answers the page agent's catalog requests.
+        std::shared_ptr<WebViewExtensionDownloadService> pageCatalogs;
     };
 
     explicit BrowserScreenState(Deps deps, QObject* parent = nullptr);
@@ -94,6 +97,9 @@ public:
     // The destination was shown: starts the profile once and takes the
     // navigation request waiting for it.
     Q_INVOKABLE void start();
+    // Whether the destination is on screen: a page's own download button
+    // counts only then.
+    Q_INVOKABLE void setShown(bool shown) { m_shown = shown; }
     // The shell's shortcuts reach this screen while it exists.
     Q_INVOKABLE void attachShortcuts(QObject* controller);
 
@@ -139,6 +145,9 @@ private:
     QCoro::Task<> external(QUrl url);
     // Runs the page's content filter scripts as the switches stand.
     QCoro::Task<> filterPage(BrowserTab* tab);
+    // Installs the page agent's bridge in the tab's page.
+    QCoro::Task<> bridgePage(BrowserTab* tab);
+    void openDownloadOptions(BrowserTab* tab);
 
     Deps m_deps;
     Status m_status = Idle;
@@ -146,6 +155,7 @@ private:
     int m_active = -1;
     int m_takenSerial = 0;
     qint64 m_recovering = 0;
+    bool m_shown = true;
     QString m_message;
     QPointer<BrowserShortcutController> m_shortcuts;
     BrowserYouTubeCapture* m_capture = nullptr;

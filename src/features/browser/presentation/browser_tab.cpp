@@ -3,15 +3,23 @@
 #include "core/logging/app_logger.h"
 #include "features/browser/domain/web_address.h"
 #include "features/browser/presentation/app_web_view_controller.h"
+#include "features/browser/presentation/browser_page_bridge.h"
 
 namespace korvel {
 
 BrowserTab::BrowserTab(QUrl url, const WebViewEnvironmentService& environment,
-                       std::shared_ptr<BrowserRequestRules> rules, QObject* parent)
+                       std::shared_ptr<BrowserRequestRules> rules,
+                       std::shared_ptr<WebViewExtensionDownloadService> catalogs, QObject* parent)
     : QObject(parent)
     , m_rules(std::move(rules))
     , m_url(std::move(url)) {
     m_controller = new AppWebViewController(*this, m_url, environment, {}, m_rules, this);
+    connect(m_controller, &AppWebViewController::addressChanged, this, &BrowserTab::addressChanged);
+    BrowserPageBridge::Hooks hooks;
+    hooks.openDownloadOptions = [this] { Q_EMIT downloadOptionsRequested(); };
+    hooks.catalogResolved = [this](const Json& catalog) { takeCatalog(catalog); };
+    m_bridge = new BrowserPageBridge(m_controller, std::move(catalogs), std::move(hooks), this);
+    m_controller->setPageBridge(m_bridge);
 }
 
 BrowserTab::~BrowserTab() = default;
@@ -31,6 +39,10 @@ QString BrowserTab::title() const {
 QList<BrowserMediaItem> BrowserTab::media() const {
     QList<BrowserMediaItem> items;
     for (const BrowserMediaRecord& record : m_media) {
+        if (const auto named = m_catalogNames.find(record.url); named != m_catalogNames.end()) {
+            items.append({record.url.toString(), named->first, named->second});
+            continue;
+        }
         const QString path = record.url.path().toLower();
         const bool audio = path.endsWith(u".m4a") || path.endsWith(u".mp3");
         const QString name = record.url.fileName();
@@ -80,11 +92,36 @@ void BrowserTab::reload() {
     m_controller->reload();
 }
 
-void BrowserTab::pageStarted(const QUrl& url) {
-    if (url != m_url && !m_media.isEmpty()) {
-        m_media.clear();
-        Q_EMIT mediaChanged();
+void BrowserTab::clearMedia() {
+    if (m_media.isEmpty())
+        return;
+    m_media.clear();
+    m_catalogNames.clear();
+    Q_EMIT mediaChanged();
+}
+
+void BrowserTab::takeCatalog(const Json& catalog) {
+    // Each source and picture the page's platform lists, by the page's own
+    // names; a Facebook catalog's formats all lead to the page itself.
+    const auto take = [&](const Json& entry, const QString& kind) {
+        const QUrl url(jsonString(entry.value("url", Json())));
+        if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
+            return;
+        m_catalogNames.insert(url, {jsonString(entry.value("label", Json())), kind});
+        capturedMediaResponse({url, m_url, QByteArrayLiteral("GET"), false});
+    };
+    for (const Json& source : catalog.value("sources", Json::array())) {
+        const bool video = source.value("hasVideo", false);
+        take(source, video ? QStringLiteral("browser.mediaSniffVideo") : QStringLiteral("browser.mediaSniffAudio"));
     }
+    for (const Json& image : catalog.value("images", Json::array()))
+        take(image, QStringLiteral("tiktokDownload.photos"));
+    Q_EMIT mediaChanged();
+}
+
+void BrowserTab::pageStarted(const QUrl& url) {
+    if (url != m_url)
+        clearMedia();
     if (!url.isEmpty())
         m_url = url;
     m_loading = true;
@@ -138,6 +175,20 @@ void BrowserTab::capturedMediaResponse(const BrowserMediaRecord& media) {
     }
     m_media.append(media);
     Q_EMIT mediaChanged();
+}
+
+void BrowserTab::addressChanged(const QUrl& url) {
+    if (url == m_url)
+        return;
+    // Another document's media are not this one's; a fragment keeps the page.
+    if (url.adjusted(QUrl::RemoveFragment) != m_url.adjusted(QUrl::RemoveFragment))
+        clearMedia();
+    m_url = url;
+    Q_EMIT changed();
+    // A load's address is kept once it finishes; a page that moved on by
+    // itself is a visit now.
+    if (!m_loading)
+        Q_EMIT visited(url, title());
 }
 
 bool BrowserTab::navigationRequestDecision(const QUrl& url, bool isMainFrame) {

@@ -4,6 +4,9 @@
 #include "features/browser/presentation/app_web_view_controller.h"
 #include "features/browser/presentation/browser_view_values.h"
 
+#include "core/utils/json.h"
+
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -12,7 +15,9 @@
 
 namespace korvel {
 
+class BrowserPageBridge;
 class WebViewEnvironmentService;
+class WebViewExtensionDownloadService;
 
 // One tab of the browser: its page's state as its web view reports it, the
 // media found on the page, and its find-in-page count. A tab without an
@@ -39,8 +44,9 @@ public:
     enum Failure { NoFailure, LoadFailed, CertificateRejected, PageCrashed };
     Q_ENUM(Failure)
 
-    BrowserTab(QUrl url, const WebViewEnvironmentService& environment,
-               std::shared_ptr<BrowserRequestRules> rules, QObject* parent = nullptr);
+    // `catalogs` answers the page agent's catalog requests over the tab's bridge.
+    BrowserTab(QUrl url, const WebViewEnvironmentService& environment, std::shared_ptr<BrowserRequestRules> rules,
+               std::shared_ptr<WebViewExtensionDownloadService> catalogs, QObject* parent = nullptr);
     ~BrowserTab() override;
 
     AppWebViewController* controller() const { return m_controller; }
@@ -79,6 +85,8 @@ Q_SIGNALS:
     void visited(const QUrl& url, const QString& title);
     // A page did not load: its host and the engine's code, for the error reports' trail.
     void failedToLoad(const QString& host, int code);
+    // The page agent's download button was pressed on this tab's page.
+    void downloadOptionsRequested();
 
 private:
     void pageStarted(const QUrl& url) override;
@@ -88,6 +96,9 @@ private:
     void nativeViewReady() override {}
     void capturedMediaResponse(const BrowserMediaRecord& media) override;
     bool navigationRequestDecision(const QUrl& url, bool isMainFrame) override;
+    void addressChanged(const QUrl& url);
+    void takeCatalog(const Json& catalog);
+    void clearMedia();
 
     std::shared_ptr<BrowserRequestRules> m_rules;
     AppWebViewController* m_controller = nullptr;
@@ -98,6 +109,9 @@ private:
     Failure m_failure = NoFailure;
     QUrl m_insecureFallback;
     QList<BrowserMediaRecord> m_media;
+    // The names the page's platform catalog gave its entries: label and kind key.
+    QHash<QUrl, std::pair<QString, QString>> m_catalogNames;
+    BrowserPageBridge* m_bridge = nullptr;
     QUrl m_externalOffer;
     int m_findMatches = 0;
     int m_findActive = 0;

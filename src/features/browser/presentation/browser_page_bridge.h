@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class AppWebViewController;
+class WebViewExtensionDownloadService;
+
+// The one object a tab's page agent reaches, over the web channel of the
+// application's script world: exactly the two handlers below. Whatever
+// arrives is checked here and by the catalog service before anything runs,
+// since any script of the page may have sent it through the agent's events.
+class BrowserPageBridge final : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The agent's download button was pressed on the shown page.
+        std::function<void()> openDownloadOptions;
+        // A catalog of the shown page came back.
+        std::function<void(const Json& catalog)> catalogResolved;
+        // The agent reported its findings on the shown page.
+        std::function<void(int count)> agentActive;
+    };
+
+    BrowserPageBridge(AppWebViewController* controller, std::shared_ptr<WebViewExtensionDownloadService> catalogs,
+                      Hooks hooks, QObject* parent = nullptr);
+
+public Q_SLOTS:
+    void KorvelExtensionDownload(const QString& message);
+    void KorvelMediaAgentStatus(const QString& message);
+
+private:
+    QCoro::Task<> resolveCatalog(QString key, Json message, QString page);
+    void answer(const Json& answer);
+
+    QPointer<AppWebViewController> m_controller;
+    std::shared_ptr<WebViewExtensionDownloadService> m_catalogs;
+    Hooks m_hooks;
+    // One catalog flight per bound page; a repeat waits for its answer.
+    QHash<QString, QStringList> m_flights;
+};
+
+} // namespace korvel
