@@ -17,10 +17,14 @@
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
+#include "features/browser/presentation/app_web_view_controller.h"
 #include "features/browser/presentation/browser_screen_state.h"
+#include "features/browser/presentation/browser_tab.h"
 #include "support/quick_scene.h"
 
 #include <QQmlEngine>
+#include <QTest>
+#include <algorithm>
 #include <QQuickView>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <memory>
@@ -101,6 +105,21 @@ struct BrowserScreenFixture {
     std::unique_ptr<BrowserShortcutController> shortcuts = std::make_unique<BrowserShortcutController>();
     std::unique_ptr<BrowserScreenState> state;
     std::unique_ptr<QQuickView> view;
+
+    // A page answers a script through the view's engine: the view goes
+    // only once its tabs' scripts are answered or timed out, or the answer
+    // would reach an engine already gone.
+    ~BrowserScreenFixture() {
+        if (!state)
+            return;
+        QTest::qWaitFor(
+            [this] {
+                return std::none_of(state->tabs().cbegin(), state->tabs().cend(), [](const BrowserTab* tab) {
+                    return tab->controller() && tab->controller()->awaitsScripts();
+                });
+            },
+            5000);
+    }
 
     BrowserScreenFixture(std::shared_ptr<WebViewEnvironmentService> environment,
                          std::shared_ptr<YouTubeWebViewSnapshotService> snapshots, bool dark = false,

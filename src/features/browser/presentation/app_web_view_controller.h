@@ -68,6 +68,8 @@ public:
     void reload() { Q_EMIT reloadRequested(); }
     void load(const QUrl& url) { Q_EMIT loadRequested(url); }
     std::optional<QString> currentUrl() const;
+    // Whether a script sent to the view still waits for its answer.
+    bool awaitsScripts() const { return !m_pendingScripts.empty(); }
     // The script's result, or none when the view did not answer in time.
     QCoro::Task<std::optional<QVariant>> runJavaScriptReturningResult(QString script,
                                                                       std::chrono::milliseconds timeout,

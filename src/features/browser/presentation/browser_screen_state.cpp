@@ -337,9 +337,13 @@ void BrowserScreenState::openHelp() {
 QCoro::Task<> BrowserScreenState::filterPage(BrowserTab* tab) {
     const QString script =
         BrowserPageScripts::contentFilter({m_deps.rules->adBlockEnabled(), m_deps.popupBlock->state()});
-    // The controller's wait ends with the tab; nothing of this screen is read after it.
+    const Lifetime life(this);
+    const QPointer<BrowserTab> kept(tab);
+    // The controller's wait ends with the tab, which may have gone with the screen by then.
     auto running = tab->controller()->runJavaScriptReturningResult(script, pageScriptBound);
     const std::optional<QVariant> answer = co_await std::move(running);
+    if (!life || !kept)
+        co_return;
     if (!answer || !answer->toBool())
         appLogger().debug(QStringLiteral("Browser page script injection unavailable"));
     else if (m_deps.rules->mediaSniffingEnabled() && tab->controller()->mediaBridgeToken())
@@ -352,10 +356,12 @@ QCoro::Task<> BrowserScreenState::bridgePage(BrowserTab* tab) {
         QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }();
-    AppWebViewController* controller = tab->controller();
+    const QPointer<AppWebViewController> controller = tab->controller();
     auto publishing = controller->runJavaScriptReturningResult(WebViewMediaExtensionService::hostPageScript(),
                                                                pageScriptBound);
     const std::optional<QVariant> published = co_await std::move(publishing);
+    if (!controller)
+        co_return;
     auto bridging = controller->runJavaScriptReturningResult(
         channelClient + u'\n' + WebViewMediaExtensionService::hostActivationScript(*controller->mediaBridgeToken()),
         pageScriptBound, AppWebViewController::ScriptWorld::application);
