@@ -4,6 +4,7 @@
 #include "core/config/brand_config.h"
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
+#include "core/providers/app/app_providers.h"
 #include "core/network/state_cell.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
@@ -122,11 +123,11 @@ public:
         if (AppSnackBar* bar = m_snackBar())
             bar->error(message);
     }
-    QCoro::Task<> newTicket(View, QString subject, QString message, QString category) override
+    QCoro::Task<bool> newTicket(View, QString subject, QString message, QString category) override
     {
         auto showing = CreateTicketDialog::show(m_window(), m_desk, shared_from_this(),
                                                 {std::move(subject), std::move(message), std::move(category)});
-        co_await std::move(showing);
+        co_return co_await std::move(showing);
     }
 
 private:
@@ -160,9 +161,12 @@ SupportScreenHost* createSupportScreen(ProviderContainer& container, std::shared
     parts.downloads = std::make_shared<DownloadsFailureSource>(container.readShared(downloadsNotifierProvider));
     parts.dismissed = container.readShared(dismissedFailuresProvider);
     parts.diagnostics = container.readShared(errorDiagnosticsProvider);
-    parts.actions = std::make_shared<ShellSupportActions>(container, std::move(commands), std::move(snackBar), std::move(window));
+    auto actions = std::make_shared<ShellSupportActions>(container, std::move(commands), std::move(snackBar), std::move(window));
+    parts.actions = actions;
     parts.faqFocus = container.readShared(supportFaqFocusProvider);
-    return new SupportScreenHost(std::move(parts), parent);
+    TicketPageParts tickets{container.readShared(supportTicketDeskProvider), actions, container.readShared(clockProvider),
+                            container.readShared(timerSourceProvider)};
+    return new SupportScreenHost(std::move(parts), std::move(tickets), parent);
 }
 
 } // namespace korvel

@@ -1,3 +1,4 @@
+#include "ticket_desk_fixture.h"
 #include "core/network/state_cell.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
@@ -90,10 +91,10 @@ public:
     }
     void showInfo(const QString& message) override { infos << message; }
     void showError(const QString& message) override { errors << message; }
-    QCoro::Task<> newTicket(View, QString subject, QString message, QString category) override
+    QCoro::Task<bool> newTicket(View, QString subject, QString message, QString category) override
     {
         tickets << QStringList{subject, message, category};
-        co_return;
+        co_return false;
     }
     QStringList errors;
     QList<QStringList> tickets;
@@ -397,7 +398,8 @@ private Q_SLOTS:
         ScreenFixture fixture;
         fixture.downloads->replace({failed(1, Code::diskFull, u"Holiday video"_s, 3), failed(2, Code::diskFull, u"Holiday video"_s, 2),
                                     failed(3, Code::loginRequired, u"<b>x</b>"_s, 1)});
-        SupportScreenHost host(fixture.parts());
+        TicketDeskFixture desk;
+        SupportScreenHost host(fixture.parts(), desk.pages());
         QByteArray scene = kThemedHostScene;
         scene.replace("import Korvel.L10n\n", "import Korvel.L10n\nimport Korvel.Support\n");
         scene.replace("    color: Theme.roles.background\n",
@@ -414,7 +416,7 @@ private Q_SLOTS:
         if (help) {
             QQuickItem* quick = waitForItem(*view, u"support-quick-help"_s);
             QVERIFY(quick);
-            QCOMPARE(quick->property("columns").toInt(), width >= 720 ? 2 : 1);
+            QCOMPARE(quick->property("columns").toInt(), width >= 720 ? 3 : 1);
         }
         QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/support_screen_"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
     }

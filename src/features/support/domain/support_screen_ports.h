@@ -48,8 +48,8 @@ public:
     virtual QCoro::Task<> writeToUs(View view) = 0;
     virtual void showInfo(const QString& message) = 0;
     virtual void showError(const QString& message) = 0;
-    // The new-ticket dialog, filled in; ends when it closes.
-    virtual QCoro::Task<> newTicket(View view, QString subject, QString message, QString category) = 0;
+    // The new-ticket dialog, filled in; ends when it closes, true when a ticket was made.
+    virtual QCoro::Task<bool> newTicket(View view, QString subject, QString message, QString category) = 0;
 };
 
 } // namespace korvel
