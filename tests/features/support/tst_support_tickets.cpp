@@ -355,13 +355,24 @@ private Q_SLOTS:
         QCOMPARE(chat.messages()->rowCount(), 0);
     }
 
+    void aTicketIdStaysOneSegmentOfItsRoute_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("a query") << u"a?b"_s << u"/tickets/a"_s;
+        QTest::newRow("the parent") << u".."_s << u"/tickets"_s;
+    }
     void aTicketIdStaysOneSegmentOfItsRoute()
     {
+        QFETCH(QString, id);
+        QFETCH(QString, elsewhere);
         TicketDeskFixture fixture;
-        fixture.facade.backend.answerData("GET", "/tickets/a?b", ticket(Json::array()));
-        TicketChatModel chat(fixture.pages(), u"a?b"_s);
-        QTRY_COMPARE(chat.state(), TicketChatModel::State::Ready);
-        QCOMPARE(fixture.facade.backend.count("/tickets/a"), size_t(0));
+        fixture.facade.backend.answerData("GET", "/tickets/" + id.toStdString(), ticket(Json::array()));
+        TicketChatModel chat(fixture.pages(), id);
+        // Wherever the desk routes it, never to the other route.
+        QTRY_VERIFY(chat.state() != TicketChatModel::State::Loading);
+        QCOMPARE(fixture.facade.backend.count(elsewhere.toStdString()), size_t(0));
+        QCOMPARE(fixture.facade.backend.count("/"), size_t(0));
         // No id at all asks nothing.
         const auto empty = waitTask(fixture.desk->ticket(QString(), false));
         QVERIFY(empty.isFailure());

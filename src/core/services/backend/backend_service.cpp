@@ -37,7 +37,7 @@ QString ticketPath(const QString& ticketId)
 {
     if (ticketId.isEmpty())
         throw std::invalid_argument("a ticket route needs the ticket's id");
-    return u"/tickets/"_s + QString::fromLatin1(QUrl::toPercentEncoding(ticketId));
+    return u"/tickets/"_s + QString::fromLatin1(QUrl::toPercentEncoding(ticketId, {}, "."));
 }
 
 template <class T> BackendClient::Parse<QList<T>> listOf()
