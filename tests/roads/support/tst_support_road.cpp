@@ -10,8 +10,9 @@ using namespace korvel::test;
 
 // A person's download fails; they open Support from the rail and find the
 // problem with what went wrong and what to do, dismiss it and bring it back,
-// then look for help about cookies in the FAQ, open an answer, and send a
-// ticket about the problem that a support desk of the road's own receives.
+// then look for help about cookies in the FAQ, open an answer, send a
+// ticket about the problem that a support desk of the road's own receives,
+// find it in their tickets and talk with the team in its chat.
 class SupportRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -25,10 +26,15 @@ class SupportRoadTest : public RoadFixture {
     static constexpr QPoint retryOnCard{311, 471};
     static constexpr QPoint restoreDismissed{335, 410};
     static constexpr QPoint helpTab{410, 124};
-    static constexpr QPoint faqSearch{600, 476};
-    static constexpr QPoint firstFaqRow{600, 620};
+    static constexpr QPoint faqSearch{600, 500};
+    static constexpr QPoint firstFaqRow{600, 644};
     static constexpr QPoint problemsTab{305, 124};
     static constexpr QPoint newTicketOnCard{420, 471};
+    static constexpr QPoint ticketsOnHelp{990, 330};
+    static constexpr QPoint firstTicketRow{600, 250};
+    static constexpr QPoint replyField{600, 664};
+    static constexpr QPoint backOnPage{284, 138};
+    static constexpr QRect messagesArea{256, 170, 880, 450};
 
     std::unique_ptr<FakeSupportDesk> m_desk;
     static inline const QString dismissedKey = QStringLiteral("support_dismissed_failures");
@@ -123,6 +129,50 @@ private Q_SLOTS:
                  "the new ticket is not watched for replies");
         QVERIFY(settle());
         saveShot(QStringLiteral("support-ticket-sent"));
+
+        // The ticket shows in the list; its chat takes a reply, shows the team's
+        // answer once a reload brings it, and keeps what it showed while the desk is away.
+        QVERIFY2(clickChanges(helpTab), "the help tab showed nothing");
+        QVERIFY2(clickChanges(ticketsOnHelp), "the tickets list did not open");
+        saveShot(QStringLiteral("support-tickets"));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/tickets")).isEmpty(); }, roadBound(10000)),
+                 "the list asked the desk nothing");
+        QVERIFY2(clickChanges(firstTicketRow), "the ticket's chat did not open");
+        saveShot(QStringLiteral("support-ticket-chat"));
+
+        m_display->click(m_app->at(replyField.x(), replyField.y()));
+        m_display->type(QStringLiteral("It still stops at 99"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/tickets/t-1/messages")).isEmpty(); },
+                                 roadBound(10000)),
+                 "the desk received no reply");
+        QCOMPARE(m_desk->received(QStringLiteral("/tickets/t-1/messages")).first().body.value(QStringLiteral("content")).toString(),
+                 QStringLiteral("It still stops at 99"));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("support-ticket-replied"));
+
+        // The team's answer comes with the next timed reload. Only the messages are
+        // compared: the reply field below them blinks its caret.
+        const auto messages = [&] { return windowPicture().copy(messagesArea); };
+        const QImage beforeAnswer = messages();
+        m_desk->teamReplies(QStringLiteral("t-1"), QStringLiteral("Thanks, we are looking at it."));
+        QVERIFY2(QTest::qWaitFor([&] { return messages() != beforeAnswer; }, roadBound(15000)) && settle(),
+                 "the team's answer did not show");
+        saveShot(QStringLiteral("support-ticket-answered"));
+
+        // The desk goes away: the messages stay under an error line, and come back clean.
+        const QImage beforeDown = messages();
+        m_desk->setDown(true);
+        QVERIFY2(QTest::qWaitFor([&] { return messages() != beforeDown; }, roadBound(15000)) && settle(),
+                 "a failed reload said nothing");
+        saveShot(QStringLiteral("support-ticket-desk-down"));
+        m_desk->setDown(false);
+        QVERIFY2(QTest::qWaitFor([&] { return messages() == beforeDown; }, roadBound(15000)),
+                 "the chat did not come back once the desk did");
+
+        QVERIFY2(clickChanges(backOnPage), "back did not leave the chat");
+        QVERIFY2(clickChanges(backOnPage), "back did not leave the tickets list");
+        saveShot(QStringLiteral("support-back-on-help"));
     }
 };
 
