@@ -4,6 +4,8 @@
 #include "core/config/brand_config.h"
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
+#include "core/platform/desktop/desktop_files.h"
+#include "core/services/clipboard/clipboard_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/network/state_cell.h"
 #include "core/providers/current_value.h"
@@ -23,7 +25,6 @@
 #include "features/support/presentation/create_ticket_dialog.h"
 #include "features/support/presentation/support_screen_host.h"
 
-#include <QDesktopServices>
 #include <QLocale>
 #include <QQuickWindow>
 
@@ -83,6 +84,8 @@ public:
         , m_navigation(container.readShared(navigationProvider))
         , m_section(container, settingsInitialSectionProvider)
         , m_settings(container, settingsProvider)
+        , m_mail(contactSupportParts(container.readShared(clipboardServiceProvider),
+                                     LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)), snackBar))
         , m_snackBar(std::move(snackBar))
         , m_window(std::move(window))
     {
@@ -108,9 +111,7 @@ public:
     }
     QCoro::Task<> writeToUs(View) override
     {
-        ContactSupportDialog::Options dialog{BrandConfig::current().supportEmail(),
-                                             [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
-        auto showing = ContactSupportDialog::show(m_window(), installationReport(m_settings()->state()), std::move(dialog));
+        auto showing = ContactSupportDialog::show(m_window(), installationReport(m_settings()->state()), m_mail);
         co_await std::move(showing);
     }
     void showInfo(const QString& message) override
@@ -136,11 +137,28 @@ private:
     std::shared_ptr<NavigationNotifier> m_navigation;
     CurrentValue<SettingsSectionRequest> m_section;
     CurrentValue<SettingsNotifier> m_settings;
+    ContactSupportModel::Parts m_mail;
     std::function<AppSnackBar*()> m_snackBar;
     std::function<QQuickWindow*()> m_window;
 };
 
 } // namespace
+
+ContactSupportModel::Parts contactSupportParts(std::shared_ptr<ClipboardService> clipboard,
+                                               std::shared_ptr<DesktopFiles> desktop,
+                                               std::function<AppSnackBar*()> snackBar)
+{
+    ContactSupportModel::Parts parts{BrandConfig::current().supportEmail(), std::move(clipboard), std::move(desktop)};
+    parts.success = [snackBar](const QString& message) {
+        if (AppSnackBar* bar = snackBar())
+            bar->success(message);
+    };
+    parts.info = [snackBar](const QString& message, std::chrono::milliseconds shown) {
+        if (AppSnackBar* bar = snackBar())
+            bar->show(AppSnackBar::Info, message, {}, {}, shown);
+    };
+    return parts;
+}
 
 SupportReport installationReport(const SettingsState& settings)
 {
