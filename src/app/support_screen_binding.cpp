@@ -1,5 +1,6 @@
 #include "app/support_screen_binding.h"
 
+#include "core/binaries/tool_availability_providers.h"
 #include "core/config/app_constants.h"
 #include "core/config/brand_config.h"
 #include "core/navigation/navigation_constants.h"
@@ -84,6 +85,9 @@ public:
         , m_navigation(container.readShared(navigationProvider))
         , m_section(container, settingsInitialSectionProvider)
         , m_settings(container, settingsProvider)
+        , m_downloads(container.readShared(downloadsNotifierProvider))
+        , m_available(container, binaryAvailableProvider)
+        , m_version(container, binaryVersionProvider)
         , m_mail(contactSupportParts(container.readShared(clipboardServiceProvider),
                                      LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)), snackBar))
         , m_snackBar(std::move(snackBar))
@@ -111,7 +115,7 @@ public:
     }
     QCoro::Task<> writeToUs(View) override
     {
-        auto showing = ContactSupportDialog::show(m_window(), installationReport(m_settings()->state()), m_mail);
+        auto showing = ContactSupportDialog::show(m_window(), currentReport(), m_mail);
         co_await std::move(showing);
     }
     void showInfo(const QString& message) override
@@ -132,11 +136,39 @@ public:
     }
 
 private:
+    // The installation with its tools and its most recent failures, as they are now.
+    SupportReport currentReport() const
+    {
+        SupportReport report = installationReport(m_settings()->state());
+        for (const BinaryType type : {BinaryType::ytDlp, BinaryType::ffmpeg, BinaryType::deno})
+            report.tools.append({binaryId(type), toolStatus(type)});
+        QList<DownloadEntity> downloads;
+        for (const DownloadEntity& download : m_downloads->state().downloads)
+            downloads.append(download);
+        for (const DownloadEntity& download : SupportReport::reportedFailures(downloads))
+            report.recentFailures.append(SupportReport::describeFailure(download));
+        return report;
+    }
+    QString toolStatus(BinaryType type) const
+    {
+        const std::optional<bool>& available = m_available(type)()->value();
+        if (!available)
+            return QStringLiteral("checking");
+        if (!*available)
+            return QStringLiteral("MISSING");
+        const std::optional<std::optional<QString>>& version = m_version(type)()->value();
+        const QString text = version && *version ? (*version)->trimmed() : QString();
+        return text.isEmpty() ? QStringLiteral("installed") : text;
+    }
+
     std::shared_ptr<DownloadCommands> m_commands;
     std::shared_ptr<SupportTicketDesk> m_desk;
     std::shared_ptr<NavigationNotifier> m_navigation;
     CurrentValue<SettingsSectionRequest> m_section;
     CurrentValue<SettingsNotifier> m_settings;
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+    CurrentFamilyValue<AsyncValue<bool>, BinaryType> m_available;
+    CurrentFamilyValue<AsyncValue<std::optional<QString>>, BinaryType> m_version;
     ContactSupportModel::Parts m_mail;
     std::function<AppSnackBar*()> m_snackBar;
     std::function<QQuickWindow*()> m_window;
@@ -168,6 +200,7 @@ SupportReport installationReport(const SettingsState& settings)
     report.language = supportLanguage(QLocale());
     report.engine = toString(settings.downloadEngine);
     report.parallelDownloads = settings.maxConcurrentDownloads;
+    report.proxy = (settings.proxyUrl && !settings.proxyUrl->isEmpty()) || !settings.proxyList.isEmpty();
     return report;
 }
 
