@@ -2,6 +2,7 @@
 
 #include "core/binaries/tool_availability_providers.h"
 #include "core/config/app_constants.h"
+#include "core/services/web_view/web_view_providers.h"
 #include "core/config/brand_config.h"
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
@@ -62,6 +63,46 @@ private:
 
     std::shared_ptr<DownloadsNotifier> m_downloads;
     QList<DownloadEntity> m_failed;
+};
+
+// The platforms of the stored site cookies; changes when the list is read anew or finishes loading.
+class StoredCookiesSource final : public SupportCookiesSource {
+public:
+    explicit StoredCookiesSource(ProviderContainer& container)
+        : m_cookies(container, allPlatformCookiesProvider)
+    {
+        follow();
+        // Read again once the drop is over, not inside it.
+        m_listening = m_cookies.listen([this] {
+            QMetaObject::invokeMethod(this, [this] {
+                follow();
+                Q_EMIT changed();
+            }, Qt::QueuedConnection);
+        });
+    }
+    ~StoredCookiesSource() override { m_cookies.unlisten(m_listening); }
+
+    bool hasCookiesFor(const QString& platform) const override
+    {
+        // While the list loads, no site counts as known.
+        const std::optional<QList<PlatformCookie>>& cookies = m_cookies()->value();
+        if (!cookies)
+            return false;
+        return std::any_of(cookies->begin(), cookies->end(), [&](const PlatformCookie& cookie) {
+            return cookie.platform.compare(platform, Qt::CaseInsensitive) == 0;
+        });
+    }
+
+private:
+    void follow()
+    {
+        const std::shared_ptr<AsyncValue<QList<PlatformCookie>>> value = m_cookies();
+        if (value->isLoading())
+            connect(&value->settled(), &FlightSignal::done, this, &SupportCookiesSource::changed, Qt::UniqueConnection);
+    }
+
+    CurrentValue<AsyncValue<QList<PlatformCookie>>> m_cookies;
+    int m_listening = 0;
 };
 
 std::optional<SettingsSection> sectionNamed(const std::optional<QString>& name)
@@ -215,6 +256,7 @@ SupportScreenHost* createSupportScreen(ProviderContainer& container, std::shared
     auto actions = std::make_shared<ShellSupportActions>(container, std::move(commands), std::move(snackBar), std::move(window));
     parts.actions = actions;
     parts.faqFocus = container.readShared(supportFaqFocusProvider);
+    parts.cookies = std::make_shared<StoredCookiesSource>(container);
     TicketPageParts tickets{container.readShared(supportTicketDeskProvider), actions, container.readShared(clockProvider),
                             container.readShared(timerSourceProvider)};
     return new SupportScreenHost(std::move(parts), std::move(tickets), parent);

@@ -100,6 +100,18 @@ public:
     QList<QStringList> tickets;
 };
 
+// The sites the test says have stored cookies.
+class KnownCookies final : public SupportCookiesSource {
+public:
+    QStringList platforms;
+    bool hasCookiesFor(const QString& platform) const override { return platforms.contains(platform, Qt::CaseInsensitive); }
+    void set(QStringList known)
+    {
+        platforms = std::move(known);
+        Q_EMIT changed();
+    }
+};
+
 // The screen over real dismissed failures in a preference store.
 struct ScreenFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kScreenNow);
@@ -109,10 +121,11 @@ struct ScreenFixture {
     std::shared_ptr<DismissedFailuresStore> dismissed = std::make_shared<DismissedFailuresStore>(preferences);
     std::shared_ptr<RecordingActions> actions = std::make_shared<RecordingActions>();
     std::shared_ptr<StateCell<QString>> focus = std::make_shared<StateCell<QString>>();
+    std::shared_ptr<KnownCookies> cookies = std::make_shared<KnownCookies>();
 
     SupportScreenModel::Parts parts(std::optional<QString> incidentsText = std::nullopt)
     {
-        return {downloads, dismissed, std::make_shared<ErrorDiagnostics>(incidentsText, clock), actions, focus};
+        return {downloads, dismissed, std::make_shared<ErrorDiagnostics>(incidentsText, clock), actions, focus, cookies};
     }
 };
 
@@ -284,6 +297,11 @@ private Q_SLOTS:
         QCOMPARE(signIn.subline, u"YouTube · "_s + AppLocalizations::tr(u"downloads.needsSignInTitle"_s, {u"YouTube"_s}));
         QCOMPARE(signIn.body, AppLocalizations::tr(u"downloads.needsSignIn"_s, {u"YouTube"_s}));
         QVERIFY(signIn.hints.isEmpty());
+        // Cookies stored for the site (by its stored name, any case): the sign-in has expired.
+        fixture.cookies->set({u"YouTube"_s});
+        QCOMPARE(model.failures().at(0).body, AppLocalizations::tr(u"downloads.signInExpired"_s, {u"YouTube"_s}));
+        fixture.cookies->set({u"vimeo"_s});
+        QCOMPARE(model.failures().at(0).body, AppLocalizations::tr(u"downloads.needsSignIn"_s, {u"YouTube"_s}));
         QVERIFY(signIn.offersBrowser);
         const SupportFailureCard disk = model.failures().at(1);
         QCOMPARE(disk.name, u"Holiday"_s);

@@ -60,6 +60,11 @@ public:
     QList<DownloadEntity> failedDownloads() const override { return {}; }
 };
 
+class NoCookies final : public SupportCookiesSource {
+public:
+    bool hasCookiesFor(const QString&) const override { return false; }
+};
+
 QStringList shownTexts(const TicketMessagesModel& model)
 {
     QStringList texts;
@@ -403,7 +408,8 @@ private Q_SLOTS:
         const auto screenParts = SupportScreenModel::Parts{std::make_shared<NoFailures>(),
                                                            std::make_shared<DismissedFailuresStore>(fixture.preferences),
                                                            std::make_shared<ErrorDiagnostics>(std::nullopt, fixture.clock),
-                                                           fixture.toasts, std::make_shared<StateCell<QString>>()};
+                                                           fixture.toasts, std::make_shared<StateCell<QString>>(),
+                                                           std::make_shared<NoCookies>()};
         SupportScreenHost host(screenParts, fixture.pages());
         QByteArray scene = kThemedHostScene;
         scene.replace("import Korvel.L10n\n", "import Korvel.L10n\nimport Korvel.Support\nimport QtQuick.Controls\n");

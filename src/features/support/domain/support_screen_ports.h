@@ -34,6 +34,17 @@ Q_SIGNALS:
     void changed();
 };
 
+// Which sites the user's stored sign-in cookies are for; `changed` when that may differ.
+class SupportCookiesSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // `platform` is the site's enum name; compared without case.
+    virtual bool hasCookiesFor(const QString& platform) const = 0;
+Q_SIGNALS:
+    void changed();
+};
+
 // What the support screen's buttons do outside it.
 class SupportScreenActions {
 public:
