@@ -2,6 +2,8 @@
 #include "support/fake_support_desk.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <httplib.h>
@@ -35,6 +37,9 @@ class SupportRoadTest : public RoadFixture {
     static constexpr QPoint replyField{600, 664};
     static constexpr QPoint backOnPage{284, 138};
     static constexpr QRect messagesArea{256, 170, 880, 450};
+    static constexpr QPoint writeToUs{655, 660};
+    static constexpr QPoint descriptionField{575, 395};
+    static constexpr QPoint openMailApp{763, 540};
 
     std::unique_ptr<FakeSupportDesk> m_desk;
     static inline const QString dismissedKey = QStringLiteral("support_dismissed_failures");
@@ -72,7 +77,17 @@ private Q_SLOTS:
     {
         const QString url = m_server.baseUrl() + QStringLiteral("/gone/page");
         ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp({}, m_desk->environment()));
+        // A mail opener that finds no mail program, as xdg-open answers on a desktop without one.
+        const QString stubs = m_work.path() + QStringLiteral("/stubs");
+        QVERIFY(QDir().mkpath(stubs));
+        QFile opener(stubs + QStringLiteral("/xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1/opened'\nexit 3\n").arg(stubs).toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment environment = m_desk->environment();
+        environment.insert(QStringLiteral("PATH"), stubs + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+        ROAD_STEP(startApp({}, environment));
         ROAD_STEP(startFromUrlField(url));
         QVERIFY(waitForStatus(url, {QStringLiteral("failed")}, roadBound(90000)));
 
@@ -173,6 +188,31 @@ private Q_SLOTS:
         QVERIFY2(clickChanges(backOnPage), "back did not leave the chat");
         QVERIFY2(clickChanges(backOnPage), "back did not leave the tickets list");
         saveShot(QStringLiteral("support-back-on-help"));
+
+        // A mail to support with no mail program: the message waits on the clipboard.
+        const QPoint overHelp = m_app->at(700, 400);
+        m_display->xdotool({QStringLiteral("mousemove"), QString::number(overHelp.x()), QString::number(overHelp.y())});
+        m_display->xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"),
+                            QStringLiteral("20"), QStringLiteral("5")});
+        QVERIFY(settle());
+        saveShot(QStringLiteral("support-help-bottom"));
+        QVERIFY2(clickChanges(writeToUs), "the mail dialog did not open");
+        saveShot(QStringLiteral("support-mail"));
+        m_display->click(m_app->at(descriptionField.x(), descriptionField.y()));
+        m_display->type(QStringLiteral("Downloads stop"));
+        const QImage beforeSend = windowPicture();
+        m_display->click(m_app->at(openMailApp.x(), openMailApp.y()));
+        restPointer();
+        // The dialog closes, with the message on the clipboard.
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeSend && settle(); }, roadBound(10000)),
+                 "the mail button said nothing");
+        saveShot(QStringLiteral("support-mail-no-client"));
+        QVERIFY2(QTest::qWaitFor([&] { return readClipboard().startsWith(QStringLiteral("Downloads stop\n\n--- Korvel diagnostics ---")); },
+                                 roadBound(10000)),
+                 qPrintable(QStringLiteral("the clipboard holds: ") + readClipboard()));
+        QFile opened(stubs + QStringLiteral("/opened"));
+        QVERIFY2(opened.open(QIODevice::ReadOnly), "the mail link never reached the opener");
+        QVERIFY2(opened.readAll().startsWith("mailto:"), "the opener was handed no mail link");
     }
 };
 
