@@ -185,6 +185,18 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return messages() == beforeDown; }, roadBound(15000)),
                  "the chat did not come back once the desk did");
 
+        // A reply the desk refuses shows no bubble; the words stay in the field.
+        m_desk->failNext(QStringLiteral("POST"), QStringLiteral("/tickets/t-1/messages"), 403, QStringLiteral("TICKET_CLOSED"));
+        m_display->click(m_app->at(replyField.x(), replyField.y()));
+        m_display->type(QStringLiteral("Still there?"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return m_desk->received(QStringLiteral("/tickets/t-1/messages")).size() == 2; },
+                                 roadBound(10000)),
+                 "the refused reply never reached the desk");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("support-ticket-reply-refused"));
+        QVERIFY2(messages() == beforeDown, "a refused reply showed as sent");
+
         QVERIFY2(clickChanges(backOnPage), "back did not leave the chat");
         QVERIFY2(clickChanges(backOnPage), "back did not leave the tickets list");
         saveShot(QStringLiteral("support-back-on-help"));
