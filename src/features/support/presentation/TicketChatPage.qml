@@ -9,6 +9,8 @@ import Korvel.Ui
 // One ticket as a conversation with the team, and the reply being written.
 Rectangle {
     id: page
+    // The delegates and inline components below read this page by id.
+    // qmllint disable unqualified
     objectName: "ticket-chat-page"
     required property SupportScreenHost host
     required property string ticketId
@@ -17,9 +19,16 @@ Rectangle {
     signal back()
     color: Theme.roles.background
 
+    // After the frame that laid out the new rows.
+    Timer {
+        id: scrollToEnd
+        interval: 0
+        onTriggered: messages.positionViewAtEnd()
+    }
+
     Connections {
         target: page.model
-        function onReplySent() { Qt.callLater(() => messages.positionViewAtEnd()) }
+        function onReplySent() { scrollToEnd.restart() }
         function onReplyFailed() { reply.forceActiveFocus() }
     }
 
@@ -151,7 +160,7 @@ Rectangle {
                         property bool scrolledOnce: false
                         onCountChanged: if (count > 0 && !scrolledOnce) {
                             scrolledOnce = true
-                            Qt.callLater(() => messages.positionViewAtEnd())
+                            scrollToEnd.restart()
                         }
                         delegate: Item {
                             id: item

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Korvel.Support
 import Korvel.L10n
@@ -9,6 +8,8 @@ import Korvel.Ui
 // The user's support tickets as a table; a row opens its chat.
 Rectangle {
     id: page
+    // The delegates and inline components below read this page by id.
+    // qmllint disable unqualified
     objectName: "tickets-page"
     required property SupportScreenHost host
     readonly property TicketsListModel model: host.makeTickets(page)
