@@ -25,6 +25,7 @@
 #include "core/network/shared_http_client.h"
 #include "core/network/tool_proxy.h"
 #include "core/platform/desktop/desktop_files.h"
+#include "core/services/clipboard/clipboard_service.h"
 #include "core/platform/desktop/uri_scheme_registration.h"
 #include "core/platform/session_end_signals.h"
 #include "core/providers/app/app_providers.h"
@@ -112,7 +113,6 @@
 #include "features/vault/wiring/vault_providers.h"
 
 #include <QCoroFuture>
-#include <QDesktopServices>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
@@ -219,6 +219,8 @@ struct RootView::LaterReads {
         , vaultMaintenance(container, vault::vaultStartupMaintenanceProvider)
         , libraryRecovery(container, libraryRecoveryProvider)
         , refreshTools(container.read(toolFactsRefreshProvider))
+        , clipboard(container.readShared(clipboardServiceProvider))
+        , timers(container.readShared(timerSourceProvider))
     {
     }
 
@@ -233,6 +235,13 @@ struct RootView::LaterReads {
     CurrentValue<vault::VaultStartupMaintenance> vaultMaintenance;
     CurrentValue<AsyncValue<LibraryRecoveryReport>> libraryRecovery;
     std::shared_ptr<ToolFactsRefresh> refreshTools;
+    std::shared_ptr<ClipboardService> clipboard;
+    std::shared_ptr<TimerSource> timers;
+    AppSnackBar* snackBar() const { return host()->snackBar(); }
+    ContactSupportModel::Parts contactSupport()
+    {
+        return contactSupportParts(clipboard, LinuxDesktopFiles::forSession(timers), [this] { return snackBar(); });
+    }
 };
 
 namespace {
@@ -282,10 +291,8 @@ void RootView::showToolSetup()
     options.proxySummary = [] { return SharedHttpClient::toolProxy().summary(); };
     options.installationReport = [this] { return installationReport(m_later->settings()->state()); };
     options.contactSupport = [this](SupportReport report, QString subject) {
-        ContactSupportDialog::Options dialog{BrandConfig::current().supportEmail(),
-                                             [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
-        return ContactSupportDialog::show(window(), std::move(report), std::move(dialog),
-                                          std::nullopt, std::move(subject));
+        return ContactSupportDialog::show(window(), std::move(report), m_later->contactSupport(), std::nullopt,
+                                          std::move(subject));
     };
     m_toolSetup = new BinarySetupNotifier(std::move(options), m_engine.get());
     m_gate->setToolSetup(m_toolSetup);

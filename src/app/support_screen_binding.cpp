@@ -1,9 +1,14 @@
 #include "app/support_screen_binding.h"
 
+#include "core/binaries/tool_availability_providers.h"
 #include "core/config/app_constants.h"
+#include "core/services/web_view/web_view_providers.h"
 #include "core/config/brand_config.h"
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
+#include "core/platform/desktop/desktop_files.h"
+#include "core/services/clipboard/clipboard_service.h"
+#include "core/providers/app/app_providers.h"
 #include "core/network/state_cell.h"
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
@@ -22,7 +27,6 @@
 #include "features/support/presentation/create_ticket_dialog.h"
 #include "features/support/presentation/support_screen_host.h"
 
-#include <QDesktopServices>
 #include <QLocale>
 #include <QQuickWindow>
 
@@ -61,6 +65,46 @@ private:
     QList<DownloadEntity> m_failed;
 };
 
+// The platforms of the stored site cookies; changes when the list is read anew or finishes loading.
+class StoredCookiesSource final : public SupportCookiesSource {
+public:
+    explicit StoredCookiesSource(ProviderContainer& container)
+        : m_cookies(container, allPlatformCookiesProvider)
+    {
+        follow();
+        // Read again once the drop is over, not inside it.
+        m_listening = m_cookies.listen([this] {
+            QMetaObject::invokeMethod(this, [this] {
+                follow();
+                Q_EMIT changed();
+            }, Qt::QueuedConnection);
+        });
+    }
+    ~StoredCookiesSource() override { m_cookies.unlisten(m_listening); }
+
+    bool hasCookiesFor(const QString& platform) const override
+    {
+        // While the list loads, no site counts as known.
+        const std::optional<QList<PlatformCookie>>& cookies = m_cookies()->value();
+        if (!cookies)
+            return false;
+        return std::any_of(cookies->begin(), cookies->end(), [&](const PlatformCookie& cookie) {
+            return cookie.platform.compare(platform, Qt::CaseInsensitive) == 0;
+        });
+    }
+
+private:
+    void follow()
+    {
+        const std::shared_ptr<AsyncValue<QList<PlatformCookie>>> value = m_cookies();
+        if (value->isLoading())
+            connect(&value->settled(), &FlightSignal::done, this, &SupportCookiesSource::changed, Qt::UniqueConnection);
+    }
+
+    CurrentValue<AsyncValue<QList<PlatformCookie>>> m_cookies;
+    int m_listening = 0;
+};
+
 std::optional<SettingsSection> sectionNamed(const std::optional<QString>& name)
 {
     if (!name)
@@ -82,6 +126,11 @@ public:
         , m_navigation(container.readShared(navigationProvider))
         , m_section(container, settingsInitialSectionProvider)
         , m_settings(container, settingsProvider)
+        , m_downloads(container.readShared(downloadsNotifierProvider))
+        , m_available(container, binaryAvailableProvider)
+        , m_version(container, binaryVersionProvider)
+        , m_mail(contactSupportParts(container.readShared(clipboardServiceProvider),
+                                     LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)), snackBar))
         , m_snackBar(std::move(snackBar))
         , m_window(std::move(window))
     {
@@ -107,9 +156,7 @@ public:
     }
     QCoro::Task<> writeToUs(View) override
     {
-        ContactSupportDialog::Options dialog{BrandConfig::current().supportEmail(),
-                                             [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
-        auto showing = ContactSupportDialog::show(m_window(), installationReport(m_settings()->state()), std::move(dialog));
+        auto showing = ContactSupportDialog::show(m_window(), currentReport(), m_mail);
         co_await std::move(showing);
     }
     void showInfo(const QString& message) override
@@ -122,24 +169,69 @@ public:
         if (AppSnackBar* bar = m_snackBar())
             bar->error(message);
     }
-    QCoro::Task<> newTicket(View, QString subject, QString message, QString category) override
+    QCoro::Task<bool> newTicket(View, QString subject, QString message, QString category) override
     {
         auto showing = CreateTicketDialog::show(m_window(), m_desk, shared_from_this(),
                                                 {std::move(subject), std::move(message), std::move(category)});
-        co_await std::move(showing);
+        co_return co_await std::move(showing);
     }
 
 private:
+    // The installation with its tools and its most recent failures, as they are now.
+    SupportReport currentReport() const
+    {
+        SupportReport report = installationReport(m_settings()->state());
+        for (const BinaryType type : {BinaryType::ytDlp, BinaryType::ffmpeg, BinaryType::deno})
+            report.tools.append({binaryId(type), toolStatus(type)});
+        QList<DownloadEntity> downloads;
+        for (const DownloadEntity& download : m_downloads->state().downloads)
+            downloads.append(download);
+        for (const DownloadEntity& download : SupportReport::reportedFailures(downloads))
+            report.recentFailures.append(SupportReport::describeFailure(download));
+        return report;
+    }
+    QString toolStatus(BinaryType type) const
+    {
+        const std::optional<bool>& available = m_available(type)()->value();
+        if (!available)
+            return QStringLiteral("checking");
+        if (!*available)
+            return QStringLiteral("MISSING");
+        const std::optional<std::optional<QString>>& version = m_version(type)()->value();
+        const QString text = version && *version ? (*version)->trimmed() : QString();
+        return text.isEmpty() ? QStringLiteral("installed") : text;
+    }
+
     std::shared_ptr<DownloadCommands> m_commands;
     std::shared_ptr<SupportTicketDesk> m_desk;
     std::shared_ptr<NavigationNotifier> m_navigation;
     CurrentValue<SettingsSectionRequest> m_section;
     CurrentValue<SettingsNotifier> m_settings;
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+    CurrentFamilyValue<AsyncValue<bool>, BinaryType> m_available;
+    CurrentFamilyValue<AsyncValue<std::optional<QString>>, BinaryType> m_version;
+    ContactSupportModel::Parts m_mail;
     std::function<AppSnackBar*()> m_snackBar;
     std::function<QQuickWindow*()> m_window;
 };
 
 } // namespace
+
+ContactSupportModel::Parts contactSupportParts(std::shared_ptr<ClipboardService> clipboard,
+                                               std::shared_ptr<DesktopFiles> desktop,
+                                               std::function<AppSnackBar*()> snackBar)
+{
+    ContactSupportModel::Parts parts{BrandConfig::current().supportEmail(), std::move(clipboard), std::move(desktop)};
+    parts.success = [snackBar](const QString& message) {
+        if (AppSnackBar* bar = snackBar())
+            bar->success(message);
+    };
+    parts.info = [snackBar](const QString& message, std::chrono::milliseconds shown) {
+        if (AppSnackBar* bar = snackBar())
+            bar->show(AppSnackBar::Info, message, {}, {}, shown);
+    };
+    return parts;
+}
 
 SupportReport installationReport(const SettingsState& settings)
 {
@@ -149,6 +241,7 @@ SupportReport installationReport(const SettingsState& settings)
     report.language = supportLanguage(QLocale());
     report.engine = toString(settings.downloadEngine);
     report.parallelDownloads = settings.maxConcurrentDownloads;
+    report.proxy = (settings.proxyUrl && !settings.proxyUrl->isEmpty()) || !settings.proxyList.isEmpty();
     return report;
 }
 
@@ -160,9 +253,13 @@ SupportScreenHost* createSupportScreen(ProviderContainer& container, std::shared
     parts.downloads = std::make_shared<DownloadsFailureSource>(container.readShared(downloadsNotifierProvider));
     parts.dismissed = container.readShared(dismissedFailuresProvider);
     parts.diagnostics = container.readShared(errorDiagnosticsProvider);
-    parts.actions = std::make_shared<ShellSupportActions>(container, std::move(commands), std::move(snackBar), std::move(window));
+    auto actions = std::make_shared<ShellSupportActions>(container, std::move(commands), std::move(snackBar), std::move(window));
+    parts.actions = actions;
     parts.faqFocus = container.readShared(supportFaqFocusProvider);
-    return new SupportScreenHost(std::move(parts), parent);
+    parts.cookies = std::make_shared<StoredCookiesSource>(container);
+    TicketPageParts tickets{container.readShared(supportTicketDeskProvider), actions, container.readShared(clockProvider),
+                            container.readShared(timerSourceProvider)};
+    return new SupportScreenHost(std::move(parts), std::move(tickets), parent);
 }
 
 } // namespace korvel

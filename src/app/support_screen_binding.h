@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/support/presentation/contact_support_model.h"
+
 #include <functional>
 #include <memory>
 
@@ -14,6 +16,11 @@ class ProviderContainer;
 class SettingsState;
 class SupportScreenHost;
 struct SupportReport;
+
+// The mail to support over the system clipboard, the desktop's opener and the toasts.
+ContactSupportModel::Parts contactSupportParts(std::shared_ptr<ClipboardService> clipboard,
+                                               std::shared_ptr<DesktopFiles> desktop,
+                                               std::function<AppSnackBar*()> snackBar);
 
 // What a support report tells about this installation and its settings.
 SupportReport installationReport(const SettingsState& settings);

@@ -2,21 +2,26 @@
 
 #include "support/local_http_server.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <httplib.h>
 #include <mutex>
 
 namespace korvel::test {
 
 // The maker's support desk on 127.0.0.1 over TLS with a CA of its own: the
-// device registers, new tickets are given the ids "t-1", "t-2", ... and kept,
-// and while it is down every call answers 503 with an error envelope. Other
-// calls answer an empty success.
+// device registers, new tickets are given the ids "t-1", "t-2", ... and kept
+// with their messages (the first is the ticket's text, replies follow, and
+// the team answers when `teamReplies` says so), and while it is down every
+// call answers 503 with an error envelope. Answers queued for a route come
+// first, one per call. Other calls answer an empty success.
 class FakeSupportDesk final {
 public:
     struct Received {
@@ -50,6 +55,18 @@ public:
         std::lock_guard lock(m_mutex);
         m_down = down;
     }
+    // The next call of `method` on `path` gets this status with an error envelope of `code`.
+    void failNext(const QString& method, const QString& path, int status, const QString& code)
+    {
+        std::lock_guard lock(m_mutex);
+        m_queued[method + u' ' + path].append({status, envelope(code)});
+    }
+    // A message from the team on the ticket, as its newest.
+    void teamReplies(const QString& ticketId, const QString& content)
+    {
+        std::lock_guard lock(m_mutex);
+        addMessage(ticketId, QStringLiteral("admin"), content);
+    }
     // The requests whose path (after "/api/v1") is `path`.
     QList<Received> received(const QString& path) const
     {
@@ -71,6 +88,39 @@ private:
     {
         return {{QStringLiteral("success"), true}, {QStringLiteral("data"), data}};
     }
+    static QJsonObject envelope(const QString& code)
+    {
+        return {{QStringLiteral("success"), false},
+                {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), code.toLower()}}}};
+    }
+    QString stamp() const
+    {
+        return QDateTime::currentDateTimeUtc().addSecs(m_messages).toString(Qt::ISODate);
+    }
+    QJsonObject addMessage(const QString& ticketId, const QString& sender, const QString& content)
+    {
+        QJsonObject& ticket = m_ticketsById[ticketId];
+        const QJsonObject message{{QStringLiteral("id"), QStringLiteral("m-%1").arg(++m_messages)},
+                                  {QStringLiteral("sender_type"), sender},
+                                  {QStringLiteral("content"), content},
+                                  {QStringLiteral("created_at"), stamp()}};
+        QJsonArray messages = ticket.value(QStringLiteral("messages")).toArray();
+        messages.append(message);
+        ticket.insert(QStringLiteral("messages"), messages);
+        ticket.insert(QStringLiteral("updated_at"), stamp());
+        return message;
+    }
+    QJsonArray ticketList() const
+    {
+        QJsonArray list;
+        // The newest first, as the maker's desk lists them.
+        for (auto it = m_ticketOrder.crbegin(); it != m_ticketOrder.crend(); ++it) {
+            QJsonObject summary = m_ticketsById.value(*it);
+            summary.remove(QStringLiteral("messages"));
+            list.append(summary);
+        }
+        return list;
+    }
 
     void answer(const httplib::Request& request, httplib::Response& response)
     {
@@ -78,7 +128,13 @@ private:
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
         std::lock_guard lock(m_mutex);
         m_received.append({QString::fromStdString(request.method), path, body});
-        if (m_down) {
+        const QString route = QString::fromStdString(request.method) + u' ' + path;
+        static const QString ticketPrefix = QStringLiteral("/tickets/");
+        const QString ticketId = path.startsWith(ticketPrefix) ? path.mid(ticketPrefix.size()).section(u'/', 0, 0) : QString();
+        if (!m_queued.value(route).isEmpty()) {
+            const auto [status, answer] = m_queued[route].takeFirst();
+            reply(response, status, answer);
+        } else if (m_down) {
             reply(response, 503, {{QStringLiteral("success"), false},
                                   {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), QStringLiteral("UNAVAILABLE")},
                                                                        {QStringLiteral("message"), QStringLiteral("down")}}}});
@@ -90,12 +146,26 @@ private:
                    || path == QLatin1String("/announcements")) {
             reply(response, 200, success(QJsonArray()));
         } else if (path == QLatin1String("/tickets") && request.method == "POST") {
-            const QJsonObject ticket{{QStringLiteral("id"), QStringLiteral("t-%1").arg(++m_tickets)},
-                                     {QStringLiteral("device_id"), QStringLiteral("desk-device")},
-                                     {QStringLiteral("subject"), body.value(QStringLiteral("subject"))},
-                                     {QStringLiteral("category"), body.value(QStringLiteral("category"))},
-                                     {QStringLiteral("status"), QStringLiteral("open")}};
+            const QString id = QStringLiteral("t-%1").arg(++m_tickets);
+            m_ticketOrder.append(id);
+            m_ticketsById.insert(id, QJsonObject{{QStringLiteral("id"), id},
+                                                 {QStringLiteral("device_id"), QStringLiteral("desk-device")},
+                                                 {QStringLiteral("subject"), body.value(QStringLiteral("subject"))},
+                                                 {QStringLiteral("category"), body.value(QStringLiteral("category"))},
+                                                 {QStringLiteral("status"), QStringLiteral("open")}});
+            addMessage(id, QStringLiteral("device"), body.value(QStringLiteral("message")).toString());
+            QJsonObject ticket = m_ticketsById.value(id);
+            ticket.remove(QStringLiteral("messages"));
             reply(response, 200, success(ticket));
+        } else if (path == QLatin1String("/tickets") && request.method == "GET") {
+            reply(response, 200, success(ticketList()));
+        } else if (m_ticketsById.contains(ticketId) && path == ticketPrefix + ticketId && request.method == "GET") {
+            reply(response, 200, success(m_ticketsById.value(ticketId)));
+        } else if (m_ticketsById.contains(ticketId) && path == ticketPrefix + ticketId + QStringLiteral("/messages")
+                   && request.method == "POST") {
+            reply(response, 200, success(addMessage(ticketId, QStringLiteral("device"), body.value(QStringLiteral("content")).toString())));
+        } else if (!ticketId.isEmpty()) {
+            reply(response, 404, envelope(QStringLiteral("NOT_FOUND")));
         } else {
             reply(response, 200, success(QJsonValue::Null));
         }
@@ -105,7 +175,11 @@ private:
     LocalHttpServer m_server;
     mutable std::mutex m_mutex;
     QList<Received> m_received;
+    QHash<QString, QList<std::pair<int, QJsonObject>>> m_queued;
+    QStringList m_ticketOrder;
+    QHash<QString, QJsonObject> m_ticketsById;
     int m_tickets = 0;
+    int m_messages = 0;
     bool m_down = false;
 };
 

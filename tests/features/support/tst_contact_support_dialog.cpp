@@ -1,181 +1,215 @@
-#include "features/support/presentation/contact_support_dialog.h"
+#include "core/platform/desktop/desktop_files.h"
+#include "core/services/clipboard/clipboard_service.h"
 #include "features/support/domain/support_report.h"
+#include "features/support/presentation/contact_support_dialog.h"
+#include "support/english_translations.h"
+#include "support/quick_scene.h"
+#include "support/screenshot_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlExtensionPlugin>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
-Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
-
 using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
-SupportReport twoLineReport()
-{
-    SupportReport report;
-    report.appVersion = QStringLiteral("2.4.1");
-    report.engine = QStringLiteral("auto");
-    return report;
-}
 
-QObject* findIn(QQuickView& view, const QString& name)
-{
-    return view.contentItem()->findChild<QObject*>(name);
-}
+class HeldClipboard final : public ClipboardService {
+public:
+    bool answers = true;
+    QStringList written;
+    QCoro::Task<bool> setText(QString text) override
+    {
+        written << text;
+        co_return answers;
+    }
+};
+
+class RecordingDesktop final : public DesktopFiles {
+public:
+    bool opens = true;
+    QStringList opened;
+    QCoro::Task<DesktopLaunchResult> reveal(QString) override { co_return {}; }
+    QCoro::Task<DesktopLaunchResult> open(QString target) override
+    {
+        opened << target;
+        // A mail opener with no client exits 3.
+        co_return DesktopLaunchResult{opens, opens ? 0 : 3, {}, false};
+    }
+};
+
+struct MailFixture {
+    std::shared_ptr<HeldClipboard> clipboard = std::make_shared<HeldClipboard>();
+    std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
+    QStringList successes;
+    QStringList infos;
+
+    ContactSupportModel::Parts parts()
+    {
+        ContactSupportModel::Parts parts{u"support@korvel.app"_s, clipboard, desktop};
+        parts.success = [this](const QString& message) { successes << message; };
+        parts.info = [this](const QString& message, std::chrono::milliseconds shown) {
+            infos << message + u" for "_s + QString::number(shown.count());
+        };
+        return parts;
+    }
+    std::unique_ptr<ContactSupportModel> model(QString subject = {}, QString url = {})
+    {
+        return std::make_unique<ContactSupportModel>(parts(), u"App: 2.4.1\nEngine: auto"_s, std::move(subject), std::move(url));
+    }
+};
+
 } // namespace
 
 class ContactSupportDialogTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QQuickView> m_view;
-    QList<QUrl> m_opened;
-    bool m_openerAnswers = true;
-
-    ContactSupportDialog::Options options()
-    {
-        return {QStringLiteral("support@korvel.app"), [this](const QUrl& url) {
-                    m_opened << url;
-                    return m_openerAnswers;
-                }};
-    }
-
-    QCoro::Task<void> openDialog(std::optional<QString> failingUrl = std::nullopt)
-    {
-        return ContactSupportDialog::show(m_view->rootObject(), twoLineReport(), options(), std::move(failingUrl),
-                                          QStringLiteral("Setup failed"));
-    }
-
-    static void press(QObject* button) { QVERIFY(QMetaObject::invokeMethod(button, "clicked")); }
-
-    // The dialog, once it is on screen.
-    QObject* openedDialog()
-    {
-        QObject* dialog = nullptr;
-        const bool opened = QTest::qWaitFor([&] {
-            dialog = findIn(*m_view, QStringLiteral("contact-support-dialog"));
-            return dialog && dialog->property("opened").toBool();
-        });
-        return opened ? dialog : nullptr;
-    }
+    EnglishTranslations m_english;
 
 private Q_SLOTS:
-    void init()
-    {
-        m_opened.clear();
-        m_openerAnswers = true;
-        m_view = std::make_unique<QQuickView>();
-        // Qt 6.4 does not look for modules under the resource prefix by itself.
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent root(m_view->engine());
-        root.setData("import QtQuick\nItem { width: 640; height: 520 }", QUrl());
-        m_view->setContent(QUrl(), &root, root.create());
-        m_view->resize(640, 520);
-        m_view->show();
-    }
-
-    void cleanup() { m_view.reset(); }
-
-    void mailtoUrl_data()
+    void theMessageIsLaidOut_data()
     {
         QTest::addColumn<QString>("subject");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("report");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("message then report, CRLF breaks")
-            << QStringLiteral("Setup failed") << QStringLiteral("  It stopped.\n") << QStringLiteral("App: 1\nOS: linux")
-            << QStringLiteral("mailto:support@korvel.app?subject=Setup%20failed&body=It%20stopped.%0D%0A%0D%0AApp%3A%201%0D%0AOS%3A%20linux");
-        QTest::newRow("no message: the report alone")
-            << QStringLiteral("Hi") << QStringLiteral("   ") << QStringLiteral("App: 1")
-            << QStringLiteral("mailto:support@korvel.app?subject=Hi&body=App%3A%201");
-        QTest::newRow("delimiters and non-ASCII stay inside their field")
-            << QStringLiteral("a&b=c+d #1?") << QStringLiteral("x") << QStringLiteral("détail…")
-            << QStringLiteral("mailto:support@korvel.app?subject=a%26b%3Dc%2Bd%20%231%3F&body=x%0D%0A%0D%0Ad%C3%A9tail%E2%80%A6");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("subjectLine");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("no subject, no URL") << u"  "_s << QString() << u"Korvel support"_s
+                                            << u"It stops.\n\nApp: 2.4.1\nEngine: auto"_s;
+        QTest::newRow("a word, with the URL") << u"Setup"_s << u"https://x.test/v?a=1&b=2"_s << u"Korvel: Setup"_s
+                                              << u"It stops.\n\nURL: https://x.test/v?a=1&b=2\n\nApp: 2.4.1\nEngine: auto"_s;
     }
-
-    void mailtoUrl()
+    void theMessageIsLaidOut()
     {
         QFETCH(QString, subject);
-        QFETCH(QString, message);
-        QFETCH(QString, report);
-        QFETCH(QString, expected);
-        ContactSupportModel model(QStringLiteral("support@korvel.app"), subject, report, {});
-        model.setMessage(message);
-        QCOMPARE(model.mailtoUrl().toString(QUrl::FullyEncoded), expected);
+        QFETCH(QString, url);
+        QFETCH(QString, subjectLine);
+        QFETCH(QString, body);
+        MailFixture fixture;
+        auto model = fixture.model(subject, url);
+        model->setDescription(u"  It stops.  "_s);
+        QCOMPARE(model->subjectLine(), subjectLine);
+        QCOMPARE(model->body(), body);
     }
 
-    void sendOpensTheMailClientAndCloses()
+    void theLinkCarriesEachFieldAsOneComponent()
     {
-        auto shown = openDialog(QStringLiteral("https://example.com/watch?v=1"));
-        auto* dialog = openedDialog();
+        QCOMPARE(ContactSupportModel::encodeComponent(u"a b\nc&d?e=f+g!~*'()-_.é"_s),
+                 u"a%20b%0Ac%26d%3Fe%3Df%2Bg!~*'()-_.%C3%A9"_s);
+        MailFixture fixture;
+        auto model = fixture.model(u"Hi"_s);
+        model->setDescription(u"x"_s);
+        QCOMPARE(model->mailtoLink(), u"mailto:support@korvel.app?subject=Korvel%3A%20Hi&body=x%0A%0AApp%3A%202.4.1%0AEngine%3A%20auto"_s);
+    }
+
+    void theOutcomeFollowsWhatWorked_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("copies");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QStringList>("successes");
+        QTest::addColumn<QStringList>("infos");
+        QTest::newRow("opened and copied") << true << true << true << QStringList{u"Your email app is open."_s} << QStringList();
+        QTest::newRow("opened, not copied") << true << false << true << QStringList() << QStringList();
+        QTest::newRow("no mail program, copied")
+            << false << true << true << QStringList() << QStringList{u"No email app found. Write to us at support@korvel.app. for 6000"_s};
+        QTest::newRow("neither") << false << false << false << QStringList() << QStringList();
+    }
+    void theOutcomeFollowsWhatWorked()
+    {
+        QFETCH(bool, opens);
+        QFETCH(bool, copies);
+        QFETCH(bool, closes);
+        QFETCH(QStringList, successes);
+        QFETCH(QStringList, infos);
+        MailFixture fixture;
+        fixture.desktop->opens = opens;
+        fixture.clipboard->answers = copies;
+        auto model = fixture.model();
+        QSignalSpy closed(model.get(), &ContactSupportModel::closed);
+        model->setDescription(u"It stops."_s);
+        model->send();
+        QTRY_VERIFY(!model->sending());
+        QCOMPARE(fixture.clipboard->written, QStringList{model->body()});
+        QCOMPARE(fixture.desktop->opened, QStringList{model->mailtoLink()});
+        QCOMPARE(closed.size(), closes ? 1 : 0);
+        QCOMPARE(model->sendFailed(), !closes);
+        QCOMPARE(fixture.successes, successes);
+        QCOMPARE(fixture.infos, infos);
+    }
+
+    void anEmptyDescriptionSendsNothingUntilOneIsTyped()
+    {
+        MailFixture fixture;
+        auto model = fixture.model();
+        QVERIFY(model->descriptionError().isEmpty());
+        model->setDescription(u"  \n"_s);
+        model->send();
+        QCOMPARE(model->descriptionError(), u"Describe the problem first."_s);
+        QVERIFY(fixture.clipboard->written.isEmpty());
+        QVERIFY(fixture.desktop->opened.isEmpty());
+        model->setDescription(u"x"_s);
+        QVERIFY(model->descriptionError().isEmpty());
+        model->setDescription(QString());
+        QVERIFY(!model->descriptionError().isEmpty());
+        // Copying asks for no description: the URL line and the report.
+        auto withUrl = fixture.model({}, u"https://x.test"_s);
+        withUrl->copyMessage();
+        QTRY_COMPARE(fixture.successes, QStringList{u"Copied"_s});
+        QCOMPARE(fixture.clipboard->written, QStringList{u"URL: https://x.test\n\nApp: 2.4.1\nEngine: auto"_s});
+        QCOMPARE(withUrl->preview(), fixture.clipboard->written.first());
+    }
+
+    void theDialogShows_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theDialogShows()
+    {
+        QFETCH(bool, dark);
+        MailFixture fixture;
+        fixture.desktop->opens = false;
+        fixture.clipboard->answers = false;
+        auto view = makeView(kThemedHostScene, {{u"dark"_s, dark}}, QSize(720, 760));
+        QVERIFY(view);
+        SupportReport report;
+        report.appVersion = u"2.4.1"_s;
+        auto shown = ContactSupportDialog::show(view->rootObject(), report, fixture.parts(), u"https://x.test/v"_s, u"Setup failed"_s);
+        QObject* dialog = openedDialog(*view, u"contact-support-dialog"_s);
         QVERIFY(dialog);
-        QVERIFY(dialog->property("visible").toBool());
-        QCOMPARE(findIn(*m_view, QStringLiteral("contact-support-subject"))->property("text").toString(),
-                 QStringLiteral("Setup failed"));
-        const QString report = findIn(*m_view, QStringLiteral("contact-support-report"))->property("text").toString();
-        QVERIFY(report.startsWith(QStringLiteral("App: 2.4.1\n")));
-        QVERIFY(report.endsWith(QStringLiteral("\nURL: https://example.com/watch?v=1")));
-        QVERIFY(findIn(*m_view, QStringLiteral("contact-support-report"))->property("readOnly").toBool());
-
-        findIn(*m_view, QStringLiteral("contact-support-message"))->setProperty("text", QStringLiteral("Help"));
-        press(findIn(*m_view, QStringLiteral("contact-support-send")));
-        test::waitTask(std::move(shown));
-        QCOMPARE(m_opened.size(), 1);
-        const QString url = m_opened.first().toString(QUrl::FullyEncoded);
-        QVERIFY2(url.startsWith(QStringLiteral("mailto:support@korvel.app?subject=Setup%20failed&body=Help%0D%0A%0D%0AApp%3A%202.4.1")),
-                 qPrintable(url));
-        QTRY_VERIFY(!findIn(*m_view, QStringLiteral("contact-support-dialog")));
-    }
-
-    void withoutMailClientItStaysOpenUntilCancelled()
-    {
-        m_openerAnswers = false;
-        auto shown = openDialog();
-        QVERIFY(openedDialog());
-        press(findIn(*m_view, QStringLiteral("contact-support-send")));
-        auto* error = findIn(*m_view, QStringLiteral("contact-support-error"));
-        QTRY_VERIFY(error->property("visible").toBool());
-        QVERIFY(error->property("text").toString().contains(QStringLiteral("support@korvel.app")));
-        QVERIFY(!shown.isReady());
-        QVERIFY(openedDialog());
-
-        QGuiApplication::clipboard()->clear();
-        press(findIn(*m_view, QStringLiteral("contact-support-copy")));
-        QCOMPARE(QGuiApplication::clipboard()->text(), ContactSupportDialog::reportText(twoLineReport(), std::nullopt));
-
-        press(findIn(*m_view, QStringLiteral("contact-support-cancel")));
-        test::waitTask(std::move(shown));
-        QCOMPARE(m_opened.size(), 1);
-    }
-
-    void escapeClosesIt()
-    {
-        m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
-        auto shown = openDialog();
-        QVERIFY(openedDialog());
-        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QCOMPARE(findAnywhere(*view, u"contact-support-subject"_s)->property("text").toString(), u"Setup failed"_s);
+        click(findAnywhere(*view, u"contact-support-open-mail"_s));
+        QTRY_VERIFY(findAnywhere(*view, u"contact-support-description-error"_s)->property("visible").toBool());
+        findAnywhere(*view, u"contact-support-description"_s)->setProperty("text", u"<b>It stops</b>"_s);
+        QVERIFY(!findAnywhere(*view, u"contact-support-description-error"_s)->property("visible").toBool());
+        click(findAnywhere(*view, u"contact-support-preview"_s));
+        click(findAnywhere(*view, u"contact-support-open-mail"_s));
+        QTRY_VERIFY(findAnywhere(*view, u"contact-support-send-error"_s)->property("visible").toBool());
+        QVERIFY(findAnywhere(*view, u"contact-support-report"_s)->property("text").toString().startsWith(u"URL: https://x.test/v\n\n"_s));
+        QTest::qWait(100);
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/contact_support_"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
+        // Escape closes it, and the show ends.
+        view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(shown.isReady());
-        test::waitTask(std::move(shown));
-        QVERIFY(m_opened.isEmpty());
-        QTRY_VERIFY(!findIn(*m_view, QStringLiteral("contact-support-dialog")));
+        waitTask(std::move(shown));
     }
 
     void closingTheWindowEndsIt()
     {
-        auto shown = openDialog();
-        QVERIFY(openedDialog());
-        m_view.reset();
+        MailFixture fixture;
+        auto view = makeView(kThemedHostScene, {{u"dark"_s, false}});
+        QVERIFY(view);
+        auto shown = ContactSupportDialog::show(view->rootObject(), SupportReport{}, fixture.parts());
+        QVERIFY(openedDialog(*view, u"contact-support-dialog"_s));
+        view.reset();
         QTRY_VERIFY(shown.isReady());
-        test::waitTask(std::move(shown));
-        QVERIFY(m_opened.isEmpty());
+        waitTask(std::move(shown));
+        QVERIFY(fixture.desktop->opened.isEmpty());
     }
 };
 

@@ -1,14 +1,9 @@
-#include "backend_fixture.h"
+#include "ticket_desk_fixture.h"
 #include "core/services/tickets/reply_cursors.h"
-#include "core/storage/preferences/memory_preference_backend.h"
-#include "core/storage/preferences/preference_store.h"
-#include "features/support/domain/support_screen_ports.h"
 #include "features/support/presentation/create_ticket_model.h"
-#include "features/support/wiring/backend_ticket_desk.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
-#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -20,26 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ToastRecorder final : public SupportScreenActions {
-public:
-    QStringList errors;
-    QCoro::Task<bool> retry(View, qint64) override { co_return false; }
-    QCoro::Task<> openInBrowser(View, DownloadEntity) override { co_return; }
-    void openSettings(std::optional<QString>) override {}
-    QCoro::Task<> writeToUs(View) override { co_return; }
-    void showInfo(const QString&) override {}
-    void showError(const QString& message) override { errors << message; }
-    QCoro::Task<> newTicket(View, QString, QString, QString) override { co_return; }
-};
-
 // The dialog's model over the real backend service on a local desk.
-struct TicketFixture {
-    FacadeFixture facade;
-    std::shared_ptr<PreferenceStore> preferences =
-        waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
-    std::shared_ptr<ToastRecorder> toasts = std::make_shared<ToastRecorder>();
-    std::shared_ptr<BackendTicketDesk> desk = std::make_shared<BackendTicketDesk>(facade.service(), preferences);
-
+struct TicketFixture : TicketDeskFixture {
     std::unique_ptr<CreateTicketModel> model(CreateTicketModel::Draft draft = {})
     {
         return std::make_unique<CreateTicketModel>(desk, toasts, std::move(draft));

@@ -1,3 +1,4 @@
+#include "ticket_desk_fixture.h"
 #include "core/network/state_cell.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
@@ -90,13 +91,25 @@ public:
     }
     void showInfo(const QString& message) override { infos << message; }
     void showError(const QString& message) override { errors << message; }
-    QCoro::Task<> newTicket(View, QString subject, QString message, QString category) override
+    QCoro::Task<bool> newTicket(View, QString subject, QString message, QString category) override
     {
         tickets << QStringList{subject, message, category};
-        co_return;
+        co_return false;
     }
     QStringList errors;
     QList<QStringList> tickets;
+};
+
+// The sites the test says have stored cookies.
+class KnownCookies final : public SupportCookiesSource {
+public:
+    QStringList platforms;
+    bool hasCookiesFor(const QString& platform) const override { return platforms.contains(platform, Qt::CaseInsensitive); }
+    void set(QStringList known)
+    {
+        platforms = std::move(known);
+        Q_EMIT changed();
+    }
 };
 
 // The screen over real dismissed failures in a preference store.
@@ -108,10 +121,11 @@ struct ScreenFixture {
     std::shared_ptr<DismissedFailuresStore> dismissed = std::make_shared<DismissedFailuresStore>(preferences);
     std::shared_ptr<RecordingActions> actions = std::make_shared<RecordingActions>();
     std::shared_ptr<StateCell<QString>> focus = std::make_shared<StateCell<QString>>();
+    std::shared_ptr<KnownCookies> cookies = std::make_shared<KnownCookies>();
 
     SupportScreenModel::Parts parts(std::optional<QString> incidentsText = std::nullopt)
     {
-        return {downloads, dismissed, std::make_shared<ErrorDiagnostics>(incidentsText, clock), actions, focus};
+        return {downloads, dismissed, std::make_shared<ErrorDiagnostics>(incidentsText, clock), actions, focus, cookies};
     }
 };
 
@@ -283,6 +297,11 @@ private Q_SLOTS:
         QCOMPARE(signIn.subline, u"YouTube · "_s + AppLocalizations::tr(u"downloads.needsSignInTitle"_s, {u"YouTube"_s}));
         QCOMPARE(signIn.body, AppLocalizations::tr(u"downloads.needsSignIn"_s, {u"YouTube"_s}));
         QVERIFY(signIn.hints.isEmpty());
+        // Cookies stored for the site (by its stored name, any case): the sign-in has expired.
+        fixture.cookies->set({u"YouTube"_s});
+        QCOMPARE(model.failures().at(0).body, AppLocalizations::tr(u"downloads.signInExpired"_s, {u"YouTube"_s}));
+        fixture.cookies->set({u"vimeo"_s});
+        QCOMPARE(model.failures().at(0).body, AppLocalizations::tr(u"downloads.needsSignIn"_s, {u"YouTube"_s}));
         QVERIFY(signIn.offersBrowser);
         const SupportFailureCard disk = model.failures().at(1);
         QCOMPARE(disk.name, u"Holiday"_s);
@@ -397,7 +416,8 @@ private Q_SLOTS:
         ScreenFixture fixture;
         fixture.downloads->replace({failed(1, Code::diskFull, u"Holiday video"_s, 3), failed(2, Code::diskFull, u"Holiday video"_s, 2),
                                     failed(3, Code::loginRequired, u"<b>x</b>"_s, 1)});
-        SupportScreenHost host(fixture.parts());
+        TicketDeskFixture desk;
+        SupportScreenHost host(fixture.parts(), desk.pages());
         QByteArray scene = kThemedHostScene;
         scene.replace("import Korvel.L10n\n", "import Korvel.L10n\nimport Korvel.Support\n");
         scene.replace("    color: Theme.roles.background\n",
@@ -414,7 +434,7 @@ private Q_SLOTS:
         if (help) {
             QQuickItem* quick = waitForItem(*view, u"support-quick-help"_s);
             QVERIFY(quick);
-            QCOMPARE(quick->property("columns").toInt(), width >= 720 ? 2 : 1);
+            QCOMPARE(quick->property("columns").toInt(), width >= 720 ? 3 : 1);
         }
         QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/support_screen_"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
     }

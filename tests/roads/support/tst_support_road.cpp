@@ -2,6 +2,8 @@
 #include "support/fake_support_desk.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <httplib.h>
@@ -10,8 +12,9 @@ using namespace korvel::test;
 
 // A person's download fails; they open Support from the rail and find the
 // problem with what went wrong and what to do, dismiss it and bring it back,
-// then look for help about cookies in the FAQ, open an answer, and send a
-// ticket about the problem that a support desk of the road's own receives.
+// then look for help about cookies in the FAQ, open an answer, send a
+// ticket about the problem that a support desk of the road's own receives,
+// find it in their tickets and talk with the team in its chat.
 class SupportRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -25,10 +28,18 @@ class SupportRoadTest : public RoadFixture {
     static constexpr QPoint retryOnCard{311, 471};
     static constexpr QPoint restoreDismissed{335, 410};
     static constexpr QPoint helpTab{410, 124};
-    static constexpr QPoint faqSearch{600, 476};
-    static constexpr QPoint firstFaqRow{600, 620};
+    static constexpr QPoint faqSearch{600, 500};
+    static constexpr QPoint firstFaqRow{600, 644};
     static constexpr QPoint problemsTab{305, 124};
     static constexpr QPoint newTicketOnCard{420, 471};
+    static constexpr QPoint ticketsOnHelp{990, 330};
+    static constexpr QPoint firstTicketRow{600, 250};
+    static constexpr QPoint replyField{600, 664};
+    static constexpr QPoint backOnPage{284, 138};
+    static constexpr QRect messagesArea{256, 170, 880, 450};
+    static constexpr QPoint writeToUs{655, 660};
+    static constexpr QPoint descriptionField{575, 395};
+    static constexpr QPoint openMailApp{763, 540};
 
     std::unique_ptr<FakeSupportDesk> m_desk;
     static inline const QString dismissedKey = QStringLiteral("support_dismissed_failures");
@@ -66,7 +77,17 @@ private Q_SLOTS:
     {
         const QString url = m_server.baseUrl() + QStringLiteral("/gone/page");
         ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp({}, m_desk->environment()));
+        // A mail opener that finds no mail program, as xdg-open answers on a desktop without one.
+        const QString stubs = m_work.path() + QStringLiteral("/stubs");
+        QVERIFY(QDir().mkpath(stubs));
+        QFile opener(stubs + QStringLiteral("/xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1/opened'\nexit 3\n").arg(stubs).toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment environment = m_desk->environment();
+        environment.insert(QStringLiteral("PATH"), stubs + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+        ROAD_STEP(startApp({}, environment));
         ROAD_STEP(startFromUrlField(url));
         QVERIFY(waitForStatus(url, {QStringLiteral("failed")}, roadBound(90000)));
 
@@ -123,6 +144,87 @@ private Q_SLOTS:
                  "the new ticket is not watched for replies");
         QVERIFY(settle());
         saveShot(QStringLiteral("support-ticket-sent"));
+
+        // The ticket shows in the list; its chat takes a reply, shows the team's
+        // answer once a reload brings it, and keeps what it showed while the desk is away.
+        QVERIFY2(clickChanges(helpTab), "the help tab showed nothing");
+        QVERIFY2(clickChanges(ticketsOnHelp), "the tickets list did not open");
+        saveShot(QStringLiteral("support-tickets"));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/tickets")).isEmpty(); }, roadBound(10000)),
+                 "the list asked the desk nothing");
+        QVERIFY2(clickChanges(firstTicketRow), "the ticket's chat did not open");
+        saveShot(QStringLiteral("support-ticket-chat"));
+
+        m_display->click(m_app->at(replyField.x(), replyField.y()));
+        m_display->type(QStringLiteral("It still stops at 99"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/tickets/t-1/messages")).isEmpty(); },
+                                 roadBound(10000)),
+                 "the desk received no reply");
+        QCOMPARE(m_desk->received(QStringLiteral("/tickets/t-1/messages")).first().body.value(QStringLiteral("content")).toString(),
+                 QStringLiteral("It still stops at 99"));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("support-ticket-replied"));
+
+        // The team's answer comes with the next timed reload. Only the messages are
+        // compared: the reply field below them blinks its caret.
+        const auto messages = [&] { return windowPicture().copy(messagesArea); };
+        const QImage beforeAnswer = messages();
+        m_desk->teamReplies(QStringLiteral("t-1"), QStringLiteral("Thanks, we are looking at it."));
+        QVERIFY2(QTest::qWaitFor([&] { return messages() != beforeAnswer; }, roadBound(15000)) && settle(),
+                 "the team's answer did not show");
+        saveShot(QStringLiteral("support-ticket-answered"));
+
+        // The desk goes away: the messages stay under an error line, and come back clean.
+        const QImage beforeDown = messages();
+        m_desk->setDown(true);
+        QVERIFY2(QTest::qWaitFor([&] { return messages() != beforeDown; }, roadBound(15000)) && settle(),
+                 "a failed reload said nothing");
+        saveShot(QStringLiteral("support-ticket-desk-down"));
+        m_desk->setDown(false);
+        QVERIFY2(QTest::qWaitFor([&] { return messages() == beforeDown; }, roadBound(15000)),
+                 "the chat did not come back once the desk did");
+
+        // A reply the desk refuses shows no bubble; the words stay in the field.
+        m_desk->failNext(QStringLiteral("POST"), QStringLiteral("/tickets/t-1/messages"), 403, QStringLiteral("TICKET_CLOSED"));
+        m_display->click(m_app->at(replyField.x(), replyField.y()));
+        m_display->type(QStringLiteral("Still there?"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return m_desk->received(QStringLiteral("/tickets/t-1/messages")).size() == 2; },
+                                 roadBound(10000)),
+                 "the refused reply never reached the desk");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("support-ticket-reply-refused"));
+        QVERIFY2(messages() == beforeDown, "a refused reply showed as sent");
+
+        QVERIFY2(clickChanges(backOnPage), "back did not leave the chat");
+        QVERIFY2(clickChanges(backOnPage), "back did not leave the tickets list");
+        saveShot(QStringLiteral("support-back-on-help"));
+
+        // A mail to support with no mail program: the message waits on the clipboard.
+        const QPoint overHelp = m_app->at(700, 400);
+        m_display->xdotool({QStringLiteral("mousemove"), QString::number(overHelp.x()), QString::number(overHelp.y())});
+        m_display->xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"),
+                            QStringLiteral("20"), QStringLiteral("5")});
+        QVERIFY(settle());
+        saveShot(QStringLiteral("support-help-bottom"));
+        QVERIFY2(clickChanges(writeToUs), "the mail dialog did not open");
+        saveShot(QStringLiteral("support-mail"));
+        m_display->click(m_app->at(descriptionField.x(), descriptionField.y()));
+        m_display->type(QStringLiteral("Downloads stop"));
+        const QImage beforeSend = windowPicture();
+        m_display->click(m_app->at(openMailApp.x(), openMailApp.y()));
+        restPointer();
+        // The dialog closes, with the message on the clipboard.
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeSend && settle(); }, roadBound(10000)),
+                 "the mail button said nothing");
+        saveShot(QStringLiteral("support-mail-no-client"));
+        QVERIFY2(QTest::qWaitFor([&] { return readClipboard().startsWith(QStringLiteral("Downloads stop\n\n--- Korvel diagnostics ---")); },
+                                 roadBound(10000)),
+                 qPrintable(QStringLiteral("the clipboard holds: ") + readClipboard()));
+        QFile opened(stubs + QStringLiteral("/opened"));
+        QVERIFY2(opened.open(QIODevice::ReadOnly), "the mail link never reached the opener");
+        QVERIFY2(opened.readAll().startsWith("mailto:"), "the opener was handed no mail link");
     }
 };
 

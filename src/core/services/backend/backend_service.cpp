@@ -7,7 +7,9 @@
 #include "core/services/backend/telemetry_consent.h"
 
 #include <QSysInfo>
+#include <QUrl>
 #include <algorithm>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -28,6 +30,14 @@ RequestOptions marked(bool suppressed, bool crashPipeline = false)
 template <class T> QCoro::Task<Result<T>> catching(std::function<QCoro::Task<T>()> action)
 {
     return runCatching<T>(std::move(action));
+}
+
+// The ticket's route: the id as one path segment, so "/", "?" or ".." in it reach no other route.
+QString ticketPath(const QString& ticketId)
+{
+    if (ticketId.isEmpty())
+        throw std::invalid_argument("a ticket route needs the ticket's id");
+    return u"/tickets/"_s + QString::fromLatin1(QUrl::toPercentEncoding(ticketId, {}, "."));
 }
 
 template <class T> BackendClient::Parse<QList<T>> listOf()
@@ -209,7 +219,7 @@ QCoro::Task<Result<QList<TicketListResponse>>> BackendService::listTickets(bool 
 QCoro::Task<Result<TicketResponse>> BackendService::getTicket(QString ticketId, bool suppressTransportErrorReport)
 {
     return catching<TicketResponse>([client = m_client, ticketId, suppressTransportErrorReport] {
-        return client->get<TicketResponse>(u"/tickets/"_s + ticketId, recordOf<TicketResponse>(), {},
+        return client->get<TicketResponse>(ticketPath(ticketId), recordOf<TicketResponse>(), {},
                                            marked(suppressTransportErrorReport));
     });
 }
@@ -229,7 +239,7 @@ QCoro::Task<Result<MessageResponse>> BackendService::sendTicketMessage(QString t
 {
     Json body{{"content", toStdString(content)}};
     return catching<MessageResponse>([client = m_client, ticketId, body] {
-        return client->post<MessageResponse>(u"/tickets/"_s + ticketId + u"/messages"_s, body,
+        return client->post<MessageResponse>(ticketPath(ticketId) + u"/messages"_s, body,
                                              recordOf<MessageResponse>());
     });
 }

@@ -34,6 +34,17 @@ Q_SIGNALS:
     void changed();
 };
 
+// Which sites the user's stored sign-in cookies are for; `changed` when that may differ.
+class SupportCookiesSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // `platform` is the site's enum name; compared without case.
+    virtual bool hasCookiesFor(const QString& platform) const = 0;
+Q_SIGNALS:
+    void changed();
+};
+
 // What the support screen's buttons do outside it.
 class SupportScreenActions {
 public:
@@ -48,8 +59,8 @@ public:
     virtual QCoro::Task<> writeToUs(View view) = 0;
     virtual void showInfo(const QString& message) = 0;
     virtual void showError(const QString& message) = 0;
-    // The new-ticket dialog, filled in; ends when it closes.
-    virtual QCoro::Task<> newTicket(View view, QString subject, QString message, QString category) = 0;
+    // The new-ticket dialog, filled in; ends when it closes, true when a ticket was made.
+    virtual QCoro::Task<bool> newTicket(View view, QString subject, QString message, QString category) = 0;
 };
 
 } // namespace korvel

@@ -72,6 +72,8 @@ AppDialog {
     contentItem: ScrollView {
         // qmllint enable deferred-property-id
         id: scroller
+        // The widest the dialog allows, so its width never waits on this content's.
+        implicitWidth: dialog.maximumWidth - dialog.leftPadding - dialog.rightPadding
         contentWidth: availableWidth
         clip: true
 

@@ -17,8 +17,37 @@ Item {
     readonly property SupportScreenModel model: host.makeScreen(screen)
     readonly property int groupCount: model.failures.length
 
-    ColumnLayout {
+    // The tickets list and a ticket's chat stand over the screen; back pops them.
+    StackView {
+        id: pages
+        objectName: "support-pages"
         anchors.fill: parent
+        initialItem: home
+    }
+
+    function openTickets() {
+        pages.push(ticketsPage)
+    }
+
+    Component {
+        id: ticketsPage
+        TicketsListPage {
+            host: screen.host
+            onBack: pages.pop()
+            onOpenTicket: ticketId => pages.push(chatPage, {ticketId: ticketId})
+        }
+    }
+
+    Component {
+        id: chatPage
+        TicketChatPage {
+            host: screen.host
+            onBack: pages.pop()
+        }
+    }
+
+    ColumnLayout {
+        id: home
         spacing: 16
 
         Rectangle {
@@ -171,7 +200,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 20
                 // A row from 720 px, a column below.
-                columns: width >= 720 ? 2 : 1
+                columns: width >= 720 ? 3 : 1
                 columnSpacing: 12
                 rowSpacing: 12
                 QuickHelpCard {
@@ -194,6 +223,16 @@ Item {
                     title: L10n.tr.text("support.quickSettingsTitle")
                     body: L10n.tr.text("support.quickSettingsBody")
                     onActivated: screen.model.openSettings()
+                }
+                QuickHelpCard {
+                    objectName: "support-quick-tickets"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    iconName: "support_agent"
+                    title: L10n.tr.text("support.yourTickets")
+                    body: L10n.tr.text("support.newTicketDesc")
+                    onActivated: screen.openTickets()
                 }
             }
             SupportFaqSection {
@@ -240,6 +279,13 @@ Item {
                             iconName: "add"
                             text: L10n.tr.text("support.newTicket")
                             onClicked: screen.model.newTicket()
+                        }
+                        AppButton {
+                            objectName: "support-your-tickets"
+                            variant: "outlined"
+                            iconName: "inbox"
+                            text: L10n.tr.text("support.yourTickets")
+                            onClicked: screen.openTickets()
                         }
                         AppButton {
                             objectName: "support-write-to-us"

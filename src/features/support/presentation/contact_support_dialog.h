@@ -10,23 +10,11 @@ namespace korvel {
 
 struct SupportReport;
 
-// The contact-support dialog: subject, message and the report, sent by mail
-// to the brand's support address.
-class ContactSupportDialog final {
-public:
-    struct Options {
-        QString recipient;
-        UrlOpener openUrl;
-    };
-
-    // The report as the dialog shows and sends it, with the failing URL.
-    static QString reportText(const SupportReport& report, const std::optional<QString>& failingUrl);
-
-    // Opens the dialog over the window of `context` (an item or a window made
-    // by the QML engine) and completes when it closes.
-    static QCoro::Task<void> show(QObject* context, SupportReport report, Options options,
-                                  std::optional<QString> failingUrl = std::nullopt,
-                                  std::optional<QString> initialSubject = std::nullopt);
-};
+// The mail to support, opened over the window of `context` (an item or a
+// window made by the QML engine); completes when it closes.
+namespace ContactSupportDialog {
+QCoro::Task<void> show(QObject* context, SupportReport report, ContactSupportModel::Parts parts,
+                       std::optional<QString> failingUrl = std::nullopt, std::optional<QString> initialSubject = std::nullopt);
+}
 
 } // namespace korvel

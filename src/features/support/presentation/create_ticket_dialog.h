@@ -6,9 +6,10 @@
 
 namespace korvel {
 
-// Opens the new-ticket dialog over the window of `context` and completes when it closes.
+// Opens the new-ticket dialog over the window of `context` and completes when it
+// closes, true when the backend made the ticket.
 namespace CreateTicketDialog {
-QCoro::Task<> show(QObject* context, std::shared_ptr<SupportTicketDesk> desk, std::shared_ptr<SupportScreenActions> notices,
+QCoro::Task<bool> show(QObject* context, std::shared_ptr<SupportTicketDesk> desk, std::shared_ptr<SupportScreenActions> notices,
                    CreateTicketModel::Draft draft);
 }
 

@@ -102,7 +102,7 @@ QCoro::Task<> CreateTicketModel::send()
     auto creating = desk->createTicket(draft.subject.trimmed(), draft.category, draft.message.trimmed(), log);
     const Result<QString> made = co_await std::move(creating);
     if (made.isSuccess()) {
-        co_await desk->watchTicket(made.dataOrThrow());
+        co_await desk->watchTicket(made.dataOrThrow(), {});
         if (!life)
             co_return;
         Q_EMIT created();

@@ -67,6 +67,8 @@ const SupportScreenModel::Parts& SupportScreenModel::requireParts(const Parts& p
         throw std::invalid_argument("SupportScreenModel needs its actions");
     if (!parts.faqFocus)
         throw std::invalid_argument("SupportScreenModel needs its FAQ focus");
+    if (!parts.cookies)
+        throw std::invalid_argument("SupportScreenModel needs its stored cookies");
     return parts;
 }
 
@@ -77,6 +79,7 @@ SupportScreenModel::SupportScreenModel(Parts parts, QObject* parent)
 {
     connect(m_parts.downloads.get(), &SupportDownloadsSource::changed, this, &SupportScreenModel::recompute);
     connect(m_parts.dismissed.get(), &DismissedFailures::changed, this, &SupportScreenModel::recompute);
+    connect(m_parts.cookies.get(), &SupportCookiesSource::changed, this, &SupportScreenModel::recompute);
     AppLocalizations::followLanguage(this, [this] { recompute(); });
     recompute();
     m_problemsTab = !m_groups.isEmpty();
@@ -120,7 +123,11 @@ SupportFailureCard SupportScreenModel::card(const FailureGroup& group) const
     card.subline = label + QStringLiteral(" · ") + titleText;
     if (group.count() >= 2)
         card.subline += QStringLiteral(" · ") + AppLocalizations::tr(QStringLiteral("support.attempts"), {QString::number(group.count())});
-    card.body = signInNeeded ? AppLocalizations::tr(QStringLiteral("downloads.needsSignIn"), {label}) : diagnosis.explanation;
+    // Cookies for the site that no longer work read as an expired sign-in.
+    const bool cookiesKnown = signInNeeded && m_parts.cookies->hasCookiesFor(name(signIn.detected));
+    card.body = signInNeeded ? AppLocalizations::tr(cookiesKnown ? QStringLiteral("downloads.signInExpired")
+                                                                 : QStringLiteral("downloads.needsSignIn"), {label})
+                             : diagnosis.explanation;
     if (!signInNeeded)
         for (const RecommendedAction& action : diagnosis.actions)
             card.hints.append(action.description);

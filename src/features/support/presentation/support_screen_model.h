@@ -13,6 +13,7 @@ namespace korvel {
 
 class DismissedFailures;
 class ErrorDiagnostics;
+class SupportCookiesSource;
 class SupportDownloadsSource;
 class SupportFaqModel;
 class SupportScreenActions;
@@ -37,6 +38,7 @@ public:
         std::shared_ptr<const ErrorDiagnostics> diagnostics;
         std::shared_ptr<SupportScreenActions> actions;
         std::shared_ptr<StateCell<QString>> faqFocus;
+        std::shared_ptr<SupportCookiesSource> cookies;
     };
     // Each part is required; a missing one throws std::invalid_argument naming it.
     explicit SupportScreenModel(Parts parts, QObject* parent = nullptr);

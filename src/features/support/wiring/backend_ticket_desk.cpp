@@ -37,10 +37,28 @@ QCoro::Task<QString> BackendTicketDesk::recentLog()
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<> BackendTicketDesk::watchTicket(QString ticketId)
+QCoro::Task<> BackendTicketDesk::watchTicket(QString ticketId, QString latestSupportMessageId)
 {
-    auto watching = TicketPollService::watchThread(m_preferences, std::move(ticketId));
+    auto watching = TicketPollService::watchThread(m_preferences, std::move(ticketId), std::move(latestSupportMessageId));
     co_await std::move(watching);
+}
+
+QCoro::Task<Result<QList<TicketListResponse>>> BackendTicketDesk::tickets()
+{
+    const std::shared_ptr<BackendService> backend = m_backend;
+    co_return co_await backend->listTickets();
+}
+
+QCoro::Task<Result<TicketResponse>> BackendTicketDesk::ticket(QString ticketId, bool quiet)
+{
+    const std::shared_ptr<BackendService> backend = m_backend;
+    co_return co_await backend->getTicket(std::move(ticketId), quiet);
+}
+
+QCoro::Task<Result<MessageResponse>> BackendTicketDesk::reply(QString ticketId, QString content)
+{
+    const std::shared_ptr<BackendService> backend = m_backend;
+    co_return co_await backend->sendTicketMessage(std::move(ticketId), std::move(content));
 }
 
 } // namespace korvel

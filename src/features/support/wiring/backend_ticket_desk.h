@@ -17,7 +17,10 @@ public:
     QCoro::Task<Result<QString>> createTicket(QString subject, QString category, QString message,
                                               QString diagnosticLog) override;
     QCoro::Task<QString> recentLog() override;
-    QCoro::Task<> watchTicket(QString ticketId) override;
+    QCoro::Task<> watchTicket(QString ticketId, QString latestSupportMessageId) override;
+    QCoro::Task<Result<QList<TicketListResponse>>> tickets() override;
+    QCoro::Task<Result<TicketResponse>> ticket(QString ticketId, bool quiet) override;
+    QCoro::Task<Result<MessageResponse>> reply(QString ticketId, QString content) override;
 
 private:
     std::shared_ptr<BackendService> m_backend;

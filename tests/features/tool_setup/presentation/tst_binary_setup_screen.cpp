@@ -7,6 +7,8 @@
 #include "core/binaries/tool_process_runner.h"
 #include "features/support/presentation/contact_support_dialog.h"
 #include "core/utils/process/latch.h"
+#include "core/platform/desktop/desktop_files.h"
+#include "core/services/clipboard/clipboard_service.h"
 #include "support/counting_tool_facts_refresh.h"
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
@@ -93,6 +95,31 @@ QStringList toolLines(const SupportReport& report)
         lines << id + QLatin1Char('=') + status;
     return lines;
 }
+} // namespace
+
+namespace {
+
+class KeptClipboard final : public korvel::ClipboardService {
+public:
+    QString text;
+    QCoro::Task<bool> setText(QString copied) override
+    {
+        text = std::move(copied);
+        co_return true;
+    }
+};
+
+class OpeningDesktop final : public korvel::DesktopFiles {
+public:
+    QStringList opened;
+    QCoro::Task<korvel::DesktopLaunchResult> reveal(QString) override { co_return {}; }
+    QCoro::Task<korvel::DesktopLaunchResult> open(QString target) override
+    {
+        opened << target;
+        co_return korvel::DesktopLaunchResult{true, 0, {}, false};
+    }
+};
+
 } // namespace
 
 class BinarySetupScreenTest : public QObject {
@@ -317,14 +344,13 @@ private Q_SLOTS:
     {
         m_server->failNext(QStringLiteral("/media-tools/linux-x64/v2/manifest.json"), {404});
         QQuickView view;
-        QList<QUrl> opened;
-        auto contact = [&view, &opened](SupportReport report, QString subject) {
-            return ContactSupportDialog::show(view.rootObject(), std::move(report),
-                                              {QStringLiteral("support@korvel.app"), [&opened](const QUrl& url) {
-                                                   opened << url;
-                                                   return true;
-                                               }},
-                                              std::nullopt, std::move(subject));
+        auto clipboard = std::make_shared<KeptClipboard>();
+        auto desktop = std::make_shared<OpeningDesktop>();
+        ContactSupportModel::Parts mail{QStringLiteral("support@korvel.app"), clipboard, desktop};
+        mail.success = [](const QString&) {};
+        mail.info = [](const QString&, std::chrono::milliseconds) {};
+        auto contact = [&view, mail](SupportReport report, QString subject) {
+            return ContactSupportDialog::show(view.rootObject(), std::move(report), mail, std::nullopt, std::move(subject));
         };
         BinarySetupNotifier setup({m_manager, nullptr, m_timers, {}, [] { return true; }, contact, {}, installation});
         QCoro::waitFor(setup.start());
@@ -339,12 +365,15 @@ private Q_SLOTS:
         const QImage image = view.grabWindow();
         QVERIFY(image.save(screenshotFolder() + QStringLiteral("/contact-support-dialog.png")));
         const QString report = view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-report"))->property("text").toString();
-        QVERIFY2(report.contains(QStringLiteral("yt-dlp: MISSING")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("yt-dlp    MISSING")), qPrintable(report));
 
-        QVERIFY(QMetaObject::invokeMethod(view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-send")), "clicked"));
-        QCOMPARE(opened.size(), 1);
-        QVERIFY(opened.first().toString(QUrl::FullyEncoded).startsWith(
-            QStringLiteral("mailto:support@korvel.app?subject=The%20media%20tools%20could%20not%20be%20installed.&body=App%3A%202.4.1")));
+        view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-description"))->setProperty("text", QStringLiteral("Setup"));
+        QVERIFY(QMetaObject::invokeMethod(view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-open-mail")), "clicked"));
+        QTRY_COMPARE(desktop->opened.size(), 1);
+        QVERIFY2(desktop->opened.first().startsWith(
+                     QStringLiteral("mailto:support@korvel.app?subject=Korvel%3A%20The%20media%20tools%20could%20not%20be%20installed.&body=Setup%0A%0A---%20Korvel%20diagnostics%20---%0AApp%3A%20%20%20%20%20%202.4.1")),
+                 qPrintable(desktop->opened.first()));
+        QVERIFY(clipboard->text.startsWith(QStringLiteral("Setup\n\n--- Korvel diagnostics ---\n")));
         QTRY_VERIFY(!view.contentItem()->findChild<QObject*>(QStringLiteral("contact-support-dialog")));
     }
 
