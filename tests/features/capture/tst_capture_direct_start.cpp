@@ -40,6 +40,13 @@ public:
     }
     QCoro::Task<> setOutputSummary(std::optional<Json>) override { co_return; }
     bool isVisible() const override { return true; }
+    // The shell and the routes never spawn or feed the popup.
+    QCoro::Task<> spawn(VideoPreview) override { co_return; }
+    bool isSpawned() const override { return true; }
+    QCoro::Task<> show() override { co_return; }
+    QCoro::Task<> showPreview(VideoPreview) override { co_return; }
+    QCoro::Task<> pushQueue(VideoPreview) override { co_return; }
+    QCoro::Task<> dispose() override { co_return; }
 };
 
 // One line per result: its kind and its text (the file name or the message).

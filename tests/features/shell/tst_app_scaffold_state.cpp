@@ -194,6 +194,13 @@ public:
     }
     bool isVisible() const override { return true; }
     std::vector<std::optional<Json>> summaries;
+    // The shell and the routes never spawn or feed the popup.
+    QCoro::Task<> spawn(VideoPreview) override { co_return; }
+    bool isSpawned() const override { return true; }
+    QCoro::Task<> show() override { co_return; }
+    QCoro::Task<> showPreview(VideoPreview) override { co_return; }
+    QCoro::Task<> pushQueue(VideoPreview) override { co_return; }
+    QCoro::Task<> dispose() override { co_return; }
 };
 
 CaptureDownloadRequest captureRequestFor(const QString& url, bool direct, const QString& operationId = QStringLiteral("op"))
