@@ -1,3 +1,4 @@
+#include "channel_pair.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/process/latch.h"
 #include "features/capture/domain/floating_window_launch.h"
@@ -17,21 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One end of a channel; a call reaches the other end's handler.
-class ChannelEnd final : public CaptureWindowChannel {
-public:
-    ChannelEnd* other = nullptr;
-    Handler handler;
-    void setHandler(Handler next) override { handler = std::move(next); }
-    void clearHandler() override { handler = nullptr; }
-    QCoro::Task<Json> invoke(QString method, Json argument) override {
-        if (!other->handler)
-            throw WindowChannelError(QStringLiteral("CHANNEL_UNREGISTERED"));
-        auto answering = other->handler(std::move(method), std::move(argument));
-        co_return co_await std::move(answering);
-    }
-};
-
 // The child windows of a process, with a popup end the test speaks for.
 class EngineStandIn final : public CaptureWindowEngine {
 public:
@@ -46,8 +32,7 @@ public:
     std::shared_ptr<Latch> never = std::make_shared<Latch>();
 
     EngineStandIn() {
-        host.other = &popup;
-        popup.other = &host;
+        ChannelEnd::join(host, popup);
     }
     void listenAsPopup() {
         popup.setHandler([this](QString method, Json argument) -> QCoro::Task<Json> {
