@@ -1,4 +1,5 @@
 #include "capture_service_fixture.h"
+#include "features/capture/presentation/capture_snooze_stream.h"
 #include "support/app_log_capture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -283,6 +284,26 @@ private Q_SLOTS:
                                      f.clock, restarted.timers});
         waitTask(again.start());
         QCOMPARE(again.snoozeState().duration, SnoozeDuration::oneDay);
+    }
+
+    // The stream says when a timed snooze ends; the service's state stays.
+    void theSnoozeStreamReportsTheEnd() {
+        CaptureServiceFixture f;
+        waitTask(f.service->snoozeFor(SnoozeDuration::thirtyMinutes));
+        CaptureSnoozeStream stream(f.service, f.clock, f.timers);
+        std::vector<SnoozeState> sent{stream.state()};
+        QObject::connect(&stream, &CaptureSnoozeStream::stateChanged,
+                         [&sent](const SnoozeState& state) { sent.push_back(state); });
+        f.timers->advance(30min - 1ms);
+        QCOMPARE(sent.size(), size_t(1));
+        f.timers->advance(1ms);
+        QCOMPARE(sent.size(), size_t(2));
+        QVERIFY(sent.back().isInactiveRecord());
+        QCOMPARE(f.service->snoozeState().duration, SnoozeDuration::thirtyMinutes);
+        waitTask(f.service->snoozeFor(SnoozeDuration::untilManuallyResumed));
+        f.timers->advance(std::chrono::hours(100));
+        QCOMPARE(sent.size(), size_t(3));
+        QCOMPARE(stream.state().duration, SnoozeDuration::untilManuallyResumed);
     }
 
     void startStopAndDispose() {
