@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/format/lru_cache.h"
+#include "features/capture/domain/floating_window_event.h"
 #include "features/capture/presentation/capture_service.h"
 #include "features/capture/presentation/recent_url_tracker.h"
 #include "features/download_submission/domain/url_pattern_service.h"
