@@ -112,14 +112,9 @@ QCoro::Task<> DefaultCaptureService::stop() {
         appLogger().error(QStringLiteral("[Capture] clipboard monitor stop failed"), error);
     }
     disconnectSources();
-    const std::shared_ptr<FloatingWindow> window = m_parts.floatingWindow;
-    if (window->isVisible()) {
-        const Caught<void> hidden = co_await caught(window->hide());
-        if (!life)
-            co_return;
-        if (hidden.isFailure())
-            appLogger().error(QStringLiteral("[Capture] hide on stop failed"), hidden.exceptionOrNull());
-    }
+    co_await hideIfVisible(QStringLiteral("[Capture] hide on stop failed"));
+    if (!life)
+        co_return;
     appLogger().info(QStringLiteral("[Capture] stopped"));
 }
 
@@ -153,14 +148,9 @@ QCoro::Task<> DefaultCaptureService::snoozeFor(SnoozeDuration duration) {
     if (!life)
         co_return;
     emitSnoozeChange();
-    const std::shared_ptr<FloatingWindow> window = m_parts.floatingWindow;
-    if (window->isVisible()) {
-        const Caught<void> hidden = co_await caught(window->hide());
-        if (!life)
-            co_return;
-        if (hidden.isFailure())
-            appLogger().error(QStringLiteral("[Capture] hide on snooze failed"), hidden.exceptionOrNull());
-    }
+    co_await hideIfVisible(QStringLiteral("[Capture] hide on snooze failed"));
+    if (!life)
+        co_return;
     if (stored && duration == SnoozeDuration::untilManuallyResumed)
         safeEmit(ShowSnoozeToast{});
     appLogger().info(QStringLiteral("[Capture] snoozed for ") + snoozeDurationName(duration));
@@ -464,6 +454,11 @@ void DefaultCaptureService::cancelPendingClipboardCandidate() {
 void DefaultCaptureService::hidePopup(const QString& failureLog) {
     if (m_parts.floatingWindow->isSpawned())
         detach(hideAndLog(failureLog), this);
+}
+
+QCoro::Task<> DefaultCaptureService::hideIfVisible(QString failureLog) {
+    if (m_parts.floatingWindow->isVisible())
+        co_await hideAndLog(std::move(failureLog));
 }
 
 QCoro::Task<> DefaultCaptureService::hideAndLog(QString failureLog) {

@@ -78,6 +78,7 @@ private:
     void cancelPendingClipboardCandidate();
     void hidePopup(const QString& failureLog);
     QCoro::Task<> hideAndLog(QString failureLog);
+    QCoro::Task<> hideIfVisible(QString failureLog);
     // Whether the store kept the snooze.
     QCoro::Task<bool> persistSnooze();
     void safeEmit(const CaptureSideEffect& effect);

@@ -230,10 +230,15 @@ QCoro::Task<> DesktopMultiWindowFloatingWindow::show() {
     requireLive("show");
     if (!m_window)
         throw stateError("show", "before spawn()");
+    co_await showPlaced();
+}
+
+// A hidden popup is placed before it shows.
+QCoro::Task<> DesktopMultiWindowFloatingWindow::showPlaced() {
     const Lifetime life(this);
     if (!m_visible) {
         co_await applyPlacement();
-        if (!life)
+        if (!life || !m_window)
             co_return;
     }
     const std::shared_ptr<CaptureWindowEngine> engine = m_engine;
@@ -259,14 +264,9 @@ QCoro::Task<> DesktopMultiWindowFloatingWindow::showPreview(VideoPreview preview
     if (!life)
         co_return;
     if (!m_visible) {
-        co_await applyPlacement();
-        if (!life || !m_window)
-            co_return;
-        const std::shared_ptr<CaptureWindowEngine> engine = m_engine;
-        co_await engine->show(*m_window);
+        co_await showPlaced();
         if (!life)
             co_return;
-        m_visible = true;
     }
     co_await call(QStringLiteral("showPreview"), preview.toJson());
 }

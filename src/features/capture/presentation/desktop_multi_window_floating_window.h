@@ -57,6 +57,7 @@ private:
     void requireSpawned(const char* operation) const;
     QCoro::Task<Json> call(QString method, Json argument = nullptr);
     QCoro::Task<> applyPlacement();
+    QCoro::Task<> showPlaced();
     std::optional<Json> readOutputSummary() const;
     std::optional<qint64> adoptableWindow() const;
     QCoro::Task<> waitForAdopted();
