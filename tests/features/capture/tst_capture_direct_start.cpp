@@ -1,3 +1,4 @@
+#include "features/capture/results_only_popup.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_lookups.h"
 #include "features/capture/domain/capture_selection.h"
@@ -29,7 +30,7 @@ using namespace korvel::test;
 namespace {
 
 // The popup as the coordinator reaches it: it keeps every result.
-class CapturePopupRecorder final : public FloatingWindow {
+class CapturePopupRecorder final : public korvel::test::ResultsOnlyPopup {
 public:
     std::vector<PopupActionResult> results;
     QCoro::Task<> hide() override { co_return; }
@@ -40,13 +41,6 @@ public:
     }
     QCoro::Task<> setOutputSummary(std::optional<Json>) override { co_return; }
     bool isVisible() const override { return true; }
-    // The shell and the routes never spawn or feed the popup.
-    QCoro::Task<> spawn(VideoPreview) override { co_return; }
-    bool isSpawned() const override { return true; }
-    QCoro::Task<> show() override { co_return; }
-    QCoro::Task<> showPreview(VideoPreview) override { co_return; }
-    QCoro::Task<> pushQueue(VideoPreview) override { co_return; }
-    QCoro::Task<> dispose() override { co_return; }
 };
 
 // One line per result: its kind and its text (the file name or the message).

@@ -1,3 +1,4 @@
+#include "features/capture/results_only_popup.h"
 #include "core/navigation/download_detail_requests.h"
 #include "fake_shell_ports.h"
 #include "core/navigation/navigation_notifier.h"
@@ -171,7 +172,7 @@ struct ShellFixture : ShellContainer {
 
 // The capture popup as the shell sees it: hides on request, unless told to
 // hang, and keeps the results it is sent.
-class CapturePopupStandIn final : public FloatingWindow {
+class CapturePopupStandIn final : public korvel::test::ResultsOnlyPopup {
 public:
     QStringList steps;
     std::vector<PopupActionResult> results;
@@ -194,13 +195,6 @@ public:
     }
     bool isVisible() const override { return true; }
     std::vector<std::optional<Json>> summaries;
-    // The shell and the routes never spawn or feed the popup.
-    QCoro::Task<> spawn(VideoPreview) override { co_return; }
-    bool isSpawned() const override { return true; }
-    QCoro::Task<> show() override { co_return; }
-    QCoro::Task<> showPreview(VideoPreview) override { co_return; }
-    QCoro::Task<> pushQueue(VideoPreview) override { co_return; }
-    QCoro::Task<> dispose() override { co_return; }
 };
 
 CaptureDownloadRequest captureRequestFor(const QString& url, bool direct, const QString& operationId = QStringLiteral("op"))
