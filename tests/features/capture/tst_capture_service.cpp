@@ -324,6 +324,18 @@ private Q_SLOTS:
         QCOMPARE(errorText(late), QStringLiteral("DefaultCaptureService.start() called after dispose()"));
     }
 
+    void waylandIsRefusedWithItsReason() {
+        const AppLogCapture log;
+        CaptureServiceFixture f;
+        DefaultCaptureService wayland({f.monitor, f.popup, f.previews,
+                                       std::make_shared<SharedPreferencesSnoozeStore>(f.preferences), f.focus, f.clock,
+                                       f.timers, QStringLiteral("wayland")});
+        QVERIFY(failureOf(wayland.start()));
+        QVERIFY(!wayland.isRunning());
+        QVERIFY(!f.monitor->isRunning());
+        QVERIFY(log.text().contains(u"floating capture needs X11 or XWayland"));
+    }
+
     void aFailedStartLeavesCaptureStopped() {
         const AppLogCapture log;
         CaptureServiceFixture f;

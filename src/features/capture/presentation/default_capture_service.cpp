@@ -65,6 +65,15 @@ QCoro::Task<> DefaultCaptureService::start() {
         throw calledAfterDispose("start");
     if (m_running)
         co_return;
+    // A Wayland client hears the clipboard only while it has the focus and
+    // cannot place its windows, so capture would neither see copies made
+    // elsewhere nor put the popup in its corner; X11 and XWayland serve.
+    if (m_parts.platformName == u"wayland") {
+        appLogger().error(QStringLiteral("[Capture] start failed"),
+                          LogError(QStringLiteral("floating capture needs X11 or XWayland: a Wayland client hears no "
+                                                  "clipboard change in the background and cannot place its windows")));
+        throw std::runtime_error("floating capture does not run on Wayland");
+    }
     const Lifetime life(this);
     m_running = true;
     const std::shared_ptr<SnoozeStore> store = m_parts.snoozeStore;

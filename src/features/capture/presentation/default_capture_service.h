@@ -34,6 +34,8 @@ public:
         std::shared_ptr<const MainWindowFocus> mainWindowFocus;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<TimerSource> timers;
+        // The windowing platform (QGuiApplication::platformName()).
+        QString platformName;
     };
 
     // Throws std::invalid_argument naming a missing part.
