@@ -1,9 +1,16 @@
+#include "core/storage/preferences/memory_preference_backend.h"
+#include "core/storage/preferences/preference_store.h"
+#include "features/capture/data/capture_preference_stores.h"
 #include "features/capture/domain/popup_placement.h"
+#include "features/capture/presentation/popup_position_memory.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 using namespace korvel;
+using namespace korvel::test;
 
 namespace {
 
@@ -66,6 +73,25 @@ private Q_SLOTS:
         QFETCH(QList<QRectF>, avoid);
         QFETCH(std::optional<QPointF>, expected);
         QCOMPARE(popupPlacement(saved, displays, avoid), expected);
+    }
+
+    // The popup's own move is not the user's choice; the next move is.
+    void onlyTheUsersMovesAreRemembered() {
+        const auto preferences = std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>());
+        const auto store = std::make_shared<SharedPreferencesWindowPositionStore>(preferences);
+        const auto clock = std::make_shared<ManualClock>();
+        const auto timers = std::make_shared<ManualTimerSource>(clock);
+        PopupPositionMemory memory(store, timers);
+        memory.programMoveStarting();
+        waitTask(memory.windowMoved(QPointF(956, 356)));
+        QVERIFY(!waitTask(store->read()));
+        waitTask(memory.windowMoved(QPointF(10, 20)));
+        QCOMPARE(waitTask(store->read()), (WindowPosition{10, 20}));
+        // An announced move that never came lapses after half a second.
+        memory.programMoveStarting();
+        timers->advance(std::chrono::milliseconds(500));
+        waitTask(memory.windowMoved(QPointF(30, 40)));
+        QCOMPARE(waitTask(store->read()), (WindowPosition{30, 40}));
     }
 };
 
