@@ -72,6 +72,38 @@ private Q_SLOTS:
         }
     }
 
+    // Whatever lands on the clipboard ends in an offer or nothing, at once.
+    void badClipboardTextNeverStopsCapture_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("offers");
+        QTest::newRow("10 MB of text") << QString(10'000'000, u'a') << 0;
+        QTest::newRow("NUL inside") << QStringLiteral("https://www.youtube.com/watch?v=aaaaaaaaaaa").insert(30, QChar(0))
+                                    << 0;
+        // The direction mark is dropped with the blanks around the link.
+        QTest::newRow("bidi controls") << QString(QChar(0x202E)) + kFirst << 1;
+        QString paragraph;
+        for (int i = 0; i < 10'000; ++i)
+            paragraph += QStringLiteral("https://youtu.be/%1 ").arg(i, 11, 10, QLatin1Char('0'));
+        // The whole paragraph counts as one address of its first site.
+        QTest::newRow("10,000 links in a paragraph") << paragraph << 1;
+        QTest::newRow("javascript") << QStringLiteral("javascript:alert(document.cookie)") << 0;
+        QTest::newRow("not UTF-8 once decoded") << QString::fromUtf8("https://www.youtube.com/watch?v=\xff\xfe") << 1;
+        QTest::newRow("a link after all") << kFirst << 1;
+    }
+    void badClipboardTextNeverStopsCapture() {
+        QFETCH(QString, text);
+        QFETCH(int, offers);
+        CaptureServiceFixture f;
+        waitTask(f.service->start());
+        f.clipboard->copy(text);
+        QCoreApplication::processEvents();
+        QCOMPARE(int(f.effectsOf<ClipboardPreviewCaptured>().size()), offers);
+        // Capture still takes the next copy.
+        f.popup->visible = false;
+        f.clipboard->copy(kSecond);
+        QTRY_COMPARE(int(f.effectsOf<ClipboardPreviewCaptured>().size()), offers + 1);
+    }
+
     void focusedMainWindowKeepsQuiet() {
         CaptureServiceFixture f;
         waitTask(f.service->start());

@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 
+
 #include "features/download_submission/domain/url_pattern_service.h"
 
 #include "core/utils/async/detach.h"
@@ -7,6 +8,7 @@
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korvel {
@@ -86,6 +88,11 @@ std::optional<QString> ClipboardMonitorService::normalizeEligibleMediaUrl(const 
     }
     const QString normalized = Validators::normalizeDownloadableInput(trimmed);
     if (normalized.isEmpty()) {
+        return std::nullopt;
+    }
+    // A control character inside is no address anyone typed, and a NUL would
+    // cut the address short where it reaches a command line.
+    if (std::any_of(normalized.cbegin(), normalized.cend(), [](QChar c) { return c.unicode() < 0x20; })) {
         return std::nullopt;
     }
     // A page of a known site counts before the looser media guess.
