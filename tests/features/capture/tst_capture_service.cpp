@@ -1,4 +1,5 @@
 #include "capture_service_fixture.h"
+#include "features/capture/presentation/capture_main_window_listener.h"
 #include "features/capture/presentation/capture_snooze_stream.h"
 #include "support/app_log_capture.h"
 #include "support/task_wait.h"
@@ -354,6 +355,28 @@ private Q_SLOTS:
         QCOMPARE(f.popup->calls.count(QStringLiteral("dispose")), 1);
         const std::exception_ptr late = failureOf(f.service->start());
         QCOMPARE(errorText(late), QStringLiteral("DefaultCaptureService.start() called after dispose()"));
+    }
+
+    // The main window coming forward drops the offer on its way and hides the popup.
+    void theMainWindowComingForwardHidesThePopup() {
+        const AppLogCapture log;
+        CaptureServiceFixture f;
+        CaptureMainWindowListener listener(f.focus, [&f](bool foreground) { f.service->setMainWindowForeground(foreground); });
+        offerFirst(f);
+        listener.focusLost();
+        QVERIFY(f.popup->isVisible());
+        f.focus->fails = true;
+        listener.focusGained();
+        QVERIFY(log.text().contains(u"[Capture] focus refresh failed"));
+        QVERIFY(f.popup->isVisible());
+        f.focus->fails = false;
+        f.focus->focused = true;
+        listener.applicationStateChanged();
+        QTRY_VERIFY(!f.popup->isVisible());
+        f.popup->visible = true;
+        listener.detach();
+        listener.focusGained();
+        QVERIFY(f.popup->isVisible());
     }
 
     void waylandIsRefusedWithItsReason() {
