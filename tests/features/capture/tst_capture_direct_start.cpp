@@ -1,3 +1,4 @@
+#include "features/capture/results_only_popup.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_lookups.h"
 #include "features/capture/domain/capture_selection.h"
@@ -29,7 +30,7 @@ using namespace korvel::test;
 namespace {
 
 // The popup as the coordinator reaches it: it keeps every result.
-class CapturePopupRecorder final : public FloatingWindow {
+class CapturePopupRecorder final : public korvel::test::ResultsOnlyPopup {
 public:
     std::vector<PopupActionResult> results;
     QCoro::Task<> hide() override { co_return; }

@@ -1,3 +1,4 @@
+#include "features/capture/results_only_popup.h"
 #include "core/navigation/download_detail_requests.h"
 #include "fake_shell_ports.h"
 #include "core/navigation/navigation_notifier.h"
@@ -171,7 +172,7 @@ struct ShellFixture : ShellContainer {
 
 // The capture popup as the shell sees it: hides on request, unless told to
 // hang, and keeps the results it is sent.
-class CapturePopupStandIn final : public FloatingWindow {
+class CapturePopupStandIn final : public korvel::test::ResultsOnlyPopup {
 public:
     QStringList steps;
     std::vector<PopupActionResult> results;

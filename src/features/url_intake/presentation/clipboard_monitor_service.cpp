@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 
+
 #include "features/download_submission/domain/url_pattern_service.h"
 
 #include "core/utils/async/detach.h"
@@ -7,6 +8,7 @@
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korvel {
@@ -88,6 +90,11 @@ std::optional<QString> ClipboardMonitorService::normalizeEligibleMediaUrl(const 
     if (normalized.isEmpty()) {
         return std::nullopt;
     }
+    // A control character inside is no address anyone typed, and a NUL would
+    // cut the address short where it reaches a command line.
+    if (std::any_of(normalized.cbegin(), normalized.cend(), [](QChar c) { return c.unicode() < 0x20; })) {
+        return std::nullopt;
+    }
     // A page of a known site counts before the looser media guess.
     if (UrlPatternService().classify(normalized).isKnownUrlType() || Validators::isLikelyMediaUrl(normalized)) {
         return normalized;
@@ -102,7 +109,10 @@ QString ClipboardMonitorService::seenKey(const QString& url) {
 
 void ClipboardMonitorService::allowRetry(const QString& url) { m_lastSeen.remove(seenKey(url)); }
 
-void ClipboardMonitorService::resetDedup() { m_lastSeen.clear(); }
+void ClipboardMonitorService::resetDedup() {
+    m_lastSeen.clear();
+    m_oldestSeen.reset();
+}
 
 void ClipboardMonitorService::onChanged(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -117,14 +127,21 @@ void ClipboardMonitorService::onChanged(const QString& text) {
     const QString key = seenKey(*url);
     const Instant now = m_clock->now();
     // Entries past the window are dropped as URLs arrive, so a long session
-    // of distinct copies keeps only the last minute's.
-    if (!m_lastSeen.isEmpty()) {
+    // of distinct copies keeps only the last minute's. The walk runs only once
+    // the oldest entry has expired: a burst of copies within the minute would
+    // otherwise walk the whole map on every copy.
+    if (m_oldestSeen && now - *m_oldestSeen > kRepeatWindow) {
         m_lastSeen.removeIf([now](const auto& entry) { return now - entry.value() > kRepeatWindow; });
+        m_oldestSeen.reset();
+        for (const Instant seen : std::as_const(m_lastSeen))
+            m_oldestSeen = m_oldestSeen ? std::min(*m_oldestSeen, seen) : seen;
     }
     if (m_lastSeen.contains(key)) {
         return;
     }
     m_lastSeen.insert(key, now);
+    if (!m_oldestSeen)
+        m_oldestSeen = now;
     Q_EMIT urlDetected(*url);
 }
 

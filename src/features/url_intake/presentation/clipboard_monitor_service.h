@@ -87,6 +87,8 @@ private:
     std::shared_ptr<const Clock> m_clock;
     QSet<ClipboardMonitorConsumer> m_consumers;
     QHash<QString, Instant> m_lastSeen;
+    // The earliest time m_lastSeen holds; none while it is empty.
+    std::optional<Instant> m_oldestSeen;
     // Only refuses new consumers; nothing waiting reads it.
     bool m_disposed = false;
 };

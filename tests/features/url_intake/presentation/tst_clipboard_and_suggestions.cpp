@@ -218,6 +218,18 @@ private Q_SLOTS:
         rig.clock->advance(std::chrono::seconds(61));
         rig.clipboard->copy(u"https://vimeo.com/99"_s);
         QCOMPARE(rig.monitor->seenCount(), 1);
+        // Copies spread over time each leave exactly when their minute ends,
+        // also after the repeat memory was reset.
+        rig.clock->advance(std::chrono::seconds(30));
+        rig.clipboard->copy(u"https://vimeo.com/98"_s);
+        rig.clock->advance(std::chrono::seconds(31));
+        rig.clipboard->copy(u"https://vimeo.com/97"_s);
+        QCOMPARE(rig.monitor->seenCount(), 2);
+        rig.monitor->resetDedup();
+        rig.clipboard->copy(u"https://vimeo.com/96"_s);
+        rig.clock->advance(std::chrono::seconds(61));
+        rig.clipboard->copy(u"https://vimeo.com/95"_s);
+        QCOMPARE(rig.monitor->seenCount(), 1);
     }
 
     // A page of a known site is a media URL even where the looser guess is not.
