@@ -48,7 +48,8 @@ Item {
     // reach the channel; the page's own world has no transport at all.
     WebChannel { id: channel }
     webChannel: view.controller.pageBridge ? channel : null
-    webChannelWorld: 1
+    // Qt 6.4 declares the property without a type of its own in its qmltypes.
+    webChannelWorld: 1 // qmllint disable type
 
     Component.onCompleted: {
         if (view.controller.pageBridge)
