@@ -46,6 +46,25 @@ void LibraryJournal::insertDownloadOperation(DatabaseSession& s, const QString& 
     insertOperation(s, op);
 }
 
+void LibraryJournal::insertMediaOperation(DatabaseSession& s, const QString& id, const QString& mediaItemId,
+                                          const QString& oldPath, const QString& newPath)
+{
+    Companion op(AppSchema::table(kLibraryOperationsTable));
+    op.set(QStringLiteral("id"), id)
+        .set(QStringLiteral("kind"), mediaMove)
+        .set(QStringLiteral("media_item_id"), mediaItemId)
+        .set(QStringLiteral("old_path"), oldPath)
+        .set(QStringLiteral("new_path"), newPath);
+    insertOperation(s, op);
+}
+
+void LibraryJournal::setOperationTarget(DatabaseSession& s, const QString& id, const QString& newPath)
+{
+    Companion op(AppSchema::table(kLibraryOperationsTable));
+    op.set(QStringLiteral("new_path"), newPath).set(QStringLiteral("updated_at"), s.now());
+    s.update(op, QStringLiteral("id = ?1"), {id});
+}
+
 void LibraryJournal::markOperation(DatabaseSession& s, const QString& id, const QString& phase)
 {
     Companion op(AppSchema::table(kLibraryOperationsTable));
@@ -69,7 +88,8 @@ QList<LibraryFileOperation> LibraryJournal::readOperations(DatabaseSession& s)
     for (const TableRow& row : s.rows(kLibraryOperationsTable, QStringLiteral("ORDER BY created_at ASC"))) {
         const std::optional<qint64> download = row.optInteger(QStringLiteral("download_id"));
         out.append({row.text(QStringLiteral("id")), row.text(QStringLiteral("kind")), download,
-                    row.optText(QStringLiteral("collection_id")), row.optText(QStringLiteral("old_path")),
+                    row.optText(QStringLiteral("collection_id")), row.optText(QStringLiteral("media_item_id")),
+                    row.optText(QStringLiteral("old_path")),
                     row.optText(QStringLiteral("new_path")), row.text(QStringLiteral("phase"))});
     }
     return out;
