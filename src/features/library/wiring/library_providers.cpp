@@ -11,6 +11,7 @@
 #include "features/library/data/library_collection_watch.h"
 #include "features/library/data/library_discovery.h"
 #include "features/library/data/library_folder_deletion.h"
+#include "features/library/data/library_import.h"
 #include "features/library/data/library_media_metadata.h"
 #include "features/library/data/library_media_move.h"
 #include "features/library/data/library_recovery_service.h"
@@ -62,6 +63,12 @@ const Provider<LibraryDiscoveryService> libraryDiscoveryServiceProvider(
     QStringLiteral("libraryDiscoveryServiceProvider"), [](ProviderRef& ref) {
         return std::make_shared<LibraryDiscoveryService>(ref.watchShared(databaseProvider),
                                                          ref.watchShared(libraryWorkQueueProvider));
+    });
+
+const Provider<LibraryImportService> libraryImportServiceProvider(
+    QStringLiteral("libraryImportServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<LibraryImportService>(ref.watchShared(libraryRepositoryProvider),
+                                                      ref.watchShared(libraryWorkQueueProvider));
     });
 
 const Provider<LibraryMediaMoveService> libraryMediaMoveServiceProvider(

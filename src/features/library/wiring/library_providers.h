@@ -15,6 +15,7 @@ class LibraryRepository;
 class LibraryFileOperationRecoveryService;
 class LibraryFolderDeletionService;
 class LibraryDiscoveryService;
+class LibraryImportService;
 class LibraryMediaMetadataService;
 class LibraryMediaMoveService;
 class LibraryRoots;
@@ -32,6 +33,8 @@ extern const Provider<LibraryRepository> libraryRepositoryProvider;
 extern const Provider<LibraryFolderDeletionService> libraryFolderDeletionServiceProvider;
 // Files what lies under the Library Root into the library tables.
 extern const Provider<LibraryDiscoveryService> libraryDiscoveryServiceProvider;
+// Copies or moves files from elsewhere into the library's folders.
+extern const Provider<LibraryImportService> libraryImportServiceProvider;
 // Moves library media into a collection, downloads and loose files alike.
 extern const Provider<LibraryMediaMoveService> libraryMediaMoveServiceProvider;
 // The facts of library files, probed with the managed ffmpeg's ffprobe.
