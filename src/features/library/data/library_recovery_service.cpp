@@ -12,6 +12,7 @@
 #include "features/library/data/library_file_usage_policy.h"
 #include "features/library/data/library_folders.h"
 #include "features/library/data/library_journal.h"
+#include "features/library/data/library_leftovers.h"
 #include "features/library/data/library_media_move.h"
 #include "features/library/data/library_tables.h"
 #include "features/library/data/library_path_rewrite.h"
@@ -416,6 +417,15 @@ QCoro::Task<LibraryRecoveryReport> LibraryFileOperationRecoveryService::recover(
             break;
         }
     }
+    auto remaining = db->run(&LibraryJournal::readOperations);
+    const QList<LibraryFileOperation> left = co_await std::move(remaining);
+    QSet<QString> live;
+    for (const LibraryFileOperation& op : left)
+        live.insert(op.id);
+    auto sweeping = caught(runOnWorker([canonicalRoot, live] { return LibraryLeftovers::sweep(canonicalRoot, live); }));
+    const Caught<int> swept = co_await std::move(sweeping);
+    if (swept.isSuccess() && swept.dataOrThrow() > 0)
+        appLogger().info(QStringLiteral("Library recovery: removed %1 working files a cut left").arg(swept.dataOrThrow()));
     co_return report;
 }
 
