@@ -84,12 +84,13 @@ KnownState readKnown(DatabaseSession& s, const QString& root)
     const QHash<QString, QString> folders = collectionFolders(root, readLibraryCollections(s));
     for (auto it = folders.cbegin(); it != folders.cend(); ++it)
         known.collectionByFolder.insert(it.value(), it.key());
-    for (const TableRow& row : s.rows(kDiscoveredAssets)) {
-        const QString file =
-            QDir::cleanPath(QDir(row.text(QStringLiteral("path"))).filePath(row.text(QStringLiteral("filename"))));
-        known.assetByFile.insert(file, {row.text(QStringLiteral("id")), row.text(QStringLiteral("availability")),
-                                        row.integer(QStringLiteral("size_bytes"))});
-    }
+    s.connection().selectEach(QStringLiteral("SELECT id, path, filename, availability, size_bytes FROM physical_assets"), {},
+                              [&](SqlRow&& row) {
+                                  const QString file =
+                                      QDir::cleanPath(row.at(1).toText() + QLatin1Char('/') + row.at(2).toText());
+                                  known.assetByFile.insert(file, {row.at(0).toText(), row.at(3).toText(),
+                                                                  row.at(4).optInt().value_or(0)});
+                              });
     // A provisional collection's folder is an ordinary folder meanwhile.
     for (const LibraryFileOperation& op : LibraryJournal::readOperations(s)) {
         if (op.kind == LibraryJournal::collectionPrepare)
@@ -104,8 +105,9 @@ KnownState readKnown(DatabaseSession& s, const QString& root)
 struct FoundFile {
     QString name;
     qint64 size = 0;
-    QDateTime created;
-    QDateTime modified;
+    // Seconds since the epoch; turned into times only for new rows.
+    qint64 created = 0;
+    qint64 modified = 0;
 };
 
 struct FoundFolder {
@@ -128,9 +130,8 @@ std::optional<FoundFile> fileAt(int folder, const QByteArray& name)
         return std::nullopt;
     if (!S_ISREG(info.stx_mode))
         return std::nullopt;
-    const QDateTime modified = QDateTime::fromSecsSinceEpoch(qint64(info.stx_mtime.tv_sec));
-    const QDateTime created =
-        info.stx_mask & STATX_BTIME ? QDateTime::fromSecsSinceEpoch(qint64(info.stx_btime.tv_sec)) : modified;
+    const qint64 modified = qint64(info.stx_mtime.tv_sec);
+    const qint64 created = info.stx_mask & STATX_BTIME ? qint64(info.stx_btime.tv_sec) : modified;
     return FoundFile{QFile::decodeName(name), qint64(info.stx_size), created, modified};
 }
 
@@ -154,7 +155,7 @@ void walk(const QString& folder, int depth, const QStringList& busy, QList<Found
         if (raw == "." || raw == ".." || raw.size() > LibraryPathPolicy::kMaxNameBytes)
             continue;
         const QString name = QFile::decodeName(raw);
-        const QString path = QDir(folder).filePath(name);
+        const QString path = folder + QLatin1Char('/') + name;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat info {};
@@ -216,6 +217,27 @@ std::optional<QString> createCollectionFor(DatabaseSession& s, const QString& fo
     return id;
 }
 
+// A known folder whose files are all known as they are: nothing to write.
+std::optional<FolderOutcome> unchanged(const QString& root, const FoundFolder& found, const KnownState& known)
+{
+    FolderOutcome out;
+    if (found.path != root) {
+        const auto existing = known.collectionByFolder.constFind(found.path);
+        if (existing == known.collectionByFolder.cend())
+            return std::nullopt;
+        out.collectionId = *existing;
+    }
+    for (const FoundFile& file : found.files) {
+        const QString path = found.path + QLatin1Char('/') + file.name;
+        const auto asset = known.assetByFile.constFind(path);
+        if (asset == known.assetByFile.cend() || asset->availability != QLatin1String("available") ||
+            asset->size != file.size)
+            return std::nullopt;
+        out.seen << path;
+    }
+    return out;
+}
+
 FolderOutcome applyFolder(DatabaseSession& s, const QString& root, const FoundFolder& found,
                           const std::optional<QString>& parent, const KnownState& known)
 {
@@ -235,7 +257,7 @@ FolderOutcome applyFolder(DatabaseSession& s, const QString& root, const FoundFo
     }
     s.transaction([&] {
         for (const FoundFile& file : found.files) {
-            const QString path = QDir(found.path).filePath(file.name);
+            const QString path = found.path + QLatin1Char('/') + file.name;
             out.seen << path;
             const auto asset = known.assetByFile.constFind(path);
             if (asset == known.assetByFile.cend()) {
@@ -403,18 +425,21 @@ QCoro::Task<LibraryDiscoveryReport> LibraryDiscoveryService::reconcile(QString r
             continue;
         const std::optional<QString> parent =
             folder.path == root ? std::nullopt : collectionOf.value(QFileInfo(folder.path).absolutePath());
-        auto applying = db->run([root, folder, parent, &known](DatabaseSession& s) {
-            return applyFolder(s, root, folder, parent, known);
-        });
-        const FolderOutcome outcome = co_await std::move(applying);
-        if (outcome.skipped) {
+        std::optional<FolderOutcome> outcome = unchanged(root, folder, known);
+        if (!outcome) {
+            auto applying = db->run([root, folder, parent, &known](DatabaseSession& s) {
+                return applyFolder(s, root, folder, parent, known);
+            });
+            outcome = co_await std::move(applying);
+        }
+        if (outcome->skipped) {
             skipped << folder.path;
             continue;
         }
-        collectionOf.insert(folder.path, outcome.collectionId);
-        report.collectionsAdded += outcome.collectionsAdded;
-        report.mediaAdded += outcome.mediaAdded;
-        for (const QString& file : outcome.seen)
+        collectionOf.insert(folder.path, outcome->collectionId);
+        report.collectionsAdded += outcome->collectionsAdded;
+        report.mediaAdded += outcome->mediaAdded;
+        for (const QString& file : outcome->seen)
             seen.insert(file);
     }
     auto marking = db->run([root, &known, &seen](DatabaseSession& s) { markUnseenMissing(s, root, known, seen); });
