@@ -163,15 +163,22 @@ int importFolderInto(const QString& destination, LibraryImportMode mode, const Q
     return count;
 }
 
-QCoro::Task<QString> destinationFor(std::shared_ptr<LibraryRepository> repository, std::optional<QString> collectionId,
-                                    QString root)
+// The destination resolved, then the transfer on a pool thread in the
+// library's turn.
+QCoro::Task<LibraryImportReport> transferInto(std::shared_ptr<LibraryRepository> repository,
+                                              std::shared_ptr<LibraryWorkQueue> queue,
+                                              std::optional<QString> collectionId, QString root,
+                                              std::function<int(const QString&)> transfer)
 {
-    QString folder = LibraryPathPolicy::canonical(root);
+    QString destination = LibraryPathPolicy::canonical(root);
     if (collectionId) {
         auto resolving = repository->resolveCollectionPath(collectionId, root);
-        folder = (co_await std::move(resolving)).dataOrThrow();
+        destination = (co_await std::move(resolving)).dataOrThrow();
     }
-    co_return folder;
+    const auto turn = co_await queue->enter();
+    auto importing = runOnWorker([destination, transfer] { return transfer(ensureDestination(destination)); });
+    const int imported = co_await std::move(importing);
+    co_return LibraryImportReport{imported};
 }
 
 } // namespace
@@ -189,12 +196,9 @@ QCoro::Task<Result<LibraryImportReport>> LibraryImportService::importFiles(std::
 {
     const std::shared_ptr<LibraryRepository> repository = m_repository;
     const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
-    auto running = runCatching<LibraryImportReport>([=]() -> QCoro::Task<LibraryImportReport> {
-        auto resolving = destinationFor(repository, collectionId, root);
-        const QString destination = co_await std::move(resolving);
-        const auto turn = co_await queue->enter();
-        auto importing = runOnWorker([=] { return importFilesInto(ensureDestination(destination), mode, files); });
-        co_return LibraryImportReport{co_await std::move(importing)};
+    auto running = runCatching<LibraryImportReport>([=] {
+        return transferInto(repository, queue, collectionId, root,
+                            [mode, files](const QString& destination) { return importFilesInto(destination, mode, files); });
     });
     co_return co_await std::move(running);
 }
@@ -210,12 +214,10 @@ QCoro::Task<Result<LibraryImportReport>> LibraryImportService::importFolder(std:
         auto checking = runOnWorker([selected] { return LibraryDisk::isFolder(selected); });
         if (!co_await std::move(checking))
             throw AppException::storage(QStringLiteral("The selected folder is unavailable"), selected);
-        auto resolving = destinationFor(repository, collectionId, root);
-        const QString destination = co_await std::move(resolving);
-        const auto turn = co_await queue->enter();
-        auto importing =
-            runOnWorker([=] { return importFolderInto(ensureDestination(destination), mode, selected); });
-        co_return LibraryImportReport{co_await std::move(importing)};
+        auto transferring = transferInto(repository, queue, collectionId, root, [mode, selected](const QString& destination) {
+            return importFolderInto(destination, mode, selected);
+        });
+        co_return co_await std::move(transferring);
     });
     co_return co_await std::move(running);
 }

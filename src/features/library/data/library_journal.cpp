@@ -10,9 +10,17 @@ namespace korvel {
 
 namespace {
 
-void insertOperation(DatabaseSession& s, Companion& op)
+// A row of one owner (the column the CHECK counts), always "prepared".
+void insertOperation(DatabaseSession& s, const QString& id, const QString& kind, const QString& ownerColumn,
+                     SqlValue owner, const std::optional<QString>& oldPath, const std::optional<QString>& newPath)
 {
-    op.set(QStringLiteral("phase"), LibraryJournal::prepared)
+    Companion op(AppSchema::table(kLibraryOperationsTable));
+    op.set(QStringLiteral("id"), id)
+        .set(QStringLiteral("kind"), kind)
+        .set(ownerColumn, std::move(owner))
+        .set(QStringLiteral("old_path"), oldPath)
+        .set(QStringLiteral("new_path"), newPath)
+        .set(QStringLiteral("phase"), LibraryJournal::prepared)
         .set(QStringLiteral("created_at"), s.now())
         .set(QStringLiteral("updated_at"), s.now());
     s.insert(op);
@@ -25,37 +33,19 @@ void LibraryJournal::insertCollectionOperation(DatabaseSession& s, const QString
                                                const QString& collectionId, const std::optional<QString>& oldPath,
                                                const std::optional<QString>& newPath)
 {
-    Companion op(AppSchema::table(kLibraryOperationsTable));
-    op.set(QStringLiteral("id"), id)
-        .set(QStringLiteral("kind"), kind)
-        .set(QStringLiteral("collection_id"), collectionId)
-        .set(QStringLiteral("old_path"), oldPath)
-        .set(QStringLiteral("new_path"), newPath);
-    insertOperation(s, op);
+    insertOperation(s, id, kind, QStringLiteral("collection_id"), collectionId, oldPath, newPath);
 }
 
 void LibraryJournal::insertDownloadOperation(DatabaseSession& s, const QString& id, qint64 downloadId,
                                              const QString& oldPath, const QString& newPath)
 {
-    Companion op(AppSchema::table(kLibraryOperationsTable));
-    op.set(QStringLiteral("id"), id)
-        .set(QStringLiteral("kind"), downloadMove)
-        .set(QStringLiteral("download_id"), downloadId)
-        .set(QStringLiteral("old_path"), oldPath)
-        .set(QStringLiteral("new_path"), newPath);
-    insertOperation(s, op);
+    insertOperation(s, id, downloadMove, QStringLiteral("download_id"), downloadId, oldPath, newPath);
 }
 
 void LibraryJournal::insertMediaOperation(DatabaseSession& s, const QString& id, const QString& mediaItemId,
                                           const QString& oldPath, const QString& newPath)
 {
-    Companion op(AppSchema::table(kLibraryOperationsTable));
-    op.set(QStringLiteral("id"), id)
-        .set(QStringLiteral("kind"), mediaMove)
-        .set(QStringLiteral("media_item_id"), mediaItemId)
-        .set(QStringLiteral("old_path"), oldPath)
-        .set(QStringLiteral("new_path"), newPath);
-    insertOperation(s, op);
+    insertOperation(s, id, mediaMove, QStringLiteral("media_item_id"), mediaItemId, oldPath, newPath);
 }
 
 void LibraryJournal::setOperationTarget(DatabaseSession& s, const QString& id, const QString& newPath)
