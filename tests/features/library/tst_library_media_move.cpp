@@ -199,6 +199,28 @@ private Q_SLOTS:
         QCOMPARE(f.leftovers(), QStringList());
     }
 
+    // A file moved in from outside the root: the move is finished, and
+    // nothing outside the root is deleted.
+    void aCutMoveFromOutsideDeletesNothingThere()
+    {
+        MoveFixture f;
+        f.create(QStringLiteral("Music"));
+        const QString source = QDir(f.dir.path()).filePath(QStringLiteral("outside/a.mp3"));
+        const LibraryMediaItem item = f.addLooseFile(source, {}, "bytes");
+        QVERIFY(QFile::copy(source, f.folder(QStringLiteral("Music/a.mp3"))));
+        f.exec(QStringLiteral("physical_assets"), QStringLiteral("UPDATE physical_assets SET path = ?1 WHERE media_item_id = ?2"),
+               {f.folder(QStringLiteral("Music")), item.id});
+        f.exec(QStringLiteral("library_file_operations"),
+               QStringLiteral("INSERT INTO library_file_operations (id, kind, media_item_id, old_path, new_path, phase)"
+                              " VALUES (?1, 'media_move', ?2, ?3, ?4, 'database_committed')"),
+               {LibraryJournal::newOperationId(), item.id, source, f.folder(QStringLiteral("Music/a.mp3"))});
+        const LibraryFileOperationRecoveryService recovery(f.db);
+        QCOMPARE(waitTask(recovery.recover(f.root)).recovered, 1);
+        QVERIFY(QFileInfo(source).isFile());
+        QCOMPARE(f.count(QStringLiteral("library_file_operations")), 0);
+        QCOMPARE(f.assetFile(item.id), f.folder(QStringLiteral("Music/a.mp3")));
+    }
+
     // A file that was at the target name before the move began is never
     // taken for the move's copy: both stay, the row goes.
     void aStrangerAtTheTargetIsLeftAlone()

@@ -345,7 +345,7 @@ std::optional<Forgetting> readForgetting(DatabaseSession& s, const QString& root
 
 // Gone when, climbing from the folder inside the root, the first path that
 // exists is another folder, or nothing exists up to the root.
-bool folderIsGone(const QString& root, const QString& folder)
+bool collectionFolderIsGone(const QString& root, const QString& folder)
 {
     for (QString path = folder; LibraryPathPolicy::isStrictlyInside(root, path);
          path = QFileInfo(path).absolutePath()) {
@@ -450,7 +450,7 @@ QCoro::Task<LibraryDiscoveryReport> LibraryDiscoveryService::reconcile(QString r
     if (plan) {
         auto looking = runOnWorker([root, plan = *plan]() mutable {
             for (Candidate& c : plan.candidates)
-                c.gone = folderIsGone(root, c.folder);
+                c.gone = collectionFolderIsGone(root, c.folder);
             return std::pair{plan, LibraryDisk::isFolder(root)};
         });
         const auto [looked, rootThere] = co_await std::move(looking);

@@ -58,7 +58,14 @@ bool isExact(const QString& path)
 bool pathsAreSound(const QString& root, const LibraryFileOperation& op)
 {
     for (const std::optional<QString>& path : {op.oldPath, op.newPath})
-        if (path && (!isExact(*path) || !LibraryPathPolicy::isSameOrInside(root, *path)))
+        if (path && !isExact(*path))
+            return false;
+    // A media move may have taken its file from outside the root; the
+    // recovery then never deletes there.
+    if (op.kind == LibraryJournal::mediaMove)
+        return LibraryPathPolicy::isSameOrInside(root, *op.newPath);
+    for (const std::optional<QString>& path : {op.oldPath, op.newPath})
+        if (path && !LibraryPathPolicy::isSameOrInside(root, *path))
             return false;
     return true;
 }
@@ -264,7 +271,7 @@ Decision recoverMediaMove(DatabaseSession& s, const QString& root, const Library
                       (disk.partPublished && disk.oldFile->size == disk.newFile->size);
     if (!ours)
         return disk.oldFile ? Decision{Outcome::discarded, removeMoveFolder, dropRow(op.id)} : Decision{};
-    const bool deleteSource = disk.oldFile.has_value();
+    const bool deleteSource = disk.oldFile.has_value() && LibraryPathPolicy::isSameOrInside(root, source);
     const auto onDisk = [=] {
         removeMoveFolder();
         if (deleteSource) {
