@@ -49,6 +49,9 @@
 #include "features/library/wiring/library_providers.h"
 #include "features/library/data/library_folder_deletion.h"
 #include "features/library/data/library_media_metadata.h"
+#include "features/library/data/library_discovery.h"
+#include "features/library/data/library_import.h"
+#include "features/library/data/library_media_move.h"
 #include "features/library/wiring/surface_playback_file_use.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
@@ -218,8 +221,10 @@ private Q_SLOTS:
             const auto recovery = c.readShared(libraryRecoveryProvider);
             return QCoro::waitFor(recovery->future()) == LibraryRecoveryReport{};
         });
-        QTest::newRow("library folder deletion and media facts") << PortCheck([](ProviderContainer& c) {
-            return c.readShared(libraryFolderDeletionServiceProvider) && c.readShared(libraryMediaMetadataServiceProvider);
+        QTest::newRow("library folder deletion, media facts, media moves, discovery and import") << PortCheck([](ProviderContainer& c) {
+            return c.readShared(libraryFolderDeletionServiceProvider) && c.readShared(libraryMediaMetadataServiceProvider) &&
+                   c.readShared(libraryMediaMoveServiceProvider) && c.readShared(libraryDiscoveryServiceProvider) &&
+                   c.readShared(libraryImportServiceProvider);
         });
         QTest::newRow("vault reservations in the store's writes") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<SqlVaultReservations>(c.readShared(downloadVaultReservationsProvider)));

@@ -156,10 +156,11 @@ std::vector<TableDef> build()
          now("updated_at")},
         {QStringLiteral("media_item_id")}));
     t.push_back(def("library_file_operations", "LibraryFileOperationRow", true,
-        {col("id", T), col("kind", T), col("download_id", I, N), col("collection_id", T, N), col("old_path", T, N),
-         col("new_path", T, N), col("phase", T), now("created_at"), now("updated_at")},
+        {col("id", T), col("kind", T), col("download_id", I, N), col("collection_id", T, N),
+         col("media_item_id", T, N), col("old_path", T, N), col("new_path", T, N), col("phase", T), now("created_at"),
+         now("updated_at")},
         {id}, {},
-        {QStringLiteral("CHECK ((download_id IS NOT NULL AND collection_id IS NULL) OR (download_id IS NULL AND collection_id IS NOT NULL))")}));
+        {QStringLiteral("CHECK ((download_id IS NOT NULL) + (collection_id IS NOT NULL) + (media_item_id IS NOT NULL) = 1)")}));
     t.push_back(def("playlist_execution_sessions", "PlaylistExecutionSessionRow", true,
         {col("id", T), col("source_kind", T, false, "'fixed_collection'"), col("source_platform", T, false, "'youtube'"),
          col("canonical_source_id", T, N), col("canonical_source_url", T, N), col("submission_id", T, N),

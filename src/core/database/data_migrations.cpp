@@ -168,4 +168,26 @@ void SchemaManager::baselineV37SourceExecutionNotifications()
                        "WHERE notification_state_json IS NULL AND state IN ('completed', 'completed_with_errors', 'needs_attention', 'cancelled', 'failed')"));
 }
 
+void SchemaManager::migrateV46LibraryMediaMoves()
+{
+    // The journal gains a third owner, the media item of a loose file; its
+    // CHECK changes, which SQLite allows only by rebuilding the table. The
+    // probes let a rebuild cut short by a crash finish at the next open.
+    const QString table = QStringLiteral("library_file_operations");
+    const QString old = table + QStringLiteral("_v45");
+    if (tableExists(table) && !hasColumn(table, QStringLiteral("media_item_id")))
+        run(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, old));
+    if (!tableExists(table))
+        run(AppSchema::table(table).createSql());
+    if (tableExists(old)) {
+        run(QStringLiteral("INSERT OR IGNORE INTO %1 (id, kind, download_id, collection_id, old_path, new_path, phase, "
+                           "created_at, updated_at) SELECT id, kind, download_id, collection_id, old_path, new_path, "
+                           "phase, created_at, updated_at FROM %2")
+                .arg(table, old));
+        run(QStringLiteral("DROP TABLE ") + old);
+    }
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_library_operations_target_download ON library_file_operations(download_id) WHERE download_id IS NOT NULL"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_library_operations_target_collection ON library_file_operations(collection_id) WHERE collection_id IS NOT NULL"));
+}
+
 } // namespace korvel

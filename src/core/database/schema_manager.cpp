@@ -111,6 +111,7 @@ void SchemaManager::createAll()
     createV36Indexes();
     createV40Indexes();
     createV41Indexes();
+    createV47Indexes();
     ensureHistoryRevisionInfrastructure();
     ensureVaultCapacityLockRow();
 }
@@ -219,6 +220,12 @@ void SchemaManager::createV41Indexes()
         if (!itemColumns.contains(c))
             return;
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_playlist_execution_items_live_history ON playlist_execution_items(execution_id, state, probe_lease_owner_id, archive_fallback_state, scheduled_start_at) WHERE trigger_kind = 'liveWatch'"));
+}
+
+void SchemaManager::createV47Indexes()
+{
+    // The library's newest-first pages walk this instead of sorting every item.
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_media_items_updated ON media_items(updated_at DESC, id DESC)"));
 }
 
 void SchemaManager::rebuildDownloadHistoryIndexes()

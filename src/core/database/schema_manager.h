@@ -49,6 +49,7 @@ private:
     void createV36Indexes();
     void createV40Indexes();
     void createV41Indexes();
+    void createV47Indexes();
     void rebuildDownloadHistoryIndexes();
     void createHistoryTriggers(const QString& table);
 
@@ -66,6 +67,7 @@ private:
     void migrateV34LibraryTimestampStorage();
     void migrateV35SourceExecutions();
     void baselineV37SourceExecutionNotifications();
+    void migrateV46LibraryMediaMoves();
 
     SqliteConnection& m_db;
     DatabaseLog m_log;

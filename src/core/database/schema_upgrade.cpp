@@ -246,6 +246,10 @@ void SchemaManager::upgrade(int from, int to)
             ensureHistoryRevisionInfrastructure();
         });
     }
+    if (due(46))
+        step([&] { migrateV46LibraryMediaMoves(); });
+    if (due(47))
+        step([&] { createV47Indexes(); });
 }
 
 } // namespace korvel

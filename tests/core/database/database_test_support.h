@@ -44,7 +44,7 @@ SchemaSnapshot snapshot(SqliteConnection& db);
 // Builds a file as a build at `version` wrote it, with a few rows in it.
 void buildFileAtVersion(const QString& path, int version);
 
-// A fresh database file at version 45 in `folder`, opened and closed again.
+// A fresh database file at the current version in `folder`, opened and closed again.
 QString createFreshFile(const QString& folder, const QString& name = QStringLiteral("fresh.db"));
 
 // Rows of a download inserted with only its required values (and any extras).

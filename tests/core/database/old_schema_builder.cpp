@@ -48,7 +48,7 @@ const std::vector<Added>& addedColumns()
           "requested_action", "control_intent", "destination_path", "requested_collection_name", "requested_player_playlist_name",
           "organization_state", "runtime_owner_id", "runtime_claimed_at", "notification_state_json"}},
         {"playlist_execution_sessions", 36, {"batch_submission_id"}},
-        {"playlist_execution_sessions", 46, {"accepted_item_count"}},
+        {"playlist_execution_sessions", 45, {"accepted_item_count"}},
         {"playlist_execution_items", 35,
          {"source_platform", "canonical_media_id", "raw_url", "requested_preset_json", "runtime_owner_id", "runtime_attempt_id",
           "runtime_claimed_at", "abnormal_death_count", "trigger_kind", "live_status", "scheduled_start_at", "next_probe_at",
@@ -110,6 +110,7 @@ int indexVersion(const QString& name)
                               "idx_playlist_execution_items_runtime_owner"})
             v[n] = 35;
         v["idx_playlist_executions_batch_submission"] = 36;
+        v["idx_media_items_updated"] = 47;
         for (const char* n : {"idx_subscribed_channels_due", "idx_subscription_items_channel_feed", "idx_subscription_items_unread",
                               "idx_subscription_items_admission", "idx_subscription_items_download"})
             v[n] = 40;
@@ -134,6 +135,13 @@ QString oldTableSql(const TableDef& table, int version)
                               "assigned_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
                               "updated_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
                               "PRIMARY KEY (download_id))");
+    if (version < 46 && table.name == QStringLiteral("library_file_operations"))
+        return QStringLiteral("CREATE TABLE library_file_operations (id TEXT NOT NULL, kind TEXT NOT NULL, download_id INTEGER NULL, "
+                              "collection_id TEXT NULL, old_path TEXT NULL, new_path TEXT NULL, phase TEXT NOT NULL, "
+                              "created_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
+                              "updated_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
+                              "PRIMARY KEY (id), CHECK ((download_id IS NOT NULL AND collection_id IS NULL) OR "
+                              "(download_id IS NULL AND collection_id IS NOT NULL)))");
     TableDef old = table;
     old.columns.clear();
     for (const auto& c : table.columns) {

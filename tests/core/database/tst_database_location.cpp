@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(target + QStringLiteral("-wal")));
         auto copy = SqliteConnection::open(target, SqliteConnection::Mode::readOnly);
         QCOMPARE(copy->scalar(QStringLiteral("PRAGMA journal_mode")).toText(), QStringLiteral("delete"));
-        QCOMPARE(copy->scalar(QStringLiteral("PRAGMA user_version")).toInt(), 45);
+        QCOMPARE(copy->scalar(QStringLiteral("PRAGMA user_version")).toInt(), AppDatabase::kSchemaVersion);
     }
 
     void openerUsesLegacyFileInPlace()

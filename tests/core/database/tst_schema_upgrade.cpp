@@ -50,14 +50,14 @@ private Q_SLOTS:
         auto db = SqliteConnection::open(createFreshFile(m_folder.path()), SqliteConnection::Mode::readOnly);
         m_fresh = snapshot(*db);
         QCOMPARE(m_fresh.columns.size(), 26);
-        QCOMPARE(m_fresh.indexes.size(), 35);
+        QCOMPARE(m_fresh.indexes.size(), 36);
         QCOMPARE(m_fresh.triggers.size(), 12);
     }
 
     void upgradesEveryOldVersion_data()
     {
         QTest::addColumn<int>("version");
-        for (int v = 1; v <= 44; ++v)
+        for (int v = 1; v <= 46; ++v)
             QTest::addRow("v%d", v) << v;
     }
 
@@ -72,7 +72,7 @@ private Q_SLOTS:
             QCOMPARE(int(downloads.size()), 2);
             QCoro::waitFor(db.close());
         }
-        QCOMPARE(userVersion(path), 45);
+        QCOMPARE(userVersion(path), AppDatabase::kSchemaVersion);
         auto db = SqliteConnection::open(path, SqliteConnection::Mode::readWrite);
         compareSchemas(withoutUpgradeIndex(snapshot(*db)), m_fresh);
         if (version <= 27)
@@ -88,12 +88,12 @@ private Q_SLOTS:
     void newerFileKeepsItsVersion()
     {
         const QString path = createFreshFile(m_folder.path(), QStringLiteral("newer.db"));
-        SqliteConnection::open(path, SqliteConnection::Mode::readWrite)->execute(QStringLiteral("PRAGMA user_version = 46"));
+        SqliteConnection::open(path, SqliteConnection::Mode::readWrite)->execute(QStringLiteral("PRAGMA user_version = 48"));
         AppDatabase db(path);
         runDatabaseJob(db, [](DatabaseSession& s) { writeSetting(s, QStringLiteral("k"), QStringLiteral("v")); });
-        QCOMPARE(db.openedVersion(), 46);
+        QCOMPARE(db.openedVersion(), 48);
         QCoro::waitFor(db.close());
-        QCOMPARE(userVersion(path), 46);
+        QCOMPARE(userVersion(path), 48);
     }
 
     void interruptedMembershipRenameFinishesAtNextOpen()
@@ -117,6 +117,33 @@ private Q_SLOTS:
         QCoro::waitFor(db.close());
         auto raw = SqliteConnection::open(path, SqliteConnection::Mode::readOnly);
         compareSchemas(withoutUpgradeIndex(snapshot(*raw)), m_fresh);
+    }
+
+    void journalRowsOutliveTheThirdOwner()
+    {
+        const QString path = QDir(m_folder.path()).filePath(QStringLiteral("journal45.db"));
+        buildFileAtVersion(path, 45);
+        SqliteConnection::open(path, SqliteConnection::Mode::readWrite)
+            ->execute(QStringLiteral("INSERT INTO library_file_operations (id, kind, download_id, old_path, new_path, phase) "
+                                     "VALUES ('op1', 'download_move', 1, '/r/a.mp4', '/r/c/a.mp4', 'prepared')"));
+        AppDatabase db(path);
+        const QString kept = runDatabaseJob(db, [](DatabaseSession& s) {
+            return s.connection().scalar(QStringLiteral("SELECT kind || ':' || download_id FROM library_file_operations")).toText();
+        });
+        QCOMPARE(kept, QStringLiteral("download_move:1"));
+        const auto insert = [&](const char* owners) {
+            return runCatchingSync([&] {
+                runDatabaseJob(db, [owners](DatabaseSession& s) {
+                    s.connection().execute(QStringLiteral("INSERT INTO library_file_operations (id, kind, download_id, collection_id, "
+                                                          "media_item_id, phase) VALUES (lower(hex(randomblob(8))), 'media_move', %1, 'prepared')")
+                                               .arg(QLatin1String(owners)));
+                });
+            }).isSuccess();
+        };
+        QVERIFY(insert("NULL, NULL, 'media_1'"));
+        QVERIFY(!insert("NULL, 'col_1', 'media_1'"));
+        QVERIFY(!insert("NULL, NULL, NULL"));
+        QCoro::waitFor(db.close());
     }
 
     void alreadyAppliedDdlErrors_data()

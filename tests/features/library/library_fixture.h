@@ -70,6 +70,32 @@ struct LibraryFixture {
         }));
     }
 
+    // A file with no download, as discovery files one: its media item and
+    // asset, filed into the collection when one is given.
+    LibraryMediaItem addLooseFile(const QString& file, std::optional<QString> collectionId = {},
+                                  const QByteArray& bytes = QByteArrayLiteral("media"))
+    {
+        writeFile(file, bytes);
+        const QFileInfo info(file);
+        const QString id = QStringLiteral("media_") + info.fileName() + QString::number(qHash(file));
+        waitTask(runOn(db, [info, id, collectionId](DatabaseSession& s) {
+            s.connection().execute(QStringLiteral("INSERT INTO media_items (id) VALUES (?1)"), {id});
+            s.connection().execute(QStringLiteral("INSERT INTO physical_assets (id, media_item_id, path, filename, size_bytes) "
+                                                  "VALUES (?1, ?1, ?2, ?3, ?4)"),
+                                   {id, info.absolutePath(), info.fileName(), info.size()});
+            if (collectionId)
+                LibraryAssignments::setForMedia(s, collectionId, id);
+            return qint64(0);
+        }));
+        LibraryMediaItem item;
+        item.id = id;
+        item.filename = info.fileName();
+        item.path = info.absolutePath();
+        item.sizeBytes = info.size();
+        item.availability = QStringLiteral("available");
+        return item;
+    }
+
     QString text(const QString& sql, const SqlArgs& args = {})
     {
         return waitTask(runText(db, [sql, args](DatabaseSession& s) { return s.connection().scalar(sql, args).toText(); }));

@@ -1,4 +1,5 @@
 #include "features/library/data/library_journal.h"
+#include "features/library/data/library_media_move.h"
 #include "features/library/data/library_recovery_service.h"
 #include "library_fixture.h"
 #include "support/test_registry.h"
@@ -34,6 +35,34 @@ class LibraryRecoveryTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void workingFilesACutLeftAreSwept()
+    {
+        LibraryFixture f;
+        const QString uuid = LibraryJournal::newOperationId();
+        const QString outside = QDir(f.dir.path()).filePath(QStringLiteral("outside"));
+        const QStringList gone{f.folder(QStringLiteral(".dunvale-a.mp4.part")),
+                               f.folder(QStringLiteral("Music/song.mp3.dunvale-") + uuid + QStringLiteral(".part")),
+                               LibraryMediaMove::moveFolder(f.folder(QStringLiteral("Music")), uuid)};
+        const QStringList kept{f.folder(QStringLiteral("Music/notes.part")), f.folder(QStringLiteral("Music/a.dunvale-x.part")),
+                               QDir(outside).filePath(QStringLiteral(".dunvale-b.mp4.part"))};
+        for (const QString& file : gone.mid(0, 2) + kept)
+            LibraryFixture::writeFile(file);
+        LibraryFixture::writeFile(LibraryMediaMove::partFile(gone.at(2)));
+        QVERIFY(QFile::link(outside, f.folder(QStringLiteral("Music/link"))));
+        // A row the recovery cannot settle keeps its move folder.
+        const LibraryCollection trips = f.create(QStringLiteral("Trips"));
+        leaveRow(f, LibraryJournal::collectionRename, trips.id, QStringLiteral("/elsewhere/a"), QStringLiteral("/elsewhere/b"));
+        const QString liveId = f.text(QStringLiteral("SELECT id FROM library_file_operations"));
+        const QString liveFolder = LibraryMediaMove::moveFolder(f.folder(QStringLiteral("Trips")), liveId);
+        QDir().mkpath(liveFolder);
+
+        QCOMPARE(recover(f).unresolved, 1);
+        for (const QString& path : gone)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        for (const QString& path : kept + QStringList{liveFolder})
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+
     void noRowsTouchNothing() { LibraryFixture f; QCOMPARE(recover(f), (LibraryRecoveryReport{0, 0, 0})); }
 
     void aRenameFollowsTheDisk()

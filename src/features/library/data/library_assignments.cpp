@@ -6,10 +6,12 @@
 
 namespace korvel {
 
-void LibraryAssignments::upsert(DatabaseSession& s, const QString& collectionId, qint64 downloadId)
+namespace {
+
+void fileInto(DatabaseSession& s, const QString& collectionId, const QString& mediaItemId,
+              std::optional<qint64> downloadId)
 {
     const QDateTime now = s.now();
-    const QString mediaItemId = DownloadSql::mediaItemIdForDownload(s, downloadId);
     Companion row(AppSchema::table(QStringLiteral("library_collection_assignments")));
     row.set(QStringLiteral("media_item_id"), mediaItemId)
         .set(QStringLiteral("download_id"), downloadId)
@@ -20,10 +22,25 @@ void LibraryAssignments::upsert(DatabaseSession& s, const QString& collectionId,
                                  "collection_id = excluded.collection_id, assigned_at = excluded.assigned_at, "
                                  "updated_at = excluded.updated_at"));
 }
+} // namespace
+
+void LibraryAssignments::upsert(DatabaseSession& s, const QString& collectionId, qint64 downloadId)
+{
+    fileInto(s, collectionId, DownloadSql::mediaItemIdForDownload(s, downloadId), downloadId);
+}
 
 void LibraryAssignments::remove(DatabaseSession& s, qint64 downloadId)
 {
     s.remove(QStringLiteral("library_collection_assignments"), QStringLiteral("download_id = ?1"), {downloadId});
+}
+
+void LibraryAssignments::setForMedia(DatabaseSession& s, const std::optional<QString>& collectionId,
+                                     const QString& mediaItemId)
+{
+    if (collectionId)
+        fileInto(s, *collectionId, mediaItemId, std::nullopt);
+    else
+        s.remove(QStringLiteral("library_collection_assignments"), QStringLiteral("media_item_id = ?1"), {mediaItemId});
 }
 
 } // namespace korvel

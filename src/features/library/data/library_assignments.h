@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace korvel {
 
@@ -13,6 +14,9 @@ namespace LibraryAssignments {
 void upsert(DatabaseSession& s, const QString& collectionId, qint64 downloadId);
 // Files it into no collection.
 void remove(DatabaseSession& s, qint64 downloadId);
+// A media item without a download filed into the collection, or, with
+// none, into no collection.
+void setForMedia(DatabaseSession& s, const std::optional<QString>& collectionId, const QString& mediaItemId);
 } // namespace LibraryAssignments
 
 } // namespace korvel

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvel {
 
@@ -44,6 +45,46 @@ int renameWithoutReplaceFlag(const QByteArray& from, const QByteArray& to)
     if (::link(from.constData(), to.constData()) != 0)
         return errno;
     ::unlink(from.constData());
+    return 0;
+}
+
+// The kernel copies the bytes, sharing extents where the file system can;
+// between file systems it may refuse (EXDEV, and EINVAL or ENOSYS on some),
+// and the rest is read and written here.
+int copyBytes(int in, int out, off_t size, bool sync)
+{
+    off_t left = size;
+    while (left > 0) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+        if (copied < 0 && left == size && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            break;
+        if (copied < 0)
+            return errno;
+        if (copied == 0)
+            return 0;
+        left -= copied;
+    }
+    std::vector<char> buffer(left > 0 ? 1 << 20 : 0);
+    while (left > 0) {
+        const ssize_t read = ::read(in, buffer.data(), buffer.size());
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return errno;
+        if (read == 0)
+            break;
+        for (ssize_t done = 0; done < read;) {
+            const ssize_t written = ::write(out, buffer.data() + done, size_t(read - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                return errno;
+            done += written;
+        }
+        left -= read;
+    }
+    if (sync && ::fsync(out) != 0)
+        return errno;
     return 0;
 }
 
@@ -104,6 +145,38 @@ void LibraryDisk::removeEmptyFolder(const QString& path)
         failDiskStep(QStringLiteral("Collection directory could not be deleted"), path, ENOTDIR);
     if (::rmdir(nativeName(path).constData()) != 0)
         failDiskStep(QStringLiteral("Collection directory could not be deleted"), path, errno);
+}
+
+std::optional<LibraryDisk::Facts> LibraryDisk::factsOf(const QString& path)
+{
+    struct stat info {};
+    if (::fstatat(AT_FDCWD, nativeName(path).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+        return std::nullopt;
+    return Facts{qint64(info.st_size), info.st_dev, info.st_ino};
+}
+
+int LibraryDisk::copyIntoNewFile(const QString& from, const QString& to, bool sync)
+{
+    const QByteArray target = nativeName(to);
+    const int in = ::open(nativeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return errno;
+    struct stat info {};
+    ::fstat(in, &info);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = copyBytes(in, out, info.st_size, sync);
+    ::close(in);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(target.constData());
+    return error;
 }
 
 void LibraryDisk::syncParentFolder(const QString& path)

@@ -81,9 +81,8 @@ QString firstFreeName(const QDir& folder, const QString& name)
 {
     if (!LibraryDisk::exists(folder.filePath(name)))
         return name;
-    const auto [base, extension] = splitName(name);
     for (qint64 n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        const QString candidate = LibraryDownloadMove::numberedName(name, n);
         if (!LibraryDisk::exists(folder.filePath(candidate)))
             return candidate;
     }
@@ -173,6 +172,12 @@ void commitMoves(DatabaseSession& s, const std::optional<QString>& collectionId,
 }
 
 } // namespace
+
+QString LibraryDownloadMove::numberedName(const QString& name, qint64 n)
+{
+    const auto [base, extension] = splitName(name);
+    return QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+}
 
 QString LibraryDownloadMove::nextFreeName(const QString& folder, const QString& name, const QSet<QString>& reserved)
 {

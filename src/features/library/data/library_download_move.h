@@ -22,6 +22,8 @@ QCoro::Task<> move(std::shared_ptr<AppDatabase> db, std::optional<QString> targe
 // The next "name (n).ext" whose lower-cased form is not reserved and that
 // names nothing in the folder; a trailing " (n)" of the name is replaced.
 QString nextFreeName(const QString& folder, const QString& name, const QSet<QString>& reserved);
+// "stem (n).ext", the extension kept with its dot.
+QString numberedName(const QString& name, qint64 n);
 } // namespace LibraryDownloadMove
 
 } // namespace korvel

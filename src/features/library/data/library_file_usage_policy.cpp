@@ -111,6 +111,11 @@ void LibraryFileUsagePolicy::ensurePathMoveAllowed(DatabaseSession& s, const QSt
     ensureNoActiveJob(s, std::nullopt, file);
 }
 
+bool LibraryFileUsagePolicy::anyConversionJob(DatabaseSession& s)
+{
+    return !s.rows(kJobsTable, QStringLiteral("LIMIT 1")).empty();
+}
+
 void LibraryFileUsagePolicy::rewriteInactiveConversionInputs(DatabaseSession& s, std::optional<qint64> downloadId,
                                                              const QString& newPath, const QString& oldPath)
 {

@@ -23,6 +23,9 @@ void ensurePathMoveAllowed(DatabaseSession& s, const QString& file, const Playba
 // Finished, failed or cancelled jobs that read the old file now read the new one.
 void rewriteInactiveConversionInputs(DatabaseSession& s, std::optional<qint64> downloadId, const QString& newPath,
                                      const QString& oldPath);
+// Whether any conversion job is recorded at all: without one there is no
+// input to follow a moved file.
+bool anyConversionJob(DatabaseSession& s);
 // Paths compared as this system names files: a file:// URL by its path.
 bool samePath(const QString& a, const QString& b);
 } // namespace LibraryFileUsagePolicy

@@ -10,9 +10,17 @@ namespace korvel {
 
 namespace {
 
-void insertOperation(DatabaseSession& s, Companion& op)
+// A row of one owner (the column the CHECK counts), always "prepared".
+void insertOperation(DatabaseSession& s, const QString& id, const QString& kind, const QString& ownerColumn,
+                     SqlValue owner, const std::optional<QString>& oldPath, const std::optional<QString>& newPath)
 {
-    op.set(QStringLiteral("phase"), LibraryJournal::prepared)
+    Companion op(AppSchema::table(kLibraryOperationsTable));
+    op.set(QStringLiteral("id"), id)
+        .set(QStringLiteral("kind"), kind)
+        .set(ownerColumn, std::move(owner))
+        .set(QStringLiteral("old_path"), oldPath)
+        .set(QStringLiteral("new_path"), newPath)
+        .set(QStringLiteral("phase"), LibraryJournal::prepared)
         .set(QStringLiteral("created_at"), s.now())
         .set(QStringLiteral("updated_at"), s.now());
     s.insert(op);
@@ -25,25 +33,26 @@ void LibraryJournal::insertCollectionOperation(DatabaseSession& s, const QString
                                                const QString& collectionId, const std::optional<QString>& oldPath,
                                                const std::optional<QString>& newPath)
 {
-    Companion op(AppSchema::table(kLibraryOperationsTable));
-    op.set(QStringLiteral("id"), id)
-        .set(QStringLiteral("kind"), kind)
-        .set(QStringLiteral("collection_id"), collectionId)
-        .set(QStringLiteral("old_path"), oldPath)
-        .set(QStringLiteral("new_path"), newPath);
-    insertOperation(s, op);
+    insertOperation(s, id, kind, QStringLiteral("collection_id"), collectionId, oldPath, newPath);
 }
 
 void LibraryJournal::insertDownloadOperation(DatabaseSession& s, const QString& id, qint64 downloadId,
                                              const QString& oldPath, const QString& newPath)
 {
+    insertOperation(s, id, downloadMove, QStringLiteral("download_id"), downloadId, oldPath, newPath);
+}
+
+void LibraryJournal::insertMediaOperation(DatabaseSession& s, const QString& id, const QString& mediaItemId,
+                                          const QString& oldPath, const QString& newPath)
+{
+    insertOperation(s, id, mediaMove, QStringLiteral("media_item_id"), mediaItemId, oldPath, newPath);
+}
+
+void LibraryJournal::setOperationTarget(DatabaseSession& s, const QString& id, const QString& newPath)
+{
     Companion op(AppSchema::table(kLibraryOperationsTable));
-    op.set(QStringLiteral("id"), id)
-        .set(QStringLiteral("kind"), downloadMove)
-        .set(QStringLiteral("download_id"), downloadId)
-        .set(QStringLiteral("old_path"), oldPath)
-        .set(QStringLiteral("new_path"), newPath);
-    insertOperation(s, op);
+    op.set(QStringLiteral("new_path"), newPath).set(QStringLiteral("updated_at"), s.now());
+    s.update(op, QStringLiteral("id = ?1"), {id});
 }
 
 void LibraryJournal::markOperation(DatabaseSession& s, const QString& id, const QString& phase)
@@ -69,7 +78,8 @@ QList<LibraryFileOperation> LibraryJournal::readOperations(DatabaseSession& s)
     for (const TableRow& row : s.rows(kLibraryOperationsTable, QStringLiteral("ORDER BY created_at ASC"))) {
         const std::optional<qint64> download = row.optInteger(QStringLiteral("download_id"));
         out.append({row.text(QStringLiteral("id")), row.text(QStringLiteral("kind")), download,
-                    row.optText(QStringLiteral("collection_id")), row.optText(QStringLiteral("old_path")),
+                    row.optText(QStringLiteral("collection_id")), row.optText(QStringLiteral("media_item_id")),
+                    row.optText(QStringLiteral("old_path")),
                     row.optText(QStringLiteral("new_path")), row.text(QStringLiteral("phase"))});
     }
     return out;

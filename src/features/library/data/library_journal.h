@@ -16,6 +16,7 @@ struct LibraryFileOperation {
     QString kind;
     std::optional<qint64> downloadId;
     std::optional<QString> collectionId;
+    std::optional<QString> mediaItemId;
     std::optional<QString> oldPath;
     std::optional<QString> newPath;
     QString phase;
@@ -32,6 +33,9 @@ inline const QString collectionRename = QStringLiteral("collection_rename");
 inline const QString collectionReparent = QStringLiteral("collection_reparent");
 inline const QString collectionDelete = QStringLiteral("collection_delete");
 inline const QString downloadMove = QStringLiteral("download_move");
+// A file with no download, moved by the media move: old_path the source
+// file, new_path the name it is being published under.
+inline const QString mediaMove = QStringLiteral("media_move");
 
 // A fresh operation id: a plain random UUID.
 QString newOperationId();
@@ -39,6 +43,10 @@ void insertCollectionOperation(DatabaseSession& s, const QString& id, const QStr
                                const std::optional<QString>& oldPath, const std::optional<QString>& newPath);
 void insertDownloadOperation(DatabaseSession& s, const QString& id, qint64 downloadId, const QString& oldPath,
                              const QString& newPath);
+void insertMediaOperation(DatabaseSession& s, const QString& id, const QString& mediaItemId, const QString& oldPath,
+                          const QString& newPath);
+// The next name a publish tries, recorded before it is tried.
+void setOperationTarget(DatabaseSession& s, const QString& id, const QString& newPath);
 // A row already gone changes nothing.
 void markOperation(DatabaseSession& s, const QString& id, const QString& phase);
 void deleteOperation(DatabaseSession& s, const QString& id);

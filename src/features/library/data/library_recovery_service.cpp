@@ -12,6 +12,8 @@
 #include "features/library/data/library_file_usage_policy.h"
 #include "features/library/data/library_folders.h"
 #include "features/library/data/library_journal.h"
+#include "features/library/data/library_leftovers.h"
+#include "features/library/data/library_media_move.h"
 #include "features/library/data/library_tables.h"
 #include "features/library/data/library_path_rewrite.h"
 #include "features/library/data/library_repository.h"
@@ -33,6 +35,10 @@ struct DiskFacts {
     LibraryDisk::Entry oldEntry = LibraryDisk::Entry::none;
     LibraryDisk::Entry newEntry = LibraryDisk::Entry::none;
     bool newHoldsEntries = false;
+    // A media move's two files, and whether its part file was published.
+    std::optional<LibraryDisk::Facts> oldFile;
+    std::optional<LibraryDisk::Facts> newFile;
+    bool partPublished = false;
 };
 
 // A decision, and what is left to do: first on disk, then in the database.
@@ -52,7 +58,14 @@ bool isExact(const QString& path)
 bool pathsAreSound(const QString& root, const LibraryFileOperation& op)
 {
     for (const std::optional<QString>& path : {op.oldPath, op.newPath})
-        if (path && (!isExact(*path) || !LibraryPathPolicy::isSameOrInside(root, *path)))
+        if (path && !isExact(*path))
+            return false;
+    // A media move may have taken its file from outside the root; the
+    // recovery then never deletes there.
+    if (op.kind == LibraryJournal::mediaMove)
+        return LibraryPathPolicy::isSameOrInside(root, *op.newPath);
+    for (const std::optional<QString>& path : {op.oldPath, op.newPath})
+        if (path && !LibraryPathPolicy::isSameOrInside(root, *path))
             return false;
     return true;
 }
@@ -230,10 +243,69 @@ Decision recoverDownloadMove(DatabaseSession& s, const QString& root, const Libr
             })};
 }
 
+// A loose file moved by the media move. The target is the move's own file
+// when the source is gone, when it is the source renamed (one inode), when
+// the move's part file is gone from its folder, or when the database
+// already names it; only then is the move finished, the source deleted last. Otherwise the source is
+// the file, and the row and its move folder go.
+Decision recoverMediaMove(DatabaseSession& s, const QString& root, const LibraryFileOperation& op, const DiskFacts& disk)
+{
+    const QString source = *op.oldPath;
+    const QString target = *op.newPath;
+    const QString moveFolder = LibraryMediaMove::moveFolder(QFileInfo(target).absolutePath(), op.id);
+    const auto removeMoveFolder = [moveFolder] {
+        if (LibraryDisk::isFolder(moveFolder))
+            QDir(moveFolder).removeRecursively();
+    };
+    const std::optional<TableRow> asset = s.singleRow(QStringLiteral("physical_assets"),
+                                                      QStringLiteral("media_item_id = ?1"), {*op.mediaItemId});
+    if (!asset || LibraryFileUsagePolicy::samePath(source, target))
+        return {Outcome::discarded, removeMoveFolder, dropRow(op.id)};
+    const QString stored = QDir(asset->text(QStringLiteral("path"))).filePath(asset->text(QStringLiteral("filename")));
+    const bool databaseAtTarget = LibraryFileUsagePolicy::samePath(stored, target);
+    if (!disk.newFile)
+        return disk.oldFile ? Decision{Outcome::discarded, removeMoveFolder, dropRow(op.id)} : Decision{};
+    const bool sameFile = disk.oldFile && disk.oldFile->device == disk.newFile->device &&
+                          disk.oldFile->inode == disk.newFile->inode;
+    const bool ours = !disk.oldFile || databaseAtTarget || sameFile ||
+                      (disk.partPublished && disk.oldFile->size == disk.newFile->size);
+    if (!ours)
+        return disk.oldFile ? Decision{Outcome::discarded, removeMoveFolder, dropRow(op.id)} : Decision{};
+    const bool deleteSource = disk.oldFile.has_value() && LibraryPathPolicy::isSameOrInside(root, source);
+    const auto onDisk = [=] {
+        removeMoveFolder();
+        if (deleteSource) {
+            // One inode under two names (a link-and-unlink rename cut between
+            // its steps) or a complete copy: the source name goes.
+            QFile::remove(source);
+            LibraryDisk::syncParentFolder(source);
+        }
+    };
+    if (databaseAtTarget)
+        return {Outcome::recovered, onDisk, dropRow(op.id)};
+    const QFileInfo published(target);
+    const auto owner = collectionForDirectory(s, root, published.absolutePath());
+    if (!owner)
+        return {};
+    const std::optional<QString> collection = *owner;
+    const QString mediaItemId = *op.mediaItemId;
+    return {Outcome::recovered, onDisk, commitThenDrop(op.id, [=](DatabaseSession& s) {
+                Companion row(AppSchema::table(QStringLiteral("physical_assets")));
+                row.set(QStringLiteral("path"), published.absolutePath())
+                    .set(QStringLiteral("filename"), published.fileName())
+                    .set(QStringLiteral("updated_at"), s.now());
+                s.update(row, QStringLiteral("media_item_id = ?1"), {mediaItemId});
+                LibraryFileUsagePolicy::rewriteInactiveConversionInputs(s, std::nullopt, target, source);
+                LibraryAssignments::setForMedia(s, collection, mediaItemId);
+            })};
+}
+
 bool hasFields(const LibraryFileOperation& op)
 {
     if (op.kind == LibraryJournal::downloadMove)
         return op.downloadId && op.oldPath && op.newPath;
+    if (op.kind == LibraryJournal::mediaMove)
+        return op.mediaItemId && op.oldPath && op.newPath;
     if (!op.collectionId)
         return false;
     if (op.kind == LibraryJournal::collectionCreate || op.kind == LibraryJournal::collectionPrepare)
@@ -247,7 +319,8 @@ bool isKnownKind(const QString& kind)
 {
     return kind == LibraryJournal::collectionCreate || kind == LibraryJournal::collectionPrepare ||
            kind == LibraryJournal::collectionRename || kind == LibraryJournal::collectionReparent ||
-           kind == LibraryJournal::collectionDelete || kind == LibraryJournal::downloadMove;
+           kind == LibraryJournal::collectionDelete || kind == LibraryJournal::downloadMove ||
+           kind == LibraryJournal::mediaMove;
 }
 
 Decision decide(DatabaseSession& s, const QString& root, const LibraryFileOperation& op, const DiskFacts& disk)
@@ -260,6 +333,8 @@ Decision decide(DatabaseSession& s, const QString& root, const LibraryFileOperat
         return recoverDelete(s, op, disk);
     if (op.kind == LibraryJournal::downloadMove)
         return recoverDownloadMove(s, root, op, disk);
+    if (op.kind == LibraryJournal::mediaMove)
+        return recoverMediaMove(s, root, op, disk);
     return recoverFolderChange(s, root, op, disk);
 }
 
@@ -271,6 +346,15 @@ DiskFacts lookAt(const LibraryFileOperation& op)
     if (op.newPath) {
         facts.newEntry = LibraryDisk::entryAt(*op.newPath);
         facts.newHoldsEntries = facts.newEntry == LibraryDisk::Entry::folder && !LibraryDisk::isEmptyFolder(*op.newPath);
+    }
+    if (op.kind == LibraryJournal::mediaMove && op.oldPath && op.newPath) {
+        if (facts.oldEntry == LibraryDisk::Entry::file)
+            facts.oldFile = LibraryDisk::factsOf(*op.oldPath);
+        if (facts.newEntry == LibraryDisk::Entry::file)
+            facts.newFile = LibraryDisk::factsOf(*op.newPath);
+        const QString moveFolder = LibraryMediaMove::moveFolder(QFileInfo(*op.newPath).absolutePath(), op.id);
+        facts.partPublished = LibraryDisk::isFolder(moveFolder) &&
+                              !LibraryDisk::exists(LibraryMediaMove::partFile(moveFolder));
     }
     return facts;
 }
@@ -340,6 +424,15 @@ QCoro::Task<LibraryRecoveryReport> LibraryFileOperationRecoveryService::recover(
             break;
         }
     }
+    auto remaining = db->run(&LibraryJournal::readOperations);
+    const QList<LibraryFileOperation> left = co_await std::move(remaining);
+    QSet<QString> live;
+    for (const LibraryFileOperation& op : left)
+        live.insert(op.id);
+    auto sweeping = caught(runOnWorker([canonicalRoot, live] { return LibraryLeftovers::sweep(canonicalRoot, live); }));
+    const Caught<int> swept = co_await std::move(sweeping);
+    if (swept.isSuccess() && swept.dataOrThrow() > 0)
+        appLogger().info(QStringLiteral("Library recovery: removed %1 working files a cut left").arg(swept.dataOrThrow()));
     co_return report;
 }
 

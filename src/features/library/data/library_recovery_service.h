@@ -12,8 +12,9 @@ class AppDatabase;
 
 // Completes or forgets the library changes a crash left in the journal,
 // from what the disk and the database show. It moves no file and renames
-// no folder; it only makes a created collection's missing folder and
-// removes an unused provisional collection's empty one.
+// no folder; it only makes a created collection's missing folder, removes
+// an unused provisional collection's empty one, and of a media move cut
+// short removes its working folder and, once the copy is in place, the source.
 class LibraryFileOperationRecoveryService final {
 public:
     explicit LibraryFileOperationRecoveryService(std::shared_ptr<AppDatabase> database);

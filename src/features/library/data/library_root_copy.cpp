@@ -59,45 +59,22 @@ TreeSnapshot snapshotTree(const QString& folder, const QString& linkMessage)
                                 path);
 }
 
-// The kernel copies the bytes (sharing extents where the file system can);
-// the part file is removed when the copy fails, full disk included.
+// The part file is removed when the copy fails, full disk included; one a
+// cut-short copy left is replaced.
 void copyFile(const QString& from, const QString& to)
 {
     const QFileInfo target(to);
     const QString part = target.absoluteDir().filePath(QStringLiteral(".dunvale-") + target.fileName() +
                                                        QStringLiteral(".part"));
     const QByteArray partName = QFile::encodeName(part);
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (in < 0)
-        failCopy(from, errno);
-    struct stat info {};
-    ::fstat(in, &info);
-    const int out = ::open(partName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        failCopy(part, error);
-    }
-    int error = 0;
-    for (off_t left = info.st_size; left > 0;) {
-        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
-        if (copied < 0) {
-            error = errno;
-            break;
-        }
-        if (copied == 0)
-            break;
-        left -= copied;
-    }
-    ::close(in);
-    if (::close(out) != 0 && error == 0)
+    ::unlink(partName.constData());
+    int error = LibraryDisk::copyIntoNewFile(from, part, false);
+    if (error == 0 && ::rename(partName.constData(), QFile::encodeName(to).constData()) != 0) {
         error = errno;
-    if (error == 0 && ::rename(partName.constData(), QFile::encodeName(to).constData()) != 0)
-        error = errno;
-    if (error != 0) {
         ::unlink(partName.constData());
-        failCopy(to, error);
     }
+    if (error != 0)
+        failCopy(error == ENOENT && !LibraryDisk::exists(from) ? from : to, error);
 }
 
 void copyTree(const QString& from, const QString& to)

@@ -9,8 +9,11 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/library/data/library_collection_watch.h"
+#include "features/library/data/library_discovery.h"
 #include "features/library/data/library_folder_deletion.h"
+#include "features/library/data/library_import.h"
 #include "features/library/data/library_media_metadata.h"
+#include "features/library/data/library_media_move.h"
 #include "features/library/data/library_recovery_service.h"
 #include "features/library/data/library_work_queue.h"
 #include "features/library/data/library_repository.h"
@@ -54,6 +57,25 @@ const Provider<LibraryFolderDeletionService> libraryFolderDeletionServiceProvide
         return std::make_shared<LibraryFolderDeletionService>(ref.watchShared(databaseProvider),
                                                               ref.watchShared(libraryRepositoryProvider),
                                                               ref.watchShared(libraryWorkQueueProvider));
+    });
+
+const Provider<LibraryDiscoveryService> libraryDiscoveryServiceProvider(
+    QStringLiteral("libraryDiscoveryServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<LibraryDiscoveryService>(ref.watchShared(databaseProvider),
+                                                         ref.watchShared(libraryWorkQueueProvider));
+    });
+
+const Provider<LibraryImportService> libraryImportServiceProvider(
+    QStringLiteral("libraryImportServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<LibraryImportService>(ref.watchShared(libraryRepositoryProvider),
+                                                      ref.watchShared(libraryWorkQueueProvider));
+    });
+
+const Provider<LibraryMediaMoveService> libraryMediaMoveServiceProvider(
+    QStringLiteral("libraryMediaMoveServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<LibraryMediaMoveService>(
+            ref.watchShared(databaseProvider), ref.watchShared(libraryRepositoryProvider),
+            ref.watchShared(libraryWorkQueueProvider), ref.watchShared(libraryPlaybackFileUseProvider));
     });
 
 const Provider<LibraryMediaMetadataService> libraryMediaMetadataServiceProvider(

@@ -14,7 +14,10 @@ class LibraryDestinationResolver;
 class LibraryRepository;
 class LibraryFileOperationRecoveryService;
 class LibraryFolderDeletionService;
+class LibraryDiscoveryService;
+class LibraryImportService;
 class LibraryMediaMetadataService;
+class LibraryMediaMoveService;
 class LibraryRoots;
 class LibraryWorkQueue;
 class PlaybackFileUse;
@@ -28,6 +31,12 @@ extern const Provider<LibraryWorkQueue> libraryWorkQueueProvider;
 extern const Provider<PlaybackFileUse> libraryPlaybackFileUseProvider;
 extern const Provider<LibraryRepository> libraryRepositoryProvider;
 extern const Provider<LibraryFolderDeletionService> libraryFolderDeletionServiceProvider;
+// Files what lies under the Library Root into the library tables.
+extern const Provider<LibraryDiscoveryService> libraryDiscoveryServiceProvider;
+// Copies or moves files from elsewhere into the library's folders.
+extern const Provider<LibraryImportService> libraryImportServiceProvider;
+// Moves library media into a collection, downloads and loose files alike.
+extern const Provider<LibraryMediaMoveService> libraryMediaMoveServiceProvider;
 // The facts of library files, probed with the managed ffmpeg's ffprobe.
 extern const Provider<LibraryMediaMetadataService> libraryMediaMetadataServiceProvider;
 extern const Provider<LibraryFileOperationRecoveryService> libraryFileOperationRecoveryServiceProvider;
