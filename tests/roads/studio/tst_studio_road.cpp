@@ -44,7 +44,7 @@ class StudioRoadTest : public RoadFixture {
     // The sidebar scrolled to its end, with its Frames row; the frames
     // panel scrolled to its end, with the middle of its preview's seek bar.
     static constexpr QPoint sidebar{360, 500};
-    static constexpr QPoint framesTool{330, 532};
+    static constexpr QPoint framesTool{330, 621};
     static constexpr QPoint seekBarMiddle{799, 100};
     // The mode bar's Library, the library's search field, the first row's
     // box and the batch bar's Remove.
@@ -56,7 +56,7 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint trimTool{330, 566};
     static constexpr QPoint trimStartHandle{553, 579};
     // Scrolled there, the sidebar's Merge row.
-    static constexpr QPoint mergeTool{338, 354};
+    static constexpr QPoint mergeTool{338, 531};
     // The empty merge panel's choose-files button.
     static constexpr QPoint chooseMergeFiles{817, 471};
     // With one file, its add-more button; with two, the run button.

@@ -109,12 +109,14 @@ StudioToolEntry entryOf(const StudioTool& t) {
 
 QList<StudioCategoryEntry> StudioScreenController::categories() const {
     QList<StudioCategoryEntry> list;
+    // A tool whose panel is not built yet is left out, and a group left empty with it.
     for (const QString& key : StudioCatalogue::categories()) {
         StudioCategoryEntry category{QStringLiteral("studio.category.") + key, {}};
         for (const StudioTool& t : StudioCatalogue::tools())
-            if (t.category == key)
+            if (t.category == key && StudioChecks::isBuilt(t.id))
                 category.tools.append(entryOf(t));
-        list.append(category);
+        if (!category.tools.isEmpty())
+            list.append(category);
     }
     return list;
 }
