@@ -272,6 +272,11 @@ class KillAnywhereTest : public RoadFixture {
         return {int(panel.left() + 16 + 12 + field * (width + 8) + width / 2), panelCropFieldsY};
     }
     static constexpr int panelCropFieldsY = 330;
+    // The rail's Home and Converter.
+    static constexpr QPoint homeEntry{92, 138};
+    static constexpr QPoint converterEntry{92, 186};
+    // Inside the Converter's page, where the wheel scrolls it.
+    static constexpr QPoint converterPage{816, 500};
     // The newest row's thumbnail, left of its title in the download list: it plays the file.
     static constexpr QPoint newestThumbnail{336, 400};
 
@@ -508,6 +513,14 @@ private Q_SLOTS:
         const QDir folder = QFileInfo(clip).dir();
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(clip).fileName()});
         QVERIFY2(!exportFfmpeg(), "an export ffmpeg runs after the restart");
+        // The person finds the job among the Converter's recent jobs, at
+        // the end of its page, and goes home again.
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        for (int i = 0; i < 15; ++i)
+            m_display->click(m_app->at(converterPage.x(), converterPage.y()), 5);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("convert-restart-recent-jobs"));
+        QVERIFY2(clickAndSettle(homeEntry), "the rail's Home showed nothing");
 
         // The person exports again: it completes, cropped, as long as the clip.
         ROAD_STEP(exportCroppedCopy(QStringLiteral("convert-second")));
