@@ -477,7 +477,8 @@ private Q_SLOTS:
         std::optional<Descendant> ffmpeg;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         // The output is written once the input's index, which may close the file, is read.
+                         // An input whose index sits at its end is read there first: its place
+                         // counts once the output is being written.
                          ffmpeg = exportFfmpeg();
                          return ffmpeg && QFileInfo(ffmpeg->arguments.last()).size() > 0 &&
                                 readOffset(ffmpeg->pid, input) >= inputSize * 3 / 10;
