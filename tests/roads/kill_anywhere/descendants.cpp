@@ -44,4 +44,23 @@ QList<Descendant> descendantsOf(qint64 root) {
     return found;
 }
 
+qint64 readOffset(qint64 pid, const QString& path) {
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : descriptors.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(descriptors.filePath(fd)) != path)
+            continue;
+        for (const QByteArray& line : readAll(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd)).split('\n'))
+            if (line.startsWith("pos:"))
+                return line.mid(4).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+bool processEnded(qint64 pid) {
+    // The state follows the name, which is in parentheses and may hold blanks.
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype after = stat.lastIndexOf(") ");
+    return after < 0 || stat.mid(after + 2, 1) == "Z" || stat.mid(after + 2, 1) == "X";
+}
+
 } // namespace korvel::test

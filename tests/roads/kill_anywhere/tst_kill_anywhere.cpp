@@ -7,10 +7,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <csignal>
 #include <httplib.h>
+#include <optional>
 #include <thread>
 
 using namespace korvel::test;
@@ -47,6 +51,60 @@ std::string manifest(int seconds) {
 )")
         .arg(seconds)
         .toStdString();
+}
+
+struct KillPoint {
+    const char* name;
+    const char* how;
+    const char* what;
+};
+constexpr KillPoint killPoints[] = {
+    // Transfer: the video half, then the audio half, throttled.
+    {"transfer: video at 15 %", "video", "0.15"},
+    {"transfer: video at 50 %", "video", "0.5"},
+    {"transfer: video at 90 %", "video", "0.9"},
+    {"transfer: audio at 30 %", "audio", "0.3"},
+    {"transfer: audio at 85 %", "audio", "0.85"},
+    // The steps that run as children, seen from outside while they run
+    // and stopped there: yt-dlp's merge and its metadata embed, the media
+    // output's remux into mp4 and its cover embed.
+    {"merge: the pair into one file", "child", "ffmpeg|.fv.webm|.fa.webm"},
+    {"embed: yt-dlp's metadata", "child", "ffmpeg|-metadata title="},
+    {"remux: into mp4", "child", "ffmpeg|-map_metadata|.media-output-"},
+    {"embed: the cover", "child", "ffmpeg|.media-output-|-i|-i"},
+    // The points no watcher outside can hit in time, from inside the app;
+    // among them the checks of each output, children that end within
+    // milliseconds, caught as the app starts them. The published file
+    // is the verified output itself and is not probed again.
+    // The remuxed output's check is started beside the remux and is
+    // handed the file through a pipe once it is written.
+    {"probe: the remuxed output", "switch", "exec:before:ffprobe&-show_chapters&concatf::1"},
+    {"database: before the row is written", "switch", "sql:before:INSERT&INTO \"downloads\":1"},
+    {"database: after the row is written", "switch", "sql:after:INSERT&INTO \"downloads\":1"},
+    {"database: a progress write", "switch", "sql:after:UPDATE&downloads&downloaded_bytes:2"},
+    {"database: a torn log write", "switch", "wal:before:-wal:40"},
+    {"journal: a step recorded", "switch", "publish:after:{scratch}:4"},
+    {"publish: before the rename", "switch", "publish:before:{downloads}:1"},
+    {"publish: after the rename", "switch", "publish:after:{downloads}:1"},
+    {"database: before completed is written", "switch", "sql:before:UPDATE&downloads&'completed':1"},
+    {"database: after completed is written", "switch", "sql:after:UPDATE&downloads&'completed':1"},
+};
+
+// The point of its own flow: a conversion started from the player's quick
+// edit, killed while its ffmpeg runs.
+constexpr const char* quickEditPoint = "convert: a quick-edit export";
+
+// KORVEL_KILL_POINTS, a pattern of the points' names, keeps those it
+// matches, so that parts of the table run side by side as programs of their own.
+QRegularExpression keptPoints() {
+    return QRegularExpression(qEnvironmentVariable("KORVEL_KILL_POINTS", QStringLiteral(".")));
+}
+bool kept(const char* name) {
+    return keptPoints().match(QLatin1String(name)).hasMatch();
+}
+bool anyTablePointKept() {
+    return std::any_of(std::cbegin(killPoints), std::cend(killPoints),
+                       [](const KillPoint& point) { return kept(point.name); });
 }
 
 } // namespace
@@ -127,14 +185,8 @@ class KillAnywhereTest : public RoadFixture {
         return status;
     }
 
-    static QStringList& table() {
-        static QStringList lines;
-        return lines;
-    }
-
-private Q_SLOTS:
-    void initTestCase() {
-        ROAD_STEP(prepareSuite());
+    // The VP9 and Opus pair of the table's download, throttled as a row asks.
+    void servePair() {
         const QByteArray video =
             makeWebm(m_work.filePath(QStringLiteral("video.webm")), "testsrc=size=320x240:rate=15",
                      {"-t", QString::number(clipSeconds), "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used",
@@ -154,6 +206,156 @@ private Q_SLOTS:
                                  std::make_shared<const std::string>(video.toStdString()), "video/webm", 0);
         m_audio = serveThrottled(m_server, "/pair/([a-z0-9-]+)/audio.webm",
                                  std::make_shared<const std::string>(audio.toStdString()), "audio/webm", 0);
+    }
+
+    // --- The quick-edit export ---------------------------------------------
+
+    // Ten minutes at a low size and rate: cheap to make, yet a re-encode of
+    // the whole of it runs long enough to be caught at a third.
+    static constexpr int longClipSeconds = 600;
+    static constexpr QSize longClipSize{640, 360};
+    // The crop the person types: the clip's top-left quarter.
+    static constexpr QSize cropped{320, 180};
+    double m_longSeconds = 0;
+
+    QString longClipUrl() const { return m_server.baseUrl() + QStringLiteral("/long/clip.mp4"); }
+
+    void serveLongClip() {
+        const QString path = m_work.filePath(QStringLiteral("long.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                      QStringLiteral("testsrc2=size=%1x%2:rate=15")
+                          .arg(longClipSize.width())
+                          .arg(longClipSize.height()),
+                      "-f", "lavfi", "-i", "sine=frequency=440", "-t", QString::number(longClipSeconds), "-c:v",
+                      "libx264", "-preset", "ultrafast", "-crf", "30", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
+                      "32k", "-shortest", path});
+        QVERIFY2(ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0, "ffmpeg could not make the long clip");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        serveClip("/long/clip.mp4", file.readAll());
+        m_longSeconds = durationOf(path);
+        QVERIFY(m_longSeconds > 0);
+    }
+
+    // The quick-edit panel at the right of the shell's content (right of
+    // its 240 px navigation, below its 40 px title bar), as wide as the
+    // player gives it.
+    static QRect quickEditPanel(QSize window) {
+        const double content = window.width() - 240;
+        const int width = int(content < 820 ? content : std::clamp(content * 0.42, 360.0, 520.0));
+        return QRect(window.width() - width, 40, width, window.height() - 40);
+    }
+    // The panel's foot: its four tools (88x48, as many to a row as fit)
+    // above the Convert button (34 px high), 12 px inside its edges.
+    static QPoint toolButton(QSize window, int tool) {
+        const QRect panel = quickEditPanel(window);
+        const int flow = panel.width() - 24;
+        const int spacing = std::max(4, (flow - 4 * 88) / 3);
+        const int perRow = std::max(1, (flow + spacing) / (88 + spacing));
+        const int rows = (4 + perRow - 1) / perRow;
+        const int flowTop = panel.bottom() + 1 - 12 - 34 - 10 - (rows * 48 + (rows - 1) * spacing);
+        return {panel.left() + 12 + (tool % perRow) * (88 + spacing) + 44,
+                flowTop + (tool / perRow) * (48 + spacing) + 24};
+    }
+    static QPoint convertButton(QSize window) {
+        const QRect panel = quickEditPanel(window);
+        return {panel.center().x(), panel.bottom() + 1 - 12 - 17};
+    }
+    // The crop tool's width and height fields, the third and fourth of its
+    // row of four under the presets.
+    static QPoint cropField(QSize window, int field) {
+        const QRect panel = quickEditPanel(window);
+        const double row = panel.width() - 32 - 24;
+        const double width = (row - 24) / 4;
+        return {int(panel.left() + 16 + 12 + field * (width + 8) + width / 2), panelCropFieldsY};
+    }
+    static constexpr int panelCropFieldsY = 330;
+    // The rail's Home and Converter.
+    static constexpr QPoint homeEntry{92, 138};
+    static constexpr QPoint converterEntry{92, 186};
+    // Inside the Converter's page, where the wheel scrolls it.
+    static constexpr QPoint converterPage{816, 500};
+    // The newest row's thumbnail, left of its title in the download list: it plays the file.
+    static constexpr QPoint newestThumbnail{336, 400};
+
+    // The finished clip in the full-window player, paused; its quick-edit
+    // panel at the crop tool, the crop typed; Convert pressed, and the job
+    // stored, the moment it is. `shot` names the pictures of the way.
+    void exportCroppedCopy(const QString& shot) {
+        ROAD_STEP(waitForHomeScreen());
+        m_display->click(m_app->at(newestThumbnail.x(), newestThumbnail.y()));
+        // The player's black fills the content above the fitted picture.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage strip = windowPicture().copy(QRect(260, 48, 600, 30));
+                         return !strip.isNull() && isPlain(strip) &&
+                                strip.convertToFormat(QImage::Format_RGB32).pixel(0, 0) == qRgb(0, 0, 0);
+                     },
+                     roadBound(30000)),
+                 "the full player never opened");
+        m_display->key(QStringLiteral("space"));
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)), "the paused player never settled");
+        m_display->key(QStringLiteral("e"));
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)), "the edit panel never settled");
+        saveShot(shot + QStringLiteral("-panel"));
+        const QSize window = windowPicture().size();
+        QVERIFY2(clickAndSettle(toolButton(window, 1)), "the crop tool did not open");
+        saveShot(shot + QStringLiteral("-crop-tool"));
+        const auto typeInto = [&](int field, int value) {
+            m_display->click(m_app->at(cropField(window, field).x(), cropField(window, field).y()));
+            m_display->key(QStringLiteral("ctrl+a"));
+            m_display->type(QString::number(value));
+        };
+        typeInto(2, cropped.width());
+        typeInto(3, cropped.height());
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)), "the typed crop never settled");
+        saveShot(shot + QStringLiteral("-crop-typed"));
+        const qint64 before = countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM conversion_jobs");
+        m_display->click(m_app->at(convertButton(window).x(), convertButton(window).y()));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM conversion_jobs") > before; },
+                     roadBound(20000)),
+                 "Convert stored no job");
+        saveShot(shot + QStringLiteral("-pressed"));
+    }
+
+    // The export's own ffmpeg below the app: the one whose command line crops.
+    std::optional<Descendant> exportFfmpeg() const {
+        for (const Descendant& child : descendantsOf(m_app->pid()))
+            if (!child.arguments.isEmpty() && child.arguments.first().endsWith(QLatin1String("/ffmpeg")) &&
+                child.arguments.join(QLatin1Char(' ')).contains(QLatin1String("crop=")))
+                return child;
+        return std::nullopt;
+    }
+
+    // ffprobe's width and height of the first video stream, "WxH".
+    static QString pictureSize(const QString& path) {
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                  "stream=width,height", "-of", "csv=s=x:p=0", path});
+        return ffprobe.waitForFinished(60000) && ffprobe.exitCode() == 0
+                   ? QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed()
+                   : QString();
+    }
+
+    static QStringList& table() {
+        static QStringList lines;
+        return lines;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QRegularExpression pattern = keptPoints();
+        QVERIFY2(pattern.isValid(), qPrintable(pattern.pattern()));
+        QVERIFY2(anyTablePointKept() || kept(quickEditPoint),
+                 qPrintable(QStringLiteral("no kill point is named like ") + pattern.pattern()));
+        ROAD_STEP(prepareSuite());
+        if (anyTablePointKept())
+            ROAD_STEP(servePair());
+        if (kept(quickEditPoint))
+            ROAD_STEP(serveLongClip());
         m_server.start();
     }
 
@@ -165,57 +367,15 @@ private Q_SLOTS:
             qInfo("%s", qPrintable(line));
     }
 
-    // The kill points, each a row; KORVEL_KILL_POINTS (a pattern of their
-    // names) keeps those it matches, so that parts of the table run side by
-    // side as programs of their own.
+    // The kill points of the table, each a row.
     void killAnywhere_data() {
-        struct KillPoint {
-            const char* name;
-            const char* how;
-            const char* what;
-        };
-        static const KillPoint points[] = {
-            // Transfer: the video half, then the audio half, throttled.
-            {"transfer: video at 15 %", "video", "0.15"},
-            {"transfer: video at 50 %", "video", "0.5"},
-            {"transfer: video at 90 %", "video", "0.9"},
-            {"transfer: audio at 30 %", "audio", "0.3"},
-            {"transfer: audio at 85 %", "audio", "0.85"},
-            // The steps that run as children, seen from outside while they run
-            // and stopped there: yt-dlp's merge and its metadata embed, the media
-            // output's remux into mp4 and its cover embed.
-            {"merge: the pair into one file", "child", "ffmpeg|.fv.webm|.fa.webm"},
-            {"embed: yt-dlp's metadata", "child", "ffmpeg|-metadata title="},
-            {"remux: into mp4", "child", "ffmpeg|-map_metadata|.media-output-"},
-            {"embed: the cover", "child", "ffmpeg|.media-output-|-i|-i"},
-            // The points no watcher outside can hit in time, from inside the app;
-            // among them the checks of each output, children that end within
-            // milliseconds, caught as the app starts them. The published file
-            // is the verified output itself and is not probed again.
-            // The remuxed output's check is started beside the remux and is
-            // handed the file through a pipe once it is written.
-            {"probe: the remuxed output", "switch", "exec:before:ffprobe&-show_chapters&concatf::1"},
-            {"database: before the row is written", "switch", "sql:before:INSERT&INTO \"downloads\":1"},
-            {"database: after the row is written", "switch", "sql:after:INSERT&INTO \"downloads\":1"},
-            {"database: a progress write", "switch", "sql:after:UPDATE&downloads&downloaded_bytes:2"},
-            {"database: a torn log write", "switch", "wal:before:-wal:40"},
-            {"journal: a step recorded", "switch", "publish:after:{scratch}:4"},
-            {"publish: before the rename", "switch", "publish:before:{downloads}:1"},
-            {"publish: after the rename", "switch", "publish:after:{downloads}:1"},
-            {"database: before completed is written", "switch", "sql:before:UPDATE&downloads&'completed':1"},
-            {"database: after completed is written", "switch", "sql:after:UPDATE&downloads&'completed':1"},
-        };
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("what");
-        const QRegularExpression kept(qEnvironmentVariable("KORVEL_KILL_POINTS", QStringLiteral(".")));
-        QVERIFY2(kept.isValid(), qPrintable(kept.pattern()));
-        int rows = 0;
-        for (const KillPoint& point : points)
-            if (kept.match(QLatin1String(point.name)).hasMatch()) {
+        if (!anyTablePointKept())
+            QSKIP("no point of the table is kept");
+        for (const KillPoint& point : killPoints)
+            if (kept(point.name))
                 QTest::newRow(point.name) << QString::fromUtf8(point.how) << QString::fromUtf8(point.what);
-                ++rows;
-            }
-        QVERIFY2(rows > 0, qPrintable(QStringLiteral("no kill point is named like ") + kept.pattern()));
     }
 
     void killAnywhere() {
@@ -291,6 +451,114 @@ private Q_SLOTS:
         ROAD_STEP(startApp());
         QTRY_COMPARE_WITH_TIMEOUT(RoadHome::filesIn(scratch()), QStringList(), roadBound(30000));
         ROAD_STEP(stopApp());
+    }
+
+    // A finished ten-minute clip, the full player's quick edit, a crop and
+    // Convert; the app dies at about a third of the export's ffmpeg. After
+    // the restart the conversion has failed as interrupted, nothing of its
+    // output is left and no ffmpeg runs; a second export completes, cropped
+    // and as long as the clip.
+    void quickEditExport() {
+        if (!kept(quickEditPoint))
+            QSKIP("the quick-edit export's point is not kept");
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(longClipUrl()));
+        QVERIFY(waitForStatus(longClipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        const QString clip = completedFile(longClipUrl(), m_longSeconds);
+        QVERIFY2(!clip.isEmpty(), qPrintable(describe(rows())));
+        ROAD_STEP(exportCroppedCopy(QStringLiteral("convert-first")));
+
+        // At a third of the clip read, the app is killed while its ffmpeg
+        // runs on: the app's own progress reaches the database in steps and
+        // late, ffmpeg's place in its input shows at once.
+        const QString input = QFileInfo(clip).canonicalFilePath();
+        const qint64 inputSize = QFileInfo(clip).size();
+        std::optional<Descendant> ffmpeg;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         // An input whose index sits at its end is read there first: its place
+                         // counts once the output is being written.
+                         ffmpeg = exportFfmpeg();
+                         return ffmpeg && QFileInfo(ffmpeg->arguments.last()).size() > 0 &&
+                                readOffset(ffmpeg->pid, input) >= inputSize * 3 / 10;
+                     },
+                     roadBound(120000)),
+                 qPrintable(QStringLiteral("the export never ran to a third: ") + m_app->logTail()));
+        const QList<Descendant> children = descendantsOf(m_app->pid());
+        const QString output = ffmpeg->arguments.last();
+        const qint64 readAtKill = readOffset(ffmpeg->pid, input);
+        const qint64 writtenAtKill = QFileInfo(output).size();
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+        QCOMPARE(m_app->exitStatus(), QProcess::CrashExit);
+        const qint64 percent = readAtKill * 100 / inputSize;
+        QVERIFY2(percent < 50,
+                 qPrintable(QStringLiteral("the export had read %1 % of the clip when the app died").arg(percent)));
+        const qint64 stored = countRows(m_home->databaseFile(),
+                                        "SELECT CAST(progress * 100 AS INTEGER) FROM conversion_jobs");
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return std::all_of(children.cbegin(), children.cend(),
+                                            [](const Descendant& child) { return processEnded(child.pid); });
+                     },
+                     roadBound(10000)),
+                 "a child of the app, the export's ffmpeg among them, outlived it");
+
+        ROAD_STEP(startApp());
+        const QByteArray interrupted = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'failed' AND "
+                                       "error_message = 'Interrupted — app was closed during conversion'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), interrupted) == 1; }, roadBound(30000)),
+                 qPrintable(m_app->logTail()));
+        QVERIFY2(!QFileInfo::exists(output), qPrintable(QStringLiteral("the partial output is left: ") + output));
+        const QDir folder = QFileInfo(clip).dir();
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(clip).fileName()});
+        QVERIFY2(!exportFfmpeg(), "an export ffmpeg runs after the restart");
+        // The person finds the job among the Converter's recent jobs, at
+        // the end of its page, and goes home again.
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        for (int i = 0; i < 15; ++i)
+            m_display->click(m_app->at(converterPage.x(), converterPage.y()), 5);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("convert-restart-recent-jobs"));
+        QVERIFY2(clickAndSettle(homeEntry), "the rail's Home showed nothing");
+
+        // The person exports again: it completes, cropped, as long as the clip.
+        ROAD_STEP(exportCroppedCopy(QStringLiteral("convert-second")));
+        QElapsedTimer exporting;
+        exporting.start();
+        // The toast stands once its fade is over; the paused picture behind it holds still.
+        if (!QTest::qWaitFor([&] { return screenSettled(); }, roadBound(5000)))
+            qWarning("the window kept moving after Convert");
+        saveShot(QStringLiteral("convert-second-toast"));
+        const QByteArray completed = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed'";
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), completed) == 1; }, roadBound(300000)),
+                 qPrintable(m_app->logTail()));
+        const qint64 exportMs = exporting.elapsed();
+        QCOMPARE(countRows(m_home->databaseFile(), interrupted), 1);
+        QStringList outputs = folder.entryList(QDir::Files | QDir::Hidden);
+        outputs.removeAll(QFileInfo(clip).fileName());
+        QCOMPARE(outputs.size(), 1);
+        const QString second = folder.filePath(outputs.first());
+        QCOMPARE(pictureSize(second), QStringLiteral("%1x%2").arg(cropped.width()).arg(cropped.height()));
+        QVERIFY2(qAbs(durationOf(second) - m_longSeconds) < 1.0,
+                 qPrintable(QStringLiteral("the export lasts %1 s of %2").arg(durationOf(second)).arg(m_longSeconds)));
+        // Its picture at a minute, beside the shots, to be looked at.
+        QProcess frame;
+        frame.start(QStringLiteral("ffmpeg"),
+                    {"-hide_banner", "-loglevel", "error", "-y", "-ss", "60", "-i", second, "-frames:v", "1",
+                     QDir(m_shots).filePath(QStringLiteral("convert-cropped-frame.png"))});
+        QVERIFY(frame.waitForFinished(60000) && frame.exitCode() == 0);
+        table() << QStringLiteral("%1 | converting, %2 % of the clip read (%3 % stored), %4 of %5 bytes written | "
+                                  "failed, interrupted | exported again in %6 s, completed")
+                       .arg(QLatin1String(quickEditPoint))
+                       .arg(percent)
+                       .arg(stored)
+                       .arg(writtenAtKill)
+                       .arg(QFileInfo(second).size())
+                       .arg(double(exportMs) / 1000, 0, 'f', 1);
+        ROAD_STEP(stopApp());
+        QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
     }
 };
 
