@@ -1,4 +1,11 @@
 #include "core/errors/app_exception.h"
+#include "core/services/analytics/usage_events.h"
+#include "core/utils/format/recent_searches_service.h"
+#include "features/url_intake/domain/clipboard_text_source.h"
+#include "features/youtube_search/presentation/autocomplete_notifier.h"
+#include "features/youtube_search/presentation/explore_screen_state.h"
+#include "features/youtube_search/presentation/recent_searches_notifier.h"
+#include "memory_list_store.h"
 #include "core/utils/process/process_cancellation.h"
 #include "features/youtube_search/domain/explore_topics.h"
 #include "features/youtube_search/presentation/explore_feeds.h"
@@ -11,6 +18,7 @@
 
 #include <QCoroTimer>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTimeZone>
@@ -123,7 +131,8 @@ struct ExploreFixture {
         std::make_shared<test::ManualClock>(fromDateTime(QDateTime(QDate(2026, 12, 30), QTime(12, 0))));
     std::shared_ptr<YouTubeSearchNotifier> search = std::make_shared<YouTubeSearchNotifier>(searches, clock);
     std::shared_ptr<ScriptedDetails> details = std::make_shared<ScriptedDetails>();
-    YouTubeExploreNotifier notifier{search, details};
+    std::shared_ptr<YouTubeExploreNotifier> owned = std::make_shared<YouTubeExploreNotifier>(search, details);
+    YouTubeExploreNotifier& notifier = *owned;
 
     bool settled() const { return !notifier.state().isLoadingDetail; }
     QStringList attempts() const {
@@ -180,6 +189,59 @@ private:
             co_return Result<Results>::failure(PlainException(u"Search failed: no"_s));
         co_return Result<Results>::success(self->answers.value(query));
     }
+};
+
+class RecordedUsage final : public UsageEvents {
+public:
+    QList<QPair<QString, QVariantMap>> events;
+    void track(const QString& name, const QVariantMap& properties) override { events.append({name, properties}); }
+};
+
+class HeldClipboard final : public ClipboardTextSource {
+public:
+    std::optional<QString> text;
+    QCoro::Task<std::optional<QString>> readText() override { co_return text; }
+};
+
+class RecordedFinder final : public ExploreScreenServices {
+public:
+    QStringList queries;
+    void findSource(QString query, QPointer<QObject>) override { queries << query; }
+};
+
+QCoro::Task<std::shared_ptr<RecentSearchesService>> readyRecent(std::shared_ptr<RecentSearchesService> service) {
+    co_return service;
+}
+
+// One Explore screen over real notifiers; suggestions answer from a list.
+struct ScreenFixture {
+    ExploreFixture explore;
+    std::shared_ptr<test::ManualTimerSource> timers = std::make_shared<test::ManualTimerSource>(explore.clock);
+    QStringList suggested;
+    std::shared_ptr<AutocompleteNotifier> autocomplete = std::make_shared<AutocompleteNotifier>(
+        [this](QString text) -> QCoro::Task<Result<QStringList>> {
+            suggested << text;
+            co_return Result<QStringList>::success(QStringList{text + u" video"_s});
+        },
+        timers);
+    std::shared_ptr<RecentSearchesService> recentService =
+        std::make_shared<RecentSearchesService>(std::make_shared<test::MemoryListStore>());
+    std::shared_ptr<RecentSearchesNotifier> recent = std::make_shared<RecentSearchesNotifier>(
+        [service = recentService] { return readyRecent(service); });
+    std::shared_ptr<RecordedUsage> usage = std::make_shared<RecordedUsage>();
+    std::shared_ptr<HeldClipboard> clipboard = std::make_shared<HeldClipboard>();
+    std::shared_ptr<StateCell<std::optional<qint64>>> selection =
+        std::make_shared<StateCell<std::optional<qint64>>>();
+    std::shared_ptr<StateCell<int>> feedLimit = std::make_shared<StateCell<int>>(20);
+    std::shared_ptr<RecordedFinder> finder = std::make_shared<RecordedFinder>();
+
+    std::unique_ptr<ExploreScreenState> open(ExploreScreenState::Section section, bool exploreEnabled = true) {
+        ExploreScreenState::Deps deps{explore.owned, autocomplete, recent, usage, clipboard, selection,
+                                      feedLimit, finder, timers,
+                                      {exploreEnabled, !exploreEnabled}};
+        return std::make_unique<ExploreScreenState>(std::move(deps), section);
+    }
+    void settle() { timers->advance(std::chrono::milliseconds(300)); }
 };
 
 } // namespace
@@ -368,6 +430,156 @@ private Q_SLOTS:
         QVERIFY(f.details->calls.last().cancellation->isCompleted());
         QTest::qWait(20);
         QCOMPARE(f.notifier.state(), YouTubeExploreState{});
+    }
+
+    void theFirstTabFollowsTheDestinationAndTheBrand_data() {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<bool>("exploreEnabled");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("explore") << int(ExploreScreenState::Section::discovery) << true << u"discovery"_s << true
+                                 << u"youtubeSearch.searchPlaceholder"_s;
+        QTest::newRow("following") << int(ExploreScreenState::Section::subscriptions) << true << u"subscriptions"_s
+                                   << true << u"followingWorkspace.searchVideos"_s;
+        QTest::newRow("following on its own") << int(ExploreScreenState::Section::discovery) << false
+                                              << u"subscriptions"_s << false << u"followingWorkspace.searchVideos"_s;
+    }
+    void theFirstTabFollowsTheDestinationAndTheBrand() {
+        QFETCH(int, section);
+        QFETCH(bool, exploreEnabled);
+        QFETCH(QString, content);
+        QFETCH(bool, header);
+        QFETCH(QString, hint);
+        ScreenFixture f;
+        const auto screen = f.open(ExploreScreenState::Section(section), exploreEnabled);
+        QCOMPARE(screen->contentId(), content);
+        QCOMPARE(screen->showTabHeader(), header);
+        QCOMPARE(screen->showPresetChip(), header);
+        QCOMPARE(screen->hintKey(), hint);
+        screen->setActiveTab(ExploreScreenState::Tab::discovery);
+        QCOMPARE(screen->contentId(), exploreEnabled ? u"discovery"_s : u"subscriptions"_s);
+    }
+
+    void aDiscoverSearchRecordsAndSearchesTheTrimmedText() {
+        ScreenFixture f;
+        test::waitTask(f.recent->load());
+        const auto screen = f.open(ExploreScreenState::Section::discovery);
+        screen->textChanged(u"  cats "_s);
+        QVERIFY(screen->overlayShown());
+        f.settle();
+        QCOMPARE(f.suggested, QStringList{u"cats"_s});
+        QSignalSpy unfocus(screen.get(), &ExploreScreenState::unfocusFieldRequested);
+        screen->performSearch(screen->fieldText());
+        QVERIFY(!screen->overlayShown());
+        QCOMPARE(unfocus.size(), 1);
+        QCOMPARE(screen->contentId(), u"results"_s);
+        QVERIFY(!screen->showTabHeader());
+        QCOMPARE(f.explore.searches->queries, QStringList{u"cats"_s});
+        QTRY_COMPARE(f.recent->state().terms, QStringList{u"cats"_s});
+        QCOMPARE(f.usage->events.size(), 1);
+        QCOMPARE(f.usage->events.first().first, u"search_performed"_s);
+        QCOMPARE(f.usage->events.first().second, (QVariantMap{{u"platform"_s, u"youtube"_s}}));
+
+        // Results mode outlives the screen until back is pressed.
+        const auto later = f.open(ExploreScreenState::Section::subscriptions);
+        QCOMPARE(later->contentId(), u"results"_s);
+        later->backToDiscovery();
+        QCOMPARE(later->contentId(), u"subscriptions"_s);
+        QVERIFY(f.explore.search->state().query.isEmpty());
+    }
+
+    void aBlankSearchDoesNothing() {
+        ScreenFixture f;
+        const auto screen = f.open(ExploreScreenState::Section::discovery);
+        screen->textChanged(u"   "_s);
+        QVERIFY(!screen->overlayShown());
+        QVERIFY(screen->showsClearButton());
+        screen->performSearch(u"   "_s);
+        QCOMPARE(screen->contentId(), u"discovery"_s);
+        QVERIFY(f.usage->events.isEmpty());
+    }
+
+    void theFollowingTabFiltersAndNeverSearches() {
+        ScreenFixture f;
+        f.selection->set(7);
+        const auto screen = f.open(ExploreScreenState::Section::subscriptions);
+        screen->textChanged(u"  "_s);
+        QCOMPARE(f.selection->state(), std::optional<qint64>(7));
+        QCOMPARE(f.feedLimit->state(), 20);
+        screen->textChanged(u" a"_s);
+        QCOMPARE(screen->followingQuery(), u" a"_s);
+        QCOMPARE(f.selection->state(), std::nullopt);
+        QCOMPARE(f.feedLimit->state(), 50);
+        QVERIFY(!screen->overlayShown());
+        screen->performSearch(u" a"_s);
+        QCOMPARE(screen->contentId(), u"subscriptions"_s);
+        QVERIFY(f.explore.searches->queries.isEmpty());
+        QVERIFY(f.usage->events.isEmpty());
+        f.settle();
+        QVERIFY(f.suggested.isEmpty());
+
+        screen->discoverySearch(u"Maker"_s);
+        QCOMPARE(screen->followingQuery(), u"Maker"_s);
+        screen->clearFollowingSearch();
+        QVERIFY(screen->followingQuery().isEmpty());
+        QVERIFY(screen->fieldText().isEmpty());
+        screen->findSource(u"  maker  "_s, nullptr);
+        QCOMPARE(f.finder->queries, QStringList{u"maker"_s});
+    }
+
+    void eachTabKeepsItsOwnText() {
+        ScreenFixture f;
+        const auto screen = f.open(ExploreScreenState::Section::discovery);
+        screen->textChanged(u"dogs"_s);
+        screen->setActiveTab(ExploreScreenState::Tab::subscriptions);
+        QVERIFY(screen->fieldText().isEmpty());
+        QVERIFY(!screen->overlayShown());
+        screen->textChanged(u"maker"_s);
+        screen->setActiveTab(ExploreScreenState::Tab::discovery);
+        QCOMPARE(screen->fieldText(), u"dogs"_s);
+        // The restored text asks for suggestions again.
+        QVERIFY(screen->overlayShown());
+        screen->setActiveTab(ExploreScreenState::Tab::subscriptions);
+        QCOMPARE(screen->fieldText(), u"maker"_s);
+        QCOMPARE(screen->followingQuery(), u"maker"_s);
+    }
+
+    void theOverlayClosesOnceTheFocusHasBeenGoneAWhile() {
+        ScreenFixture f;
+        const auto screen = f.open(ExploreScreenState::Section::discovery);
+        screen->focusChanged(true);
+        screen->textChanged(u"cats"_s);
+        screen->focusChanged(false);
+        f.timers->advance(std::chrono::milliseconds(150));
+        screen->focusChanged(true);
+        f.timers->advance(std::chrono::milliseconds(100));
+        QVERIFY(screen->overlayShown());
+        screen->focusChanged(false);
+        f.timers->advance(std::chrono::milliseconds(199));
+        QVERIFY(screen->overlayShown());
+        f.timers->advance(std::chrono::milliseconds(1));
+        QVERIFY(!screen->overlayShown());
+    }
+
+    void pastingTakesTheTrimmedTextWithoutSearching_data() {
+        QTest::addColumn<std::optional<QString>>("clipboard");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("text") << std::optional<QString>(u"  lofi beats \n"_s) << u"lofi beats"_s;
+        QTest::newRow("blank") << std::optional<QString>(u" \n "_s) << QString();
+        QTest::newRow("empty or secret") << std::optional<QString>() << QString();
+        QTest::newRow("a megabyte") << std::optional<QString>(QString(1 << 20, u'x')) << QString(1 << 20, u'x');
+    }
+    void pastingTakesTheTrimmedTextWithoutSearching() {
+        QFETCH(std::optional<QString>, clipboard);
+        QFETCH(QString, field);
+        ScreenFixture f;
+        f.clipboard->text = clipboard;
+        const auto screen = f.open(ExploreScreenState::Section::discovery);
+        screen->pasteFromClipboard();
+        QTRY_COMPARE(screen->fieldText(), field);
+        QCOMPARE(screen->contentId(), u"discovery"_s);
+        QVERIFY(f.explore.searches->queries.isEmpty());
     }
 };
 
