@@ -1,17 +1,17 @@
 #include "core/errors/app_exception.h"
 #include "core/services/analytics/usage_events.h"
 #include "core/utils/format/recent_searches_service.h"
+#include "core/utils/process/process_cancellation.h"
 #include "features/url_intake/domain/clipboard_text_source.h"
+#include "features/youtube_search/domain/explore_topics.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
+#include "features/youtube_search/presentation/explore_feeds.h"
 #include "features/youtube_search/presentation/explore_screen_state.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
-#include "memory_list_store.h"
-#include "core/utils/process/process_cancellation.h"
-#include "features/youtube_search/domain/explore_topics.h"
-#include "features/youtube_search/presentation/explore_feeds.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
 #include "features/ytdlp/domain/ytdlp_exception.h"
+#include "memory_list_store.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -20,8 +20,8 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QTimeZone>
+#include <QTimer>
 
 using namespace korvel;
 using namespace Qt::Literals::StringLiterals;
@@ -105,9 +105,11 @@ public:
     }
 
 private:
-    static QCoro::Task<YtDlpVideoInfo> answer(ScriptedDetails* self, QString url, YtDlpExtractOptions options) {
-        const Call call{url, options.cookiesFromBrowser.value_or(QString()), options.extractorClient.value_or(QString()),
-                        options.timeoutSecs.value_or(0), options.cancellation};
+    static QCoro::Task<YtDlpVideoInfo> answer(ScriptedDetails* self, QString url,
+                                              YtDlpExtractOptions options) {
+        const Call call{url, options.cookiesFromBrowser.value_or(QString()),
+                        options.extractorClient.value_or(QString()), options.timeoutSecs.value_or(0),
+                        options.cancellation};
         self->calls.append(call);
         while (self->held.contains(url) && !call.cancellation->isCompleted())
             co_await exploreTick();
@@ -194,7 +196,9 @@ private:
 class RecordedUsage final : public UsageEvents {
 public:
     QList<QPair<QString, QVariantMap>> events;
-    void track(const QString& name, const QVariantMap& properties) override { events.append({name, properties}); }
+    void track(const QString& name, const QVariantMap& properties) override {
+        events.append({name, properties});
+    }
 };
 
 class HeldClipboard final : public ClipboardTextSource {
@@ -209,14 +213,16 @@ public:
     void findSource(QString query, QPointer<QObject>) override { queries << query; }
 };
 
-QCoro::Task<std::shared_ptr<RecentSearchesService>> readyRecent(std::shared_ptr<RecentSearchesService> service) {
+QCoro::Task<std::shared_ptr<RecentSearchesService>>
+readyRecent(std::shared_ptr<RecentSearchesService> service) {
     co_return service;
 }
 
 // One Explore screen over real notifiers; suggestions answer from a list.
 struct ScreenFixture {
     ExploreFixture explore;
-    std::shared_ptr<test::ManualTimerSource> timers = std::make_shared<test::ManualTimerSource>(explore.clock);
+    std::shared_ptr<test::ManualTimerSource> timers =
+        std::make_shared<test::ManualTimerSource>(explore.clock);
     QStringList suggested;
     std::shared_ptr<AutocompleteNotifier> autocomplete = std::make_shared<AutocompleteNotifier>(
         [this](QString text) -> QCoro::Task<Result<QStringList>> {
@@ -226,8 +232,8 @@ struct ScreenFixture {
         timers);
     std::shared_ptr<RecentSearchesService> recentService =
         std::make_shared<RecentSearchesService>(std::make_shared<test::MemoryListStore>());
-    std::shared_ptr<RecentSearchesNotifier> recent = std::make_shared<RecentSearchesNotifier>(
-        [service = recentService] { return readyRecent(service); });
+    std::shared_ptr<RecentSearchesNotifier> recent =
+        std::make_shared<RecentSearchesNotifier>([service = recentService] { return readyRecent(service); });
     std::shared_ptr<RecordedUsage> usage = std::make_shared<RecordedUsage>();
     std::shared_ptr<HeldClipboard> clipboard = std::make_shared<HeldClipboard>();
     std::shared_ptr<StateCell<std::optional<qint64>>> selection =
@@ -235,10 +241,11 @@ struct ScreenFixture {
     std::shared_ptr<StateCell<int>> feedLimit = std::make_shared<StateCell<int>>(20);
     std::shared_ptr<RecordedFinder> finder = std::make_shared<RecordedFinder>();
 
-    std::unique_ptr<ExploreScreenState> open(ExploreScreenState::Section section, bool exploreEnabled = true) {
-        ExploreScreenState::Deps deps{explore.owned, autocomplete, recent, usage, clipboard, selection,
-                                      feedLimit, finder, timers,
-                                      {exploreEnabled, !exploreEnabled}};
+    std::unique_ptr<ExploreScreenState> open(ExploreScreenState::Section section,
+                                             bool exploreEnabled = true) {
+        ExploreScreenState::Deps deps{
+            explore.owned, autocomplete, recent, usage,  clipboard,
+            selection,     feedLimit,    finder, timers, {exploreEnabled, !exploreEnabled}};
         return std::make_unique<ExploreScreenState>(std::move(deps), section);
     }
     void settle() { timers->advance(std::chrono::milliseconds(300)); }
@@ -253,8 +260,8 @@ private Q_SLOTS:
     void topicsMoveOnByFourEachCalendarDay_data() {
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QStringList>("topics");
-        QTest::newRow("the first day") << QDate(2020, 1, 1)
-                                       << QStringList{u"Music"_s, u"Gaming"_s, u"Football"_s, u"Tech"_s};
+        QTest::newRow("the first day")
+            << QDate(2020, 1, 1) << QStringList{u"Music"_s, u"Gaming"_s, u"Football"_s, u"Tech"_s};
         QTest::newRow("two days on wraps")
             << QDate(2020, 1, 3) << QStringList{u"Workout"_s, u"Drawing"_s, u"Music"_s, u"Gaming"_s};
         QTest::newRow("after that") << QDate(2020, 1, 4)
@@ -270,7 +277,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("detected");
         QTest::addColumn<std::optional<QString>>("locale");
         QTest::addColumn<QString>("region");
-        QTest::newRow("detected") << std::optional<QString>(u"DE"_s) << std::optional<QString>(u"FR"_s) << u"DE"_s;
+        QTest::newRow("detected") << std::optional<QString>(u"DE"_s) << std::optional<QString>(u"FR"_s)
+                                  << u"DE"_s;
         QTest::newRow("locale") << std::optional<QString>() << std::optional<QString>(u"FR"_s) << u"FR"_s;
         QTest::newRow("neither") << std::optional<QString>() << std::optional<QString>() << u"US"_s;
     }
@@ -284,7 +292,8 @@ private Q_SLOTS:
     void trendingFallsBackFromTheChartToTheListing() {
         auto feeds = std::make_shared<ScriptedFeeds>();
         feeds->chart = {exploreVideo(u"chart1"_s)};
-        QCOMPARE(exploreIds(test::waitTask(loadTrendingVideos(feeds, std::nullopt))), QStringList{u"chart1"_s});
+        QCOMPARE(exploreIds(test::waitTask(loadTrendingVideos(feeds, std::nullopt))),
+                 QStringList{u"chart1"_s});
         QCOMPARE(feeds->chartRegions, QStringList{u"US"_s});
         QCOMPARE(feeds->trendingRuns, 0);
 
@@ -303,8 +312,10 @@ private Q_SLOTS:
     void mixedFeedInterleavesTheDaysTopicsOnce() {
         auto feeds = std::make_shared<ScriptedFeeds>();
         // 1 January 2020: Music, Gaming, Football, Tech.
-        feeds->answers[u"Music"_s] = {exploreVideo(u"m1"_s), exploreVideo(u"shared"_s), exploreVideo(u"m3"_s)};
-        feeds->answers[u"Gaming"_s] = {exploreVideo(u"shared"_s), channelEntry(u"UCg"_s), exploreVideo(u"g2"_s)};
+        feeds->answers[u"Music"_s] = {exploreVideo(u"m1"_s), exploreVideo(u"shared"_s),
+                                      exploreVideo(u"m3"_s)};
+        feeds->answers[u"Gaming"_s] = {exploreVideo(u"shared"_s), channelEntry(u"UCg"_s),
+                                       exploreVideo(u"g2"_s)};
         feeds->failing << u"Football"_s;
         feeds->answers[u"Tech"_s] = {exploreVideo(u"t1"_s)};
         const Results feed = test::waitTask(loadMixedFeed(feeds, QDate(2020, 1, 1)));
@@ -326,7 +337,8 @@ private Q_SLOTS:
     void categoryListsItsVideosOnly() {
         auto feeds = std::make_shared<ScriptedFeeds>();
         feeds->answers[u"K-Pop"_s] = {exploreVideo(u"k1"_s), channelEntry(u"UCk"_s), exploreVideo(u"k2"_s)};
-        QCOMPARE(exploreIds(test::waitTask(loadCategoryVideos(feeds, u"K-Pop"_s))), (QStringList{u"k1"_s, u"k2"_s}));
+        QCOMPARE(exploreIds(test::waitTask(loadCategoryVideos(feeds, u"K-Pop"_s))),
+                 (QStringList{u"k1"_s, u"k2"_s}));
         feeds->failing << u"K-Pop"_s;
         QVERIFY(test::waitTask(loadCategoryVideos(feeds, u"K-Pop"_s)).isEmpty());
     }
@@ -363,8 +375,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("attempts");
         QTest::addColumn<QString>("outcome");
         const std::optional<YtDlpErrorType> none;
-        QTest::newRow("first attempt") << std::optional<QString>() << QStringList{} << none
-                                       << QStringList{u"||30"_s} << u"detail |"_s;
+        QTest::newRow("first attempt")
+            << std::optional<QString>() << QStringList{} << none << QStringList{u"||30"_s} << u"detail |"_s;
         QTest::newRow("second fallback browser")
             << std::optional<QString>() << QStringList{u"|"_s, u"firefox|"_s} << none
             << QStringList{u"||30"_s, u"firefox||30"_s, u"chromium||30"_s} << u"detail chromium|"_s;
@@ -372,17 +384,17 @@ private Q_SLOTS:
             << std::optional<QString>(u"brave"_s) << QStringList{u"brave|"_s} << none
             << QStringList{u"brave||30"_s, u"brave|mweb,web|45"_s} << u"detail brave|mweb,web"_s;
         QTest::newRow("every attempt fails")
-            << std::optional<QString>() << QStringList{} << std::optional<YtDlpErrorType>(YtDlpErrorType::botWall)
-            << QStringList{u"||30"_s,          u"firefox||30"_s,     u"chromium||30"_s,
-                           u"|mweb,web|45"_s,  u"|android|60"_s,     u"|android_creator|75"_s,
-                           u"|tv_embedded|90"_s}
+            << std::optional<QString>() << QStringList{}
+            << std::optional<YtDlpErrorType>(YtDlpErrorType::botWall)
+            << QStringList{u"||30"_s,        u"firefox||30"_s,         u"chromium||30"_s,   u"|mweb,web|45"_s,
+                           u"|android|60"_s, u"|android_creator|75"_s, u"|tv_embedded|90"_s}
             << u"error failed with |tv_embedded"_s;
-        QTest::newRow("not found ends at once")
-            << std::optional<QString>() << QStringList{} << std::optional<YtDlpErrorType>(YtDlpErrorType::notFound)
-            << QStringList{u"||30"_s} << u"error failed with |"_s;
-        QTest::newRow("a time-out ends at once")
-            << std::optional<QString>() << QStringList{} << std::optional<YtDlpErrorType>(YtDlpErrorType::timeout)
-            << QStringList{u"||30"_s} << u"error failed with |"_s;
+        QTest::newRow("not found ends at once") << std::optional<QString>() << QStringList{}
+                                                << std::optional<YtDlpErrorType>(YtDlpErrorType::notFound)
+                                                << QStringList{u"||30"_s} << u"error failed with |"_s;
+        QTest::newRow("a time-out ends at once") << std::optional<QString>() << QStringList{}
+                                                 << std::optional<YtDlpErrorType>(YtDlpErrorType::timeout)
+                                                 << QStringList{u"||30"_s} << u"error failed with |"_s;
     }
     void detailChains() {
         QFETCH(std::optional<QString>, configured);
@@ -438,12 +450,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("header");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("explore") << int(ExploreScreenState::Section::discovery) << true << u"discovery"_s << true
-                                 << u"youtubeSearch.searchPlaceholder"_s;
-        QTest::newRow("following") << int(ExploreScreenState::Section::subscriptions) << true << u"subscriptions"_s
-                                   << true << u"followingWorkspace.searchVideos"_s;
-        QTest::newRow("following on its own") << int(ExploreScreenState::Section::discovery) << false
-                                              << u"subscriptions"_s << false << u"followingWorkspace.searchVideos"_s;
+        QTest::newRow("explore") << int(ExploreScreenState::Section::discovery) << true << u"discovery"_s
+                                 << true << u"youtubeSearch.searchPlaceholder"_s;
+        QTest::newRow("following") << int(ExploreScreenState::Section::subscriptions) << true
+                                   << u"subscriptions"_s << true << u"followingWorkspace.searchVideos"_s;
+        QTest::newRow("following on its own")
+            << int(ExploreScreenState::Section::discovery) << false << u"subscriptions"_s << false
+            << u"followingWorkspace.searchVideos"_s;
     }
     void theFirstTabFollowsTheDestinationAndTheBrand() {
         QFETCH(int, section);
@@ -568,7 +581,8 @@ private Q_SLOTS:
         QTest::newRow("text") << std::optional<QString>(u"  lofi beats \n"_s) << u"lofi beats"_s;
         QTest::newRow("blank") << std::optional<QString>(u" \n "_s) << QString();
         QTest::newRow("empty or secret") << std::optional<QString>() << QString();
-        QTest::newRow("a megabyte") << std::optional<QString>(QString(1 << 20, u'x')) << QString(1 << 20, u'x');
+        QTest::newRow("a megabyte") << std::optional<QString>(QString(1 << 20, u'x'))
+                                    << QString(1 << 20, u'x');
     }
     void pastingTakesTheTrimmedTextWithoutSearching() {
         QFETCH(std::optional<QString>, clipboard);

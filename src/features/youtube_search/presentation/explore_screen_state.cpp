@@ -8,6 +8,8 @@
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 
+#include <algorithm>
+
 namespace korvel {
 
 namespace {
@@ -39,6 +41,67 @@ ExploreScreenState::ExploreScreenState(Deps deps, Section section, QObject* pare
     , m_activeTab(section == Section::subscriptions || !m_deps.brand.exploreEnabled ? Tab::subscriptions
                                                                                     : Tab::discovery) {
     connect(m_deps.explore.get(), &StateNotifierBase::stateChanged, this, &ExploreScreenState::changed);
+    connect(m_deps.autocomplete.get(), &StateNotifierBase::stateChanged, this, &ExploreScreenState::changed);
+    connect(m_deps.recentSearches.get(), &StateNotifierBase::stateChanged, this,
+            &ExploreScreenState::changed);
+}
+
+QStringList ExploreScreenState::visibleSuggestions() const {
+    const QStringList& suggestions = m_deps.autocomplete->state().suggestions;
+    if (!suggestions.isEmpty())
+        return suggestions.mid(0, 8);
+    const RecentSearchesState& recent = m_deps.recentSearches->state();
+    // A list still loading or failed counts as empty.
+    if (recent.isLoading || recent.error)
+        return {};
+    return recent.terms.mid(0, 5);
+}
+
+bool ExploreScreenState::showingRecent() const {
+    return m_deps.autocomplete->state().suggestions.isEmpty();
+}
+
+bool ExploreScreenState::suggestionsLoading() const {
+    return m_deps.autocomplete->state().isLoading && m_deps.autocomplete->state().suggestions.isEmpty();
+}
+
+double ExploreScreenState::overlayWidth(double fieldWidth) {
+    if (fieldWidth <= 0)
+        return 500;
+    return fieldWidth < 320 ? fieldWidth : std::clamp(fieldWidth, 320.0, 720.0);
+}
+
+bool ExploreScreenState::handleKey(int key) {
+    const qsizetype count = visibleSuggestions().size();
+    if (!m_overlayShown || count == 0)
+        return false;
+    switch (key) {
+    case Qt::Key_Down:
+        m_selectedSuggestion = int((m_selectedSuggestion + 1) % count);
+        Q_EMIT changed();
+        return true;
+    case Qt::Key_Up:
+        m_selectedSuggestion = m_selectedSuggestion > 0 ? m_selectedSuggestion - 1 : int(count - 1);
+        Q_EMIT changed();
+        return true;
+    case Qt::Key_Escape:
+        setOverlay(false);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_selectedSuggestion < 0 || m_selectedSuggestion >= count)
+            return false;
+        chooseSuggestion(visibleSuggestions().at(m_selectedSuggestion));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ExploreScreenState::chooseSuggestion(const QString& text) {
+    setFieldText(text);
+    setOverlay(false);
+    performSearch(text);
 }
 
 bool ExploreScreenState::resultsMode() const {
@@ -68,6 +131,8 @@ void ExploreScreenState::setFieldText(const QString& text) {
 }
 
 void ExploreScreenState::setOverlay(bool shown) {
+    if (!shown)
+        m_selectedSuggestion = -1;
     if (m_overlayShown == shown)
         return;
     m_overlayShown = shown;
@@ -90,6 +155,7 @@ void ExploreScreenState::textChanged(const QString& text) {
         }
     } else {
         m_discoveryQuery = text;
+        m_selectedSuggestion = -1;
         if (trimmed.isEmpty()) {
             m_deps.autocomplete->clear();
             setOverlay(false);

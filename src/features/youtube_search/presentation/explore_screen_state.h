@@ -35,7 +35,8 @@ class ExploreScreenState final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the Explore destination")
-    Q_PROPERTY(Tab activeTab READ activeTab NOTIFY changed)
+    // 0: Discover, 1: Following.
+    Q_PROPERTY(int activeTabIndex READ activeTabIndex NOTIFY changed)
     Q_PROPERTY(bool resultsMode READ resultsMode NOTIFY changed)
     Q_PROPERTY(bool discoverOffered READ discoverOffered CONSTANT)
     Q_PROPERTY(bool showTabHeader READ showTabHeader NOTIFY changed)
@@ -46,6 +47,11 @@ class ExploreScreenState final : public QObject {
     Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY fieldTextChanged)
     Q_PROPERTY(QString followingQuery READ followingQuery NOTIFY changed)
     Q_PROPERTY(bool overlayShown READ overlayShown NOTIFY changed)
+    // The overlay's rows: up to 8 suggestions, else up to 5 recent searches.
+    Q_PROPERTY(QStringList visibleSuggestions READ visibleSuggestions NOTIFY changed)
+    Q_PROPERTY(bool showingRecent READ showingRecent NOTIFY changed)
+    Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY changed)
+    Q_PROPERTY(int selectedSuggestion READ selectedSuggestion NOTIFY changed)
 public:
     enum class Section { discovery, subscriptions };
     Q_ENUM(Section)
@@ -72,6 +78,7 @@ public:
     ExploreScreenState(Deps deps, Section section, QObject* parent = nullptr);
 
     Tab activeTab() const { return m_activeTab; }
+    int activeTabIndex() const { return int(m_activeTab); }
     bool resultsMode() const;
     bool discoverOffered() const { return m_deps.brand.exploreEnabled; }
     bool showTabHeader() const { return !resultsMode() && !m_deps.brand.followingStandalone; }
@@ -84,11 +91,25 @@ public:
     bool showsClearButton() const { return !m_fieldText.isEmpty(); }
     const QString& followingQuery() const { return m_followingQuery; }
     bool overlayShown() const { return m_overlayShown; }
+    QStringList visibleSuggestions() const;
+    bool showingRecent() const;
+    bool suggestionsLoading() const;
+    int selectedSuggestion() const { return m_selectedSuggestion; }
+    // The overlay's width under a field `fieldWidth` wide.
+    Q_INVOKABLE static double overlayWidth(double fieldWidth);
+
+    // A key pressed or repeated in the field while the overlay is open;
+    // true when the overlay took it, false when it is the field's.
+    Q_INVOKABLE bool handleKey(int key);
+    // A row of the overlay: it becomes the field's text and is searched.
+    Q_INVOKABLE void chooseSuggestion(const QString& text);
 
     // Every change of the field's text, typed or set here.
     Q_INVOKABLE void textChanged(const QString& text);
     Q_INVOKABLE void performSearch(const QString& raw);
-    Q_INVOKABLE void setActiveTab(korvel::ExploreScreenState::Tab tab);
+    void setActiveTab(Tab tab);
+    // A tab button: 0 for Discover, 1 for Following.
+    Q_INVOKABLE void selectTab(int tab) { setActiveTab(tab == 0 ? Tab::discovery : Tab::subscriptions); }
     // The discovery page's searches and the Following workspace's "open source".
     Q_INVOKABLE void discoverySearch(const QString& text);
     Q_INVOKABLE void clearFollowingSearch();
@@ -120,6 +141,7 @@ private:
     QString m_followingQuery;
     bool m_overlayShown = false;
     bool m_focused = false;
+    int m_selectedSuggestion = -1;
     std::unique_ptr<TimerSource::Handle> m_blurClose;
 };
 
