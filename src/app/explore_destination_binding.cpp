@@ -25,6 +25,8 @@ namespace korvel {
 
 namespace {
 
+using Results = QList<YouTubeSearchResult>;
+
 // A download starts in the home screen's URL field; before the home screen
 // has its state nothing happens.
 class HomeExploreDownloads final : public ExploreDownloadHost {
@@ -52,6 +54,37 @@ public:
 
 private:
     QPointer<FollowingDestination> m_following;
+};
+
+// The container's discovery lists; a reload drops the value it names.
+class ProviderDiscoverySources final : public ExploreDiscoverySources {
+public:
+    explicit ProviderDiscoverySources(ProviderContainer& container)
+        : m_trending(container, youtubeTrendingProvider)
+        , m_mixed(container, exploreMixedFeedProvider)
+        , m_categories(container, categoryVideosProvider)
+        , m_chosen(container.readShared(exploreCategoryProvider)) {}
+
+    std::shared_ptr<AsyncValue<Results>> trending() override { return m_trending(); }
+    std::shared_ptr<AsyncValue<Results>> mixedFeed() override { return m_mixed(); }
+    std::shared_ptr<AsyncValue<Results>> category(const QString& label) override {
+        return m_categories(label)();
+    }
+    void reload(const std::optional<QString>& category) override {
+        if (category) {
+            m_categories(*category).invalidate();
+            return;
+        }
+        m_mixed.invalidate();
+        m_trending.invalidate();
+    }
+    std::shared_ptr<StateCell<std::optional<QString>>> chosenCategory() override { return m_chosen; }
+
+private:
+    CurrentValue<AsyncValue<Results>> m_trending;
+    CurrentValue<AsyncValue<Results>> m_mixed;
+    CurrentFamilyValue<AsyncValue<Results>, QString> m_categories;
+    std::shared_ptr<StateCell<std::optional<QString>>> m_chosen;
 };
 
 } // namespace
@@ -82,7 +115,7 @@ ExploreDestination* createExploreDestination(ProviderContainer& container, HomeS
     };
     deps.explore = container.readShared(youtubeExploreProvider);
     deps.search = container.readShared(youtubeSearchProvider);
-    deps.trending = [value = CurrentValue(container, youtubeTrendingProvider)] { return value(); };
+    deps.discovery = std::make_shared<ProviderDiscoverySources>(container);
     deps.downloads = std::make_shared<HomeExploreDownloads>(QPointer<HomeScreenState>(home));
     deps.timers = container.readShared(timerSourceProvider);
     deps.describe = describeResultWith(container.readShared(clockProvider));

@@ -91,6 +91,26 @@ public:
     }
 };
 
+// Lists that answer at once: trending as the test set it, the mixed feed
+// empty, a category with its two first clips.
+class ViewDiscovery final : public ExploreDiscoverySources {
+public:
+    Results trendingVideos;
+    std::shared_ptr<StateCell<std::optional<QString>>> chosen =
+        std::make_shared<StateCell<std::optional<QString>>>();
+    std::shared_ptr<AsyncValue<Results>> trending() override {
+        return std::make_shared<AsyncValue<Results>>(listed(trendingVideos));
+    }
+    std::shared_ptr<AsyncValue<Results>> mixedFeed() override {
+        return std::make_shared<AsyncValue<Results>>(listed({}));
+    }
+    std::shared_ptr<AsyncValue<Results>> category(const QString&) override {
+        return std::make_shared<AsyncValue<Results>>(listed(trendingVideos.mid(0, 2)));
+    }
+    void reload(const std::optional<QString>&) override {}
+    std::shared_ptr<StateCell<std::optional<QString>>> chosenCategory() override { return chosen; }
+};
+
 class CountedDownloads final : public ExploreDownloadHost {
 public:
     QStringList urls;
@@ -135,12 +155,12 @@ struct ViewFixture {
         });
     std::shared_ptr<CountedDownloads> downloads = std::make_shared<CountedDownloads>();
     QObject followingHost;
-    Results trending;
+    std::shared_ptr<ViewDiscovery> discovery = std::make_shared<ViewDiscovery>();
     std::unique_ptr<ExploreDestination> destination;
 
     ViewFixture() {
         for (int n = 1; n <= 6; ++n)
-            trending << clip(n);
+            discovery->trendingVideos << clip(n);
         ExploreDestination::Deps deps;
         deps.screenDeps = [this] {
             return ExploreScreenState::Deps{explore,
@@ -156,7 +176,7 @@ struct ViewFixture {
         };
         deps.explore = explore;
         deps.search = search;
-        deps.trending = [this] { return std::make_shared<AsyncValue<Results>>(listed(trending)); };
+        deps.discovery = discovery;
         deps.downloads = downloads;
         deps.timers = timers;
         deps.describe = [](const YouTubeSearchResult& result) {
@@ -195,9 +215,16 @@ private Q_SLOTS:
             {{u"dark"_s, dark}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
             QSize(1280, 800));
         QVERIFY(view);
-        QTRY_COMPARE(f.destination->trendingView(), u"list"_s);
+        QTRY_COMPARE(f.destination->discoveryView(), u"list"_s);
         QTRY_VERIFY(test::findItem(view->rootObject(), u"explore-download-clip0000006"_s));
         shoot(*view, u"discovery-"_s + tone);
+        // A category lists its own videos under its label; a second tap goes back.
+        f.destination->chooseCategory(u"K-Pop"_s);
+        QTRY_COMPARE(f.destination->discoveryTitle(), u"K-Pop"_s);
+        QCOMPARE(static_cast<YouTubeResultListModel*>(f.destination->trending())->rowCount(), 2);
+        shoot(*view, u"category-"_s + tone);
+        f.destination->chooseCategory(u"K-Pop"_s);
+        QCOMPARE(static_cast<YouTubeResultListModel*>(f.destination->trending())->rowCount(), 6);
 
         QQuickItem* field = test::findItem(view->rootObject(), u"explore-scope-search-input"_s);
         QVERIFY(field);

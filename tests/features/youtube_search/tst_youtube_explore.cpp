@@ -5,6 +5,7 @@
 #include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/youtube_search/domain/explore_topics.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
+#include "features/youtube_search/presentation/discovery_section.h"
 #include "features/youtube_search/presentation/explore_feeds.h"
 #include "features/youtube_search/presentation/explore_screen_state.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
@@ -253,6 +254,8 @@ struct ScreenFixture {
 
 } // namespace
 
+Q_DECLARE_METATYPE(DiscoveryFeed)
+
 class YouTubeExploreTest : public QObject {
     Q_OBJECT
 
@@ -341,6 +344,57 @@ private Q_SLOTS:
                  (QStringList{u"k1"_s, u"k2"_s}));
         feeds->failing << u"K-Pop"_s;
         QVERIFY(test::waitTask(loadCategoryVideos(feeds, u"K-Pop"_s)).isEmpty());
+    }
+
+    void discoverySections_data() {
+        QTest::addColumn<std::optional<QString>>("category");
+        QTest::addColumn<DiscoveryFeed>("mixed");
+        QTest::addColumn<DiscoveryFeed>("trending");
+        QTest::addColumn<DiscoveryFeed>("chosen");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("refreshing");
+        const DiscoveryFeed loading;
+        const DiscoveryFeed empty{Results{}, false, false};
+        const DiscoveryFeed failed{std::nullopt, false, true};
+        const DiscoveryFeed mixedVideos{Results{exploreVideo(u"mix"_s)}, false, false};
+        const DiscoveryFeed trendingVideos{Results{exploreVideo(u"trend"_s)}, false, false};
+        const DiscoveryFeed reloadingMixed{Results{exploreVideo(u"mix"_s)}, true, false};
+        const std::optional<QString> none;
+        const std::optional<QString> kpop(u"K-Pop"_s);
+        QTest::newRow("mixed wins while trending loads")
+            << none << mixedVideos << loading << loading << u"list"_s << u"mix"_s << false;
+        QTest::newRow("empty mixed gives trending")
+            << none << empty << trendingVideos << loading << u"list"_s << u"trend"_s << false;
+        QTest::newRow("a shown list reloading")
+            << none << reloadingMixed << empty << loading << u"list"_s << u"mix"_s << true;
+        QTest::newRow("one failed, one loading")
+            << none << failed << loading << loading << u"loading"_s << QString() << false;
+        QTest::newRow("both empty") << none << empty << empty << loading << u"topics"_s << QString() << false;
+        QTest::newRow("one failed") << none << empty << failed << loading << u"error"_s << QString() << false;
+        QTest::newRow("category without videos")
+            << kpop << mixedVideos << trendingVideos << empty << u"noVideos"_s << QString() << false;
+        QTest::newRow("category failed")
+            << kpop << mixedVideos << trendingVideos << failed << u"error"_s << QString() << false;
+        QTest::newRow("category loading")
+            << kpop << mixedVideos << trendingVideos << loading << u"loading"_s << QString() << false;
+    }
+    void discoverySections() {
+        QFETCH(std::optional<QString>, category);
+        QFETCH(DiscoveryFeed, mixed);
+        QFETCH(DiscoveryFeed, trending);
+        QFETCH(DiscoveryFeed, chosen);
+        QFETCH(QString, view);
+        QFETCH(QString, first);
+        QFETCH(bool, refreshing);
+        const DiscoverySection section = discoverySection(category, mixed, trending, chosen);
+        QCOMPARE(section.view, view);
+        QCOMPARE(section.videos.isEmpty() ? QString() : section.videos.first().id, first);
+        QCOMPARE(section.refreshing, refreshing);
+        QCOMPARE(section.titleIsKey, !category);
+        QCOMPARE(section.title, category              ? *category
+                                : view == u"topics"_s ? u"youtubeSearch.popularSearches"_s
+                                                      : u"youtubeSearch.trendingTitle"_s);
     }
 
     void searchSwitchesPagesAndBackClearsIt() {

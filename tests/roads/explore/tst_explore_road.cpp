@@ -43,7 +43,7 @@ class ExploreRoadTest : public RoadFixture {
     static constexpr QPoint railExplore{82, 72};
     static constexpr QPoint followingTab{489, 146};
     // The first trending row's title, and the detail panel's download at its foot.
-    static constexpr QPoint firstTrending{640, 290};
+    static constexpr QPoint firstTrending{640, 372};
     static constexpr QPoint detailDownload{980, 684};
 
     QString clipUrl(int n) const { return m_server.baseUrl() + QStringLiteral("/road/trend-%1.mp4").arg(n); }
@@ -76,7 +76,7 @@ private Q_SLOTS:
         // The first row's thumbnail stands out from the empty page below the list.
         const auto listed = [this] {
             const QImage picture = windowPicture();
-            return !picture.isNull() && picture.pixel(300, 260) != picture.pixel(300, 650);
+            return !picture.isNull() && picture.pixel(300, 345) != picture.pixel(300, 690);
         };
         QVERIFY2(QTest::qWaitFor([&] { return listed() && screenSettled(); }, roadBound(90000)),
                  "Explore never showed its trending list");

@@ -20,6 +20,9 @@ Item {
     // "loading", "list", "empty" or "error".
     property string view
     property string errorText
+    property string emptyText: L10n.tr.text("home.noResultsTitle")
+    // A shown list reloads: a thin line runs under the title.
+    property bool refreshing: false
     signal retry()
     signal nearEnd()
 
@@ -31,6 +34,12 @@ Item {
             objectName: "explore-list-title"
             text: list.title
             textStyle: Theme.type.titleMedium
+        }
+        AppProgressBar {
+            objectName: "explore-list-refreshing"
+            visible: list.refreshing && list.view === "list"
+            Layout.fillWidth: true
+            indeterminate: true
         }
         YouTubeSearchSkeleton {
             visible: list.view === "loading"
@@ -58,7 +67,7 @@ Item {
         AppText {
             objectName: "explore-list-empty"
             visible: list.view === "empty"
-            text: L10n.tr.text("home.noResultsTitle")
+            text: list.emptyText
             color: Theme.roles.textSecondary
         }
         ListView {

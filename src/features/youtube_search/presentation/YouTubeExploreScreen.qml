@@ -22,7 +22,7 @@ Item {
 
     objectName: "explore-screen"
 
-    Component.onCompleted: screen.destination.loadTrending()
+    Component.onCompleted: screen.destination.loadDiscovery()
 
     Connections {
         target: screen.state
@@ -169,14 +169,10 @@ Item {
 
     Component {
         id: discoveryView
-        ExploreResultList {
+        ExploreDiscoveryView {
             objectName: "discovery"
             destination: screen.destination
-            list: "trending"
-            title: L10n.tr.text("youtubeSearch.trendingTitle")
-            view: screen.destination.trendingView
-            errorText: screen.destination.trendingError
-            onRetry: screen.destination.loadTrending()
+            onSearch: text => screen.state.discoverySearch(text)
         }
     }
     Component {

@@ -8,6 +8,7 @@
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
 
 #include <QUrl>
+#include <QVariantMap>
 #include <algorithm>
 #include <stdexcept>
 
@@ -35,9 +36,9 @@ ExploreDestination::ExploreDestination(Deps deps, QObject* parent)
     requiredPort(m_deps.explore, "ExploreDestination", "YouTubeExploreNotifier");
     requiredPort(m_deps.search, "ExploreDestination", "YouTubeSearchNotifier");
     requiredPort(m_deps.downloads, "ExploreDestination", "ExploreDownloadHost");
-    if (!m_deps.following || !m_deps.screenDeps || !m_deps.trending)
-        throw std::invalid_argument(
-            "ExploreDestination needs its screens, its trending list and the Following host");
+    requiredPort(m_deps.discovery, "ExploreDestination", "ExploreDiscoverySources");
+    if (!m_deps.following || !m_deps.screenDeps)
+        throw std::invalid_argument("ExploreDestination needs its screens and the Following host");
     connect(m_deps.explore.get(), &StateNotifierBase::stateChanged, this, &ExploreDestination::changed);
     connect(m_deps.search.get(), &StateNotifierBase::stateChanged, this, [this] {
         m_results.setResults(m_deps.search->state().results);
@@ -57,30 +58,74 @@ ExploreScreenState* ExploreDestination::createScreen(QObject* view, int section)
                                   view);
 }
 
-QString ExploreDestination::trendingView() const {
-    if (!m_trendingValue || m_trendingValue->isLoading())
-        return u"loading"_s;
-    if (m_trendingValue->error())
-        return u"error"_s;
-    return m_trending.rowCount() > 0 ? u"list"_s : u"empty"_s;
+void ExploreDestination::loadDiscovery() {
+    ++m_generation;
+    const std::optional<QString> category = m_deps.discovery->chosenCategory()->state();
+    m_categoryFeed = DiscoveryFeed{};
+    follow(m_deps.discovery->mixedFeed(), &m_mixed);
+    follow(m_deps.discovery->trending(), &m_trendingFeed);
+    if (category)
+        follow(m_deps.discovery->category(*category), &m_categoryFeed);
+    showSection();
 }
 
-void ExploreDestination::loadTrending() {
-    if (m_trendingValue && !m_trendingValue->isLoading() && !m_trendingValue->error())
+void ExploreDestination::follow(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed) {
+    // A list shown before stays while its reload runs.
+    feed->loading = value->isLoading();
+    if (!feed->loading) {
+        feed->failed = bool(value->error());
+        feed->value = value->value();
         return;
-    m_trendingValue = m_deps.trending();
-    Q_EMIT changed();
-    detach(watchTrending(m_trendingValue), this);
+    }
+    detach(watch(std::move(value), feed, m_generation), this);
 }
 
-QCoro::Task<> ExploreDestination::watchTrending(std::shared_ptr<AsyncValue<Results>> value) {
+QCoro::Task<> ExploreDestination::watch(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed,
+                                        quint64 generation) {
     const Lifetime life(this);
     Caught<Results> answer = co_await caught(value->future());
-    if (!life || value != m_trendingValue)
+    if (!life || generation != m_generation)
         co_return;
-    m_trendingError = answer.isFailure() ? errorText(answer.exceptionOrNull()) : QString();
-    m_trending.setResults(answer.isFailure() ? Results{} : answer.dataOrThrow());
+    feed->loading = false;
+    feed->failed = answer.isFailure();
+    if (answer.isSuccess())
+        feed->value = answer.dataOrThrow();
+    showSection();
+}
+
+void ExploreDestination::showSection() {
+    m_section = discoverySection(m_deps.discovery->chosenCategory()->state(), m_mixed, m_trendingFeed,
+                                 m_categoryFeed);
+    if (m_trending.results() != m_section.videos)
+        m_trending.setResults(m_section.videos);
     Q_EMIT changed();
+}
+
+void ExploreDestination::chooseCategory(const QString& label) {
+    const std::shared_ptr<StateCell<std::optional<QString>>> chosen = m_deps.discovery->chosenCategory();
+    chosen->set(chosen->state() == label ? std::nullopt : std::optional<QString>(label));
+    loadDiscovery();
+}
+
+void ExploreDestination::retryDiscovery() {
+    m_deps.discovery->reload(m_deps.discovery->chosenCategory()->state());
+    loadDiscovery();
+}
+
+QVariantList ExploreDestination::categories() const {
+    const std::optional<QString> chosen = m_deps.discovery->chosenCategory()->state();
+    QVariantList chips;
+    for (const QString& label : exploreCategoryLabels())
+        chips.append(QVariantMap{
+            {u"label"_s, label}, {u"key"_s, exploreCategoryKey(label)}, {u"selected"_s, chosen == label}});
+    return chips;
+}
+
+QVariantList ExploreDestination::topics() const {
+    QVariantList chips;
+    for (const QString& query : exploreTopicQueries())
+        chips.append(QVariantMap{{u"query"_s, query}, {u"key"_s, exploreTopicKey(query)}});
+    return chips;
 }
 
 QString ExploreDestination::resultsView() const {

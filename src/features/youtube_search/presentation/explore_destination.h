@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/network/state_cell.h"
 #include "core/platform/timer_source.h"
 #include "core/providers/async_value.h"
+#include "features/youtube_search/presentation/discovery_section.h"
 #include "features/youtube_search/presentation/download_action_guard.h"
 #include "features/youtube_search/presentation/explore_screen_state.h"
 #include "features/youtube_search/presentation/youtube_result_list_model.h"
@@ -9,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -26,6 +29,21 @@ public:
     virtual void download(const QString& url) = 0;
 };
 
+// The discovery page's lists, each shared until it is reloaded.
+class ExploreDiscoverySources {
+public:
+    using Results = QList<YouTubeSearchResult>;
+    virtual ~ExploreDiscoverySources() = default;
+    virtual std::shared_ptr<AsyncValue<Results>> trending() = 0;
+    virtual std::shared_ptr<AsyncValue<Results>> mixedFeed() = 0;
+    virtual std::shared_ptr<AsyncValue<Results>> category(const QString& label) = 0;
+    // Drops the category's list, or with none the mixed feed and trending, so
+    // the next read loads them again.
+    virtual void reload(const std::optional<QString>& category) = 0;
+    // The category chosen on the page; it outlives the screen.
+    virtual std::shared_ptr<StateCell<std::optional<QString>>> chosenCategory() = 0;
+};
+
 // The Explore and Following destinations' host in a brand with Explore: it
 // makes each screen's state, lists the discovery page's trending videos and
 // the search's results, shows the selected video's details and starts
@@ -37,9 +55,15 @@ class ExploreDestination final : public QObject {
     Q_PROPERTY(QObject* following READ following CONSTANT)
     Q_PROPERTY(QObject* trending READ trending CONSTANT)
     Q_PROPERTY(QObject* results READ results CONSTANT)
-    // "loading", "list", "empty" or "error".
-    Q_PROPERTY(QString trendingView READ trendingView NOTIFY changed)
-    Q_PROPERTY(QString trendingError READ trendingError NOTIFY changed)
+    // The video section: "loading", "list", "topics", "error" or "noVideos".
+    Q_PROPERTY(QString discoveryView READ discoveryView NOTIFY changed)
+    // A text key, or the chosen category's label when discoveryTitleIsKey is false.
+    Q_PROPERTY(QString discoveryTitle READ discoveryTitle NOTIFY changed)
+    Q_PROPERTY(bool discoveryTitleIsKey READ discoveryTitleIsKey NOTIFY changed)
+    Q_PROPERTY(bool discoveryRefreshing READ discoveryRefreshing NOTIFY changed)
+    // {label, key, selected} for each category chip; {query, key} for each topic chip.
+    Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
+    Q_PROPERTY(QVariantList topics READ topics CONSTANT)
     // "loading", "list", "empty" or "error".
     Q_PROPERTY(QString resultsView READ resultsView NOTIFY changed)
     Q_PROPERTY(QString resultsError READ resultsError NOTIFY changed)
@@ -54,12 +78,11 @@ class ExploreDestination final : public QObject {
 public:
     using Results = QList<YouTubeSearchResult>;
     using MakeScreenDeps = std::function<ExploreScreenState::Deps()>;
-    using TrendingValue = std::function<std::shared_ptr<AsyncValue<Results>>()>;
     struct Deps {
         MakeScreenDeps screenDeps;
         std::shared_ptr<YouTubeExploreNotifier> explore;
         std::shared_ptr<YouTubeSearchNotifier> search;
-        TrendingValue trending;
+        std::shared_ptr<ExploreDiscoverySources> discovery;
         std::shared_ptr<ExploreDownloadHost> downloads;
         std::shared_ptr<TimerSource> timers;
         YouTubeResultListModel::Describe describe;
@@ -73,8 +96,12 @@ public:
     QObject* following() const { return m_deps.following; }
     QObject* trending() { return &m_trending; }
     QObject* results() { return &m_results; }
-    QString trendingView() const;
-    QString trendingError() const { return m_trendingError; }
+    QString discoveryView() const { return m_section.view; }
+    QString discoveryTitle() const { return m_section.title; }
+    bool discoveryTitleIsKey() const { return m_section.titleIsKey; }
+    bool discoveryRefreshing() const { return m_section.refreshing; }
+    QVariantList categories() const;
+    QVariantList topics() const;
     QString resultsView() const;
     QString resultsError() const;
     int resultCount() const;
@@ -87,8 +114,12 @@ public:
 
     // Owned by `view`: it ends with the view. `section` 1 opens on Following.
     Q_INVOKABLE korvel::ExploreScreenState* createScreen(QObject* view, int section);
-    // Asks the trending list once per screen; a failed list is asked again.
-    Q_INVOKABLE void loadTrending();
+    // Reads the discovery page's lists; a screen asks as it opens.
+    Q_INVOKABLE void loadDiscovery();
+    // A category chip: the chosen one again goes back to trending.
+    Q_INVOKABLE void chooseCategory(const QString& label);
+    // The error box's retry: the lists of the section are loaded again.
+    Q_INVOKABLE void retryDiscovery();
     // `list` is "trending" or "results".
     Q_INVOKABLE void select(const QString& list, int row);
     Q_INVOKABLE void clearSelection();
@@ -102,13 +133,19 @@ Q_SIGNALS:
 private:
     const YouTubeSearchResult* resultAt(const QString& list, int row) const;
     void start(const QString& url);
-    QCoro::Task<> watchTrending(std::shared_ptr<AsyncValue<Results>> value);
+    void follow(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed);
+    QCoro::Task<> watch(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed, quint64 generation);
+    void showSection();
 
     Deps m_deps;
     YouTubeResultListModel m_trending;
     YouTubeResultListModel m_results;
-    std::shared_ptr<AsyncValue<Results>> m_trendingValue;
-    QString m_trendingError;
+    DiscoveryFeed m_mixed;
+    DiscoveryFeed m_trendingFeed;
+    DiscoveryFeed m_categoryFeed;
+    DiscoverySection m_section;
+    // A newer read of the lists drops the answers of the one before.
+    quint64 m_generation = 0;
     DownloadActionGuard m_guard;
     bool m_downloadBusy = false;
 };
