@@ -3,6 +3,7 @@
 #include "core/utils/format/recent_searches_service.h"
 #include "core/utils/process/process_cancellation.h"
 #include "features/url_intake/domain/clipboard_text_source.h"
+#include "features/youtube_search/data/search_endpoints.h"
 #include "features/youtube_search/domain/explore_topics.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
 #include "features/youtube_search/presentation/discovery_section.h"
@@ -395,6 +396,45 @@ private Q_SLOTS:
         QCOMPARE(section.title, category              ? *category
                                 : view == u"topics"_s ? u"youtubeSearch.popularSearches"_s
                                                       : u"youtubeSearch.trendingTitle"_s);
+    }
+
+    void endpointsComeFromThePreference_data() {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<QString>("suggest");
+        QTest::addColumn<QString>("charts");
+        const QString publicSuggest = SearchEndpoints::defaults().suggest.toString();
+        const QString publicCharts = SearchEndpoints::defaults().charts.toString();
+        QTest::newRow("none") << std::optional<QString>() << publicSuggest << publicCharts;
+        // Addresses are put together: moc reads two slashes in a row in a raw string as a comment.
+        const auto at = [](const QString& scheme, const QString& host) {
+            return scheme + u":"_s + u"/"_s.repeated(2) + host;
+        };
+        const auto json = [](const QString& key, const QString& url) {
+            return std::optional<QString>(u"{\"%1\":\"%2\"}"_s.arg(key, url));
+        };
+        QTest::newRow("loopback suggest") << json(u"suggest"_s, at(u"http"_s, u"127.0.0.1:8080"_s))
+                                          << at(u"http"_s, u"127.0.0.1:8080"_s) << publicCharts;
+        QTest::newRow("localhost charts") << json(u"charts"_s, at(u"http"_s, u"localhost:9"_s))
+                                          << publicSuggest << at(u"http"_s, u"localhost:9"_s);
+        QTest::newRow("another https host") << json(u"charts"_s, at(u"https"_s, u"charts.example"_s))
+                                            << publicSuggest << at(u"https"_s, u"charts.example"_s);
+        QTest::newRow("plain http elsewhere")
+            << json(u"suggest"_s, at(u"http"_s, u"10.0.0.1"_s)) << publicSuggest << publicCharts;
+        QTest::newRow("a file") << json(u"suggest"_s, at(u"file"_s, u"/etc/passwd"_s)) << publicSuggest
+                                << publicCharts;
+        QTest::newRow("not JSON") << std::optional<QString>(u"suggest=http://127.0.0.1"_s) << publicSuggest
+                                  << publicCharts;
+        QTest::newRow("a list") << std::optional<QString>(u"[1]"_s) << publicSuggest << publicCharts;
+        QTest::newRow("a megabyte") << json(u"suggest"_s, at(u"https"_s, QString(1 << 20, u'a')))
+                                    << publicSuggest << publicCharts;
+    }
+    void endpointsComeFromThePreference() {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(QString, suggest);
+        QFETCH(QString, charts);
+        const SearchEndpoints endpoints = SearchEndpoints::fromPreference(stored);
+        QCOMPARE(endpoints.suggest.toString(), suggest);
+        QCOMPARE(endpoints.charts.toString(), charts);
     }
 
     void searchSwitchesPagesAndBackClearsIt() {

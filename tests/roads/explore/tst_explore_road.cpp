@@ -33,7 +33,7 @@ else:
 
 } // namespace
 
-// A person on a fresh Ostrane home opens Explore from the rail, sees the
+// A person on a fresh Ostrane home (its search hosts on this machine) opens Explore from the rail, sees the
 // trending videos, opens one's details, downloads it and switches to the
 // Following tab.
 class ExploreRoadTest : public RoadFixture {
@@ -65,6 +65,12 @@ private Q_SLOTS:
 
     void trendingDetailsDownloadAndFollowing() {
         m_home->reset();
+        // The chart, the country guess and the suggestions stay on this machine:
+        // the media server answers them with nothing, so trending comes from yt-dlp.
+        const QString local = m_server.baseUrl();
+        ROAD_STEP(storePreferences(
+            {{QStringLiteral("youtube_search_endpoints"),
+              QStringLiteral(R"({"suggest":"%1","charts":"%1","trace":"%1"})").arg(local)}}));
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("KORVEL_TEST_BRAND"), QStringLiteral("ostrane"));
         ROAD_STEP(startApp({}, environment));

@@ -49,10 +49,12 @@ private:
 class RepositoryExploreFeeds final : public ExploreFeedSources {
 public:
     RepositoryExploreFeeds(std::shared_ptr<AsyncValue<YouTubeSearchRepository>> repository,
-                           std::shared_ptr<TimerSource> timers, std::shared_ptr<ProxySource> proxy)
+                           std::shared_ptr<TimerSource> timers, std::shared_ptr<ProxySource> proxy,
+                           const SearchEndpoints& endpoints)
         : m_repository(std::move(repository))
-        , m_charts(std::make_shared<YouTubeChartsService>(SharedHttpClient::instance(), std::move(timers),
-                                                          YouTubeChartsService::defaultOrigins()))
+        , m_charts(std::make_shared<YouTubeChartsService>(
+              SharedHttpClient::instance(), std::move(timers),
+              YouTubeChartsService::Origins{endpoints.charts, endpoints.trace}))
         , m_proxy(std::move(proxy)) {}
 
     QCoro::Task<> toolsReady() override { return ready(m_repository); }
@@ -96,7 +98,8 @@ std::shared_ptr<ExploreFeedSources> feedSources(ProviderRef& ref, bool watchRepo
                                       : ref.readShared(youtubeSearchRepositoryProvider);
     return std::make_shared<RepositoryExploreFeeds>(std::move(repository),
                                                     ref.readShared(timerSourceProvider),
-                                                    ref.readShared(proxySnapshotResolverProvider));
+                                                    ref.readShared(proxySnapshotResolverProvider),
+                                                    ref.read(searchEndpointsProvider));
 }
 
 } // namespace
