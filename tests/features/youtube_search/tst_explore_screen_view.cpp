@@ -260,6 +260,27 @@ private Q_SLOTS:
         f.destination->download(u"results"_s, 2);
         QCOMPARE(f.downloads->urls.size(), 2);
     }
+
+    void onlyWebPagesGoToTheDownloader_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("https") << clip(1).url << true;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("no host") << u"https:"_s << false;
+    }
+    void onlyWebPagesGoToTheDownloader() {
+        QFETCH(QString, url);
+        QFETCH(bool, started);
+        ViewFixture f;
+        YouTubeSearchResult result = clip(1);
+        result.url = url;
+        f.discovery->trendingVideos = {result};
+        f.destination->loadDiscovery();
+        QTRY_COMPARE(f.destination->discoveryView(), u"list"_s);
+        f.destination->download(u"trending"_s, 0);
+        QCOMPARE(f.downloads->urls.size(), started ? 1 : 0);
+    }
 };
 
 KORVEL_TEST_CLASS(ExploreScreenViewTest);
