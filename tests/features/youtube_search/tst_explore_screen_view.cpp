@@ -25,7 +25,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Results = QList<YouTubeSearchResult>;
+using ViewResults = QList<YouTubeSearchResult>;
 
 const QByteArray kExploreScene = R"(
 import QtQuick
@@ -52,18 +52,18 @@ YouTubeSearchResult clip(int n) {
     return result;
 }
 
-QCoro::Task<Results> listed(Results results) {
+QCoro::Task<ViewResults> listed(ViewResults results) {
     co_return results;
 }
 
 class ViewSearches final : public YouTubeSearchSources {
 public:
     std::optional<QString> proxyUrl() override { return std::nullopt; }
-    QCoro::Task<Result<Results>> search(QString, int, std::optional<QString>) override {
-        co_return Result<Results>::success(Results{clip(1), clip(2), clip(3)});
+    QCoro::Task<Result<ViewResults>> search(QString, int, std::optional<QString>) override {
+        co_return Result<ViewResults>::success(ViewResults{clip(1), clip(2), clip(3)});
     }
-    QCoro::Task<Result<Results>> searchChannels(QString, int, std::optional<QString>) override {
-        co_return Result<Results>::success(Results{});
+    QCoro::Task<Result<ViewResults>> searchChannels(QString, int, std::optional<QString>) override {
+        co_return Result<ViewResults>::success(ViewResults{});
     }
     QCoro::Task<Result<ChannelInfo>> channelMetadata(QString, std::optional<QString>) override {
         co_return Result<ChannelInfo>::failure(PlainException(u"none"_s));
@@ -95,17 +95,17 @@ public:
 // empty, a category with its two first clips.
 class ViewDiscovery final : public ExploreDiscoverySources {
 public:
-    Results trendingVideos;
+    ViewResults trendingVideos;
     std::shared_ptr<StateCell<std::optional<QString>>> chosen =
         std::make_shared<StateCell<std::optional<QString>>>();
-    std::shared_ptr<AsyncValue<Results>> trending() override {
-        return std::make_shared<AsyncValue<Results>>(listed(trendingVideos));
+    std::shared_ptr<AsyncValue<ViewResults>> trending() override {
+        return std::make_shared<AsyncValue<ViewResults>>(listed(trendingVideos));
     }
-    std::shared_ptr<AsyncValue<Results>> mixedFeed() override {
-        return std::make_shared<AsyncValue<Results>>(listed({}));
+    std::shared_ptr<AsyncValue<ViewResults>> mixedFeed() override {
+        return std::make_shared<AsyncValue<ViewResults>>(listed({}));
     }
-    std::shared_ptr<AsyncValue<Results>> category(const QString&) override {
-        return std::make_shared<AsyncValue<Results>>(listed(trendingVideos.mid(0, 2)));
+    std::shared_ptr<AsyncValue<ViewResults>> category(const QString&) override {
+        return std::make_shared<AsyncValue<ViewResults>>(listed(trendingVideos.mid(0, 2)));
     }
     void reload(const std::optional<QString>&) override {}
     std::shared_ptr<StateCell<std::optional<QString>>> chosenCategory() override { return chosen; }

@@ -30,7 +30,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Results = QList<YouTubeSearchResult>;
+using ExploreResults = QList<YouTubeSearchResult>;
 
 YouTubeSearchResult exploreVideo(const QString& id) {
     YouTubeSearchResult result;
@@ -49,7 +49,7 @@ YouTubeSearchResult channelEntry(const QString& id) {
     return result;
 }
 
-QStringList exploreIds(const Results& results) {
+QStringList exploreIds(const ExploreResults& results) {
     QStringList ids;
     for (const YouTubeSearchResult& result : results)
         ids.append(result.id);
@@ -67,13 +67,13 @@ class AnsweringSearchSources final : public YouTubeSearchSources {
 public:
     QStringList queries;
     std::optional<QString> proxyUrl() override { return std::nullopt; }
-    QCoro::Task<Result<Results>> search(QString query, int, std::optional<QString>) override {
+    QCoro::Task<Result<ExploreResults>> search(QString query, int, std::optional<QString>) override {
         queries << query;
-        co_return Result<Results>::success(Results{exploreVideo(u"found"_s)});
+        co_return Result<ExploreResults>::success(ExploreResults{exploreVideo(u"found"_s)});
     }
-    QCoro::Task<Result<Results>> searchChannels(QString query, int, std::optional<QString>) override {
+    QCoro::Task<Result<ExploreResults>> searchChannels(QString query, int, std::optional<QString>) override {
         queries << query;
-        co_return Result<Results>::success(Results{});
+        co_return Result<ExploreResults>::success(ExploreResults{});
     }
     QCoro::Task<Result<ChannelInfo>> channelMetadata(QString, std::optional<QString>) override {
         co_return Result<ChannelInfo>::failure(PlainException(u"none"_s));
@@ -151,12 +151,12 @@ struct ExploreFixture {
 // query; the chart and the trending listing answer what the test set.
 class ScriptedFeeds final : public ExploreFeedSources {
 public:
-    QHash<QString, Results> answers;
+    QHash<QString, ExploreResults> answers;
     QSet<QString> failing;
     std::optional<QString> region;
     QStringList chartRegions;
-    Results chart;
-    std::optional<Results> trendingAnswer;
+    ExploreResults chart;
+    std::optional<ExploreResults> trendingAnswer;
     bool toolsFail = false;
     int trendingRuns = 0;
     int running = 0;
@@ -168,30 +168,30 @@ public:
         co_return;
     }
     std::optional<QString> proxyUrl() override { return std::nullopt; }
-    QCoro::Task<Result<Results>> search(QString query, int, std::optional<QString>) override {
+    QCoro::Task<Result<ExploreResults>> search(QString query, int, std::optional<QString>) override {
         return answer(this, query);
     }
-    QCoro::Task<Result<Results>> trending(std::optional<QString>) override {
+    QCoro::Task<Result<ExploreResults>> trending(std::optional<QString>) override {
         ++trendingRuns;
         if (!trendingAnswer)
-            co_return Result<Results>::failure(PlainException(u"Trending failed: no"_s));
-        co_return Result<Results>::success(*trendingAnswer);
+            co_return Result<ExploreResults>::failure(PlainException(u"Trending failed: no"_s));
+        co_return Result<ExploreResults>::success(*trendingAnswer);
     }
     QCoro::Task<std::optional<QString>> detectRegion() override { co_return region; }
-    QCoro::Task<Results> chartVideos(QString asked) override {
+    QCoro::Task<ExploreResults> chartVideos(QString asked) override {
         chartRegions << asked;
         co_return chart;
     }
 
 private:
-    static QCoro::Task<Result<Results>> answer(ScriptedFeeds* self, QString query) {
+    static QCoro::Task<Result<ExploreResults>> answer(ScriptedFeeds* self, QString query) {
         ++self->running;
         self->mostAtOnce = std::max(self->mostAtOnce, self->running);
         co_await exploreTick();
         --self->running;
         if (self->failing.contains(query))
-            co_return Result<Results>::failure(PlainException(u"Search failed: no"_s));
-        co_return Result<Results>::success(self->answers.value(query));
+            co_return Result<ExploreResults>::failure(PlainException(u"Search failed: no"_s));
+        co_return Result<ExploreResults>::success(self->answers.value(query));
     }
 };
 
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(feeds->trendingRuns, 0);
 
         feeds->chart.clear();
-        feeds->trendingAnswer = Results{exploreVideo(u"listed"_s)};
+        feeds->trendingAnswer = ExploreResults{exploreVideo(u"listed"_s)};
         QCOMPARE(exploreIds(test::waitTask(loadTrendingVideos(feeds, u"FR"_s))), QStringList{u"listed"_s});
         QCOMPARE(feeds->chartRegions.last(), u"FR"_s);
 
@@ -322,15 +322,15 @@ private Q_SLOTS:
                                        exploreVideo(u"g2"_s)};
         feeds->failing << u"Football"_s;
         feeds->answers[u"Tech"_s] = {exploreVideo(u"t1"_s)};
-        const Results feed = test::waitTask(loadMixedFeed(feeds, QDate(2020, 1, 1)));
+        const ExploreResults feed = test::waitTask(loadMixedFeed(feeds, QDate(2020, 1, 1)));
         QCOMPARE(exploreIds(feed), (QStringList{u"m1"_s, u"shared"_s, u"t1"_s, u"g2"_s, u"m3"_s}));
         QCOMPARE(feeds->mostAtOnce, 4);
     }
 
     void mixedFeedHoldsAtMostFortyEight() {
-        QList<Results> feeds;
+        QList<ExploreResults> feeds;
         for (int topic = 0; topic < 4; ++topic) {
-            Results list;
+            ExploreResults list;
             for (int n = 0; n < 12; ++n)
                 list << exploreVideo(u"t%1n%2"_s.arg(topic).arg(n));
             feeds << list;
@@ -356,11 +356,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<bool>("refreshing");
         const DiscoveryFeed loading;
-        const DiscoveryFeed empty{Results{}, false, false};
+        const DiscoveryFeed empty{ExploreResults{}, false, false};
         const DiscoveryFeed failed{std::nullopt, false, true};
-        const DiscoveryFeed mixedVideos{Results{exploreVideo(u"mix"_s)}, false, false};
-        const DiscoveryFeed trendingVideos{Results{exploreVideo(u"trend"_s)}, false, false};
-        const DiscoveryFeed reloadingMixed{Results{exploreVideo(u"mix"_s)}, true, false};
+        const DiscoveryFeed mixedVideos{ExploreResults{exploreVideo(u"mix"_s)}, false, false};
+        const DiscoveryFeed trendingVideos{ExploreResults{exploreVideo(u"trend"_s)}, false, false};
+        const DiscoveryFeed reloadingMixed{ExploreResults{exploreVideo(u"mix"_s)}, true, false};
         const std::optional<QString> none;
         const std::optional<QString> kpop(u"K-Pop"_s);
         QTest::newRow("mixed wins while trending loads")
@@ -588,7 +588,7 @@ private Q_SLOTS:
         QCOMPARE(f.usage->events.first().first, u"search_performed"_s);
         QCOMPARE(f.usage->events.first().second, (QVariantMap{{u"platform"_s, u"youtube"_s}}));
 
-        // Results mode outlives the screen until back is pressed.
+        // ExploreResults mode outlives the screen until back is pressed.
         const auto later = f.open(ExploreScreenState::Section::subscriptions);
         QCOMPARE(later->contentId(), u"results"_s);
         later->backToDiscovery();
