@@ -42,18 +42,22 @@ private:
     QPointer<HomeScreenState> m_home;
 };
 
-// Channel discovery through the Following host's search sheet.
-class FollowingSourceSearch final : public ExploreScreenServices {
+// Channel discovery through the Following host's search sheet, and the desktop clipboard.
+class AppExploreServices final : public ExploreScreenServices {
 public:
-    explicit FollowingSourceSearch(QPointer<FollowingDestination> following)
-        : m_following(std::move(following)) {}
+    AppExploreServices(QPointer<FollowingDestination> following,
+                       std::shared_ptr<ClipboardTextReader> clipboard)
+        : m_following(std::move(following))
+        , m_clipboard(std::move(clipboard)) {}
     void findSource(QString query, QPointer<QObject> view) override {
         if (m_following && view)
             m_following->findSource(query, view);
     }
+    QCoro::Task<std::optional<QString>> clipboardText() override { return m_clipboard->readText(); }
 
 private:
     QPointer<FollowingDestination> m_following;
+    std::shared_ptr<ClipboardTextReader> m_clipboard;
 };
 
 // The container's discovery lists; a reload drops the value it names.
@@ -94,24 +98,20 @@ ExploreDestination* createExploreDestination(ProviderContainer& container, HomeS
     const BrandConfig& brand = BrandConfig::current();
     if (!NavigationConstants::exploreEnabled(brand) || !following)
         return nullptr;
-    auto services = std::make_shared<FollowingSourceSearch>(QPointer<FollowingDestination>(following));
+    auto services = std::make_shared<AppExploreServices>(QPointer<FollowingDestination>(following),
+                                                         container.readShared(clipboardTextReaderProvider));
     auto usage = std::make_shared<AnalyticsUsageEvents>(container.readShared(analyticsServiceProvider));
     const ExploreScreenState::Brand flags{NavigationConstants::exploreEnabled(brand),
                                           NavigationConstants::followingStandalone(brand)};
     ExploreDestination::Deps deps;
-    deps.screenDeps = [&container, services, usage, flags] {
-        return ExploreScreenState::Deps{
-            container.readShared(youtubeExploreProvider),
-            container.readShared(youtubeAutocompleteProvider),
-            container.readShared(recentSearchesProvider),
-            usage,
-            container.readShared(clipboardTextReaderProvider),
-            container.readShared(selectedSubscriptionIdProvider),
-            container.readShared(subscriptionFeedLimitProvider),
-            services,
-            container.readShared(timerSourceProvider),
-            flags,
-        };
+    deps.screenDeps = [explore = CurrentValue(container, youtubeExploreProvider),
+                       autocomplete = CurrentValue(container, youtubeAutocompleteProvider),
+                       recent = CurrentValue(container, recentSearchesProvider),
+                       selection = CurrentValue(container, selectedSubscriptionIdProvider),
+                       feedLimit = CurrentValue(container, subscriptionFeedLimitProvider),
+                       timers = CurrentValue(container, timerSourceProvider), services, usage, flags] {
+        return ExploreScreenState::Deps{explore(),   autocomplete(), recent(), usage, selection(),
+                                        feedLimit(), services,       timers(), flags};
     };
     deps.explore = container.readShared(youtubeExploreProvider);
     deps.search = container.readShared(youtubeSearchProvider);

@@ -3,7 +3,6 @@
 #include "core/platform/clock.h"
 #include "core/services/analytics/usage_events.h"
 #include "core/utils/format/recent_searches_service.h"
-#include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
 #include "features/youtube_search/presentation/explore_destination.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
@@ -121,13 +120,10 @@ class NoUsage final : public UsageEvents {
 public:
     void track(const QString&, const QVariantMap&) override {}
 };
-class NoClipboard final : public ClipboardTextSource {
-public:
-    QCoro::Task<std::optional<QString>> readText() override { co_return std::nullopt; }
-};
 class NoFinder final : public ExploreScreenServices {
 public:
     void findSource(QString, QPointer<QObject>) override {}
+    QCoro::Task<std::optional<QString>> clipboardText() override { co_return std::nullopt; }
 };
 
 QCoro::Task<std::shared_ptr<RecentSearchesService>>
@@ -167,7 +163,6 @@ struct ViewFixture {
                                             autocomplete,
                                             recent,
                                             std::make_shared<NoUsage>(),
-                                            std::make_shared<NoClipboard>(),
                                             std::make_shared<StateCell<std::optional<qint64>>>(),
                                             std::make_shared<StateCell<int>>(20),
                                             std::make_shared<NoFinder>(),

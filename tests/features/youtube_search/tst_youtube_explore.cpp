@@ -2,7 +2,6 @@
 #include "core/services/analytics/usage_events.h"
 #include "core/utils/format/recent_searches_service.h"
 #include "core/utils/process/process_cancellation.h"
-#include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/youtube_search/data/search_endpoints.h"
 #include "features/youtube_search/domain/explore_topics.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
@@ -203,16 +202,13 @@ public:
     }
 };
 
-class HeldClipboard final : public ClipboardTextSource {
-public:
-    std::optional<QString> text;
-    QCoro::Task<std::optional<QString>> readText() override { co_return text; }
-};
-
+// Records the sources asked for; the clipboard holds what the test put there.
 class RecordedFinder final : public ExploreScreenServices {
 public:
     QStringList queries;
+    std::optional<QString> clipboard;
     void findSource(QString query, QPointer<QObject>) override { queries << query; }
+    QCoro::Task<std::optional<QString>> clipboardText() override { co_return clipboard; }
 };
 
 QCoro::Task<std::shared_ptr<RecentSearchesService>>
@@ -237,7 +233,6 @@ struct ScreenFixture {
     std::shared_ptr<RecentSearchesNotifier> recent =
         std::make_shared<RecentSearchesNotifier>([service = recentService] { return readyRecent(service); });
     std::shared_ptr<RecordedUsage> usage = std::make_shared<RecordedUsage>();
-    std::shared_ptr<HeldClipboard> clipboard = std::make_shared<HeldClipboard>();
     std::shared_ptr<StateCell<std::optional<qint64>>> selection =
         std::make_shared<StateCell<std::optional<qint64>>>();
     std::shared_ptr<StateCell<int>> feedLimit = std::make_shared<StateCell<int>>(20);
@@ -245,9 +240,9 @@ struct ScreenFixture {
 
     std::unique_ptr<ExploreScreenState> open(ExploreScreenState::Section section,
                                              bool exploreEnabled = true) {
-        ExploreScreenState::Deps deps{
-            explore.owned, autocomplete, recent, usage,  clipboard,
-            selection,     feedLimit,    finder, timers, {exploreEnabled, !exploreEnabled}};
+        ExploreScreenState::Deps deps{explore.owned, autocomplete, recent,
+                                      usage,         selection,    feedLimit,
+                                      finder,        timers,       {exploreEnabled, !exploreEnabled}};
         return std::make_unique<ExploreScreenState>(std::move(deps), section);
     }
     void settle() { timers->advance(std::chrono::milliseconds(300)); }
@@ -682,7 +677,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, clipboard);
         QFETCH(QString, field);
         ScreenFixture f;
-        f.clipboard->text = clipboard;
+        f.finder->clipboard = clipboard;
         const auto screen = f.open(ExploreScreenState::Section::discovery);
         screen->pasteFromClipboard();
         QTRY_COMPARE(screen->fieldText(), field);

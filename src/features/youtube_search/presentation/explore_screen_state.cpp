@@ -3,7 +3,6 @@
 #include "core/services/analytics/usage_events.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/required_port.h"
-#include "features/url_intake/domain/clipboard_text_source.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
@@ -25,7 +24,6 @@ ExploreScreenState::Deps checked(ExploreScreenState::Deps deps) {
     requiredPort(deps.autocomplete, kOwner, "AutocompleteNotifier");
     requiredPort(deps.recentSearches, kOwner, "RecentSearchesNotifier");
     requiredPort(deps.usage, kOwner, "UsageEvents");
-    requiredPort(deps.clipboard, kOwner, "ClipboardTextSource");
     requiredPort(deps.followingSelection, kOwner, "following selection");
     requiredPort(deps.followingFeedLimit, kOwner, "following feed limit");
     requiredPort(deps.services, kOwner, "ExploreScreenServices");
@@ -227,7 +225,7 @@ void ExploreScreenState::pasteFromClipboard() {
 
 QCoro::Task<> ExploreScreenState::paste() {
     const Lifetime life(this);
-    const std::optional<QString> text = co_await m_deps.clipboard->readText();
+    const std::optional<QString> text = co_await m_deps.services->clipboardText();
     if (!life || !text)
         co_return;
     const QString trimmed = text->trimmed();

@@ -14,7 +14,6 @@
 namespace korvel {
 
 class AutocompleteNotifier;
-class ClipboardTextSource;
 class RecentSearchesNotifier;
 class UsageEvents;
 class YouTubeExploreNotifier;
@@ -25,6 +24,8 @@ public:
     virtual ~ExploreScreenServices() = default;
     // Channel discovery (the search sheet in following mode) over `view`'s window.
     virtual void findSource(QString query, QPointer<QObject> view) = 0;
+    // The desktop clipboard's text; none when empty, without text or secret.
+    virtual QCoro::Task<std::optional<QString>> clipboardText() = 0;
 };
 
 // One Explore screen: its two tabs, the one search field they share, and
@@ -67,7 +68,6 @@ public:
         std::shared_ptr<AutocompleteNotifier> autocomplete;
         std::shared_ptr<RecentSearchesNotifier> recentSearches;
         std::shared_ptr<UsageEvents> usage;
-        std::shared_ptr<ClipboardTextSource> clipboard;
         std::shared_ptr<StateCell<std::optional<qint64>>> followingSelection;
         std::shared_ptr<StateCell<int>> followingFeedLimit;
         std::shared_ptr<ExploreScreenServices> services;
