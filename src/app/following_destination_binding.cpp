@@ -136,7 +136,9 @@ private:
 FollowingDestination* createFollowingDestination(ProviderContainer& container, AppScaffoldState* shell,
                                                  QObject* parent)
 {
-    if (!NavigationConstants::followingStandalone(BrandConfig::current()))
+    // A brand with Explore hosts the same workspace in its Following tab.
+    const BrandConfig& brand = BrandConfig::current();
+    if (!NavigationConstants::followingEnabled(brand) && !NavigationConstants::exploreEnabled(brand))
         return nullptr;
     auto desktop = std::make_shared<WindowFollowingDesktop>(
         container.readShared(mainWindowHostProvider), container.readShared(clipboardServiceProvider),

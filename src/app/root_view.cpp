@@ -1,5 +1,8 @@
 #include "app/browser_media_route.h"
+#include "app/explore_destination_binding.h"
 #include "app/following_destination_binding.h"
+#include "features/following/presentation/following_destination.h"
+#include "features/youtube_search/presentation/explore_destination.h"
 #include "app/root_view.h"
 
 #include "app/app_entry_gate.h"
@@ -336,6 +339,7 @@ void RootView::load(ProviderContainer& container)
         m_desktop->holdScreenShortcuts(m_databaseRecovery->problem() != DatabaseRecoveryPrompt::Problem::None);
     });
     attachCrashSignalHooks(container, m_shell, SessionMarker::instance(), m_options.clock);
+    FollowingDestination* following = createFollowingDestination(container, m_shell, m_gate);
     m_engine->setInitialProperties({
         {QStringLiteral("homeState"), QVariant::fromValue(m_home)},
         {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
@@ -349,8 +353,9 @@ void RootView::load(ProviderContainer& container)
          QVariant::fromValue(createSupportScreen(container, m_home->downloadCommands(), [this] { return snackBar(); },
                                                  [this] { return window(); }, m_gate))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
-        {QStringLiteral("following"),
-         QVariant::fromValue(static_cast<QObject*>(createFollowingDestination(container, m_shell, m_gate)))},
+        {QStringLiteral("following"), QVariant::fromValue(static_cast<QObject*>(following))},
+        {QStringLiteral("explore"),
+         QVariant::fromValue(static_cast<QObject*>(createExploreDestination(container, m_home, following, m_gate)))},
         {QStringLiteral("studio"),
          QVariant::fromValue(createStudioScreen(container, std::make_shared<DesktopPlayerScreens>(m_playback), m_gate))},
         // The window service presents the window once it has its saved geometry.

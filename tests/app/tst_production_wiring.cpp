@@ -43,6 +43,8 @@
 #include "features/downloads/wiring/link_refresh_providers.h"
 #include "features/following/presentation/following_desktop.h"
 #include "features/following/wiring/following_providers.h"
+#include "features/youtube_search/presentation/youtube_explore_notifier.h"
+#include "features/youtube_search/wiring/explore_providers.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
@@ -160,6 +162,9 @@ private Q_SLOTS:
         QTest::newRow("ticket poll") << PortCheck([](ProviderContainer& c) { return bool(c.readShared(ticketPollServiceProvider)); });
         QTest::newRow("following toasts") << PortCheck([](ProviderContainer& c) {
             return bool(c.readShared(followingDesktopProvider));
+        });
+        QTest::newRow("explore state") << PortCheck([](ProviderContainer& c) {
+            return bool(c.readShared(youtubeExploreProvider)) && bool(c.readShared(exploreCategoryProvider));
         });
         QTest::newRow("incident toasts") << PortCheck([](ProviderContainer& c) {
             return bool(c.readShared(incidentWatcherDesktopProvider));

@@ -24,6 +24,8 @@ Item {
     property DatabaseRecoveryPrompt databaseRecovery: null
     // The Following destination's host; its types load with its view.
     property QtObject following: null
+    // The Explore and Following destinations' host in a brand with Explore.
+    property QtObject explore: null
     required property FloatingVideoHost playback
     property StudioScreenController studio: null
     property SupportScreenHost support: null
@@ -161,7 +163,16 @@ Item {
                     initial: ({homeState: gate.homeState})
                 }
             }
-            followingComponent: gate.following ? followingView : null
+            followingComponent: gate.following && !gate.explore ? followingView : null
+            exploreComponent: gate.explore ? exploreView : null
+        }
+    }
+    Component {
+        id: exploreView
+        FirstUseLoader {
+            view: "qrc:/qt/qml/Korvel/YouTubeSearch/YouTubeExploreScreen.qml"
+            // Made anew for each destination: 1 opens Discover, 2 Following.
+            initial: ({destination: gate.explore, section: gate.shellState.destination === 2 ? 1 : 0})
         }
     }
     Component {

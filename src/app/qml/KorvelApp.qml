@@ -30,6 +30,7 @@ ApplicationWindow {
     property DatabaseRecoveryPrompt databaseRecovery: null
     // The Following destination, in the brands that have one on their rail.
     property QtObject following: null
+    property QtObject explore: null
 
     width: 1280
     height: 800
@@ -97,6 +98,7 @@ ApplicationWindow {
             support: root.support
             databaseRecovery: root.databaseRecovery
             following: root.following
+            explore: root.explore
             playback: root.playback
         }
     }

@@ -7,6 +7,7 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,13 +34,27 @@ struct ScriptedYtdlp {
     {
         QFile script(path());
         script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n"
-                     "cat \"$(dirname \"$0\")/listing\"\n");
+        script.write("#!/bin/sh\nd=$(dirname \"$0\")\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$d/arguments\"\n"
+                     "cat \"$d/listing\" || exit 1\n[ -f \"$d/stderr\" ] && cat \"$d/stderr\" >&2\n"
+                     "exit $(cat \"$d/exitcode\" 2>/dev/null || echo 0)\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile listing(folder.filePath(u"listing"_s));
         listing.open(QIODevice::WriteOnly);
         listing.write(kListing);
+    }
+    // The next runs print `output`, write `error` and end with `exitCode`.
+    void answer(const QByteArray& output, int exitCode = 0, const QByteArray& error = {}) const
+    {
+        write(u"listing"_s, output);
+        write(u"exitcode"_s, QByteArray::number(exitCode));
+        write(u"stderr"_s, error);
+    }
+    void write(const QString& name, const QByteArray& content) const
+    {
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
     }
     // What the last run was given; empty when yt-dlp never ran.
     QStringList arguments() const
@@ -51,9 +66,10 @@ struct ScriptedYtdlp {
         lines.removeLast();
         return lines;
     }
-    YouTubeSearchRepository repository() const
+    YouTubeSearchRepository repository(std::optional<QString> cookiesFile = {},
+                                       std::optional<QString> jsRuntimePath = {}) const
     {
-        return YouTubeSearchRepository({path(), std::nullopt, std::nullopt, folder.path()},
+        return YouTubeSearchRepository({path(), std::move(cookiesFile), std::move(jsRuntimePath), folder.path()},
                                        test::realEngineSource(), std::make_shared<QtTimerSource>());
     }
 };
@@ -155,6 +171,75 @@ private Q_SLOTS:
         QFile::remove(ytdlp.folder.filePath(u"listing"_s));
         const auto result = test::waitTask(ytdlp.repository().searchPage(u"https://www.youtube.com/@x"_s, 1, 21));
         QVERIFY2(searchFailure(result).startsWith(u"Search page failed: "_s), qPrintable(searchFailure(result)));
+    }
+
+    void trendingListsTheHashtagPageWithoutChannels()
+    {
+        ScriptedYtdlp ytdlp;
+        ytdlp.answer(R"({"id":"vid1","title":"One"}
+{"id":"UCchan","ie_key":"YoutubeTab"}
+{"id":"vid2","title":"Two"})");
+        const auto result = test::waitTask(
+            ytdlp.repository(u"/c/cookies.txt"_s, u"/d/deno"_s).trending(u"http://127.0.0.1:9/"_s));
+        QVERIFY2(result.isSuccess(), qPrintable(searchFailure(result)));
+        const QStringList expected{u"--dump-json"_s,      u"--no-download"_s,
+                                   u"--no-warnings"_s,    u"--flat-playlist"_s,
+                                   u"--ignore-errors"_s,  u"--socket-timeout"_s,
+                                   u"15"_s,               u"--extractor-retries"_s,
+                                   u"2"_s,                u"--playlist-end"_s,
+                                   u"30"_s,               u"--js-runtimes"_s,
+                                   u"deno:/d/deno"_s,     u"--cookies"_s,
+                                   u"/c/cookies.txt"_s,   u"--proxy"_s,
+                                   u"http://127.0.0.1:9/"_s, u"https://www.youtube.com/hashtag/trending"_s};
+        QCOMPARE(ytdlp.arguments(), expected);
+        QStringList ids;
+        for (const YouTubeSearchResult& video : result.dataOrThrow())
+            ids << video.id;
+        QCOMPARE(ids, (QStringList{u"vid1"_s, u"vid2"_s}));
+    }
+
+    void trendingKeepsProxyCredentialsOffTheCommandLine()
+    {
+        ScriptedYtdlp ytdlp;
+        ytdlp.answer(R"({"id":"vid1"})");
+        QVERIFY(test::waitTask(ytdlp.repository().trending(u"http://user:s3cret@127.0.0.1:9/"_s)).isSuccess());
+        const QStringList arguments = ytdlp.arguments();
+        QVERIFY(!arguments.join(u' ').contains(u"s3cret"_s));
+        const qsizetype at = arguments.indexOf(u"--config-locations"_s);
+        QVERIFY(at > 0);
+        QCOMPARE(arguments.at(at - 1), u"--ignore-config"_s);
+        QVERIFY(!arguments.contains(u"--proxy"_s));
+    }
+
+    void trendingOfAFailedRun_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("count");
+        QTest::newRow("blank output") << QByteArray(" \n") << u"YouTube trending failed: blocked here"_s << 0;
+        QTest::newRow("output anyway")
+            << QByteArray("{\"id\":\"a\"}\n{\"id\":\"b\"}\n{\"id\":\"UCx\",\"ie_key\":\"YoutubeTab\"}\n") << QString()
+            << 2;
+    }
+    void trendingOfAFailedRun()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, failure);
+        QFETCH(int, count);
+        ScriptedYtdlp ytdlp;
+        ytdlp.answer(output, 1, "blocked here");
+        const auto result = test::waitTask(ytdlp.repository().trending());
+        QCOMPARE(searchFailure(result), failure);
+        if (result.isSuccess())
+            QCOMPARE(result.dataOrThrow().size(), count);
+    }
+
+    void trendingThatCannotRunCarriesThePrefix()
+    {
+        const YouTubeSearchRepository repository({u"/nonexistent/yt-dlp"_s, {}, {}, QDir::tempPath()},
+                                                 test::realEngineSource(), std::make_shared<QtTimerSource>());
+        const auto result = test::waitTask(repository.trending());
+        QVERIFY2(searchFailure(result).startsWith(u"Trending failed: "_s), qPrintable(searchFailure(result)));
     }
 
     void outputLines_data()

@@ -26,6 +26,8 @@ Item {
     // The Following workspace on its own, given by the application where
     // the brand has the Following destination.
     property Component followingComponent: null
+    // Destinations 1 and 2 in a brand with Explore.
+    property Component exploreComponent: null
     // The strip's trailing action and the side panel it opens, both given
     // by the application.
     property Component stripAction: null
@@ -196,6 +198,7 @@ Item {
                                         destinationLoader.sourceComponent = modelData === 2000 && scaffold.supportComponent
                                             ? scaffold.supportComponent
                                             : modelData === 1011 ? scaffold.sortingRulesComponent
+                                            : (modelData === 1 || modelData === 2) && scaffold.exploreComponent ? scaffold.exploreComponent
                                             : modelData === 2 && scaffold.followingComponent ? scaffold.followingComponent
                                             : scaffold.shell.showsDownloadsHistoryScreen(modelData)
                                             ? scaffold.historyComponent : placeholderDestination

@@ -7,6 +7,8 @@
 #include "core/utils/async/await_within.h"
 #include "core/utils/bounded_json.h"
 #include "core/utils/json_fields.h"
+#include "core/utils/process/process_errors.h"
+#include "core/utils/process/process_helper.h"
 #include "core/utils/required_port.h"
 #include "features/youtube_search/domain/youtube_urls.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
@@ -149,6 +151,48 @@ QCoro::Task<Results> runPage(std::shared_ptr<const bridge::EngineApiSource> engi
                               *timers);
 }
 
+// yt-dlp's own refusal, answered as it stands rather than as a failed run.
+struct TrendingRefused final : std::exception {
+    explicit TrendingRefused(QString text) : message(std::move(text)) {}
+    const char* what() const noexcept override { return "YouTube trending failed"; }
+    QString message;
+};
+
+QStringList trendingArguments(const YouTubeSearchRepository::Settings& settings, const bridge::YtdlpToolArgs& tool) {
+    QStringList arguments{u"--dump-json"_s,       u"--no-download"_s, u"--no-warnings"_s, u"--flat-playlist"_s,
+                          u"--ignore-errors"_s,   u"--socket-timeout"_s, u"15"_s,      u"--extractor-retries"_s,
+                          u"2"_s,                 u"--playlist-end"_s,   u"30"_s};
+    if (settings.jsRuntimePath)
+        arguments << u"--js-runtimes"_s << u"deno:"_s + *settings.jsRuntimePath;
+    if (settings.cookiesFile)
+        arguments << u"--cookies"_s << *settings.cookiesFile;
+    // A proxy with credentials arrives as a private configuration file; the
+    // user's own configuration must not override what it says.
+    if (tool.configFile)
+        arguments << u"--ignore-config"_s << u"--config-locations"_s << *tool.configFile;
+    if (tool.proxyUrl && !tool.proxyUrl->isEmpty())
+        arguments << u"--proxy"_s << *tool.proxyUrl;
+    arguments << QString::fromLatin1(kYouTubeOrigin) + u"/hashtag/trending"_s;
+    return arguments;
+}
+
+QCoro::Task<Results> runTrending(YouTubeSearchRepository::Settings settings, std::optional<QString> proxyUrl) {
+    bridge::YtdlpToolArgs tool = toolArgs(settings, std::move(proxyUrl));
+    const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, settings.privateFolder);
+    ProcessResult run;
+    try {
+        run = co_await ProcessHelper::runDirectWithTimeout(settings.ytdlpPath, trendingArguments(settings, tool),
+                                                           YouTubeSearchRepository::kTrendingTimeout);
+    } catch (const ProcessTimeoutException&) {
+        throw PlainException(u"YouTube trending timeout"_s);
+    }
+    if (run.exitCode != 0 && run.stdoutText.trimmed().isEmpty())
+        throw TrendingRefused(u"YouTube trending failed: "_s + run.stderrText);
+    Results results = YouTubeSearchRepository::parseSearchOutput(run.stdoutText);
+    results.removeIf([](const YouTubeSearchResult& result) { return result.isChannel(); });
+    co_return results;
+}
+
 Result<Results> failedWith(const QString& logLine, const QString& prefix, const std::exception_ptr& error) {
     appLogger().error(logLine, LogError(error));
     return Result<Results>::failure(PlainException(prefix + errorText(error)));
@@ -198,6 +242,22 @@ QCoro::Task<Result<Results>> YouTubeSearchRepository::searchChannels(int maxResu
                                                                      QString query) const {
     const int count = std::clamp(maxResults, 1, 50);
     co_return co_await searchPage(channelResultsUrl(query), 1, count, std::move(proxyUrl));
+}
+
+QCoro::Task<Result<Results>> YouTubeSearchRepository::trending(std::optional<QString> proxyUrl) const {
+    auto pending = runCatching<Results>(
+        [settings = m_settings, proxyUrl = std::move(proxyUrl)]() { return runTrending(settings, proxyUrl); });
+    Result<Results> result = co_await std::move(pending);
+    if (result.isFailure()) {
+        try {
+            std::rethrow_exception(result.exceptionOrNull());
+        } catch (const TrendingRefused& refused) {
+            co_return Result<Results>::failure(PlainException(refused.message));
+        } catch (...) {
+        }
+        co_return failedWith(u"[YouTube Trending] failed"_s, u"Trending failed: "_s, result.exceptionOrNull());
+    }
+    co_return result;
 }
 
 QList<YouTubeSearchResult> YouTubeSearchRepository::parseSearchOutput(const QString& output) {

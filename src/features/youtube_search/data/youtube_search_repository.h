@@ -43,6 +43,10 @@ public:
     QCoro::Task<Result<QList<YouTubeSearchResult>>>
     searchChannels(int maxResults, std::optional<QString> proxyUrl, QString query) const;
 
+    // The videos of YouTube's trending hashtag page, straight from yt-dlp.
+    QCoro::Task<Result<QList<YouTubeSearchResult>>> trending(std::optional<QString> proxyUrl = {}) const;
+    static constexpr std::chrono::seconds kTrendingTimeout{30};
+
     static QList<YouTubeSearchResult> parseSearchOutput(const QString& output);
     static YouTubeSearchResult mapNativeSearchDto(const bridge::YouTubeSearchResultDto& dto);
     // The results page of a query limited to channels.

@@ -1,6 +1,7 @@
 #include "features/youtube_search/presentation/youtube_search_sheet_opener.h"
 
 #include "core/l10n/app_localizations.h"
+#include "features/youtube_search/presentation/result_description.h"
 #include "core/platform/clock.h"
 #include "core/utils/format/formatters.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
@@ -16,27 +17,6 @@ namespace korvel {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString translated(const QString& key, const QMap<QString, QString>& arguments) {
-    AppLocalizations::NamedArgs named;
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        named.append({it.key(), it.value()});
-    return AppLocalizations::tr(key, {}, named);
-}
-
-// "1.2K views · 3 days ago", either part left out when it is empty.
-YouTubeResultListModel::Describe describeWith(std::shared_ptr<const Clock> clock) {
-    return [clock, formatters = std::make_shared<Formatters>(QLocale(), &translated, clock)](
-               const YouTubeSearchResult& result) {
-        QStringList parts;
-        if (const QString views = result.formattedViewCount(); !views.isEmpty())
-            parts.append(views);
-        if (const QString age = result.formattedUploadDate(*formatters, toLocalDateTime(clock->now()));
-            !age.isEmpty())
-            parts.append(age);
-        return parts.join(u" · "_s);
-    };
-}
 
 // The rows follow the download list: a new revision or a change of the
 // staged deletions rebuilds the index once, a progress tick touches only the
@@ -97,7 +77,7 @@ QCoro::Task<> showYouTubeSearchSheet(const YouTubeSearchSheetSources& sources, Q
     deps.instagram = std::make_shared<InstagramAuthorSearchNotifier>();
     deps.autocomplete = sources.autocomplete();
     deps.recent = sources.recent();
-    deps.describe = describeWith(sources.clock());
+    deps.describe = describeResultWith(sources.clock());
     deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
     deps.callbacks = std::move(callbacks);
     deps.actions = actions;

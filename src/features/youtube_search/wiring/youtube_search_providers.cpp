@@ -7,6 +7,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/format/recent_searches_service.h"
 #include "features/following/wiring/following_providers.h"
@@ -67,11 +68,21 @@ const Provider<AsyncValue<YouTubeSearchRepository>>
                                     ref.read(pathServiceProvider).temporaryDirectory()));
     });
 
+const Provider<SearchEndpoints> searchEndpointsProvider(u"searchEndpointsProvider"_s, [](ProviderRef& ref) {
+    std::optional<QString> stored;
+    try {
+        stored = ref.read(sharedPreferencesProvider).getString(kSearchEndpointsKey);
+    } catch (const std::exception&) {
+        // A preference of another type names no hosts.
+    }
+    return SearchEndpoints::fromPreference(stored);
+});
+
 const Provider<SearchSuggestions>
     youtubeSuggestServiceProvider(u"youtubeSuggestServiceProvider"_s, [](ProviderRef& ref) -> std::shared_ptr<SearchSuggestions> {
         return std::make_shared<YouTubeSuggestService>(SharedHttpClient::instance(),
                                                        ref.watchShared(timerSourceProvider),
-                                                       YouTubeSuggestService::defaultOrigin());
+                                                       ref.read(searchEndpointsProvider).suggest);
     });
 
 const Provider<AutocompleteNotifier>

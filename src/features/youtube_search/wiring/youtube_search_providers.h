@@ -2,6 +2,7 @@
 
 #include "core/providers/async_value.h"
 #include "core/providers/provider.h"
+#include "features/youtube_search/data/search_endpoints.h"
 #include "features/youtube_search/data/youtube_search_repository.h"
 
 namespace korvel {
@@ -15,7 +16,10 @@ class YouTubeSearchNotifierFactory;
 
 // Fails "yt-dlp binary not found" when no managed yt-dlp turns up.
 extern const Provider<AsyncValue<YouTubeSearchRepository>> youtubeSearchRepositoryProvider;
-// The public suggest endpoint's suggestions.
+// The hosts of the suggestions, the chart and the country guess, as the
+// preference names them when the app starts.
+extern const Provider<SearchEndpoints> searchEndpointsProvider;
+// The suggest endpoint's suggestions.
 extern const Provider<SearchSuggestions> youtubeSuggestServiceProvider;
 // One suggestion state for every search field.
 extern const Provider<AutocompleteNotifier> youtubeAutocompleteProvider;

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvel.L10n
+import Korvel.Theme
+import Korvel.Ui
+import Korvel.YouTubeSearch
+
+// One list of the Explore screen (the trending videos or a search's
+// results): a title, then the rows, a skeleton while loading, an error box
+// or an empty note. A row's press selects it; its button downloads it.
+// The linter of Qt 6.4 takes the ids of this file as unknown inside a Component or delegate.
+// qmllint disable unqualified
+Item {
+    id: list
+    required property ExploreDestination destination
+    // "trending" or "results".
+    required property string list
+    property string title
+    // "loading", "list", "empty" or "error".
+    property string view
+    property string errorText
+    property string emptyText: L10n.tr.text("home.noResultsTitle")
+    // A shown list reloads: a thin line runs under the title.
+    property bool refreshing: false
+    signal retry()
+    signal nearEnd()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+        AppText {
+            objectName: "explore-list-title"
+            text: list.title
+            textStyle: Theme.type.titleMedium
+        }
+        AppProgressBar {
+            objectName: "explore-list-refreshing"
+            visible: list.refreshing && list.view === "list"
+            Layout.fillWidth: true
+            indeterminate: true
+        }
+        YouTubeSearchSkeleton {
+            visible: list.view === "loading"
+            Layout.fillWidth: true
+        }
+        ColumnLayout {
+            objectName: "explore-list-error"
+            visible: list.view === "error"
+            Layout.fillWidth: true
+            spacing: 8
+            AppText {
+                Layout.fillWidth: true
+                text: list.errorText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.roles.danger
+            }
+            AppButton {
+                variant: "outlined"
+                iconName: "refresh"
+                text: L10n.tr.text("common.retry")
+                onClicked: list.retry()
+            }
+        }
+        AppText {
+            objectName: "explore-list-empty"
+            visible: list.view === "empty"
+            text: list.emptyText
+            color: Theme.roles.textSecondary
+        }
+        ListView {
+            id: rows
+            objectName: "explore-list-" + list.list
+            visible: list.view === "list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 4
+            model: list.list === "trending" ? list.destination.trending : list.destination.results
+            ScrollBar.vertical: AppScrollBar {}
+            // A short list that fills no view asks for more too.
+            onContentHeightChanged: if (contentHeight - contentY - height < 600) list.nearEnd()
+            onContentYChanged: if (contentHeight - contentY - height < 600) list.nearEnd()
+            delegate: SearchSheetResultRow {
+                id: row
+                width: rows.width
+                trailing: downloadButton
+                Component {
+                    id: downloadButton
+                    AppButton {
+                        objectName: "explore-download-" + row.resultId
+                        visible: !row.isChannel
+                        enabled: !list.destination.downloadBusy
+                        variant: "outlined"
+                        iconName: "download"
+                        text: L10n.tr.text("youtubeSearch.download")
+                        onClicked: list.destination.download(list.list, row.index)
+                    }
+                }
+                onPicked: index => list.destination.select(list.list, index)
+            }
+        }
+    }
+}

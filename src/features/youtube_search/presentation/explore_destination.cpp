@@ -1,0 +1,233 @@
+#include "features/youtube_search/presentation/explore_destination.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
+#include "features/youtube_search/presentation/youtube_explore_notifier.h"
+#include "features/youtube_search/presentation/youtube_search_notifier.h"
+
+#include <QUrl>
+#include <QVariantMap>
+#include <algorithm>
+#include <stdexcept>
+
+namespace korvel {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Only a web page may go to the downloader.
+bool isWebAddress(const QString& url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    return parsed.isValid() && (parsed.scheme() == u"https"_s || parsed.scheme() == u"http"_s) &&
+           !parsed.host().isEmpty();
+}
+
+} // namespace
+
+ExploreDestination::ExploreDestination(Deps deps, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_trending(m_deps.describe, m_deps.tr)
+    , m_results(m_deps.describe, m_deps.tr)
+    , m_guard(requiredPort(m_deps.timers, "ExploreDestination", "TimerSource")) {
+    requiredPort(m_deps.explore, "ExploreDestination", "YouTubeExploreNotifier");
+    requiredPort(m_deps.search, "ExploreDestination", "YouTubeSearchNotifier");
+    requiredPort(m_deps.downloads, "ExploreDestination", "ExploreDownloadHost");
+    requiredPort(m_deps.discovery, "ExploreDestination", "ExploreDiscoverySources");
+    if (!m_deps.following || !m_deps.screenDeps)
+        throw std::invalid_argument("ExploreDestination needs its screens and the Following host");
+    connect(m_deps.explore.get(), &StateNotifierBase::stateChanged, this, &ExploreDestination::changed);
+    connect(m_deps.search.get(), &StateNotifierBase::stateChanged, this, [this] {
+        m_results.setResults(m_deps.search->state().results);
+        Q_EMIT changed();
+    });
+    m_results.setResults(m_deps.search->state().results);
+}
+
+ExploreDestination::~ExploreDestination() {
+    m_guard.dispose();
+}
+
+ExploreScreenState* ExploreDestination::createScreen(QObject* view, int section) {
+    return new ExploreScreenState(m_deps.screenDeps(),
+                                  section == 1 ? ExploreScreenState::Section::subscriptions
+                                               : ExploreScreenState::Section::discovery,
+                                  view);
+}
+
+void ExploreDestination::loadDiscovery() {
+    ++m_generation;
+    const std::optional<QString> category = m_deps.discovery->chosenCategory()->state();
+    m_categoryFeed = DiscoveryFeed{};
+    follow(m_deps.discovery->mixedFeed(), &m_mixed);
+    follow(m_deps.discovery->trending(), &m_trendingFeed);
+    if (category)
+        follow(m_deps.discovery->category(*category), &m_categoryFeed);
+    showSection();
+}
+
+void ExploreDestination::follow(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed) {
+    // A list shown before stays while its reload runs.
+    feed->loading = value->isLoading();
+    if (!feed->loading) {
+        feed->failed = bool(value->error());
+        feed->value = value->value();
+        return;
+    }
+    detach(watch(std::move(value), feed, m_generation), this);
+}
+
+QCoro::Task<> ExploreDestination::watch(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed,
+                                        quint64 generation) {
+    const Lifetime life(this);
+    Caught<Results> answer = co_await caught(value->future());
+    if (!life || generation != m_generation)
+        co_return;
+    feed->loading = false;
+    feed->failed = answer.isFailure();
+    if (answer.isSuccess())
+        feed->value = answer.dataOrThrow();
+    showSection();
+}
+
+void ExploreDestination::showSection() {
+    m_section = discoverySection(m_deps.discovery->chosenCategory()->state(), m_mixed, m_trendingFeed,
+                                 m_categoryFeed);
+    if (m_trending.results() != m_section.videos)
+        m_trending.setResults(m_section.videos);
+    Q_EMIT changed();
+}
+
+void ExploreDestination::chooseCategory(const QString& label) {
+    const std::shared_ptr<StateCell<std::optional<QString>>> chosen = m_deps.discovery->chosenCategory();
+    chosen->set(chosen->state() == label ? std::nullopt : std::optional<QString>(label));
+    loadDiscovery();
+}
+
+void ExploreDestination::retryDiscovery() {
+    m_deps.discovery->reload(m_deps.discovery->chosenCategory()->state());
+    loadDiscovery();
+}
+
+QVariantList ExploreDestination::categories() const {
+    const std::optional<QString> chosen = m_deps.discovery->chosenCategory()->state();
+    QVariantList chips;
+    for (const QString& label : exploreCategoryLabels())
+        chips.append(QVariantMap{
+            {u"label"_s, label}, {u"key"_s, exploreCategoryKey(label)}, {u"selected"_s, chosen == label}});
+    return chips;
+}
+
+QVariantList ExploreDestination::topics() const {
+    QVariantList chips;
+    for (const QString& query : exploreTopicQueries())
+        chips.append(QVariantMap{{u"query"_s, query}, {u"key"_s, exploreTopicKey(query)}});
+    return chips;
+}
+
+QString ExploreDestination::resultsView() const {
+    const YouTubeSearchState& search = m_deps.search->state();
+    if (search.isLoading)
+        return u"loading"_s;
+    if (search.error && search.results.isEmpty())
+        return u"error"_s;
+    return search.results.isEmpty() ? u"empty"_s : u"list"_s;
+}
+
+QString ExploreDestination::resultsError() const {
+    return m_deps.search->state().error.value_or(QString());
+}
+
+int ExploreDestination::resultCount() const {
+    return int(m_deps.search->state().results.size());
+}
+
+QString ExploreDestination::detailView() const {
+    const YouTubeExploreState& state = m_deps.explore->state();
+    if (!state.selectedVideo)
+        return u"none"_s;
+    if (state.selectedVideo->isChannel())
+        return u"channel"_s;
+    if (state.isLoadingDetail)
+        return u"loading"_s;
+    return state.videoDetail ? u"shown"_s : u"failed"_s;
+}
+
+QString ExploreDestination::selectedTitle() const {
+    const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo;
+    return selected ? selected->title : QString();
+}
+
+QString ExploreDestination::selectedChannel() const {
+    const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo;
+    return selected ? selected->channel.value_or(QString()) : QString();
+}
+
+QString ExploreDestination::detailError() const {
+    return m_deps.explore->state().detailError.value_or(QString());
+}
+
+QStringList ExploreDestination::qualityRows() const {
+    const std::shared_ptr<const YtDlpVideoInfo>& detail = m_deps.explore->state().videoDetail;
+    if (!detail)
+        return {};
+    // The tallest first; a format of unknown height (a plain file) keeps its place after them.
+    QList<const YtDlpFormat*> video;
+    for (const YtDlpFormat& format : detail->formats) {
+        if (!format.isAudioOnly())
+            video.append(&format);
+    }
+    std::stable_sort(video.begin(), video.end(), [](const YtDlpFormat* a, const YtDlpFormat* b) {
+        return a->height.value_or(0) > b->height.value_or(0);
+    });
+    QStringList rows;
+    for (const YtDlpFormat* format : video) {
+        const QString label = format->qualityLabelWithFrameRate();
+        if (!rows.contains(label))
+            rows.append(label);
+    }
+    return rows;
+}
+
+const YouTubeSearchResult* ExploreDestination::resultAt(const QString& list, int row) const {
+    const Results& results = list == u"trending"_s ? m_trending.results() : m_results.results();
+    return row >= 0 && row < results.size() ? &results.at(row) : nullptr;
+}
+
+void ExploreDestination::select(const QString& list, int row) {
+    if (const YouTubeSearchResult* result = resultAt(list, row))
+        m_deps.explore->selectVideo(*result);
+}
+
+void ExploreDestination::clearSelection() {
+    m_deps.explore->clearSelection();
+}
+
+void ExploreDestination::start(const QString& url) {
+    if (!isWebAddress(url))
+        return;
+    m_guard.tryRun([this, url] { m_deps.downloads->download(url); },
+                   [this](bool busy) {
+                       m_downloadBusy = busy;
+                       Q_EMIT changed();
+                   });
+}
+
+void ExploreDestination::download(const QString& list, int row) {
+    if (const YouTubeSearchResult* result = resultAt(list, row))
+        start(result->url);
+}
+
+void ExploreDestination::downloadSelected() {
+    if (const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo)
+        start(selected->url);
+}
+
+void ExploreDestination::searchNearEnd() {
+    detach(m_deps.search->loadMore(), this);
+}
+
+} // namespace korvel

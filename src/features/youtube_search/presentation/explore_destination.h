@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/network/state_cell.h"
+#include "core/platform/timer_source.h"
+#include "core/providers/async_value.h"
+#include "features/youtube_search/presentation/discovery_section.h"
+#include "features/youtube_search/presentation/download_action_guard.h"
+#include "features/youtube_search/presentation/explore_screen_state.h"
+#include "features/youtube_search/presentation/youtube_result_list_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class YouTubeExploreNotifier;
+class YouTubeSearchNotifier;
+
+// Where the Explore screen hands a video to download: the home screen's
+// URL field, which starts it.
+class ExploreDownloadHost {
+public:
+    virtual ~ExploreDownloadHost() = default;
+    virtual void download(const QString& url) = 0;
+};
+
+// The discovery page's lists, each shared until it is reloaded.
+class ExploreDiscoverySources {
+public:
+    using Results = QList<YouTubeSearchResult>;
+    virtual ~ExploreDiscoverySources() = default;
+    virtual std::shared_ptr<AsyncValue<Results>> trending() = 0;
+    virtual std::shared_ptr<AsyncValue<Results>> mixedFeed() = 0;
+    virtual std::shared_ptr<AsyncValue<Results>> category(const QString& label) = 0;
+    // Drops the category's list, or with none the mixed feed and trending, so
+    // the next read loads them again.
+    virtual void reload(const std::optional<QString>& category) = 0;
+    // The category chosen on the page; it outlives the screen.
+    virtual std::shared_ptr<StateCell<std::optional<QString>>> chosenCategory() = 0;
+};
+
+// The Explore and Following destinations' host in a brand with Explore: it
+// makes each screen's state, lists the discovery page's trending videos and
+// the search's results, shows the selected video's details and starts
+// downloads, one per press within the guard's window.
+class ExploreDestination final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(QObject* following READ following CONSTANT)
+    Q_PROPERTY(QObject* trending READ trending CONSTANT)
+    Q_PROPERTY(QObject* results READ results CONSTANT)
+    // The video section: "loading", "list", "topics", "error" or "noVideos".
+    Q_PROPERTY(QString discoveryView READ discoveryView NOTIFY changed)
+    // A text key, or the chosen category's label when discoveryTitleIsKey is false.
+    Q_PROPERTY(QString discoveryTitle READ discoveryTitle NOTIFY changed)
+    Q_PROPERTY(bool discoveryTitleIsKey READ discoveryTitleIsKey NOTIFY changed)
+    Q_PROPERTY(bool discoveryRefreshing READ discoveryRefreshing NOTIFY changed)
+    // {label, key, selected} for each category chip; {query, key} for each topic chip.
+    Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
+    Q_PROPERTY(QVariantList topics READ topics CONSTANT)
+    // "loading", "list", "empty" or "error".
+    Q_PROPERTY(QString resultsView READ resultsView NOTIFY changed)
+    Q_PROPERTY(QString resultsError READ resultsError NOTIFY changed)
+    Q_PROPERTY(int resultCount READ resultCount NOTIFY changed)
+    // "none", "channel", "loading", "failed" or "shown".
+    Q_PROPERTY(QString detailView READ detailView NOTIFY changed)
+    Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY changed)
+    Q_PROPERTY(QString selectedChannel READ selectedChannel NOTIFY changed)
+    Q_PROPERTY(QString detailError READ detailError NOTIFY changed)
+    Q_PROPERTY(QStringList qualityRows READ qualityRows NOTIFY changed)
+    Q_PROPERTY(bool downloadBusy READ downloadBusy NOTIFY changed)
+public:
+    using Results = QList<YouTubeSearchResult>;
+    using MakeScreenDeps = std::function<ExploreScreenState::Deps()>;
+    struct Deps {
+        MakeScreenDeps screenDeps;
+        std::shared_ptr<YouTubeExploreNotifier> explore;
+        std::shared_ptr<YouTubeSearchNotifier> search;
+        std::shared_ptr<ExploreDiscoverySources> discovery;
+        std::shared_ptr<ExploreDownloadHost> downloads;
+        std::shared_ptr<TimerSource> timers;
+        YouTubeResultListModel::Describe describe;
+        TextLookup tr;
+        // The Following workspace's host, for the Following tab.
+        QObject* following = nullptr;
+    };
+    explicit ExploreDestination(Deps deps, QObject* parent = nullptr);
+    ~ExploreDestination() override;
+
+    QObject* following() const { return m_deps.following; }
+    QObject* trending() { return &m_trending; }
+    QObject* results() { return &m_results; }
+    QString discoveryView() const { return m_section.view; }
+    QString discoveryTitle() const { return m_section.title; }
+    bool discoveryTitleIsKey() const { return m_section.titleIsKey; }
+    bool discoveryRefreshing() const { return m_section.refreshing; }
+    QVariantList categories() const;
+    QVariantList topics() const;
+    QString resultsView() const;
+    QString resultsError() const;
+    int resultCount() const;
+    QString detailView() const;
+    QString selectedTitle() const;
+    QString selectedChannel() const;
+    QString detailError() const;
+    QStringList qualityRows() const;
+    bool downloadBusy() const { return m_downloadBusy; }
+
+    // Owned by `view`: it ends with the view. `section` 1 opens on Following.
+    Q_INVOKABLE korvel::ExploreScreenState* createScreen(QObject* view, int section);
+    // Reads the discovery page's lists; a screen asks as it opens.
+    Q_INVOKABLE void loadDiscovery();
+    // A category chip: the chosen one again goes back to trending.
+    Q_INVOKABLE void chooseCategory(const QString& label);
+    // The error box's retry: the lists of the section are loaded again.
+    Q_INVOKABLE void retryDiscovery();
+    // `list` is "trending" or "results".
+    Q_INVOKABLE void select(const QString& list, int row);
+    Q_INVOKABLE void clearSelection();
+    Q_INVOKABLE void download(const QString& list, int row);
+    Q_INVOKABLE void downloadSelected();
+    Q_INVOKABLE void searchNearEnd();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    const YouTubeSearchResult* resultAt(const QString& list, int row) const;
+    void start(const QString& url);
+    void follow(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed);
+    QCoro::Task<> watch(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed, quint64 generation);
+    void showSection();
+
+    Deps m_deps;
+    YouTubeResultListModel m_trending;
+    YouTubeResultListModel m_results;
+    DiscoveryFeed m_mixed;
+    DiscoveryFeed m_trendingFeed;
+    DiscoveryFeed m_categoryFeed;
+    DiscoverySection m_section;
+    // A newer read of the lists drops the answers of the one before.
+    quint64 m_generation = 0;
+    DownloadActionGuard m_guard;
+    bool m_downloadBusy = false;
+};
+
+} // namespace korvel

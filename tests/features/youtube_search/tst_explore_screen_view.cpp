@@ -1,0 +1,282 @@
+#include "core/errors/app_exception.h"
+#include "core/network/state_cell.h"
+#include "core/platform/clock.h"
+#include "core/services/analytics/usage_events.h"
+#include "core/utils/format/recent_searches_service.h"
+#include "features/youtube_search/presentation/autocomplete_notifier.h"
+#include "features/youtube_search/presentation/explore_destination.h"
+#include "features/youtube_search/presentation/recent_searches_notifier.h"
+#include "features/youtube_search/presentation/youtube_explore_notifier.h"
+#include "features/youtube_search/presentation/youtube_search_notifier.h"
+#include "features/ytdlp/domain/ytdlp_exception.h"
+#include "memory_list_store.h"
+#include "support/english_translations.h"
+#include "support/manual_clock.h"
+#include "support/quick_scene.h"
+#include "support/screenshot_folder.h"
+#include "support/test_registry.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace korvel;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using ViewResults = QList<YouTubeSearchResult>;
+
+const QByteArray kExploreScene = R"(
+import QtQuick
+import Korvel.Theme
+import Korvel.YouTubeSearch
+Rectangle {
+    id: root
+    required property bool dark
+    required property QtObject destination
+    color: Theme.roles.background
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
+    YouTubeExploreScreen { anchors.fill: parent; destination: root.destination }
+}
+)";
+
+YouTubeSearchResult clip(int n) {
+    YouTubeSearchResult result;
+    result.id = u"clip%1"_s.arg(n, 7, 10, QChar(u'0'));
+    result.title = u"Local clip number %1"_s.arg(n);
+    result.channel = u"Loopback channel"_s;
+    result.url = u"https://www.youtube.com/watch?v="_s + result.id;
+    result.durationSeconds = 3 + n;
+    result.viewCount = 1200 * n;
+    return result;
+}
+
+QCoro::Task<ViewResults> listed(ViewResults results) {
+    co_return results;
+}
+
+class ViewSearches final : public YouTubeSearchSources {
+public:
+    std::optional<QString> proxyUrl() override { return std::nullopt; }
+    QCoro::Task<Result<ViewResults>> search(QString, int, std::optional<QString>) override {
+        co_return Result<ViewResults>::success(ViewResults{clip(1), clip(2), clip(3)});
+    }
+    QCoro::Task<Result<ViewResults>> searchChannels(QString, int, std::optional<QString>) override {
+        co_return Result<ViewResults>::success(ViewResults{});
+    }
+    QCoro::Task<Result<ChannelInfo>> channelMetadata(QString, std::optional<QString>) override {
+        co_return Result<ChannelInfo>::failure(PlainException(u"none"_s));
+    }
+};
+
+// Details that fail for clip 2 and list three qualities otherwise.
+class ViewDetails final : public ExploreDetailSource {
+public:
+    std::optional<QString> cookiesFromBrowser() override { return std::nullopt; }
+    QStringList cookiesFromBrowserFallbackChain() override { return {}; }
+    std::optional<QString> proxyUrl() override { return std::nullopt; }
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions) override {
+        if (url.endsWith(u"clip0000002"_s))
+            throw YtDlpException(YtDlpErrorType::notFound, u"Video unavailable"_s);
+        YtDlpVideoInfo info;
+        for (const int height : {1080, 720, 360}) {
+            YtDlpFormat format;
+            format.formatId = QString::number(height);
+            format.height = height;
+            format.vcodec = u"avc1"_s;
+            info.formats.append(format);
+        }
+        co_return info;
+    }
+};
+
+// Lists that answer at once: trending as the test set it, the mixed feed
+// empty, a category with its two first clips.
+class ViewDiscovery final : public ExploreDiscoverySources {
+public:
+    ViewResults trendingVideos;
+    std::shared_ptr<StateCell<std::optional<QString>>> chosen =
+        std::make_shared<StateCell<std::optional<QString>>>();
+    std::shared_ptr<AsyncValue<ViewResults>> trending() override {
+        return std::make_shared<AsyncValue<ViewResults>>(listed(trendingVideos));
+    }
+    std::shared_ptr<AsyncValue<ViewResults>> mixedFeed() override {
+        return std::make_shared<AsyncValue<ViewResults>>(listed({}));
+    }
+    std::shared_ptr<AsyncValue<ViewResults>> category(const QString&) override {
+        return std::make_shared<AsyncValue<ViewResults>>(listed(trendingVideos.mid(0, 2)));
+    }
+    void reload(const std::optional<QString>&) override {}
+    std::shared_ptr<StateCell<std::optional<QString>>> chosenCategory() override { return chosen; }
+};
+
+class CountedDownloads final : public ExploreDownloadHost {
+public:
+    QStringList urls;
+    void download(const QString& url) override { urls << url; }
+};
+
+class NoUsage final : public UsageEvents {
+public:
+    void track(const QString&, const QVariantMap&) override {}
+};
+class NoFinder final : public ExploreScreenServices {
+public:
+    void findSource(QString, QPointer<QObject>) override {}
+    QCoro::Task<std::optional<QString>> clipboardText() override { co_return std::nullopt; }
+};
+
+QCoro::Task<std::shared_ptr<RecentSearchesService>>
+viewRecent(std::shared_ptr<RecentSearchesService> service) {
+    co_return service;
+}
+
+struct ViewFixture {
+    std::shared_ptr<test::ManualClock> clock =
+        std::make_shared<test::ManualClock>(fromDateTime(QDateTime(QDate(2026, 12, 30), QTime(12, 0))));
+    std::shared_ptr<test::ManualTimerSource> timers = std::make_shared<test::ManualTimerSource>(clock);
+    std::shared_ptr<YouTubeSearchNotifier> search =
+        std::make_shared<YouTubeSearchNotifier>(std::make_shared<ViewSearches>(), clock);
+    std::shared_ptr<YouTubeExploreNotifier> explore =
+        std::make_shared<YouTubeExploreNotifier>(search, std::make_shared<ViewDetails>());
+    std::shared_ptr<AutocompleteNotifier> autocomplete = std::make_shared<AutocompleteNotifier>(
+        [](QString text) -> QCoro::Task<Result<QStringList>> {
+            co_return Result<QStringList>::success(
+                QStringList{text + u" compilation"_s, text + u" sleeping"_s});
+        },
+        timers);
+    std::shared_ptr<RecentSearchesNotifier> recent = std::make_shared<RecentSearchesNotifier>(
+        [service = std::make_shared<RecentSearchesService>(std::make_shared<test::MemoryListStore>())] {
+            return viewRecent(service);
+        });
+    std::shared_ptr<CountedDownloads> downloads = std::make_shared<CountedDownloads>();
+    QObject followingHost;
+    std::shared_ptr<ViewDiscovery> discovery = std::make_shared<ViewDiscovery>();
+    std::unique_ptr<ExploreDestination> destination;
+
+    ViewFixture() {
+        for (int n = 1; n <= 6; ++n)
+            discovery->trendingVideos << clip(n);
+        ExploreDestination::Deps deps;
+        deps.screenDeps = [this] {
+            return ExploreScreenState::Deps{explore,
+                                            autocomplete,
+                                            recent,
+                                            std::make_shared<NoUsage>(),
+                                            std::make_shared<StateCell<std::optional<qint64>>>(),
+                                            std::make_shared<StateCell<int>>(20),
+                                            std::make_shared<NoFinder>(),
+                                            timers,
+                                            {true, false}};
+        };
+        deps.explore = explore;
+        deps.search = search;
+        deps.discovery = discovery;
+        deps.downloads = downloads;
+        deps.timers = timers;
+        deps.describe = [](const YouTubeSearchResult& result) {
+            return u"%1 views"_s.arg(*result.viewCount);
+        };
+        deps.tr = [](const QString& key) { return key; };
+        deps.following = &followingHost;
+        destination = std::make_unique<ExploreDestination>(std::move(deps));
+    }
+};
+
+} // namespace
+
+class ExploreScreenViewTest : public QObject {
+    Q_OBJECT
+
+    void shoot(QQuickView& view, const QString& name) {
+        (void)test::waitForStillWindow(&view, 5, 3000);
+        QVERIFY(test::saveWindowShot(view, test::screenshotFolder() + u"/explore-"_s + name + u".png"_s));
+    }
+
+    test::EnglishTranslations m_english;
+
+private Q_SLOTS:
+    void discoverSearchSelectAndDownload_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void discoverSearchSelectAndDownload() {
+        QFETCH(bool, dark);
+        const QString tone = dark ? u"dark"_s : u"light"_s;
+        ViewFixture f;
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, dark}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        QTRY_COMPARE(f.destination->discoveryView(), u"list"_s);
+        QTRY_VERIFY(test::findItem(view->rootObject(), u"explore-download-clip0000006"_s));
+        shoot(*view, u"discovery-"_s + tone);
+        // A category lists its own videos under its label; a second tap goes back.
+        f.destination->chooseCategory(u"K-Pop"_s);
+        QTRY_COMPARE(f.destination->discoveryTitle(), u"K-Pop"_s);
+        QCOMPARE(static_cast<YouTubeResultListModel*>(f.destination->trending())->rowCount(), 2);
+        shoot(*view, u"category-"_s + tone);
+        f.destination->chooseCategory(u"K-Pop"_s);
+        QCOMPARE(static_cast<YouTubeResultListModel*>(f.destination->trending())->rowCount(), 6);
+
+        QQuickItem* field = test::findItem(view->rootObject(), u"explore-scope-search-input"_s);
+        QVERIFY(field);
+        field->forceActiveFocus();
+        for (const char letter : {'c', 'a', 't', 's'})
+            QTest::keyClick(view.get(), letter);
+        f.timers->advance(std::chrono::milliseconds(300));
+        QTRY_VERIFY(test::findAnywhere(*view, u"explore-suggestion-1"_s));
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        shoot(*view, u"overlay-"_s + tone);
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        QTest::keyClick(view.get(), Qt::Key_Up);
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+        QCOMPARE(f.search->state().query, u"cats compilation"_s);
+        QTRY_VERIFY(test::findItem(view->rootObject(), u"results"_s));
+
+        f.destination->select(u"results"_s, 1);
+        QTRY_COMPARE(f.destination->detailView(), u"failed"_s);
+        QTRY_VERIFY(test::findItem(view->rootObject(), u"explore-detail-error"_s));
+        shoot(*view, u"detail-failed-"_s + tone);
+        f.destination->select(u"results"_s, 0);
+        QTRY_COMPARE(f.destination->detailView(), u"shown"_s);
+        QCOMPARE(f.destination->qualityRows(), (QStringList{u"1080p"_s, u"720p"_s, u"360p"_s}));
+        QTRY_VERIFY(test::findItem(view->rootObject(), u"explore-quality-1080p"_s));
+        shoot(*view, u"results-detail-"_s + tone);
+
+        // Two presses within the guard's window start one download.
+        f.destination->downloadSelected();
+        f.destination->downloadSelected();
+        QCOMPARE(f.downloads->urls, QStringList{clip(1).url});
+        f.timers->advance(std::chrono::seconds(2));
+        f.destination->download(u"results"_s, 2);
+        QCOMPARE(f.downloads->urls.size(), 2);
+    }
+
+    void onlyWebPagesGoToTheDownloader_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("https") << clip(1).url << true;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("no host") << u"https:"_s << false;
+    }
+    void onlyWebPagesGoToTheDownloader() {
+        QFETCH(QString, url);
+        QFETCH(bool, started);
+        ViewFixture f;
+        YouTubeSearchResult result = clip(1);
+        result.url = url;
+        f.discovery->trendingVideos = {result};
+        f.destination->loadDiscovery();
+        QTRY_COMPARE(f.destination->discoveryView(), u"list"_s);
+        f.destination->download(u"trending"_s, 0);
+        QCOMPARE(f.downloads->urls.size(), started ? 1 : 0);
+    }
+};
+
+KORVEL_TEST_CLASS(ExploreScreenViewTest);
+#include "tst_explore_screen_view.moc"

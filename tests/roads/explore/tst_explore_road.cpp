@@ -1,0 +1,122 @@
+#include "catalog_ytdlp.h"
+#include "road_database.h"
+#include "road_fixture.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace korvel::test;
+
+namespace {
+
+// A yt-dlp that lists the local server's clips for YouTube's trending
+// hashtag page, one JSON line each as a flat listing prints them; every
+// other run goes to the real one, so the clips' details and downloads are
+// real and nothing leaves the machine. (No two slashes in a row inside the
+// text: moc would read a comment there.)
+QByteArray exploreYtdlp(const QString& base) {
+    return QStringLiteral(R"(#!/usr/bin/python3
+import json, os, sys
+args = sys.argv[1:]
+if any(a.endswith("/hashtag/trending") for a in args):
+    for i in range(1, 4):
+        print(json.dumps({"id": "trendclip%04d" % i, "title": "Trending clip %d" % i,
+                          "url": "%1/road/trend-%d.mp4" % i, "duration": 3, "view_count": 1000 * i,
+                          "channel": "Loopback channel"}))
+else:
+    os.execv("/usr/bin/yt-dlp", ["/usr/bin/yt-dlp"] + args)
+)")
+        .arg(base)
+        .toUtf8();
+}
+
+} // namespace
+
+// A person on a fresh Ostrane home (its search hosts on this machine) opens Explore from the rail, sees the
+// trending videos, opens one's details, downloads it and switches to the
+// Following tab.
+class ExploreRoadTest : public RoadFixture {
+    Q_OBJECT
+
+    // Ostrane's rail entry "Explore"; the screen's tab "Following".
+    static constexpr QPoint railExplore{82, 72};
+    static constexpr QPoint followingTab{489, 146};
+    // The first trending row's title, and the detail panel's download at its foot.
+    static constexpr QPoint firstTrending{640, 372};
+    static constexpr QPoint detailDownload{980, 684};
+
+    QString clipUrl(int n) const { return m_server.baseUrl() + QStringLiteral("/road/trend-%1.mp4").arg(n); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        ROAD_STEP(prepareSuite());
+        serveMadeClip("/road/trend-[0-9]+.mp4", 3);
+        if (QTest::currentTestFailed())
+            return;
+        m_server.start();
+        QVERIFY2(replaceCatalogYtdlp(m_catalog, exploreYtdlp(m_server.baseUrl())),
+                 "the catalog took no yt-dlp");
+    }
+    void cleanup() {
+        finishRoad();
+        stopApp();
+    }
+
+    void trendingDetailsDownloadAndFollowing() {
+        m_home->reset();
+        // The chart, the country guess and the suggestions stay on this machine:
+        // the media server answers them with nothing, so trending comes from yt-dlp.
+        const QString local = m_server.baseUrl();
+        ROAD_STEP(storePreferences(
+            {{QStringLiteral("youtube_search_endpoints"),
+              QStringLiteral(R"({"suggest":"%1","charts":"%1","trace":"%1"})").arg(local)}}));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVEL_TEST_BRAND"), QStringLiteral("ostrane"));
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        saveShot(QStringLiteral("explore-home"));
+
+        // Trending comes from the listing once the chart gives nothing.
+        QVERIFY(clickAndSettle(railExplore));
+        // The first row's thumbnail stands out from the empty page below the list.
+        const auto listed = [this] {
+            const QImage picture = windowPicture();
+            return !picture.isNull() && picture.pixel(300, 345) != picture.pixel(300, 690);
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return listed() && screenSettled(); }, roadBound(90000)),
+                 "Explore never showed its trending list");
+        saveShot(QStringLiteral("explore-trending"));
+
+        // A row's details come from the real extraction of its clip.
+        QVERIFY(clickAndSettle(firstTrending));
+        // The panel's first quality row stands where the empty panel is plain.
+        const auto qualityShown = [this] {
+            const QImage picture = windowPicture();
+            return !picture.isNull() && picture.copy(828, 290, 200, 24) != picture.copy(828, 560, 200, 24);
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return qualityShown() && screenSettled(); }, roadBound(90000)),
+                 "the details never listed a quality");
+        saveShot(QStringLiteral("explore-details"));
+
+        // Two presses start one download, which completes.
+        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
+        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
+        QVERIFY2(waitForStatus(clipUrl(1), {QStringLiteral("completed")}, roadBound(120000)),
+                 "the trending clip did not download");
+        QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM downloads"), 1);
+        QVERIFY(!completedFile(clipUrl(1), 3).isEmpty());
+
+        // The Following tab holds the Following workspace.
+        m_display->click(m_app->at(railExplore.x(), railExplore.y()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        const QImage discover = windowPicture();
+        QVERIFY(clickAndSettle(followingTab));
+        QVERIFY2(windowPicture() != discover, "the Following tab changed nothing");
+        saveShot(QStringLiteral("explore-following"));
+    }
+};
+
+KORVEL_TEST_CLASS(ExploreRoadTest);
+
+#include "tst_explore_road.moc"
