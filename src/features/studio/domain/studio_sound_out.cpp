@@ -59,6 +59,21 @@ ConversionConfig StudioSoundOut::underCopiedVideo(const StudioInput& input, cons
     return config;
 }
 
+void StudioSoundOut::copyOrEncodeVideo(ConversionConfig& config, const StudioInput& input) {
+    if (const std::optional<OutputFormat> same = sameVideoFormat(input)) {
+        config.outputFormat = *same;
+        config.videoCodec = VideoCodecOption::copy;
+        config.audioCodec = AudioCodecOption::copy;
+        return;
+    }
+    config.outputFormat = OutputFormat::mp4;
+    config.videoCodec = VideoCodecOption::h264;
+    config.crf = 20;
+    config.encoderPreset = QStringLiteral("veryfast");
+    config.audioCodec = AudioCodecOption::aac;
+    config.audioBitrate = 192;
+}
+
 void StudioSoundOut::keepSound(ConversionConfig& config, const StudioInput& input) {
     const bool noSound = input.mediaInfo && !input.mediaInfo->hasAudio;
     const bool ownContainer = sameFormat(input) == config.outputFormat;

@@ -20,4 +20,8 @@ ConversionConfig underCopiedVideo(const StudioInput& input, const QString& reenc
 // The input's sound kept in that container: copied when the container takes
 // the probed codec, else encoded afresh (Opus in webm, AAC elsewhere).
 void keepSound(ConversionConfig& config, const StudioInput& input);
+// Picture and sound copied into the input's own video container, or both
+// encoded afresh into mp4 (H.264 at CRF 20, AAC at 192 kb/s) when its
+// container is not a video one.
+void copyOrEncodeVideo(ConversionConfig& config, const StudioInput& input);
 } // namespace korvel::StudioSoundOut

@@ -71,17 +71,8 @@ ConversionConfig StudioTempo::buildLoopConfig(const LoopOptions& options, const 
         config.outputFormat = StudioSoundOut::sameFormat(input).value_or(OutputFormat::m4a);
         config.removeVideo = true;
         StudioSoundOut::keepSound(config, input);
-    } else if (const std::optional<OutputFormat> same = StudioSoundOut::sameVideoFormat(input)) {
-        config.outputFormat = *same;
-        config.videoCodec = VideoCodecOption::copy;
-        config.audioCodec = AudioCodecOption::copy;
     } else {
-        config.outputFormat = OutputFormat::mp4;
-        config.videoCodec = VideoCodecOption::h264;
-        config.crf = 20;
-        config.encoderPreset = QStringLiteral("veryfast");
-        config.audioCodec = AudioCodecOption::aac;
-        config.audioBitrate = 192;
+        StudioSoundOut::copyOrEncodeVideo(config, input);
     }
     config.loopCount = std::max<qint64>(options.times - 1, 0);
     return config;

@@ -194,17 +194,8 @@ ConversionConfig StudioTrim::buildConfig(const TrimOptions& options, const Studi
         config.outputFormat = audioFormatFor(input);
         config.audioCodec = AudioCodecOption::copy;
         config.removeVideo = true;
-    } else if (const std::optional<OutputFormat> same = StudioSoundOut::sameVideoFormat(input)) {
-        config.outputFormat = *same;
-        config.videoCodec = VideoCodecOption::copy;
-        config.audioCodec = AudioCodecOption::copy;
     } else {
-        config.outputFormat = OutputFormat::mp4;
-        config.videoCodec = VideoCodecOption::h264;
-        config.crf = 20;
-        config.encoderPreset = QStringLiteral("veryfast");
-        config.audioCodec = AudioCodecOption::aac;
-        config.audioBitrate = 192;
+        StudioSoundOut::copyOrEncodeVideo(config, input);
     }
     return config;
 }
