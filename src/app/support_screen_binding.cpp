@@ -68,10 +68,11 @@ private:
 // The platforms of the stored site cookies; changes when the list is read anew or finishes loading.
 class StoredCookiesSource final : public SupportCookiesSource {
 public:
+    // The stored cookies are read when a card first asks, not at start-up:
+    // reading them reaches the web view's profile before the browser does.
     explicit StoredCookiesSource(ProviderContainer& container)
         : m_cookies(container, allPlatformCookiesProvider)
     {
-        follow();
         // Read again once the drop is over, not inside it.
         m_listening = m_cookies.listen([this] {
             QMetaObject::invokeMethod(this, [this] {
@@ -85,6 +86,7 @@ public:
     bool hasCookiesFor(const QString& platform) const override
     {
         // While the list loads, no site counts as known.
+        follow();
         const std::optional<QList<PlatformCookie>>& cookies = m_cookies()->value();
         if (!cookies)
             return false;
@@ -94,7 +96,7 @@ public:
     }
 
 private:
-    void follow()
+    void follow() const
     {
         const std::shared_ptr<AsyncValue<QList<PlatformCookie>>> value = m_cookies();
         if (value->isLoading())
