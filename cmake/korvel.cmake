@@ -263,3 +263,16 @@ function(korvel_add_subfolders_except skip)
     endif()
   endforeach()
 endfunction()
+
+# korvel_kill_switch_preload(<var>): what a program preloads for the kill
+# switch (LD_PRELOAD). A sanitized program stops at once when a preloaded
+# library comes before the AddressSanitizer runtime, so that runtime goes first.
+function(korvel_kill_switch_preload out)
+  set(preload $<TARGET_FILE:korvel_kill_switch>)
+  if(KORVEL_SANITIZE MATCHES "address")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                    OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(preload "${asan_runtime}:${preload}")
+  endif()
+  set(${out} ${preload} PARENT_SCOPE)
+endfunction()

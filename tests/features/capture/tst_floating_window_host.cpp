@@ -271,6 +271,9 @@ private Q_SLOTS:
         waitTask(std::move(disposing));
         QCOMPARE(f.engine->steps.last(), QStringLiteral("hide 1"));
         QVERIFY(log.text().contains(u"[FloatingWindow] disposeForQuit IPC did not complete; hiding fallback"));
+        // The hanging popup answers at last, so that its call ends with the test.
+        f.engine->never->open();
+        QCoreApplication::processEvents();
     }
 
     void beforeSpawnTheOperationsRefuse() {

@@ -194,8 +194,11 @@ QCoro::Task<> DesktopMultiWindowFloatingWindow::openOrAdopt(VideoPreview first, 
     }
     const std::shared_ptr<Latch> ready = m_ready;
     const std::optional<bool> readied = co_await awaitWithin(*m_timers, kReadyLimit, opened(ready));
-    if (!readied)
+    if (!readied) {
+        // The wait that outlived the limit ends too, not with the process.
+        ready->open();
         throw std::runtime_error("The floating capture popup did not become ready");
+    }
 }
 
 QCoro::Task<> DesktopMultiWindowFloatingWindow::waitForAdopted() {
