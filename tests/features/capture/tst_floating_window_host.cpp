@@ -271,9 +271,11 @@ private Q_SLOTS:
         waitTask(std::move(disposing));
         QCOMPARE(f.engine->steps.last(), QStringLiteral("hide 1"));
         QVERIFY(log.text().contains(u"[FloatingWindow] disposeForQuit IPC did not complete; hiding fallback"));
-        // The hanging popup answers at last, so that its call ends with the test.
+        // The hanging popup answers at last, so that its call ends with the
+        // test: the answer crosses back over a few turns of the loop.
         f.engine->never->open();
-        QCoreApplication::processEvents();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
     }
 
     void beforeSpawnTheOperationsRefuse() {
