@@ -112,13 +112,13 @@ struct BrowserScreenFixture {
     ~BrowserScreenFixture() {
         if (!state)
             return;
-        QTest::qWaitFor(
+        static_cast<void>(QTest::qWaitFor(
             [this] {
                 return std::none_of(state->tabs().cbegin(), state->tabs().cend(), [](const BrowserTab* tab) {
                     return tab->controller() && tab->controller()->awaitsScripts();
                 });
             },
-            5000);
+            5000));
     }
 
     BrowserScreenFixture(std::shared_ptr<WebViewEnvironmentService> environment,

@@ -266,9 +266,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tab.media().size(), 2, 20000);
         QTRY_VERIFY(!state.history().isEmpty());
 
-        evaluate(tab, u"history.pushState({}, '', '/clips/two'); fetch('/two.m3u8'); 'moved'"_s);
+        // The engine learns of the move and of a request on two channels, so
+        // the page asks for its media once the tab shows it moved.
+        evaluate(tab, u"history.pushState({}, '', '/clips/two'); 'moved'"_s);
         const QString moved = u"http://site.test/clips/two"_s;
         QTRY_COMPARE_WITH_TIMEOUT(tab.address(), moved, 10000);
+        QTRY_COMPARE(tab.media().size(), 0);
+        evaluate(tab, u"fetch('/two.m3u8'); 'asked'"_s);
         QTRY_COMPARE_WITH_TIMEOUT(tab.media().size(), 1, 10000);
         QCOMPARE(tab.media().at(0).url, u"http://site.test/two.m3u8"_s);
         QTRY_COMPARE(state.history().at(0).url, moved);

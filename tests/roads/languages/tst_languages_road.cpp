@@ -94,14 +94,16 @@ class LanguagesRoadTest : public RoadFixture {
 
     // The looks of a settled screen over one blink of a text cursor (a
     // second): a focused field draws its cursor in one picture and not in
-    // the next, so a screen may be taken in either phase.
+    // the next, so a screen may be taken in either phase. A slow build may
+    // be caught drawing the cursor half way, so a few more looks are kept.
     QList<QImage> phases() {
         QList<QImage> seen{windowPicture()};
         QElapsedTimer watch;
         watch.start();
-        while (watch.elapsed() < 1200 && seen.size() < 3) {
+        constexpr int window = 1500;
+        while (watch.elapsed() < window && seen.size() < 5) {
             QImage now;
-            if (QTest::qWaitFor([&] { return !seen.contains(now = windowPicture()); }, int(1200 - watch.elapsed())))
+            if (QTest::qWaitFor([&] { return !seen.contains(now = windowPicture()); }, int(window - watch.elapsed())))
                 seen << now;
         }
         return seen;
