@@ -169,6 +169,9 @@ bool KorvelProcess::start(const QStringList& arguments) {
     QElapsedTimer steady;
     const bool settled = QTest::qWaitFor(
         [&] {
+            // An app that died meanwhile (a kill point in its start) has no window to wait for.
+            if (!running())
+                return true;
             const qulonglong window = m_display.mainWindowOf(m_pid);
             const QRect now = m_display.geometry(window);
             if (window != m_window || now != chosen || now.isEmpty()) {
@@ -180,6 +183,8 @@ bool KorvelProcess::start(const QStringList& arguments) {
             return steady.elapsed() >= 300;
         },
         roadBound(10000));
+    if (!running())
+        return false;
     if (!settled)
         qWarning("the main window kept changing: %s", qPrintable(m_display.describeWindowsOf(m_pid)));
     const QRect placed(QPoint(0, 0), chosen.size());

@@ -156,6 +156,22 @@ bool RoadFixture::modalShowing() const {
     return qGray(quiet) < 200;
 }
 
+bool RoadFixture::dialogSettled() {
+    return modalShowing() && pictureSettled([this] { return dialogPicture(); });
+}
+
+QImage RoadFixture::dialogPicture() const {
+    const QImage picture = windowPicture();
+    const QPoint middle = picture.rect().center();
+    return picture.copy(QRect(middle.x() - 180, middle.y() - 150, 360, 300));
+}
+
+bool RoadFixture::clickInDialog(QPoint at) {
+    const QImage before = dialogPicture();
+    m_display->click(m_app->at(at.x(), at.y()));
+    return QTest::qWaitFor([&] { return dialogPicture() != before && dialogSettled(); }, roadBound(15000));
+}
+
 void RoadFixture::stopApp() {
     if (!m_app || !m_app->running())
         return;

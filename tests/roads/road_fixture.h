@@ -85,6 +85,14 @@ protected:
     QImage windowPicture() const;
     // A modal question or sheet dims the whole window, the side bar included.
     bool modalShowing() const;
+    // A modal dialog shows and its middle, where the dialogs of the app
+    // have their fields and messages, holds still: behind the dimmed window
+    // a start's link card goes on moving while a dialog (the vault's) asks
+    // before the download.
+    bool dialogSettled();
+    QImage dialogPicture() const;
+    // Clicks `at` in a modal dialog and waits until the dialog has changed and settled.
+    bool clickInDialog(QPoint at);
     // Clicks `at` in the window and waits until the window has changed and settled.
     bool clickAndSettle(QPoint at);
     // Ends the app the way the desktop's session end does.

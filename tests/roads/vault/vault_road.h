@@ -160,7 +160,7 @@ protected:
     void startIntoVault(const QString& url) {
         ROAD_STEP(pasteIntoUrlField(url));
         m_display->key(QStringLiteral("Return"));
-        QVERIFY2(QTest::qWaitFor([&] { return modalShowing() && screenSettled(); }, roadBound(90000)),
+        QVERIFY2(QTest::qWaitFor([&] { return dialogSettled(); }, roadBound(90000)),
                  "a start into the vault showed no vault dialog");
         QVERIFY2(findRow(url).id == 0, qPrintable(QStringLiteral("a download started before the vault was open:\n") +
                                                  describe(rows())));
@@ -231,12 +231,11 @@ protected:
     };
     Submitted submitSecret(const QString& secret) {
         m_display->type(secret);
-        const QImage typed = windowPicture();
+        const QImage typed = dialogPicture();
         Submitted submitted{QDateTime::currentMSecsSinceEpoch(), {}};
         m_display->key(QStringLiteral("Return"));
-        if (QTest::qWaitFor([&] { return windowPicture() != typed && screenSettled() && modalShowing(); },
-                            roadBound(60000)))
-            submitted.settled = windowPicture();
+        if (QTest::qWaitFor([&] { return dialogPicture() != typed && dialogSettled(); }, roadBound(60000)))
+            submitted.settled = dialogPicture();
         return submitted;
     }
 

@@ -51,22 +51,22 @@ private Q_SLOTS:
         m_display->type(kPassphrase);
         m_display->key(QStringLiteral("Tab"));
         m_display->type(kPassphrase);
-        const QImage secretStep = windowPicture();
+        const QImage secretStep = dialogPicture();
         m_display->key(QStringLiteral("Return"));
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != secretStep && screenSettled(); }, roadBound(60000)),
+        QVERIFY2(QTest::qWaitFor([&] { return dialogPicture() != secretStep && dialogSettled(); }, roadBound(60000)),
                  "the setup showed no recovery step");
         saveShot(QStringLiteral("vault-recovery-step"));
         QVERIFY2(QFileInfo::exists(QDir(vaultFolder()).filePath(QStringLiteral("keystore.json"))),
                  "setup wrote no key store");
 
-        QVERIFY2(clickAndSettle(saveRecoveryButton), "the save button opened no dialog");
+        QVERIFY2(clickInDialog(saveRecoveryButton), "the save button opened no dialog");
         saveShot(QStringLiteral("vault-save-dialog"));
-        QVERIFY2(clickAndSettle(saveDialogSave), "the save dialog took no click");
+        QVERIFY2(clickInDialog(saveDialogSave), "the save dialog took no click");
         QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(recoveryFile()); }, roadBound(15000)),
                  qPrintable(QStringLiteral("no recovery file at ") + recoveryFile()));
         QCOMPARE(vaultModeOf(recoveryFile()), QStringLiteral("600"));
         saveShot(QStringLiteral("vault-recovery-saved"));
-        QVERIFY2(clickAndSettle(recoveryDoneBox), "the checkbox took no click");
+        QVERIFY2(clickInDialog(recoveryDoneBox), "the checkbox took no click");
         m_display->click(m_app->at(recoveryOk.x(), recoveryOk.y()));
         QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "the setup dialog stayed open");
 
@@ -95,11 +95,7 @@ private Q_SLOTS:
         const QString second = clipUrl(QStringLiteral("second"));
         ROAD_STEP(startIntoVault(second));
         saveShot(QStringLiteral("vault-unlock"));
-        m_display->type(QStringLiteral("not the passphrase"));
-        const QImage typed = windowPicture();
-        m_display->key(QStringLiteral("Return"));
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != typed && screenSettled() && modalShowing(); },
-                                 roadBound(60000)),
+        QVERIFY2(!submitSecret(QStringLiteral("not the passphrase")).settled.isNull(),
                  "a wrong passphrase changed nothing in the unlock dialog");
         saveShot(QStringLiteral("vault-unlock-wrong"));
         QCOMPARE(objectFiles().size(), 1);
