@@ -58,7 +58,9 @@ private Q_SLOTS:
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(storePreferences({{QStringLiteral("settings_proxy_url"), before.url()}}));
         const QString direct = QStringLiteral("http://127.0.0.1:9/proxied/queued.mkv");
-        const qint64 startsAt = QDateTime::currentSecsSinceEpoch() + 150;
+        // Due once the proxy has surely been changed: the start and the
+        // settings page take seconds, a sanitized build four times as long.
+        const qint64 startsAt = QDateTime::currentSecsSinceEpoch() + roadBound(40000) / 1000;
         const QString queued = QStringLiteral("INSERT INTO downloads (url, filename, save_path, status, download_method, "
                                               "scheduled_at) VALUES ('%1', 'queued.mkv', '%2', 'pending', "
                                               "'native_direct', %3)")
