@@ -85,11 +85,10 @@ QCoro::Task<> BrowserPageBridge::resolveCatalog(QString key, Json message, QStri
     if (answered["ok"] == true)
         m_host.catalogResolved(answered["value"]);
     answer(answered);
-    // The repeats get the same answer under their own ids.
-    for (const QString& id : waiting) {
-        answered["requestId"] = toStdString(id);
-        answer(answered);
-    }
+    // The repeats get the same answer under their own ids, in one script:
+    // a burst of them costs the loop one run, not one per repeat.
+    if (!waiting.isEmpty())
+        run(WebViewExtensionDownloadService::resultScript(answered, waiting));
 }
 
 void BrowserPageBridge::KorvelMediaAgentStatus(const QString& message) {
@@ -103,9 +102,12 @@ void BrowserPageBridge::KorvelMediaAgentStatus(const QString& message) {
 }
 
 void BrowserPageBridge::answer(const Json& answered) {
+    run(WebViewExtensionDownloadService::resultScript(answered));
+}
+
+void BrowserPageBridge::run(const QString& script) {
     if (m_controller)
-        detach(m_controller->runJavaScriptReturningResult(WebViewExtensionDownloadService::resultScript(answered),
-                                                          answerBound,
+        detach(m_controller->runJavaScriptReturningResult(script, answerBound,
                                                           AppWebViewController::ScriptWorld::application),
                this);
 }

@@ -33,6 +33,7 @@ public Q_SLOTS:
 private:
     QCoro::Task<> resolveCatalog(QString key, Json message, QString page);
     void answer(const Json& answer);
+    void run(const QString& script);
 
     QPointer<AppWebViewController> m_controller;
     std::shared_ptr<WebViewExtensionDownloadService> m_catalogs;
