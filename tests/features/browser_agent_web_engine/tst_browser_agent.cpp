@@ -56,7 +56,11 @@ struct TikTokPost final : PlatformCatalogSources {
         co_return info;
     }
     QCoro::Task<GalleryDlInfo> tiktokEmbed(QString) override { throw PlatformCatalogFailure(u"none"_s); }
-    QCoro::Task<YtDlpVideoInfo> facebookPage(QString) override { throw PlatformCatalogFailure(u"none"_s); }
+    std::atomic<int> facebookAsked{0};
+    QCoro::Task<YtDlpVideoInfo> facebookPage(QString) override {
+        ++facebookAsked;
+        throw PlatformCatalogFailure(u"none"_s);
+    }
 };
 
 // A YouTube watch page with a stand-in for another page agent, which
@@ -193,6 +197,19 @@ private Q_SLOTS:
         evaluate(tab, u"history.pushState({}, '', '/watch?v=bcdefghijkl'); 1"_s);
         QTRY_COMPARE_WITH_TIMEOUT(tab.address(), u"https://www.youtube.com/watch?v=bcdefghijkl"_s, 10000);
         QCOMPARE(evaluate(tab, u"String("_s + button + u")"_s), u"null"_s);
+    }
+
+    // A Facebook video page is asked about as well; its failure lists nothing.
+    void aFacebookVideoAsksForItsCatalog() {
+        auto sources = std::make_shared<TikTokPost>();
+        auto screen =
+            std::make_unique<BrowserScreenFixture>(m_environment, m_snapshots, false, true, sources);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        state.submitAddress(u"https://www.facebook.com/reel/1234567890"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(sources->facebookAsked, 1, 20000);
+        QVERIFY(state.activeTab()->media().isEmpty());
+        QCOMPARE(sources->asked, 0);
     }
 
     // Elsewhere the agent neither asks nor shows anything.
