@@ -19,8 +19,10 @@ void BrowserMediaRoute::download(const BrowserMediaRecord& media, const QString&
     if (!m_home)
         return;
     const QString url = media.url.toString();
+    // A platform catalog's entry carries the headers its server wants.
     m_referers->stamp(url, media.page.toString(),
-                      pageTitle.isEmpty() ? std::nullopt : std::optional(pageTitle), {}, {}, {},
+                      pageTitle.isEmpty() ? std::nullopt : std::optional(pageTitle), {},
+                      media.headers.isEmpty() ? std::nullopt : std::optional<HeaderMap>(media.headers), {},
                       media.manifest);
     m_home->setUrlAndStart(url);
 }

@@ -9,6 +9,8 @@ namespace korvel {
 // Services take a copy, so tests point every role at local test hosts.
 struct SiteDomains {
     QString youtube = QStringLiteral("youtube.com");
+    // Where YouTube's players fetch their media from.
+    QString youtubeVideo = QStringLiteral("googlevideo.com");
     QString google = QStringLiteral("google.com");
     QString googleAccounts = QStringLiteral("accounts.google.com");
     QString googleAccountManagement = QStringLiteral("myaccount.google.com");

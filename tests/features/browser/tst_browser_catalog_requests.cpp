@@ -277,6 +277,25 @@ private Q_SLOTS:
         QVERIFY2(!run.isError(), qPrintable(run.toString()));
         const QString received = engine.globalObject().property(u"received"_s).toString();
         QVERIFY(Json::parse(received.toStdString()) == answered);
+
+        // The repeats' script: the same answer under each id, ids and all
+        // kept inside their literals, the key order the answer's own.
+        const QStringList ids{goodId, u"'</script>\"\u2028"_s};
+        const QString repeats = WebViewExtensionDownloadService::resultScript(answered, ids);
+        for (const QChar c : repeats)
+            QVERIFY2(c.unicode() < 128, qPrintable(repeats));
+        QVERIFY(!repeats.contains(u"</"_s));
+        engine.evaluate(u"var all = []; document.dispatchEvent = (e) => all.push(e.detail);"_s);
+        const QJSValue again = engine.evaluate(repeats);
+        QVERIFY2(!again.isError(), qPrintable(again.toString()));
+        const QJSValue all = engine.globalObject().property(u"all"_s);
+        QCOMPARE(all.property(u"length"_s).toInt(), 2);
+        for (int i = 0; i < 2; ++i) {
+            Json expected = answered;
+            expected["requestId"] = ids.at(i).toStdString();
+            const Json got = Json::parse(all.property(i).toString().toStdString());
+            QCOMPARE(QString::fromStdString(got.dump()), QString::fromStdString(expected.dump()));
+        }
     }
 };
 

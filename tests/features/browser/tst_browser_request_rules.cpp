@@ -33,6 +33,43 @@ Q_DECLARE_METATYPE(WebRequestFacts::Kind)
 class BrowserRequestRulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The newest "pot" YouTube's player sent from a page is that page's
+    // token; only its media host over https counts, and a fragment keeps the page.
+    void streamTokensFollowTheirPage_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("the media host") << u"https://rr1---sn-x.googlevideo.com/videoplayback?itag=18&pot=Mn%2Bq"_s
+                                        << u"Mn+q"_s;
+        QTest::newRow("the domain itself") << u"https://googlevideo.com/videoplayback?pot=a"_s << u"a"_s;
+        QTest::newRow("a name that only ends alike") << u"https://evilgooglevideo.com/v?pot=a"_s << QString();
+        QTest::newRow("http") << u"http://rr1.googlevideo.com/videoplayback?pot=a"_s << QString();
+        QTest::newRow("no token") << u"https://rr1.googlevideo.com/videoplayback?itag=18"_s << QString();
+        QTest::newRow("another host") << u"https://cdn.test/v.mp4?pot=a"_s << QString();
+    }
+    void streamTokensFollowTheirPage() {
+        QFETCH(QString, url);
+        QFETCH(QString, token);
+        BrowserRequestRules rules(localSignIn());
+        const QString page = u"https://www.youtube.com/watch?v=abcdefghijk"_s;
+        (void)rules.decide(request(url, page, Kind::xhr));
+        QCOMPARE(rules.streams().newestGvsPoTokenForPage(page + u"#t=1"_s).value_or(QString()), token);
+        QVERIFY(!rules.streams().newestGvsPoTokenForPage(u"https://www.youtube.com/watch?v=bcdefghijkl"_s));
+        if (token.isEmpty())
+            return;
+        (void)rules.decide(request(u"https://rr2.googlevideo.com/videoplayback?pot=newer"_s, page, Kind::media));
+        QCOMPARE(*rules.streams().newestGvsPoTokenForPage(page), u"newer"_s);
+    }
+
+    // The oldest page's token goes first once the pages fill up.
+    void streamTokensKeepTheNewestPages() {
+        YouTubeWebViewStreamsNotifier streams;
+        for (int i = 0; i <= YouTubeWebViewStreamsNotifier::maxPages; ++i)
+            streams.record(QUrl(u"https://rr1.googlevideo.com/videoplayback?pot=t%1"_s.arg(i)),
+                           QUrl(u"https://www.youtube.com/watch?v=%1"_s.arg(i)));
+        QVERIFY(!streams.newestGvsPoTokenForPage(u"https://www.youtube.com/watch?v=0"_s));
+        QCOMPARE(*streams.newestGvsPoTokenForPage(u"https://www.youtube.com/watch?v=1"_s), u"t1"_s);
+    }
+
     void decisions_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("page");

@@ -10,7 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <httplib.h>
 
 using namespace korvel;
@@ -33,7 +34,10 @@ class TikTokEmbedFallbackTest : public QObject {
     QtTimerSource m_timers;
     std::optional<TikTokEmbedFallbackResolver> m_resolver;
 
-    std::atomic<bool> m_release{false};
+    // The stalled page's server thread waits on this until the test lets it go.
+    std::mutex m_releaseLock;
+    std::condition_variable m_released;
+    bool m_release = false;
     SiteDomains m_domains;
 
     static QString failure(QCoro::Task<GalleryDlInfo> task) {
@@ -53,8 +57,8 @@ private Q_SLOTS:
             const std::string id = request.matches[1];
             if (id == "3333333") {
                 // A page that stalls until the test lets it go.
-                for (int i = 0; i < 500 && !m_release; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::unique_lock lock(m_releaseLock);
+                m_released.wait_for(lock, std::chrono::seconds(5), [this] { return m_release; });
                 response.set_content("late", "text/html");
             } else if (id == "404404")
                 response.status = 404;
@@ -131,7 +135,11 @@ private Q_SLOTS:
         QTRY_VERIFY(m_asked > before);
         timers.advance(std::chrono::seconds(13));
         QCOMPARE(failure(std::move(running)), u"TikTok embed request timed out"_s);
-        m_release = true;
+        {
+            const std::lock_guard lock(m_releaseLock);
+            m_release = true;
+        }
+        m_released.notify_all();
     }
 };
 

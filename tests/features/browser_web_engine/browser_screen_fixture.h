@@ -44,9 +44,12 @@ inline void prepareWebEngine() {
 
 // Every host name goes to the local server on `port`; set before the first
 // profile starts.
-inline void resolveEveryHostTo(int port) {
+// `extraFlags` are the test's own (never the application's).
+inline void resolveEveryHostTo(int port, const QByteArray& extraFlags = {}) {
     QByteArray flags = "--disable-gpu --no-proxy-server --host-resolver-rules=\"MAP * 127.0.0.1:" +
                        QByteArray::number(port) + ", EXCLUDE 127.0.0.1\"";
+    if (!extraFlags.isEmpty())
+        flags += ' ' + extraFlags;
     if (::geteuid() == 0)
         flags += " --no-sandbox";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
@@ -121,9 +124,10 @@ struct BrowserScreenFixture {
             5000));
     }
 
+    // `catalogs` serves the page agent's platform catalogs; by default none does.
     BrowserScreenFixture(std::shared_ptr<WebViewEnvironmentService> environment,
                          std::shared_ptr<YouTubeWebViewSnapshotService> snapshots, bool dark = false,
-                         bool active = true) {
+                         bool active = true, std::shared_ptr<PlatformCatalogSources> catalogs = nullptr) {
         BrowserScreenState::Deps deps;
         deps.environment = std::move(environment);
         deps.rules = rules;
@@ -137,7 +141,8 @@ struct BrowserScreenFixture {
         deps.clock = std::make_shared<SystemClock>();
         deps.breadcrumbs = breadcrumbs;
         deps.youtubeSnapshots = std::move(snapshots);
-        deps.pageCatalogs = std::make_shared<WebViewExtensionDownloadService>(std::make_shared<NoCatalogSources>());
+        deps.pageCatalogs = std::make_shared<WebViewExtensionDownloadService>(
+            catalogs ? std::move(catalogs) : std::make_shared<NoCatalogSources>());
         state = std::make_unique<BrowserScreenState>(std::move(deps));
         view = makeView("import QtQuick\nimport Korvel.Browser\nBrowserDestination {}",
                         {{QStringLiteral("browser"), QVariant::fromValue(state.get())},

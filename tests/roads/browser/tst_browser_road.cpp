@@ -27,6 +27,9 @@ class BrowserRoadTest : public RoadFixture {
     static constexpr QPoint firstDownload{1080, 266};
     // The agent page's own button, at the page's top left.
     static constexpr QPoint pageButton{400, 200};
+    // The application's agent's button on a watch page, at the page's top right.
+    static constexpr QPoint agentButton{1075, 224};
+    static constexpr QPoint sniffClose{1120, 164};
     // The home header's download button, which offers the browser after a failed analysis.
     static constexpr QPoint headerButton{810, 140};
 
@@ -112,6 +115,12 @@ private Q_SLOTS:
             " if (++presses === 10) { clearInterval(pressing); fetch('/agent-done'); } }, 500);</script></body></html>";
         m_server.server().Get("/agent", [agent](const httplib::Request&, httplib::Response& response) {
             response.set_content(agent, "text/html");
+        });
+        // A watch page of the video site, served here under its own name.
+        m_server.server().Get("/watch", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<!DOCTYPE html><html><head><title>Watch</title></head><body>"
+                                 "<video src=\"/clip.mp4\" muted preload=\"auto\"></video></body></html>",
+                                 "text/html");
         });
         m_server.server().Get("/agent-done", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("done", "text/plain");
@@ -230,6 +239,42 @@ private Q_SLOTS:
         QVERIFY(settle());
         saveShot(QStringLiteral("browser-page-button-sheet"));
         QVERIFY2(rows().isEmpty(), qPrintable(describe(rows())));
+    }
+
+    // On a watch page of the video site the application's own agent shows
+    // its button beside the page's media; the person's press of it takes the
+    // page down the home screen's road.
+    void aWatchPageOffersTheAgentsButton()
+    {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(storePreferences({{QStringLiteral("use_manual_mode"), true}}));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                           QStringLiteral("--host-resolver-rules=\"MAP www.youtube.com 127.0.0.1:%1\"")
+                               .arg(m_server.port()));
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY(settle());
+        QVERIFY(clickAndSettle(m_app->at(railBrowser.x(), railBrowser.y())));
+        m_display->click(m_app->at(addressBar.x(), addressBar.y()));
+        m_display->type(QStringLiteral("www.youtube.com/watch?v=abcdefghijk"));
+        m_display->key(QStringLiteral("Return"));
+        const QString page = QStringLiteral("http://www.youtube.com/watch?v=abcdefghijk");
+        QVERIFY2(QTest::qWaitFor([&] { return requested(QStringLiteral("page /clip.mp4 <- ") + page); },
+                                 roadBound(60000)),
+                 qPrintable(requests()));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-agent-button"));
+        QVERIFY(clickAndSettle(m_app->at(mediaFound.x(), mediaFound.y())));
+        saveShot(QStringLiteral("browser-agent-media"));
+        QVERIFY(clickAndSettle(m_app->at(sniffClose.x(), sniffClose.y())));
+        // The video site itself is out of reach here: the sheet's analysis
+        // of the page is what the press leads to.
+        m_display->click(m_app->at(agentButton.x(), agentButton.y()));
+        QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral("\\[youtube\\] abcdefghijk")), roadBound(90000)),
+                 "the agent's button led nowhere");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("browser-agent-pressed"));
     }
 
     // A link whose page is gone: the header's button offers the browser,

@@ -28,11 +28,6 @@ constexpr const char* adSelectors[] = {
     ".adsbox",
 };
 
-// A JavaScript string literal of `text`.
-QString literal(const QString& text) {
-    return QString::fromStdString(Json(text.toStdString()).dump());
-}
-
 // Resets what an earlier run in this document left, and once per document
 // wraps the page's history so every filter applies again after an in-page
 // navigation.
@@ -82,6 +77,10 @@ window.open = function (...args) {
 
 } // namespace
 
+QString scriptLiteral(const QString& text) {
+    return QString::fromStdString(Json(toStdString(text)).dump(-1, ' ', true));
+}
+
 QString BrowserPageScripts::adHidingStyle() {
     QStringList selectors;
     for (const char* selector : adSelectors)
@@ -92,7 +91,7 @@ QString BrowserPageScripts::adHidingStyle() {
 QString BrowserPageScripts::contentFilter(Switches switches) {
     QStringList scripts{QString::fromLatin1(monitorScript)};
     if (switches.adHiding)
-        scripts.append(QString::fromLatin1(hidingScript).arg(literal(adHidingStyle())));
+        scripts.append(QString::fromLatin1(hidingScript).arg(scriptLiteral(adHidingStyle())));
     if (switches.popupBlocking)
         scripts.append(QString::fromLatin1(popupScript));
     scripts.append(QStringLiteral("true;"));

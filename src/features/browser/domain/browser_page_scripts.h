@@ -4,6 +4,10 @@
 
 namespace korvel {
 
+// `text` as a JavaScript string literal, ASCII only, so that no character
+// of it can end the script or the literal it stands in.
+QString scriptLiteral(const QString& text);
+
 // The scripts a browser tab runs in each page it loads: a monitor of the
 // page's own navigations (a single-page site changes its address without
 // loading, and may rebuild its head), the ad-hiding style and the pop-up

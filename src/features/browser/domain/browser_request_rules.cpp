@@ -26,7 +26,8 @@ bool hostOrParentIn(const QSet<QString>& hosts, const QString& host) {
 
 BrowserRequestRules::BrowserRequestRules(SignInPages signIn, QObject* parent)
     : QObject(parent)
-    , m_signIn(std::move(signIn)) {
+    , m_signIn(std::move(signIn))
+    , m_streams(m_signIn.domains()) {
     // Most requests are for no sign-in site: a host lookup settles them
     // before the sign-in pages' patterns are matched.
     const SiteDomains& d = m_signIn.domains();
@@ -74,6 +75,8 @@ WebRequestDecision BrowserRequestRules::decide(const WebRequestFacts& request) {
             secure.setPort(-1);
         return {WebRequestDecision::Action::redirect, secure};
     }
+    if (!mainFrame)
+        m_streams.record(request.url, request.firstParty);
     bool manifest = false;
     if (m_sniffing && !mainFrame && (looksLikeMedia(request.url, &manifest) || request.kind == Kind::media))
         record(request, manifest);

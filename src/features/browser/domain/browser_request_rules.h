@@ -2,9 +2,11 @@
 
 #include "core/auth/sign_in_pages.h"
 #include "core/services/web_view/web_request_policy.h"
+#include "features/browser/domain/youtube_web_view_streams_notifier.h"
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -19,6 +21,9 @@ struct BrowserMediaRecord {
     QUrl page;
     QByteArray method;
     bool manifest = false;
+    // What the download must send as the page's platform said (a catalog's
+    // entry); empty for what the rules saw.
+    QMap<QString, QString> headers;
 
     bool operator==(const BrowserMediaRecord&) const = default;
 };
@@ -50,6 +55,8 @@ public:
     WebRequestDecision decide(const WebRequestFacts& request) override;
 
     QList<BrowserMediaRecord> mediaFor(const QUrl& page) const;
+    // YouTube's stream tokens, as the shown pages' players sent them.
+    const YouTubeWebViewStreamsNotifier& streams() const { return m_streams; }
     void forgetMedia(const QUrl& page);
 
     // The media address a file looks like: a stream manifest or a media file.
@@ -69,6 +76,7 @@ private:
     bool m_adBlock = true;
     bool m_https = true;
     bool m_sniffing = true;
+    YouTubeWebViewStreamsNotifier m_streams;
     QHash<QString, QList<BrowserMediaRecord>> m_media;
     QList<QString> m_pageOrder;
 };

@@ -134,11 +134,12 @@ WebViewExtensionDownloadService::WebViewExtensionDownloadService(std::shared_ptr
         throw std::invalid_argument("WebViewExtensionDownloadService: the catalog sources are required");
 }
 
-QString WebViewExtensionDownloadService::resultScript(const Json& answer) {
-    // ASCII-only JSON holds no control character, line separator or other
-    // non-ASCII text; written as a string literal, only its backslashes and
-    // quotes need escaping, and "</" cannot close a script element.
-    const std::string text = answer.dump(-1, ' ', /*ensure_ascii=*/true);
+namespace {
+
+// ASCII-only JSON text as a script string literal: it holds no control
+// character, line separator or other non-ASCII text, so only its
+// backslashes and quotes need escaping, and "</" cannot close a script element.
+std::string scriptLiteralOf(const std::string& text) {
     std::string literal;
     literal.reserve(text.size() + text.size() / 8 + 2);
     literal += '"';
@@ -151,8 +152,32 @@ QString WebViewExtensionDownloadService::resultScript(const Json& answer) {
         literal += c;
     }
     literal += '"';
+    return literal;
+}
+
+} // namespace
+
+QString WebViewExtensionDownloadService::resultScript(const Json& answer) {
     return QStringLiteral("document.dispatchEvent(new CustomEvent('__korvel_inapp_download_result', {detail: ") +
-           QString::fromLatin1(literal) + QStringLiteral("}));");
+           QString::fromLatin1(scriptLiteralOf(answer.dump(-1, ' ', /*ensure_ascii=*/true))) +
+           QStringLiteral("}));");
+}
+
+QString WebViewExtensionDownloadService::resultScript(const Json& answer, const QStringList& requestIds) {
+    // The answer is written once; each id is put in front of the rest of it,
+    // in the answer's own key order.
+    Json rest = answer;
+    rest.erase("requestId");
+    const std::string text = rest.dump(-1, ' ', true);
+    const std::string tail = text.size() > 2 ? ',' + text.substr(1) : std::string("}");
+    Json ids = Json::array();
+    for (const QString& id : requestIds)
+        ids.push_back(toStdString(id));
+    return QStringLiteral("(() => { const tail = ") + QString::fromLatin1(scriptLiteralOf(tail)) +
+           QStringLiteral("; for (const id of JSON.parse(") +
+           QString::fromLatin1(scriptLiteralOf(ids.dump(-1, ' ', true))) +
+           QStringLiteral(")) document.dispatchEvent(new CustomEvent('__korvel_inapp_download_result', "
+                          "{detail: '{\"requestId\":' + JSON.stringify(id) + tail})); })();");
 }
 
 Json WebViewExtensionDownloadService::refusal(const QString& requestId, const QString& code) {

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <optional>
@@ -57,6 +58,9 @@ public:
     // answer is written as ASCII-only JSON inside a string literal, so no
     // quote, line separator or closing tag in it can end the literal.
     static QString resultScript(const Json& answer);
+    // One script that delivers `answer` under each of `requestIds` in turn,
+    // as the repeats of one request get it.
+    static QString resultScript(const Json& answer, const QStringList& requestIds);
     // An answer that refuses the request with `code`.
     static Json refusal(const QString& requestId, const QString& code);
 

@@ -2,16 +2,13 @@
 
 #include "core/utils/bounded_json.h"
 #include "features/browser/domain/browser_media_agent_policy.h"
+#include "features/browser/domain/browser_page_scripts.h"
 
 namespace korvel {
 
 namespace {
 
 constexpr JsonLimits statusLimits{WebViewMediaExtensionService::maxStatusBytes, 64};
-
-QString scriptString(const QString& text) {
-    return QString::fromStdString(Json(toStdString(text)).dump(-1, ' ', true));
-}
 
 // Opens a function that returns false off the agent's pages: the account
 // pages of Google, and any page whose host and path name a login, except
@@ -22,8 +19,8 @@ QString pageGate(const SiteDomains& domains) {
                "const path = location.pathname.toLowerCase();\n"
                "const youtube = host === %1 || host.endsWith('.' + %1);\n"
                "if (!youtube && (host === %2 || host === %3 || (host + path).includes('login'))) return false;\n")
-        .arg(scriptString(domains.youtube.toLower()), scriptString(domains.googleAccounts.toLower()),
-             scriptString(domains.googleAccountManagement.toLower()));
+        .arg(scriptLiteral(domains.youtube.toLower()), scriptLiteral(domains.googleAccounts.toLower()),
+             scriptLiteral(domains.googleAccountManagement.toLower()));
 }
 
 QString policyJson() {
@@ -79,7 +76,7 @@ QString WebViewMediaExtensionService::hostActivationScript(const QString& bridge
                "ready();\n"
                "return true;\n"
                "})()")
-               .arg(scriptString(bridgeToken))
+               .arg(scriptLiteral(bridgeToken))
                .arg(maxRequestCharacters)
                .arg(maxStatusBytes)
                .arg(gestureWindowMs);

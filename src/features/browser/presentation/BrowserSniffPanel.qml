@@ -67,7 +67,8 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 8
                     AppIcon {
-                        name: item.modelData.kindKey === "browser.mediaSniffAudio" ? "music_note" : "movie"
+                        name: item.modelData.kindKey === "browser.mediaSniffAudio" ? "music_note"
+                            : item.modelData.kindKey === "tiktokDownload.photos" ? "image" : "movie"
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

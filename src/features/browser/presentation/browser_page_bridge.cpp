@@ -7,6 +7,7 @@
 #include "features/browser/domain/web_view_extension_download_service.h"
 #include "features/browser/domain/web_view_media_extension_service.h"
 #include "features/browser/presentation/app_web_view_controller.h"
+#include "features/browser/presentation/browser_page_agent_host.h"
 
 #include <stdexcept>
 
@@ -24,12 +25,12 @@ QString requestIdOf(const Json& message) {
 } // namespace
 
 BrowserPageBridge::BrowserPageBridge(AppWebViewController* controller,
-                                     std::shared_ptr<WebViewExtensionDownloadService> catalogs, Hooks hooks,
-                                     QObject* parent)
+                                     std::shared_ptr<WebViewExtensionDownloadService> catalogs,
+                                     BrowserPageAgentHost& host, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
     , m_catalogs(std::move(catalogs))
-    , m_hooks(std::move(hooks)) {
+    , m_host(host) {
     if (!m_controller || !m_catalogs)
         throw std::invalid_argument("BrowserPageBridge: the web view and the catalog service are required");
 }
@@ -52,9 +53,8 @@ void BrowserPageBridge::KorvelExtensionDownload(const QString& message) {
     const QString kind = type != request.end() && type->is_string() ? jsonString(*type) : QString();
     if (kind == u"open-download-options") {
         const auto token = request.find("bridgeToken");
-        if (token != request.end() && token->is_string() && jsonString(*token) == m_controller->mediaBridgeToken() &&
-            m_hooks.openDownloadOptions)
-            m_hooks.openDownloadOptions();
+        if (token != request.end() && token->is_string() && jsonString(*token) == m_controller->mediaBridgeToken())
+            m_host.openDownloadOptions();
         return;
     }
     if (kind != u"resolve-platform-catalog") {
@@ -69,6 +69,7 @@ void BrowserPageBridge::KorvelExtensionDownload(const QString& message) {
         return;
     }
     m_flights.insert(key, {});
+    m_host.catalogRequested();
     detach(resolveCatalog(key, request, page.value_or(QString())), this);
 }
 
@@ -76,19 +77,18 @@ QCoro::Task<> BrowserPageBridge::resolveCatalog(QString key, Json message, QStri
     const Lifetime life(this);
     const std::shared_ptr<WebViewExtensionDownloadService> catalogs = m_catalogs;
     auto handling = catalogs->handle(std::move(message), page.isEmpty() ? std::nullopt : std::optional(page),
-                                     m_controller->mediaBridgeToken(), std::nullopt);
+                                     m_controller->mediaBridgeToken(), m_host.newestGvsPoToken(page));
     Json answered = co_await std::move(handling);
     if (!life)
         co_return;
     const QStringList waiting = m_flights.take(key);
-    if (answered["ok"] == true && m_hooks.catalogResolved)
-        m_hooks.catalogResolved(answered["value"]);
+    if (answered["ok"] == true)
+        m_host.catalogResolved(answered["value"]);
     answer(answered);
-    // The repeats get the same answer under their own ids.
-    for (const QString& id : waiting) {
-        answered["requestId"] = toStdString(id);
-        answer(answered);
-    }
+    // The repeats get the same answer under their own ids, in one script:
+    // a burst of them costs the loop one run, not one per repeat.
+    if (!waiting.isEmpty())
+        run(WebViewExtensionDownloadService::resultScript(answered, waiting));
 }
 
 void BrowserPageBridge::KorvelMediaAgentStatus(const QString& message) {
@@ -98,14 +98,16 @@ void BrowserPageBridge::KorvelMediaAgentStatus(const QString& message) {
     const std::optional<QString> page = m_controller->currentUrl();
     if (!status || !page || status->pageUrl != QUrl(*page).adjusted(QUrl::RemoveFragment))
         return;
-    if (m_hooks.agentActive)
-        m_hooks.agentActive(status->count);
+    m_host.agentReported(status->count);
 }
 
 void BrowserPageBridge::answer(const Json& answered) {
+    run(WebViewExtensionDownloadService::resultScript(answered));
+}
+
+void BrowserPageBridge::run(const QString& script) {
     if (m_controller)
-        detach(m_controller->runJavaScriptReturningResult(WebViewExtensionDownloadService::resultScript(answered),
-                                                          answerBound,
+        detach(m_controller->runJavaScriptReturningResult(script, answerBound,
                                                           AppWebViewController::ScriptWorld::application),
                this);
 }

@@ -7,12 +7,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 namespace korvel {
 
 class AppWebViewController;
+class BrowserPageAgentHost;
 class WebViewExtensionDownloadService;
 
 // The one object a tab's page agent reaches, over the web channel of the
@@ -22,17 +22,9 @@ class WebViewExtensionDownloadService;
 class BrowserPageBridge final : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        // The agent's download button was pressed on the shown page.
-        std::function<void()> openDownloadOptions;
-        // A catalog of the shown page came back.
-        std::function<void(const Json& catalog)> catalogResolved;
-        // The agent reported its findings on the shown page.
-        std::function<void(int count)> agentActive;
-    };
-
+    // `host` outlives the bridge (its tab owns both).
     BrowserPageBridge(AppWebViewController* controller, std::shared_ptr<WebViewExtensionDownloadService> catalogs,
-                      Hooks hooks, QObject* parent = nullptr);
+                      BrowserPageAgentHost& host, QObject* parent = nullptr);
 
 public Q_SLOTS:
     void KorvelExtensionDownload(const QString& message);
@@ -41,10 +33,11 @@ public Q_SLOTS:
 private:
     QCoro::Task<> resolveCatalog(QString key, Json message, QString page);
     void answer(const Json& answer);
+    void run(const QString& script);
 
     QPointer<AppWebViewController> m_controller;
     std::shared_ptr<WebViewExtensionDownloadService> m_catalogs;
-    Hooks m_hooks;
+    BrowserPageAgentHost& m_host;
     // One catalog flight per bound page; a repeat waits for its answer.
     QHash<QString, QStringList> m_flights;
 };

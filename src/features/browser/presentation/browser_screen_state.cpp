@@ -12,6 +12,7 @@
 #include "core/utils/required_port.h"
 #include "features/browser/domain/browser_entry_list.h"
 #include "features/browser/domain/browser_navigation_requests.h"
+#include "features/browser/domain/browser_page_agent.h"
 #include "features/browser/domain/browser_page_scripts.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/domain/web_address.h"
@@ -190,6 +191,8 @@ BrowserTab* BrowserScreenState::makeTab() {
     connect(tab, &BrowserTab::visited, this, [this, tab] { detach(filterPage(tab), this); });
     connect(tab, &BrowserTab::visited, m_capture,
             [this, tab](const QUrl& url) { m_capture->pageFinished(tab->controller(), url); });
+    connect(tab, &BrowserTab::youtubeSnapshotWanted, m_capture,
+            [this, tab](bool forced) { m_capture->refresh(tab->controller(), tab->url(), forced); });
     connect(tab, &BrowserTab::failedToLoad, this,
             [breadcrumbs = m_deps.breadcrumbs](const QString& host, int code) {
                 breadcrumbs->addBreadcrumb(QStringLiteral("Web view page failed to load"),
@@ -335,8 +338,14 @@ void BrowserScreenState::openHelp() {
 }
 
 QCoro::Task<> BrowserScreenState::filterPage(BrowserTab* tab) {
-    const QString script =
+    QString script =
         BrowserPageScripts::contentFilter({m_deps.rules->adBlockEnabled(), m_deps.popupBlock->state()});
+    // The application's own agent, unless another one reported on this page.
+    const bool bridged = m_deps.rules->mediaSniffingEnabled() && tab->controller()->mediaBridgeToken();
+    if (bridged && !tab->agentReportedHere())
+        script += u'\n' +
+                  BrowserPageAgent::script(AppLocalizations::tr(QStringLiteral("browser.mediaSniffDownload"))) +
+                  QStringLiteral("\ntrue;");
     const Lifetime life(this);
     const QPointer<BrowserTab> kept(tab);
     // The controller's wait ends with the tab, which may have gone with the screen by then.
@@ -346,7 +355,7 @@ QCoro::Task<> BrowserScreenState::filterPage(BrowserTab* tab) {
         co_return;
     if (!answer || !answer->toBool())
         appLogger().debug(QStringLiteral("Browser page script injection unavailable"));
-    else if (m_deps.rules->mediaSniffingEnabled() && tab->controller()->mediaBridgeToken())
+    else if (bridged)
         co_await bridgePage(tab);
 }
 

@@ -1,7 +1,9 @@
 #include "features/browser/presentation/browser_tab.h"
 
 #include "core/logging/app_logger.h"
+#include "features/browser/domain/browser_page_agent.h"
 #include "features/browser/domain/web_address.h"
+#include "core/utils/async/detach.h"
 #include "features/browser/presentation/app_web_view_controller.h"
 #include "features/browser/presentation/browser_page_bridge.h"
 
@@ -15,10 +17,7 @@ BrowserTab::BrowserTab(QUrl url, const WebViewEnvironmentService& environment,
     , m_url(std::move(url)) {
     m_controller = new AppWebViewController(*this, m_url, environment, {}, m_rules, this);
     connect(m_controller, &AppWebViewController::addressChanged, this, &BrowserTab::addressChanged);
-    BrowserPageBridge::Hooks hooks;
-    hooks.openDownloadOptions = [this] { Q_EMIT downloadOptionsRequested(); };
-    hooks.catalogResolved = [this](const Json& catalog) { takeCatalog(catalog); };
-    m_bridge = new BrowserPageBridge(m_controller, std::move(catalogs), std::move(hooks), this);
+    m_bridge = new BrowserPageBridge(m_controller, std::move(catalogs), *this, this);
     m_controller->setPageBridge(m_bridge);
 }
 
@@ -100,7 +99,19 @@ void BrowserTab::clearMedia() {
     Q_EMIT mediaChanged();
 }
 
-void BrowserTab::takeCatalog(const Json& catalog) {
+void BrowserTab::agentReported(int count) {
+    m_agentReported = true;
+    detach(m_controller->runJavaScriptReturningResult(BrowserPageAgent::silenceScript(), std::chrono::seconds(3)),
+           this);
+    if (count > 0)
+        Q_EMIT youtubeSnapshotWanted(true);
+}
+
+std::optional<QString> BrowserTab::newestGvsPoToken(const QString& page) const {
+    return m_rules->streams().newestGvsPoTokenForPage(page);
+}
+
+void BrowserTab::catalogResolved(const Json& catalog) {
     // Each source and picture the page's platform lists, by the page's own
     // names; a Facebook catalog's formats all lead to the page itself.
     const auto take = [&](const Json& entry, const QString& kind) {
@@ -108,7 +119,13 @@ void BrowserTab::takeCatalog(const Json& catalog) {
         if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
             return;
         m_catalogNames.insert(url, {jsonString(entry.value("label", Json())), kind});
-        capturedMediaResponse({url, m_url, QByteArrayLiteral("GET"), false});
+        BrowserMediaRecord record{url, m_url, QByteArrayLiteral("GET"), false, {}};
+        const Json headers = entry.value("headers", Json::object());
+        for (const auto& [name, value] : headers.items()) {
+            if (headers.is_object() && value.is_string())
+                record.headers.insert(QString::fromStdString(name), jsonString(value));
+        }
+        capturedMediaResponse(record);
     };
     for (const Json& source : catalog.value("sources", Json::array())) {
         const bool video = source.value("hasVideo", false);
@@ -122,6 +139,7 @@ void BrowserTab::takeCatalog(const Json& catalog) {
 void BrowserTab::pageStarted(const QUrl& url) {
     if (url != m_url)
         clearMedia();
+    m_agentReported = false;
     if (!url.isEmpty())
         m_url = url;
     m_loading = true;

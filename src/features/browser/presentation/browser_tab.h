@@ -2,6 +2,7 @@
 
 #include "features/browser/domain/web_view_navigation_callbacks.h"
 #include "features/browser/presentation/app_web_view_controller.h"
+#include "features/browser/presentation/browser_page_agent_host.h"
 #include "features/browser/presentation/browser_view_values.h"
 
 #include "core/utils/json.h"
@@ -22,7 +23,7 @@ class WebViewExtensionDownloadService;
 // One tab of the browser: its page's state as its web view reports it, the
 // media found on the page, and its find-in-page count. A tab without an
 // address shows the new tab page.
-class BrowserTab final : public QObject, private WebViewNavigationCallbacks {
+class BrowserTab final : public QObject, private WebViewNavigationCallbacks, private BrowserPageAgentHost {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the browser screen")
@@ -66,6 +67,9 @@ public:
     QString externalOffer() const { return m_externalOffer.toString(); }
     int findMatches() const { return m_findMatches; }
     int findActive() const { return m_findActive; }
+    // Another page agent reported its findings on the loaded page: the
+    // application's own agent stays out of it until the next load.
+    bool agentReportedHere() const { return m_agentReported; }
 
     // Loads a web address. An http one, or one typed without a scheme, falls
     // back to http for the session, marked not secure, when https cannot
@@ -87,6 +91,9 @@ Q_SIGNALS:
     void failedToLoad(const QString& host, int code);
     // The page agent's download button was pressed on this tab's page.
     void downloadOptionsRequested();
+    // The page's YouTube player data should be read afresh; `forced` even
+    // when a fresh capture is kept.
+    void youtubeSnapshotWanted(bool forced);
 
 private:
     void pageStarted(const QUrl& url) override;
@@ -96,8 +103,12 @@ private:
     void nativeViewReady() override {}
     void capturedMediaResponse(const BrowserMediaRecord& media) override;
     bool navigationRequestDecision(const QUrl& url, bool isMainFrame) override;
+    void openDownloadOptions() override { Q_EMIT downloadOptionsRequested(); }
+    void catalogRequested() override { Q_EMIT youtubeSnapshotWanted(false); }
+    void catalogResolved(const Json& catalog) override;
+    void agentReported(int count) override;
+    std::optional<QString> newestGvsPoToken(const QString& page) const override;
     void addressChanged(const QUrl& url);
-    void takeCatalog(const Json& catalog);
     void clearMedia();
 
     std::shared_ptr<BrowserRequestRules> m_rules;
@@ -112,6 +123,7 @@ private:
     // The names the page's platform catalog gave its entries: label and kind key.
     QHash<QUrl, std::pair<QString, QString>> m_catalogNames;
     BrowserPageBridge* m_bridge = nullptr;
+    bool m_agentReported = false;
     QUrl m_externalOffer;
     int m_findMatches = 0;
     int m_findActive = 0;

@@ -26,10 +26,12 @@ QString BrowserYouTubeCapture::script()
         "initialData:window.ytInitialData||null});}catch(e){return '';}})()");
 }
 
-void BrowserYouTubeCapture::pageFinished(AppWebViewController* view, const QUrl& url)
+void BrowserYouTubeCapture::refresh(AppWebViewController* view, const QUrl& url, bool forced)
 {
     const QString address = url.toString();
-    if (!view || !m_snapshots->videoIdFromUrl(address) || m_snapshots->hasFreshForUrl(address))
+    if (!view || !m_snapshots->videoIdFromUrl(address))
+        return;
+    if (forced ? m_snapshots->capturedWithin(address) : m_snapshots->hasFreshForUrl(address))
         return;
     detach(capture(view), this);
 }

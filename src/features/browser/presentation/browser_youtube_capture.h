@@ -24,7 +24,9 @@ public:
     explicit BrowserYouTubeCapture(std::shared_ptr<YouTubeWebViewSnapshotService> snapshots,
                                    QObject* parent = nullptr);
 
-    void pageFinished(AppWebViewController* view, const QUrl& url);
+    void pageFinished(AppWebViewController* view, const QUrl& url) { refresh(view, url, false); }
+    // A capture asked for again: `forced` skips only one taken in the last 5 s.
+    void refresh(AppWebViewController* view, const QUrl& url, bool forced);
     // The script the page runs; its answer is the snapshot service's input.
     static QString script();
 
