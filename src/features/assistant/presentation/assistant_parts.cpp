@@ -23,6 +23,9 @@ void AssistantParts::require() const
 
 QDateTime AssistantParts::now() const { return toLocalDateTime(clock->now()); }
 
-QString AssistantParts::countedText(const QString& key, qint64 count) const { return counted(key, count, {}); }
+QString AssistantParts::countedText(const QString& key, qint64 count) const
+{
+    return counted(key, count, {{QStringLiteral("count"), QString::number(count)}});
+}
 
 } // namespace korvel

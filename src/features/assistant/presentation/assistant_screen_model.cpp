@@ -40,6 +40,10 @@ AssistantScreenModel::AssistantScreenModel(AssistantParts parts, QObject* parent
 
 AssistantScreenModel::~AssistantScreenModel() = default;
 
+AssistantChatModel* AssistantScreenModel::chat() const { return m_chat; }
+
+AssistantHistoryModel* AssistantScreenModel::history() const { return m_history; }
+
 void AssistantScreenModel::setShown(bool shown)
 {
     if (m_shown == shown)

@@ -34,8 +34,8 @@ public:
     void setShown(bool shown);
     bool starting() const { return m_starting; }
     bool escalating() const { return m_escalating; }
-    AssistantChatModel* chat() const { return m_chat; }
-    AssistantHistoryModel* history() const { return m_history; }
+    AssistantChatModel* chat() const;
+    AssistantHistoryModel* history() const;
 
     // The greeting's translation key for the hour of the injected clock.
     Q_INVOKABLE QString greetingKey() const;

@@ -20,6 +20,14 @@ AssistantSessionLoader::AssistantSessionLoader(std::shared_ptr<AssistantDesk> de
     reload();
 }
 
+QList<AssistantMessagePreview> AssistantSessionLoader::previews() const
+{
+    QList<AssistantMessagePreview> previews;
+    for (const ChatMessageResponse& message : m_session.messages.value_or(QList<ChatMessageResponse>()))
+        previews.append({message.role == QLatin1String("user"), message.content});
+    return previews;
+}
+
 void AssistantSessionLoader::reload()
 {
     // Asked again while a read runs: one more read after it, so the newest answer shows.

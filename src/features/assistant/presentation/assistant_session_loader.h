@@ -8,6 +8,17 @@
 
 namespace korvel {
 
+// One message of a session's preview.
+struct AssistantMessagePreview {
+    Q_GADGET
+    QML_VALUE_TYPE(assistantMessagePreview)
+    Q_PROPERTY(bool fromUser MEMBER fromUser)
+    Q_PROPERTY(QString content MEMBER content)
+public:
+    bool fromUser = false;
+    QString content;
+};
+
 class AssistantDesk;
 class AssistantState;
 
@@ -22,6 +33,7 @@ class AssistantSessionLoader final : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(int messageCount READ messageCount NOTIFY changed)
+    Q_PROPERTY(QList<korvel::AssistantMessagePreview> previews READ previews NOTIFY changed)
 public:
     enum class State { Loading, Failed, Ready };
     Q_ENUM(State)
@@ -38,6 +50,8 @@ public:
     // Empty until the session was read.
     QString status() const { return m_state == State::Ready ? m_session.status : QString(); }
     int messageCount() const { return m_session.messages ? int(m_session.messages->size()) : 0; }
+    // The messages in order, each told apart as the user's when its role is exactly "user".
+    QList<AssistantMessagePreview> previews() const;
 
     void reload();
 
