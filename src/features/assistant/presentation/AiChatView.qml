@@ -10,6 +10,8 @@ import Korvel.Ui
 Item {
     id: view
     objectName: "assistant-chat"
+    // The delegates and inline components below read this view by id.
+    // qmllint disable unqualified
     required property AssistantChatModel chat
     readonly property int loadState: chat.session.loadState
     readonly property bool loaded: loadState === AssistantSessionLoader.State.Ready

@@ -10,6 +10,8 @@ import Korvel.Ui
 Rectangle {
     id: screen
     objectName: "assistant-screen"
+    // The delegates and inline components below read this view by id.
+    // qmllint disable unqualified
     required property AssistantScreenModel model
     readonly property AssistantState state: model.state
     readonly property AssistantChatModel chat: model.chat
@@ -51,7 +53,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: opacity > 0
                 opacity: screen.state.mode === AssistantState.ViewMode.Welcome ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 200 } }
+                Behavior on opacity { NumberAnimation { duration: Theme.animationsDisabled ? 0 : 200 } }
                 model: screen.model
             }
             Loader {
@@ -77,20 +79,24 @@ Rectangle {
 
     Component {
         id: chatLayout
-        RowLayout {
-            spacing: 0
-            AiChatView {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                chat: screen.chat
-            }
-            ChatContextPanel {
-                objectName: "assistant-context-panel"
-                visible: content.width >= 980
-                Layout.preferredWidth: 340
-                Layout.fillHeight: true
-                chat: screen.chat
-                onEscalate: screen.showEscalation(screen.chat.sessionId)
+        Rectangle {
+            color: screen.color
+            RowLayout {
+                anchors.fill: parent
+                spacing: 0
+                AiChatView {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    chat: screen.chat
+                }
+                ChatContextPanel {
+                    objectName: "assistant-context-panel"
+                    visible: content.width >= 980
+                    Layout.preferredWidth: 340
+                    Layout.fillHeight: true
+                    chat: screen.chat
+                    onEscalate: screen.showEscalation(screen.chat.sessionId)
+                }
             }
         }
     }

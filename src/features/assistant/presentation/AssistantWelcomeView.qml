@@ -10,6 +10,8 @@ import Korvel.Ui
 Item {
     id: view
     objectName: "assistant-welcome"
+    // The delegates and inline components below read this view by id.
+    // qmllint disable unqualified
     required property AssistantScreenModel model
     readonly property bool busy: model.starting
     readonly property var actions: [

@@ -9,6 +9,8 @@ import Korvel.Ui
 // Beside a wide chat: the session's facts, three suggested topics, and the way to support.
 Rectangle {
     id: panel
+    // The delegates and inline components below read this view by id.
+    // qmllint disable unqualified
     required property AssistantChatModel chat
     readonly property AssistantSessionLoader session: chat.session
     readonly property bool escalated: session.status === "escalated"
@@ -115,7 +117,9 @@ Rectangle {
                 visible: !panel.escalated
                 text: L10n.tr.text("assistant.escalate")
             }
+            // qmllint disable deferred-property-id
             AbstractButton {
+                id: escalateCard
                 objectName: "assistant-panel-escalate"
                 visible: !panel.escalated
                 Layout.fillWidth: true
@@ -124,7 +128,7 @@ Rectangle {
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 background: Rectangle {
                     radius: Theme.radius.card
-                    color: parent.hovered ? Theme.roles.surface3 : Theme.roles.surface2
+                    color: escalateCard.hovered ? Theme.roles.surface3 : Theme.roles.surface2
                     border.width: 1
                     border.color: Theme.roles.border
                 }

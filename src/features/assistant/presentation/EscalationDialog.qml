@@ -35,6 +35,7 @@ AppDialog {
         }
     }
 
+    // qmllint disable deferred-property-id
     contentItem: Flickable {
         implicitWidth: Math.min(480, body.implicitWidth)
         implicitHeight: body.implicitHeight

@@ -10,10 +10,17 @@ import Korvel.Ui
 Item {
     id: panel
     objectName: "assistant-history"
+    // The delegates and inline components below read this view by id.
+    // qmllint disable unqualified
     required property AssistantHistoryModel model
     required property AssistantState state
     readonly property AssistantSessionLoader selected: model.selected
     signal continueChat(string id)
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.dark ? Theme.palette.darkBg : Theme.palette.lightBase
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -222,6 +229,7 @@ Item {
             Layout.preferredWidth: 340
             Layout.fillHeight: true
             color: "transparent"
+            clip: true
             Rectangle { width: 1; height: parent.height; color: Theme.roles.border }
             ColumnLayout {
                 anchors.centerIn: parent
@@ -255,7 +263,8 @@ Item {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
-                RowLayout {
+                Flow {
+                    Layout.fillWidth: true
                     spacing: 6
                     AppIcon { name: "chat_bubble"; size: 14; color: Theme.roles.textMuted }
                     AppText {
@@ -291,6 +300,7 @@ Item {
                         }
                         AppText {
                             Layout.fillWidth: true
+                            Layout.maximumWidth: preview.width - 22
                             text: preview.modelData.content
                             textFormat: Text.PlainText
                             textStyle: Theme.type.bodySmall
@@ -312,6 +322,7 @@ Item {
         }
     }
 
+    // qmllint disable deferred-property-id
     component FilterChip: AbstractButton {
         id: chip
         required property string label

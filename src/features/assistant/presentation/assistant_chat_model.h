@@ -21,8 +21,8 @@ class AssistantChatModel final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by AssistantScreenModel")
     Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
-    Q_PROPERTY(AssistantSessionLoader* session READ session CONSTANT)
-    Q_PROPERTY(AssistantMessagesModel* messages READ messages CONSTANT)
+    Q_PROPERTY(korvel::AssistantSessionLoader* session READ session CONSTANT)
+    Q_PROPERTY(korvel::AssistantMessagesModel* messages READ messages CONSTANT)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(QString createdText READ createdText NOTIFY sessionChanged)
 public:

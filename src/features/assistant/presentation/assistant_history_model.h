@@ -20,7 +20,7 @@ class AssistantHistoryModel final : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Made by AssistantScreenModel")
     Q_PROPERTY(State loadState READ loadState NOTIFY loadStateChanged)
-    Q_PROPERTY(AssistantSessionLoader* selected READ selected NOTIFY selectedChanged)
+    Q_PROPERTY(korvel::AssistantSessionLoader* selected READ selected NOTIFY selectedChanged)
     Q_PROPERTY(QString selectedCreatedText READ selectedCreatedText NOTIFY selectedChanged)
 public:
     enum class State { Loading, Failed, Ready };

@@ -19,12 +19,12 @@ class AssistantScreenModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the application")
-    Q_PROPERTY(AssistantState* state READ state CONSTANT)
+    Q_PROPERTY(korvel::AssistantState* state READ state CONSTANT)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
     Q_PROPERTY(bool escalating READ escalating NOTIFY escalatingChanged)
-    Q_PROPERTY(AssistantChatModel* chat READ chat NOTIFY chatChanged)
-    Q_PROPERTY(AssistantHistoryModel* history READ history NOTIFY historyChanged)
+    Q_PROPERTY(korvel::AssistantChatModel* chat READ chat NOTIFY chatChanged)
+    Q_PROPERTY(korvel::AssistantHistoryModel* history READ history NOTIFY historyChanged)
 public:
     explicit AssistantScreenModel(AssistantParts parts, QObject* parent = nullptr);
     ~AssistantScreenModel() override;
