@@ -138,6 +138,22 @@ private Q_SLOTS:
         QTRY_COMPARE(countOf(f.facade.backend, "GET", "/assistant/sessions/s-1"), size_t(2));
     }
 
+    void aSessionWithoutMessagesCountsNone()
+    {
+        Fixture f;
+        Json bare = session("s-1", "closed", Json::array());
+        bare.erase("messages");
+        f.facade.backend.answerData("GET", "/assistant/sessions/s-1", bare);
+        f.screen.continueChat(QStringLiteral("s-1"));
+        AssistantChatModel* chat = f.screen.chat();
+        QVERIFY(chat);
+        QTRY_COMPARE(chat->session()->loadState(), AssistantSessionLoader::State::Ready);
+        QCOMPARE(chat->session()->messageCount(), 0);
+        QVERIFY(chat->session()->previews().isEmpty());
+        QCOMPARE(chat->messages()->rowCount(), 0);
+        QCOMPARE(chat->session()->status(), QStringLiteral("closed"));
+    }
+
     void aChatWithoutASessionTurnsToTheWelcome()
     {
         Fixture f;
