@@ -28,6 +28,10 @@ class AssistantRoadTest : public RoadFixture {
     static constexpr QPoint allChip{520, 125};
     static constexpr QPoint escalatedChip{700, 125};
     static constexpr QPoint oldestCard{400, 540};
+    // Where toasts show. A toast's countdown keeps the window moving, so a
+    // settled picture never holds one: a toast is looked for here at once.
+    static constexpr QRect toastArea{716, 650, 420, 60};
+    static constexpr QRect barBadge{960, 45, 190, 40};
     static inline const QString answer = QStringLiteral("Use **Best** quality and `--format`, then *check* the file.");
 
     std::unique_ptr<FakeSupportDesk> m_desk;
@@ -113,8 +117,14 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return readClipboard() == answer; }, roadBound(10000)),
                  qPrintable(QStringLiteral("the clipboard holds: ") + readClipboard()));
         saveShot(QStringLiteral("assistant-copied"));
+        // The copied state ends by itself.
+        const QRect copyLabel(270, 490, 260, 30);
+        const QImage copied = windowPicture().copy(copyLabel);
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(copyLabel) != copied; }, roadBound(10000)),
+                 "the answer stayed copied");
 
         // Escalate: the desk gets the trimmed subject and makes a ticket.
+        const QImage quiet = windowPicture().copy(toastArea);
         QVERIFY2(clickAndSettle(escalateOnBar), "the escalation dialog did not open");
         saveShot(QStringLiteral("assistant-escalation-dialog"));
         m_display->type(QStringLiteral("  Slow downloads  "));
@@ -124,6 +134,9 @@ private Q_SLOTS:
                  "the desk got no escalation");
         QCOMPARE(m_desk->received(QStringLiteral("/assistant/sessions/s-1/escalate")).first().body,
                  QJsonObject({{QStringLiteral("subject"), QStringLiteral("Slow downloads")}}));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing() && windowPicture().copy(toastArea) != quiet; }, roadBound(20000)),
+                 "no toast told of the ticket");
+        saveShot(QStringLiteral("assistant-escalated-toast"));
         QVERIFY(QTest::qWaitFor([&] { return m_desk->received(QStringLiteral("/assistant/sessions/s-1")).size() == 3; },
                                 roadBound(20000)));
         QVERIFY(settle());
@@ -167,11 +180,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/assistant/sessions/old")).isEmpty(); },
                                 roadBound(20000)));
         QVERIFY(settle());
+        const QImage quietOld = windowPicture().copy(toastArea);
+        const QImage unbadged = windowPicture().copy(barBadge);
         QVERIFY2(clickAndSettle(escalateOnBar), "the escalation dialog did not open again");
         m_display->type(QStringLiteral("Subtitles missing"));
         m_display->key(QStringLiteral("Return"));
         QVERIFY(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/assistant/sessions/old/escalate")).isEmpty(); },
                                 roadBound(20000)));
+        // The badge shows once the session is read again, and no toast with it.
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing() && windowPicture().copy(barBadge) != unbadged; }, roadBound(20000)),
+                 "the escalated badge did not show");
+        QVERIFY2(windowPicture().copy(toastArea) == quietOld, "an escalation without a ticket raised a toast");
         QVERIFY(settle());
         saveShot(QStringLiteral("assistant-escalated-no-ticket"));
 
@@ -183,6 +202,9 @@ private Q_SLOTS:
         m_display->key(QStringLiteral("Return"));
         QVERIFY(QTest::qWaitFor([&] { return posts(QStringLiteral("/assistant/sessions")).size() == 2; },
                                 roadBound(20000)));
+        QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(toastArea)); }, roadBound(20000)),
+                 "no toast told that the chat did not start");
+        saveShot(QStringLiteral("assistant-desk-down-toast"));
         QVERIFY(settle());
         saveShot(QStringLiteral("assistant-desk-down"));
         m_desk->setDown(false);
