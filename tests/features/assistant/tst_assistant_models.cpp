@@ -235,6 +235,7 @@ private Q_SLOTS:
         f.screen.escalate(QStringLiteral("s-1"), QStringLiteral("   "));
         QCOMPARE(f.toasts->shown, QStringList{u"warning assistant.escalateSubjectRequired"_qs});
         f.facade.backend.answer("POST", "/assistant/sessions/s-1/escalate", {500, Json{{"success", false}}, {}});
+        f.screen.setEscalationOpen(true);
         QSignalSpy finished(&f.screen, &AssistantScreenModel::escalationFinished);
         f.screen.escalate(QStringLiteral("s-1"), QStringLiteral("Slow"));
         f.screen.escalate(QStringLiteral("s-1"), QStringLiteral("Slow"));
@@ -243,6 +244,11 @@ private Q_SLOTS:
         QCOMPARE(f.facade.backend.count("/assistant/sessions/s-1/escalate"), size_t(1));
         QCOMPARE(f.toasts->shown.last(), QStringLiteral("error assistant.loadError"));
         QVERIFY(!f.screen.escalating());
+        // Closed meanwhile: the refusal is not told.
+        f.screen.setEscalationOpen(false);
+        f.screen.escalate(QStringLiteral("s-1"), QStringLiteral("Slow"));
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(f.toasts->shown.size(), 2);
     }
 };
 

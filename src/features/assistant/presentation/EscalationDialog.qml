@@ -20,7 +20,9 @@ AppDialog {
     onOpened: {
         subject.text = ""
         subject.forceActiveFocus()
+        dialog.model.escalationOpen = true
     }
+    onClosed: dialog.model.escalationOpen = false
 
     function escalate() {
         if (!dialog.sending)

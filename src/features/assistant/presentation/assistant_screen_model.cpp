@@ -53,6 +53,11 @@ void AssistantScreenModel::setShown(bool shown)
     follow();
 }
 
+void AssistantScreenModel::setEscalationOpen(bool open)
+{
+    setFlag(this, m_escalationOpen, open, &AssistantScreenModel::escalationOpenChanged);
+}
+
 QString AssistantScreenModel::greetingKey() const { return korvel::greetingKey(m_parts.now().time().hour()); }
 
 void AssistantScreenModel::follow()
@@ -151,7 +156,8 @@ QCoro::Task<> AssistantScreenModel::escalateSession(QString sessionId, QString s
         co_return;
     setFlag(this, m_escalating, false, &AssistantScreenModel::escalatingChanged);
     if (result.isFailure()) {
-        m_parts.toasts->error(QStringLiteral("assistant.loadError"));
+        if (m_escalationOpen)
+            m_parts.toasts->error(QStringLiteral("assistant.loadError"));
         Q_EMIT escalationFinished(false);
         co_return;
     }

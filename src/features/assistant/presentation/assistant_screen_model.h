@@ -23,6 +23,8 @@ class AssistantScreenModel final : public QObject {
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
     Q_PROPERTY(bool escalating READ escalating NOTIFY escalatingChanged)
+    // Whether the escalation dialog is on screen: a refusal is told only there.
+    Q_PROPERTY(bool escalationOpen READ escalationOpen WRITE setEscalationOpen NOTIFY escalationOpenChanged)
     Q_PROPERTY(korvel::AssistantChatModel* chat READ chat NOTIFY chatChanged)
     Q_PROPERTY(korvel::AssistantHistoryModel* history READ history NOTIFY historyChanged)
 public:
@@ -34,6 +36,8 @@ public:
     void setShown(bool shown);
     bool starting() const { return m_starting; }
     bool escalating() const { return m_escalating; }
+    bool escalationOpen() const { return m_escalationOpen; }
+    void setEscalationOpen(bool open);
     AssistantChatModel* chat() const;
     AssistantHistoryModel* history() const;
 
@@ -52,6 +56,7 @@ Q_SIGNALS:
     void shownChanged();
     void startingChanged();
     void escalatingChanged();
+    void escalationOpenChanged();
     void chatChanged();
     void historyChanged();
     // The session could not be started: the view may put the question back.
@@ -71,6 +76,7 @@ private:
     bool m_shown = false;
     bool m_starting = false;
     bool m_escalating = false;
+    bool m_escalationOpen = false;
 };
 
 } // namespace korvel
