@@ -106,7 +106,7 @@ Item {
             implicitHeight: thinkingRow.implicitHeight + 24
             radius: Theme.radius.card
             color: Theme.dark ? Theme.roles.surface1 : Theme.roles.surface2
-            Rectangle { width: 2; height: parent.height; color: Theme.palette.brand }
+            Rectangle { anchors.left: parent.left; width: 2; height: parent.height; color: Theme.palette.brand }
             RowLayout {
                 id: thinkingRow
                 anchors.centerIn: parent

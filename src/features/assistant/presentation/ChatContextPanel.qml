@@ -17,7 +17,7 @@ Rectangle {
     signal escalate()
     color: "transparent"
 
-    Rectangle { width: 1; height: parent.height; color: Theme.roles.border }
+    Rectangle { anchors.left: parent.left; width: 1; height: parent.height; color: Theme.roles.border }
 
     AppBusyIndicator {
         anchors.centerIn: parent

@@ -230,7 +230,7 @@ Item {
             Layout.fillHeight: true
             color: "transparent"
             clip: true
-            Rectangle { width: 1; height: parent.height; color: Theme.roles.border }
+            Rectangle { anchors.left: parent.left; width: 1; height: parent.height; color: Theme.roles.border }
             ColumnLayout {
                 anchors.centerIn: parent
                 visible: panel.selected === null

@@ -57,6 +57,7 @@ Item {
             radius: 12
             Rectangle {
                 visible: !bubble.fromUser
+                anchors.left: parent.left
                 width: 2
                 height: parent.height
                 color: Theme.palette.brand
@@ -64,8 +65,10 @@ Item {
             TextEdit {
                 id: body
                 objectName: "assistant-message-text"
-                x: 16
-                y: 12
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.leftMargin: 16
+                anchors.topMargin: 12
                 width: Math.min(implicitWidth, bubble.columnWidth - 32)
                 readOnly: true
                 selectByMouse: true
