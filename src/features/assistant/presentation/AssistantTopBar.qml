@@ -40,6 +40,7 @@ Rectangle {
             AppIconButton {
                 objectName: "assistant-back"
                 visible: bar.backShown
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "arrow_back"
                 text: L10n.tr.text("common.close")
@@ -47,6 +48,7 @@ Rectangle {
             }
             RowLayout {
                 visible: !bar.backShown
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 12
                 Rectangle {

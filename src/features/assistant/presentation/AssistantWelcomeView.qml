@@ -101,12 +101,49 @@ Item {
                 busy: view.busy
                 onSubmitted: view.submit()
             }
-            Flow {
+            // The cards in rows 12 apart, each row centred: Flow has no centring.
+            Item {
+                id: chips
                 Layout.topMargin: 32
                 Layout.fillWidth: true
-                spacing: 12
-                // Centred rows: the flow is as wide as its widest row allows.
-                leftPadding: Math.max(0, (width - childrenRect.width) / 2)
+                implicitHeight: 0
+                onWidthChanged: relayout()
+                function relayout() {
+                    const cards = []
+                    for (let i = 0; i < children.length; ++i)
+                        if (children[i].objectName.startsWith("assistant-quick-"))
+                            cards.push(children[i])
+                    const rows = []
+                    let row = []
+                    let used = 0
+                    for (const card of cards) {
+                        const needed = row.length === 0 ? card.implicitWidth : used + 12 + card.implicitWidth
+                        if (row.length > 0 && needed > width) {
+                            rows.push({cards: row, width: used})
+                            row = [card]
+                            used = card.implicitWidth
+                        } else {
+                            row.push(card)
+                            used = needed
+                        }
+                    }
+                    if (row.length > 0)
+                        rows.push({cards: row, width: used})
+                    let y = 0
+                    const mirrored = chips.LayoutMirroring.enabled
+                    for (const line of rows) {
+                        let x = Math.max(0, (width - line.width) / 2)
+                        let tallest = 0
+                        for (const card of line.cards) {
+                            card.x = mirrored ? width - x - card.implicitWidth : x
+                            card.y = y
+                            x += card.implicitWidth + 12
+                            tallest = Math.max(tallest, card.implicitHeight)
+                        }
+                        y += tallest + 12
+                    }
+                    implicitHeight = Math.max(0, y - 12)
+                }
                 Repeater {
                     model: view.actions
                     delegate: Rectangle {
@@ -114,6 +151,8 @@ Item {
                         required property var modelData
                         required property int index
                         objectName: "assistant-quick-" + index
+                        onImplicitWidthChanged: chips.relayout()
+                        Component.onCompleted: chips.relayout()
                         implicitWidth: cardRow.implicitWidth + 32
                         implicitHeight: cardRow.implicitHeight + 24
                         radius: Theme.radius.card
