@@ -106,6 +106,8 @@
 #include "features/shell/wiring/shell_container_ports.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/support/domain/support_report.h"
+#include "app/assistant_screen_binding.h"
+#include "features/assistant/presentation/assistant_screen_model.h"
 #include "app/support_screen_binding.h"
 #include "features/support/presentation/contact_support_dialog.h"
 #include "features/support/presentation/support_screen_host.h"
@@ -352,6 +354,8 @@ void RootView::load(ProviderContainer& container)
         {QStringLiteral("support"),
          QVariant::fromValue(createSupportScreen(container, m_home->downloadCommands(), [this] { return snackBar(); },
                                                  [this] { return window(); }, m_gate))},
+        {QStringLiteral("assistant"),
+         QVariant::fromValue(createAssistantScreen(container, [this] { return snackBar(); }, m_gate))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
         {QStringLiteral("following"), QVariant::fromValue(static_cast<QObject*>(following))},
         {QStringLiteral("explore"),

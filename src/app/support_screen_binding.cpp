@@ -156,6 +156,7 @@ public:
             m_section()->request(chosen);
         m_navigation->navigateToTab(Destination::settings);
     }
+    void openAssistant() override { m_navigation->navigateToTab(Destination::assistant); }
     QCoro::Task<> writeToUs(View) override
     {
         auto showing = ContactSupportDialog::show(m_window(), currentReport(), m_mail);

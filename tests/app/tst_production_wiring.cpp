@@ -13,6 +13,8 @@
 #include "core/services/providers/backend_client_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/assistant/domain/assistant_providers.h"
+#include "features/assistant/wiring/backend_assistant_desk.h"
 #include "features/support/data/dismissed_failures_store.h"
 #include "features/support/domain/error_diagnostics.h"
 #include "features/support/domain/support_providers.h"
@@ -316,6 +318,9 @@ private Q_SLOTS:
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
         QTest::newRow("a failure's facts take the tools' moment") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<ToolFailureFactsContext>(c.readShared(failureFactsContextProvider)));
+        });
+        QTest::newRow("the assistant's desk over the backend") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<BackendAssistantDesk>(c.readShared(assistantDeskProvider)));
         });
         QTest::newRow("the support screen's diagnostics, dismissed failures and ticket desk") << PortCheck([](ProviderContainer& c) {
             return bool(c.readShared(errorDiagnosticsProvider)) &&

@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <httplib.h>
 #include <mutex>
 
@@ -22,6 +23,12 @@ namespace korvel::test {
 // the team answers when `teamReplies` says so), and while it is down every
 // call answers 503 with an error envelope. Answers queued for a route come
 // first, one per call. Other calls answer an empty success.
+//
+// Assistant sessions "s-1", "s-2", ... answer each message with a canned
+// markdown answer; answers can be held back, sessions listed with the
+// `updated_at` a test gives, and an escalation makes a ticket as POST
+// /tickets does and marks the session "escalated" (its answer naming no
+// ticket when told so).
 class FakeSupportDesk final {
 public:
     struct Received {
@@ -67,6 +74,33 @@ public:
         std::lock_guard lock(m_mutex);
         addMessage(ticketId, QStringLiteral("admin"), content);
     }
+    // The assistant's answer to every message from now on.
+    void setAnswer(const QString& markdown)
+    {
+        std::lock_guard lock(m_mutex);
+        m_answer = markdown;
+    }
+    // While held, a message to a session waits for its answer.
+    void holdAnswers(bool held)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = held;
+        }
+        m_released.notify_all();
+    }
+    // A session as the desk lists it, with its `updated_at`.
+    void addSession(const QString& id, const QString& title, const QString& status, const QString& updatedAt)
+    {
+        std::lock_guard lock(m_mutex);
+        insertSession(id, title, status, updatedAt);
+    }
+    // An escalation's answer names no ticket while set.
+    void answerEscalationsWithoutTicket(bool without)
+    {
+        std::lock_guard lock(m_mutex);
+        m_noTicketId = without;
+    }
     // The requests whose path (after "/api/v1") is `path`.
     QList<Received> received(const QString& path) const
     {
@@ -110,6 +144,97 @@ private:
         ticket.insert(QStringLiteral("updated_at"), stamp());
         return message;
     }
+    void insertSession(const QString& id, const QString& title, const QString& status, const QString& updatedAt)
+    {
+        m_sessionOrder.prepend(id);
+        m_sessionsById.insert(id, QJsonObject{{QStringLiteral("id"), id},
+                                              {QStringLiteral("device_id"), QStringLiteral("desk-device")},
+                                              {QStringLiteral("title"), title},
+                                              {QStringLiteral("status"), status},
+                                              {QStringLiteral("created_at"), updatedAt},
+                                              {QStringLiteral("updated_at"), updatedAt},
+                                              {QStringLiteral("messages"), QJsonArray()}});
+    }
+    QJsonObject sessionMessage(const QString& role, const QString& content)
+    {
+        return {{QStringLiteral("id"), QStringLiteral("am-%1").arg(++m_messages)},
+                {QStringLiteral("role"), role},
+                {QStringLiteral("content"), content},
+                {QStringLiteral("created_at"), stamp()}};
+    }
+    // The user's message and the canned answer, added to the session.
+    QJsonObject converse(const QString& sessionId, const QString& content)
+    {
+        QJsonObject& session = m_sessionsById[sessionId];
+        QJsonArray messages = session.value(QStringLiteral("messages")).toArray();
+        const QJsonObject asked = sessionMessage(QStringLiteral("user"), content);
+        const QJsonObject answered = sessionMessage(QStringLiteral("assistant"), m_answer);
+        messages.append(asked);
+        messages.append(answered);
+        session.insert(QStringLiteral("messages"), messages);
+        session.insert(QStringLiteral("updated_at"), stamp());
+        return {{QStringLiteral("user_message"), asked}, {QStringLiteral("assistant_message"), answered}};
+    }
+    QJsonArray sessionList() const
+    {
+        QJsonArray list;
+        for (const QString& id : m_sessionOrder) {
+            QJsonObject summary = m_sessionsById.value(id);
+            summary.remove(QStringLiteral("messages"));
+            list.append(summary);
+        }
+        return list;
+    }
+    QString createTicket(const QJsonObject& body)
+    {
+        const QString id = QStringLiteral("t-%1").arg(++m_tickets);
+        m_ticketOrder.append(id);
+        m_ticketsById.insert(id, QJsonObject{{QStringLiteral("id"), id},
+                                             {QStringLiteral("device_id"), QStringLiteral("desk-device")},
+                                             {QStringLiteral("subject"), body.value(QStringLiteral("subject"))},
+                                             {QStringLiteral("category"), body.value(QStringLiteral("category"))},
+                                             {QStringLiteral("status"), QStringLiteral("open")}});
+        addMessage(id, QStringLiteral("device"), body.value(QStringLiteral("message")).toString());
+        return id;
+    }
+    // The assistant's routes; false for any other path.
+    bool answerSession(const httplib::Request& request, const QString& path, const QJsonObject& body,
+                       std::unique_lock<std::mutex>& lock, httplib::Response& response)
+    {
+        static const QString prefix = QStringLiteral("/assistant/sessions");
+        if (!path.startsWith(prefix))
+            return false;
+        const QString rest = path.mid(prefix.size());
+        const QString id = rest.section(u'/', 1, 1);
+        const QString action = rest.section(u'/', 2);
+        const bool post = request.method == "POST";
+        const QString message = body.value(QStringLiteral("message")).toString();
+        if (rest.isEmpty() && post) {
+            const QString created = QStringLiteral("s-%1").arg(++m_sessions);
+            insertSession(created, message.left(40), QStringLiteral("active"), stamp());
+            converse(created, message);
+            reply(response, 200, success(m_sessionsById.value(created)));
+        } else if (rest.isEmpty()) {
+            reply(response, 200, success(sessionList()));
+        } else if (!m_sessionsById.contains(id)) {
+            reply(response, 404, envelope(QStringLiteral("NOT_FOUND")));
+        } else if (action.isEmpty()) {
+            reply(response, 200, success(m_sessionsById.value(id)));
+        } else if (action == QLatin1String("messages") && post) {
+            m_released.wait(lock, [this] { return !m_held; });
+            reply(response, 200, success(converse(id, message)));
+        } else if (action == QLatin1String("escalate") && post) {
+            const QString ticket = createTicket({{QStringLiteral("subject"), body.value(QStringLiteral("subject"))},
+                                                 {QStringLiteral("category"), QStringLiteral("technical")},
+                                                 {QStringLiteral("message"), QStringLiteral("From the assistant")}});
+            m_sessionsById[id].insert(QStringLiteral("status"), QStringLiteral("escalated"));
+            reply(response, 200, success(QJsonObject{{QStringLiteral("session"), m_sessionsById.value(id)},
+                                                     {QStringLiteral("ticket_id"), m_noTicketId ? QJsonValue() : QJsonValue(ticket)}}));
+        } else {
+            reply(response, 404, envelope(QStringLiteral("NOT_FOUND")));
+        }
+        return true;
+    }
     QJsonArray ticketList() const
     {
         QJsonArray list;
@@ -126,7 +251,7 @@ private:
     {
         const QString path = QString::fromStdString(request.path).mid(int(qstrlen("/api/v1")));
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         m_received.append({QString::fromStdString(request.method), path, body});
         const QString route = QString::fromStdString(request.method) + u' ' + path;
         static const QString ticketPrefix = QStringLiteral("/tickets/");
@@ -145,15 +270,10 @@ private:
         } else if (path == QLatin1String("/config/flags") || path == QLatin1String("/config/remote")
                    || path == QLatin1String("/announcements")) {
             reply(response, 200, success(QJsonArray()));
+        } else if (answerSession(request, path, body, lock, response)) {
+            // Answered above.
         } else if (path == QLatin1String("/tickets") && request.method == "POST") {
-            const QString id = QStringLiteral("t-%1").arg(++m_tickets);
-            m_ticketOrder.append(id);
-            m_ticketsById.insert(id, QJsonObject{{QStringLiteral("id"), id},
-                                                 {QStringLiteral("device_id"), QStringLiteral("desk-device")},
-                                                 {QStringLiteral("subject"), body.value(QStringLiteral("subject"))},
-                                                 {QStringLiteral("category"), body.value(QStringLiteral("category"))},
-                                                 {QStringLiteral("status"), QStringLiteral("open")}});
-            addMessage(id, QStringLiteral("device"), body.value(QStringLiteral("message")).toString());
+            const QString id = createTicket(body);
             QJsonObject ticket = m_ticketsById.value(id);
             ticket.remove(QStringLiteral("messages"));
             reply(response, 200, success(ticket));
@@ -178,6 +298,13 @@ private:
     QHash<QString, QList<std::pair<int, QJsonObject>>> m_queued;
     QStringList m_ticketOrder;
     QHash<QString, QJsonObject> m_ticketsById;
+    std::condition_variable m_released;
+    QStringList m_sessionOrder;
+    QHash<QString, QJsonObject> m_sessionsById;
+    QString m_answer = QStringLiteral("Use **Best** quality and `--format`, then *check* the file.");
+    int m_sessions = 0;
+    bool m_held = false;
+    bool m_noTicketId = false;
     int m_tickets = 0;
     int m_messages = 0;
     bool m_down = false;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Korvel.App
+import Korvel.Assistant
 import Korvel.DownloadDetail
 import Korvel.Home
 import Korvel.L10n
@@ -29,6 +30,7 @@ Item {
     required property FloatingVideoHost playback
     property StudioScreenController studio: null
     property SupportScreenHost support: null
+    property AssistantScreenModel assistant: null
 
     readonly property int screen: entryGate.screen
 
@@ -109,6 +111,7 @@ Item {
             executionDetail: gate.detailHost ? executionDetailView : null
             studioComponent: gate.studio ? studioView : null
             supportComponent: gate.support ? supportView : null
+            assistantComponent: gate.assistant ? assistantView : null
             playbackOverlays: Component {
                 FirstUseLoader {
                     view: "qrc:/qt/qml/Korvel/Player/PlaybackOverlays.qml"
@@ -191,6 +194,13 @@ Item {
                 view: "qrc:/qt/qml/Korvel/Support/SupportScreen.qml"
                 initial: ({host: gate.support})
             }
+        }
+    }
+    Component {
+        id: assistantView
+        FirstUseLoader {
+            view: "qrc:/qt/qml/Korvel/Assistant/AssistantScreen.qml"
+            initial: ({model: gate.assistant})
         }
     }
     Component {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Korvel.App
+import Korvel.Assistant
 import Korvel.DownloadDetail
 import Korvel.L10n
 import Korvel.Home
@@ -27,6 +28,7 @@ ApplicationWindow {
     property DownloadDetailHost detailHost: null
     property StudioScreenController studio: null
     property SupportScreenHost support: null
+    property AssistantScreenModel assistant: null
     property DatabaseRecoveryPrompt databaseRecovery: null
     // The Following destination, in the brands that have one on their rail.
     property QtObject following: null
@@ -96,6 +98,7 @@ ApplicationWindow {
             detailHost: root.detailHost
             studio: root.studio
             support: root.support
+            assistant: root.assistant
             databaseRecovery: root.databaseRecovery
             following: root.following
             explore: root.explore

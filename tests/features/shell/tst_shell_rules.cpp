@@ -70,6 +70,8 @@ private Q_SLOTS:
         QTest::newRow("ostrane following") << Brand::ostrane << 2 << 1 << "navigation.following" << false;
         QTest::newRow("dunvale playlists") << Brand::dunvale << 1018 << 1018 << "navigation.playlist" << false;
         QTest::newRow("converter") << Brand::korvel << 3 << 3 << "navigation.converter" << false;
+        QTest::newRow("assistant lights support") << Brand::korvel << 2001 << 2000 << "navigation.assistant" << false;
+        QTest::newRow("dunvale assistant lights support") << Brand::dunvale << 2001 << 2000 << "navigation.assistant" << false;
         QTest::newRow("unnamed 1500") << Brand::korvel << 1500 << -1 << "navigation.home" << true;
     }
     void labelsAndRailHighlights()

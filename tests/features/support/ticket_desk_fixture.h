@@ -23,6 +23,7 @@ public:
     QCoro::Task<bool> retry(View, qint64) override { co_return false; }
     QCoro::Task<> openInBrowser(View, DownloadEntity) override { co_return; }
     void openSettings(std::optional<QString>) override {}
+    void openAssistant() override {}
     QCoro::Task<> writeToUs(View) override { co_return; }
     void showInfo(const QString&) override {}
     void showError(const QString& message) override { errors << message; }

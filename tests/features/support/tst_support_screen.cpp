@@ -76,6 +76,7 @@ public:
     QList<std::optional<QString>> settings;
     QStringList infos;
     int mails = 0;
+    int assistantOpened = 0;
 
     QCoro::Task<bool> retry(View, qint64 id) override
     {
@@ -84,6 +85,7 @@ public:
     }
     QCoro::Task<> openInBrowser(View, DownloadEntity) override { co_return; }
     void openSettings(std::optional<QString> section) override { settings << section; }
+    void openAssistant() override { ++assistantOpened; }
     QCoro::Task<> writeToUs(View) override
     {
         ++mails;

@@ -37,7 +37,7 @@ class SupportRoadTest : public RoadFixture {
     static constexpr QPoint replyField{600, 664};
     static constexpr QPoint backOnPage{284, 138};
     static constexpr QRect messagesArea{256, 170, 880, 450};
-    static constexpr QPoint writeToUs{655, 660};
+    static constexpr QPoint writeToUs{780, 660};
     static constexpr QPoint descriptionField{575, 395};
     static constexpr QPoint openMailApp{763, 540};
 

@@ -40,6 +40,14 @@ QString ticketPath(const QString& ticketId)
     return u"/tickets/"_s + QString::fromLatin1(QUrl::toPercentEncoding(ticketId, {}, "."));
 }
 
+// An assistant session's route, with its id as one path segment in the same way.
+QString sessionPath(const QString& sessionId)
+{
+    if (sessionId.isEmpty())
+        throw std::invalid_argument("an assistant session route needs the session's id");
+    return u"/assistant/sessions/"_s + QString::fromLatin1(QUrl::toPercentEncoding(sessionId, {}, "."));
+}
+
 template <class T> BackendClient::Parse<QList<T>> listOf()
 {
     return [](const Json& data) { return listFromJson<T>(data); };
@@ -314,7 +322,7 @@ QCoro::Task<Result<QList<SessionListResponse>>> BackendService::listAiSessions()
 QCoro::Task<Result<SessionResponse>> BackendService::getAiSession(QString chatId)
 {
     return catching<SessionResponse>([client = m_client, chatId] {
-        return client->get<SessionResponse>(u"/assistant/sessions/"_s + chatId, recordOf<SessionResponse>());
+        return client->get<SessionResponse>(sessionPath(chatId), recordOf<SessionResponse>());
     });
 }
 
@@ -330,7 +338,7 @@ QCoro::Task<Result<ChatResponse>> BackendService::sendAiMessage(QString chatId, 
 {
     Json body{{"message", toStdString(message)}};
     return catching<ChatResponse>([client = m_client, chatId, body] {
-        return client->post<ChatResponse>(u"/assistant/sessions/"_s + chatId + u"/messages"_s, body,
+        return client->post<ChatResponse>(sessionPath(chatId) + u"/messages"_s, body,
                                           recordOf<ChatResponse>());
     });
 }
@@ -339,7 +347,7 @@ QCoro::Task<Result<EscalationResponse>> BackendService::escalateSession(QString 
 {
     Json body{{"subject", toStdString(subject)}};
     return catching<EscalationResponse>([client = m_client, chatId, body] {
-        return client->post<EscalationResponse>(u"/assistant/sessions/"_s + chatId + u"/escalate"_s, body,
+        return client->post<EscalationResponse>(sessionPath(chatId) + u"/escalate"_s, body,
                                                 recordOf<EscalationResponse>());
     });
 }

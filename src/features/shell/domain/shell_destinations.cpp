@@ -83,6 +83,9 @@ int railHighlightedIndex(int selected, const BrandConfig& brand)
     if (NavigationConstants::exploreEnabled(brand)
         && (selected == Destination::explore || selected == Destination::following))
         return Destination::explore;
+    // The assistant is reached from Support and has no rail item of its own.
+    if (selected == Destination::assistant)
+        return Destination::support;
     for (const auto& list : {railPrimaryDestinations(brand), railBottomDestinations(brand)}) {
         for (const RailDestination& item : list) {
             if (item.index == selected)

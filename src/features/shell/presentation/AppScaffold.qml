@@ -44,6 +44,7 @@ Item {
     property Component studioComponent: null
     // The support destination, given by the application.
     property Component supportComponent: null
+    property Component assistantComponent: null
     // The brand's logo mark, from the application's artwork.
     property url logoMarkSource
 
@@ -197,6 +198,7 @@ Item {
                                     else
                                         destinationLoader.sourceComponent = modelData === 2000 && scaffold.supportComponent
                                             ? scaffold.supportComponent
+                                            : modelData === 2001 && scaffold.assistantComponent ? scaffold.assistantComponent
                                             : modelData === 1011 ? scaffold.sortingRulesComponent
                                             : (modelData === 1 || modelData === 2) && scaffold.exploreComponent ? scaffold.exploreComponent
                                             : modelData === 2 && scaffold.followingComponent ? scaffold.followingComponent

@@ -55,6 +55,8 @@ public:
     virtual QCoro::Task<> openInBrowser(View view, DownloadEntity download) = 0;
     // The settings screen, on the named section ("advanced", "files") when one is given.
     virtual void openSettings(std::optional<QString> section) = 0;
+    // The assistant destination.
+    virtual void openAssistant() = 0;
     // The mail to support with the current report.
     virtual QCoro::Task<> writeToUs(View view) = 0;
     virtual void showInfo(const QString& message) = 0;

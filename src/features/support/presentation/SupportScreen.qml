@@ -288,6 +288,13 @@ Item {
                             onClicked: screen.openTickets()
                         }
                         AppButton {
+                            objectName: "support-open-assistant"
+                            variant: "outlined"
+                            iconName: "auto_awesome"
+                            text: L10n.tr.text("navigation.assistant")
+                            onClicked: screen.model.openAssistant()
+                        }
+                        AppButton {
                             objectName: "support-write-to-us"
                             variant: "text"
                             iconName: "email"

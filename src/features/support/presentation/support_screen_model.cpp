@@ -197,6 +197,8 @@ void SupportScreenModel::openRecommendedSettings(qint64 latestId)
 
 void SupportScreenModel::openSettings() { m_parts.actions->openSettings(std::nullopt); }
 
+void SupportScreenModel::openAssistant() { m_parts.actions->openAssistant(); }
+
 void SupportScreenModel::writeToUs() { detach(m_parts.actions->writeToUs(this), this); }
 
 void SupportScreenModel::newTicketAbout(qint64 latestId)

@@ -59,6 +59,7 @@ public:
     Q_INVOKABLE void openInBrowser(qint64 latestId);
     Q_INVOKABLE void openRecommendedSettings(qint64 latestId);
     Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void openAssistant();
     Q_INVOKABLE void writeToUs();
     // A ticket about the group's newest failure, with its diagnosis and link.
     Q_INVOKABLE void newTicketAbout(qint64 latestId);

@@ -196,6 +196,33 @@ private Q_SLOTS:
         QCOMPARE(params.find("platform")->second, std::string("linux"));
     }
 
+    void sessionIdStaysOneSegment_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("dots and slash") << QStringLiteral("../x");
+        QTest::newRow("query mark") << QStringLiteral("a?b");
+        QTest::newRow("fragment mark") << QStringLiteral("a#b");
+    }
+    void sessionIdStaysOneSegment()
+    {
+        QFETCH(QString, id);
+        FacadeFixture f;
+        waitTask(f.service()->sendAiMessage(id, QStringLiteral("hi")));
+        const std::string path = "/assistant/sessions/" + id.toStdString() + "/messages";
+        QCOMPARE(f.backend.count(path), size_t(1));
+        QVERIFY(f.backend.requests(path)[0].params.empty());
+        waitTask(f.service()->escalateSession(id, QStringLiteral("s")));
+        QCOMPARE(f.backend.count("/assistant/sessions/" + id.toStdString() + "/escalate"), size_t(1));
+    }
+    void emptySessionIdSendsNothing()
+    {
+        FacadeFixture f;
+        QVERIFY(waitTask(f.service()->getAiSession(QString())).isFailure());
+        QVERIFY(waitTask(f.service()->sendAiMessage(QString(), QStringLiteral("hi"))).isFailure());
+        QCOMPARE(f.backend.count("/assistant/sessions/"), size_t(0));
+        QCOMPARE(f.backend.count("/assistant/sessions//messages"), size_t(0));
+    }
+
     void badAnswersBecomeFailures_data()
     {
         QTest::addColumn<int>("status");

@@ -1,0 +1,91 @@
+#include "assistant_fixture.h"
+#include "features/assistant/presentation/assistant_session_loader.h"
+#include "support/english_translations.h"
+#include "support/quick_scene.h"
+#include "support/screenshot_folder.h"
+#include "support/test_registry.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+QByteArray assistantScene()
+{
+    QByteArray scene = kThemedHostScene;
+    scene.replace("import Korvel.L10n\n", "import Korvel.L10n\nimport Korvel.Assistant\n");
+    scene.replace("    color: Theme.roles.background\n",
+                  "    color: Theme.roles.background\n    required property AssistantScreenModel model\n"
+                  "    AssistantScreen { anchors.fill: parent; model: parent.model }\n");
+    return scene;
+}
+
+} // namespace
+
+class AssistantViewsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theViewsShow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("light_wide") << u"en_US"_s << false << 1240;
+        QTest::newRow("dark_wide") << u"en_US"_s << true << 1240;
+        QTest::newRow("ar_wide") << u"ar"_s << false << 1240;
+        QTest::newRow("light_979") << u"en_US"_s << false << 979;
+    }
+    void theViewsShow()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        EnglishTranslations texts(language);
+        Fixture f;
+        // Markup in an answer shows as text: nothing of it is loaded or linked.
+        const std::string pixel = f.facade.backend.origin().toStdString() + "/api/v1/px";
+        f.facade.backend.answerData(
+            "GET", "/assistant/sessions/s-1",
+            session("s-1", "active",
+                    Json::array({message("m1", "user", "How do I get **1080p**?"),
+                                 message("m2", "assistant",
+                                         "<img src=" + pixel + "> Pick **Best** in `Quality`, then *download*.\n"
+                                         "<a href=x>y</a> 2 * 3 stays")})));
+        f.facade.backend.answerData("GET", "/assistant/sessions",
+                                    Json::array({{{"id", "s-1"}, {"title", "Speed"}, {"status", "escalated"},
+                                                  {"updated_at", "2020-01-01T10:00:00Z"}}}));
+        auto view = makeView(assistantScene(), {{u"dark"_s, dark}, {u"model"_s, QVariant::fromValue(&f.screen)}},
+                             QSize(width, 760));
+        QVERIFY(view);
+        QVERIFY(waitForItem(*view, u"assistant-welcome"_s));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/assistant_welcome_"_s + tag + u".png"_s));
+
+        QVERIFY(f.openChat());
+        QVERIFY(waitForItem(*view, u"chat_msg_m2"_s));
+        QQuickItem* panel = findItem(view->contentItem(), u"assistant-context-panel"_s);
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->isVisible(), width >= 980);
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/assistant_chat_"_s + tag + u".png"_s));
+        QCOMPARE(f.facade.backend.count("/px"), size_t(0));
+
+        QMetaObject::invokeMethod(findItem(view->contentItem(), u"assistant-screen"_s), "showEscalation",
+                                  Q_ARG(QString, u"s-1"_s));
+        QObject* dialog = openedDialog(*view, u"assistant-escalation-dialog"_s);
+        QVERIFY(dialog);
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/assistant_escalation_"_s + tag + u".png"_s));
+        QMetaObject::invokeMethod(dialog, "close");
+
+        f.screen.switchToHistory();
+        QVERIFY(waitForItem(*view, u"assistant-session-s-1"_s));
+        f.screen.state()->setSelectedSessionId(u"s-1"_s);
+        QVERIFY(waitForItem(*view, u"assistant-continue"_s));
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/assistant_history_"_s + tag + u".png"_s));
+    }
+};
+
+KORVEL_TEST_CLASS(AssistantViewsTest);
+#include "tst_assistant_views.moc"
