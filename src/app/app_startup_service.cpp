@@ -20,7 +20,10 @@
 #include "features/incidents/domain/incident_providers.h"
 #include "features/incidents/presentation/incident_texts.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
+#include "features/support/data/conversation_notifier.h"
+#include "features/support/data/messages_last_read_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
+#include "features/support/domain/messages_reading.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/domain/support_providers.h"
 #include "features/support/presentation/messages_composer_model.h"
@@ -59,6 +62,46 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
     return overrides;
 }
 
+namespace {
+
+// The unread count, the feature's switch, the last-read time and the
+// conversation and feed that opening the panel refreshes, as the providers hold them.
+class ProviderMessagesReading final : public MessagesReading {
+public:
+    explicit ProviderMessagesReading(ProviderContainer& container)
+        : m_unread(container.readShared(messagesUnreadProvider))
+        , m_enabled(container.readShared(messagesEnabledProvider))
+        , m_lastRead(container.readShared(messagesLastReadProvider))
+        , m_conversation(container.readShared(conversationProvider))
+        , m_hasConversation(container.readShared(hasAnyConversationProvider))
+        , m_feed(container.readShared(incidentFeedProvider))
+    {
+        connect(m_unread.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
+        connect(m_enabled.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
+        connect(m_conversation.get(), &StateNotifierBase::stateChanged, this, &MessagesReading::conversationChanged);
+    }
+
+    int unread() const override { return m_unread->state(); }
+    bool enabled() const override { return m_enabled->state(); }
+    void markRead() override { m_lastRead->markRead(); }
+    void refresh() override
+    {
+        if (m_hasConversation->state())
+            detach(m_conversation->refresh(), m_conversation.get());
+        detach(m_feed->refresh(), m_feed.get());
+    }
+
+private:
+    std::shared_ptr<StateCell<int>> m_unread;
+    std::shared_ptr<StateCell<bool>> m_enabled;
+    std::shared_ptr<MessagesLastReadNotifier> m_lastRead;
+    std::shared_ptr<ConversationNotifier> m_conversation;
+    std::shared_ptr<StateCell<bool>> m_hasConversation;
+    std::shared_ptr<IncidentFeedNotifier> m_feed;
+};
+
+} // namespace
+
 MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* parent)
 {
     const auto lineText = [](const LocalLine& line) -> std::optional<QString> {
@@ -67,13 +110,9 @@ MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* p
             return crash;
         return incidentLineText(kind, line.args);
     };
-    const std::weak_ptr<IncidentFeedNotifier> feed = container.readShared(incidentFeedProvider);
-    const auto refreshFeed = [feed] {
-        if (const auto notifier = feed.lock())
-            detach(notifier->refresh(), notifier.get());
-    };
     auto* panel = new MessagesPanelModel(container.readShared(messagesPanelProvider),
-                                         container.readShared(supportLocalProvider), lineText, refreshFeed,
+                                         container.readShared(supportLocalProvider), lineText,
+                                         std::make_shared<ProviderMessagesReading>(container),
                                          createMessagesComposer(container, parent), parent);
     panel->composer()->setParent(panel);
     return panel;

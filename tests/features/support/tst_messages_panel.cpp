@@ -6,12 +6,13 @@
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_local_repository.h"
 #include "features/support/presentation/messages_panel_model.h"
+#include "counted_messages_reading.h"
 #include "support/english_translations.h"
+#include "support/screenshot_folder.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
-#include <QDir>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -42,6 +43,23 @@ std::optional<QString> lineText(const LocalLine& line)
     return std::nullopt;
 }
 
+std::unique_ptr<QQuickView> showView(QObject* model, const QString& file, QSize size)
+{
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(u"qrc:/qt/qml"_s);
+    view->setInitialProperties({{u"model"_s, QVariant::fromValue(model)}});
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(size);
+    view->setColor(Qt::white);
+    view->setSource(QUrl(u"qrc:/qt/qml/Korvel/Support/"_s + file));
+    if (!view->errors().isEmpty()) {
+        qWarning() << view->errors();
+        return nullptr;
+    }
+    view->show();
+    return QTest::qWaitForWindowExposed(view.get()) ? std::move(view) : nullptr;
+}
+
 } // namespace
 
 class MessagesPanelTest : public QObject {
@@ -67,25 +85,25 @@ private Q_SLOTS:
         bool enabled = true;
         auto panel = std::make_shared<MessagesPanelNotifier>(
             MessagesPanelNotifier::Deps{[&enabled] { return enabled; }, [] {}});
-        int refreshes = 0;
-        MessagesPanelModel model(panel, local, lineText, [&refreshes] { ++refreshes; });
+        auto reading = std::make_shared<CountedReading>();
+        MessagesPanelModel model(panel, local, lineText, reading);
         QCOMPARE(model.lines()->rowCount(), 1);
 
-        QQuickView view;
-        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-        view.setInitialProperties({{u"model"_s, QVariant::fromValue(&model)}});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(360, 420);
-        view.setColor(Qt::white);
-        view.setSource(QUrl(u"qrc:/qt/qml/Korvel/Support/MessagesPanel.qml"_s));
-        QVERIFY2(view.errors().isEmpty(), qPrintable(QDebug::toString(view.errors())));
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto shown = showView(&model, u"MessagesPanel.qml"_s, QSize(360, 420));
+        QVERIFY(shown);
+        QQuickView& view = *shown;
         QVERIFY(!view.rootObject()->isVisible());
+        // Closed, an answer that comes in stays unread.
+        Q_EMIT reading->conversationChanged();
+        QCOMPARE(reading->marks, 0);
 
         model.toggle();
         QVERIFY(model.isOpen());
-        QCOMPARE(refreshes, 1);
+        QCOMPARE(reading->refreshes, 1);
+        QCOMPARE(reading->marks, 1);
+        // Open, what comes in is read as it shows.
+        Q_EMIT reading->conversationChanged();
+        QCOMPARE(reading->marks, 2);
         waitTask(local->addLine(LocalLineKind::retryOutcome, {{u"count"_s, u"2"_s}, {u"total"_s, u"3"_s}}, std::nullopt, u"c"_s));
         QCOMPARE(model.lines()->rowCount(), 2);
         QCOMPARE(model.lines()->index(1).data(MessagesTimelineModel::TextRole).toString(), u"2 of 3 worked after retrying"_s);
@@ -93,9 +111,7 @@ private Q_SLOTS:
         auto* timeline = view.rootObject()->findChild<QQuickItem*>(u"messages-timeline"_s);
         QVERIFY(timeline);
         QTRY_COMPARE(timeline->property("count").toInt(), 2);
-        const QString folder = qEnvironmentVariable("KORVEL_BIN_DIR") + u"/../screenshots"_s;
-        QDir().mkpath(folder);
-        QVERIFY(view.grabWindow().save(folder + u"/messages_panel.png"_s));
+        QVERIFY(view.grabWindow().save(screenshotFolder() + u"/messages_panel.png"_s));
 
         model.toggle();
         QVERIFY(!model.isOpen());
@@ -103,7 +119,59 @@ private Q_SLOTS:
         enabled = false;
         model.toggle();
         QVERIFY(!model.isOpen());
-        QCOMPARE(refreshes, 1);
+        QCOMPARE(reading->refreshes, 1);
+        QCOMPARE(reading->marks, 2);
+    }
+
+    // The strip button counts the unread answers, "99+" from 100 on while
+    // the accessible name carries the number, and takes no space while the
+    // feature is off.
+    void theStripButtonCountsTheUnreadAnswers_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("none") << 0 << true << QString() << u"Messages"_s;
+        QTest::newRow("one") << 1 << true << u"1"_s << u"Messages (1)"_s;
+        QTest::newRow("99") << 99 << true << u"99"_s << u"Messages (99)"_s;
+        QTest::newRow("100") << 100 << true << u"99+"_s << u"Messages (100)"_s;
+        QTest::newRow("off") << 3 << false << QString() << QString();
+    }
+    void theStripButtonCountsTheUnreadAnswers()
+    {
+        QFETCH(int, unread);
+        QFETCH(bool, enabled);
+        QFETCH(QString, badge);
+        QFETCH(QString, name);
+        auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(m_preferences), m_preferences, std::make_shared<ConversationDeletedHooks>(), std::make_shared<ManualClock>(kNow)});
+        auto panel = std::make_shared<MessagesPanelNotifier>(MessagesPanelNotifier::Deps{[] { return true; }, [] {}});
+        auto reading = std::make_shared<CountedReading>();
+        MessagesPanelModel model(panel, local, lineText, reading);
+        const auto view = showView(&model, u"MessagesStripButton.qml"_s, QSize(200, 40));
+        QVERIFY(view);
+        view->setResizeMode(QQuickView::SizeViewToRootObject);
+        reading->set(unread, enabled);
+        QQuickItem* button = view->rootObject();
+        QCOMPARE(button->isVisible(), enabled);
+        if (!enabled) {
+            QCOMPARE(button->implicitWidth(), 0.0);
+            return;
+        }
+        auto* count = button->findChild<QQuickItem*>(u"messages-unread-count"_s);
+        QVERIFY(count);
+        QCOMPARE(count->parentItem()->isVisible(), !badge.isEmpty());
+        if (!badge.isEmpty())
+            QCOMPARE(count->property("text").toString(), badge);
+        QCOMPARE(button->property("accessibleName").toString(), name);
+        QVERIFY(button->implicitHeight() >= 32);
+        if (unread == 100)
+            QVERIFY(view->grabWindow().save(screenshotFolder() + u"/messages_strip_99plus.png"_s));
+        // Pressing it opens the panel, and again closes it.
+        QMetaObject::invokeMethod(button, "clicked");
+        QVERIFY(model.isOpen());
+        QMetaObject::invokeMethod(button, "clicked");
+        QVERIFY(!model.isOpen());
     }
 };
 

@@ -60,6 +60,28 @@ class SupportRoadTest : public RoadFixture {
         return QTest::qWaitFor([&] { return windowPicture() != before; }, roadBound(10000)) && settle();
     }
 
+    // A toast shows at the window's bottom end corner, known by the colour of
+    // the stripe along its start edge. It is looked for as soon as it may
+    // show: its countdown line keeps the window moving until it is gone, so
+    // a steady window has no toast any more.
+    bool toastShows(QColor accent)
+    {
+        return QTest::qWaitFor([&] {
+            const QImage picture = windowPicture().convertToFormat(QImage::Format_RGB32);
+            // The card is 420 px wide, 16 px from the edges; its stripe starts 1 px in.
+            const int stripe = picture.width() - 16 - 420 + 2;
+            for (int y = picture.height() - 120; y < picture.height() - 16; ++y) {
+                const QColor seen = picture.pixelColor(stripe, y);
+                if (std::abs(seen.red() - accent.red()) + std::abs(seen.green() - accent.green())
+                        + std::abs(seen.blue() - accent.blue()) < 24)
+                    return true;
+            }
+            return false;
+        }, roadBound(10000));
+    }
+    static inline const QColor errorToast{0xDC, 0x26, 0x26};
+    static inline const QColor infoToast{0x3B, 0x82, 0xF6};
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -101,6 +123,7 @@ private Q_SLOTS:
         restPointer();
         // The card stays as it was; only the toast changes the window.
         QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeRetry; }, roadBound(10000)), "the retry said nothing");
+        QVERIFY2(toastShows(infoToast), "the retry showed no toast");
         saveShot(QStringLiteral("support-retry-started"));
         QVERIFY(waitForStatus(m_server.baseUrl() + QStringLiteral("/gone/page"), {QStringLiteral("failed")}, roadBound(90000)));
 
@@ -193,8 +216,9 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return m_desk->received(QStringLiteral("/tickets/t-1/messages")).size() == 2; },
                                  roadBound(10000)),
                  "the refused reply never reached the desk");
-        QVERIFY(settle());
+        QVERIFY2(toastShows(errorToast), "the refused reply showed no error toast");
         saveShot(QStringLiteral("support-ticket-reply-refused"));
+        QVERIFY(settle());
         QVERIFY2(messages() == beforeDown, "a refused reply showed as sent");
 
         QVERIFY2(clickChanges(backOnPage), "back did not leave the chat");
@@ -215,9 +239,9 @@ private Q_SLOTS:
         const QImage beforeSend = windowPicture();
         m_display->click(m_app->at(openMailApp.x(), openMailApp.y()));
         restPointer();
-        // The dialog closes, with the message on the clipboard.
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeSend && settle(); }, roadBound(10000)),
-                 "the mail button said nothing");
+        // The dialog closes, with the message on the clipboard, and a toast says so.
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeSend; }, roadBound(10000)), "the mail button said nothing");
+        QVERIFY2(toastShows(infoToast), "no toast said the mail program was missing");
         saveShot(QStringLiteral("support-mail-no-client"));
         QVERIFY2(QTest::qWaitFor([&] { return readClipboard().startsWith(QStringLiteral("Downloads stop\n\n--- Korvel diagnostics ---")); },
                                  roadBound(10000)),

@@ -2,7 +2,10 @@
 
 #include "core/utils/format/formatters.h"
 #include "features/support/domain/messages_panel.h"
+#include "features/support/domain/messages_reading.h"
 #include "features/support/domain/support_local_store.h"
+
+#include <stdexcept>
 
 namespace korvel {
 
@@ -66,24 +69,50 @@ QHash<int, QByteArray> MessagesTimelineModel::roleNames() const
 
 MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
                                        std::shared_ptr<SupportLocalStore> local, LocalLineText lineText,
-                                       std::function<void()> refreshFeed, MessagesComposerModel* composer,
+                                       std::shared_ptr<MessagesReading> reading, MessagesComposerModel* composer,
                                        QObject* parent)
     : QObject(parent)
     , m_panel(std::move(panel))
     , m_lines(std::move(local), std::move(lineText))
-    , m_refreshFeed(std::move(refreshFeed))
+    , m_reading(std::move(reading))
     , m_composer(composer)
     , m_wasOpen(m_panel->state().open)
 {
+    if (!m_reading)
+        throw std::invalid_argument("the messages panel needs its reading");
     connect(m_panel.get(), &StateNotifierBase::stateChanged, this, [this] {
         const bool open = m_panel->state().open;
         if (open == m_wasOpen)
             return;
         m_wasOpen = open;
-        if (open && m_refreshFeed)
-            m_refreshFeed();
+        if (open) {
+            m_reading->markRead();
+            m_reading->refresh();
+        }
         Q_EMIT openChanged();
     });
+    connect(m_reading.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelModel::readingChanged);
+    // What arrives while the panel shows it is read.
+    connect(m_reading.get(), &MessagesReading::conversationChanged, this, [this] {
+        if (isOpen())
+            m_reading->markRead();
+    });
+}
+
+bool MessagesPanelModel::enabled() const
+{
+    return m_reading->enabled();
+}
+
+int MessagesPanelModel::unread() const
+{
+    return m_reading->unread();
+}
+
+QString MessagesPanelModel::unreadBadge() const
+{
+    const int count = unread();
+    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
 }
 
 bool MessagesPanelModel::isOpen() const

@@ -11,6 +11,7 @@ namespace korvel {
 
 class MessagesComposerModel;
 class MessagesPanel;
+class MessagesReading;
 class SupportLocalStore;
 struct LocalLine;
 
@@ -44,8 +45,10 @@ private:
     QList<Row> m_rows;
 };
 
-// The messages panel beside the shell: open or closed, and its timeline.
-// Opening it refreshes the incident feed (at most every 300 s).
+// The messages panel beside the shell: open or closed, its timeline, and
+// the unread answers its strip button counts. Opening it marks everything
+// read and refreshes the conversation and the incident feed; an answer that
+// arrives while it is open counts as read too.
 class MessagesPanelModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -53,12 +56,19 @@ class MessagesPanelModel final : public QObject {
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(korvel::MessagesTimelineModel* lines READ lines CONSTANT)
     Q_PROPERTY(korvel::MessagesComposerModel* composer READ composer CONSTANT)
+    Q_PROPERTY(bool enabled READ enabled NOTIFY readingChanged)
+    Q_PROPERTY(int unread READ unread NOTIFY readingChanged)
+    Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY readingChanged)
 public:
     MessagesPanelModel(std::shared_ptr<MessagesPanel> panel, std::shared_ptr<SupportLocalStore> local,
-                       LocalLineText lineText, std::function<void()> refreshFeed,
+                       LocalLineText lineText, std::shared_ptr<MessagesReading> reading,
                        MessagesComposerModel* composer = nullptr, QObject* parent = nullptr);
 
     bool isOpen() const;
+    bool enabled() const;
+    int unread() const;
+    // The count as the badge shows it: "99+" from 100 on.
+    QString unreadBadge() const;
     MessagesTimelineModel* lines() { return &m_lines; }
     // None where the panel only shows the timeline.
     MessagesComposerModel* composer() const { return m_composer; }
@@ -69,11 +79,12 @@ public:
 
 Q_SIGNALS:
     void openChanged();
+    void readingChanged();
 
 private:
     std::shared_ptr<MessagesPanel> m_panel;
     MessagesTimelineModel m_lines;
-    std::function<void()> m_refreshFeed;
+    std::shared_ptr<MessagesReading> m_reading;
     MessagesComposerModel* m_composer;
     bool m_wasOpen = false;
 };
