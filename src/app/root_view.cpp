@@ -240,10 +240,9 @@ struct RootView::LaterReads {
     std::shared_ptr<ToolFactsRefresh> refreshTools;
     std::shared_ptr<ClipboardService> clipboard;
     std::shared_ptr<TimerSource> timers;
-    AppSnackBar* snackBar() const { return host()->snackBar(); }
     ContactSupportModel::Parts contactSupport()
     {
-        return contactSupportParts(clipboard, LinuxDesktopFiles::forSession(timers), [this] { return snackBar(); });
+        return contactSupportParts(clipboard, LinuxDesktopFiles::forSession(timers), host());
     }
 };
 
@@ -350,7 +349,7 @@ void RootView::load(ProviderContainer& container)
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(container, m_gate))},
         {QStringLiteral("detailHost"), QVariant::fromValue(createDetailHost(container))},
         {QStringLiteral("support"),
-         QVariant::fromValue(createSupportScreen(container, m_home->downloadCommands(), [this] { return snackBar(); },
+         QVariant::fromValue(createSupportScreen(container, m_home->downloadCommands(), container.readShared(mainWindowHostProvider),
                                                  [this] { return window(); }, m_gate))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
         {QStringLiteral("following"), QVariant::fromValue(static_cast<QObject*>(following))},
