@@ -40,6 +40,22 @@ class SupportRoadTest : public RoadFixture {
     static constexpr QPoint writeToUs{655, 660};
     static constexpr QPoint descriptionField{575, 395};
     static constexpr QPoint openMailApp{763, 540};
+    static constexpr QPoint messagesOnStrip{946, 20};
+    static constexpr QRect stripArea{700, 0, 320, 40};
+    static constexpr QPoint messageField{970, 637};
+    static constexpr QPoint sendMessage{1095, 684};
+    static inline const QColor unreadBadge{0x18, 0xA0, 0xFB};
+
+    // The unread badge is drawn in its own blue somewhere in the top strip.
+    bool badgeShows()
+    {
+        const QImage strip = windowPicture().copy(stripArea).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                if (strip.pixel(x, y) == unreadBadge.rgb())
+                    return true;
+        return false;
+    }
 
     std::unique_ptr<FakeSupportDesk> m_desk;
     static inline const QString dismissedKey = QStringLiteral("support_dismissed_failures");
@@ -249,6 +265,53 @@ private Q_SLOTS:
         QFile opened(stubs + QStringLiteral("/opened"));
         QVERIFY2(opened.open(QIODevice::ReadOnly), "the mail link never reached the opener");
         QVERIFY2(opened.readAll().startsWith("mailto:"), "the opener was handed no mail link");
+    }
+
+    // With the messages feature on, the strip button opens the panel; a
+    // message to the team opens the conversation; the team's answer, found
+    // by the next ticket poll, shows as a badge on the strip button until the
+    // panel is opened, which reads it.
+    void theTeamsAnswerCountsUntilItIsRead()
+    {
+        ROAD_STEP(useSeasonedHome());
+        m_desk->messagesOn();
+        // The backend served the messages routes at an earlier start.
+        storePreferences({{QStringLiteral("messages.server.v1"), true}});
+        ROAD_STEP(startApp({}, m_desk->environment()));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/config/flags")).isEmpty(); }, roadBound(30000)),
+                 "the app never asked for its flags");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("messages-strip"));
+        QVERIFY2(clickChanges(messagesOnStrip), "the strip button opened nothing");
+        saveShot(QStringLiteral("messages-panel-open"));
+        QVERIFY(!badgeShows());
+
+        m_display->click(m_app->at(messageField.x(), messageField.y()));
+        m_display->type(QStringLiteral("Hello, downloads stop at 99"));
+        m_display->click(m_app->at(sendMessage.x(), sendMessage.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/conversation/messages")).isEmpty(); },
+                                 roadBound(10000)),
+                 "the desk received no message");
+        QCOMPARE(m_desk->received(QStringLiteral("/conversation/messages")).first().body.value(QStringLiteral("text")).toString(),
+                 QStringLiteral("Hello, downloads stop at 99"));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("messages-sent"));
+        QVERIFY2(clickChanges(messagesOnStrip), "the strip button did not close the panel");
+
+        // The next ticket poll finds the answer and reloads the conversation.
+        m_desk->teamAnswersInConversation(QStringLiteral("Thanks, we are on it."));
+        QVERIFY2(QTest::qWaitFor([&] { return badgeShows(); }, roadBound(60000)), "the team's answer showed no badge");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("messages-unread"));
+
+        QVERIFY2(clickChanges(messagesOnStrip), "the strip button did not open the panel");
+        saveShot(QStringLiteral("messages-read"));
+        QVERIFY2(!badgeShows(), "the badge stayed with the panel open");
+        QVERIFY2(QTest::qWaitFor([&] { return storedValues().contains(QStringLiteral("messages.lastReadAt")); }, roadBound(10000)),
+                 "the time of reading was not stored");
+        QVERIFY2(clickChanges(messagesOnStrip), "the strip button did not close the panel");
+        QVERIFY2(!badgeShows(), "the read answer came back as unread");
+        saveShot(QStringLiteral("messages-closed-read"));
     }
 };
 
