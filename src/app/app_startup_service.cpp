@@ -83,7 +83,9 @@ public:
 
     int unread() const override { return m_unread->state(); }
     bool enabled() const override { return m_enabled->state(); }
+    const ConversationState& conversation() const override { return m_conversation->state(); }
     void markRead() override { m_lastRead->markRead(); }
+    void reloadConversation() override { detach(m_conversation->refresh(), m_conversation.get()); }
     void refresh() override
     {
         if (m_hasConversation->state())

@@ -12,10 +12,19 @@ public:
     bool on = true;
     int marks = 0;
     int refreshes = 0;
+    int reloads = 0;
+    ConversationState threads;
     int unread() const override { return count; }
     bool enabled() const override { return on; }
     void markRead() override { ++marks; }
+    const ConversationState& conversation() const override { return threads; }
     void refresh() override { ++refreshes; }
+    void reloadConversation() override { ++reloads; }
+    void setConversation(ConversationState next)
+    {
+        threads = std::move(next);
+        Q_EMIT conversationChanged();
+    }
     void set(int unread, bool enabled)
     {
         count = unread;

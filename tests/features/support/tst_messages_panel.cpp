@@ -17,6 +17,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 // The support and localization plugins come in with the contact dialog test.
@@ -106,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(reading->marks, 2);
         waitTask(local->addLine(LocalLineKind::retryOutcome, {{u"count"_s, u"2"_s}, {u"total"_s, u"3"_s}}, std::nullopt, u"c"_s));
         QCOMPARE(model.lines()->rowCount(), 2);
-        QCOMPARE(model.lines()->index(1).data(MessagesTimelineModel::TextRole).toString(), u"2 of 3 worked after retrying"_s);
+        QCOMPARE(model.lines()->lines().at(1).text, u"2 of 3 worked after retrying"_s);
         QTRY_VERIFY(view.rootObject()->isVisible());
         auto* timeline = view.rootObject()->findChild<QQuickItem*>(u"messages-timeline"_s);
         QVERIFY(timeline);
@@ -121,6 +122,71 @@ private Q_SLOTS:
         QVERIFY(!model.isOpen());
         QCOMPARE(reading->refreshes, 1);
         QCOMPARE(reading->marks, 2);
+    }
+
+    // One timeline of the team's conversation and this device's lines, by
+    // time; a reload that changes nothing moves no row, and a new answer is
+    // one inserted row. Authors show their way, server text as typed.
+    void theTimelineMergesTheConversationAndTheLines()
+    {
+        auto clock = std::make_shared<ManualClock>(kNow);
+        // A store of its own: no line of another test.
+        const auto preferences = waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
+        auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(preferences), preferences, std::make_shared<ConversationDeletedHooks>(), clock});
+        auto panel = std::make_shared<MessagesPanelNotifier>(MessagesPanelNotifier::Deps{[] { return true; }, [] {}});
+        auto reading = std::make_shared<CountedReading>();
+        MessagesPanelModel model(panel, local, lineText, reading);
+        QVERIFY(model.empty());
+        reading->setConversation({true, {}, std::nullopt});
+        QVERIFY(model.loading() && model.empty());
+
+        const auto at = [](int minutes) { return toUtcDateTime(kNow + std::chrono::minutes(minutes)); };
+        const auto message = [](QString id, QString author, QString content, QDateTime created) {
+            ConversationMessageDto m;
+            m.id = std::move(id);
+            m.author = std::move(author);
+            m.content = std::move(content);
+            m.createdAt = std::move(created);
+            return m;
+        };
+        ConversationThreadDto thread;
+        thread.id = u"c1"_s;
+        thread.messages = {message(u"m1"_s, u"you"_s, u"<b>It stops</b>"_s, at(-30)),
+                           message(u"m2"_s, u"team"_s, u"Your [token removed] is safe"_s, at(-10)),
+                           message(u"m3"_s, u"martian"_s, u"raw words"_s, at(-5))};
+        thread.messages[1].authorName = u"Dana"_s;
+        reading->setConversation({false, {thread}, std::nullopt});
+        // A line of this device, dated between two messages, sits between them.
+        waitTask(local->addLine(LocalLineKind::fixReady, {}, kNow - std::chrono::minutes(20), u"l1"_s));
+        QVERIFY(!model.empty() && !model.failed());
+        const auto shown = [&model] {
+            QStringList out;
+            for (const TicketChatLine& line : model.lines()->lines())
+                out << (line.system ? u"system: "_s : line.mine ? u"mine: "_s : u"theirs: "_s) + line.text;
+            return out;
+        };
+        QCOMPARE(shown(), (QStringList{u"mine: <b>It stops</b>"_s, u"system: Fix available"_s,
+                                      u"theirs: Your Hidden for your privacy is safe"_s, u"system: raw words"_s}));
+        QVERIFY(model.lines()->lines().at(2).caption.startsWith(u"Dana · "_s));
+        QVERIFY(model.lines()->lines().at(0).caption.startsWith(u"You · "_s));
+
+        QSignalSpy inserted(model.lines(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(model.lines(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(model.lines(), &QAbstractItemModel::dataChanged);
+        reading->setConversation({false, {thread}, std::nullopt});
+        QCOMPARE(inserted.size() + reset.size() + changed.size(), 0);
+        thread.messages.append(message(u"m4"_s, u"automatic"_s, u"Try again"_s, at(-1)));
+        reading->setConversation({false, {thread}, std::nullopt});
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 4);
+        QCOMPARE(reset.size(), 0);
+
+        // A failed load keeps no thread; the lines stay under the failure, and retry reloads.
+        reading->setConversation({false, {}, u"offline"_s});
+        QVERIFY(model.failed() && !model.empty());
+        QCOMPARE(shown(), QStringList{u"system: Fix available"_s});
+        model.retry();
+        QCOMPARE(reading->reloads, 1);
     }
 
     // The strip button counts the unread answers, "99+" from 100 on while

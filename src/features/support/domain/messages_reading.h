@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
+#include "features/support/domain/support_conversation.h"
 
 namespace korvel {
 
@@ -15,10 +16,13 @@ public:
 
     virtual int unread() const = 0;
     virtual bool enabled() const = 0;
+    virtual const ConversationState& conversation() const = 0;
     // Everything shown up to now counts as read.
     virtual void markRead() = 0;
     // The conversation (when the user has one) and the incident feed are fetched again.
     virtual void refresh() = 0;
+    // The conversation is loaded again, after a failed load.
+    virtual void reloadConversation() = 0;
 
 Q_SIGNALS:
     void conversationChanged();

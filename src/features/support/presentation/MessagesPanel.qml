@@ -5,9 +5,10 @@ import Korvel.Support
 import Korvel.Theme
 import Korvel.Ui
 
-// The messages panel at the shell's end edge: what the application noted
-// about crashes and the user's failed downloads, oldest first, and the
-// composer of a message to the team.
+// The messages panel at the shell's end edge: the conversation with the
+// team and what the application noted about crashes and the user's failed
+// downloads, in one timeline, oldest first, and the composer of a message
+// to the team.
 Rectangle {
     id: panel
     objectName: "messages-panel"
@@ -38,10 +39,37 @@ Rectangle {
             }
         }
 
+        // The first load with nothing to show yet.
+        AppBusyIndicator {
+            objectName: "messages-panel-loading"
+            Layout.alignment: Qt.AlignHCenter
+            visible: panel.model.loading && panel.model.empty
+            implicitWidth: 28
+            implicitHeight: 28
+        }
+
+        RowLayout {
+            objectName: "messages_load_failed"
+            Layout.fillWidth: true
+            visible: panel.model.failed
+            AppText {
+                Layout.fillWidth: true
+                text: L10n.tr.text("messages.loadFailed")
+                color: Theme.roles.danger
+                wrapMode: Text.Wrap
+            }
+            AppButton {
+                objectName: "messages-panel-retry"
+                variant: "text"
+                text: L10n.tr.text("common.retry")
+                onClicked: panel.model.retry()
+            }
+        }
+
         AppText {
             objectName: "messages-panel-empty"
             Layout.fillWidth: true
-            visible: timeline.count === 0
+            visible: panel.model.empty && !panel.model.loading
             text: L10n.tr.named("messages.empty", {appName: L10n.appName})
             color: Theme.roles.textSecondary
             wrapMode: Text.Wrap
@@ -53,25 +81,10 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: 12
+            spacing: 16
             model: panel.model.lines
-            delegate: Column {
-                id: line
-                required property string text
-                required property string time
+            delegate: SupportMessageRow {
                 width: ListView.view.width
-                spacing: 2
-                AppText {
-                    width: parent.width
-                    text: line.text
-                    wrapMode: Text.Wrap
-                }
-                AppText {
-                    width: parent.width
-                    text: line.time
-                    textStyle: Theme.type.bodySmall
-                    color: Theme.roles.textMuted
-                }
             }
         }
 

@@ -1,71 +1,55 @@
 #include "features/support/presentation/messages_panel_model.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/utils/format/formatters.h"
+#include "features/support/domain/ticket_texts.h"
 #include "features/support/domain/messages_panel.h"
 #include "features/support/domain/messages_reading.h"
 #include "features/support/domain/support_local_store.h"
 
+#include <QLocale>
+#include <algorithm>
 #include <stdexcept>
+
+using namespace Qt::StringLiterals;
 
 namespace korvel {
 
 namespace {
 
-QString lineTime(Instant at)
+struct TimedLine {
+    Instant at;
+    TicketChatLine line;
+};
+
+// One message of the conversation as the panel shows it: the user's on the
+// end side, the team's and the helper's on the start side under their name
+// and time, anything else as a system line with its words as they came.
+TicketChatLine messageLine(const ConversationMessageDto& message, const Formatters& formatters)
 {
-    static const Formatters formatters(QLocale(), {}, nullptr);
-    const QDateTime local = toLocalDateTime(at);
-    return formatters.formatDate(local) + QLatin1Char(' ') + formatters.formatTime(local);
+    TicketChatLine line;
+    line.id = u"message:"_s + message.id;
+    const MessageAuthor author = message.author == "you"_L1         ? MessageAuthor::you
+                                 : message.author == "team"_L1      ? MessageAuthor::team
+                                 : message.author == "automatic"_L1 ? MessageAuthor::automatic
+                                                                    : MessageAuthor::system;
+    if (author == MessageAuthor::system) {
+        line.system = true;
+        line.text = message.content;
+        return line;
+    }
+    line.mine = author == MessageAuthor::you;
+    const QString name = author == MessageAuthor::team && message.authorName && !message.authorName->isEmpty()
+                             ? *message.authorName
+                             : messageAuthorLabel(author);
+    line.caption = name + u" · "_s + formatters.formatDateTime(message.createdAt.toLocalTime());
+    line.text = message.kind == "log_request"_L1
+                    ? AppLocalizations::tr(u"messages.logRequest"_s)
+                    : visibleMessageText(author, message.content, AppLocalizations::tr(u"messages.masked"_s));
+    return line;
 }
 
 } // namespace
-
-MessagesTimelineModel::MessagesTimelineModel(std::shared_ptr<SupportLocalStore> local, LocalLineText lineText,
-                                             QObject* parent)
-    : QAbstractListModel(parent)
-    , m_local(std::move(local))
-    , m_lineText(std::move(lineText))
-{
-    connect(m_local.get(), &StateNotifierBase::stateChanged, this, &MessagesTimelineModel::rebuild);
-    rebuild();
-}
-
-void MessagesTimelineModel::rebuild()
-{
-    QList<Row> rows;
-    for (const LocalLine& line : m_local->state().lines) {
-        if (const std::optional<QString> text = m_lineText(line))
-            rows.append({*text, lineTime(line.at)});
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int MessagesTimelineModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant MessagesTimelineModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const Row& row = m_rows.at(index.row());
-    switch (role) {
-    case TextRole:
-        return row.text;
-    case TimeRole:
-        return row.time;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> MessagesTimelineModel::roleNames() const
-{
-    return {{TextRole, "text"}, {TimeRole, "time"}};
-}
 
 MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
                                        std::shared_ptr<SupportLocalStore> local, LocalLineText lineText,
@@ -73,8 +57,10 @@ MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
                                        QObject* parent)
     : QObject(parent)
     , m_panel(std::move(panel))
-    , m_lines(std::move(local), std::move(lineText))
+    , m_local(std::move(local))
+    , m_lineText(std::move(lineText))
     , m_reading(std::move(reading))
+    , m_lines(this)
     , m_composer(composer)
     , m_wasOpen(m_panel->state().open)
 {
@@ -94,9 +80,58 @@ MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
     connect(m_reading.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelModel::readingChanged);
     // What arrives while the panel shows it is read.
     connect(m_reading.get(), &MessagesReading::conversationChanged, this, [this] {
+        rebuild();
         if (isOpen())
             m_reading->markRead();
     });
+    connect(m_local.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelModel::rebuild);
+    rebuild();
+}
+
+void MessagesPanelModel::rebuild()
+{
+    static const Formatters formatters(QLocale(), {}, nullptr);
+    QList<TimedLine> timed;
+    for (const ConversationThreadDto& thread : m_reading->conversation().threads)
+        for (const ConversationMessageDto& message : thread.messages)
+            timed.append({fromDateTime(message.createdAt), messageLine(message, formatters)});
+    for (const LocalLine& local : m_local->state().lines) {
+        if (std::optional<QString> text = m_lineText(local)) {
+            TicketChatLine line;
+            line.id = u"line:"_s + local.id;
+            line.system = true;
+            line.text = std::move(*text);
+            timed.append({local.at, std::move(line)});
+        }
+    }
+    std::stable_sort(timed.begin(), timed.end(), [](const TimedLine& a, const TimedLine& b) { return a.at < b.at; });
+    QList<TicketChatLine> lines;
+    lines.reserve(timed.size());
+    for (TimedLine& entry : timed)
+        lines.append(std::move(entry.line));
+    m_lines.apply(std::move(lines));
+    Q_EMIT timelineChanged();
+}
+
+bool MessagesPanelModel::loading() const
+{
+    return m_reading->conversation().loading;
+}
+
+bool MessagesPanelModel::failed() const
+{
+    const ConversationState& conversation = m_reading->conversation();
+    return conversation.error.has_value() && !conversation.loading;
+}
+
+bool MessagesPanelModel::empty() const
+{
+    return !failed() && m_reading->conversation().threads.isEmpty() && m_local->state().lines.isEmpty();
+}
+
+void MessagesPanelModel::retry()
+{
+    m_reading->reloadConversation();
 }
 
 bool MessagesPanelModel::enabled() const
