@@ -3,6 +3,8 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <csignal>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -265,6 +267,26 @@ private Q_SLOTS:
         QFile opened(stubs + QStringLiteral("/opened"));
         QVERIFY2(opened.open(QIODevice::ReadOnly), "the mail link never reached the opener");
         QVERIFY2(opened.readAll().startsWith("mailto:"), "the opener was handed no mail link");
+
+        // Killed outright, the app has already stored the failure's facts, and
+        // the next start keeps them.
+        const auto storedFacts = [&] {
+            const QJsonObject local =
+                QJsonDocument::fromJson(storedValues().value(QStringLiteral("messages.local.v1")).toString().toUtf8()).object();
+            for (const QJsonValue& facts : local.value(QStringLiteral("facts")).toArray())
+                if (facts.toObject().value(QStringLiteral("id")).toString() == QString::number(id))
+                    return facts.toObject();
+            return QJsonObject();
+        };
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(10000));
+        const QJsonObject facts = storedFacts();
+        QVERIFY2(!facts.isEmpty(), qPrintable(QStringLiteral("no facts of the failure were stored: ")
+                                              + storedValues().value(QStringLiteral("messages.local.v1")).toString()));
+        ROAD_STEP(startApp({}, environment));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("support-after-kill"));
+        QCOMPARE(storedFacts(), facts);
     }
 
     // With the messages feature on, the strip button opens the panel; a
