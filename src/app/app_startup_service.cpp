@@ -23,7 +23,7 @@
 #include "features/support/data/conversation_notifier.h"
 #include "features/support/data/messages_last_read_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
-#include "features/support/domain/messages_reading.h"
+#include "features/support/domain/messages_panel_sources.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/domain/support_providers.h"
 #include "features/support/presentation/messages_composer_model.h"
@@ -65,20 +65,24 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
 namespace {
 
 // The unread count, the feature's switch, the last-read time and the
-// conversation and feed that opening the panel refreshes, as the providers hold them.
-class ProviderMessagesReading final : public MessagesReading {
+// conversation and feed that opening the panel refreshes, and the deletion of
+// the conversation at the desk and here, as the providers and the backend hold them.
+class ProviderMessagesPanelSources final : public MessagesPanelSources {
 public:
-    explicit ProviderMessagesReading(ProviderContainer& container)
+    explicit ProviderMessagesPanelSources(ProviderContainer& container)
         : m_unread(container.readShared(messagesUnreadProvider))
         , m_enabled(container.readShared(messagesEnabledProvider))
         , m_lastRead(container.readShared(messagesLastReadProvider))
         , m_conversation(container.readShared(conversationProvider))
         , m_hasConversation(container.readShared(hasAnyConversationProvider))
         , m_feed(container.readShared(incidentFeedProvider))
+        , m_local(container.readShared(supportLocalProvider))
+        , m_backend(container.readShared(backendServiceProvider))
     {
         connect(m_unread.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
         connect(m_enabled.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
-        connect(m_conversation.get(), &StateNotifierBase::stateChanged, this, &MessagesReading::conversationChanged);
+        connect(m_hasConversation.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
+        connect(m_conversation.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelSources::conversationChanged);
     }
 
     int unread() const override { return m_unread->state(); }
@@ -86,6 +90,21 @@ public:
     const ConversationState& conversation() const override { return m_conversation->state(); }
     void markRead() override { m_lastRead->markRead(); }
     void reloadConversation() override { detach(m_conversation->refresh(), m_conversation.get()); }
+    bool hasConversation() const override { return m_hasConversation->state(); }
+    QCoro::Task<bool> deleteAtDesk() override
+    {
+        const std::shared_ptr<BackendService> backend = m_backend;
+        auto deleting = backend->deleteConversation();
+        co_return (co_await std::move(deleting)).isSuccess();
+    }
+    QCoro::Task<> forgetConversation() override
+    {
+        const std::shared_ptr<SupportLocalNotifier> local = m_local;
+        const std::shared_ptr<ConversationNotifier> conversation = m_conversation;
+        auto clearing = local->clearConversation();
+        co_await std::move(clearing);
+        conversation->clear();
+    }
     void refresh() override
     {
         if (m_hasConversation->state())
@@ -100,6 +119,8 @@ private:
     std::shared_ptr<ConversationNotifier> m_conversation;
     std::shared_ptr<StateCell<bool>> m_hasConversation;
     std::shared_ptr<IncidentFeedNotifier> m_feed;
+    std::shared_ptr<SupportLocalNotifier> m_local;
+    std::shared_ptr<BackendService> m_backend;
 };
 
 } // namespace
@@ -114,7 +135,7 @@ MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* p
     };
     auto* panel = new MessagesPanelModel(container.readShared(messagesPanelProvider),
                                          container.readShared(supportLocalProvider), lineText,
-                                         std::make_shared<ProviderMessagesReading>(container),
+                                         std::make_shared<ProviderMessagesPanelSources>(container),
                                          createMessagesComposer(container, parent), parent);
     panel->composer()->setParent(panel);
     return panel;

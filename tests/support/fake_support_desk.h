@@ -182,6 +182,10 @@ private:
                                                                 {QStringLiteral("enabled"), true}}}));
         } else if (path == QLatin1String("/conversation") && request.method == "GET") {
             reply(response, 200, success(QJsonObject{{QStringLiteral("threads"), conversationThreads()}}));
+        } else if (path == QLatin1String("/conversation") && request.method == "DELETE") {
+            m_ticketsById.remove(conversationId);
+            m_ticketOrder.removeAll(conversationId);
+            reply(response, 200, success(QJsonValue::Null));
         } else if (path == QLatin1String("/conversation/messages") && request.method == "POST") {
             if (!m_ticketsById.contains(conversationId)) {
                 m_ticketOrder.append(conversationId);

@@ -11,7 +11,7 @@
 #include "features/support/presentation/messages_composer_model.h"
 #include "features/support/presentation/messages_composer_rules.h"
 #include "features/support/presentation/messages_panel_model.h"
-#include "counted_messages_reading.h"
+#include "counted_panel_sources.h"
 #include "support/english_translations.h"
 #include "support/screenshot_folder.h"
 #include "support/task_wait.h"
@@ -264,7 +264,7 @@ private Q_SLOTS:
         bench.facade.backend.answer("POST", "/conversation/messages", {503, Json{{"success", false}}});
         auto* composer = new MessagesComposerModel(bench.services());
         MessagesPanelModel panel(
-            bench.panel, bench.local, [](const LocalLine&) { return std::nullopt; }, std::make_shared<CountedReading>(), composer);
+            bench.panel, bench.local, [](const LocalLine&) { return std::nullopt; }, std::make_shared<CountedPanelSources>(), composer);
         composer->setParent(&panel);
         QQuickView view;
         view.engine()->addImportPath(u"qrc:/qt/qml"_s);

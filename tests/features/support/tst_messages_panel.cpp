@@ -6,7 +6,7 @@
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_local_repository.h"
 #include "features/support/presentation/messages_panel_model.h"
-#include "counted_messages_reading.h"
+#include "counted_panel_sources.h"
 #include "support/english_translations.h"
 #include "support/screenshot_folder.h"
 #include "support/manual_clock.h"
@@ -86,7 +86,7 @@ private Q_SLOTS:
         bool enabled = true;
         auto panel = std::make_shared<MessagesPanelNotifier>(
             MessagesPanelNotifier::Deps{[&enabled] { return enabled; }, [] {}});
-        auto reading = std::make_shared<CountedReading>();
+        auto reading = std::make_shared<CountedPanelSources>();
         MessagesPanelModel model(panel, local, lineText, reading);
         QCOMPARE(model.lines()->rowCount(), 1);
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
         const auto preferences = waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
         auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(preferences), preferences, std::make_shared<ConversationDeletedHooks>(), clock});
         auto panel = std::make_shared<MessagesPanelNotifier>(MessagesPanelNotifier::Deps{[] { return true; }, [] {}});
-        auto reading = std::make_shared<CountedReading>();
+        auto reading = std::make_shared<CountedPanelSources>();
         MessagesPanelModel model(panel, local, lineText, reading);
         QVERIFY(model.empty());
         reading->setConversation({true, {}, std::nullopt});
@@ -189,6 +189,40 @@ private Q_SLOTS:
         QCOMPARE(reading->reloads, 1);
     }
 
+    // The conversation goes at the desk, then here; a refused delete keeps
+    // everything and says so, and an answer after the panel closed changes
+    // nothing here.
+    void deletingTheConversation()
+    {
+        auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(m_preferences), m_preferences, std::make_shared<ConversationDeletedHooks>(), std::make_shared<ManualClock>(kNow)});
+        auto panel = std::make_shared<MessagesPanelNotifier>(MessagesPanelNotifier::Deps{[] { return true; }, [] {}});
+        auto sources = std::make_shared<CountedPanelSources>();
+        MessagesPanelModel model(panel, local, lineText, sources);
+        model.toggle();
+
+        sources->deskDeletes = false;
+        model.deleteConversation();
+        QTRY_VERIFY(model.deleteFailed());
+        QCOMPARE(sources->forgets, 0);
+
+        sources->deskDeletes = true;
+        model.deleteConversation();
+        QTRY_COMPARE(sources->forgets, 1);
+        QVERIFY(!model.deleteFailed());
+
+        sources->holdsDelete = true;
+        model.deleteConversation();
+        model.close();
+        Q_EMIT sources->deskAnswers.done();
+        QCoreApplication::processEvents();
+        QCOMPARE(sources->forgets, 1);
+        // The answer came: another delete now runs to its end while the panel is open.
+        sources->holdsDelete = false;
+        model.toggle();
+        model.deleteConversation();
+        QTRY_COMPARE(sources->forgets, 2);
+    }
+
     // The strip button counts the unread answers, "99+" from 100 on while
     // the accessible name carries the number, and takes no space while the
     // feature is off.
@@ -212,7 +246,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(m_preferences), m_preferences, std::make_shared<ConversationDeletedHooks>(), std::make_shared<ManualClock>(kNow)});
         auto panel = std::make_shared<MessagesPanelNotifier>(MessagesPanelNotifier::Deps{[] { return true; }, [] {}});
-        auto reading = std::make_shared<CountedReading>();
+        auto reading = std::make_shared<CountedPanelSources>();
         MessagesPanelModel model(panel, local, lineText, reading);
         const auto view = showView(&model, u"MessagesStripButton.qml"_s, QSize(200, 40));
         QVERIFY(view);

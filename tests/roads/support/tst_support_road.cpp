@@ -46,6 +46,7 @@ class SupportRoadTest : public RoadFixture {
     static constexpr QRect stripArea{700, 0, 320, 40};
     static constexpr QPoint messageField{970, 637};
     static constexpr QPoint sendMessage{1095, 684};
+    static constexpr QPoint deleteConversation{847, 684};
     static inline const QColor unreadBadge{0x18, 0xA0, 0xFB};
 
     // The unread badge is drawn in its own blue somewhere in the top strip.
@@ -331,6 +332,24 @@ private Q_SLOTS:
         QVERIFY2(!badgeShows(), "the badge stayed with the panel open");
         QVERIFY2(QTest::qWaitFor([&] { return storedValues().contains(QStringLiteral("messages.lastReadAt")); }, roadBound(10000)),
                  "the time of reading was not stored");
+
+        // Deleting the conversation asks first, then the desk and the panel forget it.
+        QVERIFY2(clickChanges(deleteConversation), "the delete button asked nothing");
+        saveShot(QStringLiteral("messages-delete-confirm"));
+        m_display->key(QStringLiteral("Tab"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     const auto deletes = m_desk->received(QStringLiteral("/conversation"));
+                     return std::any_of(deletes.begin(), deletes.end(),
+                                        [](const FakeSupportDesk::Received& r) { return r.method == QLatin1String("DELETE"); });
+                 }, roadBound(10000)),
+                 "the desk was never asked to delete the conversation");
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return !storedValues().value(QStringLiteral("ticket_poll_last_reply_ids")).toString().contains(QStringLiteral("c-1"));
+                 }, roadBound(10000)),
+                 "the deleted conversation is still watched for replies");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("messages-deleted"));
         QVERIFY2(clickChanges(messagesOnStrip), "the strip button did not close the panel");
         QVERIFY2(!badgeShows(), "the read answer came back as unread");
         saveShot(QStringLiteral("messages-closed-read"));

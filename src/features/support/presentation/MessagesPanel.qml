@@ -100,5 +100,33 @@ Rectangle {
             }
             // qmllint enable unqualified
         }
+
+        AppText {
+            objectName: "messages-delete-failed"
+            Layout.fillWidth: true
+            visible: panel.model.deleteFailed
+            text: L10n.tr.text("messages.deleteFailed")
+            textStyle: Theme.type.bodySmall
+            color: Theme.roles.danger
+            wrapMode: Text.Wrap
+        }
+
+        AppButton {
+            objectName: "messages-delete"
+            visible: panel.model.hasConversation
+            variant: "text"
+            foreground: Theme.roles.textMuted
+            text: L10n.tr.text("messages.delete")
+            onClicked: confirmDelete.open()
+        }
+    }
+
+    AppConfirmDialog {
+        id: confirmDelete
+        objectName: "messages-delete-confirm"
+        title: L10n.tr.text("messages.delete")
+        message: L10n.tr.text("messages.deleteConfirm")
+        confirmLabel: L10n.tr.text("common.delete")
+        onAnswered: yes => { if (yes) panel.model.deleteConversation() }
     }
 }

@@ -210,4 +210,12 @@ QCoro::Task<> MessagesComposerModel::sendMessage() {
     Q_EMIT changed();
 }
 
+void MessagesComposerModel::forgetSendFailure()
+{
+    if (!m_sendFailed)
+        return;
+    m_sendFailed = false;
+    Q_EMIT changed();
+}
+
 } // namespace korvel

@@ -96,6 +96,8 @@ public:
     void failuresChanged();
 
     QCoro::Task<> sendMessage();
+    // A failed delete of the conversation speaks instead of the failed send.
+    void forgetSendFailure();
 
 Q_SIGNALS:
     void changed();

@@ -3,8 +3,11 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/format/formatters.h"
 #include "features/support/domain/ticket_texts.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/support/domain/messages_panel.h"
-#include "features/support/domain/messages_reading.h"
+#include "features/support/presentation/messages_composer_model.h"
+#include "features/support/domain/messages_panel_sources.h"
 #include "features/support/domain/support_local_store.h"
 
 #include <QLocale>
@@ -53,46 +56,91 @@ TicketChatLine messageLine(const ConversationMessageDto& message, const Formatte
 
 MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
                                        std::shared_ptr<SupportLocalStore> local, LocalLineText lineText,
-                                       std::shared_ptr<MessagesReading> reading, MessagesComposerModel* composer,
+                                       std::shared_ptr<MessagesPanelSources> sources, MessagesComposerModel* composer,
                                        QObject* parent)
     : QObject(parent)
     , m_panel(std::move(panel))
     , m_local(std::move(local))
     , m_lineText(std::move(lineText))
-    , m_reading(std::move(reading))
+    , m_sources(std::move(sources))
     , m_lines(this)
     , m_composer(composer)
     , m_wasOpen(m_panel->state().open)
 {
-    if (!m_reading)
-        throw std::invalid_argument("the messages panel needs its reading");
+    if (!m_sources)
+        throw std::invalid_argument("the messages panel needs its sources");
     connect(m_panel.get(), &StateNotifierBase::stateChanged, this, [this] {
         const bool open = m_panel->state().open;
         if (open == m_wasOpen)
             return;
         m_wasOpen = open;
         if (open) {
-            m_reading->markRead();
-            m_reading->refresh();
+            m_sources->markRead();
+            m_sources->refresh();
         }
         Q_EMIT openChanged();
     });
-    connect(m_reading.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelModel::readingChanged);
+    connect(m_sources.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelModel::readingChanged);
     // What arrives while the panel shows it is read.
-    connect(m_reading.get(), &MessagesReading::conversationChanged, this, [this] {
+    connect(m_sources.get(), &MessagesPanelSources::conversationChanged, this, [this] {
         rebuild();
         if (isOpen())
-            m_reading->markRead();
+            m_sources->markRead();
     });
     connect(m_local.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelModel::rebuild);
+    if (m_composer) {
+        // A send that starts takes the place of a failed delete's line.
+        connect(m_composer, &MessagesComposerModel::changed, this, [this] {
+            if (m_composer->sending())
+                setDeleteFailed(false);
+        });
+    }
     rebuild();
+}
+
+bool MessagesPanelModel::hasConversation() const
+{
+    return m_sources->hasConversation();
+}
+
+void MessagesPanelModel::deleteConversation()
+{
+    detach(deleteEverywhere(), this);
+}
+
+QCoro::Task<> MessagesPanelModel::deleteEverywhere()
+{
+    const Lifetime life(this);
+    const std::shared_ptr<MessagesPanelSources> sources = m_sources;
+    auto deleting = sources->deleteAtDesk();
+    const bool deleted = co_await std::move(deleting);
+    // A panel closed meanwhile leaves everything here as it was.
+    if (!life || !isOpen())
+        co_return;
+    if (!deleted) {
+        if (m_composer)
+            m_composer->forgetSendFailure();
+        setDeleteFailed(true);
+        co_return;
+    }
+    setDeleteFailed(false);
+    auto forgetting = sources->forgetConversation();
+    co_await std::move(forgetting);
+}
+
+void MessagesPanelModel::setDeleteFailed(bool failed)
+{
+    if (failed == m_deleteFailed)
+        return;
+    m_deleteFailed = failed;
+    Q_EMIT deleteFailedChanged();
 }
 
 void MessagesPanelModel::rebuild()
 {
     static const Formatters formatters(QLocale(), {}, nullptr);
     QList<TimedLine> timed;
-    for (const ConversationThreadDto& thread : m_reading->conversation().threads)
+    for (const ConversationThreadDto& thread : m_sources->conversation().threads)
         for (const ConversationMessageDto& message : thread.messages)
             timed.append({fromDateTime(message.createdAt), messageLine(message, formatters)});
     for (const LocalLine& local : m_local->state().lines) {
@@ -115,33 +163,33 @@ void MessagesPanelModel::rebuild()
 
 bool MessagesPanelModel::loading() const
 {
-    return m_reading->conversation().loading;
+    return m_sources->conversation().loading;
 }
 
 bool MessagesPanelModel::failed() const
 {
-    const ConversationState& conversation = m_reading->conversation();
+    const ConversationState& conversation = m_sources->conversation();
     return conversation.error.has_value() && !conversation.loading;
 }
 
 bool MessagesPanelModel::empty() const
 {
-    return !failed() && m_reading->conversation().threads.isEmpty() && m_local->state().lines.isEmpty();
+    return !failed() && m_sources->conversation().threads.isEmpty() && m_local->state().lines.isEmpty();
 }
 
 void MessagesPanelModel::retry()
 {
-    m_reading->reloadConversation();
+    m_sources->reloadConversation();
 }
 
 bool MessagesPanelModel::enabled() const
 {
-    return m_reading->enabled();
+    return m_sources->enabled();
 }
 
 int MessagesPanelModel::unread() const
 {
-    return m_reading->unread();
+    return m_sources->unread();
 }
 
 QString MessagesPanelModel::unreadBadge() const

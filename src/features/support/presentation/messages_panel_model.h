@@ -2,6 +2,7 @@
 
 #include "features/support/presentation/ticket_messages_model.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -12,7 +13,7 @@ namespace korvel {
 
 class MessagesComposerModel;
 class MessagesPanel;
-class MessagesReading;
+class MessagesPanelSources;
 class SupportLocalStore;
 struct LocalLine;
 
@@ -36,12 +37,14 @@ class MessagesPanelModel final : public QObject {
     Q_PROPERTY(bool enabled READ enabled NOTIFY readingChanged)
     Q_PROPERTY(int unread READ unread NOTIFY readingChanged)
     Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY readingChanged)
+    Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY readingChanged)
+    Q_PROPERTY(bool deleteFailed READ deleteFailed NOTIFY deleteFailedChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY timelineChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY timelineChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY timelineChanged)
 public:
     MessagesPanelModel(std::shared_ptr<MessagesPanel> panel, std::shared_ptr<SupportLocalStore> local,
-                       LocalLineText lineText, std::shared_ptr<MessagesReading> reading,
+                       LocalLineText lineText, std::shared_ptr<MessagesPanelSources> sources,
                        MessagesComposerModel* composer = nullptr, QObject* parent = nullptr);
 
     bool isOpen() const;
@@ -49,6 +52,8 @@ public:
     // None where the panel only shows the timeline.
     MessagesComposerModel* composer() const { return m_composer; }
     bool enabled() const;
+    bool hasConversation() const;
+    bool deleteFailed() const { return m_deleteFailed; }
     int unread() const;
     // The count as the badge shows it: "99+" from 100 on.
     QString unreadBadge() const;
@@ -64,22 +69,29 @@ public:
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void close();
     Q_INVOKABLE void retry();
+    // After the user confirmed: the conversation goes at the desk, then
+    // here, unless the panel closed meanwhile.
+    Q_INVOKABLE void deleteConversation();
 
 Q_SIGNALS:
     void openChanged();
     void readingChanged();
     void timelineChanged();
+    void deleteFailedChanged();
 
 private:
     void rebuild();
+    QCoro::Task<> deleteEverywhere();
+    void setDeleteFailed(bool failed);
 
     std::shared_ptr<MessagesPanel> m_panel;
     std::shared_ptr<SupportLocalStore> m_local;
     LocalLineText m_lineText;
-    std::shared_ptr<MessagesReading> m_reading;
+    std::shared_ptr<MessagesPanelSources> m_sources;
     TicketMessagesModel m_lines;
     MessagesComposerModel* m_composer;
     bool m_wasOpen = false;
+    bool m_deleteFailed = false;
 };
 
 } // namespace korvel

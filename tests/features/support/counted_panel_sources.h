@@ -1,18 +1,27 @@
 #pragma once
 
-#include "features/support/domain/messages_reading.h"
+#include "core/providers/async_value.h"
+#include "features/support/domain/messages_panel_sources.h"
+
+#include <qcorosignal.h>
 
 namespace korvel::test {
 
 // Unread answers and the feature's switch as a test sets them; counts what
 // the panel marks read and refreshes.
-class CountedReading final : public MessagesReading {
+class CountedPanelSources final : public MessagesPanelSources {
 public:
     int count = 0;
     bool on = true;
     int marks = 0;
     int refreshes = 0;
     int reloads = 0;
+    bool conversationMark = false;
+    // Deletion answers wait for `deskAnswers` when `holdsDelete`.
+    bool holdsDelete = false;
+    bool deskDeletes = true;
+    int forgets = 0;
+    FlightSignal deskAnswers;
     ConversationState threads;
     int unread() const override { return count; }
     bool enabled() const override { return on; }
@@ -20,6 +29,18 @@ public:
     const ConversationState& conversation() const override { return threads; }
     void refresh() override { ++refreshes; }
     void reloadConversation() override { ++reloads; }
+    bool hasConversation() const override { return conversationMark; }
+    QCoro::Task<bool> deleteAtDesk() override
+    {
+        if (holdsDelete)
+            co_await qCoro(&deskAnswers, &FlightSignal::done);
+        co_return deskDeletes;
+    }
+    QCoro::Task<> forgetConversation() override
+    {
+        ++forgets;
+        co_return;
+    }
     void setConversation(ConversationState next)
     {
         threads = std::move(next);
