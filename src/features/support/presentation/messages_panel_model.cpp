@@ -25,10 +25,21 @@ struct TimedLine {
     TicketChatLine line;
 };
 
+// The texts every message of one timeline shares, translated once.
+struct TimelineTexts {
+    bool operator==(const TimelineTexts&) const = default;
+    QString masked = AppLocalizations::tr(u"messages.masked"_s);
+    QString logRequest = AppLocalizations::tr(u"messages.logRequest"_s);
+    QString you = messageAuthorLabel(MessageAuthor::you);
+    QString team = messageAuthorLabel(MessageAuthor::team);
+    QString automatic = messageAuthorLabel(MessageAuthor::automatic);
+};
+
 // One message of the conversation as the panel shows it: the user's on the
 // end side, the team's and the helper's on the start side under their name
 // and time, anything else as a system line with its words as they came.
-TicketChatLine messageLine(const ConversationMessageDto& message, const Formatters& formatters)
+TicketChatLine messageLine(const ConversationMessageDto& message, const Formatters& formatters,
+                           const TimelineTexts& texts)
 {
     TicketChatLine line;
     line.id = u"message:"_s + message.id;
@@ -42,17 +53,32 @@ TicketChatLine messageLine(const ConversationMessageDto& message, const Formatte
         return line;
     }
     line.mine = author == MessageAuthor::you;
-    const QString name = author == MessageAuthor::team && message.authorName && !message.authorName->isEmpty()
-                             ? *message.authorName
-                             : messageAuthorLabel(author);
+    const QString& name = author == MessageAuthor::you         ? texts.you
+                          : author == MessageAuthor::automatic ? texts.automatic
+                          : message.authorName && !message.authorName->isEmpty() ? *message.authorName
+                                                                                 : texts.team;
     line.caption = name + u" · "_s + formatters.formatDateTime(message.createdAt.toLocalTime());
-    line.text = message.kind == "log_request"_L1
-                    ? AppLocalizations::tr(u"messages.logRequest"_s)
-                    : visibleMessageText(author, message.content, AppLocalizations::tr(u"messages.masked"_s));
+    line.text = message.kind == "log_request"_L1 ? texts.logRequest
+                                                 : visibleMessageText(author, message.content, texts.masked);
     return line;
 }
 
+bool sameShownMessage(const ConversationMessageDto& a, const ConversationMessageDto& b)
+{
+    return a.author == b.author && a.authorName == b.authorName && a.kind == b.kind && a.content == b.content
+           && a.createdAt == b.createdAt;
+}
+
 } // namespace
+
+// The line drawn for each message last time: a reload hands back thousands
+// of unchanged messages, and their times are costly to format again.
+struct MessagesPanelModel::DrawnMessages {
+    TimelineTexts texts;
+    QHash<QString, std::pair<ConversationMessageDto, TicketChatLine>> byId;
+};
+
+MessagesPanelModel::~MessagesPanelModel() = default;
 
 MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
                                        std::shared_ptr<SupportLocalStore> local, LocalLineText lineText,
@@ -139,10 +165,23 @@ void MessagesPanelModel::setDeleteFailed(bool failed)
 void MessagesPanelModel::rebuild()
 {
     static const Formatters formatters(QLocale(), {}, nullptr);
+    TimelineTexts texts;
+    // Another language draws every message afresh.
+    if (!m_drawn || !(m_drawn->texts == texts))
+        m_drawn = std::make_unique<DrawnMessages>(DrawnMessages{std::move(texts), {}});
+    QHash<QString, std::pair<ConversationMessageDto, TicketChatLine>> drawn;
     QList<TimedLine> timed;
-    for (const ConversationThreadDto& thread : m_sources->conversation().threads)
-        for (const ConversationMessageDto& message : thread.messages)
-            timed.append({fromDateTime(message.createdAt), messageLine(message, formatters)});
+    for (const ConversationThreadDto& thread : m_sources->conversation().threads) {
+        for (const ConversationMessageDto& message : thread.messages) {
+            const auto earlier = m_drawn->byId.constFind(message.id);
+            TicketChatLine line = earlier != m_drawn->byId.cend() && sameShownMessage(earlier->first, message)
+                                      ? earlier->second
+                                      : messageLine(message, formatters, m_drawn->texts);
+            timed.append({fromDateTime(message.createdAt), line});
+            drawn.insert(message.id, {message, std::move(line)});
+        }
+    }
+    m_drawn->byId = std::move(drawn);
     for (const LocalLine& local : m_local->state().lines) {
         if (std::optional<QString> text = m_lineText(local)) {
             TicketChatLine line;

@@ -46,6 +46,7 @@ public:
     MessagesPanelModel(std::shared_ptr<MessagesPanel> panel, std::shared_ptr<SupportLocalStore> local,
                        LocalLineText lineText, std::shared_ptr<MessagesPanelSources> sources,
                        MessagesComposerModel* composer = nullptr, QObject* parent = nullptr);
+    ~MessagesPanelModel() override;
 
     bool isOpen() const;
     TicketMessagesModel* lines() { return &m_lines; }
@@ -92,6 +93,8 @@ private:
     MessagesComposerModel* m_composer;
     bool m_wasOpen = false;
     bool m_deleteFailed = false;
+    struct DrawnMessages;
+    std::unique_ptr<DrawnMessages> m_drawn;
 };
 
 } // namespace korvel
