@@ -82,6 +82,7 @@ public:
         connect(m_unread.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
         connect(m_enabled.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
         connect(m_hasConversation.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
+        connect(m_feed.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
         connect(m_conversation.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelSources::conversationChanged);
     }
 
@@ -91,6 +92,7 @@ public:
     void markRead() override { m_lastRead->markRead(); }
     void reloadConversation() override { detach(m_conversation->refresh(), m_conversation.get()); }
     bool hasConversation() const override { return m_hasConversation->state(); }
+    QList<SupportWindowDto> supportHours() const override { return m_feed->state().supportHoursUtc; }
     QCoro::Task<bool> deleteAtDesk() override
     {
         const std::shared_ptr<BackendService> backend = m_backend;

@@ -30,6 +30,8 @@ public:
     void refresh() override { ++refreshes; }
     void reloadConversation() override { ++reloads; }
     bool hasConversation() const override { return conversationMark; }
+    QList<SupportWindowDto> hours;
+    QList<SupportWindowDto> supportHours() const override { return hours; }
     QCoro::Task<bool> deleteAtDesk() override
     {
         if (holdsDelete)

@@ -137,6 +137,14 @@ private Q_SLOTS:
         auto reading = std::make_shared<CountedPanelSources>();
         MessagesPanelModel model(panel, local, lineText, reading);
         QVERIFY(model.empty());
+        // The header names the team and when it answers, or that it answers when it can.
+        QCOMPARE(model.teamLine(), u"Korvel team · We'll reply as soon as we can."_s);
+        reading->hours = {SupportWindowDto{u"09:00"_s, u"17:30"_s}};
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 startMinutes = ((9 * 60 + now.offsetFromUtc() / 60) % 1440 + 1440) % 1440;
+        const QString start = QLocale().toString(QTime(int(startMinutes / 60), int(startMinutes % 60)), QLocale().timeFormat(QLocale::ShortFormat));
+        QVERIFY2(model.teamLine().startsWith(u"Korvel team · We usually reply between "_s), qPrintable(model.teamLine()));
+        QVERIFY2(model.teamLine().contains(start), qPrintable(model.teamLine() + u" lacks "_s + start));
         reading->setConversation({true, {}, std::nullopt});
         QVERIFY(model.loading() && model.empty());
 

@@ -3,6 +3,7 @@
 #include "core/providers/state_notifier.h"
 
 #include <QCoroTask>
+#include "core/network/support_records.h"
 #include "features/support/domain/support_conversation.h"
 
 namespace korvel {
@@ -10,7 +11,8 @@ namespace korvel {
 // What the messages panel and its strip button meet around the panel: the
 // unread answers, whether the feature is on and the user has a
 // conversation, what opening it refreshes, and the deletion of the
-// conversation. `stateChanged` follows the count and the two switches;
+// conversation, and the team's hours. `stateChanged` follows the count, the
+// two switches and the hours;
 // `conversationChanged` each new value of the conversation.
 class MessagesPanelSources : public StateNotifierBase {
     Q_OBJECT
@@ -20,6 +22,8 @@ public:
     virtual int unread() const = 0;
     virtual bool enabled() const = 0;
     virtual bool hasConversation() const = 0;
+    // The team's support hours as the incident feed gives them, in UTC.
+    virtual QList<SupportWindowDto> supportHours() const = 0;
     virtual const ConversationState& conversation() const = 0;
     // Everything shown up to now counts as read.
     virtual void markRead() = 0;

@@ -26,10 +26,24 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            AppText {
+            ColumnLayout {
                 Layout.fillWidth: true
-                text: L10n.tr.text("messages.title")
-                textStyle: Theme.type.titleMedium
+                spacing: 2
+                AppText {
+                    Layout.fillWidth: true
+                    text: L10n.tr.text("messages.title")
+                    textStyle: Theme.type.titleMedium
+                    weight: Font.DemiBold
+                }
+                AppText {
+                    objectName: "messages-panel-hours"
+                    Layout.fillWidth: true
+                    text: panel.model.teamLine
+                    textFormat: Text.PlainText
+                    textStyle: Theme.type.bodySmall
+                    color: Theme.roles.textMuted
+                    wrapMode: Text.Wrap
+                }
             }
             AppIconButton {
                 objectName: "messages-panel-close"

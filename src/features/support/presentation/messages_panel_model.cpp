@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/format/formatters.h"
+#include "features/support/domain/incident_rules.h"
 #include "features/support/domain/ticket_texts.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
@@ -122,6 +123,21 @@ MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
         });
     }
     rebuild();
+}
+
+QString MessagesPanelModel::teamLine() const
+{
+    static const Formatters formatters(QLocale(), {}, nullptr);
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::optional<std::pair<int, int>> window =
+        localSupportWindow(m_sources->supportHours(), std::chrono::seconds(now.offsetFromUtc()));
+    const auto at = [&now](int minutes) {
+        return formatters.formatTime(QDateTime(now.date(), QTime(minutes / 60, minutes % 60)));
+    };
+    const QString hours = window ? AppLocalizations::tr(u"messages.hours"_s, {},
+                                                        {{u"start"_s, at(window->first)}, {u"end"_s, at(window->second)}})
+                                 : AppLocalizations::tr(u"messages.hoursUnknown"_s);
+    return messageAuthorLabel(MessageAuthor::team) + u" · "_s + hours;
 }
 
 bool MessagesPanelModel::hasConversation() const

@@ -38,6 +38,7 @@ class MessagesPanelModel final : public QObject {
     Q_PROPERTY(int unread READ unread NOTIFY readingChanged)
     Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY readingChanged)
     Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY readingChanged)
+    Q_PROPERTY(QString teamLine READ teamLine NOTIFY readingChanged)
     Q_PROPERTY(bool deleteFailed READ deleteFailed NOTIFY deleteFailedChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY timelineChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY timelineChanged)
@@ -54,6 +55,8 @@ public:
     MessagesComposerModel* composer() const { return m_composer; }
     bool enabled() const;
     bool hasConversation() const;
+    // The team and when it usually answers, in local time.
+    QString teamLine() const;
     bool deleteFailed() const { return m_deleteFailed; }
     int unread() const;
     // The count as the badge shows it: "99+" from 100 on.
