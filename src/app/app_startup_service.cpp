@@ -93,6 +93,15 @@ public:
     void reloadConversation() override { detach(m_conversation->refresh(), m_conversation.get()); }
     bool hasConversation() const override { return m_hasConversation->state(); }
     QList<SupportWindowDto> supportHours() const override { return m_feed->state().supportHoursUtc; }
+    QCoro::Task<QList<MyIdeaDto>> myIdeas() override
+    {
+        if (!m_hasConversation->state())
+            co_return {};
+        const std::shared_ptr<BackendService> backend = m_backend;
+        auto listing = backend->listMyIdeas();
+        const Result<QList<MyIdeaDto>> ideas = co_await std::move(listing);
+        co_return ideas.isSuccess() ? ideas.dataOrThrow() : QList<MyIdeaDto>();
+    }
     QCoro::Task<bool> deleteAtDesk() override
     {
         const std::shared_ptr<BackendService> backend = m_backend;

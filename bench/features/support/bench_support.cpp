@@ -99,6 +99,7 @@ public:
     void markRead() override {}
     void refresh() override {}
     void reloadConversation() override {}
+    QCoro::Task<QList<MyIdeaDto>> myIdeas() override { co_return {}; }
     QCoro::Task<bool> deleteAtDesk() override { co_return false; }
     QCoro::Task<> forgetConversation() override { co_return; }
     void publish(ConversationState next)

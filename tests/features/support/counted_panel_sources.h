@@ -32,6 +32,13 @@ public:
     bool hasConversation() const override { return conversationMark; }
     QList<SupportWindowDto> hours;
     QList<SupportWindowDto> supportHours() const override { return hours; }
+    QList<MyIdeaDto> ideas;
+    int ideaReads = 0;
+    QCoro::Task<QList<MyIdeaDto>> myIdeas() override
+    {
+        ++ideaReads;
+        co_return ideas;
+    }
     QCoro::Task<bool> deleteAtDesk() override
     {
         if (holdsDelete)

@@ -5,6 +5,7 @@
 #include "features/support/data/conversation_deleted_hooks.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_local_repository.h"
+#include "features/support/presentation/messages_idea_texts.h"
 #include "features/support/presentation/messages_panel_model.h"
 #include "counted_panel_sources.h"
 #include "support/english_translations.h"
@@ -229,6 +230,67 @@ private Q_SLOTS:
         model.toggle();
         model.deleteConversation();
         QTRY_COMPARE(sources->forgets, 2);
+    }
+
+    // What the ideas list says under an idea's words.
+    void ideasSayHowFarTheyGot_data()
+    {
+        QTest::addColumn<QString>("ladder");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<qint64>("people");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("received, 9 people") << u"new"_s << QString() << false << qint64(9) << QStringList{u"Received"_s};
+        QTest::newRow("seen, grouped, 10 people")
+            << u"seen"_s << QString() << true << qint64(10)
+            << QStringList{u"Seen by the team"_s, u"Grouped with similar ideas"_s, u"\u206610\u2069 people asked for this"_s};
+        QTest::newRow("shipped") << u"shipped"_s << QString() << false << qint64(0)
+                                 << QStringList{u"Shipped in Korvel \u20662.5.0\u2069"_s};
+        QTest::newRow("not planned, known reason") << u"not_planned"_s << u"not_allowed"_s << false << qint64(0)
+                                                   << QStringList{u"Not planned: The site doesn't allow it."_s};
+        QTest::newRow("not planned, other reason") << u"not_planned"_s << u"too_big"_s << false << qint64(0)
+                                                   << QStringList{u"Not planned: It's outside what the app is meant to do."_s};
+    }
+    void ideasSayHowFarTheyGot()
+    {
+        QFETCH(QString, ladder);
+        QFETCH(QString, reason);
+        QFETCH(bool, grouped);
+        QFETCH(qint64, people);
+        QFETCH(QStringList, lines);
+        MyIdeaDto idea;
+        idea.words = u"Dark mode"_s;
+        idea.ladder = ladder;
+        if (!reason.isEmpty())
+            idea.notPlanned = reason;
+        idea.shippedIn = u"2.5.0"_s;
+        idea.grouped = grouped;
+        idea.peopleBand = people;
+        QCOMPARE(ideaLines(idea), lines);
+    }
+
+    // Opening the panel reads the ideas; they show under the timeline.
+    void theIdeasShowWhenThePanelOpens()
+    {
+        auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(m_preferences), m_preferences, std::make_shared<ConversationDeletedHooks>(), std::make_shared<ManualClock>(kNow)});
+        auto panel = std::make_shared<MessagesPanelNotifier>(MessagesPanelNotifier::Deps{[] { return true; }, [] {}});
+        auto sources = std::make_shared<CountedPanelSources>();
+        MyIdeaDto idea;
+        idea.words = u"Dark mode"_s;
+        idea.ladder = u"seen"_s;
+        sources->ideas = {idea};
+        MessagesPanelModel model(panel, local, lineText, sources);
+        QCOMPARE(sources->ideaReads, 0);
+        model.toggle();
+        QTRY_COMPARE(model.ideas().size(), 1);
+        const QVariantMap shown = model.ideas().first().toMap();
+        QCOMPARE(shown.value(u"words"_s).toString(), u"\u201CDark mode\u201D"_s);
+        QCOMPARE(shown.value(u"lines"_s).toStringList(), QStringList{u"Seen by the team"_s});
+        const auto view = showView(&model, u"MessagesPanel.qml"_s, QSize(360, 420));
+        QVERIFY(view);
+        QTRY_VERIFY(view->rootObject()->findChild<QQuickItem*>(u"messages-ideas"_s)
+                    && view->rootObject()->findChild<QQuickItem*>(u"messages-ideas"_s)->isVisible());
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/messages_panel_ideas.png"_s));
     }
 
     // The strip button counts the unread answers, "99+" from 100 on while

@@ -31,6 +31,9 @@ public:
     virtual void refresh() = 0;
     // The conversation is loaded again, after a failed load.
     virtual void reloadConversation() = 0;
+    // The ideas the user sent and how far each got; none without a
+    // conversation (nothing is asked then) or when the backend fails.
+    virtual QCoro::Task<QList<MyIdeaDto>> myIdeas() = 0;
     // Deletes the conversation at the team's desk; true once it is gone there.
     virtual QCoro::Task<bool> deleteAtDesk() = 0;
     // Forgets the deleted conversation here: its threads, its mark and the

@@ -100,6 +100,50 @@ Rectangle {
             delegate: SupportMessageRow {
                 width: ListView.view.width
             }
+            // The ideas the user sent, under the timeline; a component reading the panel by id.
+            // qmllint disable unqualified
+            footer: Column {
+                objectName: "messages-ideas"
+                width: ListView.view ? ListView.view.width : 0
+                visible: panel.model.ideas.length > 0
+                topPadding: 16
+                spacing: 8
+                AppText {
+                    text: L10n.tr.text("messages.ideasTitle")
+                    textStyle: Theme.type.labelLarge
+                    weight: Font.DemiBold
+                }
+                Repeater {
+                    model: panel.model.ideas
+                    delegate: Column {
+                        id: idea
+                        required property var modelData
+                        width: parent.width
+                        spacing: 2
+                        AppText {
+                            width: parent.width
+                            text: idea.modelData.words
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                        }
+                        Repeater {
+                            model: idea.modelData.lines
+                            delegate: AppText {
+                                required property string modelData
+                                required property int index
+                                width: idea.width
+                                text: modelData
+                                textFormat: Text.PlainText
+                                textStyle: index === 0 ? Theme.type.bodyMedium : Theme.type.bodySmall
+                                weight: index === 0 ? Font.DemiBold : Font.Normal
+                                color: index === 0 ? Theme.roles.text : Theme.roles.textMuted
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                }
+            }
+            // qmllint enable unqualified
         }
 
         Loader {

@@ -8,6 +8,7 @@
 #include "core/utils/async/lifetime.h"
 #include "features/support/domain/messages_panel.h"
 #include "features/support/presentation/messages_composer_model.h"
+#include "features/support/presentation/messages_idea_texts.h"
 #include "features/support/domain/messages_panel_sources.h"
 #include "features/support/domain/support_local_store.h"
 
@@ -104,6 +105,7 @@ MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
         if (open) {
             m_sources->markRead();
             m_sources->refresh();
+            detach(loadIdeas(), this);
         }
         Q_EMIT openChanged();
     });
@@ -111,8 +113,11 @@ MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
     // What arrives while the panel shows it is read.
     connect(m_sources.get(), &MessagesPanelSources::conversationChanged, this, [this] {
         rebuild();
-        if (isOpen())
+        // A sent message or a deleted conversation may change the ideas too.
+        if (isOpen()) {
             m_sources->markRead();
+            detach(loadIdeas(), this);
+        }
     });
     connect(m_local.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelModel::rebuild);
     if (m_composer) {
@@ -138,6 +143,23 @@ QString MessagesPanelModel::teamLine() const
                                                         {{u"start"_s, at(window->first)}, {u"end"_s, at(window->second)}})
                                  : AppLocalizations::tr(u"messages.hoursUnknown"_s);
     return messageAuthorLabel(MessageAuthor::team) + u" · "_s + hours;
+}
+
+QCoro::Task<> MessagesPanelModel::loadIdeas()
+{
+    const Lifetime life(this);
+    const std::shared_ptr<MessagesPanelSources> sources = m_sources;
+    auto reading = sources->myIdeas();
+    const QList<MyIdeaDto> ideas = co_await std::move(reading);
+    if (!life)
+        co_return;
+    QVariantList shown;
+    for (const MyIdeaDto& idea : ideas)
+        shown.append(QVariantMap{{u"words"_s, u"“"_s + idea.words + u"”"_s}, {u"lines"_s, ideaLines(idea)}});
+    if (shown == m_ideas)
+        co_return;
+    m_ideas = std::move(shown);
+    Q_EMIT ideasChanged();
 }
 
 bool MessagesPanelModel::hasConversation() const

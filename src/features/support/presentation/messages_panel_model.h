@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ class MessagesPanelModel final : public QObject {
     Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY readingChanged)
     Q_PROPERTY(QString teamLine READ teamLine NOTIFY readingChanged)
     Q_PROPERTY(bool deleteFailed READ deleteFailed NOTIFY deleteFailedChanged)
+    // Each idea as {words, lines}: its words, then what the list says under them.
+    Q_PROPERTY(QVariantList ideas READ ideas NOTIFY ideasChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY timelineChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY timelineChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY timelineChanged)
@@ -58,6 +61,7 @@ public:
     // The team and when it usually answers, in local time.
     QString teamLine() const;
     bool deleteFailed() const { return m_deleteFailed; }
+    QVariantList ideas() const { return m_ideas; }
     int unread() const;
     // The count as the badge shows it: "99+" from 100 on.
     QString unreadBadge() const;
@@ -82,10 +86,12 @@ Q_SIGNALS:
     void readingChanged();
     void timelineChanged();
     void deleteFailedChanged();
+    void ideasChanged();
 
 private:
     void rebuild();
     QCoro::Task<> deleteEverywhere();
+    QCoro::Task<> loadIdeas();
     void setDeleteFailed(bool failed);
 
     std::shared_ptr<MessagesPanel> m_panel;
@@ -96,6 +102,7 @@ private:
     MessagesComposerModel* m_composer;
     bool m_wasOpen = false;
     bool m_deleteFailed = false;
+    QVariantList m_ideas;
     struct DrawnMessages;
     std::unique_ptr<DrawnMessages> m_drawn;
 };
