@@ -93,6 +93,11 @@ public:
     void reloadConversation() override { detach(m_conversation->refresh(), m_conversation.get()); }
     bool hasConversation() const override { return m_hasConversation->state(); }
     QList<SupportWindowDto> supportHours() const override { return m_feed->state().supportHoursUtc; }
+    bool incidentListed(const QString& id) const override
+    {
+        const QList<IncidentDto>& incidents = m_feed->state().incidents;
+        return std::any_of(incidents.begin(), incidents.end(), [&id](const IncidentDto& incident) { return incident.id == id; });
+    }
     QCoro::Task<QList<MyIdeaDto>> myIdeas() override
     {
         if (!m_hasConversation->state())

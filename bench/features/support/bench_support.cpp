@@ -94,6 +94,7 @@ public:
     int unread() const override { return 0; }
     bool enabled() const override { return true; }
     bool hasConversation() const override { return true; }
+    bool incidentListed(const QString&) const override { return false; }
     QList<SupportWindowDto> supportHours() const override { return {}; }
     const ConversationState& conversation() const override { return threads; }
     void markRead() override {}

@@ -30,6 +30,8 @@ public:
     void refresh() override { ++refreshes; }
     void reloadConversation() override { ++reloads; }
     bool hasConversation() const override { return conversationMark; }
+    QStringList incidents;
+    bool incidentListed(const QString& id) const override { return incidents.contains(id); }
     QList<SupportWindowDto> hours;
     QList<SupportWindowDto> supportHours() const override { return hours; }
     QList<MyIdeaDto> ideas;

@@ -190,6 +190,35 @@ private Q_SLOTS:
         QCOMPARE(inserted.at(0).at(1).toInt(), 4);
         QCOMPARE(reset.size(), 0);
 
+        // A thread about an incident the feed lists says what it is about first,
+        // cut at 40 characters; one the feed no longer lists says nothing.
+        ConversationThreadDto linked;
+        linked.id = u"c2"_s;
+        linked.incidentId = u"inc-1"_s;
+        linked.linkReason = u"card"_s;
+        linked.createdAt = at(2);
+        linked.messages = {message(u"m9"_s, u"you"_s, QString(41, u'x'), at(3))};
+        reading->setConversation({false, {thread, linked}, std::nullopt});
+        QCOMPARE(model.lines()->rowCount(), 6);
+        reading->incidents = {u"inc-1"_s};
+        reading->set(0, true);
+        QCOMPARE(model.lines()->rowCount(), 7);
+        const TicketChatLine& about = model.lines()->lines().at(5);
+        QVERIFY(about.linked);
+        QCOMPARE(about.text, u"About: \""_s + QString(39, u'x') + u"…\""_s);
+        QCOMPARE(about.caption, u"Attach problem details"_s);
+        linked.messages = {message(u"m9"_s, u"you"_s, QString(40, u'y'), at(3))};
+        reading->setConversation({false, {thread, linked}, std::nullopt});
+        QCOMPARE(model.lines()->lines().at(5).text, u"About: \""_s + QString(40, u'y') + u"\""_s);
+        {
+            const auto view = showView(&model, u"MessagesPanel.qml"_s, QSize(360, 520));
+            QVERIFY(view);
+            model.toggle();
+            QTRY_VERIFY(view->rootObject()->isVisible());
+            QVERIFY(view->grabWindow().save(screenshotFolder() + u"/messages_panel_timeline.png"_s));
+            model.close();
+        }
+
         // A failed load keeps no thread; the lines stay under the failure, and retry reloads.
         reading->setConversation({false, {}, u"offline"_s});
         QVERIFY(model.failed() && !model.empty());

@@ -22,6 +22,8 @@ public:
     virtual int unread() const = 0;
     virtual bool enabled() const = 0;
     virtual bool hasConversation() const = 0;
+    // Whether the incident feed still lists the incident `id`.
+    virtual bool incidentListed(const QString& id) const = 0;
     // The team's support hours as the incident feed gives them, in UTC.
     virtual QList<SupportWindowDto> supportHours() const = 0;
     virtual const ConversationState& conversation() const = 0;

@@ -65,6 +65,27 @@ TicketChatLine messageLine(const ConversationMessageDto& message, const Formatte
     return line;
 }
 
+// The words a thread linked to an incident is about: its first message from
+// the user, cut at 40 characters.
+std::optional<TicketChatLine> linkedLine(const ConversationThreadDto& thread, const TimelineTexts& texts)
+{
+    const auto first = std::find_if(thread.messages.begin(), thread.messages.end(), [](const ConversationMessageDto& m) {
+        return m.author == "you"_L1 && !m.content.isEmpty();
+    });
+    if (first == thread.messages.end())
+        return std::nullopt;
+    QString quote = localizeMaskTokens(first->content, texts.masked);
+    const QList<uint> points = quote.toUcs4();
+    if (points.size() >= 41)
+        quote = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), 39) + u"…"_s;
+    TicketChatLine line;
+    line.id = u"linked:"_s + thread.id;
+    line.linked = true;
+    line.text = AppLocalizations::tr(u"messages.linked"_s, {}, {{u"quote"_s, quote}});
+    line.caption = AppLocalizations::tr(thread.linkReason == u"card"_s ? u"messages.linkCard"_s : u"messages.linkRecent"_s);
+    return line;
+}
+
 bool sameShownMessage(const ConversationMessageDto& a, const ConversationMessageDto& b)
 {
     return a.author == b.author && a.authorName == b.authorName && a.kind == b.kind && a.content == b.content
@@ -110,6 +131,8 @@ MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
         Q_EMIT openChanged();
     });
     connect(m_sources.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelModel::readingChanged);
+    // The feed may list an incident no more, or again.
+    connect(m_sources.get(), &StateNotifierBase::stateChanged, this, &MessagesPanelModel::rebuild);
     // What arrives while the panel shows it is read.
     connect(m_sources.get(), &MessagesPanelSources::conversationChanged, this, [this] {
         rebuild();
@@ -210,6 +233,10 @@ void MessagesPanelModel::rebuild()
     QHash<QString, std::pair<ConversationMessageDto, TicketChatLine>> drawn;
     QList<TimedLine> timed;
     for (const ConversationThreadDto& thread : m_sources->conversation().threads) {
+        // A thread about an incident the feed still lists says so first.
+        if (thread.incidentId && m_sources->incidentListed(*thread.incidentId))
+            if (std::optional<TicketChatLine> linked = linkedLine(thread, m_drawn->texts))
+                timed.append({fromDateTime(thread.createdAt), std::move(*linked)});
         for (const ConversationMessageDto& message : thread.messages) {
             const auto earlier = m_drawn->byId.constFind(message.id);
             TicketChatLine line = earlier != m_drawn->byId.cend() && sameShownMessage(earlier->first, message)
