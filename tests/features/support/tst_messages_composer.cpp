@@ -1,5 +1,6 @@
 #include "backend_fixture.h"
 #include "core/errors/app_exception.h"
+#include "core/platform/desktop/desktop_files.h"
 #include "core/services/tickets/ticket_poll_service.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
@@ -255,6 +256,40 @@ private Q_SLOTS:
         // Another topic than a problem offers nothing.
         composer.setKind(u"money"_s);
         QVERIFY(composer.attachableSite().isEmpty());
+    }
+
+    // A question about money links the brand's terms; a page that does not
+    // open says so, and a brand without a page shows no link.
+    void aMoneyQuestionLinksTheTerms() {
+        struct TermsOpener final : DesktopFiles {
+            bool opens = false;
+            QStringList opened;
+            QCoro::Task<DesktopLaunchResult> reveal(QString) override { co_return {}; }
+            QCoro::Task<DesktopLaunchResult> open(QString target) override {
+                opened << target;
+                co_return DesktopLaunchResult{opens, opens ? 0 : 3, {}, false};
+            }
+        };
+        ComposerBench bench;
+        auto opener = std::make_shared<TermsOpener>();
+        MessagesComposerModel::Services services = bench.services();
+        services.desktop = opener;
+        services.termsPage = QUrl(u"https://korvel.app/terms"_s);
+        MessagesComposerModel composer(services);
+        QVERIFY(!composer.showsTerms());
+        composer.setKind(u"money"_s);
+        QVERIFY(composer.showsTerms());
+        composer.openTerms();
+        QTRY_VERIFY(composer.termsOpenFailed());
+        QCOMPARE(opener->opened, QStringList{u"https://korvel.app/terms"_s});
+        opener->opens = true;
+        composer.openTerms();
+        QTRY_VERIFY(!composer.termsOpenFailed());
+
+        services.termsPage.reset();
+        MessagesComposerModel withoutPage(services);
+        withoutPage.setKind(u"money"_s);
+        QVERIFY(!withoutPage.showsTerms());
     }
 
     // The composer at the panel's foot: the card and its chips, the
