@@ -51,6 +51,8 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/self_update_port.h"
 #include "features/shell/presentation/shell_tray.h"
+#include "features/support/data/messages_panel_notifier.h"
+#include "features/support/domain/support_providers.h"
 #include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
 #include "features/shell/presentation/update_work_pause.h"
@@ -132,7 +134,8 @@ struct DesktopIntegration::Reads {
         , windowHost(container, mainWindowHostProvider)
         , backend(container, backendServiceProvider)
         , networkMonitor(container, networkMonitorServiceProvider)
-        , errorReporter(container, errorReporterServiceProvider) {}
+        , errorReporter(container, errorReporterServiceProvider)
+        , messagesPanel(container, messagesPanelProvider) {}
 
     CurrentValue<StateCell<std::optional<UpdateCheckResponse>>> appUpdate;
     CurrentValue<AnalyticsService> analytics;
@@ -146,6 +149,7 @@ struct DesktopIntegration::Reads {
     CurrentValue<BackendService> backend;
     CurrentValue<NetworkMonitorService> networkMonitor;
     CurrentValue<ErrorReporterService> errorReporter;
+    CurrentValue<MessagesPanelNotifier> messagesPanel;
 };
 
 DesktopIntegration::DesktopIntegration(ProviderContainer& container, Options options, QObject* parent)
@@ -518,6 +522,11 @@ void DesktopIntegration::startTray(AppScaffoldState* shell)
     m_tray->onShowDownloads = [guarded] {
         if (guarded)
             guarded->navigateToAllDownloads();
+    };
+    // The panel, or the support screen while messages are off.
+    m_tray->onMessageTeam = [this, life] {
+        if (life)
+            m_reads->messagesPanel()->open();
     };
     m_tray->onOpenSettings = [guarded] {
         if (guarded)

@@ -1,4 +1,6 @@
 #include "app/messages_composer_binding.h"
+#include "core/platform/desktop/desktop_files.h"
+#include "core/config/brand_config.h"
 
 #include "core/logging/app_logger.h"
 #include "core/logging/pii_scrubber.h"
@@ -79,6 +81,10 @@ MessagesComposerModel* createMessagesComposer(ProviderContainer& container, QObj
     };
     services.languageTag = [] { return QLocale().name().replace(QLatin1Char('_'), QLatin1Char('-')); };
     services.siteLabel = [](const QString& site) { return siteLabel(site); };
+    services.desktop = LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider));
+    // Ostrane has no terms page of its own for money questions.
+    if (BrandConfig::current().brand() != Brand::ostrane)
+        services.termsPage = BrandConfig::current().termsOfServiceUri();
     auto* composer = new MessagesComposerModel(std::move(services), parent);
     QObject::connect(rows.get(), &IncidentRows::changed, composer, &MessagesComposerModel::failuresChanged);
     return composer;

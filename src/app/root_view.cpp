@@ -242,10 +242,9 @@ struct RootView::LaterReads {
     std::shared_ptr<ToolFactsRefresh> refreshTools;
     std::shared_ptr<ClipboardService> clipboard;
     std::shared_ptr<TimerSource> timers;
-    AppSnackBar* snackBar() const { return host()->snackBar(); }
     ContactSupportModel::Parts contactSupport()
     {
-        return contactSupportParts(clipboard, LinuxDesktopFiles::forSession(timers), [this] { return snackBar(); });
+        return contactSupportParts(clipboard, LinuxDesktopFiles::forSession(timers), host());
     }
 };
 
@@ -352,7 +351,7 @@ void RootView::load(ProviderContainer& container)
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(container, m_gate))},
         {QStringLiteral("detailHost"), QVariant::fromValue(createDetailHost(container))},
         {QStringLiteral("support"),
-         QVariant::fromValue(createSupportScreen(container, m_home->downloadCommands(), [this] { return snackBar(); },
+         QVariant::fromValue(createSupportScreen(container, m_home->downloadCommands(), container.readShared(mainWindowHostProvider),
                                                  [this] { return window(); }, m_gate))},
         {QStringLiteral("assistant"),
          QVariant::fromValue(createAssistantScreen(container, [this] { return snackBar(); }, m_gate))},

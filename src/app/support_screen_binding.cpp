@@ -13,6 +13,7 @@
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_snack_bar.h"
+#include "core/ui/snack_bar_host.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -122,7 +123,7 @@ class ShellSupportActions final : public SupportScreenActions,
                                   public std::enable_shared_from_this<ShellSupportActions> {
 public:
     ShellSupportActions(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
-                        std::function<AppSnackBar*()> snackBar, std::function<QQuickWindow*()> window)
+                        std::shared_ptr<const SnackBarHost> toasts, std::function<QQuickWindow*()> window)
         : m_commands(std::move(commands))
         , m_desk(container.readShared(supportTicketDeskProvider))
         , m_navigation(container.readShared(navigationProvider))
@@ -132,8 +133,8 @@ public:
         , m_available(container, binaryAvailableProvider)
         , m_version(container, binaryVersionProvider)
         , m_mail(contactSupportParts(container.readShared(clipboardServiceProvider),
-                                     LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)), snackBar))
-        , m_snackBar(std::move(snackBar))
+                                     LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)), toasts))
+        , m_toasts(std::move(toasts))
         , m_window(std::move(window))
     {
         if (!m_commands)
@@ -164,12 +165,12 @@ public:
     }
     void showInfo(const QString& message) override
     {
-        if (AppSnackBar* bar = m_snackBar())
+        if (AppSnackBar* bar = m_toasts->snackBar())
             bar->info(message);
     }
     void showError(const QString& message) override
     {
-        if (AppSnackBar* bar = m_snackBar())
+        if (AppSnackBar* bar = m_toasts->snackBar())
             bar->error(message);
     }
     QCoro::Task<bool> newTicket(View, QString subject, QString message, QString category) override
@@ -214,7 +215,7 @@ private:
     CurrentFamilyValue<AsyncValue<bool>, BinaryType> m_available;
     CurrentFamilyValue<AsyncValue<std::optional<QString>>, BinaryType> m_version;
     ContactSupportModel::Parts m_mail;
-    std::function<AppSnackBar*()> m_snackBar;
+    std::shared_ptr<const SnackBarHost> m_toasts;
     std::function<QQuickWindow*()> m_window;
 };
 
@@ -222,15 +223,17 @@ private:
 
 ContactSupportModel::Parts contactSupportParts(std::shared_ptr<ClipboardService> clipboard,
                                                std::shared_ptr<DesktopFiles> desktop,
-                                               std::function<AppSnackBar*()> snackBar)
+                                               std::shared_ptr<const SnackBarHost> toasts)
 {
+    if (!toasts)
+        throw std::invalid_argument("the mail to support needs its toasts");
     ContactSupportModel::Parts parts{BrandConfig::current().supportEmail(), std::move(clipboard), std::move(desktop)};
-    parts.success = [snackBar](const QString& message) {
-        if (AppSnackBar* bar = snackBar())
+    parts.success = [toasts](const QString& message) {
+        if (AppSnackBar* bar = toasts->snackBar())
             bar->success(message);
     };
-    parts.info = [snackBar](const QString& message, std::chrono::milliseconds shown) {
-        if (AppSnackBar* bar = snackBar())
+    parts.info = [toasts](const QString& message, std::chrono::milliseconds shown) {
+        if (AppSnackBar* bar = toasts->snackBar())
             bar->show(AppSnackBar::Info, message, {}, {}, shown);
     };
     return parts;
@@ -249,14 +252,14 @@ SupportReport installationReport(const SettingsState& settings)
 }
 
 SupportScreenHost* createSupportScreen(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
-                                       std::function<AppSnackBar*()> snackBar, std::function<QQuickWindow*()> window,
+                                       std::shared_ptr<const SnackBarHost> toasts, std::function<QQuickWindow*()> window,
                                        QObject* parent)
 {
     SupportScreenModel::Parts parts;
     parts.downloads = std::make_shared<DownloadsFailureSource>(container.readShared(downloadsNotifierProvider));
     parts.dismissed = container.readShared(dismissedFailuresProvider);
     parts.diagnostics = container.readShared(errorDiagnosticsProvider);
-    auto actions = std::make_shared<ShellSupportActions>(container, std::move(commands), std::move(snackBar), std::move(window));
+    auto actions = std::make_shared<ShellSupportActions>(container, std::move(commands), std::move(toasts), std::move(window));
     parts.actions = actions;
     parts.faqFocus = container.readShared(supportFaqFocusProvider);
     parts.cookies = std::make_shared<StoredCookiesSource>(container);

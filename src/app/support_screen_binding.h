@@ -10,7 +10,7 @@ class QQuickWindow;
 
 namespace korvel {
 
-class AppSnackBar;
+class SnackBarHost;
 class DownloadCommands;
 class ProviderContainer;
 class SettingsState;
@@ -20,7 +20,7 @@ struct SupportReport;
 // The mail to support over the system clipboard, the desktop's opener and the toasts.
 ContactSupportModel::Parts contactSupportParts(std::shared_ptr<ClipboardService> clipboard,
                                                std::shared_ptr<DesktopFiles> desktop,
-                                               std::function<AppSnackBar*()> snackBar);
+                                               std::shared_ptr<const SnackBarHost> toasts);
 
 // What a support report tells about this installation and its settings.
 SupportReport installationReport(const SettingsState& settings);
@@ -29,7 +29,7 @@ SupportReport installationReport(const SettingsState& settings);
 // the diagnostics, the home's download commands, the settings screen and
 // the mail to support.
 SupportScreenHost* createSupportScreen(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
-                                       std::function<AppSnackBar*()> snackBar, std::function<QQuickWindow*()> window,
+                                       std::shared_ptr<const SnackBarHost> toasts, std::function<QQuickWindow*()> window,
                                        QObject* parent);
 
 } // namespace korvel

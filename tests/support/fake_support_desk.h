@@ -22,7 +22,10 @@ namespace korvel::test {
 // with their messages (the first is the ticket's text, replies follow, and
 // the team answers when `teamReplies` says so), and while it is down every
 // call answers 503 with an error envelope. Answers queued for a route come
-// first, one per call. Other calls answer an empty success.
+// first, one per call. With `messagesOn` the brand's messages flag is on and
+// the first message to the team opens the conversation "c-1", which the
+// ticket list carries too, as the maker's desk does. Other calls answer an
+// empty success.
 //
 // Assistant sessions "s-1", "s-2", ... answer each message with a canned
 // markdown answer; answers can be held back, sessions listed with the
@@ -67,6 +70,17 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_queued[method + u' ' + path].append({status, envelope(code)});
+    }
+    void messagesOn()
+    {
+        std::lock_guard lock(m_mutex);
+        m_messagesOn = true;
+    }
+    // A message from the team in the conversation, as its newest.
+    void teamAnswersInConversation(const QString& content)
+    {
+        std::lock_guard lock(m_mutex);
+        addMessage(conversationId, QStringLiteral("admin"), content);
     }
     // A message from the team on the ticket, as its newest.
     void teamReplies(const QString& ticketId, const QString& content)
@@ -127,8 +141,12 @@ private:
         return {{QStringLiteral("success"), false},
                 {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), code.toLower()}}}};
     }
-    QString stamp() const
+    // Tickets' messages a second apart, in the order they came; the
+    // conversation's at the time they came, as an unread count compares them.
+    QString stamp(const QString& ticketId = {}) const
     {
+        if (ticketId == conversationId)
+            return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
         return QDateTime::currentDateTimeUtc().addSecs(m_messages).toString(Qt::ISODate);
     }
     QJsonObject addMessage(const QString& ticketId, const QString& sender, const QString& content)
@@ -137,7 +155,7 @@ private:
         const QJsonObject message{{QStringLiteral("id"), QStringLiteral("m-%1").arg(++m_messages)},
                                   {QStringLiteral("sender_type"), sender},
                                   {QStringLiteral("content"), content},
-                                  {QStringLiteral("created_at"), stamp()}};
+                                  {QStringLiteral("created_at"), stamp(ticketId)}};
         QJsonArray messages = ticket.value(QStringLiteral("messages")).toArray();
         messages.append(message);
         ticket.insert(QStringLiteral("messages"), messages);
@@ -235,6 +253,23 @@ private:
         }
         return true;
     }
+    // The conversation as its route answers it: the ticket's messages by author.
+    QJsonArray conversationThreads() const
+    {
+        if (!m_ticketsById.contains(conversationId))
+            return {};
+        const QJsonObject ticket = m_ticketsById.value(conversationId);
+        QJsonArray messages;
+        for (const QJsonValue& value : ticket.value(QStringLiteral("messages")).toArray()) {
+            QJsonObject message = value.toObject();
+            const QString sender = message.take(QStringLiteral("sender_type")).toString();
+            message.insert(QStringLiteral("author"), sender == QLatin1String("device") ? QStringLiteral("you") : QStringLiteral("team"));
+            messages.append(message);
+        }
+        return {QJsonObject{{QStringLiteral("id"), conversationId},
+                            {QStringLiteral("created_at"), ticket.value(QStringLiteral("created_at"))},
+                            {QStringLiteral("messages"), messages}}};
+    }
     QJsonArray ticketList() const
     {
         QJsonArray list;
@@ -267,6 +302,27 @@ private:
             reply(response, 200, success(QJsonObject{{QStringLiteral("api_key"), QStringLiteral("desk-api-key")},
                                                      {QStringLiteral("device_id"), QStringLiteral("desk-device")},
                                                      {QStringLiteral("is_new"), true}}));
+        } else if (path == QLatin1String("/config/flags") && m_messagesOn) {
+            reply(response, 200, success(QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("korvel_messages_enabled")},
+                                                                {QStringLiteral("enabled"), true}}}));
+        } else if (path == QLatin1String("/conversation") && request.method == "GET") {
+            reply(response, 200, success(QJsonObject{{QStringLiteral("threads"), conversationThreads()}}));
+        } else if (path == QLatin1String("/conversation") && request.method == "DELETE") {
+            m_ticketsById.remove(conversationId);
+            m_ticketOrder.removeAll(conversationId);
+            reply(response, 200, success(QJsonValue::Null));
+        } else if (path == QLatin1String("/conversation/messages") && request.method == "POST") {
+            if (!m_ticketsById.contains(conversationId)) {
+                m_ticketOrder.append(conversationId);
+                m_ticketsById.insert(conversationId, QJsonObject{{QStringLiteral("id"), conversationId},
+                                                                 {QStringLiteral("device_id"), QStringLiteral("desk-device")},
+                                                                 {QStringLiteral("subject"), QStringLiteral("Messages")},
+                                                                 {QStringLiteral("category"), QStringLiteral("general")},
+                                                                 {QStringLiteral("status"), QStringLiteral("open")},
+                                                                 {QStringLiteral("created_at"), stamp()}});
+            }
+            addMessage(conversationId, QStringLiteral("device"), body.value(QStringLiteral("text")).toString());
+            reply(response, 200, success(conversationThreads().first()));
         } else if (path == QLatin1String("/config/flags") || path == QLatin1String("/config/remote")
                    || path == QLatin1String("/announcements")) {
             reply(response, 200, success(QJsonArray()));
@@ -308,6 +364,8 @@ private:
     int m_tickets = 0;
     int m_messages = 0;
     bool m_down = false;
+    bool m_messagesOn = false;
+    static inline const QString conversationId = QStringLiteral("c-1");
 };
 
 } // namespace korvel::test

@@ -1,9 +1,13 @@
 // The support screen's work a person waits on: grouping the failed downloads
-// of a large list, a ticket chat's reload that brings nothing new, and the
-// report that goes with a mail.
+// of a large list, a ticket chat's reload that brings nothing new, the
+// report that goes with a mail, and the messages panel's timeline.
 
 #include "features/support/domain/failure_groups.h"
 #include "features/support/domain/support_report.h"
+#include "features/support/domain/messages_panel.h"
+#include "features/support/domain/messages_panel_sources.h"
+#include "features/support/domain/support_local_store.h"
+#include "features/support/presentation/messages_panel_model.h"
 #include "features/support/presentation/ticket_messages_model.h"
 
 #include <QSignalSpy>
@@ -72,5 +76,96 @@ void BM_ReportText(benchmark::State& state)
         benchmark::DoNotOptimize(report.toPlainText());
 }
 BENCHMARK(BM_ReportText)->Unit(benchmark::kMicrosecond);
+
+// The conversation and the lines as they stand; nothing is stored.
+class StandingLocal final : public SupportLocalStore {
+public:
+    explicit StandingLocal(SupportLocalState state) : SupportLocalStore(std::move(state)) {}
+    QCoro::Task<> addLine(LocalLineKind, QMap<QString, QString>, std::optional<Instant>, QString) override { co_return; }
+    QCoro::Task<> setFlag(TellMeFlag) override { co_return; }
+    QCoro::Task<> markMineDifferent(QString) override { co_return; }
+    QCoro::Task<> markHasConversation() override { co_return; }
+    QCoro::Task<> recordFailure(FailureFacts) override { co_return; }
+};
+
+class StandingSources final : public MessagesPanelSources {
+public:
+    ConversationState threads;
+    int unread() const override { return 0; }
+    bool enabled() const override { return true; }
+    bool hasConversation() const override { return true; }
+    bool incidentListed(const QString&) const override { return false; }
+    QList<SupportWindowDto> supportHours() const override { return {}; }
+    const ConversationState& conversation() const override { return threads; }
+    void markRead() override {}
+    void refresh() override {}
+    void reloadConversation() override {}
+    QCoro::Task<QList<MyIdeaDto>> myIdeas() override { co_return {}; }
+    QCoro::Task<bool> deleteAtDesk() override { co_return false; }
+    QCoro::Task<> forgetConversation() override { co_return; }
+    void publish(ConversationState next)
+    {
+        threads = std::move(next);
+        Q_EMIT conversationChanged();
+    }
+};
+
+class ClosedPanel final : public MessagesPanel {
+public:
+    ClosedPanel() : MessagesPanel(MessagesPanelState{}) {}
+    void open() override {}
+    void openWithCard(DeviceCardDto, QString) override {}
+    void close() override {}
+    void setKind(const QString&) override {}
+    void setMineDifferent(bool) override {}
+    void removeCard() override {}
+    void sent() override {}
+};
+
+// 50 threads of 200 messages and 200 lines of this device: the timeline
+// built afresh from a new value of the conversation that adds one answer.
+void BM_MessagesTimeline(benchmark::State& state)
+{
+    const Instant start(std::chrono::seconds(1'765'000'000));
+    QList<ConversationThreadDto> threads;
+    for (int t = 0; t < 50; ++t) {
+        ConversationThreadDto thread;
+        thread.id = QStringLiteral("c%1").arg(t);
+        for (int m = 0; m < 200; ++m) {
+            ConversationMessageDto message;
+            message.id = QStringLiteral("c%1-m%2").arg(t).arg(m);
+            message.author = m % 2 ? QStringLiteral("team") : QStringLiteral("you");
+            message.content = QStringLiteral("Message %1 of thread %2").arg(m).arg(t);
+            message.createdAt = toUtcDateTime(start + std::chrono::minutes(t * 200 + m));
+            thread.messages.append(message);
+        }
+        threads.append(thread);
+    }
+    SupportLocalState local;
+    for (int l = 0; l < 200; ++l)
+        local.lines.append({QStringLiteral("l%1").arg(l), LocalLineKind::fixReady, start + std::chrono::minutes(l * 50), {}});
+    auto sources = std::make_shared<StandingSources>();
+    sources->threads = {false, threads, std::nullopt};
+    MessagesPanelModel panel(std::make_shared<ClosedPanel>(), std::make_shared<StandingLocal>(local),
+                             [](const LocalLine&) { return std::optional<QString>(QStringLiteral("Fix available")); }, sources);
+    QSignalSpy reset(panel.lines(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(panel.lines(), &QAbstractItemModel::rowsInserted);
+    int answers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ConversationMessageDto answer;
+        answer.id = QStringLiteral("answer%1").arg(++answers);
+        answer.author = QStringLiteral("team");
+        answer.createdAt = toUtcDateTime(start + std::chrono::hours(1000) + std::chrono::seconds(answers));
+        threads.last().messages.append(answer);
+        ConversationState next{false, threads, std::nullopt};
+        state.ResumeTiming();
+        sources->publish(std::move(next));
+    }
+    state.counters["rows"] = double(panel.lines()->rowCount());
+    state.counters["resets"] = double(reset.size());
+    state.counters["inserts_per_change"] = double(inserted.size()) / double(answers);
+}
+BENCHMARK(BM_MessagesTimeline)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -189,7 +189,8 @@ private Q_SLOTS:
         click(findAnywhere(*view, u"contact-support-open-mail"_s));
         QTRY_VERIFY(findAnywhere(*view, u"contact-support-send-error"_s)->property("visible").toBool());
         QVERIFY(findAnywhere(*view, u"contact-support-report"_s)->property("text").toString().startsWith(u"URL: https://x.test/v\n\n"_s));
-        QTest::qWait(100);
+        // Shot once the dialog's opening fade is over.
+        QTRY_VERIFY(dialog->property("opened").toBool());
         QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/contact_support_"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
         // Escape closes it, and the show ends.
         view->requestActivate();

@@ -1,5 +1,6 @@
 #include "backend_fixture.h"
 #include "core/errors/app_exception.h"
+#include "core/platform/desktop/desktop_files.h"
 #include "core/services/tickets/ticket_poll_service.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
@@ -11,6 +12,7 @@
 #include "features/support/presentation/messages_composer_model.h"
 #include "features/support/presentation/messages_composer_rules.h"
 #include "features/support/presentation/messages_panel_model.h"
+#include "counted_panel_sources.h"
 #include "support/english_translations.h"
 #include "support/screenshot_folder.h"
 #include "support/task_wait.h"
@@ -256,6 +258,40 @@ private Q_SLOTS:
         QVERIFY(composer.attachableSite().isEmpty());
     }
 
+    // A question about money links the brand's terms; a page that does not
+    // open says so, and a brand without a page shows no link.
+    void aMoneyQuestionLinksTheTerms() {
+        struct TermsOpener final : DesktopFiles {
+            bool opens = false;
+            QStringList opened;
+            QCoro::Task<DesktopLaunchResult> reveal(QString) override { co_return {}; }
+            QCoro::Task<DesktopLaunchResult> open(QString target) override {
+                opened << target;
+                co_return DesktopLaunchResult{opens, opens ? 0 : 3, {}, false};
+            }
+        };
+        ComposerBench bench;
+        auto opener = std::make_shared<TermsOpener>();
+        MessagesComposerModel::Services services = bench.services();
+        services.desktop = opener;
+        services.termsPage = QUrl(u"https://korvel.app/terms"_s);
+        MessagesComposerModel composer(services);
+        QVERIFY(!composer.showsTerms());
+        composer.setKind(u"money"_s);
+        QVERIFY(composer.showsTerms());
+        composer.openTerms();
+        QTRY_VERIFY(composer.termsOpenFailed());
+        QCOMPARE(opener->opened, QStringList{u"https://korvel.app/terms"_s});
+        opener->opens = true;
+        composer.openTerms();
+        QTRY_VERIFY(!composer.termsOpenFailed());
+
+        services.termsPage.reset();
+        MessagesComposerModel withoutPage(services);
+        withoutPage.setKind(u"money"_s);
+        QVERIFY(!withoutPage.showsTerms());
+    }
+
     // The composer at the panel's foot: the card and its chips, the
     // pasted-secret warning, what will be sent; the send answers in place.
     void theComposerSitsAtThePanelsFoot() {
@@ -263,7 +299,7 @@ private Q_SLOTS:
         bench.facade.backend.answer("POST", "/conversation/messages", {503, Json{{"success", false}}});
         auto* composer = new MessagesComposerModel(bench.services());
         MessagesPanelModel panel(
-            bench.panel, bench.local, [](const LocalLine&) { return std::nullopt; }, [] {}, composer);
+            bench.panel, bench.local, [](const LocalLine&) { return std::nullopt; }, std::make_shared<CountedPanelSources>(), composer);
         composer->setParent(&panel);
         QQuickView view;
         view.engine()->addImportPath(u"qrc:/qt/qml"_s);

@@ -204,8 +204,6 @@ private Q_SLOTS:
         // A closed dialog that made nothing reads nothing.
         list.newTicket();
         QTRY_COMPARE(fixture.toasts->ticketDialogs, 1);
-        QTest::qWait(50);
-        QCOMPARE(fixture.facade.backend.count("/tickets"), size_t(1));
         fixture.toasts->makesTicket = true;
         fixture.facade.backend.answerData("GET", "/tickets", Json::array({summary("t-2", "open"), summary("t-1", "open")}));
         QSignalSpy states(&list, &TicketsListModel::stateChanged);
@@ -214,6 +212,9 @@ private Q_SLOTS:
         QTRY_COMPARE(list.rowCount(), 2);
         // No placeholder on the way.
         QCOMPARE(states.size(), 0);
+        // One read at the start and one for the made ticket: the first dialog read nothing,
+        // or its read would have come before the second's.
+        QCOMPARE(fixture.facade.backend.count("/tickets"), size_t(2));
     }
 
     void theChatShowsEachAuthorItsWay()
@@ -245,9 +246,11 @@ private Q_SLOTS:
         auto chat = std::make_unique<TicketChatModel>(fixture.pages(), u"t-1"_s);
         QTRY_COMPARE(chat->messages()->rowCount(), 500);
         ModelChanges changes(chat->messages());
+        QSignalSpy reads(chat.get(), &TicketChatModel::ticketChanged);
         fixture.timers->advance(3s);
-        QTRY_COMPARE(fixture.facade.backend.count("/tickets/t-1"), size_t(2));
-        QTest::qWait(50);
+        // Each finished read says so, changed or not.
+        QTRY_COMPARE(reads.size(), 1);
+        QCOMPARE(fixture.facade.backend.count("/tickets/t-1"), size_t(2));
         QCOMPARE(changes.count(), 0);
         // A new reply from the team is one insertion at the end.
         many.push_back(message("m500", "admin", "Fixed"));

@@ -3,6 +3,8 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <csignal>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -40,6 +42,23 @@ class SupportRoadTest : public RoadFixture {
     static constexpr QPoint writeToUs{780, 660};
     static constexpr QPoint descriptionField{575, 395};
     static constexpr QPoint openMailApp{763, 540};
+    static constexpr QPoint messagesOnStrip{946, 20};
+    static constexpr QRect stripArea{700, 0, 320, 40};
+    static constexpr QPoint messageField{970, 637};
+    static constexpr QPoint sendMessage{1095, 684};
+    static constexpr QPoint deleteConversation{847, 684};
+    static inline const QColor unreadBadge{0x18, 0xA0, 0xFB};
+
+    // The unread badge is drawn in its own blue somewhere in the top strip.
+    bool badgeShows()
+    {
+        const QImage strip = windowPicture().copy(stripArea).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                if (strip.pixel(x, y) == unreadBadge.rgb())
+                    return true;
+        return false;
+    }
 
     std::unique_ptr<FakeSupportDesk> m_desk;
     static inline const QString dismissedKey = QStringLiteral("support_dismissed_failures");
@@ -59,6 +78,28 @@ class SupportRoadTest : public RoadFixture {
         restPointer();
         return QTest::qWaitFor([&] { return windowPicture() != before; }, roadBound(10000)) && settle();
     }
+
+    // A toast shows at the window's bottom end corner, known by the colour of
+    // the stripe along its start edge. It is looked for as soon as it may
+    // show: its countdown line keeps the window moving until it is gone, so
+    // a steady window has no toast any more.
+    bool toastShows(QColor accent)
+    {
+        return QTest::qWaitFor([&] {
+            const QImage picture = windowPicture().convertToFormat(QImage::Format_RGB32);
+            // The card is 420 px wide, 16 px from the edges; its stripe starts 1 px in.
+            const int stripe = picture.width() - 16 - 420 + 2;
+            for (int y = picture.height() - 120; y < picture.height() - 16; ++y) {
+                const QColor seen = picture.pixelColor(stripe, y);
+                if (std::abs(seen.red() - accent.red()) + std::abs(seen.green() - accent.green())
+                        + std::abs(seen.blue() - accent.blue()) < 24)
+                    return true;
+            }
+            return false;
+        }, roadBound(10000));
+    }
+    static inline const QColor errorToast{0xDC, 0x26, 0x26};
+    static inline const QColor infoToast{0x3B, 0x82, 0xF6};
 
 private Q_SLOTS:
     void initTestCase()
@@ -101,6 +142,7 @@ private Q_SLOTS:
         restPointer();
         // The card stays as it was; only the toast changes the window.
         QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeRetry; }, roadBound(10000)), "the retry said nothing");
+        QVERIFY2(toastShows(infoToast), "the retry showed no toast");
         saveShot(QStringLiteral("support-retry-started"));
         QVERIFY(waitForStatus(m_server.baseUrl() + QStringLiteral("/gone/page"), {QStringLiteral("failed")}, roadBound(90000)));
 
@@ -193,8 +235,9 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return m_desk->received(QStringLiteral("/tickets/t-1/messages")).size() == 2; },
                                  roadBound(10000)),
                  "the refused reply never reached the desk");
-        QVERIFY(settle());
+        QVERIFY2(toastShows(errorToast), "the refused reply showed no error toast");
         saveShot(QStringLiteral("support-ticket-reply-refused"));
+        QVERIFY(settle());
         QVERIFY2(messages() == beforeDown, "a refused reply showed as sent");
 
         QVERIFY2(clickChanges(backOnPage), "back did not leave the chat");
@@ -215,9 +258,9 @@ private Q_SLOTS:
         const QImage beforeSend = windowPicture();
         m_display->click(m_app->at(openMailApp.x(), openMailApp.y()));
         restPointer();
-        // The dialog closes, with the message on the clipboard.
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeSend && settle(); }, roadBound(10000)),
-                 "the mail button said nothing");
+        // The dialog closes, with the message on the clipboard, and a toast says so.
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeSend; }, roadBound(10000)), "the mail button said nothing");
+        QVERIFY2(toastShows(infoToast), "no toast said the mail program was missing");
         saveShot(QStringLiteral("support-mail-no-client"));
         QVERIFY2(QTest::qWaitFor([&] { return readClipboard().startsWith(QStringLiteral("Downloads stop\n\n--- Korvel diagnostics ---")); },
                                  roadBound(10000)),
@@ -225,6 +268,91 @@ private Q_SLOTS:
         QFile opened(stubs + QStringLiteral("/opened"));
         QVERIFY2(opened.open(QIODevice::ReadOnly), "the mail link never reached the opener");
         QVERIFY2(opened.readAll().startsWith("mailto:"), "the opener was handed no mail link");
+
+        // Killed outright, the app has already stored the failure's facts, and
+        // the next start keeps them.
+        const auto storedFacts = [&] {
+            const QJsonObject local =
+                QJsonDocument::fromJson(storedValues().value(QStringLiteral("messages.local.v1")).toString().toUtf8()).object();
+            for (const QJsonValue& facts : local.value(QStringLiteral("facts")).toArray())
+                if (facts.toObject().value(QStringLiteral("id")).toString() == QString::number(id))
+                    return facts.toObject();
+            return QJsonObject();
+        };
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(10000));
+        const QJsonObject facts = storedFacts();
+        QVERIFY2(!facts.isEmpty(), qPrintable(QStringLiteral("no facts of the failure were stored: ")
+                                              + storedValues().value(QStringLiteral("messages.local.v1")).toString()));
+        ROAD_STEP(startApp({}, environment));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("support-after-kill"));
+        QCOMPARE(storedFacts(), facts);
+    }
+
+    // With the messages feature on, the strip button opens the panel; a
+    // message to the team opens the conversation; the team's answer, found
+    // by the next ticket poll, shows as a badge on the strip button until the
+    // panel is opened, which reads it.
+    void theTeamsAnswerCountsUntilItIsRead()
+    {
+        ROAD_STEP(useSeasonedHome());
+        m_desk->messagesOn();
+        // The backend served the messages routes at an earlier start.
+        storePreferences({{QStringLiteral("messages.server.v1"), true}});
+        ROAD_STEP(startApp({}, m_desk->environment()));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/config/flags")).isEmpty(); }, roadBound(30000)),
+                 "the app never asked for its flags");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("messages-strip"));
+        QVERIFY2(clickChanges(messagesOnStrip), "the strip button opened nothing");
+        saveShot(QStringLiteral("messages-panel-open"));
+        QVERIFY(!badgeShows());
+
+        m_display->click(m_app->at(messageField.x(), messageField.y()));
+        m_display->type(QStringLiteral("Hello, downloads stop at 99"));
+        m_display->click(m_app->at(sendMessage.x(), sendMessage.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_desk->received(QStringLiteral("/conversation/messages")).isEmpty(); },
+                                 roadBound(10000)),
+                 "the desk received no message");
+        QCOMPARE(m_desk->received(QStringLiteral("/conversation/messages")).first().body.value(QStringLiteral("text")).toString(),
+                 QStringLiteral("Hello, downloads stop at 99"));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("messages-sent"));
+        QVERIFY2(clickChanges(messagesOnStrip), "the strip button did not close the panel");
+
+        // The next ticket poll finds the answer and reloads the conversation.
+        m_desk->teamAnswersInConversation(QStringLiteral("Thanks, we are on it."));
+        QVERIFY2(QTest::qWaitFor([&] { return badgeShows(); }, roadBound(60000)), "the team's answer showed no badge");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("messages-unread"));
+
+        QVERIFY2(clickChanges(messagesOnStrip), "the strip button did not open the panel");
+        saveShot(QStringLiteral("messages-read"));
+        QVERIFY2(!badgeShows(), "the badge stayed with the panel open");
+        QVERIFY2(QTest::qWaitFor([&] { return storedValues().contains(QStringLiteral("messages.lastReadAt")); }, roadBound(10000)),
+                 "the time of reading was not stored");
+
+        // Deleting the conversation asks first, then the desk and the panel forget it.
+        QVERIFY2(clickChanges(deleteConversation), "the delete button asked nothing");
+        saveShot(QStringLiteral("messages-delete-confirm"));
+        m_display->key(QStringLiteral("Tab"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     const auto deletes = m_desk->received(QStringLiteral("/conversation"));
+                     return std::any_of(deletes.begin(), deletes.end(),
+                                        [](const FakeSupportDesk::Received& r) { return r.method == QLatin1String("DELETE"); });
+                 }, roadBound(10000)),
+                 "the desk was never asked to delete the conversation");
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return !storedValues().value(QStringLiteral("ticket_poll_last_reply_ids")).toString().contains(QStringLiteral("c-1"));
+                 }, roadBound(10000)),
+                 "the deleted conversation is still watched for replies");
+        QVERIFY(settle());
+        saveShot(QStringLiteral("messages-deleted"));
+        QVERIFY2(clickChanges(messagesOnStrip), "the strip button did not close the panel");
+        QVERIFY2(!badgeShows(), "the read answer came back as unread");
+        saveShot(QStringLiteral("messages-closed-read"));
     }
 };
 

@@ -58,6 +58,11 @@ void ConversationNotifier::replaceThread(ConversationThreadDto thread)
     publish(ConversationState{false, std::move(threads), std::nullopt});
 }
 
+void ConversationNotifier::clear()
+{
+    publish(ConversationState{false, {}, std::nullopt});
+}
+
 void ConversationNotifier::publish(ConversationState next)
 {
     m_state = std::move(next);

@@ -22,6 +22,8 @@ public:
     // A call while a load runs joins it.
     QCoro::Task<> refresh();
     void replaceThread(ConversationThreadDto thread) override;
+    // The conversation was deleted: loaded, with no thread.
+    void clear();
 
 private:
     QCoro::Task<bool> load();

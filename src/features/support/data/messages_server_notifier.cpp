@@ -15,8 +15,7 @@ MessagesServerNotifier::MessagesServerNotifier(std::shared_ptr<PreferenceStore> 
 
 void MessagesServerNotifier::record(bool served)
 {
-    if (served == state())
-        return;
+    // Written even when unchanged: the stored mark is what the next start reads.
     setState(served);
     // The write is queued with the store, which finishes it before it goes.
     detach(m_preferences->setBool(QString::fromLatin1(storageKey), served), QCoreApplication::instance());

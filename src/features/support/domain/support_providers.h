@@ -11,6 +11,7 @@ class ErrorDiagnostics;
 class SupportTicketDesk;
 class FailureFactsContext;
 class ConversationNotifier;
+class MessagesLastReadNotifier;
 class MessagesPanelNotifier;
 class MessagesServerNotifier;
 class SupportLocalNotifier;
@@ -40,6 +41,11 @@ extern const Provider<DismissedFailures> dismissedFailuresProvider;
 extern const Provider<SupportTicketDesk> supportTicketDeskProvider;
 // The user's conversation with the support team, loaded from the backend.
 extern const Provider<ConversationNotifier> conversationProvider;
+
+// When the user last read the messages.
+extern const Provider<MessagesLastReadNotifier> messagesLastReadProvider;
+// The team's answers not read yet; 0 while the panel is open.
+extern const Provider<StateCell<int>> messagesUnreadProvider;
 
 // The name of this brand's messages feature flag.
 QString messagesFlagKey();

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <initializer_list>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -60,31 +62,41 @@ QString messageAuthorLabel(MessageAuthor author)
     return AppLocalizations::tr(u"messages.authorTeam"_s, {}, {{u"appName"_s, BrandConfig::current().displayName()}});
 }
 
+namespace {
+
+struct TicketTextKey {
+    QLatin1StringView value;
+    const char* key;
+};
+
+// The translation key that stands for `value` in `table`, or none.
+std::optional<QString> ticketTextKey(const QString& value, std::initializer_list<TicketTextKey> table)
+{
+    for (const TicketTextKey& entry : table)
+        if (value == entry.value)
+            return QString::fromLatin1(entry.key);
+    return std::nullopt;
+}
+
+} // namespace
+
 QString ticketStatusLabel(const QString& status)
 {
-    if (status == "open"_L1)
-        return AppLocalizations::tr(u"support.statusOpen"_s);
-    if (status == "in_progress"_L1)
-        return AppLocalizations::tr(u"support.statusInProgress"_s);
-    if (status == "waiting_for_customer"_L1)
-        return AppLocalizations::tr(u"support.statusWaiting"_s);
-    if (status == "resolved"_L1)
-        return AppLocalizations::tr(u"support.statusResolved"_s);
-    if (status == "closed"_L1)
-        return AppLocalizations::tr(u"support.statusClosed"_s);
-    return AppLocalizations::tr(u"support.statusOther"_s);
+    const std::optional<QString> key = ticketTextKey(status, {{"open"_L1, "support.statusOpen"},
+                                                      {"in_progress"_L1, "support.statusInProgress"},
+                                                      {"waiting_for_customer"_L1, "support.statusWaiting"},
+                                                      {"resolved"_L1, "support.statusResolved"},
+                                                      {"closed"_L1, "support.statusClosed"}});
+    return AppLocalizations::tr(key.value_or(u"support.statusOther"_s));
 }
 
 QString ticketCategoryLabel(const QString& category)
 {
-    if (category == "general"_L1)
-        return AppLocalizations::tr(u"createTicket.categoryGeneral"_s);
-    if (category == "billing"_L1)
-        return AppLocalizations::tr(u"createTicket.categoryBilling"_s);
-    if (category == "technical"_L1)
-        return AppLocalizations::tr(u"createTicket.categoryTechnical"_s);
-    if (category == "feature_request"_L1)
-        return AppLocalizations::tr(u"createTicket.categoryFeatureRequest"_s);
+    if (const std::optional<QString> key = ticketTextKey(category, {{"general"_L1, "createTicket.categoryGeneral"},
+                                                            {"billing"_L1, "createTicket.categoryBilling"},
+                                                            {"technical"_L1, "createTicket.categoryTechnical"},
+                                                            {"feature_request"_L1, "createTicket.categoryFeatureRequest"}}))
+        return AppLocalizations::tr(*key);
     QStringList words = QString(category).replace(u'_', u' ').split(u' ', Qt::SkipEmptyParts);
     for (QString& word : words)
         word[0] = word[0].toUpper();

@@ -98,6 +98,24 @@ ColumnLayout {
         // qmllint enable unqualified
     }
 
+    AppButton {
+        objectName: "messages-terms-link"
+        visible: composer.model.showsTerms
+        variant: "text"
+        iconName: "open_in_new"
+        text: L10n.tr.text("settings.aboutTerms")
+        onClicked: composer.model.openTerms()
+    }
+    AppText {
+        objectName: "messages-terms-failed"
+        Layout.fillWidth: true
+        visible: composer.model.showsTerms && composer.model.termsOpenFailed
+        text: L10n.tr.text("browser.openExternalFailed")
+        textStyle: Theme.type.bodySmall
+        color: Theme.roles.danger
+        wrapMode: Text.Wrap
+    }
+
     Rectangle {
         objectName: "messages_secret_warning"
         Layout.fillWidth: true

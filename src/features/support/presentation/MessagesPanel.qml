@@ -5,9 +5,10 @@ import Korvel.Support
 import Korvel.Theme
 import Korvel.Ui
 
-// The messages panel at the shell's end edge: what the application noted
-// about crashes and the user's failed downloads, oldest first, and the
-// composer of a message to the team.
+// The messages panel at the shell's end edge: the conversation with the
+// team and what the application noted about crashes and the user's failed
+// downloads, in one timeline, oldest first, and the composer of a message
+// to the team.
 Rectangle {
     id: panel
     objectName: "messages-panel"
@@ -25,10 +26,24 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            AppText {
+            ColumnLayout {
                 Layout.fillWidth: true
-                text: L10n.tr.text("messages.title")
-                textStyle: Theme.type.titleMedium
+                spacing: 2
+                AppText {
+                    Layout.fillWidth: true
+                    text: L10n.tr.text("messages.title")
+                    textStyle: Theme.type.titleMedium
+                    weight: Font.DemiBold
+                }
+                AppText {
+                    objectName: "messages-panel-hours"
+                    Layout.fillWidth: true
+                    text: panel.model.teamLine
+                    textFormat: Text.PlainText
+                    textStyle: Theme.type.bodySmall
+                    color: Theme.roles.textMuted
+                    wrapMode: Text.Wrap
+                }
             }
             AppIconButton {
                 objectName: "messages-panel-close"
@@ -38,10 +53,37 @@ Rectangle {
             }
         }
 
+        // The first load with nothing to show yet.
+        AppBusyIndicator {
+            objectName: "messages-panel-loading"
+            Layout.alignment: Qt.AlignHCenter
+            visible: panel.model.loading && panel.model.empty
+            implicitWidth: 28
+            implicitHeight: 28
+        }
+
+        RowLayout {
+            objectName: "messages_load_failed"
+            Layout.fillWidth: true
+            visible: panel.model.failed
+            AppText {
+                Layout.fillWidth: true
+                text: L10n.tr.text("messages.loadFailed")
+                color: Theme.roles.danger
+                wrapMode: Text.Wrap
+            }
+            AppButton {
+                objectName: "messages-panel-retry"
+                variant: "text"
+                text: L10n.tr.text("common.retry")
+                onClicked: panel.model.retry()
+            }
+        }
+
         AppText {
             objectName: "messages-panel-empty"
             Layout.fillWidth: true
-            visible: timeline.count === 0
+            visible: panel.model.empty && !panel.model.loading
             text: L10n.tr.named("messages.empty", {appName: L10n.appName})
             color: Theme.roles.textSecondary
             wrapMode: Text.Wrap
@@ -53,26 +95,55 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: 12
+            spacing: 16
             model: panel.model.lines
-            delegate: Column {
-                id: line
-                required property string text
-                required property string time
+            delegate: SupportMessageRow {
                 width: ListView.view.width
-                spacing: 2
+            }
+            // The ideas the user sent, under the timeline; a component reading the panel by id.
+            // qmllint disable unqualified
+            footer: Column {
+                objectName: "messages-ideas"
+                width: ListView.view ? ListView.view.width : 0
+                visible: panel.model.ideas.length > 0
+                topPadding: 16
+                spacing: 8
                 AppText {
-                    width: parent.width
-                    text: line.text
-                    wrapMode: Text.Wrap
+                    text: L10n.tr.text("messages.ideasTitle")
+                    textStyle: Theme.type.labelLarge
+                    weight: Font.DemiBold
                 }
-                AppText {
-                    width: parent.width
-                    text: line.time
-                    textStyle: Theme.type.bodySmall
-                    color: Theme.roles.textMuted
+                Repeater {
+                    model: panel.model.ideas
+                    delegate: Column {
+                        id: idea
+                        required property var modelData
+                        width: parent.width
+                        spacing: 2
+                        AppText {
+                            width: parent.width
+                            text: idea.modelData.words
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                        }
+                        Repeater {
+                            model: idea.modelData.lines
+                            delegate: AppText {
+                                required property string modelData
+                                required property int index
+                                width: idea.width
+                                text: modelData
+                                textFormat: Text.PlainText
+                                textStyle: index === 0 ? Theme.type.bodyMedium : Theme.type.bodySmall
+                                weight: index === 0 ? Font.DemiBold : Font.Normal
+                                color: index === 0 ? Theme.roles.text : Theme.roles.textMuted
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
                 }
             }
+            // qmllint enable unqualified
         }
 
         Loader {
@@ -87,5 +158,33 @@ Rectangle {
             }
             // qmllint enable unqualified
         }
+
+        AppText {
+            objectName: "messages-delete-failed"
+            Layout.fillWidth: true
+            visible: panel.model.deleteFailed
+            text: L10n.tr.text("messages.deleteFailed")
+            textStyle: Theme.type.bodySmall
+            color: Theme.roles.danger
+            wrapMode: Text.Wrap
+        }
+
+        AppButton {
+            objectName: "messages-delete"
+            visible: panel.model.hasConversation
+            variant: "text"
+            foreground: Theme.roles.textMuted
+            text: L10n.tr.text("messages.delete")
+            onClicked: confirmDelete.open()
+        }
+    }
+
+    AppConfirmDialog {
+        id: confirmDelete
+        objectName: "messages-delete-confirm"
+        title: L10n.tr.text("messages.delete")
+        message: L10n.tr.text("messages.deleteConfirm")
+        confirmLabel: L10n.tr.text("common.delete")
+        onAnswered: yes => { if (yes) panel.model.deleteConversation() }
     }
 }

@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/logging/pii_scrubber.h"
 #include "core/network/support_records.h"
+#include "core/platform/desktop/desktop_files.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "features/support/domain/messages_panel.h"
@@ -208,6 +209,33 @@ QCoro::Task<> MessagesComposerModel::sendMessage() {
         m_sendFailed = true;
     }
     Q_EMIT changed();
+}
+
+void MessagesComposerModel::forgetSendFailure()
+{
+    if (!m_sendFailed)
+        return;
+    m_sendFailed = false;
+    Q_EMIT changed();
+}
+
+bool MessagesComposerModel::showsTerms() const
+{
+    return kind() == QLatin1String("money") && m_services.termsPage.has_value();
+}
+
+void MessagesComposerModel::openTerms()
+{
+    if (!showsTerms() || !m_services.desktop)
+        return;
+    detach([](QPointer<MessagesComposerModel> self, std::shared_ptr<DesktopFiles> desktop, QString page) -> QCoro::Task<> {
+        auto opening = desktop->open(page);
+        const DesktopLaunchResult opened = co_await std::move(opening);
+        if (!self || opened.ok == !self->m_termsOpenFailed)
+            co_return;
+        self->m_termsOpenFailed = !opened.ok;
+        Q_EMIT self->changed();
+    }(this, m_services.desktop, m_services.termsPage->toString()), this);
 }
 
 } // namespace korvel

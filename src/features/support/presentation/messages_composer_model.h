@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QUrl>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -17,6 +18,7 @@ namespace korvel {
 
 class MessagesPanel;
 class SupportConversation;
+class DesktopFiles;
 class SupportLocalStore;
 
 // The foot of the messages panel: a topic, the words, the card of a failed
@@ -40,6 +42,9 @@ class MessagesComposerModel final : public QObject {
     Q_PROPERTY(bool sendFailed READ sendFailed NOTIFY changed)
     Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
     Q_PROPERTY(bool secretWarning READ secretWarning NOTIFY changed)
+    // A message about money links the brand's terms, where the brand has a page of them.
+    Q_PROPERTY(bool showsTerms READ showsTerms NOTIFY changed)
+    Q_PROPERTY(bool termsOpenFailed READ termsOpenFailed NOTIFY changed)
 public:
     struct Services {
         std::shared_ptr<MessagesPanel> panel;
@@ -62,6 +67,10 @@ public:
         std::function<QString()> languageTag;
         // A site as people name it ("YouTube" for "youtube").
         std::function<QString(const QString& site)> siteLabel;
+        // Opens the terms page in the system's browser.
+        std::shared_ptr<DesktopFiles> desktop;
+        // The brand's terms page; none for a brand without one.
+        std::optional<QUrl> termsPage;
     };
 
     explicit MessagesComposerModel(Services services, QObject* parent = nullptr);
@@ -82,6 +91,8 @@ public:
     bool sendFailed() const { return m_sendFailed; }
     bool canSend() const;
     bool secretWarning() const;
+    bool showsTerms() const;
+    bool termsOpenFailed() const { return m_termsOpenFailed; }
 
     // The lines of "What will be sent", as translation keys.
     Q_INVOKABLE QStringList sentItems() const;
@@ -91,11 +102,14 @@ public:
     Q_INVOKABLE void removeCard();
     Q_INVOKABLE void attachFailure();
     Q_INVOKABLE void removeSecrets();
+    Q_INVOKABLE void openTerms();
     Q_INVOKABLE void send();
     // The failed rows moved: the failure offered for attaching may change.
     void failuresChanged();
 
     QCoro::Task<> sendMessage();
+    // A failed delete of the conversation speaks instead of the failed send.
+    void forgetSendFailure();
 
 Q_SIGNALS:
     void changed();
@@ -107,6 +121,7 @@ private:
     bool m_includeTitle = false;
     bool m_sending = false;
     bool m_sendFailed = false;
+    bool m_termsOpenFailed = false;
     std::optional<QString> m_dismissedFailureId;
     std::optional<FailedRow> m_attachable;
 };

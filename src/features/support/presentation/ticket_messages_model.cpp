@@ -22,6 +22,8 @@ QVariant TicketMessagesModel::data(const QModelIndex& index, int role) const
         return line.caption;
     case textRole:
         return line.text;
+    case linkedRole:
+        return line.linked;
     default:
         return {};
     }
@@ -29,7 +31,7 @@ QVariant TicketMessagesModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> TicketMessagesModel::roleNames() const
 {
-    return {{idRole, "messageId"}, {systemRole, "system"}, {mineRole, "mine"}, {captionRole, "caption"}, {textRole, "text"}};
+    return {{idRole, "messageId"}, {systemRole, "system"}, {mineRole, "mine"}, {captionRole, "caption"}, {textRole, "text"}, {linkedRole, "linked"}};
 }
 
 void TicketMessagesModel::apply(QList<TicketChatLine> lines)

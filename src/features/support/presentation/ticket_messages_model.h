@@ -15,6 +15,9 @@ struct TicketChatLine {
     bool mine = false;
     QString caption;
     QString text;
+    // The message's link to a service incident: `text` says what it is
+    // about, `caption` why it was attached.
+    bool linked = false;
     bool operator==(const TicketChatLine&) const = default;
 };
 
@@ -25,7 +28,7 @@ class TicketMessagesModel final : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Made by TicketChatModel")
 public:
-    enum Role { idRole = Qt::UserRole + 1, systemRole, mineRole, captionRole, textRole };
+    enum Role { idRole = Qt::UserRole + 1, systemRole, mineRole, captionRole, textRole, linkedRole };
     explicit TicketMessagesModel(QObject* parent) : QAbstractListModel(parent) {}
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -17,7 +17,9 @@
 #include "features/support/data/dismissed_failures_store.h"
 #include "features/support/domain/error_diagnostics.h"
 #include "features/support/data/conversation_notifier.h"
+#include "features/support/data/messages_last_read_notifier.h"
 #include "features/support/data/messages_panel_notifier.h"
+#include "features/support/domain/messages_unread.h"
 #include "features/support/data/messages_server_notifier.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_local_repository.h"
@@ -170,6 +172,34 @@ const Provider<ConversationNotifier> conversationProvider(QStringLiteral("conver
         auto loading = facade->getConversation();
         co_return co_await std::move(loading);
     });
+});
+
+const Provider<MessagesLastReadNotifier> messagesLastReadProvider(QStringLiteral("messagesLastReadProvider"),
+                                                                  [](ProviderRef& ref) {
+    return std::make_shared<MessagesLastReadNotifier>(ref.watchShared(sharedPreferencesProvider), ref.readShared(clockProvider));
+});
+
+const Provider<StateCell<int>> messagesUnreadProvider(QStringLiteral("messagesUnreadProvider"), [](ProviderRef& ref) {
+    const auto panel = ref.watchShared(messagesPanelProvider);
+    const auto lastRead = ref.watchShared(messagesLastReadProvider);
+    const auto conversation = ref.watchShared(conversationProvider);
+    // The connections live inside the watched notifiers: they hold them weakly.
+    const auto count = [weakPanel = std::weak_ptr(panel), weakRead = std::weak_ptr(lastRead),
+                        weakConversation = std::weak_ptr(conversation)] {
+        const auto open = weakPanel.lock();
+        const auto read = weakRead.lock();
+        const auto threads = weakConversation.lock();
+        // An open panel shows every answer: nothing is unread while it is open.
+        if (!open || !read || !threads || open->state().open)
+            return 0;
+        return unreadTeamMessages(threads->state().threads, read->state());
+    };
+    auto cell = std::make_shared<StateCell<int>>(count());
+    const auto follow = [target = cell.get(), count] { target->set(count()); };
+    QObject::connect(panel.get(), &StateNotifierBase::stateChanged, cell.get(), follow);
+    QObject::connect(lastRead.get(), &StateNotifierBase::stateChanged, cell.get(), follow);
+    QObject::connect(conversation.get(), &StateNotifierBase::stateChanged, cell.get(), follow);
+    return cell;
 });
 
 } // namespace korvel
