@@ -53,7 +53,8 @@ bool StudioChecks::isBuilt(StudioToolId tool) {
     case StudioToolId::tovideo:
     case StudioToolId::trim:
     case StudioToolId::merge:
-    case StudioToolId::desilence: return true;
+    case StudioToolId::desilence:
+    case StudioToolId::subtitles: return true;
     default: return false;
     }
 }

@@ -9,6 +9,7 @@
 #include "features/studio/domain/studio_picture.h"
 #include "features/studio/domain/studio_sound.h"
 #include "features/studio/domain/studio_tempo.h"
+#include "features/studio/domain/studio_subtitles.h"
 #include "features/studio/domain/studio_trim.h"
 
 #include <optional>
@@ -32,6 +33,7 @@ struct StudioOptions {
     TrimOptions trim;
     MergeOptions merge;
     DesilenceOptions desilence;
+    SubtitleOptions subtitles;
     bool operator==(const StudioOptions&) const = default;
 };
 
