@@ -316,12 +316,14 @@ StudioPanelCard {
                         }
                         AppText {
                             width: 164
-                            anchors.verticalCenter: parent.verticalCenter
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 8
                             text: line.timing
-                            font.family: "DejaVu Sans Mono"
                             textStyle: Theme.type.bodySmall
+                            font.family: "DejaVu Sans Mono"
+                            font.pixelSize: 12
                         }
                         AppText {
                             width: 52
@@ -404,11 +406,13 @@ StudioPanelCard {
                         text: timing.modelData.which === 0 ? panel.view.startText : panel.view.endText
                         weight: Font.Bold
                         font.family: "DejaVu Sans Mono"
+                        font.pixelSize: 14
                     }
                     Repeater {
                         model: [{d: -100, t: "\u2212100"}, {d: -10, t: "\u221210"}, {d: 10, t: "+10"}, {d: 100, t: "+100"}]
                         delegate: AppButton {
                             required property var modelData
+                            width: 58
                             variant: "text"
                             text: modelData.t
                             onClicked: panel.studio.nudgeSubLine(timing.modelData.which, modelData.d)

@@ -410,6 +410,9 @@ private:
     // The open track's lines to the table, after a change of the track or of which is open.
     void showOpenTrack();
     void openLoadedTrack(int index);
+    // The track with its lines present; none when they cannot be read or
+    // hold no text (which toasts).
+    QCoro::Task<std::optional<SubTrack>> trackWithText(int index);
     static QStringList localPaths(const QList<QUrl>& urls);
     QCoro::Task<> pickCoverTask();
     QCoro::Task<> pickFileTask();

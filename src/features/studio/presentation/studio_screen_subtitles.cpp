@@ -352,18 +352,28 @@ QCoro::Task<> StudioScreenController::saveSubtitlesTask() {
 
 void StudioScreenController::burnSubTrack(int index) { detach(burnSubTrackTask(index), this); }
 
-QCoro::Task<> StudioScreenController::burnSubTrackTask(int index) {
+QCoro::Task<std::optional<SubTrack>> StudioScreenController::trackWithText(int index) {
     if (!within(index, m_options.subtitles.tracks.size()))
-        co_return;
+        co_return std::nullopt;
     const Lifetime life(m_scope);
     const bool ready = co_await loadTrackLines(index);
     if (!life || !ready || !within(index, m_options.subtitles.tracks.size()))
-        co_return;
-    const SubTrack track = m_options.subtitles.tracks[index];
-    if (StudioSubtitles::isBlank(track)) {
+        co_return std::nullopt;
+    if (StudioSubtitles::isBlank(m_options.subtitles.tracks[index])) {
         Q_EMIT toast(QStringLiteral("info"), StudioText::tr(QStringLiteral("studio.subtitles.trackEmpty")));
-        co_return;
+        co_return std::nullopt;
     }
+    // A copy: the coroutine's return would move from the member itself.
+    SubTrack copy = m_options.subtitles.tracks[index];
+    co_return copy;
+}
+
+QCoro::Task<> StudioScreenController::burnSubTrackTask(int index) {
+    const Lifetime life(m_scope);
+    const std::optional<SubTrack> found = co_await trackWithText(index);
+    if (!life || !found)
+        co_return;
+    const SubTrack& track = *found;
     const std::optional<QString> file = m_services.subtitleFiles->writeTemporary(track.lang, track.lines);
     if (!file) {
         Q_EMIT toast(QStringLiteral("error"), StudioText::tr(QStringLiteral("studio.subtitles.prepareFailed")));
@@ -383,17 +393,11 @@ QCoro::Task<> StudioScreenController::burnSubTrackTask(int index) {
 void StudioScreenController::exportSubTrack(int index) { detach(exportSubTrackTask(index), this); }
 
 QCoro::Task<> StudioScreenController::exportSubTrackTask(int index) {
-    if (!within(index, m_options.subtitles.tracks.size()))
-        co_return;
     const Lifetime life(m_scope);
-    const bool ready = co_await loadTrackLines(index);
-    if (!life || !ready || !within(index, m_options.subtitles.tracks.size()))
+    const std::optional<SubTrack> found = co_await trackWithText(index);
+    if (!life || !found)
         co_return;
-    const SubTrack& track = m_options.subtitles.tracks[index];
-    if (StudioSubtitles::isBlank(track)) {
-        Q_EMIT toast(QStringLiteral("info"), StudioText::tr(QStringLiteral("studio.subtitles.trackEmpty")));
-        co_return;
-    }
+    const SubTrack& track = *found;
     const std::optional<QString> name = m_services.subtitleFiles->exportSrt(
         outputDir(), m_input.path, StudioSubtitles::exportCode(track.lang), track.lines);
     if (name)
