@@ -138,6 +138,14 @@ std::optional<StudioRefusal> StudioChecks::failedPrecondition(StudioToolId tool,
             return refusal("studio.error.needCover");
         return std::nullopt;
     case StudioToolId::trim: return trimRefusal(input, options.trim);
+    case StudioToolId::overlay:
+        if (noVideo)
+            return refusal("studio.error.overlayVideoOnly");
+        if (options.overlay.mode == OverlayMode::text && !StudioOverlay::hasCaptionText(options.overlay))
+            return refusal("studio.error.needCaption");
+        if (options.overlay.mode == OverlayMode::logo && !options.overlay.logoPath)
+            return refusal("studio.error.needLogo");
+        return std::nullopt;
     default: return refusal("studio.toolComingSoon");
     }
 }
@@ -163,6 +171,7 @@ ConversionConfig StudioChecks::buildConfig(StudioToolId tool, const StudioInput&
     case StudioToolId::music: return StudioMusic::buildMusicConfig(options.music, input);
     case StudioToolId::tovideo: return StudioMusic::buildToVideoConfig(options.tovideo);
     case StudioToolId::trim: return StudioTrim::buildConfig(options.trim, input);
+    case StudioToolId::overlay: return StudioOverlay::buildConfig(options.overlay, input);
     default: throw std::logic_error("the studio has no builder for " + toString(tool).toStdString());
     }
 }
@@ -179,6 +188,8 @@ std::optional<QString> StudioChecks::suffixFor(StudioToolId tool, const StudioOp
     case StudioToolId::tovideo: return toString(options.tovideo.mode);
     case StudioToolId::trim:
         return StudioTrim::cutsSomething(options.trim) ? QStringLiteral("cut") : QStringLiteral("trimmed");
+    case StudioToolId::overlay:
+        return options.overlay.mode == OverlayMode::logo ? QStringLiteral("watermarked") : QStringLiteral("captioned");
     default: return StudioOutputs::suffixFor(tool);
     }
 }

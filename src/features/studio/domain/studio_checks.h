@@ -5,6 +5,7 @@
 #include "features/studio/domain/studio_merge.h"
 #include "features/studio/domain/studio_convert.h"
 #include "features/studio/domain/studio_music.h"
+#include "features/studio/domain/studio_overlay.h"
 #include "features/studio/domain/studio_silence.h"
 #include "features/studio/domain/studio_picture.h"
 #include "features/studio/domain/studio_sound.h"
@@ -34,6 +35,7 @@ struct StudioOptions {
     MergeOptions merge;
     DesilenceOptions desilence;
     SubtitleOptions subtitles;
+    OverlayOptions overlay;
     bool operator==(const StudioOptions&) const = default;
 };
 
