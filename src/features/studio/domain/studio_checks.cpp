@@ -146,6 +146,12 @@ std::optional<StudioRefusal> StudioChecks::failedPrecondition(StudioToolId tool,
         if (options.overlay.mode == OverlayMode::logo && !options.overlay.logoPath)
             return refusal("studio.error.needLogo");
         return std::nullopt;
+    case StudioToolId::blur:
+        if (noVideo)
+            return refusal("studio.error.blurVideoOnly");
+        if (options.blur.tracking && options.blur.keys.isEmpty())
+            return refusal("studio.error.needTrackingPoint");
+        return std::nullopt;
     default: return refusal("studio.toolComingSoon");
     }
 }
@@ -172,6 +178,7 @@ ConversionConfig StudioChecks::buildConfig(StudioToolId tool, const StudioInput&
     case StudioToolId::tovideo: return StudioMusic::buildToVideoConfig(options.tovideo);
     case StudioToolId::trim: return StudioTrim::buildConfig(options.trim, input);
     case StudioToolId::overlay: return StudioOverlay::buildConfig(options.overlay, input);
+    case StudioToolId::blur: return StudioBlur::buildConfig(options.blur, input);
     default: throw std::logic_error("the studio has no builder for " + toString(tool).toStdString());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/conversion/studio/studio_tools.h"
+#include "features/studio/domain/studio_blur.h"
 #include "features/studio/domain/studio_compress.h"
 #include "features/studio/domain/studio_merge.h"
 #include "features/studio/domain/studio_convert.h"
@@ -36,6 +37,7 @@ struct StudioOptions {
     DesilenceOptions desilence;
     SubtitleOptions subtitles;
     OverlayOptions overlay;
+    BlurOptions blur;
     bool operator==(const StudioOptions&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include "features/conversion/domain/ffmpeg_filter_texts.h"
 #include "features/studio/domain/studio_outputs.h"
 #include "features/studio/domain/studio_sound_out.h"
+#include "features/studio/domain/studio_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +14,6 @@ namespace {
 
 // The preview and the filter both measure a caption on a 640-line frame.
 constexpr qint64 kReferenceLines = 640;
-
-QString fixed(double value, int decimals) {
-    return QString::number(value, 'f', decimals);
-}
 
 // A border of `pixels` on the reference frame, at least one where there is one.
 qint64 scaledWidth(qint64 pixels, qint64 frameHeight) {
@@ -55,15 +52,17 @@ QString StudioOverlay::captionFilter(const OverlayCaption& caption, qint64 frame
                      QStringLiteral(":expansion=none:text=") +
                      ffmpeg_filters::quoted(drawnText(caption.text)) +
                      QStringLiteral(":fontsize='%1*h/%2':fontcolor=").arg(caption.size).arg(kReferenceLines) +
-                     caption.colour + QStringLiteral(":x=(w*") + fixed(caption.x, 4) +
-                     QStringLiteral("-text_w/2):y=(h*") + fixed(caption.y, 4) + QStringLiteral("-text_h/2)");
+                     caption.colour + QStringLiteral(":x=(w*") + StudioText::fixedPoint(caption.x, 4) +
+                     QStringLiteral("-text_w/2):y=(h*") + StudioText::fixedPoint(caption.y, 4) +
+                     QStringLiteral("-text_h/2)");
     if (caption.outline)
         filter += QStringLiteral(":borderw=%1:bordercolor=black").arg(scaledWidth(2, lines));
     if (caption.box)
         filter += QStringLiteral(":box=1:boxcolor=black@0.5:boxborderw=%1").arg(scaledWidth(14, lines));
     if (caption.timed)
-        filter += QStringLiteral(":enable='between(t,") + fixed(double(caption.startMs) / 1000.0, 2) +
-                  QLatin1Char(',') + fixed(double(caption.endMs) / 1000.0, 2) + QStringLiteral(")'");
+        filter += QStringLiteral(":enable='between(t,") +
+                  StudioText::fixedPoint(double(caption.startMs) / 1000.0, 2) + QLatin1Char(',') +
+                  StudioText::fixedPoint(double(caption.endMs) / 1000.0, 2) + QStringLiteral(")'");
     return filter;
 }
 

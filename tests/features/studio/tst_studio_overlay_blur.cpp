@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,8 +58,8 @@ qint64 markedPixels(const QImage& frame, double top, double bottom) {
 
 } // namespace
 
-// The caption filters and the overlay's configurations, then captions and a
-// logo burnt into a plain clip by real ffmpeg, the frames read back.
+// The overlay's and the blur's filters and configurations, then captions, a
+// logo and blurred boxes burnt into plain clips by real ffmpeg, the frames read back.
 class StudioOverlayTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -249,7 +250,110 @@ private Q_SLOTS:
         QVERIFY2(corner.red() > 180 && corner.blue() < 80, qPrintable(corner.name()));
         QCOMPARE(markedPixels(frame, 0, 0.7), 0);
     }
+    void interpExpr_data() {
+        QTest::addColumn<QList<double>>("times");
+        QTest::addColumn<QList<double>>("positions");
+        QTest::addColumn<QString>("expr");
+        QTest::newRow("one point") << QList<double>{2} << QList<double>{50} << "min(880.0,max(0,50.0))";
+        QTest::newRow("two points")
+            << QList<double>{1, 3} << QList<double>{100, 300}
+            << "min(880.0,max(0,if(lt(t,1.000),100.0,if(lt(t,3.000),100.0+(200.0)*(t-1.000)/2.000,300.0))))";
+        // A zero span takes the later position, never a division by zero.
+        QTest::newRow("same instant")
+            << QList<double>{1, 1} << QList<double>{100, 300}
+            << "min(880.0,max(0,if(lt(t,1.000),100.0,if(lt(t,1.000),300.0,300.0))))";
+    }
+    void interpExpr() {
+        QFETCH(QList<double>, times);
+        QFETCH(QList<double>, positions);
+        QFETCH(QString, expr);
+        QCOMPARE(StudioBlur::interpExpr(times, positions, 880), expr);
+    }
+
+    void trackedBoxMovesBetweenPins() {
+        BlurOptions options;
+        options.boxes = {FrameRect{0.0, 0.0, 0.2, 0.2}};
+        QCOMPARE(StudioBlur::centerAt(options, 500), QPointF(0.1, 0.1));
+        options.playheadMs = 1000;
+        options = StudioBlur::withKeyAt(options, {0.2, 0.5});
+        options.playheadMs = 3000;
+        options = StudioBlur::withKeyAt(options, {0.6, 1.4});
+        QCOMPARE(options.keys.size(), 2);
+        QCOMPARE(StudioBlur::centerAt(options, 0), QPointF(0.2, 0.5));
+        QCOMPARE(StudioBlur::centerAt(options, 2000), QPointF(0.4, 0.75));
+        QCOMPARE(StudioBlur::centerAt(options, 9000), QPointF(0.6, 1.0));
+        // Kept inside the frame at the last pin.
+        QCOMPARE(StudioBlur::rectAt(options, 9000).bottom, 1.0);
+        // The first pin in time within 200 ms moves, even with a nearer one after it.
+        options.playheadMs = 1150;
+        options.keys.insert(1, BlurKey{1300, 0.9, 0.9});
+        options = StudioBlur::withKeyAt(options, {0.3, 0.3});
+        QCOMPARE(options.keys.size(), 3);
+        QCOMPARE(options.keys[0], (BlurKey{1150, 0.3, 0.3}));
+        QCOMPARE(options.keys[1].ms, 1300);
+    }
+
+    void blurConfigs() {
+        const StudioInput hd = overlayInput("/m/a.mp4", 60000, 1920, 1080);
+        StudioOptions options;
+        const ConversionConfig one = StudioChecks::buildConfig(StudioToolId::blur, hd, options);
+        QCOMPARE(one.blurRegion, (BlurRegion{576, 324, 768, 432, QStringLiteral("blur"), 12}));
+        QVERIFY(!one.extraArgs);
+        QCOMPARE(StudioChecks::suffixFor(StudioToolId::blur, options), "blurred");
+        // A box past the frame is moved back inside; a 2 px box pixelates to 1 px first.
+        options.blur.type = BlurType::pixelate;
+        options.blur.boxes = {FrameRect{0.9, 0.9, 1.0, 1.0}, FrameRect{0.5, 0.5, 0.501, 0.6}};
+        const ConversionConfig chain = StudioChecks::buildConfig(StudioToolId::blur, hd, options);
+        QVERIFY(!chain.blurRegion);
+        QCOMPARE(chain.extraArgs->mid(2), (QStringList{"-map", "[out]", "-map", "0:a?"}));
+        QCOMPARE(
+            chain.extraArgs->at(1),
+            "[0:v]split[base0][c0];[c0]crop=192:108:1728:972,scale=16:9,scale=192:108:flags=neighbor[bl0];"
+            "[base0][bl0]overlay=1728:972[b0];[b0]split[base1][c1];[c1]crop=2:108:960:540,scale=1:9,"
+            "scale=2:108:flags=neighbor[bl1];[base1][bl1]overlay=960:540[out]");
+        options.blur.tracking = true;
+        const auto refusal = StudioChecks::failedPrecondition(StudioToolId::blur, hd, options);
+        QCOMPARE(refusal ? refusal->key : QString(), "studio.error.needTrackingPoint");
+        const auto audio = StudioChecks::failedPrecondition(
+            StudioToolId::blur, overlayInput("/m/a.m4a", 1, 0, 0, false), options);
+        QCOMPARE(audio ? audio->key : QString(), "studio.error.blurVideoOnly");
+    }
+
+    // The strongest blur on boxes too small for its radius still runs.
+    void strongBlurOnSmallBoxesRuns() {
+        QVERIFY(makeClip("small.mp4"));
+        const StudioInput in = overlayInput(path("small.mp4"), 5000, 320, 180);
+        StudioOptions options;
+        options.blur.strength = 30;
+        options.blur.boxes = {FrameRect{0.1, 0.1, 0.15, 0.144}, FrameRect{0.5, 0.5, 0.55, 0.544}};
+        QVERIFY(convert(StudioChecks::buildConfig(StudioToolId::blur, in, options), in, "chain.mp4"));
+        options.blur.tracking = true;
+        options.blur.keys = {BlurKey{0, 0.2, 0.2}, BlurKey{4000, 0.8, 0.8}};
+        QVERIFY(convert(StudioChecks::buildConfig(StudioToolId::blur, in, options), in, "tracked.mp4"));
+        QCOMPARE(frameAt(path("tracked.mp4"), 2).size(), QSize(320, 180));
+    }
+
+    // Pinned at 0 s and 4 s, the box blurs a white square's edge half way between them at 2 s.
+    void trackedBlurFollowsThePins() {
+        QVERIFY(runOverlayTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                          "color=c=0x0000ff:size=320x180:rate=10", "-vf",
+                                          "drawbox=x=150:y=80:w=20:h=20:color=white:t=fill", "-t", "5",
+                                          "-c:v", "libx264", "-pix_fmt", "yuv420p", path("square.mp4")}));
+        const StudioInput in = overlayInput(path("square.mp4"), 5000, 320, 180);
+        StudioOptions options;
+        options.blur.tracking = true;
+        options.blur.strength = 20;
+        options.blur.boxes = {FrameRect{0, 0, 0.25, 0.4}};
+        options.blur.keys = {BlurKey{0, 0.2, 0.5}, BlurKey{4000, 0.8, 0.5}};
+        QVERIFY(convert(StudioChecks::buildConfig(StudioToolId::blur, in, options), in, "followed.mp4"));
+        const QImage mid = frameAt(path("followed.mp4"), 2);
+        const QImage early = frameAt(path("followed.mp4"), 0.1);
+        QVERIFY(!mid.isNull() && !early.isNull());
+        // The square's centre loses its white under the box; away from the box it stays.
+        QVERIFY2(mid.pixelColor(160, 90).red() < 200, qPrintable(mid.pixelColor(160, 90).name()));
+        QVERIFY2(early.pixelColor(160, 90).red() > 220, qPrintable(early.pixelColor(160, 90).name()));
+    }
 };
 
 KORVEL_TEST_CLASS(StudioOverlayTest);
-#include "tst_studio_overlay.moc"
+#include "tst_studio_overlay_blur.moc"
