@@ -193,7 +193,8 @@ private Q_SLOTS:
         QCOMPARE(info.durationLabel(), u"00:12"_qs);
         QCOMPARE(info.videoCodec, std::optional<QString>(u"h264"_qs));
         QCOMPARE(info.qualityLabel(), u"2K"_qs);
-        QCOMPARE(info.subtitleLanguages, QStringList{u"vie"_qs});
+        // The untagged stream keeps its place, so positions name streams.
+        QCOMPARE(info.subtitleLanguages, (QStringList{QString(), u"vie"_qs}));
         QCOMPARE(info.toString(), u"MediaInfo(a\\b clip.mp4, h264, aac, 1920x2159, 00:12)"_qs);
         const MediaInfo cover = MediaInfo::fromProbe(
             engineRulesJson(

@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,11 +109,13 @@ private Q_SLOTS:
         preview->setSeekToken(4);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(preview->positionMs() - 4000) < 100, 10000);
         QVERIFY(!reported.isEmpty());
+        // A new time alone asks nothing: the player takes its seeks in order,
+        // so one to 1 s would be reported before the release's to 3 s lands.
+        reported.clear();
         preview->setSeekMs(1000);
-        QTest::qWait(300);
-        QVERIFY(qAbs(preview->positionMs() - 4000) < 100);
         preview->releaseAt(0.5);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(preview->positionMs() - 3000) < 100, 10000);
+        QVERIFY(std::none_of(reported.begin(), reported.end(), [](double ms) { return qAbs(ms - 1000) < 500; }));
         // The view follows no later path: a new input gets a new view.
         preview->setPath(m_dir.filePath(QStringLiteral("other.mp4")));
         QCOMPARE(players->made.size(), 1u);
@@ -134,10 +137,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(preview->ready(), 40000);
         QCOMPARE(preview->durationMs(), 0);
         QCOMPARE(preview->timeText(), u"0:00 / 0:00"_qs);
+        // Without a length the seek bar sends the player nothing, so nothing
+        // can arrive later: the state is checked as the calls return.
+        QList<double> reported;
+        connect(preview.get(), &StudioPreviewPlayer::positionReported, this, [&](double ms) { reported << ms; });
         preview->dragTo(0.5);
         preview->releaseAt(0.5);
-        QTest::qWait(200);
         QCOMPARE(preview->positionMs(), 0);
+        QVERIFY(std::none_of(reported.begin(), reported.end(), [](double ms) { return ms > 0; }));
     }
 };
 

@@ -3,12 +3,16 @@
 #include "core/ui/app_file_picker.h"
 #include "features/conversion/data/probe_media_use_case.h"
 #include "features/conversion/studio/studio_output_dir.h"
+#include "features/conversion/domain/ffmpeg_command_builder.h"
+#include "features/conversion/domain/subtitle_mux_arguments.h"
 #include "features/studio/domain/studio_text.h"
+#include "features/studio/presentation/studio_subtitle_lines_model.h"
 #include "features/studio/presentation/studio_presets_notifier.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
 #include "features/studio/wiring/studio_loudness.h"
 #include "features/studio/wiring/studio_silence_scan.h"
+#include "features/studio/wiring/studio_subtitle_files.h"
 #include "core/theme/theme.h"
 #include "silent_players.h"
 #include "support/fake_file_dialogs.h"
@@ -44,6 +48,21 @@ bool makeClip(const QString& path, bool video = true) {
     ffmpeg.start(QStringLiteral("ffmpeg"), args);
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
+// A 2 s mkv with two subtitle streams, the first "eng", the second untagged.
+bool makeSubtitledClip(const QString& folder, const QString& path) {
+    QFile srt(folder + QStringLiteral("/cues.srt"));
+    if (!srt.open(QIODevice::WriteOnly))
+        return false;
+    srt.write("1\n00:00:00,000 --> 00:00:01,500\nHello there\n\n2\n00:00:01,500 --> 00:00:02,000\nSecond line\n\n");
+    srt.close();
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=15", "-f",
+                  "lavfi", "-i", "sine=frequency=440", "-i", srt.fileName(), "-i", srt.fileName(), "-t", "2", "-map",
+                  "0:v", "-map", "1:a", "-map", "2:s", "-map", "3:s", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:s",
+                  "srt", "-metadata:s:s:0", "language=eng", "-shortest", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
 // An AI denoise engine that is installed at `path`, or absent.
 struct InstalledEngine final : StudioDenoiseEngine {
     std::optional<QString> path;
@@ -66,6 +85,39 @@ class StudioScreenTest : public QObject {
     MemoryStore m_preferences;
     std::shared_ptr<SilentPlayers> m_players = std::make_shared<SilentPlayers>();
     std::shared_ptr<SystemClock> m_clock = std::make_shared<SystemClock>();
+    std::shared_ptr<FakeFileDialogs> m_dialogs;
+
+    // The subtitled clip probed as the subtitle tool's input.
+    QString subtitledInput() {
+        const QString clip = m_f->path(QStringLiteral("clip.mkv"));
+        if (!makeSubtitledClip(m_f->path(QStringLiteral(".")), clip))
+            return QString();
+        waitTask(m_studio->setFile(clip));
+        m_studio->selectTool(QStringLiteral("subtitles"));
+        return clip;
+    }
+    // What ffprobe reads of the subtitle streams: "codec:language:title" each.
+    static QStringList subtitleStreams(const QString& path) {
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "s", "-show_entries",
+                                                "stream=codec_name:stream_tags=language,title", "-of", "csv=p=0", path});
+        if (!probe.waitForFinished(30000))
+            return {};
+        return QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    // The queued job's configuration run by real ffmpeg through the engine's own arguments.
+    bool runJob(const ConversionJob& job, const QString& out) {
+        const QStringList args = job.config.subtitleTracks
+                                     ? buildSubtitleMuxArgs(job.config, *job.config.subtitleTracks, job.inputPath, out)
+                                     : FFmpegCommandBuilder().buildArgs(job.config, std::chrono::milliseconds(2000),
+                                                                        job.inputPath, out);
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error"} + args);
+        const bool ok = ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+        if (!ok)
+            qWarning().noquote() << args.join(u' ') << ffmpeg.readAllStandardError().right(800);
+        return ok;
+    }
 
     bool probed() {
         return QTest::qWaitFor([&] { return m_studio->hasInput() && !m_studio->probing(); }, 20000);
@@ -90,7 +142,8 @@ private Q_SLOTS:
             m_preferences.store, [this] { return std::optional<QString>(m_f->path(QStringLiteral("out"))); });
         services.outputName = m_name;
         services.launches = m_launches;
-        services.picker = std::make_shared<AppFilePicker>(std::make_shared<FakeFileDialogs>());
+        m_dialogs = std::make_shared<FakeFileDialogs>();
+        services.picker = std::make_shared<AppFilePicker>(m_dialogs);
         services.loudness = ffmpegStudioLoudness([]() -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("ffmpeg");
         });
@@ -99,6 +152,9 @@ private Q_SLOTS:
         });
         m_presets = std::make_shared<StudioPresetsNotifier>(m_preferences.store);
         services.presets = m_presets;
+        services.subtitleFiles = ffmpegStudioSubtitleFiles(
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); },
+            m_f->path(QStringLiteral("tmp")), m_f->path(QStringLiteral("support/subs")), m_clock);
         m_engine->path.reset();
         services.denoiseEngine = m_engine;
         services.players = m_players;
@@ -273,6 +329,13 @@ private Q_SLOTS:
             m_studio->setVolumeMode(QStringLiteral("mute"));
         if (tool == u"desilence")
             waitTask(m_studio->scanSilenceTask());
+        if (tool == u"subtitles")
+            m_studio->setSubTrackLang(1, QStringLiteral("fre"));
+        if (tool == u"subtitles edit") {
+            waitTask(m_studio->openSubTrackTask(0));
+            m_studio->selectSubLine(1);
+            m_studio->nudgeSubLine(1, -600);
+        }
         if (tool == u"merge") {
             m_studio->dropOnMerge({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip)});
             m_studio->setMergeCrossfade(true);
@@ -422,6 +485,181 @@ private Q_SLOTS:
         QCOMPARE(m_studio->mergeView().count, 3);
     }
 
+    // The probed streams become tracks; the untagged one reads "und" and is
+    // named as the other languages; an edit, a language change and a save
+    // give a file whose streams carry the new text and tags.
+    void aVideosTracksAreEditedAndSavedAsSoftSubtitles() {
+        QVERIFY(!subtitledInput().isEmpty());
+        QCOMPARE(m_studio->subtitleOptions().tracks.size(), 2);
+        QCOMPARE(m_studio->subtitleOptions().tracks[0], (SubTrack{u"eng"_qs, 0}));
+        QCOMPARE(m_studio->subtitleOptions().tracks[1], (SubTrack{u"und"_qs, 1}));
+        QCOMPARE(m_studio->subtitlesView().tracks[1].label, u"Other / unknown"_qs);
+        waitTask(m_studio->openSubTrackTask(0));
+        QCOMPARE(m_studio->subtitlesView().openTrack, 0);
+        QCOMPARE(m_studio->subtitleLines()->rowCount(), 2);
+        // The muxer starts the cues a few ms late.
+        const SubtitleLine first = m_studio->subtitleOptions().tracks[0].lines[0];
+        QCOMPARE(first.text, u"Hello there"_qs);
+        QVERIFY(first.startMs < 20 && first.endMs - first.startMs == 1500);
+        // Typing tells the table's one row, not the whole screen.
+        QSignalSpy rows(m_studio->subtitleLines(), &QAbstractItemModel::dataChanged);
+        QSignalSpy redraws(m_studio.get(), &StudioScreenController::changed);
+        m_studio->setSubLineText(u"Hi, edited"_qs);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][0].toModelIndex().row(), 0);
+        QCOMPARE(redraws.size(), 0);
+        m_studio->closeSubTrack();
+        QVERIFY(m_studio->subtitlesView().tracks[0].changed);
+        // The untagged stream, renamed without being read, is carried from the input.
+        m_studio->setSubTrackLang(1, u"fre"_qs);
+        waitTask(m_studio->saveSubtitlesTask());
+        QCOMPARE(m_queue->state().jobs.size(), 1);
+        const ConversionJob job = m_queue->state().jobs[0];
+        const QList<SubtitleTrackSpec> specs = *job.config.subtitleTracks;
+        QCOMPARE(specs.size(), 2);
+        QVERIFY(specs[0].filePath && QFileInfo(*specs[0].filePath).fileName().startsWith(u"trk_eng_"));
+        QCOMPARE(QFileInfo(*specs[0].filePath).absolutePath(), m_f->path(u"support/subs"_qs));
+        QCOMPARE(specs[1].sourceIndex, std::optional<qint64>(1));
+        QCOMPARE(specs[1].title, std::optional<QString>(u"French"_qs));
+        QCOMPARE(toString(job.config.outputFormat), u"mkv"_qs);
+        const QString out = m_f->path(u"saved.mkv"_qs);
+        QVERIFY(runJob(job, out));
+        QCOMPARE(subtitleStreams(out), (QStringList{u"subrip,eng,English"_qs, u"subrip,fre,French"_qs}));
+        QProcess read;
+        read.start(u"ffmpeg"_qs, {"-v", "error", "-i", out, "-map", "0:s:0", "-f", "srt", "-"});
+        QVERIFY(read.waitForFinished(30000));
+        QVERIFY(read.readAllStandardOutput().contains("Hi, edited"));
+    }
+
+    // An export never replaces a file: clip.en.srt, then clip.en.1.srt; the
+    // untagged stream is named "sub".
+    void anExportTakesTheNextFreeName() {
+        const QString clip = subtitledInput();
+        QVERIFY(!clip.isEmpty());
+        const QString folder = m_f->path(u"out/"_qs + StudioOutputDirNotifier::folderName());
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        waitTask(m_studio->exportSubTrackTask(0));
+        waitTask(m_studio->exportSubTrackTask(0));
+        waitTask(m_studio->exportSubTrackTask(1));
+        QCOMPARE(toasts.size(), 3);
+        QCOMPARE(toasts[1][1].toString(), u"Saved clip.en.1.srt"_qs);
+        QStringList names = QDir(folder).entryList(QDir::Files);
+        names.sort();
+        QCOMPARE(names, (QStringList{u"clip.en.1.srt"_qs, u"clip.en.srt"_qs, u"clip.sub.srt"_qs}));
+        QFile srt(folder + u"/clip.en.srt"_qs);
+        QVERIFY(srt.open(QIODevice::ReadOnly));
+        QCOMPARE(parseSubtitles(QString::fromUtf8(srt.readAll())).size(), 2);
+        // Exporting reads the lines but leaves the track unedited.
+        QCOMPARE(m_studio->subtitleOptions().tracks[0].edited, false);
+        QVERIFY(m_studio->subtitleOptions().tracks[0].loaded);
+    }
+
+    // A burnt track is drawn into the picture: a frame inside its window differs
+    // from the same frame of the input, one after it does not.
+    void aBurntTrackIsDrawnIntoThePicture() {
+        const QString clip = subtitledInput();
+        QVERIFY(!clip.isEmpty());
+        QSignalSpy scrolls(m_studio.get(), &StudioScreenController::queued);
+        waitTask(m_studio->burnSubTrackTask(0));
+        QCOMPARE(m_queue->state().jobs.size(), 1);
+        QCOMPARE(scrolls.size(), 0);
+        const ConversionJob job = m_queue->state().jobs[0];
+        QVERIFY(job.config.subtitlePath);
+        QCOMPARE(job.config.videoCodec, std::optional(VideoCodecOption::h264));
+        const QString out = m_f->path(u"burnt.mkv"_qs);
+        QVERIFY(runJob(job, out));
+        const auto frame = [](const QString& path, const char* at) {
+            QProcess ffmpeg;
+            ffmpeg.start(u"ffmpeg"_qs, {"-v", "error", "-ss", at, "-i", path, "-sn", "-frames:v", "1", "-f", "rawvideo",
+                                        "-pix_fmt", "gray", "-"});
+            ffmpeg.waitForFinished(30000);
+            return ffmpeg.readAllStandardOutput();
+        };
+        // Pixels far apart in the lower and the upper half: the text sits low.
+        const auto changed = [](const QByteArray& a, const QByteArray& b, bool lower) {
+            int count = 0;
+            const qsizetype half = a.size() / 2;
+            for (qsizetype i = lower ? half : 0; i < (lower ? a.size() : half) && i < b.size(); ++i)
+                count += std::abs(int(quint8(a[i])) - int(quint8(b[i]))) > 60;
+            return count;
+        };
+        const QByteArray inside = frame(out, "0.5"), original = frame(clip, "0.5");
+        QCOMPARE(inside.size(), 320 * 180);
+        QVERIFY2(changed(inside, original, true) > 100, qPrintable(QString::number(changed(inside, original, true))));
+        QVERIFY2(changed(inside, original, false) < 50, qPrintable(QString::number(changed(inside, original, false))));
+    }
+
+    // New tracks: blank, copied timings, an imported file; imports that are not
+    // UTF-8 or hold no cues are refused with their message.
+    void newTracksComeFromNothingATrackOrAFile() {
+        QVERIFY(!subtitledInput().isEmpty());
+        waitTask(m_studio->addSubTrackTask(u"ger"_qs, u"copy"_qs, 0));
+        const SubTrack copied = m_studio->subtitleOptions().tracks[2];
+        QCOMPARE(copied.lines.size(), 2);
+        QCOMPARE(copied.lines[1].text, QString());
+        QCOMPARE(copied.lines[1].endMs - copied.lines[1].startMs, 500);
+        QCOMPARE(m_studio->subtitlesView().openTrack, 2);
+        // A blank track cannot be saved: the toast names it.
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        waitTask(m_studio->saveSubtitlesTask());
+        QCOMPARE(toasts.last()[1].toString(), u"The German track has no text yet."_qs);
+        QVERIFY(m_queue->state().jobs.isEmpty());
+        const QString good = m_f->path(u"good.srt"_qs), latin = m_f->path(u"latin.srt"_qs), empty = m_f->path(u"none.srt"_qs);
+        {
+            QFile f(good);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\xEF\xBB\xBF" "1\r\n00:00:00,500 --> 00:00:01,000\r\nCaf\xC3\xA9\r\n");
+            QFile l(latin);
+            QVERIFY(l.open(QIODevice::WriteOnly));
+            l.write("1\n00:00:00,500 --> 00:00:01,000\nCaf\xE9\n");
+            QFile e(empty);
+            QVERIFY(e.open(QIODevice::WriteOnly));
+            e.write("not subtitles at all");
+        }
+        m_dialogs->files = QStringList{good};
+        waitTask(m_studio->addSubTrackTask(u"fre"_qs, u"import"_qs, 0));
+        QCOMPARE(m_studio->subtitleOptions().tracks.size(), 4);
+        QCOMPARE(m_studio->subtitleOptions().tracks[3].lines, (QList<SubtitleLine>{{500, 1000, u"Café"_qs}}));
+        m_dialogs->files = QStringList{latin};
+        waitTask(m_studio->addSubTrackTask(u"fre"_qs, u"import"_qs, 0));
+        QCOMPARE(toasts.last()[1].toString(), StudioText::tr(u"studio.subtitles.fileReadFailed"_qs));
+        m_dialogs->files = QStringList{empty};
+        waitTask(m_studio->addSubTrackTask(u"fre"_qs, u"import"_qs, 0));
+        QCOMPARE(toasts.last()[1].toString(), StudioText::tr(u"studio.subtitles.noLinesInFile"_qs));
+        QCOMPARE(m_studio->subtitleOptions().tracks.size(), 4);
+    }
+
+    // The editor's line edits on the open track, and removing tracks around it.
+    void theEditorChangesLinesAndKeepsTheOpenTrack() {
+        QVERIFY(!subtitledInput().isEmpty());
+        waitTask(m_studio->addSubTrackTask(u"vie"_qs, u"blank"_qs, 0));
+        QCOMPARE(m_studio->subtitlesView().selectedLine, -1);
+        m_studio->setSubPlayhead(1900);
+        m_studio->addSubLine();
+        // Kept inside the 2 s clip.
+        const qint64 end = m_studio->durationMs();
+        QVERIFY(end >= 2000 && end < 2100);
+        QCOMPARE(m_studio->subtitleOptions().tracks[2].lines, (QList<SubtitleLine>{{1900, end, QString()}}));
+        m_studio->nudgeSubLine(0, -100);
+        m_studio->nudgeSubLine(1, -10);
+        QCOMPARE(m_studio->subtitleOptions().tracks[2].lines[0], (SubtitleLine{1800, end - 10, QString()}));
+        m_studio->setSubPlayhead(500);
+        m_studio->subLineToPlayhead(1);
+        QVERIFY(m_studio->subtitlesView().badTiming);
+        const int token = m_studio->subtitlesView().seekToken;
+        m_studio->selectSubLine(0);
+        QCOMPARE(m_studio->subtitlesView().seekToken, token + 1);
+        QCOMPARE(m_studio->subtitlesView().seekMs, 1800.0);
+        m_studio->removeSubTrack(0);
+        QCOMPARE(m_studio->subtitlesView().openTrack, 1);
+        QCOMPARE(m_studio->subtitleOptions().tracks[1].lang, u"vie"_qs);
+        m_studio->removeSubLine(0);
+        QCOMPARE(m_studio->subtitlesView().selectedLine, -1);
+        m_studio->removeSubTrack(1);
+        QCOMPARE(m_studio->subtitlesView().openTrack, -1);
+        QCOMPARE(m_studio->subtitleLines()->rowCount(), 0);
+    }
+
     // Each one-pass panel drawn over its state, light and dark, for a look by eye.
     void panelShots_data() {
         QTest::addColumn<QString>("tool");
@@ -449,7 +687,10 @@ private Q_SLOTS:
             row("trim cut", false, "studio-trim-panel");
             row("merge", true, "studio-merge-panel");
             row("desilence", false, "studio-desilence-panel");
+            row("subtitles", true, "studio-subtitles-panel");
+            row("subtitles edit", true, "studio-subtitles-panel");
         }
+        QTest::addRow("subtitles edit arabic") << u"subtitles edit"_qs << true << u"studio-subtitles-panel"_qs;
         // From right to left, in Arabic.
         QTest::addRow("transform arabic") << u"transform"_qs << true << u"studio-transform-panel"_qs;
         QTest::addRow("convert arabic") << u"convert"_qs << true << u"studio-convert-panel"_qs;
@@ -462,8 +703,11 @@ private Q_SLOTS:
         std::optional<EnglishTranslations> language;
         if (arabic)
             language.emplace(QStringLiteral("ar"));
-        const QString clip = m_f->path(video ? QStringLiteral("scene.mp4") : QStringLiteral("song.m4a"));
-        QVERIFY(makeClip(clip, video));
+        const bool subtitled = tool.startsWith(u"subtitles");
+        const QString clip = m_f->path(subtitled ? QStringLiteral("scene.mkv")
+                                       : video  ? QStringLiteral("scene.mp4")
+                                                : QStringLiteral("song.m4a"));
+        QVERIFY(subtitled ? makeSubtitledClip(QFileInfo(clip).absolutePath(), clip) : makeClip(clip, video));
         waitTask(m_studio->setFile(clip));
         m_studio->selectTool(tool.section(u' ', 0, 0));
         if (tool == u"trim cut") {
@@ -475,6 +719,13 @@ private Q_SLOTS:
         }
         if (tool == u"desilence")
             waitTask(m_studio->scanSilenceTask());
+        if (tool == u"subtitles")
+            m_studio->setSubTrackLang(1, QStringLiteral("fre"));
+        if (tool == u"subtitles edit") {
+            waitTask(m_studio->openSubTrackTask(0));
+            m_studio->selectSubLine(1);
+            m_studio->nudgeSubLine(1, -600);
+        }
         if (tool == u"merge") {
             m_studio->dropOnMerge({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip)});
             m_studio->setMergeCrossfade(true);
@@ -510,7 +761,7 @@ private Q_SLOTS:
                 QTRY_VERIFY_WITH_TIMEOUT(video->isVisible() && video->property("framesRendered").toInt() > 0, 20000);
         QCoreApplication::processEvents();
         const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? u"-scaled"_qs : QString();
-        const QString name = panel + (tool.endsWith(u" cut") ? u"-cut"_qs : QString()) +
+        const QString name = panel + (tool.endsWith(u" cut") ? u"-cut"_qs : tool.endsWith(u" edit") ? u"-edit"_qs : QString()) +
                              (video ? u"-video"_qs : u"-audio"_qs) +
                              (arabic ? u"-arabic"_qs : dark ? u"-dark"_qs : u"-light"_qs) + scale;
         QVERIFY(view->grabWindow().save(screenshotFolder() + u'/' + name + u".png"_qs));

@@ -147,7 +147,6 @@ private Q_SLOTS:
         QTest::newRow("silent video to mkv") << "convert" << "a.mp4" << 2 << "mkv" << "";
         QTest::newRow("audio from video with sound") << "convert" << "a.mp4" << 1 << "mp3" << "";
         QTest::newRow("unprobed to mp3") << "convert" << "a.mp4" << 0 << "mp3" << "";
-        QTest::newRow("a tool still to come") << "overlay" << "a.mp4" << 1 << "" << "studio.toolComingSoon";
         QTest::newRow("denoise silent") << "denoise" << "a.mp4" << 2 << "" << "studio.error.noAudioToClean";
         QTest::newRow("denoise max without engine") << "denoise" << "a.mp4" << 1 << "max" << "studio.error.needMaxEngine";
         QTest::newRow("denoise max with engine") << "denoise" << "a.mp4" << 1 << "max engine" << "";

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -16,7 +17,8 @@ using namespace korvel::test;
 // speed kept over a restart; a frame is saved where the preview's playhead
 // stands; a clip trimmed by dragging a handle comes out as long as the kept
 // range; a clip merged with itself comes out twice as long; a previewed
-// silence is taken out of a sound file.
+// silence is taken out of a sound file; an SRT imported into a clip is saved
+// as its soft track, exported and burnt into the picture.
 class StudioRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -44,7 +46,23 @@ class StudioRoadTest : public RoadFixture {
     // The sidebar scrolled to its end, with its Frames row; the frames
     // panel scrolled to its end, with the middle of its preview's seek bar.
     static constexpr QPoint sidebar{360, 500};
-    static constexpr QPoint framesTool{330, 621};
+    static constexpr QPoint framesTool{330, 532};
+    static constexpr QPoint subtitlesTool{330, 665};
+    // Scrolled to its end, the subtitle panel's Add track.
+    static constexpr QPoint addSubtitleTrack{594, 265};
+    // The add-track dialog's language field, its import choice and its Add
+    // track; the language picker's first row.
+    static constexpr QPoint trackLanguageField{575, 287};
+    static constexpr QPoint importSource{381, 450};
+    static constexpr QPoint addTrackConfirm{743, 533};
+    static constexpr QPoint firstLanguage{576, 222};
+    // The line editor's All tracks.
+    static constexpr QPoint allSubtitleTracks{593, 164};
+    // Scrolled to its end with one track, the panel's Save video.
+    static constexpr QPoint saveSubtitledVideo{816, 435};
+    // Its track row's .srt and Burn in.
+    static constexpr QPoint exportTrackSrt{857, 205};
+    static constexpr QPoint burnTrack{941, 205};
     static constexpr QPoint seekBarMiddle{799, 100};
     // The mode bar's Library, the library's search field, the first row's
     // box and the batch bar's Remove.
@@ -56,7 +74,7 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint trimTool{330, 566};
     static constexpr QPoint trimStartHandle{553, 579};
     // Scrolled there, the sidebar's Merge row.
-    static constexpr QPoint mergeTool{338, 531};
+    static constexpr QPoint mergeTool{338, 442};
     // The empty merge panel's choose-files button.
     static constexpr QPoint chooseMergeFiles{817, 471};
     // With one file, its add-more button; with two, the run button.
@@ -95,13 +113,28 @@ class StudioRoadTest : public RoadFixture {
     }
     void scrollToEnd() { scrollFully(5); }
     void scrollToTop() { scrollFully(4); }
-    // The rail's Converter, the sidebar's Speed and the clip from the file dialog.
-    void openSpeedOn(const QString& clip) {
+    // The rail's Converter, a sidebar row (the sidebar scrolled to its end
+    // first when asked) and the clip from the file dialog.
+    void openToolOn(QPoint tool, const QString& clip, bool sidebarAtEnd = false) {
         QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
-        QVERIFY2(clickAndSettle(speedTool), "the sidebar's Speed changed nothing");
+        if (sidebarAtEnd) {
+            for (int i = 0; i < 15; ++i)
+                m_display->click(m_app->at(sidebar.x(), sidebar.y()), 5);
+            QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+            saveShot(QStringLiteral("studio-sidebar-end"));
+        }
+        QVERIFY2(clickAndSettle(tool), "the sidebar's row changed nothing");
         ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
         ROAD_STEP(typeIntoDialogPathBar(clip, false));
         QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+    }
+    void openSpeedOn(const QString& clip) { openToolOn(speedTool, clip); }
+    // Waits for a completed job of the input whose row matches `also`.
+    void waitForCompletedJob(const QString& input, const QByteArray& also = {}, int ms = 120000) {
+        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
+                                input.toUtf8().replace("'", "''") + "'" + also;
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(ms)),
+                 qPrintable(m_app->logTail()));
     }
     // The studio at another window width, as a person narrows the window.
     void shotAt(int width, int height, const QString& name) {
@@ -134,10 +167,7 @@ private Q_SLOTS:
         saveShot(QStringLiteral("studio-compress-panel"));
 
         m_display->click(m_app->at(runButton.x(), runButton.y()));
-        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
-                                clip.toUtf8() + "'";
-        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
-                 qPrintable(m_app->logTail()));
+        ROAD_STEP(waitForCompletedJob(clip));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         ROAD_STEP(scrollToEnd());
         saveShot(QStringLiteral("studio-finished"));
@@ -181,10 +211,7 @@ private Q_SLOTS:
         ROAD_STEP(scrollToEnd());
         QVERIFY2(clickAndSettle(mp3Chip), "the MP3 chip changed nothing");
         m_display->click(m_app->at(runButton.x(), runButton.y()));
-        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
-                                downloaded.toUtf8().replace("'", "''") + "'";
-        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
-                 qPrintable(m_app->logTail()));
+        ROAD_STEP(waitForCompletedJob(downloaded));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("row-studio-finished"));
         // Convert names its output after the configuration, in the studio's folder.
@@ -228,10 +255,7 @@ private Q_SLOTS:
         ROAD_STEP(scrollToEnd());
         saveShot(QStringLiteral("studio-speed-panel"));
         m_display->click(m_app->at(runButton.x(), runButton.y()));
-        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
-                                clip.toUtf8() + "'";
-        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
-                 qPrintable(m_app->logTail()));
+        ROAD_STEP(waitForCompletedJob(clip));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-speed-finished"));
         const QStringList outputs = filesEndingWith(QStringLiteral("/walk clip_speed.mp4"));
@@ -248,24 +272,13 @@ private Q_SLOTS:
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
-        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
-        for (int i = 0; i < 15; ++i)
-            m_display->click(m_app->at(sidebar.x(), sidebar.y()), 5);
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
-        saveShot(QStringLiteral("studio-sidebar-end"));
-        QVERIFY2(clickAndSettle(framesTool), "the sidebar's Frames changed nothing");
-        ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
-        ROAD_STEP(typeIntoDialogPathBar(clip, false));
-        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        ROAD_STEP(openToolOn(framesTool, clip, true));
         ROAD_STEP(scrollToEnd());
         saveShot(QStringLiteral("studio-frames-picked"));
         QVERIFY2(clickAndSettle(seekBarMiddle), "the preview's seek bar moved nothing");
         saveShot(QStringLiteral("studio-frames-seeked"));
         m_display->click(m_app->at(runButton.x(), runButton.y()));
-        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
-                                clip.toUtf8() + "' AND json_extract(config_json, '$.thumbnailTimestamp') BETWEEN 2.5 AND 3.5";
-        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(60000)),
-                 qPrintable(m_app->logTail()));
+        ROAD_STEP(waitForCompletedJob(clip, " AND json_extract(config_json, '$.thumbnailTimestamp') BETWEEN 2.5 AND 3.5", 60000));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-frames-finished"));
         QStringList stills = filesEndingWith(QStringLiteral(".jpg"));
@@ -302,11 +315,7 @@ private Q_SLOTS:
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
-        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
-        QVERIFY2(clickAndSettle(trimTool), "the sidebar's Trim changed nothing");
-        ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
-        ROAD_STEP(typeIntoDialogPathBar(clip, false));
-        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        ROAD_STEP(openToolOn(trimTool, clip));
         saveShot(QStringLiteral("studio-trim-picked"));
         m_display->dragInSteps(trimStartHandle, trimStartHandle + QPoint(180, 0), 10);
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
@@ -314,10 +323,7 @@ private Q_SLOTS:
         ROAD_STEP(scrollToEnd());
         saveShot(QStringLiteral("studio-trim-panel"));
         m_display->click(m_app->at(runButton.x(), runButton.y()));
-        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
-                                clip.toUtf8() + "'";
-        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
-                 qPrintable(m_app->logTail()));
+        ROAD_STEP(waitForCompletedJob(clip));
         const QStringList outputs = filesEndingWith(QStringLiteral("/long walk_trimmed.mp4"));
         QCOMPARE(outputs.size(), 1);
         // The range the job stored, as the handle left it.
@@ -354,10 +360,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
         saveShot(QStringLiteral("studio-merge-two"));
         m_display->click(m_app->at(mergeRun.x(), mergeRun.y()));
-        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
-                                clip.toUtf8() + "'";
-        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
-                 qPrintable(m_app->logTail()));
+        ROAD_STEP(waitForCompletedJob(clip));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-merge-finished"));
         const QStringList outputs = filesEndingWith(QStringLiteral("/short walk_merged.mp4"));
@@ -379,26 +382,93 @@ private Q_SLOTS:
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
-        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
-        QVERIFY2(clickAndSettle(desilenceTool), "the sidebar's Remove silence changed nothing");
-        ROAD_STEP(openDialogWith(chooseFileUnderOneLine, "the choose file button"));
-        ROAD_STEP(typeIntoDialogPathBar(clip, false));
-        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        ROAD_STEP(openToolOn(desilenceTool, clip));
         saveShot(QStringLiteral("studio-desilence-picked"));
         QVERIFY2(clickAndSettle(previewCuts), "the preview button changed nothing");
         saveShot(QStringLiteral("studio-desilence-preview"));
         ROAD_STEP(scrollToEnd());
         saveShot(QStringLiteral("studio-desilence-panel"));
         m_display->click(m_app->at(runButton.x(), runButton.y()));
-        const QByteArray done = "SELECT COUNT(*) FROM conversion_jobs WHERE status = 'completed' AND input_path = '" +
-                                clip.toUtf8() + "'";
-        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(120000)),
-                 qPrintable(m_app->logTail()));
+        ROAD_STEP(waitForCompletedJob(clip));
         const QStringList outputs = filesEndingWith(QStringLiteral("/talk gap_nosilence.m4a"));
         QCOMPARE(outputs.size(), 1);
         // 5.5 s less the 1.5 s gap, 60 ms kept on each side of it.
         QVERIFY2(std::abs(durationOf(outputs.front()) - 4.12) < 0.15,
                  qPrintable(QString::number(durationOf(outputs.front()))));
+    }
+
+    // Subtitles from the sidebar: an SRT imported as a new track of a clip
+    // without any is saved as a soft track, then burnt into the picture.
+    void anImportedSrtIsSavedAsASoftTrackAndBurntIn() {
+        const QString clip = m_work.filePath(QStringLiteral("talk clip.mp4"));
+        QVERIFY(makeLargeClip(clip, 4));
+        const QString srt = m_work.filePath(QStringLiteral("talk clip.srt"));
+        {
+            QFile file(srt);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1\n00:00:00,500 --> 00:00:03,500\nWELCOME TO THE SHOW\n\n");
+        }
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openToolOn(subtitlesTool, clip, true));
+        saveShot(QStringLiteral("studio-subtitles-picked"));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-subtitles-empty"));
+        QVERIFY2(clickAndSettle(addSubtitleTrack), "Add track opened nothing");
+        saveShot(QStringLiteral("studio-subtitles-add-dialog"));
+        // English from the language picker, searched by name.
+        QVERIFY2(clickAndSettle(trackLanguageField), "the language field opened nothing");
+        m_display->type(QStringLiteral("english"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-subtitles-language-picker"));
+        QVERIFY2(clickAndSettle(firstLanguage), "the picker's first language changed nothing");
+        QVERIFY2(clickAndSettle(importSource), "the import choice changed nothing");
+        saveShot(QStringLiteral("studio-subtitles-add-import"));
+        ROAD_STEP(openDialogWith(addTrackConfirm, "the dialog's Add track"));
+        ROAD_STEP(typeIntoDialogPathBar(srt, false));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("studio-subtitles-imported"));
+        QVERIFY2(clickAndSettle(allSubtitleTracks), "All tracks changed nothing");
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-subtitles-one-track"));
+        m_display->click(m_app->at(saveSubtitledVideo.x(), saveSubtitledVideo.y()));
+        ROAD_STEP(waitForCompletedJob(clip, " AND output_path LIKE '%_subs.mp4'"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-subtitles-saved"));
+        const QStringList soft = filesEndingWith(QStringLiteral("/talk clip_subs.mp4"));
+        QCOMPARE(soft.size(), 1);
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "s", "-show_entries",
+                                                "stream=codec_name:stream_tags=language", "-of", "csv=p=0", soft.front()});
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("mov_text,eng"));
+
+        // The row's .srt writes the track beside the other outputs.
+        QVERIFY2(clickAndSettle(exportTrackSrt), "the row's .srt changed nothing");
+        QVERIFY(QTest::qWaitFor([&] { return filesEndingWith(QStringLiteral("/talk clip.en.srt")).size() == 1; },
+                                roadBound(10000)));
+        // The row's Burn in draws the line into the picture: the middle frame's
+        // lower half differs from the clip's where the text stands.
+        m_display->click(m_app->at(burnTrack.x(), burnTrack.y()));
+        ROAD_STEP(waitForCompletedJob(clip, " AND output_path LIKE '%_subtitled.mp4'"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-subtitles-burnt"));
+        const QStringList drawn = filesEndingWith(QStringLiteral("/talk clip_subtitled.mp4"));
+        QCOMPARE(drawn.size(), 1);
+        const auto lowerHalf = [](const QString& path) {
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-ss", "2", "-i", path, "-frames:v", "1", "-vf",
+                                                    "crop=iw:ih/2:0:ih/2", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+            ffmpeg.waitForFinished(30000);
+            return ffmpeg.readAllStandardOutput();
+        };
+        const QByteArray with = lowerHalf(drawn.front()), without = lowerHalf(clip);
+        QCOMPARE(with.size(), without.size());
+        int changed = 0;
+        for (qsizetype i = 0; i < with.size(); ++i)
+            changed += std::abs(int(quint8(with[i])) - int(quint8(without[i]))) > 80;
+        QVERIFY2(changed > 500, qPrintable(QString::number(changed)));
     }
 
 private:

@@ -70,9 +70,11 @@ MediaInfo MediaInfo::fromProbe(const Json& probe, const QString& path) {
             } else if (type == QStringLiteral("audio") && !audio) {
                 audio = &stream;
             } else if (type == QStringLiteral("subtitle")) {
-                if (const auto language = probeText(
-                        JsonLenient::memberOrNull(JsonLenient::memberOrNull(stream, "tags"), "language")))
-                    info.subtitleLanguages.append(*language);
+                // One entry per stream, so a position here is the stream's
+                // position among the subtitle streams; empty without a tag.
+                info.subtitleLanguages.append(
+                    probeText(JsonLenient::memberOrNull(JsonLenient::memberOrNull(stream, "tags"), "language"))
+                        .value_or(QString()));
             }
         }
     }

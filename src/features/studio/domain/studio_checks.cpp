@@ -53,7 +53,8 @@ bool StudioChecks::isBuilt(StudioToolId tool) {
     case StudioToolId::tovideo:
     case StudioToolId::trim:
     case StudioToolId::merge:
-    case StudioToolId::desilence: return true;
+    case StudioToolId::desilence:
+    case StudioToolId::subtitles: return true;
     default: return false;
     }
 }
@@ -137,6 +138,20 @@ std::optional<StudioRefusal> StudioChecks::failedPrecondition(StudioToolId tool,
             return refusal("studio.error.needCover");
         return std::nullopt;
     case StudioToolId::trim: return trimRefusal(input, options.trim);
+    case StudioToolId::overlay:
+        if (noVideo)
+            return refusal("studio.error.overlayVideoOnly");
+        if (options.overlay.mode == OverlayMode::text && !StudioOverlay::hasCaptionText(options.overlay))
+            return refusal("studio.error.needCaption");
+        if (options.overlay.mode == OverlayMode::logo && !options.overlay.logoPath)
+            return refusal("studio.error.needLogo");
+        return std::nullopt;
+    case StudioToolId::blur:
+        if (noVideo)
+            return refusal("studio.error.blurVideoOnly");
+        if (options.blur.tracking && options.blur.keys.isEmpty())
+            return refusal("studio.error.needTrackingPoint");
+        return std::nullopt;
     default: return refusal("studio.toolComingSoon");
     }
 }
@@ -162,6 +177,8 @@ ConversionConfig StudioChecks::buildConfig(StudioToolId tool, const StudioInput&
     case StudioToolId::music: return StudioMusic::buildMusicConfig(options.music, input);
     case StudioToolId::tovideo: return StudioMusic::buildToVideoConfig(options.tovideo);
     case StudioToolId::trim: return StudioTrim::buildConfig(options.trim, input);
+    case StudioToolId::overlay: return StudioOverlay::buildConfig(options.overlay, input);
+    case StudioToolId::blur: return StudioBlur::buildConfig(options.blur, input);
     default: throw std::logic_error("the studio has no builder for " + toString(tool).toStdString());
     }
 }
@@ -178,6 +195,8 @@ std::optional<QString> StudioChecks::suffixFor(StudioToolId tool, const StudioOp
     case StudioToolId::tovideo: return toString(options.tovideo.mode);
     case StudioToolId::trim:
         return StudioTrim::cutsSomething(options.trim) ? QStringLiteral("cut") : QStringLiteral("trimmed");
+    case StudioToolId::overlay:
+        return options.overlay.mode == OverlayMode::logo ? QStringLiteral("watermarked") : QStringLiteral("captioned");
     default: return StudioOutputs::suffixFor(tool);
     }
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "features/conversion/studio/studio_tools.h"
+#include "features/studio/domain/studio_blur.h"
 #include "features/studio/domain/studio_compress.h"
 #include "features/studio/domain/studio_merge.h"
 #include "features/studio/domain/studio_convert.h"
 #include "features/studio/domain/studio_music.h"
+#include "features/studio/domain/studio_overlay.h"
 #include "features/studio/domain/studio_silence.h"
 #include "features/studio/domain/studio_picture.h"
 #include "features/studio/domain/studio_sound.h"
 #include "features/studio/domain/studio_tempo.h"
+#include "features/studio/domain/studio_subtitles.h"
 #include "features/studio/domain/studio_trim.h"
 
 #include <optional>
@@ -32,6 +35,9 @@ struct StudioOptions {
     TrimOptions trim;
     MergeOptions merge;
     DesilenceOptions desilence;
+    SubtitleOptions subtitles;
+    OverlayOptions overlay;
+    BlurOptions blur;
     bool operator==(const StudioOptions&) const = default;
 };
 

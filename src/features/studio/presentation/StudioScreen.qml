@@ -195,7 +195,7 @@ Rectangle {
     readonly property var panels: ({compress: compress, convert: convert, denoise: denoise, volume: volume,
                                     vocals: vocals, speed: speed, loop: loop, frames: frames,
                                     transform: transform, resize: resize, music: music, tovideo: tovideo,
-                                    trim: trim, desilence: desilence})
+                                    trim: trim, desilence: desilence, subtitles: subtitles})
     Component {
         id: awaiting
         StudioWaitingCard {}
@@ -293,6 +293,12 @@ Rectangle {
     Component {
         id: trim
         StudioTrimPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: subtitles
+        StudioSubtitlesPanel {
             studio: screen.studio
         }
     }

@@ -1,5 +1,7 @@
 #include "features/studio/presentation/studio_screen_controller.h"
 
+#include "features/studio/presentation/studio_subtitle_lines_model.h"
+
 #include "core/utils/required_port.h"
 #include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
@@ -72,10 +74,12 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.loudness, "StudioScreenController", "StudioLoudness");
     requiredPort(m_services.silence, "StudioScreenController", "StudioSilenceScan");
     requiredPort(m_services.denoiseEngine, "StudioScreenController", "StudioDenoiseEngine");
+    requiredPort(m_services.subtitleFiles, "StudioScreenController", "StudioSubtitleFiles");
     requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
     requiredPort(m_services.players, "StudioScreenController", "PlayerFactory");
     requiredPort(m_services.clock, "StudioScreenController", "Clock");
     m_previews = new StudioPreviewSource(m_services.players, this);
+    m_subLines = new StudioSubtitleLinesModel(this);
     m_library = new StudioLibraryModel(StudioLibraryModel::Services{m_services.queue, m_services.clock}, recentJobs, this);
     if (m_recentJobs)
         m_recentJobs->setParent(this);
@@ -208,6 +212,8 @@ void StudioScreenController::applyNewProbe(std::optional<MediaInfo> info) {
     m_options.music.path.reset();
     m_options.trim = StudioTrim::withNewInput(m_options.trim, m_input.durationMs());
     m_silenceRanges.reset();
+    m_options.subtitles = SubtitleOptions{StudioSubtitles::tracksOf(m_input.mediaInfo), true};
+    m_subLines->reset({});
     m_volumeMeasuredLufs.reset();
     if (m_input.isAudioOnly() && m_options.volume.mode == VolumeMode::mute)
         m_options.volume.mode = VolumeMode::normalize;
@@ -681,10 +687,11 @@ QCoro::Task<> StudioScreenController::runProcess() {
     reportQueued(job, tool);
 }
 
-void StudioScreenController::reportQueued(const Result<ConversionJob>& job, StudioToolId tool) {
+void StudioScreenController::reportQueued(const Result<ConversionJob>& job, StudioToolId tool, bool scroll) {
     if (job.isSuccess()) {
         Q_EMIT toast(QStringLiteral("info"), StudioText::tr(QStringLiteral("studio.queued")));
-        Q_EMIT queued();
+        if (scroll)
+            Q_EMIT queued();
         return;
     }
     const auto [key, text] = refusalOf(job.exceptionOrNull());

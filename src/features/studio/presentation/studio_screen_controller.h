@@ -6,6 +6,8 @@
 #include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/studio/studio_launch.h"
 #include "features/studio/domain/studio_checks.h"
+#include "features/studio/domain/studio_subtitles.h"
+#include "features/studio/presentation/studio_subtitle_views.h"
 #include "features/studio/presentation/studio_tool_views.h"
 
 #include <QCoroTask>
@@ -13,6 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +37,8 @@ class StudioPresetsNotifier;
 class StudioPreviewSource;
 class StudioLibraryModel;
 class StudioRecentJobsModel;
+class StudioSubtitleFiles;
+class StudioSubtitleLinesModel;
 
 // The studio's one state: the input or batch, the selected tool and its
 // options, for as long as the studio lives. Each change publishes `changed`
@@ -122,6 +127,9 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(korvel::StudioTrimView trim READ trimView NOTIFY changed)
     Q_PROPERTY(korvel::StudioMergeView merge READ mergeView NOTIFY changed)
     Q_PROPERTY(korvel::StudioDesilenceView desilence READ desilenceView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioSubtitlesView subtitles READ subtitlesView NOTIFY changed)
+    // The open track's lines.
+    Q_PROPERTY(korvel::StudioSubtitleLinesModel* subtitleLines READ subtitleLines CONSTANT)
 public:
     struct Services {
         std::shared_ptr<StudioJobs> queue;
@@ -133,6 +141,7 @@ public:
         std::shared_ptr<StudioLoudness> loudness;
         std::shared_ptr<StudioSilenceScan> silence;
         std::shared_ptr<StudioDenoiseEngine> denoiseEngine;
+        std::shared_ptr<StudioSubtitleFiles> subtitleFiles;
         std::shared_ptr<StudioPresetsNotifier> presets;
         std::shared_ptr<PlayerFactory> players;
         // Today, for the library's date groups.
@@ -281,6 +290,41 @@ public:
         return StudioToolViews::desilence(m_options.desilence, m_input, m_silenceScanning, m_silenceRanges);
     }
 
+    StudioSubtitlesView subtitlesView() const;
+    StudioSubtitleLinesModel* subtitleLines() const { return m_subLines; }
+    const SubtitleOptions& subtitleOptions() const { return m_options.subtitles; }
+    // The label of a language code, and the languages the picker offers for a query.
+    Q_INVOKABLE QString subLangLabel(const QString& code) const;
+    Q_INVOKABLE QList<korvel::StudioLangRow> subLanguages(const QString& query) const;
+    Q_INVOKABLE void setSubPlayhead(double ms) { m_options.subtitles.playheadMs = qint64(ms); }
+    Q_INVOKABLE void openSubTrack(int index);
+    Q_INVOKABLE void closeSubTrack();
+    Q_INVOKABLE void removeSubTrack(int index);
+    Q_INVOKABLE void shiftSubTrack(int index, int deltaMs);
+    Q_INVOKABLE void setSubTrackLang(int index, const QString& code);
+    Q_INVOKABLE void selectSubLine(int index);
+    Q_INVOKABLE void removeSubLine(int index);
+    Q_INVOKABLE void addSubLine();
+    Q_INVOKABLE void clearSubText();
+    // The selected line's text; only its row of the table changes.
+    Q_INVOKABLE void setSubLineText(const QString& text);
+    Q_INVOKABLE void subLineToPlayhead(int which);
+    Q_INVOKABLE void nudgeSubLine(int which, int deltaMs);
+    // source: "blank", "copy" (the timings of track copyFrom) or "import".
+    Q_INVOKABLE void addSubTrack(const QString& lang, const QString& source, int copyFrom);
+    Q_INVOKABLE void saveSubtitles();
+    Q_INVOKABLE void burnSubTrack(int index);
+    Q_INVOKABLE void exportSubTrack(int index);
+    // Makes the track's lines present; false when they could not be read.
+    QCoro::Task<bool> loadTrackLines(int index);
+    QCoro::Task<> openSubTrackTask(int index);
+    QCoro::Task<> shiftSubTrackTask(int index, int deltaMs);
+    QCoro::Task<> addSubTrackTask(QString lang, QString source, int copyFrom);
+    QCoro::Task<> importSubTrackTask(QString lang);
+    QCoro::Task<> saveSubtitlesTask();
+    QCoro::Task<> burnSubTrackTask(int index);
+    QCoro::Task<> exportSubTrackTask(int index);
+
     Q_INVOKABLE void setSpeed(const QString& factor);
     Q_INVOKABLE void setLoopMode(const QString& mode);
     Q_INVOKABLE void setLoopTimes(const QString& times);
@@ -360,7 +404,15 @@ private:
     // The silences of the path at the current level; none found when the scan fails.
     QCoro::Task<QList<MsRange>> detectSilence(QString path);
     // The toast for a queued job, or the refusal's, logged under the tool.
-    void reportQueued(const Result<ConversionJob>& job, StudioToolId tool);
+    void reportQueued(const Result<ConversionJob>& job, StudioToolId tool, bool scroll = true);
+    // Applies an edit to the selected line of the open track, when there is one.
+    void editSelectedLine(const std::function<void(SubtitleLine&)>& edit);
+    // The open track's lines to the table, after a change of the track or of which is open.
+    void showOpenTrack();
+    void openLoadedTrack(int index);
+    // The track with its lines present; none when they cannot be read or
+    // hold no text (which toasts).
+    QCoro::Task<std::optional<SubTrack>> trackWithText(int index);
     static QStringList localPaths(const QList<QUrl>& urls);
     QCoro::Task<> pickCoverTask();
     QCoro::Task<> pickFileTask();
@@ -395,6 +447,9 @@ private:
     bool m_mergeProbing = false;
     bool m_silenceScanning = false;
     std::optional<QList<MsRange>> m_silenceRanges;
+    StudioSubtitleLinesModel* m_subLines = nullptr;
+    bool m_subLoading = false;
+    bool m_subBusy = false;
     LifetimeScope m_scope;
 };
 

@@ -17,6 +17,9 @@
 #include "features/studio/wiring/studio_denoise_engine.h"
 #include "features/studio/wiring/studio_loudness.h"
 #include "features/studio/wiring/studio_silence_scan.h"
+#include "features/studio/wiring/studio_subtitle_files.h"
+
+#include <QDir>
 
 namespace korvel {
 
@@ -39,6 +42,11 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.picker = container.readShared(appFilePickerProvider);
     services.loudness = ffmpegStudioLoudness(managedFfmpeg(container.readShared(binaryManagerProvider)));
     services.silence = ffmpegStudioSilenceScan(managedFfmpeg(container.readShared(binaryManagerProvider)));
+    const std::shared_ptr<PathService> paths = container.readShared(pathServiceProvider);
+    services.subtitleFiles = ffmpegStudioSubtitleFiles(managedFfmpeg(container.readShared(binaryManagerProvider)),
+                                                       paths->temporaryDirectory(),
+                                                       QDir(paths->applicationSupportDirectory()).filePath(QStringLiteral("subs")),
+                                                       container.readShared(clockProvider));
     services.denoiseEngine = deepFilterStudioEngine(container.readShared(deepFilterServiceProvider));
     services.machine.reverseBudgetBytes = reverseMemoryBudget();
     services.presets = container.readShared(studioPresetsProvider);

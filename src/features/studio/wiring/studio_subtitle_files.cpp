@@ -1,0 +1,115 @@
+#include "features/studio/wiring/studio_subtitle_files.h"
+
+#include "core/platform/clock.h"
+#include "core/utils/files/durable_file.h"
+#include "core/utils/process/process_helper.h"
+#include "features/studio/domain/studio_subtitles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace korvel {
+
+namespace {
+
+// A stream read is bounded: a text stream larger than this is not taken in.
+constexpr qint64 kLargestStream = 64LL * 1024 * 1024;
+
+QStringList readArguments(const QString& inputPath, qint64 sourceIndex, const QString& out) {
+    return {QStringLiteral("-y"), QStringLiteral("-i"), inputPath, QStringLiteral("-map"),
+            QStringLiteral("0:s:") + QString::number(sourceIndex), QStringLiteral("-c:s"), QStringLiteral("srt"), out};
+}
+
+SubtitleStreamRead failedRead(const char* key) { return SubtitleStreamRead{{}, QString::fromLatin1(key)}; }
+
+class FfmpegStudioSubtitleFiles final : public StudioSubtitleFiles {
+public:
+    FfmpegStudioSubtitleFiles(StudioFfmpegLookup lookup, QString scratchDir, QString subsDir,
+                              std::shared_ptr<const Clock> clock)
+        : m_lookup(std::move(lookup)), m_scratchDir(std::move(scratchDir)), m_subsDir(std::move(subsDir)),
+          m_clock(std::move(clock)) {}
+
+    QCoro::Task<SubtitleStreamRead> readStream(QString inputPath, qint64 sourceIndex) override {
+        const StudioFfmpegLookup lookup = m_lookup;
+        const QString scratchDir = m_scratchDir;
+        const std::optional<QString> ffmpeg = co_await lookup();
+        if (!ffmpeg)
+            co_return SubtitleStreamRead{};
+        if (!QDir().mkpath(scratchDir))
+            co_return failedRead("studio.subtitles.trackReadFailed");
+        QTemporaryDir folder(QDir(scratchDir).filePath(QStringLiteral("kvl_sub_XXXXXX")));
+        if (!folder.isValid())
+            co_return failedRead("studio.subtitles.trackReadFailed");
+        const QString out = folder.filePath(QStringLiteral("x.srt"));
+        const QStringList arguments = readArguments(inputPath, sourceIndex, out);
+        const ProcessResult result = co_await ProcessHelper::runDirect(*ffmpeg, arguments);
+        QFile file(out);
+        if (result.exitCode != 0 || !file.open(QIODevice::ReadOnly))
+            co_return failedRead("studio.subtitles.imageBasedTrack");
+        if (file.size() > kLargestStream)
+            co_return failedRead("studio.subtitles.trackReadFailed");
+        co_return SubtitleStreamRead{parseSubtitles(QString::fromUtf8(file.readAll())), QString()};
+    }
+
+    std::optional<QString> writeTemporary(const QString& lang, const QList<SubtitleLine>& lines) override {
+        if (!QDir().mkpath(m_subsDir))
+            return std::nullopt;
+        const qint64 micros = m_clock->now().time_since_epoch().count();
+        const QString path = QDir(m_subsDir).filePath(StudioSubtitles::tempName(lang, micros));
+        return written(path, lines) ? std::optional(path) : std::nullopt;
+    }
+
+    std::optional<QString> exportSrt(const QString& outputDir, const QString& inputPath, const QString& code,
+                                     const QList<SubtitleLine>& lines) override {
+        const QFileInfo input(inputPath);
+        QString folder = input.absolutePath();
+        if (!outputDir.trimmed().isEmpty() && QDir().mkpath(outputDir))
+            folder = outputDir;
+        const QDir dir(folder);
+        // A name taken between the look and the write fails the write, which
+        // never replaces: the next free name is tried.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const QString name = StudioSubtitles::exportName(
+                input.completeBaseName(), code, [&dir](const QString& n) { return QFileInfo::exists(dir.filePath(n)); });
+            if (written(dir.filePath(name), lines))
+                return name;
+            if (!QFileInfo::exists(dir.filePath(name)))
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> readImport(const QString& path) override {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > StudioSubtitles::kLargestImport)
+            return std::nullopt;
+        return StudioSubtitles::importedText(file.read(StudioSubtitles::kLargestImport + 1));
+    }
+
+private:
+    static bool written(const QString& path, const QList<SubtitleLine>& lines) {
+        try {
+            writeFileDurably(path, serializeSrt(lines).toUtf8(), {.mode = 0644, .replaceExisting = false});
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    StudioFfmpegLookup m_lookup;
+    QString m_scratchDir;
+    QString m_subsDir;
+    std::shared_ptr<const Clock> m_clock;
+};
+
+} // namespace
+
+std::shared_ptr<StudioSubtitleFiles> ffmpegStudioSubtitleFiles(StudioFfmpegLookup ffmpeg, QString scratchDir,
+                                                               QString subsDir, std::shared_ptr<const Clock> clock) {
+    return std::make_shared<FfmpegStudioSubtitleFiles>(std::move(ffmpeg), std::move(scratchDir), std::move(subsDir),
+                                                       std::move(clock));
+}
+
+} // namespace korvel
