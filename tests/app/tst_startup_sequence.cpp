@@ -159,7 +159,7 @@ private Q_SLOTS:
         const QStringList postFrame{"previous_sessions", "extraction_cache", "clipboard_radar", "launch_uri",
                                     "phased_background", "desktop_integrations", "-floating_capture"};
         QVERIFY2(inOrder(text, run, stepLines(postFrame)), qPrintable(text.mid(run)));
-        const QStringList background{"backend_phase", "temp_sweeps", "-stale_inbox_cleanup", "watch_progress_prune",
+        const QStringList background{"backend_phase", "temp_sweeps", "stale_inbox_cleanup", "watch_progress_prune",
                                      "library_recovery"};
         QVERIFY2(inOrder(text, run, stepLines(background)), qPrintable(text.mid(run)));
         QTRY_VERIFY2(inOrder(logText(), run, stepLines({"startup_service", "vault_maintenance"})),

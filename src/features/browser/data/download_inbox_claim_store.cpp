@@ -317,7 +317,7 @@ QCoro::Task<> DownloadInboxClaimStore::acknowledge(QString id, QString status, Q
 
 namespace korvel::browser {
 
-QCoro::Task<> DownloadInboxClaimStore::cleanupStale(Instant now) {
+QCoro::Task<> DownloadInboxClaimStore::cleanupStale(Instant now) const {
     const qint64 cutOff = toSecondsSinceEpoch(now) - 900;
     auto work = [folder = m_folder, prefix = m_logPrefix, cutOff]() {
         removeStaleIn(folder, prefix, cutOff);

@@ -68,7 +68,7 @@ public:
     // were last changed more than 900 seconds before `now`. Never fails; an
     // error ends it quietly. It runs on a worker, so no folder size holds up
     // the window.
-    QCoro::Task<> cleanupStale(Instant now);
+    QCoro::Task<> cleanupStale(Instant now) const;
 
 private:
     QString m_folder;
