@@ -1,6 +1,7 @@
 #include "core/utils/bounded_json.h"
 #include "features/browser/data/download_inbox_claim_store.h"
 #include "features/browser/domain/browser_format_error.h"
+#include "features/browser/inbox_folder_fixture.h"
 #include "support/app_log_capture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -22,28 +23,9 @@ namespace {
 
 const QString id = u"handoff_0001"_s;
 
-struct Inbox {
-    QTemporaryDir support;
-    QString folder = support.path() + u"/inbox"_s;
+struct Inbox : InboxFolder {
     DownloadInboxClaimStore store{folder, u"[korvel-dl]"_s, 4242};
 
-    Inbox() { ::mkdir(QFile::encodeName(folder).constData(), 0700); }
-    QString path(const QString& name) const { return folder + u"/"_s + name; }
-    bool has(const QString& name) const {
-        return QFileInfo(path(name)).exists() || QFileInfo(path(name)).isSymLink();
-    }
-    void write(const QString& name, const QByteArray& bytes) const {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray bytesOf(const QString& name) const {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    QStringList entries() const {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
-    }
     std::optional<DownloadInboxClaim> claim(const QString& handoff = id) {
         return waitTask(store.claim(handoff));
     }
@@ -95,7 +77,7 @@ private Q_SLOTS:
         if (valid || handoff.contains(u'/'))
             return;
         Inbox inbox;
-        inbox.write(handoff + u".json"_s, "{}");
+        QVERIFY(inbox.write(handoff + u".json"_s, "{}"));
         QVERIFY(!inbox.claim(handoff));
         QVERIFY(inbox.has(handoff + u".json"_s));
         QVERIFY(!inbox.has(handoff + u".claimed"_s));
@@ -105,7 +87,7 @@ private Q_SLOTS:
     // (another process's open of the same file) and lets it go on complete.
     void aClaimHoldsTheRequestUntilComplete() {
         Inbox inbox;
-        inbox.write(id + u".json"_s, R"({"kind":"file"})");
+        QVERIFY(inbox.write(id + u".json"_s, R"({"kind":"file"})"));
         std::optional<DownloadInboxClaim> claim = inbox.claim();
         QVERIFY(claim);
         QCOMPARE(claim->path(), inbox.path(id + u".claimed"_s));
@@ -120,7 +102,7 @@ private Q_SLOTS:
     // A claim an interrupted run left is taken over once its lock is gone.
     void aLeftClaimIsTakenOver() {
         Inbox inbox;
-        inbox.write(id + u".claimed"_s, "{}");
+        QVERIFY(inbox.write(id + u".claimed"_s, "{}"));
         {
             const std::optional<DownloadInboxClaim> first = inbox.claim();
             QVERIFY(first);
@@ -131,8 +113,8 @@ private Q_SLOTS:
 
     void aBusyRequestStaysUntouched() {
         Inbox inbox;
-        inbox.write(id + u".json"_s, R"({"a":1})");
-        inbox.write(id + u".claimed"_s, R"({"b":2})");
+        QVERIFY(inbox.write(id + u".json"_s, R"({"a":1})"));
+        QVERIFY(inbox.write(id + u".claimed"_s, R"({"b":2})"));
         QVERIFY(!inbox.claim());
         QCOMPARE(inbox.bytesOf(id + u".json"_s), R"({"a":1})");
         QCOMPARE(inbox.bytesOf(id + u".claimed"_s), R"({"b":2})");
@@ -175,7 +157,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(::chmod(QFile::encodeName(inbox.folder).constData(), 0770), 0);
         }
-        inbox.write(id + u".json"_s, "{}");
+        QVERIFY(inbox.write(id + u".json"_s, "{}"));
         QVERIFY(!inbox.claim());
         QVERIFY(inbox.has(id + u".json"_s));
         QVERIFY(failureOf(inbox.store.acknowledge(id, u"accepted"_s, u"queue_created"_s)));
@@ -203,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, code);
         Inbox inbox;
-        inbox.write(id + u".json"_s, bytes);
+        QVERIFY(inbox.write(id + u".json"_s, bytes));
         const std::optional<DownloadInboxClaim> claim = inbox.claim();
         QVERIFY(claim);
         QCOMPARE(codeOf(failureOf(inbox.store.read(*claim))), code);
@@ -212,8 +194,9 @@ private Q_SLOTS:
     void aRequestOfTheLargestSizeIsRead() {
         Inbox inbox;
         const QByteArray object = R"({"nested":)" + QByteArray(63, '[') + QByteArray(63, ']') + "}";
-        inbox.write(id + u".json"_s,
-                    object + QByteArray(DownloadInboxClaimStore::kMaxRequestBytes - object.size(), ' '));
+        QVERIFY(
+            inbox.write(id + u".json"_s,
+                        object + QByteArray(DownloadInboxClaimStore::kMaxRequestBytes - object.size(), ' ')));
         const std::optional<DownloadInboxClaim> claim = inbox.claim();
         QVERIFY(claim);
         QVERIFY(waitTask(inbox.store.read(*claim)).contains("nested"));
@@ -248,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(QDir(inbox.folder).removeRecursively());
         waitTask(inbox.store.acknowledge(id, u"processing"_s, u"extraction_started"_s));
         QCOMPARE(QFileInfo(inbox.folder).permissions() & 0x0077, 0);
-        inbox.write(u".%1.ack.4242.tmp"_s.arg(id), "half");
+        QVERIFY(inbox.write(u".%1.ack.4242.tmp"_s.arg(id), "half"));
         waitTask(inbox.store.acknowledge(id, u"rejected"_s, QString(80, u'z')));
         QCOMPARE(inbox.entries(), QStringList{id + u".ack.json"_s});
         QCOMPARE(inbox.bytesOf(id + u".ack.json"_s),
@@ -267,7 +250,7 @@ private Q_SLOTS:
         const QStringList kept = {id + u".json"_s, u".%1.ack.77.tmp"_s.arg(id), u"notes.txt"_s,
                                   u"ck_x.log"_s};
         for (const QString& name : old + kept)
-            inbox.write(name, "{}");
+            QVERIFY(inbox.write(name, "{}"));
         QVERIFY(QDir().mkdir(inbox.path(u"folder.json"_s)));
         QVERIFY(QFile::link(outside, inbox.path(u"link.json"_s)));
         for (const QString& name : old + kept.mid(1) + QStringList{u"folder.json"_s, u"link.json"_s})

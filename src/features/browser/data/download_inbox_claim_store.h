@@ -50,6 +50,7 @@ public:
     static QString logPrefixFor(const QString& brandId);
 
     const QString& folder() const { return m_folder; }
+    const QString& logPrefix() const { return m_logPrefix; }
 
     // None for an invalid id, a busy request (both files exist, or another
     // process holds the claimed file), an entry that is no regular file, a

@@ -1,0 +1,148 @@
+#include "features/browser/data/download_inbox_handler.h"
+
+#include "core/errors/result.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
+#include "core/utils/url/safe_uri.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace korvel::browser {
+
+DownloadInboxHandling::DownloadInboxHandling(DownloadInboxClaimStore store, DownloadInboxClaim claim,
+                                             DownloadInboxPayload request)
+    : m_store(std::move(store))
+    , m_claim(std::move(claim))
+    , m_request(std::move(request)) {}
+
+QCoro::Task<> DownloadInboxHandling::acknowledge(QString status, QString code) {
+    auto writing = m_store.acknowledge(handoffId(), std::move(status), std::move(code));
+    const Caught<void> written = co_await caught(std::move(writing));
+    if (written.isFailure())
+        appLogger().warning(logPrefix() + QStringLiteral(" acknowledgement failed for ") + handoffId());
+}
+
+QCoro::Task<> DownloadInboxHandling::complete() {
+    co_await m_store.complete(m_claim);
+}
+
+DownloadInboxHandler::DownloadInboxHandler(QString supportFolder, QString logPrefix, qint64 processId,
+                                           std::shared_ptr<const Clock> clock,
+                                           std::shared_ptr<DownloadInboxRoutes> routes)
+    : m_supportFolder(std::move(supportFolder))
+    , m_logPrefix(std::move(logPrefix))
+    , m_processId(processId)
+    , m_clock(std::move(clock))
+    , m_routes(std::move(routes)) {
+    if (!m_clock || !m_routes)
+        throw std::invalid_argument("DownloadInboxHandler needs its clock and routes");
+}
+
+bool DownloadInboxHandler::acceptanceWindowOpen(const DownloadInboxPayload& request, Instant now) {
+    const auto deadline = request.find("_acceptBeforeEpochMs");
+    if (deadline == request.end() || deadline->is_null())
+        return true;
+    if (!deadline->is_number_integer())
+        return false;
+    const qint64 nowMs = toMillisecondsSinceEpoch(now);
+    if (deadline->is_number_unsigned()) {
+        const std::uint64_t value = deadline->get<std::uint64_t>();
+        return value > 0 &&
+               (value > std::uint64_t(std::numeric_limits<qint64>::max()) || qint64(value) >= nowMs);
+    }
+    const std::int64_t value = deadline->get<std::int64_t>();
+    return value > 0 && value >= nowMs;
+}
+
+bool DownloadInboxHandler::looksLikeEnvelope(const DownloadInboxPayload& request) {
+    return request.contains("v") || request.contains("intent") || request.contains("recipe");
+}
+
+void DownloadInboxHandler::warn(const QString& text) const {
+    appLogger().warning(m_logPrefix + u' ' + text);
+}
+
+void DownloadInboxHandler::remember(const QString& id) {
+    while (m_processed.size() >= kRememberedIds)
+        m_processed.removeFirst();
+    m_processed.append(id);
+}
+
+void DownloadInboxHandler::forget(const QString& id) {
+    m_processed.removeOne(id);
+}
+
+QCoro::Task<> DownloadInboxHandler::handle(Uri uri) {
+    QString id;
+    for (const auto& [key, value] : SafeUriQuery::safeQueryParameters(uri))
+        if (key == QLatin1String("id"))
+            id = value;
+    if (id.isEmpty()) {
+        warn(QStringLiteral("deep link missing id"));
+        co_return;
+    }
+    if (!DownloadInboxClaimStore::isValidHandoffId(id)) {
+        warn(QStringLiteral("invalid id"));
+        co_return;
+    }
+    if (m_processed.contains(id))
+        co_return;
+    remember(id);
+    const Lifetime life(this);
+    auto claiming = claimAndRead(id);
+    std::optional<DownloadInboxHandling> handling = co_await std::move(claiming);
+    if (!life || !handling)
+        co_return;
+    if (!acceptanceWindowOpen(handling->request(), m_clock->now())) {
+        co_await handling->acknowledge(QStringLiteral("rejected"),
+                                       QStringLiteral("acceptance_deadline_expired"));
+        co_await handling->complete();
+        co_return;
+    }
+    co_await route(std::move(*handling));
+}
+
+QCoro::Task<std::optional<DownloadInboxHandling>> DownloadInboxHandler::claimAndRead(QString id) {
+    const Lifetime life(this);
+    for (const QString& folder : DownloadInboxClaimStore::candidateDirectories(m_supportFolder)) {
+        DownloadInboxClaimStore store(folder, m_logPrefix, m_processId);
+        auto claiming = store.claim(id);
+        std::optional<DownloadInboxClaim> claim = co_await std::move(claiming);
+        if (!life)
+            co_return std::nullopt;
+        if (!claim)
+            continue;
+        auto reading = store.read(*claim);
+        Caught<DownloadInboxPayload> request = co_await caught(std::move(reading));
+        if (!life)
+            co_return std::nullopt;
+        if (request.isSuccess())
+            co_return DownloadInboxHandling(std::move(store), std::move(*claim),
+                                            std::move(request).dataOrThrow());
+        warn(QStringLiteral("inbox read failed for ") + id);
+        DownloadInboxHandling refused(std::move(store), std::move(*claim), Json::object());
+        co_await refused.acknowledge(QStringLiteral("rejected"), QStringLiteral("payload_read_failed"));
+        co_await refused.complete();
+        if (life)
+            forget(id);
+        co_return std::nullopt;
+    }
+    // A later link for the id is tried again: the file may not be written yet.
+    forget(id);
+    warn(QStringLiteral("inbox file missing or busy for ") + id);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> DownloadInboxHandler::route(DownloadInboxHandling handling) {
+    const DownloadInboxPayload& request = handling.request();
+    const auto kind = request.find("kind");
+    if (kind != request.end() && kind->is_string() && kind->get_ref<const std::string&>() == "file")
+        co_await m_routes->directFile(std::move(handling));
+    else if (looksLikeEnvelope(request))
+        co_await m_routes->envelope(std::move(handling));
+    else
+        co_await m_routes->legacy(std::move(handling));
+}
+
+} // namespace korvel::browser
