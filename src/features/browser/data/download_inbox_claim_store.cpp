@@ -294,8 +294,12 @@ QCoro::Task<std::optional<DownloadInboxClaim>> DownloadInboxClaimStore::claim(QS
 }
 
 QCoro::Task<DownloadInboxPayload> DownloadInboxClaimStore::read(DownloadInboxClaim claim) {
-    auto work = [claim]() { return readClaimed(claim.descriptor()); };
-    co_return co_await runOnWorker(std::move(work));
+    // Handed back behind a pointer: a future copies its result, and a copy
+    // of a large parsed request costs as much as its parse.
+    auto work = [claim]() { return std::make_shared<DownloadInboxPayload>(readClaimed(claim.descriptor())); };
+    auto reading = runOnWorker(std::move(work));
+    const std::shared_ptr<DownloadInboxPayload> request = co_await std::move(reading);
+    co_return std::move(*request);
 }
 
 QCoro::Task<> DownloadInboxClaimStore::complete(DownloadInboxClaim claim) {
