@@ -239,6 +239,16 @@ private Q_SLOTS:
                      R"("})");
     }
 
+    // A write that cannot land leaves the earlier state and no temporary.
+    void aFailedAcknowledgementLeavesNoTemporary() {
+        Inbox inbox;
+        QVERIFY(QDir().mkdir(inbox.path(id + u".ack.json"_s)));
+        QVERIFY(QFile(inbox.path(id + u".ack.json"_s) + u"/keep"_s).open(QIODevice::WriteOnly));
+        QVERIFY(failureOf(inbox.store.acknowledge(id, u"accepted"_s, u"queue_created"_s)));
+        QCOMPARE(inbox.entries(), QStringList{id + u".ack.json"_s});
+        QVERIFY(QFileInfo(inbox.path(id + u".ack.json"_s)).isDir());
+    }
+
     // Old leftovers of our names go; fresh requests, our own temporaries,
     // folders and links stay.
     void theStaleCleanupRemovesOldFilesOnly() {
