@@ -28,7 +28,7 @@ QByteArray scopesOf(int count) {
 const QByteArray scopeOfText = "{\"https://a.example\":\"x\"}";
 
 // The code the reader throws, empty when it reads the value.
-template <class Read> QString refusalOf(Read read) {
+template <class Read> QString readerRefusal(Read read) {
     try {
         read();
     } catch (const BrowserFormatError& error) {
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, value);
         QFETCH(QString, code);
         const Json parsed = Json::parse(value.toStdString());
-        QCOMPARE(refusalOf([&] {
+        QCOMPARE(readerRefusal([&] {
                      if (member == u"sensitiveHeaders"_s)
                          sensitiveHeadersForPayload(parsed);
                      else if (member == u"requestHeaderScopes"_s)
@@ -89,18 +89,18 @@ private Q_SLOTS:
     void aCookieListGoesAlone() {
         const Json cookies = Json::parse(R"([{"name":"a","value":"b","domain":"x.example"}])");
         const HeaderMap headers{{u"authorization"_s, u"a"_s}};
-        QCOMPARE(refusalOf([&] { validateCookieContextExclusivity(cookies, false, headers); }),
+        QCOMPARE(readerRefusal([&] { validateCookieContextExclusivity(cookies, false, headers); }),
                  u"conflicting_cookie_contexts"_s);
-        QCOMPARE(refusalOf([&] { validateCookieContextExclusivity(cookies, true, {}); }),
+        QCOMPARE(readerRefusal([&] { validateCookieContextExclusivity(cookies, true, {}); }),
                  u"conflicting_cookie_contexts"_s);
         QCOMPARE(
-            refusalOf([&] {
+            readerRefusal([&] {
                 validateCookieContextExclusivity(cookies, false, {}, {{u"https://x.example"_s, headers}});
             }),
             u"conflicting_cookie_contexts"_s);
-        QCOMPARE(refusalOf([&] { validateCookieContextExclusivity(Json::array(), true, headers); }),
+        QCOMPARE(readerRefusal([&] { validateCookieContextExclusivity(Json::array(), true, headers); }),
                  QString());
-        QCOMPARE(refusalOf([&] { validateCookieContextExclusivity(cookies, false, {}); }), QString());
+        QCOMPARE(readerRefusal([&] { validateCookieContextExclusivity(cookies, false, {}); }), QString());
     }
 
     void netscapeText() {

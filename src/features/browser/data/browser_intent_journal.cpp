@@ -38,8 +38,9 @@ void sweepExpiredTerminalRows(DatabaseSession& session, qint64 now) {
         {now - BrowserIntentJournal::kSweepSeconds, BrowserIntentJournal::kMaxAttempts});
 }
 
-BrowserIntentClaim claimIn(DatabaseSession& session, const QString& envelopeJson, const QString& handoffId,
-                           int handoffVersion, const QString& intentId, qint64 now) {
+BrowserIntentClaim claimIntentIn(DatabaseSession& session, const QString& envelopeJson,
+                                 const QString& handoffId, int handoffVersion, const QString& intentId,
+                                 qint64 now) {
     sweepExpiredTerminalRows(session, now);
     const std::optional<TableRow> row =
         session.singleRow(kJournal, QStringLiteral("intent_id = ?1"), {intentId});
@@ -118,7 +119,7 @@ QCoro::Task<BrowserIntentClaim> BrowserIntentJournal::claim(QString envelopeJson
                                                             int handoffVersion, QString intentId) {
     const qint64 now = toSecondsSinceEpoch(m_clock->now());
     auto claiming = m_database->transaction([=](DatabaseSession& session) {
-        return claimIn(session, envelopeJson, handoffId, handoffVersion, intentId, now);
+        return claimIntentIn(session, envelopeJson, handoffId, handoffVersion, intentId, now);
     });
     co_return co_await std::move(claiming);
 }

@@ -143,8 +143,7 @@ std::optional<QString> directCookieHeaderForUrl(const Json& cookies, const QStri
                                  : DownloadInboxCredentials::cookieText(cookie, "path");
         const bool hostMatches =
             domainCookie ? (host == matchDomain || host.endsWith(u'.' + matchDomain)) : host == matchDomain;
-        const auto secure = cookie.find("secure");
-        const bool secureOnly = secure != cookie.end() && secure->is_boolean() && secure->get<bool>();
+        const bool secureOnly = DownloadInboxCredentials::cookieFlag(cookie, "secure");
         if (name.isEmpty() || hasAny(name, QStringView(u"\r\n;=\0", 5)) ||
             hasAny(value, QStringView(u"\r\n;\0", 4)) || matchDomain.isEmpty() || !hostMatches ||
             !path.startsWith(u'/') || !pathMatches(path, requestPath) || (secureOnly && !https) ||

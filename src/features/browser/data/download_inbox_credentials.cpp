@@ -19,11 +19,6 @@ bool hasLineBreakTabOrNul(const QString& text) {
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(u'\t') || text.contains(QChar(0));
 }
 
-bool isTrue(const Json& cookie, const char* member) {
-    const auto found = cookie.find(member);
-    return found != cookie.end() && found->is_boolean() && found->get<bool>();
-}
-
 } // namespace
 
 QString cookieText(const Json& cookie, const char* member) {
@@ -31,6 +26,11 @@ QString cookieText(const Json& cookie, const char* member) {
     if (found == cookie.end() || found->is_null())
         return {};
     return found->is_string() ? jsonString(*found) : toQString(found->dump());
+}
+
+bool cookieFlag(const Json& cookie, const char* member) {
+    const auto found = cookie.find(member);
+    return found != cookie.end() && found->is_boolean() && found->get<bool>();
 }
 
 HeaderMap sensitiveHeadersForPayload(const Json& value) {
@@ -105,14 +105,14 @@ std::optional<QString> netscapeCookies(const Json& cookies) {
                 ? (expiry->is_number_float() ? qint64(std::trunc(expiry->get<double>()))
                                              : expiry->get<qint64>())
                 : 0;
-        const QStringList fields{(isTrue(cookie, "httpOnly") ? QStringLiteral("#HttpOnly_") : QString()) +
-                                     domain,
-                                 domain.startsWith(u'.') ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                                 path,
-                                 isTrue(cookie, "secure") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                                 QString::number(expires),
-                                 name,
-                                 value};
+        const QStringList fields{
+            (cookieFlag(cookie, "httpOnly") ? QStringLiteral("#HttpOnly_") : QString()) + domain,
+            domain.startsWith(u'.') ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+            path,
+            cookieFlag(cookie, "secure") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+            QString::number(expires),
+            name,
+            value};
         lines << fields.join(u'\t');
     }
     if (lines.size() == 1)

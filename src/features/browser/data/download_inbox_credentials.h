@@ -40,6 +40,8 @@ std::optional<QString> netscapeCookies(const Json& cookies);
 
 // A cookie member by its text form; missing or null is empty.
 QString cookieText(const Json& cookie, const char* member);
+// A cookie flag; true only for a JSON true.
+bool cookieFlag(const Json& cookie, const char* member);
 
 } // namespace DownloadInboxCredentials
 
