@@ -323,13 +323,15 @@ namespace korvel::browser {
 
 QCoro::Task<> DownloadInboxClaimStore::cleanupStale(Instant now) const {
     const qint64 cutOff = toSecondsSinceEpoch(now) - 900;
-    auto work = [folder = m_folder, prefix = m_logPrefix, cutOff]() {
+    // The store may be gone once the sweep answers: its prefix is kept here.
+    const QString prefix = m_logPrefix;
+    auto work = [folder = m_folder, prefix, cutOff]() {
         removeStaleIn(folder, prefix, cutOff);
     };
     auto removing = runOnWorker(std::move(work));
     const Caught<void> outcome = co_await caught(std::move(removing));
     if (outcome.isFailure())
-        appLogger().debug(m_logPrefix + QStringLiteral(" stale inbox cleanup skipped"));
+        appLogger().debug(prefix + QStringLiteral(" stale inbox cleanup skipped"));
 }
 
 } // namespace korvel::browser

@@ -17,10 +17,11 @@ DownloadInboxHandling::DownloadInboxHandling(DownloadInboxClaimStore store, Down
     , m_request(std::move(request)) {}
 
 QCoro::Task<> DownloadInboxHandling::acknowledge(QString status, QString code) {
+    const QString failed = logPrefix() + QStringLiteral(" acknowledgement failed for ") + handoffId();
     auto writing = m_store.acknowledge(handoffId(), std::move(status), std::move(code));
     const Caught<void> written = co_await caught(std::move(writing));
     if (written.isFailure())
-        appLogger().warning(logPrefix() + QStringLiteral(" acknowledgement failed for ") + handoffId());
+        appLogger().warning(failed);
 }
 
 QCoro::Task<> DownloadInboxHandling::complete() {
