@@ -5,6 +5,7 @@
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
+#include "core/utils/url/safe_uri.h"
 #include "features/browser/domain/browser_format_error.h"
 
 #include <QDir>
@@ -268,6 +269,14 @@ bool DownloadInboxClaimStore::isValidAcknowledgementStatus(const QString& status
            status == QLatin1String("rejected");
 }
 
+QString DownloadInboxClaimStore::handoffIdOf(const Uri& link) {
+    QString id;
+    for (const auto& [key, value] : SafeUriQuery::safeQueryParameters(link))
+        if (key == QLatin1String("id"))
+            id = value;
+    return id;
+}
+
 QStringList DownloadInboxClaimStore::candidateDirectories(const QString& supportFolder) {
     return {supportFolder + QStringLiteral("/inbox")};
 }
@@ -325,9 +334,7 @@ QCoro::Task<> DownloadInboxClaimStore::cleanupStale(Instant now) const {
     const qint64 cutOff = toSecondsSinceEpoch(now) - 900;
     // The store may be gone once the sweep answers: its prefix is kept here.
     const QString prefix = m_logPrefix;
-    auto work = [folder = m_folder, prefix, cutOff]() {
-        removeStaleIn(folder, prefix, cutOff);
-    };
+    auto work = [folder = m_folder, prefix, cutOff]() { removeStaleIn(folder, prefix, cutOff); };
     auto removing = runOnWorker(std::move(work));
     const Caught<void> outcome = co_await caught(std::move(removing));
     if (outcome.isFailure())

@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+namespace korvel {
+class Uri;
+}
+
 namespace korvel::browser {
 
 // A request file while this process handles it: `<id>.claimed`, held open
@@ -45,6 +49,8 @@ public:
     DownloadInboxClaimStore(QString folder, QString logPrefix, qint64 processId);
 
     static bool isValidHandoffId(const QString& id);
+    // The "id" of a hand-off link's query, empty when it has none.
+    static QString handoffIdOf(const Uri& link);
     static bool isValidAcknowledgementStatus(const QString& status);
     static QStringList candidateDirectories(const QString& supportFolder);
     static QString logPrefixFor(const QString& brandId);

@@ -3,7 +3,7 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/lifetime.h"
-#include "core/utils/url/safe_uri.h"
+#include "core/utils/url/uri.h"
 
 #include <limits>
 #include <stdexcept>
@@ -64,21 +64,8 @@ void DownloadInboxHandler::warn(const QString& text) const {
     appLogger().warning(m_logPrefix + u' ' + text);
 }
 
-void DownloadInboxHandler::remember(const QString& id) {
-    while (m_processed.size() >= kRememberedIds)
-        m_processed.removeFirst();
-    m_processed.append(id);
-}
-
-void DownloadInboxHandler::forget(const QString& id) {
-    m_processed.removeOne(id);
-}
-
 QCoro::Task<> DownloadInboxHandler::handle(Uri uri) {
-    QString id;
-    for (const auto& [key, value] : SafeUriQuery::safeQueryParameters(uri))
-        if (key == QLatin1String("id"))
-            id = value;
+    const QString id = DownloadInboxClaimStore::handoffIdOf(uri);
     if (id.isEmpty()) {
         warn(QStringLiteral("deep link missing id"));
         co_return;
@@ -89,7 +76,7 @@ QCoro::Task<> DownloadInboxHandler::handle(Uri uri) {
     }
     if (m_processed.contains(id))
         co_return;
-    remember(id);
+    m_processed.remember(id);
     const Lifetime life(this);
     auto claiming = claimAndRead(id);
     std::optional<DownloadInboxHandling> handling = co_await std::move(claiming);
@@ -126,11 +113,11 @@ QCoro::Task<std::optional<DownloadInboxHandling>> DownloadInboxHandler::claimAnd
         co_await refused.acknowledge(QStringLiteral("rejected"), QStringLiteral("payload_read_failed"));
         co_await refused.complete();
         if (life)
-            forget(id);
+            m_processed.forget(id);
         co_return std::nullopt;
     }
     // A later link for the id is tried again: the file may not be written yet.
-    forget(id);
+    m_processed.forget(id);
     warn(QStringLiteral("inbox file missing or busy for ") + id);
     co_return std::nullopt;
 }

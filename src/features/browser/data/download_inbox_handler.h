@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "features/browser/data/download_inbox_claim_store.h"
+#include "features/browser/data/handoff_id_memory.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -56,7 +57,7 @@ public:
 // link for the same request does nothing in this process.
 class DownloadInboxHandler final : public std::enable_shared_from_this<DownloadInboxHandler> {
 public:
-    static constexpr int kRememberedIds = 128;
+    static constexpr int kRememberedIds = HandoffIdMemory::kCapacity;
 
     DownloadInboxHandler(QString supportFolder, QString logPrefix, qint64 processId,
                          std::shared_ptr<const Clock> clock, std::shared_ptr<DownloadInboxRoutes> routes);
@@ -67,8 +68,6 @@ public:
     static bool looksLikeEnvelope(const DownloadInboxPayload& request);
 
 private:
-    void remember(const QString& id);
-    void forget(const QString& id);
     QCoro::Task<std::optional<DownloadInboxHandling>> claimAndRead(QString id);
     QCoro::Task<> route(DownloadInboxHandling handling);
     void warn(const QString& text) const;
@@ -78,7 +77,7 @@ private:
     qint64 m_processId;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<DownloadInboxRoutes> m_routes;
-    QStringList m_processed;
+    HandoffIdMemory m_processed;
 };
 
 } // namespace korvel::browser
