@@ -64,16 +64,13 @@ QCoro::Task<> BrowserUpdateInboxHandler::handle(Uri uri) {
         co_return;
     m_processed.remember(id);
     const Lifetime life(this);
-    for (const QString& folder : DownloadInboxClaimStore::candidateDirectories(m_supportFolder)) {
-        DownloadInboxClaimStore store(folder, m_logPrefix, m_processId);
-        auto claiming = store.claim(id);
-        std::optional<DownloadInboxClaim> claim = co_await std::move(claiming);
-        if (!life)
-            co_return;
-        if (claim) {
-            co_await act(std::move(store), std::move(*claim));
-            co_return;
-        }
+    auto claiming = DownloadInboxClaimStore::claimFirst(m_supportFolder, m_logPrefix, m_processId, id);
+    std::optional<DownloadInboxClaimed> claimed = co_await std::move(claiming);
+    if (!life)
+        co_return;
+    if (claimed) {
+        co_await act(std::move(claimed->store), std::move(claimed->claim));
+        co_return;
     }
     m_processed.forget(id);
     appLogger().warning(m_logPrefix + QStringLiteral(" korvel://browser-update inbox file missing for ") +

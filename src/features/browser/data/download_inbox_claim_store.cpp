@@ -302,6 +302,18 @@ QCoro::Task<std::optional<DownloadInboxClaim>> DownloadInboxClaimStore::claim(QS
     co_return DownloadInboxClaim(id, m_folder + QStringLiteral("/") + id + QStringLiteral(".claimed"), *fd);
 }
 
+QCoro::Task<std::optional<DownloadInboxClaimed>>
+DownloadInboxClaimStore::claimFirst(QString supportFolder, QString logPrefix, qint64 processId, QString id) {
+    for (const QString& folder : candidateDirectories(supportFolder)) {
+        DownloadInboxClaimStore store(folder, logPrefix, processId);
+        auto claiming = store.claim(id);
+        std::optional<DownloadInboxClaim> claim = co_await std::move(claiming);
+        if (claim)
+            co_return DownloadInboxClaimed{std::move(store), std::move(*claim)};
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<DownloadInboxPayload> DownloadInboxClaimStore::read(DownloadInboxClaim claim) {
     // Handed back behind a pointer: a future copies its result, and a copy
     // of a large parsed request costs as much as its parse.

@@ -36,6 +36,9 @@ private:
 // The request object of a claim, a copy the handler owns.
 using DownloadInboxPayload = Json;
 
+class DownloadInboxClaimStore;
+struct DownloadInboxClaimed;
+
 // The folder through which the companion browser hands work to this
 // program: request files, their claims and our acknowledgements. Only this
 // user may write it: a folder that is a link, is owned by someone else or
@@ -54,6 +57,10 @@ public:
     static bool isValidAcknowledgementStatus(const QString& status);
     static QStringList candidateDirectories(const QString& supportFolder);
     static QString logPrefixFor(const QString& brandId);
+    // The first claim of the id among the inbox folders of the support
+    // folder, with the store of its folder.
+    static QCoro::Task<std::optional<DownloadInboxClaimed>>
+    claimFirst(QString supportFolder, QString logPrefix, qint64 processId, QString id);
 
     const QString& folder() const { return m_folder; }
     const QString& logPrefix() const { return m_logPrefix; }
@@ -81,6 +88,11 @@ private:
     QString m_folder;
     QString m_logPrefix;
     qint64 m_processId = 0;
+};
+
+struct DownloadInboxClaimed {
+    DownloadInboxClaimStore store;
+    DownloadInboxClaim claim;
 };
 
 } // namespace korvel::browser

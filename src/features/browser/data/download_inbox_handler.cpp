@@ -93,23 +93,20 @@ QCoro::Task<> DownloadInboxHandler::handle(Uri uri) {
 
 QCoro::Task<std::optional<DownloadInboxHandling>> DownloadInboxHandler::claimAndRead(QString id) {
     const Lifetime life(this);
-    for (const QString& folder : DownloadInboxClaimStore::candidateDirectories(m_supportFolder)) {
-        DownloadInboxClaimStore store(folder, m_logPrefix, m_processId);
-        auto claiming = store.claim(id);
-        std::optional<DownloadInboxClaim> claim = co_await std::move(claiming);
-        if (!life)
-            co_return std::nullopt;
-        if (!claim)
-            continue;
-        auto reading = store.read(*claim);
+    auto claiming = DownloadInboxClaimStore::claimFirst(m_supportFolder, m_logPrefix, m_processId, id);
+    std::optional<DownloadInboxClaimed> claimed = co_await std::move(claiming);
+    if (!life)
+        co_return std::nullopt;
+    if (claimed) {
+        auto reading = claimed->store.read(claimed->claim);
         Caught<DownloadInboxPayload> request = co_await caught(std::move(reading));
         if (!life)
             co_return std::nullopt;
         if (request.isSuccess())
-            co_return DownloadInboxHandling(std::move(store), std::move(*claim),
+            co_return DownloadInboxHandling(std::move(claimed->store), std::move(claimed->claim),
                                             std::move(request).dataOrThrow());
         warn(QStringLiteral("inbox read failed for ") + id);
-        DownloadInboxHandling refused(std::move(store), std::move(*claim), Json::object());
+        DownloadInboxHandling refused(std::move(claimed->store), std::move(claimed->claim), Json::object());
         co_await refused.acknowledge(QStringLiteral("rejected"), QStringLiteral("payload_read_failed"));
         co_await refused.complete();
         if (life)
