@@ -8,8 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,6 +111,21 @@ private Q_SLOTS:
             QVERIFY(first);
             QVERIFY(!inbox.claim());
         }
+        QVERIFY(inbox.claim());
+    }
+
+    // Another process handling the request holds its lock; once that
+    // process is killed, the next link takes the claim over.
+    void aClaimHeldByAnotherProcessIsTakenOverAfterItDies() {
+        Inbox inbox;
+        QVERIFY(inbox.write(id + u".claimed"_s, "{}"));
+        QProcess holder;
+        holder.start(u"flock"_s, {u"--exclusive"_s, u"--no-fork"_s, inbox.path(id + u".claimed"_s),
+                                  u"sleep"_s, u"300"_s});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY(!inbox.claim());
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished());
         QVERIFY(inbox.claim());
     }
 
