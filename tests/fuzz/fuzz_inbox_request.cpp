@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DownloadInboxCredentials::validateCookieContextExclusivity(cookies, post, headers, scopes);
     });
     (void)DownloadInboxCredentials::netscapeCookies(cookies);
+    tolerate([&] { (void)DownloadInboxCredentials::plainHeadersForPayload(memberOf(request, "headers")); });
     tolerate([&] {
         const QString name = DirectFileRequest::directFilenameForPayload(request);
         (void)DirectFileRequest::directMediaTypeForFilename(name);

@@ -86,6 +86,32 @@ private Q_SLOTS:
                  code);
     }
 
+    // Plain headers reach the engines' requests as they stand: bounded, and
+    // no entry may break a request line.
+    void plainHeaders_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("kept"); // -1: refused
+        QTest::newRow("not an object") << QByteArray("[1]") << 0;
+        QTest::newRow("empty and non-text dropped") << QByteArray(R"({"a":"1","b":"","c":2,"d":null})") << 1;
+        QTest::newRow("128 members") << QByteArray::fromStdString(manyMembers(128, "v").dump()) << 128;
+        QTest::newRow("129 members") << QByteArray::fromStdString(manyMembers(129, "v").dump()) << -1;
+        QTest::newRow("too many bytes")
+            << QByteArray::fromStdString(manyMembers(2, std::string(70'000, 'v')).dump()) << -1;
+        QTest::newRow("line feed") << QByteArray(R"({"referer":"a\nb"})") << -1;
+        QTest::newRow("carriage return in name") << QByteArray(R"({"x\ry":"a"})") << -1;
+        QTest::newRow("NUL") << QByteArray(R"({"referer":"a\u0000"})") << -1;
+    }
+    void plainHeaders() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, kept);
+        const Json parsed = Json::parse(value.toStdString());
+        if (kept < 0) {
+            QCOMPARE(readerRefusal([&] { plainHeadersForPayload(parsed); }), u"sensitive_headers_invalid"_s);
+            return;
+        }
+        QCOMPARE(plainHeadersForPayload(parsed).size(), kept);
+    }
+
     void aCookieListGoesAlone() {
         const Json cookies = Json::parse(R"([{"name":"a","value":"b","domain":"x.example"}])");
         const HeaderMap headers{{u"authorization"_s, u"a"_s}};

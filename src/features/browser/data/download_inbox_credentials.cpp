@@ -47,6 +47,28 @@ HeaderMap sensitiveHeadersForPayload(const Json& value) {
     return headers;
 }
 
+HeaderEntries plainHeadersForPayload(const Json& value) {
+    if (!value.is_object())
+        return {};
+    if (value.size() > kMaxSensitiveHeaders)
+        throw BrowserFormatError(QStringLiteral("sensitive_headers_invalid"));
+    HeaderEntries kept;
+    qsizetype bytes = 0;
+    for (const auto& [name, text] : value.items()) {
+        if (!text.is_string() || text.get_ref<const std::string&>().empty())
+            continue;
+        const QString header = toQString(name);
+        const QString content = jsonString(text);
+        bytes += qsizetype(name.size() + text.get_ref<const std::string&>().size());
+        const bool broken = header.contains(u'\r') || header.contains(u'\n') || header.contains(QChar(0)) ||
+                            content.contains(u'\r') || content.contains(u'\n') || content.contains(QChar(0));
+        if (broken || bytes > kMaxPlainHeaderBytes)
+            throw BrowserFormatError(QStringLiteral("sensitive_headers_invalid"));
+        kept.append({header, content});
+    }
+    return kept;
+}
+
 HeaderScopes requestHeaderScopesForPayload(const Json& value) {
     if (isEmptyMember(value))
         return {};

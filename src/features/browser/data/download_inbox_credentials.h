@@ -22,9 +22,16 @@ namespace DownloadInboxCredentials {
 
 inline constexpr int kMaxSensitiveHeaders = 128;
 inline constexpr int kMaxHeaderScopes = 32;
+inline constexpr qsizetype kMaxPlainHeaderBytes = 131'072;
 
 // "sensitive_headers_invalid", also when the sanitiser drops a header.
 HeaderMap sensitiveHeadersForPayload(const Json& value);
+// The plain "headers" of a flat request or a direct file: members whose
+// value is a non-empty text, others dropped. Bounded as the sensitive
+// headers are, since they reach the download engines' requests as they
+// stand: more than 128 members, more than 131,072 bytes, or a line break or
+// NUL in a kept entry is "sensitive_headers_invalid".
+HeaderEntries plainHeadersForPayload(const Json& value);
 // "request_header_scopes_invalid", also when the sanitiser drops a scope.
 HeaderScopes requestHeaderScopesForPayload(const Json& value);
 // "sensitive_request_invalid" unless exactly a POST with a body.
