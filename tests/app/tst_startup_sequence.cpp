@@ -13,6 +13,8 @@
 #include "scripted_engine_starter.h"
 #include "support/test_registry.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -168,6 +170,31 @@ private Q_SLOTS:
         auto* window = qobject_cast<QQuickWindow*>(startup.engine()->rootObjects().first());
         QVERIFY(window->findChild<QQuickItem*>(QStringLiteral("native-bridge-failure-screen")));
         saveScreenshot(window, QStringLiteral("bridge-failure"));
+    }
+
+    // Requests and answers the companion left long ago go at start-up; a
+    // request written minutes ago stays for its link.
+    void startUpSweepsTheCompanionInbox()
+    {
+        const QString inbox = m_dir.filePath(QStringLiteral("data/Korvel/Korvel Desktop/inbox"));
+        QVERIFY(QDir().mkpath(inbox));
+        QVERIFY(QFile::setPermissions(inbox, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString old = inbox + QStringLiteral("/handoff_old1.ack.json");
+        const QString fresh = inbox + QStringLiteral("/handoff_new1.json");
+        for (const QString& path : {old, fresh}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{}");
+        }
+        QFile aged(old);
+        QVERIFY(aged.open(QIODevice::ReadWrite));
+        QVERIFY(aged.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-20 * 60), QFileDevice::FileModificationTime));
+        aged.close();
+        StartupSequence startup(options({}));
+        QCoro::waitFor(startup.run());
+        QTRY_VERIFY(startup.backgroundDone());
+        QVERIFY(!QFile::exists(old));
+        QVERIFY(QFile::exists(fresh));
     }
 
     void initTestCase()
