@@ -34,8 +34,9 @@ MediaType mediaTypeOf(browser::DirectMediaType type) {
 DirectFileSubmission::DirectFileSubmission(Deps deps, DownloadPathSuggestionService paths)
     : m_deps(std::move(deps))
     , m_paths(std::move(paths)) {
-    if (!m_deps.submitter || !m_deps.repository || !m_deps.removals || !m_deps.startNow)
-        throw std::invalid_argument("DirectFileSubmission needs its submitter, repository, removals and start-now");
+    if (!m_deps.submitter || !m_deps.repository || !m_deps.removals || !m_deps.startNow || !m_deps.presetSaveLocation)
+        throw std::invalid_argument(
+            "DirectFileSubmission needs its submitter, repository, removals, start-now and preset location");
 }
 
 QCoro::Task<QString> DirectFileSubmission::saveFolderFor(QString platform,
@@ -52,7 +53,9 @@ QCoro::Task<QString> DirectFileSubmission::saveFolderFor(QString platform,
         mediaType ? DownloadPathSuggestionService::suggestSubdirectory(VideoPlatformX::fromDbString(platform),
                                                                        mediaTypeOf(*mediaType))
                   : QStringLiteral("Browser Downloads");
-    co_return co_await m_paths.resolveAndCreate(m_deps.submitter->baseFolder(), subfolder,
+    const QString presetFolder = m_deps.presetSaveLocation().value_or(QString()).trimmed();
+    const QString base = presetFolder.isEmpty() ? m_deps.submitter->baseFolder() : presetFolder;
+    co_return co_await m_paths.resolveAndCreate(base, subfolder,
                                                 m_deps.submitter->currentSettings().usePlatformSubfolders);
 }
 

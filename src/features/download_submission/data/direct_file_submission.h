@@ -3,6 +3,7 @@
 #include "features/browser/data/direct_file_downloads.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 
+#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -22,6 +23,8 @@ public:
         std::shared_ptr<DownloadRepository> repository;
         std::shared_ptr<DownloadRemovals> removals;
         std::shared_ptr<StartNowRequests> startNow;
+        // The active preset's own save location, as it stands; may be none.
+        std::function<std::optional<QString>()> presetSaveLocation;
     };
 
     DirectFileSubmission(Deps deps, DownloadPathSuggestionService paths);

@@ -15,6 +15,8 @@
 #include "features/download_submission/data/direct_file_submission.h"
 #include "features/download_submission/domain/download_submitter.h"
 #include "features/download_submission/wiring/download_submitter_providers.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/settings_providers.h"
 
 namespace korvel {
 
@@ -26,6 +28,9 @@ const Provider<browser::DownloadInboxRoutes>
         deps.repository = ref.watchShared(downloadRepositoryProvider);
         deps.removals = ref.watchShared(downloadRemovalsProvider);
         deps.startNow = ref.watchShared(downloadStartNowProvider);
+        deps.presetSaveLocation = [presets = ref.watchShared(activePresetProvider)] {
+            return presets->state().activePreset.saveLocation;
+        };
         const Brand brand = BrandConfig::current().brand();
         auto downloads = std::make_shared<DirectFileSubmission>(std::move(deps), DownloadPathSuggestionService(brand));
         auto directFiles = std::make_shared<browser::DirectFileMaterializer>(
