@@ -3,9 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 #include <QJsonObject>
 
+#include <httplib.h>
+#include <mutex>
 #include <sys/stat.h>
 
 using namespace korvel::test;
@@ -15,11 +19,17 @@ using namespace korvel::test;
 // takes the link from the second launch; a closed one takes it at its start.
 // Either way the file becomes exactly one row that completes against the
 // local server, the request is answered "accepted" / "queue_created" and
-// its claim is gone; a repeated link or a restart adds nothing.
+// its claim is gone; a repeated link or a restart adds nothing. The
+// browser's cookie for the file's host and path goes with the file, and a
+// browser POST is sent once, its body as the browser had it.
 class HandoffRoadTest : public RoadFixture {
     Q_OBJECT
 
     double m_clipSeconds = 0;
+    // What the session route was sent, by request.
+    std::mutex m_seenLock;
+    QStringList m_cookiesSeen;
+    QList<QByteArray> m_bodiesSeen;
 
     QString clipUrl(const QString& road) const {
         return m_server.baseUrl() + QStringLiteral("/handoff/%1/clip.mp4").arg(road);
@@ -30,7 +40,7 @@ class HandoffRoadTest : public RoadFixture {
                QStringLiteral("://download?id=") + id;
     }
     // As the companion writes it: a private inbox, the request in one go.
-    bool leaveRequest(const QString& id, const QString& url) const {
+    bool leaveRequest(const QString& id, const QString& url, const QJsonObject& extra = {}) const {
         if (m_home->supportFolder().isEmpty())
             return false;
         ::mkdir(QFile::encodeName(inbox()).constData(), 0700);
@@ -39,7 +49,10 @@ class HandoffRoadTest : public RoadFixture {
                                   {QStringLiteral("url"), url},
                                   {QStringLiteral("pageUrl"), m_server.baseUrl() + QStringLiteral("/watch")},
                                   {QStringLiteral("title"), QStringLiteral("Handed clip")}};
-        return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(request).toJson()) > 0;
+        QJsonObject whole = request;
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            whole.insert(it.key(), it.value());
+        return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(whole).toJson()) > 0;
     }
     QByteArray answerOf(const QString& id) const {
         QFile file(inbox() + u'/' + id + QStringLiteral(".ack.json"));
@@ -68,6 +81,32 @@ private Q_SLOTS:
         ROAD_STEP(prepareSuite());
         m_clipSeconds = serveMadeClip("/handoff/([a-z]+)/clip.mp4", 3);
         QVERIFY2(m_clipSeconds > 0, "ffmpeg could not make the clip");
+        QFile made(m_work.filePath(QStringLiteral("clip.mp4")));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        const auto clip = std::make_shared<const std::string>(made.readAll().toStdString());
+        // The file only comes with the browser's session cookie.
+        m_server.server().Get("/session/clip.mp4", [this, clip](const httplib::Request& request,
+                                                                 httplib::Response& response) {
+            const QString cookie = QString::fromStdString(request.get_header_value("Cookie"));
+            {
+                const std::lock_guard lock(m_seenLock);
+                m_cookiesSeen << cookie;
+            }
+            if (cookie != QLatin1String("s=1")) {
+                response.status = 403;
+                return;
+            }
+            clampRangesToBody(request, clip->size());
+            response.set_content(*clip, "video/mp4");
+        });
+        m_server.server().Post("/posted/clip.mp4", [this, clip](const httplib::Request& request,
+                                                                httplib::Response& response) {
+            {
+                const std::lock_guard lock(m_seenLock);
+                m_bodiesSeen << QByteArray::fromStdString(request.body);
+            }
+            response.set_content(*clip, "video/mp4");
+        });
         m_server.start();
     }
     void cleanup() { finishRoad(); }
@@ -85,6 +124,45 @@ private Q_SLOTS:
         QTest::qWait(2000);
         QCOMPARE(rowsFor(url), 1);
         QVERIFY(m_app->running());
+    }
+
+    // Of the browser's cookies only the one for this host and path goes
+    // with the file.
+    void theBrowsersCookieGoesWithTheFile() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        const QString id = QStringLiteral("road-session-0001");
+        const QString url = m_server.baseUrl() + QStringLiteral("/session/clip.mp4");
+        const QString host = QUrl(url).host();
+        const auto cookie = [&](const char* name, const char* value, const QString& domain, const char* path) {
+            return QJsonObject{{QStringLiteral("name"), QLatin1String(name)},
+                               {QStringLiteral("value"), QLatin1String(value)},
+                               {QStringLiteral("domain"), domain},
+                               {QStringLiteral("path"), QLatin1String(path)}};
+        };
+        const QJsonArray cookies{cookie("s", "1", host, "/session"), cookie("p", "2", host, "/sessionx"),
+                                 cookie("o", "3", QStringLiteral("other.test"), "/")};
+        QVERIFY(leaveRequest(id, url, {{QStringLiteral("cookies"), cookies}}));
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(id)}), 0);
+        ROAD_STEP(expectOneLandedRow(id, url));
+        const std::lock_guard lock(m_seenLock);
+        QVERIFY(!m_cookiesSeen.isEmpty());
+        for (const QString& seen : std::as_const(m_cookiesSeen))
+            QCOMPARE(seen, QStringLiteral("s=1"));
+    }
+
+    void aBrowserPostIsSentOnce() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        const QString id = QStringLiteral("road-posted-0001");
+        const QString url = m_server.baseUrl() + QStringLiteral("/posted/clip.mp4");
+        const QJsonObject post{{QStringLiteral("method"), QStringLiteral("POST")},
+                               {QStringLiteral("bodyBase64"), QString::fromLatin1(QByteArray("a=b&c=d").toBase64())}};
+        QVERIFY(leaveRequest(id, url, {{QStringLiteral("sensitiveRequest"), post}}));
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(id)}), 0);
+        ROAD_STEP(expectOneLandedRow(id, url));
+        const std::lock_guard lock(m_seenLock);
+        QCOMPARE(m_bodiesSeen, QList<QByteArray>{"a=b&c=d"});
     }
 
     void aHandOverStartsTheAppAndSurvivesARestart() {
