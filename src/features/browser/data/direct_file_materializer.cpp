@@ -19,7 +19,7 @@ QString trimmedText(const Json& request, const char* member) {
     return JsonFields::textOr(request, member).trimmed();
 }
 
-const Json& memberOrNull(const Json& request, const char* member) {
+const Json& directRequestMember(const Json& request, const char* member) {
     static const Json none;
     if (!request.is_object())
         return none;
@@ -30,7 +30,7 @@ const Json& memberOrNull(const Json& request, const char* member) {
 // The plain headers overridden by the sensitive ones, then held to the
 // sanitiser's rules; what it drops goes silently.
 HeaderMap requestHeaders(const Json& request, const HeaderMap& sensitive) {
-    HeaderEntries merged = DownloadInboxCredentials::plainHeadersForPayload(memberOrNull(request, "headers"));
+    HeaderEntries merged = DownloadInboxCredentials::plainHeadersForPayload(directRequestMember(request, "headers"));
     for (auto it = sensitive.cbegin(); it != sensitive.cend(); ++it) {
         merged.removeIf([&](const auto& entry) { return entry.first.compare(it.key(), Qt::CaseInsensitive) == 0; });
         merged.append({it.key(), it.value()});
@@ -38,7 +38,7 @@ HeaderMap requestHeaders(const Json& request, const HeaderMap& sensitive) {
     return BrowserCredentialSanitizers::sanitizeSensitiveHeaders(merged);
 }
 
-HeaderEntries entriesOf(const HeaderMap& headers) {
+HeaderEntries directHeaderEntries(const HeaderMap& headers) {
     HeaderEntries entries;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         entries.append({it.key(), it.value()});
@@ -72,10 +72,10 @@ QCoro::Task<bool> DirectFileMaterializer::materialize(Json request, OnQueued onQ
 
     // Every check of the browser's context comes before the row exists.
     const std::optional<BrowserSensitiveRequest> post =
-        DownloadInboxCredentials::sensitiveRequestForPayload(memberOrNull(request, "sensitiveRequest"));
+        DownloadInboxCredentials::sensitiveRequestForPayload(directRequestMember(request, "sensitiveRequest"));
     const HeaderMap sensitive =
-        DownloadInboxCredentials::sensitiveHeadersForPayload(memberOrNull(request, "sensitiveHeaders"));
-    const Json& cookies = memberOrNull(request, "cookies");
+        DownloadInboxCredentials::sensitiveHeadersForPayload(directRequestMember(request, "sensitiveHeaders"));
+    const Json& cookies = directRequestMember(request, "cookies");
     DownloadInboxCredentials::validateCookieContextExclusivity(cookies, post.has_value(), sensitive);
     const HeaderMap headers = requestHeaders(request, sensitive);
     const std::optional<QString> rawCookie =
@@ -99,7 +99,7 @@ QCoro::Task<bool> DirectFileMaterializer::materialize(Json request, OnQueued onQ
         BrowserDirectRequest context;
         context.downloadId = id;
         context.url = url;
-        context.headers = entriesOf(headers);
+        context.headers = directHeaderEntries(headers);
         context.cookiesString = cookie;
         if (post) {
             context.requestMethod = post->method;
