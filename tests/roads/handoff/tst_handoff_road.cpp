@@ -21,7 +21,8 @@ using namespace korvel::test;
 // local server, the request is answered "accepted" / "queue_created" and
 // its claim is gone; a repeated link or a restart adds nothing. The
 // browser's cookie for the file's host and path goes with the file, and a
-// browser POST is sent once, its body as the browser had it.
+// browser POST is sent once, its body as the browser had it; a bracket bomb
+// is refused and leaves the app up.
 class HandoffRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -163,6 +164,27 @@ private Q_SLOTS:
         ROAD_STEP(expectOneLandedRow(id, url));
         const std::lock_guard lock(m_seenLock);
         QCOMPARE(m_bodiesSeen, QList<QByteArray>{"a=b&c=d"});
+    }
+
+    // A request of nothing but 4 MiB of opening brackets is refused in its
+    // answer, its claim goes, and the app stays up with no row.
+    void aBracketBombIsRefused() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        const QString id = QStringLiteral("road-bomb-00001");
+        ::mkdir(QFile::encodeName(inbox()).constData(), 0700);
+        QFile bomb(inbox() + u'/' + id + QStringLiteral(".json"));
+        QVERIFY(bomb.open(QIODevice::WriteOnly));
+        QCOMPARE(bomb.write(QByteArray(4 * 1024 * 1024, '[')), qint64(4 * 1024 * 1024));
+        bomb.close();
+        const int before = rows().size();
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(id)}), 0);
+        const QByteArray refused =
+            QByteArray("{\"v\":1,\"id\":\"") + id.toLatin1() + "\",\"status\":\"rejected\",\"code\":\"payload_read_failed\"}";
+        QVERIFY2(QTest::qWaitFor([&] { return answerOf(id) == refused; }, roadBound(30000)), answerOf(id).constData());
+        QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".claimed")));
+        QVERIFY(m_app->running());
+        QCOMPARE(rows().size(), before);
     }
 
     void aHandOverStartsTheAppAndSurvivesARestart() {
