@@ -5,6 +5,7 @@
 #include "app/app_link_intake.h"
 #include "app/app_provider_observer.h"
 #include "app/browser_request_binding.h"
+#include "app/current_inbox_routes.h"
 #include "features/browser/data/download_inbox_handler.h"
 #include "features/download_submission/wiring/companion_inbox_providers.h"
 #include "core/utils/url/uri.h"
@@ -451,7 +452,8 @@ QCoro::Task<> StartupSequence::handOver(Uri uri)
         m_inbox = std::make_shared<browser::DownloadInboxHandler>(
             *m_supportFolder, browser::DownloadInboxClaimStore::logPrefixFor(BrandConfig::current().id()),
             QCoreApplication::applicationPid(), m_options.clock,
-            m_container->readShared(companionInboxRoutesProvider));
+            std::make_shared<CurrentInboxRoutes>(
+                [this] { return m_container->readShared(companionInboxRoutesProvider); }));
     const std::shared_ptr<browser::DownloadInboxHandler> inbox = m_inbox;
     co_await inbox->handle(std::move(uri));
 }
