@@ -14,7 +14,12 @@ AppLinkIntake::AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const 
 {
     const Lifetime life(this);
     m_dispatcher = std::make_unique<DownloadDeepLinkDispatcher>(
-        DownloadDeepLinkDispatcher::HandoffCallback(),
+        [this, life](Uri uri) -> QCoro::Task<> {
+            if (!life || !m_ports.handleHandoff)
+                co_return;
+            auto handling = m_ports.handleHandoff(std::move(uri));
+            co_await std::move(handling);
+        },
         [this, life](WebsiteDownloadDeepLinkRequest request) -> QCoro::Task<> {
             if (!life)
                 co_return;

@@ -13,13 +13,16 @@ namespace korvel {
 // shell, which never starts a download without the user's word; a link
 // without a usable address tells the user so. Launches handed over by a
 // later process arrive here too: their links go to the handler, a launch
-// without a link brings the window forward.
+// without a link brings the window forward. A companion browser's hand-over
+// goes to the inbox.
 class AppLinkIntake final : public QObject {
     Q_OBJECT
 public:
     struct Ports {
         std::function<QCoro::Task<>()> showWindow;
         std::function<QCoro::Task<>(WebsiteDownloadDeepLinkRequest request)> handleWebsiteRequest;
+        // A download the companion browser left in the inbox (?id=).
+        std::function<QCoro::Task<>(Uri uri)> handleHandoff;
     };
 
     AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const Clock> clock, QObject* parent = nullptr);

@@ -39,6 +39,7 @@
 #include "core/services/providers/backend_client_providers.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "features/browser/data/browser_stored_list.h"
+#include "features/browser/data/download_inbox_claim_store.h"
 #include "features/browser/domain/browser_navigation_requests.h"
 #include "features/browser/domain/browser_request_rules.h"
 #include "features/browser/preferences/browser_switch.h"
@@ -117,6 +118,7 @@
 #include "features/vault/data/vault_startup_maintenance.h"
 #include "features/vault/wiring/vault_providers.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -553,7 +555,7 @@ QCoro::Task<> RootView::runPhasedBackgroundStartup()
     steps.push_back(viewStep(QStringLiteral("backend_phase"), &RootView::startBackendPhase));
     // Leftovers of tool runs that a crash interrupted; nothing waits for them.
     steps.push_back(viewStep(QStringLiteral("temp_sweeps"), &RootView::sweepToolLeftovers));
-    steps.push_back(absentStartStep(QStringLiteral("stale_inbox_cleanup")));
+    steps.push_back(viewStep(QStringLiteral("stale_inbox_cleanup"), &RootView::cleanupStaleInbox));
     steps.push_back(viewStep(QStringLiteral("watch_progress_prune"), &RootView::pruneWatchProgress));
     steps.push_back(viewStep(QStringLiteral("library_recovery"), &RootView::recoverLibrary));
     QPointer<AppEntryGate> alive(m_gate);
@@ -564,6 +566,20 @@ QCoro::Task<> RootView::runPhasedBackgroundStartup()
     m_profiler->mark(QStringLiteral("user_files_checked"));
     m_profiler->logSummary(QStringLiteral("background"), true);
     m_backgroundDone = true;
+}
+
+// Companion requests and answers left for more than 15 minutes; start-up
+// goes on whatever the cleanup meets.
+QCoro::Task<> RootView::cleanupStaleInbox()
+{
+    if (!m_supportFolder)
+        co_return;
+    const QString prefix = browser::DownloadInboxClaimStore::logPrefixFor(BrandConfig::current().id());
+    for (const QString& folder : browser::DownloadInboxClaimStore::candidateDirectories(*m_supportFolder)) {
+        const browser::DownloadInboxClaimStore store(folder, prefix, QCoreApplication::applicationPid());
+        auto cleaning = store.cleanupStale(m_options.clock->now());
+        co_await std::move(cleaning);
+    }
 }
 
 void RootView::startBackendPhase() { detach(runStartSteps(backendSteps(), m_options.clock), m_gate); }

@@ -92,6 +92,7 @@ private:
     QCoro::Task<> runPhasedBackgroundStartup();
     void startBackendPhase();
     void sweepToolLeftovers();
+    QCoro::Task<> cleanupStaleInbox();
     void pruneWatchProgress();
     QCoro::Task<> recoverLibrary();
     std::vector<StartStep> backendSteps();

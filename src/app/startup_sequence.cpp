@@ -5,6 +5,10 @@
 #include "app/app_link_intake.h"
 #include "app/app_provider_observer.h"
 #include "app/browser_request_binding.h"
+#include "app/current_inbox_routes.h"
+#include "features/browser/data/download_inbox_handler.h"
+#include "features/download_submission/wiring/companion_inbox_providers.h"
+#include "core/utils/url/uri.h"
 #include "app/desktop_integration.h"
 #include "app/root_view.h"
 #include "app/start_steps.h"
@@ -44,6 +48,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/wiring/settings_repository_providers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -430,10 +435,27 @@ void StartupSequence::createLinkIntake()
         m_container->read(pendingWebsiteDownloadDeepLinkProvider).put(std::move(request));
         co_return;
     };
+    ports.handleHandoff = [this](Uri uri) { return handOver(std::move(uri)); };
     m_links = std::make_unique<AppLinkIntake>(BrandConfig::current().uriScheme(), std::move(ports), m_options.clock);
     if (m_options.singleInstance)
         QObject::connect(m_options.singleInstance, &SingleInstance::argumentsReceived, m_links.get(),
                          &AppLinkIntake::receiveLaunch);
+}
+
+QCoro::Task<> StartupSequence::handOver(Uri uri)
+{
+    if (!m_supportFolder) {
+        appLogger().warning(QStringLiteral("companion hand-over without a support folder"));
+        co_return;
+    }
+    if (!m_inbox)
+        m_inbox = std::make_shared<browser::DownloadInboxHandler>(
+            *m_supportFolder, browser::DownloadInboxClaimStore::logPrefixFor(BrandConfig::current().id()),
+            QCoreApplication::applicationPid(), m_options.clock,
+            std::make_shared<CurrentInboxRoutes>(
+                [this] { return m_container->readShared(companionInboxRoutesProvider); }));
+    const std::shared_ptr<browser::DownloadInboxHandler> inbox = m_inbox;
+    co_await inbox->handle(std::move(uri));
 }
 
 } // namespace korvel

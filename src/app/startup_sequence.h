@@ -17,8 +17,13 @@ class QQmlApplicationEngine;
 
 namespace korvel {
 
+namespace browser {
+class DownloadInboxHandler;
+}
+
 class AppEntryGate;
 class AppLinkIntake;
+class Uri;
 class AppScaffoldState;
 class DesktopIntegration;
 class DesktopPlayback;
@@ -89,6 +94,7 @@ private:
     void createContainer();
     void loadRootView();
     void createLinkIntake();
+    QCoro::Task<> handOver(Uri uri);
     QCoro::Task<> showMainWindow();
 
     ProcessEntryOptions m_options;
@@ -103,6 +109,8 @@ private:
     std::shared_ptr<l10n::TranslationService> m_translations;
     std::unique_ptr<RootView> m_root;
     std::unique_ptr<AppLinkIntake> m_links;
+    // Made at the first hand-over: it remembers the ids it took.
+    std::shared_ptr<browser::DownloadInboxHandler> m_inbox;
     QList<SessionRecord> m_previousSessions;
     std::shared_ptr<TelemetryPolicy> m_telemetryPolicy;
     // Ended first when this goes, so a step still awaiting touches nothing of it.

@@ -13,6 +13,8 @@
 #include "scripted_engine_starter.h"
 #include "support/test_registry.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -159,7 +161,7 @@ private Q_SLOTS:
         const QStringList postFrame{"previous_sessions", "extraction_cache", "clipboard_radar", "launch_uri",
                                     "phased_background", "desktop_integrations", "-floating_capture"};
         QVERIFY2(inOrder(text, run, stepLines(postFrame)), qPrintable(text.mid(run)));
-        const QStringList background{"backend_phase", "temp_sweeps", "-stale_inbox_cleanup", "watch_progress_prune",
+        const QStringList background{"backend_phase", "temp_sweeps", "stale_inbox_cleanup", "watch_progress_prune",
                                      "library_recovery"};
         QVERIFY2(inOrder(text, run, stepLines(background)), qPrintable(text.mid(run)));
         QTRY_VERIFY2(inOrder(logText(), run, stepLines({"startup_service", "vault_maintenance"})),
@@ -168,6 +170,31 @@ private Q_SLOTS:
         auto* window = qobject_cast<QQuickWindow*>(startup.engine()->rootObjects().first());
         QVERIFY(window->findChild<QQuickItem*>(QStringLiteral("native-bridge-failure-screen")));
         saveScreenshot(window, QStringLiteral("bridge-failure"));
+    }
+
+    // Requests and answers the companion left long ago go at start-up; a
+    // request written minutes ago stays for its link.
+    void startUpSweepsTheCompanionInbox()
+    {
+        const QString inbox = m_dir.filePath(QStringLiteral("data/Korvel/Korvel Desktop/inbox"));
+        QVERIFY(QDir().mkpath(inbox));
+        QVERIFY(QFile::setPermissions(inbox, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString old = inbox + QStringLiteral("/handoff_old1.ack.json");
+        const QString fresh = inbox + QStringLiteral("/handoff_new1.json");
+        for (const QString& path : {old, fresh}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{}");
+        }
+        QFile aged(old);
+        QVERIFY(aged.open(QIODevice::ReadWrite));
+        QVERIFY(aged.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-20 * 60), QFileDevice::FileModificationTime));
+        aged.close();
+        StartupSequence startup(options({}));
+        QCoro::waitFor(startup.run());
+        QTRY_VERIFY(startup.backgroundDone());
+        QVERIFY(!QFile::exists(old));
+        QVERIFY(QFile::exists(fresh));
     }
 
     void initTestCase()

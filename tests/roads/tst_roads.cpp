@@ -143,7 +143,7 @@ private Q_SLOTS:
         QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral("\\[Boot\\] root_view done in \\d+ ms"))),
                  qPrintable(appLog().right(3000)));
         QStringList absent;
-        for (const char* step : {"error_hooks", "floating_capture", "stale_inbox_cleanup"})
+        for (const char* step : {"error_hooks", "floating_capture"})
             if (!appLog().contains(QStringLiteral("[Boot] %1: not present in this build").arg(QLatin1String(step))))
                 absent << QLatin1String(step);
         QVERIFY2(absent.isEmpty(), qPrintable(QStringLiteral("no line for ") + absent.join(u',')));

@@ -1,3 +1,4 @@
+#include "features/browser/domain/browser_format_error.h"
 #include "features/browser/domain/browser_recipe_planner.h"
 #include "support/browser_envelope_json.h"
 #include "support/test_registry.h"
@@ -77,6 +78,22 @@ private Q_SLOTS:
         QCOMPARE(BrowserRecipePlanner::qualityKey(envelope), qualityKey);
         QCOMPARE(BrowserRecipePlanner::retryFormatSelector(envelope), retrySelector);
         QCOMPARE(BrowserRecipePlanner::retrySourceUrl(envelope).value_or(QString()), retryUrl);
+    }
+
+    // An adaptive recipe whose format ids are gone names no format: an
+    // empty selector would let yt-dlp pick one the user never chose.
+    void anAdaptiveRecipeWithoutFormatIdsIsRefused() {
+        BrowserDownloadEnvelope envelope =
+            plannedEnvelope("ytdlp", "[[\"/recipe/sourceUrl\", \"https://www.instagram.com/reel/x/\"]]");
+        QCOMPARE(BrowserRecipePlanner::formatSelector(envelope), QStringLiteral("137+140"));
+        envelope.recipe.videoFormatId.reset();
+        envelope.recipe.audioFormatIds.clear();
+        try {
+            BrowserRecipePlanner::formatSelector(envelope);
+            QFAIL("no error");
+        } catch (const BrowserFormatError& error) {
+            QCOMPARE(error.code(), QStringLiteral("browser_recipe_not_adaptive"));
+        }
     }
 
     void resolvedStreamsBecomeAnInfoJson() {

@@ -1,5 +1,7 @@
 #include "features/browser/domain/browser_recipe_planner.h"
 
+#include "features/browser/domain/browser_format_error.h"
+
 #include "core/utils/json.h"
 
 #include <QHash>
@@ -189,7 +191,12 @@ QString qualityKey(const BrowserDownloadEnvelope& envelope) {
 }
 
 QString formatSelector(const BrowserDownloadEnvelope& envelope) {
-    return plannedFormat(envelope).selector;
+    QString selector = plannedFormat(envelope).selector;
+    // An adaptive recipe without the format ids its mode needs names nothing
+    // yt-dlp could pick; an empty selector would let it choose on its own.
+    if (selector.isEmpty())
+        throw BrowserFormatError(QStringLiteral("browser_recipe_not_adaptive"));
+    return selector;
 }
 
 QString retryFormatSelector(const BrowserDownloadEnvelope& envelope) {

@@ -16,6 +16,8 @@ namespace BrowserRecipePlanner {
 // "ytdlp:audio:<container>".
 QString qualityKey(const BrowserDownloadEnvelope& envelope);
 // The yt-dlp format selector of the quality key.
+// Throws BrowserFormatError "browser_recipe_not_adaptive" where no format
+// id names what the recipe asks for.
 QString formatSelector(const BrowserDownloadEnvelope& envelope);
 // For a YouTube recipe, selectors that still find a stream of the chosen
 // height (or audio) once the browser's own stream URLs have expired;

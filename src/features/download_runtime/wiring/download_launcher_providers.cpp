@@ -20,6 +20,7 @@ const Provider<DownloadLaunchRoutes>
         DownloadLaunchRoutes routes;
         routes.control = ref.watchShared(downloadControlOperationsProvider);
         routes.gallery = ref.watchShared(galleryRouteBindingProvider)->route;
+        routes.native = routes.control->nativeDownloads();
         return std::make_shared<DownloadLaunchRoutes>(std::move(routes));
     });
 

@@ -75,6 +75,9 @@ public:
     // throws std::invalid_argument naming it.
     explicit DownloadControlOperations(DownloadControlDeps deps);
 
+    // The native engine's transfers, which the one-shot POST rows start on.
+    const std::shared_ptr<NativeDirectDownloads>& nativeDownloads() const { return m_deps.native; }
+
     QCoro::Task<Result<Unit>> cancelDownload(qint64 id);
     QCoro::Task<Result<Unit>> deleteDownload(qint64 id, bool deleteFile = false, bool removeHistoryProjection = false);
     // The number of rows taken out of the history.

@@ -1,0 +1,49 @@
+#include "features/browser/data/companion_inbox_routes.h"
+
+#include "core/errors/result.h"
+#include "core/logging/app_logger.h"
+#include "features/browser/data/browser_rejection_codes.h"
+#include "features/browser/data/direct_file_materializer.h"
+
+#include <stdexcept>
+
+namespace korvel::browser {
+
+CompanionInboxRoutes::CompanionInboxRoutes(std::shared_ptr<DirectFileMaterializer> directFiles)
+    : m_directFiles(std::move(directFiles)) {
+    if (!m_directFiles)
+        throw std::invalid_argument("CompanionInboxRoutes needs its direct-file road");
+}
+
+QCoro::Task<> CompanionInboxRoutes::directFile(DownloadInboxHandling handling) {
+    bool acknowledged = false;
+    auto materializing = m_directFiles->materialize(handling.request(), [&]() -> QCoro::Task<> {
+        acknowledged = true;
+        co_await handling.acknowledge(QStringLiteral("accepted"), QStringLiteral("queue_created"));
+    });
+    const Caught<bool> outcome = co_await caught(std::move(materializing));
+    if (outcome.isFailure()) {
+        appLogger().error(handling.logPrefix() + QStringLiteral(" direct file failed for ") + handling.handoffId());
+        // Once accepted, the row stands: a later failure is the row's own.
+        if (!acknowledged)
+            co_await handling.acknowledge(QStringLiteral("rejected"), rejectionCodeFor(outcome.exceptionOrNull()));
+    }
+    co_await handling.complete();
+}
+
+QCoro::Task<> CompanionInboxRoutes::envelope(DownloadInboxHandling handling) {
+    return refuse(std::move(handling), QStringLiteral("materialization_failed"));
+}
+
+QCoro::Task<> CompanionInboxRoutes::legacy(DownloadInboxHandling handling) {
+    return refuse(std::move(handling), QStringLiteral("materialization_not_queued"));
+}
+
+QCoro::Task<> CompanionInboxRoutes::refuse(DownloadInboxHandling handling, QString code) {
+    appLogger().warning(handling.logPrefix() + QStringLiteral(" request not taken by this build for ") +
+                        handling.handoffId() + QStringLiteral(": ") + code);
+    co_await handling.acknowledge(QStringLiteral("rejected"), code);
+    co_await handling.complete();
+}
+
+} // namespace korvel::browser
