@@ -52,6 +52,11 @@ public:
     }
 };
 
+struct NothingAround final : CapturePopupSurroundings {
+    std::optional<QRectF> avoidRect() const override { return std::nullopt; }
+    std::optional<Json> outputSummary() const override { return std::nullopt; }
+};
+
 VideoPreview childPreviewOf(const QString& url) {
     VideoPreview preview;
     preview.rawUrl = url;
@@ -106,7 +111,7 @@ private Q_SLOTS:
         opener->timers = timers;
         windows->registerOpener(QString(kFloatingCaptureWindowType), opener);
         DesktopMultiWindowFloatingWindow host(
-            windows, {[] { return std::optional<QRectF>(); }, [] { return std::optional<Json>(); }}, clock, timers);
+            windows, std::make_shared<NothingAround>(), clock, timers);
         std::vector<FloatingWindowEvent> events;
         QObject::connect(&host, &FloatingWindow::eventArrived,
                          [&events](const FloatingWindowEvent& event) { events.push_back(event); });
@@ -128,7 +133,7 @@ private Q_SLOTS:
 
         // A second host, as after the main window's engine restarted, adopts it.
         DesktopMultiWindowFloatingWindow next(
-            windows, {[] { return std::optional<QRectF>(); }, [] { return std::optional<Json>(); }}, clock, timers);
+            windows, std::make_shared<NothingAround>(), clock, timers);
         waitTask(next.spawn(childPreviewOf(QStringLiteral("https://youtu.be/c"))));
         QCOMPARE(windows->windows().size(), 1);
         QCOMPARE(opener->popup->selected().url, QStringLiteral("https://youtu.be/c"));

@@ -48,13 +48,20 @@ QQuickWindow* popupWindow() {
     return nullptr;
 }
 
+struct SummaryOnly final : CapturePopupSurroundings {
+    std::optional<Json> summary;
+    std::optional<QRectF> avoidRect() const override { return std::nullopt; }
+    std::optional<Json> outputSummary() const override { return summary; }
+};
+
 // The main window's host over the real popup: its own engine, view and
 // state machine, as the running application opens it.
 struct PopupFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
     std::shared_ptr<LocalChildWindows> windows = std::make_shared<LocalChildWindows>();
-    std::optional<Json> summary;
+    std::shared_ptr<SummaryOnly> surroundings = std::make_shared<SummaryOnly>();
+    std::optional<Json>& summary = surroundings->summary;
     std::unique_ptr<DesktopMultiWindowFloatingWindow> host;
     std::vector<FloatingWindowEvent> events;
 
@@ -63,11 +70,7 @@ struct PopupFixture {
             QString(kFloatingCaptureWindowType),
             std::make_shared<FloatingCaptureWindowOpener>(
                 FloatingCaptureWindowOpener::Parts{clock, timers, std::make_shared<MemoryPositions>()}));
-        host = std::make_unique<DesktopMultiWindowFloatingWindow>(
-            windows,
-            DesktopMultiWindowFloatingWindow::Sources{[] { return std::optional<QRectF>(); },
-                                                      [this] { return summary; }},
-            clock, timers);
+        host = std::make_unique<DesktopMultiWindowFloatingWindow>(windows, surroundings, clock, timers);
         host->setLocaleCode(locale);
         QObject::connect(host.get(), &FloatingWindow::eventArrived,
                          [this](const FloatingWindowEvent& event) { events.push_back(event); });
