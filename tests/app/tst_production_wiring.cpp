@@ -2,6 +2,7 @@
 #include "features/capture/presentation/desktop_multi_window_floating_window.h"
 #include "features/capture/presentation/capture_lifecycle_controller.h"
 #include "features/capture/presentation/capture_snooze_stream.h"
+#include "features/capture/popup/floating_capture_settings_model.h"
 #include "features/capture/presentation/local_child_windows.h"
 #include "features/capture/wiring/capture_providers.h"
 #include "app/root_entry_gate_ports.h"
@@ -169,6 +170,7 @@ private Q_SLOTS:
             return std::dynamic_pointer_cast<DesktopMultiWindowFloatingWindow>(c.readShared(floatingWindowProvider)) &&
                    std::dynamic_pointer_cast<DefaultCaptureService>(c.readShared(captureServiceProvider)) &&
                    c.readShared(captureLifecycleControllerProvider) && c.readShared(captureSnoozeStreamProvider) &&
+                   c.readShared(floatingCaptureSettingsProvider) &&
                    !c.read(captureChildWindowsProvider).windows().size();
         });
         QTest::newRow("ticket poll") << PortCheck([](ProviderContainer& c) { return bool(c.readShared(ticketPollServiceProvider)); });

@@ -19,6 +19,11 @@ class CaptureRoadTest : public RoadFixture {
     static constexpr QPoint downloadNow{110, 387};
     static constexpr QPoint closeSaved{150, 392};
 
+    // The side bar's Settings entry in the main window.
+    static constexpr QPoint settingsEntry{85, 575};
+    // On the general settings page: floating capture's switch.
+    static constexpr QPoint captureSwitch{1090, 579};
+
     double m_clipSeconds = 0;
 
     // The app's popup window: a second visible window of 300 x 420.
@@ -75,7 +80,6 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return (popup = popupWindow()) != 0; }, roadBound(20000)),
                  qPrintable(QStringLiteral("no popup came: ") + m_display->describeWindowsOf(m_app->pid())));
         const QRect frame = m_display->geometry(popup);
-        const QRect screen = m_display->geometry(m_display->mainWindowOf(m_app->pid())).united(frame);
         qInfo() << "popup at" << frame;
         // Its countdown runs down, so the picture never settles: it only has to show.
         QVERIFY(QTest::qWaitFor([&] { return !isPlain(popupPicture(popup)); }, roadBound(15000)));
@@ -94,7 +98,28 @@ private Q_SLOTS:
         m_display->click(frame.topLeft() + closeSaved);
         QVERIFY2(QTest::qWaitFor([&] { return popupWindow() == 0; }, roadBound(15000)),
                  "Close left the popup up");
-        Q_UNUSED(screen);
+
+        // Settings: the general page shows floating capture's card.
+        QVERIFY(clickAndSettle(m_app->at(settingsEntry.x(), settingsEntry.y())));
+        saveShot(QStringLiteral("capture-settings-card"));
+
+        // Its switch off: the choice is stored, and the next copy offers nothing.
+        QVERIFY(clickAndSettle(m_app->at(captureSwitch.x(), captureSwitch.y())));
+        saveShot(QStringLiteral("capture-settings-card-off"));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return storedValues()
+                                    .value(QStringLiteral("floating_capture.preferences.v1"))
+                                    .toString() == QStringLiteral("{\"enabled\":false}");
+                     },
+                     roadBound(10000)),
+                 "the switch stored no choice");
+        m_blursBefore = blursSoFar();
+        focusElsewhere();
+        QVERIFY(QTest::qWaitFor([&] { return mainWindowBlurred(); }, roadBound(10000)));
+        ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/capture/after-off.mp4")));
+        QTest::qWait(4000);
+        QVERIFY2(popupWindow() == 0, "a popup came with capture switched off");
     }
 
     void withCaptureOffACopyOffersNothing() {

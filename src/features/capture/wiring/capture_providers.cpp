@@ -15,6 +15,7 @@
 #include "features/capture/data/capture_preference_stores.h"
 #include "features/capture/domain/floating_window_launch.h"
 #include "features/capture/domain/popup_placement.h"
+#include "features/capture/popup/floating_capture_settings_model.h"
 #include "features/capture/popup/floating_capture_window_opener.h"
 #include "features/capture/presentation/application_capture_actions.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
@@ -227,6 +228,14 @@ const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider(
                 ref.readShared(downloadsNotifierProvider), ref.readShared(clipboardMonitorServiceProvider)),
             std::make_shared<HomeDownloadCaptureFlow>(
                 CurrentValue(ref.container(), homeDownloadControllerProvider)));
+    });
+
+const Provider<FloatingCaptureSettingsModel>
+    floatingCaptureSettingsProvider(QStringLiteral("floatingCaptureSettingsProvider"), [](ProviderRef& ref) {
+        return std::make_shared<FloatingCaptureSettingsModel>(FloatingCaptureSettingsModel::Parts{
+            ref.readShared(capturePreferencesNotifierProvider), ref.readShared(captureSnoozeStreamProvider),
+            ref.readShared(captureLifecycleControllerProvider), ref.readShared(captureServiceProvider),
+            ref.readShared(mainWindowHostProvider), ref.readShared(clockProvider)});
     });
 
 } // namespace korvel

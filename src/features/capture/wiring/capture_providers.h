@@ -13,6 +13,7 @@ class CapturePreferencesNotifier;
 class CaptureService;
 class CaptureSideEffectRouter;
 class CaptureSnoozeStream;
+class FloatingCaptureSettingsModel;
 class LocalChildWindows;
 
 extern const Provider<CaptureDownloadMailbox> pendingCaptureDownloadProvider;
@@ -27,6 +28,7 @@ extern const Provider<CaptureSideEffectRouter> captureSideEffectRouterProvider;
 extern const Provider<CaptureLifecycleController> captureLifecycleControllerProvider;
 extern const Provider<CapturePreferencesNotifier> capturePreferencesNotifierProvider;
 extern const Provider<CaptureSnoozeStream> captureSnoozeStreamProvider;
+extern const Provider<FloatingCaptureSettingsModel> floatingCaptureSettingsProvider;
 extern const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider;
 extern const Provider<CaptureOutputSummaryNotifier> captureOutputSummaryProvider;
 

@@ -35,6 +35,7 @@ class SourceExecutionActivity;
 class SourceLiveWatch;
 class TelemetrySwitchesNotifier;
 class FloatingWindow;
+class FloatingCaptureSettingsModel;
 struct SourceLiveAdmissionSlot;
 
 // The application's values the shell reads when it starts, when a page or
@@ -78,6 +79,7 @@ struct AppScaffoldState::Stores {
     CurrentValue<CaptureOutputSummaryNotifier> captureSummary;
     CurrentValue<CaptureDownloadCoordinator> captureCoordinator;
     CurrentValue<FloatingWindow> floatingWindow;
+    CurrentValue<FloatingCaptureSettingsModel> floatingCaptureSettings;
     CurrentValue<ActivePresetController> presets;
     CurrentValue<PlaylistSheetOpenCount> playlistSheets;
 
