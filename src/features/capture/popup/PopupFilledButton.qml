@@ -31,9 +31,9 @@ AbstractButton {
             opacity: button.enabled && button.hovered ? 0.08 : 0
         }
     }
-    contentItem: Item {
-        implicitWidth: content.implicitWidth + 16
-        implicitHeight: content.implicitHeight
+    implicitWidth: content.implicitWidth + 16
+    Item {
+        anchors.fill: parent
         Row {
             id: content
             anchors.centerIn: parent

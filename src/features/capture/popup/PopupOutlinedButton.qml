@@ -29,9 +29,9 @@ AbstractButton {
         border.color: button.visualFocus ? button.colors.utilityAction : button.colors.border
         border.width: button.visualFocus ? 2 : 1
     }
-    contentItem: Item {
-        implicitWidth: content.implicitWidth + 24
-        implicitHeight: content.implicitHeight
+    implicitWidth: content.implicitWidth + 24
+    Item {
+        anchors.fill: parent
         Row {
             id: content
             anchors.centerIn: parent

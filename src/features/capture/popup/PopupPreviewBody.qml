@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Korvel.CapturePopup
@@ -63,13 +65,14 @@ Item {
                 source: currentUrl
                 asynchronous: true
                 fillMode: Image.PreserveAspectCrop
-                sourceSize: Qt.size(640, 360)
-                visible: status === Image.Ready
+                sourceSize.width: 640
+                sourceSize.height: 360
+                visible: picture.status === Image.Ready
                 onStatusChanged: {
-                    if (status !== Image.Error || fellBack)
+                    if (picture.status !== Image.Error || picture.fellBack)
                         return
-                    fellBack = true
-                    const next = FloatingCapturePopup.thumbnailFallback(currentUrl)
+                    picture.fellBack = true
+                    const next = FloatingCapturePopup.thumbnailFallback(picture.currentUrl)
                     if (next.length > 0)
                         Qt.callLater(function () { picture.currentUrl = next })
                 }
@@ -126,7 +129,7 @@ Item {
                     radius: 6
                     color: "transparent"
                     border.width: 2
-                    border.color: index === body.popup.selectedIndex ? body.colors.utilityAction : "transparent"
+                    border.color: thumb.index === body.popup.selectedIndex ? body.colors.utilityAction : "transparent"
                     Rectangle {
                         anchors.centerIn: parent
                         width: 28
@@ -135,12 +138,14 @@ Item {
                         color: body.colors.placeholder
                         clip: true
                         Image {
+                            id: thumbPicture
                             anchors.fill: parent
                             source: thumb.modelData.thumbnailUrl
-                            sourceSize: Qt.size(56, 42)
+                            sourceSize.width: 56
+                            sourceSize.height: 42
                             asynchronous: true
                             fillMode: Image.PreserveAspectCrop
-                            visible: status === Image.Ready
+                            visible: thumbPicture.status === Image.Ready
                         }
                     }
                     MouseArea {

@@ -102,12 +102,11 @@ Rectangle {
             contentItem: Item {
                 clip: true
                 Rectangle {
-                    id: runner
-                    width: parent.width / 3
+                    width: rows.width / 3
                     height: 2
                     color: banner.colors.success
                     NumberAnimation on x {
-                        from: -runner.width
+                        from: -rows.width / 3
                         to: rows.width
                         duration: 1200
                         loops: Animation.Infinite

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Korvel.CapturePopup
@@ -42,12 +44,13 @@ PopupOutlinedButton {
             model: [snooze.popup.texts.snooze30m, snooze.popup.texts.snooze1h, snooze.popup.texts.snooze4h,
                 snooze.popup.texts.snooze1d]
             delegate: PopupMenuEntry {
+                id: durationEntry
                 required property string modelData
                 required property int index
-                objectName: "capture_popup_snooze_" + index
+                objectName: "capture_popup_snooze_" + durationEntry.index
                 colors: snooze.colors
-                label: modelData
-                onTriggered: snooze.choose(index)
+                label: durationEntry.modelData
+                onTriggered: snooze.choose(durationEntry.index)
             }
         }
         MenuSeparator {
