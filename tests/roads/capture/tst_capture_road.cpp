@@ -1,6 +1,7 @@
 #include "road_fixture.h"
 #include "support/test_registry.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,8 @@ class CaptureRoadTest : public RoadFixture {
     // the Close button of the saved row.
     static constexpr QPoint downloadNow{110, 387};
     static constexpr QPoint closeSaved{150, 392};
+    // The header's close button.
+    static constexpr QPoint dismiss{274, 20};
 
     // The side bar's Settings entry in the main window.
     static constexpr QPoint settingsEntry{85, 575};
@@ -50,6 +53,16 @@ class CaptureRoadTest : public RoadFixture {
         return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("Window blurred")) : 0;
     }
     int m_blursBefore = 0;
+    // The app's resident memory, from the kernel's own account.
+    qint64 residentKiB() const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_app->pid()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return 0;
+    }
     QImage popupPicture(qulonglong window) const {
         return m_display->grab().copy(m_display->geometry(window));
     }
@@ -75,15 +88,19 @@ private Q_SLOTS:
                  "the main window kept the focus");
 
         const QString url = m_server.baseUrl() + QStringLiteral("/capture/clip.mp4");
+        const qint64 residentBefore = residentKiB();
+        QElapsedTimer sinceCopy;
+        sinceCopy.start();
         ROAD_STEP(copyToClipboard(url));
         qulonglong popup = 0;
         QVERIFY2(QTest::qWaitFor([&] { return (popup = popupWindow()) != 0; }, roadBound(20000)),
                  qPrintable(QStringLiteral("no popup came: ") + m_display->describeWindowsOf(m_app->pid())));
         const QRect frame = m_display->geometry(popup);
-        qInfo() << "popup at" << frame;
+        qInfo() << "popup at" << frame << "mapped" << sinceCopy.elapsed() << "ms after the first copy";
         // Its countdown runs down, so the picture never settles: it only has to show.
         QVERIFY(QTest::qWaitFor([&] { return !isPlain(popupPicture(popup)); }, roadBound(15000)));
         saveShot(QStringLiteral("capture-popup-idle"));
+        qInfo() << "the popup's engine added" << (residentKiB() - residentBefore) / 1024.0 << "MiB resident";
 
         m_display->click(frame.topLeft() + downloadNow);
         QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)),
@@ -98,6 +115,17 @@ private Q_SLOTS:
         m_display->click(frame.topLeft() + closeSaved);
         QVERIFY2(QTest::qWaitFor([&] { return popupWindow() == 0; }, roadBound(15000)),
                  "Close left the popup up");
+
+        // Another link: the same popup shows again, and its close button puts it away.
+        sinceCopy.restart();
+        ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/capture/second.mp4")));
+        QVERIFY2(QTest::qWaitFor([&] { return popupWindow() != 0; }, roadBound(20000)),
+                 "no popup for a second link");
+        qInfo() << "shown again" << sinceCopy.elapsed() << "ms after the second copy";
+        QVERIFY(QTest::qWaitFor([&] { return !isPlain(popupPicture(popup)); }, roadBound(15000)));
+        m_display->click(frame.topLeft() + dismiss);
+        QVERIFY2(QTest::qWaitFor([&] { return popupWindow() == 0; }, roadBound(15000)),
+                 "Dismiss left the popup up");
 
         // Settings: the general page shows floating capture's card.
         QVERIFY(clickAndSettle(m_app->at(settingsEntry.x(), settingsEntry.y())));
