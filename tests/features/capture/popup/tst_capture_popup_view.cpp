@@ -264,6 +264,25 @@ private Q_SLOTS:
         QCOMPARE(std::get<SnoozeSelected>(f.events.back()).duration, SnoozeDuration::oneDay);
     }
 
+    void theHeaderOpensTheSettingsAndDismisses() {
+        PopupFixture f;
+        QQuickWindow* window =
+            f.showFirst(previewOf(QStringLiteral("https://youtu.be/ggggggggggg"), QStringLiteral("G")));
+        QVERIFY(window);
+        press(window, item(window, QStringLiteral("capture_popup_menu_button")));
+        QTRY_VERIFY(item(window, QStringLiteral("capture_popup_menu_settings")));
+        QTRY_VERIFY(item(window, QStringLiteral("capture_popup_menu_settings"))->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(item(window, QStringLiteral("capture_popup_menu_settings")),
+                                          "triggered"));
+        QTRY_VERIFY(!f.events.empty());
+        QVERIFY(std::holds_alternative<MenuOpenSettingsRequested>(f.events.back()));
+        press(window, item(window, QStringLiteral("capture_popup_close")));
+        QTRY_VERIFY(std::holds_alternative<PopupDismissed>(f.events.back()));
+        QCOMPARE(std::get<PopupDismissed>(f.events.back()).url,
+                 QStringLiteral("https://youtu.be/ggggggggggg"));
+        QTRY_VERIFY(!window->isVisible());
+    }
+
     void arabicMirrorsThePopup() {
         PopupFixture f(QStringLiteral("ar"));
         QQuickWindow* window = f.showFirst(previewOf(QStringLiteral("https://youtu.be/fffffffffff"),
