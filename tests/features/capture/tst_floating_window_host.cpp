@@ -83,6 +83,8 @@ struct SetSurroundings final : CapturePopupSurroundings {
     std::optional<Json> summary;
     std::optional<QRectF> avoidRect() const override { return avoid; }
     std::optional<Json> outputSummary() const override { return summary; }
+    QString localeCode() const override { return locale; }
+    QString locale = QStringLiteral("en");
 };
 
 struct HostFixture {
@@ -117,7 +119,7 @@ private Q_SLOTS:
         HostFixture f;
         f.avoid = QRectF(10, 20, 300, 200);
         f.summary = Json{{"format", "MP4"}};
-        f.window->setLocaleCode(QStringLiteral("ar"));
+        f.surroundings->locale = QStringLiteral("ar");
         f.spawnReady();
         QVERIFY(f.window->isSpawned());
         QVERIFY(!f.window->isVisible());

@@ -142,7 +142,7 @@ QCoro::Task<> DesktopMultiWindowFloatingWindow::spawn(VideoPreview first) {
         co_return;
     const Lifetime life(this);
     const std::optional<Json> summary = readOutputSummary();
-    const QString launchText = launchTextOf(first, m_localeCode, summary, m_surroundings->avoidRect());
+    const QString launchText = launchTextOf(first, m_surroundings->localeCode(), summary, m_surroundings->avoidRect());
 
     const Caught<void> spawned = co_await caught(openOrAdopt(std::move(first), summary, launchText));
     if (!life)

@@ -21,6 +21,8 @@ public:
     virtual std::optional<QRectF> avoidRect() const = 0;
     // The output summary's wire form, while one is computed.
     virtual std::optional<Json> outputSummary() const = 0;
+    // The popup's language ("en", "ar"), as the interface speaks now.
+    virtual QString localeCode() const = 0;
 };
 
 // The popup as a child window of this process: created hidden from its
@@ -51,9 +53,6 @@ public:
     bool isVisible() const override { return m_window && !m_disposed && m_visible; }
     QCoro::Task<> dispose() override;
 
-    // The popup's language; the owner keeps it in step with the interface's.
-    QString localeCode() const { return m_localeCode; }
-    void setLocaleCode(QString code) { m_localeCode = std::move(code); }
 
 private:
     void requireLive(const char* operation) const;
@@ -77,7 +76,6 @@ private:
     std::shared_ptr<Latch> m_ready;
     bool m_disposed = false;
     bool m_visible = false;
-    QString m_localeCode = QStringLiteral("en");
 };
 
 } // namespace korvel

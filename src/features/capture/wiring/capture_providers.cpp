@@ -1,7 +1,6 @@
 #include "features/capture/wiring/capture_providers.h"
 
 #include "core/config/brand_config.h"
-#include "core/l10n/translation_service.h"
 #include "core/l10n/translation_service_provider.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/platform/desktop/desktop_files.h"
@@ -14,7 +13,6 @@
 #include "core/ui/main_window_host.h"
 #include "features/capture/data/capture_preference_stores.h"
 #include "features/capture/domain/floating_window_launch.h"
-#include "features/capture/domain/popup_placement.h"
 #include "features/capture/popup/floating_capture_settings_model.h"
 #include "features/capture/popup/floating_capture_window_opener.h"
 #include "features/capture/presentation/application_capture_actions.h"
@@ -149,25 +147,16 @@ const Provider<LocalChildWindows>
         return windows;
     });
 
-// The popup speaks the interface's language, from its next launch on.
-const Provider<FloatingWindow> floatingWindowProvider(
-    QStringLiteral("floatingWindowProvider"), [](ProviderRef& ref) -> std::shared_ptr<FloatingWindow> {
-        auto host = std::make_shared<DesktopMultiWindowFloatingWindow>(
-            ref.readShared(captureChildWindowsProvider),
-            std::make_shared<ApplicationPopupSurroundings>(
-                CurrentValue(ref.container(), captureOutputSummaryProvider)),
-            ref.readShared(clockProvider), ref.readShared(timerSourceProvider));
-        const std::shared_ptr<l10n::TranslationService> translations =
-            ref.readShared(translationServiceProvider);
-        DesktopMultiWindowFloatingWindow* raw = host.get();
-        const auto follow = [raw, weak = std::weak_ptr(translations)] {
-            if (const auto now = weak.lock())
-                raw->setLocaleCode(captureLocaleCode(now->currentLanguage()));
-        };
-        QObject::connect(translations.get(), &l10n::TranslationService::languageChanged, raw, follow);
-        follow();
-        return host;
-    });
+const Provider<FloatingWindow>
+    floatingWindowProvider(QStringLiteral("floatingWindowProvider"),
+                           [](ProviderRef& ref) -> std::shared_ptr<FloatingWindow> {
+                               return std::make_shared<DesktopMultiWindowFloatingWindow>(
+                                   ref.readShared(captureChildWindowsProvider),
+                                   std::make_shared<ApplicationPopupSurroundings>(
+                                       CurrentValue(ref.container(), captureOutputSummaryProvider),
+                                       CurrentValue(ref.container(), translationServiceProvider)),
+                                   ref.readShared(clockProvider), ref.readShared(timerSourceProvider));
+                           });
 
 const Provider<CaptureService> captureServiceProvider(
     QStringLiteral("captureServiceProvider"), [](ProviderRef& ref) -> std::shared_ptr<CaptureService> {

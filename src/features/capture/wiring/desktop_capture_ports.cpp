@@ -1,9 +1,11 @@
 #include "features/capture/wiring/desktop_capture_ports.h"
 
+#include "core/l10n/translation_service.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/services/notifications/notification_service.h"
 #include "core/ui/main_window_host.h"
 #include "core/utils/required_port.h"
+#include "features/capture/domain/popup_placement.h"
 #include "features/capture/presentation/capture_output_summary_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 
@@ -76,8 +78,14 @@ QCoro::Task<> SettingsCaptureNotices::show(QString title, QString body) {
     co_await notifications->show(std::move(title), std::move(body));
 }
 
-ApplicationPopupSurroundings::ApplicationPopupSurroundings(CurrentValue<CaptureOutputSummaryNotifier> summary)
-    : m_summary(std::move(summary)) {}
+ApplicationPopupSurroundings::ApplicationPopupSurroundings(
+    CurrentValue<CaptureOutputSummaryNotifier> summary, CurrentValue<l10n::TranslationService> translations)
+    : m_summary(std::move(summary))
+    , m_translations(std::move(translations)) {}
+
+QString ApplicationPopupSurroundings::localeCode() const {
+    return captureLocaleCode(m_translations()->currentLanguage());
+}
 
 std::optional<QRectF> ApplicationPopupSurroundings::avoidRect() const {
     for (const QWindow* window : QGuiApplication::topLevelWindows())

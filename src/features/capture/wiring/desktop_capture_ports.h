@@ -9,6 +9,10 @@
 
 namespace korvel {
 
+namespace l10n {
+class TranslationService;
+}
+
 class CaptureOutputSummaryNotifier;
 class MainWindowHost;
 class NavigationNotifier;
@@ -70,12 +74,17 @@ private:
 class ApplicationPopupSurroundings final : public CapturePopupSurroundings {
 public:
     static inline const QString kPictureInPictureName = QStringLiteral("picture_in_picture_window");
-    explicit ApplicationPopupSurroundings(CurrentValue<CaptureOutputSummaryNotifier> summary);
+    // The interface's language is read at each launch: the process entry
+    // makes the translation service, so nothing reads it before then.
+    ApplicationPopupSurroundings(CurrentValue<CaptureOutputSummaryNotifier> summary,
+                                 CurrentValue<l10n::TranslationService> translations);
     std::optional<QRectF> avoidRect() const override;
     std::optional<Json> outputSummary() const override;
+    QString localeCode() const override;
 
 private:
     CurrentValue<CaptureOutputSummaryNotifier> m_summary;
+    CurrentValue<l10n::TranslationService> m_translations;
 };
 
 } // namespace korvel

@@ -52,6 +52,8 @@ struct SummaryOnly final : CapturePopupSurroundings {
     std::optional<Json> summary;
     std::optional<QRectF> avoidRect() const override { return std::nullopt; }
     std::optional<Json> outputSummary() const override { return summary; }
+    QString localeCode() const override { return locale; }
+    QString locale = QStringLiteral("en");
 };
 
 // The main window's host over the real popup: its own engine, view and
@@ -71,7 +73,7 @@ struct PopupFixture {
             std::make_shared<FloatingCaptureWindowOpener>(
                 FloatingCaptureWindowOpener::Parts{clock, timers, std::make_shared<MemoryPositions>()}));
         host = std::make_unique<DesktopMultiWindowFloatingWindow>(windows, surroundings, clock, timers);
-        host->setLocaleCode(locale);
+        surroundings->locale = locale;
         QObject::connect(host.get(), &FloatingWindow::eventArrived,
                          [this](const FloatingWindowEvent& event) { events.push_back(event); });
     }
