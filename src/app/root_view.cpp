@@ -14,6 +14,11 @@
 #include "app/database_recovery_prompt.h"
 #include "app/desktop_integration.h"
 #include "app/start_steps.h"
+#include "features/capture/presentation/capture_lifecycle_controller.h"
+#include "features/capture/presentation/capture_preferences_notifier.h"
+#include "features/capture/presentation/capture_service.h"
+#include "features/capture/wiring/capture_providers.h"
+#include "features/capture/wiring/floating_capture_boot.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
 #include "core/binaries/tool_availability_providers.h"
@@ -228,6 +233,9 @@ struct RootView::LaterReads {
         , refreshTools(container.read(toolFactsRefreshProvider))
         , clipboard(container.readShared(clipboardServiceProvider))
         , timers(container.readShared(timerSourceProvider))
+        , captureLifecycle(container, captureLifecycleControllerProvider)
+        , capturePreferences(container, capturePreferencesNotifierProvider)
+        , captureService(container, captureServiceProvider)
     {
     }
 
@@ -244,6 +252,9 @@ struct RootView::LaterReads {
     std::shared_ptr<ToolFactsRefresh> refreshTools;
     std::shared_ptr<ClipboardService> clipboard;
     std::shared_ptr<TimerSource> timers;
+    CurrentValue<CaptureLifecycleController> captureLifecycle;
+    CurrentValue<CapturePreferencesNotifier> capturePreferences;
+    CurrentValue<CaptureService> captureService;
     ContactSupportModel::Parts contactSupport()
     {
         return contactSupportParts(clipboard, LinuxDesktopFiles::forSession(timers), host());
@@ -495,7 +506,7 @@ std::vector<StartStep> RootView::postFrameSteps()
     steps.push_back(viewStep(QStringLiteral("launch_uri"), &RootView::checkLaunchUri));
     steps.push_back(viewStep(QStringLiteral("phased_background"), &RootView::startPhasedBackground));
     steps.push_back(viewStep(QStringLiteral("desktop_integrations"), &RootView::startDesktopIntegrations));
-    steps.push_back(absentStartStep(QStringLiteral("floating_capture")));
+    steps.push_back(viewStep(QStringLiteral("floating_capture"), &RootView::startFloatingCapture));
     return steps;
 }
 
@@ -526,6 +537,14 @@ void RootView::checkLaunchUri()
 }
 
 void RootView::startPhasedBackground() { detach(runPhasedBackgroundStartup(), m_gate); }
+
+void RootView::startFloatingCapture()
+{
+    bootFloatingCapture({m_later->host(), m_later->captureLifecycle(), m_later->capturePreferences(),
+                         m_later->captureService()},
+                        m_gate);
+    m_profiler->mark(QStringLiteral("floating_capture_booted"));
+}
 
 void RootView::startDesktopIntegrations()
 {

@@ -89,6 +89,7 @@ private:
     void checkLaunchUri();
     void startPhasedBackground();
     void startDesktopIntegrations();
+    void startFloatingCapture();
     QCoro::Task<> runPhasedBackgroundStartup();
     void startBackendPhase();
     void sweepToolLeftovers();

@@ -1,3 +1,10 @@
+#include "features/capture/presentation/default_capture_service.h"
+#include "features/capture/presentation/desktop_multi_window_floating_window.h"
+#include "features/capture/presentation/capture_lifecycle_controller.h"
+#include "features/capture/presentation/capture_snooze_stream.h"
+#include "features/capture/popup/floating_capture_settings_model.h"
+#include "features/capture/presentation/local_child_windows.h"
+#include "features/capture/wiring/capture_providers.h"
 #include "app/root_entry_gate_ports.h"
 #include "app/startup_sequence.h"
 #include "app_fixture.h"
@@ -160,6 +167,13 @@ private Q_SLOTS:
         });
         QTest::newRow("download vault") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<vault::VaultDownloadPort>(c.read(downloadVaultProvider)));
+        });
+        QTest::newRow("capture popup host and service") << PortCheck([](ProviderContainer& c) {
+            return std::dynamic_pointer_cast<DesktopMultiWindowFloatingWindow>(c.readShared(floatingWindowProvider)) &&
+                   std::dynamic_pointer_cast<DefaultCaptureService>(c.readShared(captureServiceProvider)) &&
+                   c.readShared(captureLifecycleControllerProvider) && c.readShared(captureSnoozeStreamProvider) &&
+                   c.readShared(floatingCaptureSettingsProvider) &&
+                   !c.read(captureChildWindowsProvider).windows().size();
         });
         QTest::newRow("ticket poll") << PortCheck([](ProviderContainer& c) { return bool(c.readShared(ticketPollServiceProvider)); });
         QTest::newRow("following toasts") << PortCheck([](ProviderContainer& c) {

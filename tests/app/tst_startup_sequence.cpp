@@ -159,7 +159,7 @@ private Q_SLOTS:
                                      "browser_secret_purge", "saved_proxy", "root_view", "uri_scheme"};
         QVERIFY2(inOrder(text, run, stepLines(mainWindow)), qPrintable(text.mid(run)));
         const QStringList postFrame{"previous_sessions", "extraction_cache", "clipboard_radar", "launch_uri",
-                                    "phased_background", "desktop_integrations", "-floating_capture"};
+                                    "phased_background", "desktop_integrations", "floating_capture"};
         QVERIFY2(inOrder(text, run, stepLines(postFrame)), qPrintable(text.mid(run)));
         const QStringList background{"backend_phase", "temp_sweeps", "stale_inbox_cleanup", "watch_progress_prune",
                                      "library_recovery"};

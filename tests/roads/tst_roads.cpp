@@ -143,7 +143,7 @@ private Q_SLOTS:
         QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral("\\[Boot\\] root_view done in \\d+ ms"))),
                  qPrintable(appLog().right(3000)));
         QStringList absent;
-        for (const char* step : {"error_hooks", "floating_capture"})
+        for (const char* step : {"error_hooks"})
             if (!appLog().contains(QStringLiteral("[Boot] %1: not present in this build").arg(QLatin1String(step))))
                 absent << QLatin1String(step);
         QVERIFY2(absent.isEmpty(), qPrintable(QStringLiteral("no line for ") + absent.join(u',')));
@@ -151,8 +151,9 @@ private Q_SLOTS:
         QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral("\\[Boot\\] library_recovery done in \\d+ ms"))),
                  qPrintable(appLog().right(3000)));
         const QString log = appLog();
+        // Floating capture starts once the first frame is up.
         QVERIFY(log.indexOf(QStringLiteral("[Boot] root_view done")) <
-                log.indexOf(QStringLiteral("[Boot] floating_capture: not present")));
+                log.indexOf(QRegularExpression(QStringLiteral("\\[Boot\\] floating_capture done in \\d+ ms"))));
 
         // The same with the button. Tab from the field does not reach it (the
         // side bar is next in the focus chain), so the person clicks it.

@@ -9,6 +9,7 @@
 #include "features/capture/presentation/coordinator_capture_popup_reports.h"
 #include "features/capture/presentation/floating_window.h"
 #include "features/capture/presentation/main_window_capture_popup_side.h"
+#include "features/capture/wiring/capture_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "fake_clipboard.h"
 #include "support/manual_clock.h"
@@ -298,15 +299,13 @@ private Q_SLOTS:
         monitor->acquire(ClipboardMonitorConsumer::capture);
         // The preset comes with each request, so the container is never read.
         ProviderContainer container;
-        auto slot = std::make_shared<FloatingWindowSlot>();
         const auto popup = std::make_shared<CapturePopupRecorder>();
-        slot->window = popup;
         auto home = std::make_shared<TableHomeFlow>();
         home->media.insert(copied, captureMedia(copied, {QStringLiteral("720p")}));
         if (!startFailure.isEmpty())
             home->startFailure = startFailure;
         CaptureDownloadCoordinator coordinator(
-            std::make_shared<MainWindowCapturePopupSide>(CurrentValue(container, activePresetProvider), slot,
+            std::make_shared<MainWindowCapturePopupSide>(CurrentValue(container, activePresetProvider), popup,
                                                          std::weak_ptr<DownloadsNotifier>(), monitor),
             home);
 
@@ -501,7 +500,11 @@ private Q_SLOTS:
         auto side = std::make_shared<RecordingPopupSide>();
         const std::shared_ptr<CapturePopupRecorder> popup = side->popup;
         std::shared_ptr<CaptureDownloadCoordinator> coordinator;
-        const auto reports = std::make_shared<CoordinatorCapturePopupReports>([&coordinator] { return coordinator; });
+        // The coordinator is made after the home flow, and read at the first report.
+        ProviderContainer reportsTo(std::vector<ProviderOverride>{
+            captureDownloadCoordinatorProvider.overrideWith([&coordinator](ProviderRef&) { return coordinator; })});
+        const auto reports = std::make_shared<CoordinatorCapturePopupReports>(
+            CurrentValue(reportsTo, captureDownloadCoordinatorProvider));
         HomeRoad road([&reports](FakeIntakePorts& services) {
             services.extractVideoInfo = [real = services.extractVideoInfo](ExtractionRequest request)
                 -> QCoro::Task<Result<VideoInfo>> {
@@ -564,7 +567,9 @@ private Q_SLOTS:
         auto side = std::make_shared<RecordingPopupSide>();
         auto home = std::make_shared<TableHomeFlow>();
         const auto coordinator = std::make_shared<CaptureDownloadCoordinator>(side, home);
-        CoordinatorCapturePopupReports reports([coordinator] { return coordinator; });
+        ProviderContainer container(
+            std::vector<ProviderOverride>{captureDownloadCoordinatorProvider.overrideWithShared(coordinator)});
+        CoordinatorCapturePopupReports reports(CurrentValue(container, captureDownloadCoordinatorProvider));
         const QString post = QStringLiteral("https://www.tiktok.com/@someone/video/7300000000000000001");
 
         coordinator->tracker().begin(QStringLiteral("op-t"), post);

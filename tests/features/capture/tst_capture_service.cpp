@@ -361,7 +361,7 @@ private Q_SLOTS:
     void theMainWindowComingForwardHidesThePopup() {
         const AppLogCapture log;
         CaptureServiceFixture f;
-        CaptureMainWindowListener listener(f.focus, [&f](bool foreground) { f.service->setMainWindowForeground(foreground); });
+        CaptureMainWindowListener listener(f.focus, f.service);
         offerFirst(f);
         listener.focusLost();
         QVERIFY(f.popup->isVisible());

@@ -77,15 +77,25 @@ VideoPreview previewOf(const QString& url) {
     return preview;
 }
 
+// What the test sets the host reads, as the application's would.
+struct SetSurroundings final : CapturePopupSurroundings {
+    std::optional<QRectF> avoid;
+    std::optional<Json> summary;
+    std::optional<QRectF> avoidRect() const override { return avoid; }
+    std::optional<Json> outputSummary() const override { return summary; }
+    QString localeCode() const override { return locale; }
+    QString locale = QStringLiteral("en");
+};
+
 struct HostFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
     std::shared_ptr<EngineStandIn> engine = std::make_shared<EngineStandIn>();
-    std::optional<QRectF> avoid;
-    std::optional<Json> summary;
-    std::shared_ptr<DesktopMultiWindowFloatingWindow> window = std::make_shared<DesktopMultiWindowFloatingWindow>(
-        engine, DesktopMultiWindowFloatingWindow::Sources{[this] { return avoid; }, [this] { return summary; }}, clock,
-        timers);
+    std::shared_ptr<SetSurroundings> surroundings = std::make_shared<SetSurroundings>();
+    std::optional<QRectF>& avoid = surroundings->avoid;
+    std::optional<Json>& summary = surroundings->summary;
+    std::shared_ptr<DesktopMultiWindowFloatingWindow> window =
+        std::make_shared<DesktopMultiWindowFloatingWindow>(engine, surroundings, clock, timers);
     std::vector<FloatingWindowEvent> events;
 
     HostFixture() {
@@ -109,7 +119,7 @@ private Q_SLOTS:
         HostFixture f;
         f.avoid = QRectF(10, 20, 300, 200);
         f.summary = Json{{"format", "MP4"}};
-        f.window->setLocaleCode(QStringLiteral("ar"));
+        f.surroundings->locale = QStringLiteral("ar");
         f.spawnReady();
         QVERIFY(f.window->isSpawned());
         QVERIFY(!f.window->isVisible());

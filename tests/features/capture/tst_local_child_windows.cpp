@@ -16,7 +16,8 @@ namespace {
 
 class WindowSteps final : public ChildWindowHandle, public PopupOwnWindow {
 public:
-    explicit WindowSteps(QStringList& steps) : m_steps(steps) {}
+    explicit WindowSteps(QStringList& steps)
+        : m_steps(steps) {}
     QCoro::Task<> show() override {
         m_steps << QStringLiteral("show");
         co_return;
@@ -40,16 +41,25 @@ public:
     std::unique_ptr<FloatingCaptureHomeState> popup;
     QStringList steps;
 
-    QCoro::Task<std::unique_ptr<ChildWindowHandle>> open(qint64, QString argumentText,
-                                                         std::shared_ptr<LocalChildWindows> windows) override {
+    QCoro::Task<std::unique_ptr<ChildWindowHandle>>
+    open(qint64, QString argumentText, std::shared_ptr<LocalChildWindows> windows) override {
         const std::optional<Json> launch = parseFloatingWindowLaunchArgs(argumentText);
         popup = std::make_unique<FloatingCaptureHomeState>(
             PopupPreview::fromJson((*launch)["initialPreview"]), std::nullopt,
             FloatingCaptureHomeState::Parts{windows->childChannel(QString(kFloatingCaptureChannel)),
-                                            std::make_shared<WindowSteps>(steps), {}, clock, timers});
+                                            std::make_shared<WindowSteps>(steps),
+                                            {},
+                                            clock,
+                                            timers});
         popup->start();
         co_return std::make_unique<WindowSteps>(steps);
     }
+};
+
+struct NothingAround final : CapturePopupSurroundings {
+    std::optional<QRectF> avoidRect() const override { return std::nullopt; }
+    std::optional<Json> outputSummary() const override { return std::nullopt; }
+    QString localeCode() const override { return QStringLiteral("en"); }
 };
 
 VideoPreview childPreviewOf(const QString& url) {
@@ -105,8 +115,7 @@ private Q_SLOTS:
         opener->clock = clock;
         opener->timers = timers;
         windows->registerOpener(QString(kFloatingCaptureWindowType), opener);
-        DesktopMultiWindowFloatingWindow host(
-            windows, {[] { return std::optional<QRectF>(); }, [] { return std::optional<Json>(); }}, clock, timers);
+        DesktopMultiWindowFloatingWindow host(windows, std::make_shared<NothingAround>(), clock, timers);
         std::vector<FloatingWindowEvent> events;
         QObject::connect(&host, &FloatingWindow::eventArrived,
                          [&events](const FloatingWindowEvent& event) { events.push_back(event); });
@@ -127,8 +136,7 @@ private Q_SLOTS:
         QVERIFY(host.isVisible());
 
         // A second host, as after the main window's engine restarted, adopts it.
-        DesktopMultiWindowFloatingWindow next(
-            windows, {[] { return std::optional<QRectF>(); }, [] { return std::optional<Json>(); }}, clock, timers);
+        DesktopMultiWindowFloatingWindow next(windows, std::make_shared<NothingAround>(), clock, timers);
         waitTask(next.spawn(childPreviewOf(QStringLiteral("https://youtu.be/c"))));
         QCOMPARE(windows->windows().size(), 1);
         QCOMPARE(opener->popup->selected().url, QStringLiteral("https://youtu.be/c"));

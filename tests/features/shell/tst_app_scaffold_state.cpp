@@ -158,8 +158,9 @@ struct ShellFixture : ShellContainer {
     FakeHomeScreen home;
 
     explicit ShellFixture(QList<DownloadEntity> rows = {}, PreferenceEntries settings = {},
-                          std::shared_ptr<Recorded> given = std::make_shared<Recorded>())
-        : ShellContainer(std::move(rows), std::move(settings))
+                          std::shared_ptr<Recorded> given = std::make_shared<Recorded>(),
+                          std::vector<ProviderOverride> overrides = {})
+        : ShellContainer(std::move(rows), std::move(settings), std::move(overrides))
         , recorded(std::move(given))
     {
         shell = makeTestShell(*container, recorded->portsOver(*container));
@@ -206,17 +207,22 @@ CaptureDownloadRequest captureRequestFor(const QString& url, bool direct, const 
     return request;
 }
 
+// The capture popup the shell's container hands out, made before the container.
+struct CapturePopupHolder {
+    std::shared_ptr<CapturePopupStandIn> popup = std::make_shared<CapturePopupStandIn>();
+};
+
 // A shell whose home screen takes capture requests, one after another,
 // each held open until the home screen's `release` opens.
-struct CaptureShellFixture : ShellFixture {
-    std::shared_ptr<CapturePopupStandIn> popup = std::make_shared<CapturePopupStandIn>();
+struct CaptureShellFixture : CapturePopupHolder, ShellFixture {
     PlaylistSheetOpenCount& sheets = container->read(playlistSheetOpenCountProvider);
     // The loaded view, which is not the state the hand-overs reach, as in the app.
     QObject view;
 
-    explicit CaptureShellFixture(QList<DownloadEntity> rows = {}) : ShellFixture(std::move(rows))
+    explicit CaptureShellFixture(QList<DownloadEntity> rows = {})
+        : ShellFixture(std::move(rows), {}, std::make_shared<Recorded>(),
+                       {floatingWindowProvider.overrideWithShared(popup)})
     {
-        container->read(floatingWindowProvider).window = popup;
         shell = makeTestShell(*container, recorded->portsOver(*container));
         shell->setHomeState(&home);
         shell->start();

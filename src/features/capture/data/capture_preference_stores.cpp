@@ -22,7 +22,8 @@ std::optional<Json> storedObject(const PreferenceStore& store, const QString& ke
 
 // Reads never fail: whatever cannot be decoded is logged and gives the default.
 template <class T, class Decode>
-T readOr(const PreferenceStore& store, const QString& key, T fallback, const QString& warning, Decode decode) {
+T readOr(const PreferenceStore& store, const QString& key, T fallback, const QString& warning,
+         Decode decode) {
     try {
         const std::optional<Json> json = storedObject(store, key);
         return json ? decode(*json) : fallback;
@@ -32,13 +33,11 @@ T readOr(const PreferenceStore& store, const QString& key, T fallback, const QSt
     }
 }
 
-QString jsonText(const Json& json) { return QString::fromStdString(json.dump()); }
+QString jsonText(const Json& json) {
+    return QString::fromStdString(json.dump());
+}
 
 } // namespace
-
-SharedPreferencesCapturePreferencesStore::SharedPreferencesCapturePreferencesStore(
-    std::shared_ptr<PreferenceStore> store)
-    : m_store(std::move(store)) {}
 
 QCoro::Task<CapturePreferences> SharedPreferencesCapturePreferencesStore::read() {
     co_return readOr(*m_store, kKey, CapturePreferences{},
@@ -53,13 +52,11 @@ QCoro::Task<> SharedPreferencesCapturePreferencesStore::write(CapturePreferences
         throw AppException::storage(QStringLiteral("capture preferences were not written to storage"));
 }
 
-SharedPreferencesSnoozeStore::SharedPreferencesSnoozeStore(std::shared_ptr<PreferenceStore> store)
-    : m_store(std::move(store)) {}
-
 QCoro::Task<SnoozeState> SharedPreferencesSnoozeStore::read() {
-    co_return readOr(*m_store, kKey, SnoozeState::inactive,
-                     QStringLiteral("[SnoozeStore] failed to decode persisted state, falling back to inactive"),
-                     [](const Json& json) { return SnoozeState::fromJson(json); });
+    co_return readOr(
+        *m_store, kKey, SnoozeState::inactive,
+        QStringLiteral("[SnoozeStore] failed to decode persisted state, falling back to inactive"),
+        [](const Json& json) { return SnoozeState::fromJson(json); });
 }
 
 QCoro::Task<> SharedPreferencesSnoozeStore::write(SnoozeState state) {
@@ -74,9 +71,6 @@ QCoro::Task<> SharedPreferencesSnoozeStore::write(SnoozeState state) {
     if (!co_await std::move(writing))
         throw AppException::storage(QStringLiteral("snooze state was not written to storage"));
 }
-
-SharedPreferencesWindowPositionStore::SharedPreferencesWindowPositionStore(std::shared_ptr<PreferenceStore> store)
-    : m_store(std::move(store)) {}
 
 QCoro::Task<std::optional<WindowPosition>> SharedPreferencesWindowPositionStore::read() {
     co_return readOr(*m_store, kKey, std::optional<WindowPosition>{},

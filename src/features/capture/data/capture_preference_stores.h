@@ -9,38 +9,39 @@ namespace korvel {
 
 class PreferenceStore;
 
-class SharedPreferencesCapturePreferencesStore final : public CapturePreferencesStore {
+// One of the capture's records, kept as JSON text under its own key of the
+// preference store.
+template <class Port> class PreferenceRecordStore : public Port {
+public:
+    explicit PreferenceRecordStore(std::shared_ptr<PreferenceStore> store)
+        : m_store(std::move(store)) {}
+
+protected:
+    std::shared_ptr<PreferenceStore> m_store;
+};
+
+class SharedPreferencesCapturePreferencesStore final : public PreferenceRecordStore<CapturePreferencesStore> {
 public:
     static inline const QString kKey = QStringLiteral("floating_capture.preferences.v1");
-    explicit SharedPreferencesCapturePreferencesStore(std::shared_ptr<PreferenceStore> store);
+    using PreferenceRecordStore::PreferenceRecordStore;
     QCoro::Task<CapturePreferences> read() override;
     QCoro::Task<> write(CapturePreferences preferences) override;
-
-private:
-    std::shared_ptr<PreferenceStore> m_store;
 };
 
-class SharedPreferencesSnoozeStore final : public SnoozeStore {
+class SharedPreferencesSnoozeStore final : public PreferenceRecordStore<SnoozeStore> {
 public:
     static inline const QString kKey = QStringLiteral("floating_capture.snooze_state.v1");
-    explicit SharedPreferencesSnoozeStore(std::shared_ptr<PreferenceStore> store);
+    using PreferenceRecordStore::PreferenceRecordStore;
     QCoro::Task<SnoozeState> read() override;
     QCoro::Task<> write(SnoozeState state) override;
-
-private:
-    std::shared_ptr<PreferenceStore> m_store;
 };
 
-// The popup builds this one over its own engine's preference store.
-class SharedPreferencesWindowPositionStore final : public WindowPositionStore {
+class SharedPreferencesWindowPositionStore final : public PreferenceRecordStore<WindowPositionStore> {
 public:
     static inline const QString kKey = QStringLiteral("floating_capture.window_position.v1");
-    explicit SharedPreferencesWindowPositionStore(std::shared_ptr<PreferenceStore> store);
+    using PreferenceRecordStore::PreferenceRecordStore;
     QCoro::Task<std::optional<WindowPosition>> read() override;
     QCoro::Task<> write(WindowPosition position) override;
-
-private:
-    std::shared_ptr<PreferenceStore> m_store;
 };
 
 } // namespace korvel

@@ -8,10 +8,13 @@
 namespace korvel {
 
 CaptureMainWindowListener::CaptureMainWindowListener(std::shared_ptr<const MainWindowFocus> focus,
-                                                     std::function<void(bool)> foreground, QObject* parent)
-    : QObject(parent), m_focus(std::move(focus)), m_foreground(std::move(foreground)) {
-    if (!m_focus || !m_foreground)
-        throw std::invalid_argument("CaptureMainWindowListener needs the window's focus and a receiver");
+                                                     std::shared_ptr<CaptureService> service, QObject* parent)
+    : QObject(parent)
+    , m_focus(std::move(focus))
+    , m_service(std::move(service)) {
+    if (!m_focus || !m_service)
+        throw std::invalid_argument(
+            "CaptureMainWindowListener needs the window's focus and the capture service");
 }
 
 // The focus query answers at once here, so no later change can overtake it.
@@ -25,12 +28,12 @@ void CaptureMainWindowListener::refresh() {
         appLogger().warning(QStringLiteral("[Capture] focus refresh failed"), error);
         return;
     }
-    m_foreground(focused);
+    m_service->setMainWindowForeground(focused);
 }
 
 void CaptureMainWindowListener::leftTheForeground() {
     if (!m_detached)
-        m_foreground(false);
+        m_service->setMainWindowForeground(false);
 }
 
 } // namespace korvel

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 #include <memory>
 
 namespace korvel {
 
+class CaptureService;
 class MainWindowFocus;
 
 // Tells the capture service when the main window comes to the foreground:
@@ -14,8 +14,8 @@ class MainWindowFocus;
 class CaptureMainWindowListener final : public QObject {
     Q_OBJECT
 public:
-    CaptureMainWindowListener(std::shared_ptr<const MainWindowFocus> focus, std::function<void(bool)> foreground,
-                              QObject* parent = nullptr);
+    CaptureMainWindowListener(std::shared_ptr<const MainWindowFocus> focus,
+                              std::shared_ptr<CaptureService> service, QObject* parent = nullptr);
 
     void focusGained() { refresh(); }
     void applicationStateChanged() { refresh(); }
@@ -29,7 +29,7 @@ private:
     void leftTheForeground();
 
     std::shared_ptr<const MainWindowFocus> m_focus;
-    std::function<void(bool)> m_foreground;
+    std::shared_ptr<CaptureService> m_service;
     bool m_detached = false;
 };
 

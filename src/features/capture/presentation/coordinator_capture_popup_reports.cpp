@@ -12,7 +12,8 @@ std::optional<QString> presentId(const QString& operationId) {
 
 } // namespace
 
-CoordinatorCapturePopupReports::CoordinatorCapturePopupReports(Coordinator coordinator)
+CoordinatorCapturePopupReports::CoordinatorCapturePopupReports(
+    CurrentValue<CaptureDownloadCoordinator> coordinator)
     : m_coordinator(std::move(coordinator)) {}
 
 QCoro::Task<void> CoordinatorCapturePopupReports::setActionResult(PopupActionResult result) {
@@ -20,7 +21,8 @@ QCoro::Task<void> CoordinatorCapturePopupReports::setActionResult(PopupActionRes
     co_return;
 }
 
-void CoordinatorCapturePopupReports::registerPopupOriginatedDownloadId(QString operationId, qint64 downloadId) {
+void CoordinatorCapturePopupReports::registerPopupOriginatedDownloadId(QString operationId,
+                                                                       qint64 downloadId) {
     // The home screen opened the operation under its id with the URL; a row
     // without an open operation is followed on its own.
     m_coordinator()->tracker().registerDownload(downloadId, presentId(operationId), QString());

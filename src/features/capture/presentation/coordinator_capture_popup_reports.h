@@ -2,7 +2,8 @@
 
 #include "features/url_intake/domain/capture_popup_reports.h"
 
-#include <functional>
+#include "core/providers/current_value.h"
+
 #include <memory>
 
 namespace korvel {
@@ -14,10 +15,8 @@ class CaptureDownloadCoordinator;
 // operation, so its result reaches the popup once they end.
 class CoordinatorCapturePopupReports final : public CapturePopupReports {
 public:
-    // The coordinator in place at each report.
-    using Coordinator = std::function<std::shared_ptr<CaptureDownloadCoordinator>()>;
-
-    explicit CoordinatorCapturePopupReports(Coordinator coordinator);
+    // The coordinator is read at each report: it is made after the home flow.
+    explicit CoordinatorCapturePopupReports(CurrentValue<CaptureDownloadCoordinator> coordinator);
 
     QCoro::Task<void> setActionResult(PopupActionResult result) override;
     void registerPopupOriginatedDownloadId(QString operationId, qint64 downloadId) override;
@@ -25,7 +24,7 @@ public:
     void allowDownloadRetry(QString url) override;
 
 private:
-    Coordinator m_coordinator;
+    CurrentValue<CaptureDownloadCoordinator> m_coordinator;
 };
 
 } // namespace korvel

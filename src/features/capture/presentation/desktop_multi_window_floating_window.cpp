@@ -17,16 +17,19 @@ namespace korvel {
 namespace {
 
 std::logic_error stateError(const char* operation, const char* when) {
-    return std::logic_error(std::string("DesktopMultiWindowFloatingWindow.") + operation + "() called " + when);
+    return std::logic_error(std::string("DesktopMultiWindowFloatingWindow.") + operation + "() called " +
+                            when);
 }
 
 // Events after which the popup has nothing left to show for the user.
 bool endsTheOffer(const FloatingWindowEvent& event) {
     if (const auto* click = std::get_if<DownloadClicked>(&event))
         return !click->directDownload;
-    return std::holds_alternative<PlayFileClicked>(event) || std::holds_alternative<OpenSavedFolderClicked>(event) ||
+    return std::holds_alternative<PlayFileClicked>(event) ||
+           std::holds_alternative<OpenSavedFolderClicked>(event) ||
            std::holds_alternative<OpenInAppClicked>(event) || std::holds_alternative<PopupDismissed>(event) ||
-           std::holds_alternative<MenuOpenAppRequested>(event) || std::holds_alternative<SnoozeSelected>(event);
+           std::holds_alternative<MenuOpenAppRequested>(event) ||
+           std::holds_alternative<SnoozeSelected>(event);
 }
 
 // Made outside any coroutine: GCC 12 miscompiles braced JSON lists inside one.
@@ -51,7 +54,9 @@ QString launchTextOf(const VideoPreview& first, const QString& localeCode, const
     return QString::fromStdString(launch.dump());
 }
 
-QCoro::Task<Json> unanswered() { co_return Json(); }
+QCoro::Task<Json> unanswered() {
+    co_return Json();
+}
 
 QCoro::Task<bool> opened(std::shared_ptr<Latch> latch) {
     co_await latch->wait();
@@ -60,14 +65,17 @@ QCoro::Task<bool> opened(std::shared_ptr<Latch> latch) {
 
 } // namespace
 
-DesktopMultiWindowFloatingWindow::DesktopMultiWindowFloatingWindow(std::shared_ptr<CaptureWindowEngine> engine,
-                                                                   Sources sources, std::shared_ptr<const Clock> clock,
-                                                                   std::shared_ptr<TimerSource> timers,
-                                                                   QObject* parent)
-    : FloatingWindow(parent), m_engine(std::move(engine)), m_sources(std::move(sources)), m_clock(std::move(clock)),
-      m_timers(std::move(timers)) {
-    if (!m_engine || !m_sources.avoidRect || !m_sources.outputSummary || !m_clock || !m_timers)
-        throw std::invalid_argument("DesktopMultiWindowFloatingWindow needs its engine, sources, clock and timers");
+DesktopMultiWindowFloatingWindow::DesktopMultiWindowFloatingWindow(
+    std::shared_ptr<CaptureWindowEngine> engine, std::shared_ptr<const CapturePopupSurroundings> surroundings,
+    std::shared_ptr<const Clock> clock, std::shared_ptr<TimerSource> timers, QObject* parent)
+    : FloatingWindow(parent)
+    , m_engine(std::move(engine))
+    , m_surroundings(std::move(surroundings))
+    , m_clock(std::move(clock))
+    , m_timers(std::move(timers)) {
+    if (!m_engine || !m_surroundings || !m_clock || !m_timers)
+        throw std::invalid_argument(
+            "DesktopMultiWindowFloatingWindow needs its engine, sources, clock and timers");
 }
 
 DesktopMultiWindowFloatingWindow::~DesktopMultiWindowFloatingWindow() {
@@ -88,7 +96,8 @@ void DesktopMultiWindowFloatingWindow::requireSpawned(const char* operation) con
 
 QCoro::Task<Json> DesktopMultiWindowFloatingWindow::call(QString method, Json argument) {
     if (!m_channel)
-        throw std::logic_error("DesktopMultiWindowFloatingWindow." + method.toStdString() + "() called before spawn()");
+        throw std::logic_error("DesktopMultiWindowFloatingWindow." + method.toStdString() +
+                               "() called before spawn()");
     const std::shared_ptr<CaptureWindowChannel> channel = m_channel;
     Caught<Json> answered = co_await caught(channel->invoke(method, std::move(argument)));
     if (answered.isFailure())
@@ -99,7 +108,7 @@ QCoro::Task<Json> DesktopMultiWindowFloatingWindow::call(QString method, Json ar
 
 std::optional<Json> DesktopMultiWindowFloatingWindow::readOutputSummary() const {
     try {
-        return m_sources.outputSummary();
+        return m_surroundings->outputSummary();
     } catch (const std::exception& error) {
         appLogger().warning(QStringLiteral("[FloatingWindow] output summary failed"), error);
         return std::nullopt;
@@ -107,7 +116,7 @@ std::optional<Json> DesktopMultiWindowFloatingWindow::readOutputSummary() const 
 }
 
 QCoro::Task<> DesktopMultiWindowFloatingWindow::applyPlacement() {
-    const std::optional<QRectF> avoid = m_sources.avoidRect();
+    const std::optional<QRectF> avoid = m_surroundings->avoidRect();
     if (!avoid)
         co_return;
     co_await caught(call(QStringLiteral("applyPlacement"), placementArgument(*avoid)));
@@ -120,7 +129,8 @@ std::optional<qint64> DesktopMultiWindowFloatingWindow::adoptableWindow() const 
         const Json arguments = parseJsonLenient(window.argumentText.toUtf8());
         if (arguments.is_discarded())
             continue;
-        if (arguments.is_object() && jsonString(arguments.value("windowType", Json())) == kFloatingCaptureWindowType)
+        if (arguments.is_object() &&
+            jsonString(arguments.value("windowType", Json())) == kFloatingCaptureWindowType)
             return window.id;
     }
     return std::nullopt;
@@ -132,7 +142,7 @@ QCoro::Task<> DesktopMultiWindowFloatingWindow::spawn(VideoPreview first) {
         co_return;
     const Lifetime life(this);
     const std::optional<Json> summary = readOutputSummary();
-    const QString launchText = launchTextOf(first, m_localeCode, summary, m_sources.avoidRect());
+    const QString launchText = launchTextOf(first, m_surroundings->localeCode(), summary, m_surroundings->avoidRect());
 
     const Caught<void> spawned = co_await caught(openOrAdopt(std::move(first), summary, launchText));
     if (!life)
@@ -152,7 +162,8 @@ QCoro::Task<> DesktopMultiWindowFloatingWindow::spawn(VideoPreview first) {
     if (window) {
         const Caught<void> cleaned = co_await caught(engine->hide(*window));
         if (cleaned.isFailure())
-            appLogger().warning(QStringLiteral("[FloatingWindow] spawn cleanup failed"), cleaned.exceptionOrNull());
+            appLogger().warning(QStringLiteral("[FloatingWindow] spawn cleanup failed"),
+                                cleaned.exceptionOrNull());
     }
     std::rethrow_exception(spawned.exceptionOrNull());
 }
@@ -303,13 +314,15 @@ QCoro::Task<> DesktopMultiWindowFloatingWindow::dispose() {
     const std::shared_ptr<CaptureWindowEngine> engine = m_engine;
     const std::shared_ptr<TimerSource> timers = m_timers;
     if (window && channel) {
-        const Caught<std::optional<Json>> told =
-            co_await caught(awaitWithin(*timers, kQuitLimit, channel->invoke(QStringLiteral("disposeForQuit"), nullptr)));
+        const Caught<std::optional<Json>> told = co_await caught(
+            awaitWithin(*timers, kQuitLimit, channel->invoke(QStringLiteral("disposeForQuit"), nullptr)));
         if (told.isFailure() || !told.dataOrThrow()) {
-            appLogger().warning(QStringLiteral("[FloatingWindow] disposeForQuit IPC did not complete; hiding fallback"));
+            appLogger().warning(
+                QStringLiteral("[FloatingWindow] disposeForQuit IPC did not complete; hiding fallback"));
             const Caught<void> hidden = co_await caught(engine->hide(*window));
             if (hidden.isFailure())
-                appLogger().error(QStringLiteral("[FloatingWindow] hide on dispose failed"), hidden.exceptionOrNull());
+                appLogger().error(QStringLiteral("[FloatingWindow] hide on dispose failed"),
+                                  hidden.exceptionOrNull());
         }
     }
     if (channel) {

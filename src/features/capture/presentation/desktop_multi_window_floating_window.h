@@ -5,7 +5,6 @@
 #include "features/capture/presentation/floating_window.h"
 
 #include <QRectF>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -13,6 +12,18 @@ namespace korvel {
 class CaptureWindowChannel;
 class CaptureWindowEngine;
 class Latch;
+
+// What the popup's host reads afresh each time it places or feeds the popup.
+class CapturePopupSurroundings {
+public:
+    virtual ~CapturePopupSurroundings() = default;
+    // The picture-in-picture window's bounds while one is open.
+    virtual std::optional<QRectF> avoidRect() const = 0;
+    // The output summary's wire form, while one is computed.
+    virtual std::optional<Json> outputSummary() const = 0;
+    // The popup's language ("en", "ar"), as the interface speaks now.
+    virtual QString localeCode() const = 0;
+};
 
 // The popup as a child window of this process: created hidden from its
 // launch arguments (or an open one adopted), driven over the
@@ -25,14 +36,8 @@ public:
     static constexpr auto kAdoptPollGap = std::chrono::milliseconds(50);
     static constexpr auto kQuitLimit = std::chrono::milliseconds(700);
 
-    struct Sources {
-        // The picture-in-picture window's bounds while one is open.
-        std::function<std::optional<QRectF>()> avoidRect;
-        // The output summary's wire form, read afresh each time.
-        std::function<std::optional<Json>()> outputSummary;
-    };
-
-    DesktopMultiWindowFloatingWindow(std::shared_ptr<CaptureWindowEngine> engine, Sources sources,
+    DesktopMultiWindowFloatingWindow(std::shared_ptr<CaptureWindowEngine> engine,
+                                     std::shared_ptr<const CapturePopupSurroundings> surroundings,
                                      std::shared_ptr<const Clock> clock, std::shared_ptr<TimerSource> timers,
                                      QObject* parent = nullptr);
     ~DesktopMultiWindowFloatingWindow() override;
@@ -48,9 +53,6 @@ public:
     bool isVisible() const override { return m_window && !m_disposed && m_visible; }
     QCoro::Task<> dispose() override;
 
-    // The popup's language; the owner keeps it in step with the interface's.
-    QString localeCode() const { return m_localeCode; }
-    void setLocaleCode(QString code) { m_localeCode = std::move(code); }
 
 private:
     void requireLive(const char* operation) const;
@@ -66,7 +68,7 @@ private:
     QCoro::Task<> hideDefensively();
 
     std::shared_ptr<CaptureWindowEngine> m_engine;
-    Sources m_sources;
+    std::shared_ptr<const CapturePopupSurroundings> m_surroundings;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<TimerSource> m_timers;
     std::optional<qint64> m_window;
@@ -74,7 +76,6 @@ private:
     std::shared_ptr<Latch> m_ready;
     bool m_disposed = false;
     bool m_visible = false;
-    QString m_localeCode = QStringLiteral("en");
 };
 
 } // namespace korvel

@@ -44,10 +44,4 @@ Q_SIGNALS:
     void eventArrived(const FloatingWindowEvent& event);
 };
 
-// Where the capture service puts the popup's handle once it made one; empty
-// while no popup exists, and the routes then have nobody to tell.
-struct FloatingWindowSlot {
-    std::shared_ptr<FloatingWindow> window;
-};
-
 } // namespace korvel

@@ -10,28 +10,29 @@
 namespace korvel {
 
 MainWindowCapturePopupSide::MainWindowCapturePopupSide(CurrentValue<ActivePresetController> preset,
-                                                       std::shared_ptr<FloatingWindowSlot> slot,
+                                                       std::shared_ptr<FloatingWindow> popup,
                                                        std::weak_ptr<DownloadsNotifier> downloads,
                                                        std::shared_ptr<ClipboardMonitorService> clipboard)
     : m_preset(std::move(preset))
-    , m_slot(requiredPort(std::move(slot), "MainWindowCapturePopupSide", "popup slot"))
+    , m_popup(requiredPort(std::move(popup), "MainWindowCapturePopupSide", "FloatingWindow"))
     , m_downloads(std::move(downloads))
-    , m_clipboard(requiredPort(std::move(clipboard), "MainWindowCapturePopupSide", "clipboard monitor"))
-{
+    , m_clipboard(requiredPort(std::move(clipboard), "MainWindowCapturePopupSide", "clipboard monitor")) {}
+
+ActivePresetState MainWindowCapturePopupSide::activePreset() {
+    return m_preset()->state();
 }
 
-ActivePresetState MainWindowCapturePopupSide::activePreset() { return m_preset()->state(); }
+// Only a popup that exists hears of the downloads.
+std::shared_ptr<FloatingWindow> MainWindowCapturePopupSide::window() {
+    return m_popup->isSpawned() ? m_popup : nullptr;
+}
 
-std::shared_ptr<FloatingWindow> MainWindowCapturePopupSide::window() { return m_slot->window; }
-
-void MainWindowCapturePopupSide::allowRetry(const QString& url)
-{
+void MainWindowCapturePopupSide::allowRetry(const QString& url) {
     m_clipboard->allowRetry(url);
     appLogger().info(QStringLiteral("[Capture] retry suppression released for ") + url);
 }
 
-bool MainWindowCapturePopupSide::willRetry(qint64 downloadId)
-{
+bool MainWindowCapturePopupSide::willRetry(qint64 downloadId) {
     const std::shared_ptr<DownloadsNotifier> held = m_downloads.lock();
     return held && held->hasPendingAutomaticFailureRecovery(downloadId);
 }

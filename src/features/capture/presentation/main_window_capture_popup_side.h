@@ -10,15 +10,16 @@ namespace korvel {
 class ActivePresetController;
 class ClipboardMonitorService;
 class DownloadsNotifier;
-struct FloatingWindowSlot;
+class FloatingWindow;
 
 // The popup's surroundings in the main window: the preset in place at each
-// download (a settings import replaces the controller), the popup's slot, the
+// download (a settings import replaces the controller), the popup's host, the
 // clipboard watcher that holds back a URL it reported within the minute, and
 // the download list's automatic retries.
 class MainWindowCapturePopupSide final : public CapturePopupSide {
 public:
-    MainWindowCapturePopupSide(CurrentValue<ActivePresetController> preset, std::shared_ptr<FloatingWindowSlot> slot,
+    MainWindowCapturePopupSide(CurrentValue<ActivePresetController> preset,
+                               std::shared_ptr<FloatingWindow> popup,
                                std::weak_ptr<DownloadsNotifier> downloads,
                                std::shared_ptr<ClipboardMonitorService> clipboard);
 
@@ -29,7 +30,7 @@ public:
 
 private:
     CurrentValue<ActivePresetController> m_preset;
-    std::shared_ptr<FloatingWindowSlot> m_slot;
+    std::shared_ptr<FloatingWindow> m_popup;
     std::weak_ptr<DownloadsNotifier> m_downloads;
     std::shared_ptr<ClipboardMonitorService> m_clipboard;
 };

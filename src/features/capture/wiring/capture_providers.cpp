@@ -1,23 +1,46 @@
 #include "features/capture/wiring/capture_providers.h"
 
+#include "core/config/brand_config.h"
+#include "core/l10n/translation_service_provider.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/platform/desktop/desktop_files.h"
+#include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
 #include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
+#include "core/services/notifications/notification_service_provider.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/ui/main_window_host.h"
+#include "features/capture/data/capture_preference_stores.h"
+#include "features/capture/domain/floating_window_launch.h"
+#include "features/capture/popup/floating_capture_settings_model.h"
+#include "features/capture/popup/floating_capture_window_opener.h"
+#include "features/capture/presentation/application_capture_actions.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
+#include "features/capture/presentation/capture_lifecycle_controller.h"
 #include "features/capture/presentation/capture_output_summary_notifier.h"
+#include "features/capture/presentation/capture_preferences_notifier.h"
+#include "features/capture/presentation/capture_side_effect_router.h"
+#include "features/capture/presentation/capture_snooze_stream.h"
 #include "features/capture/presentation/coordinator_capture_popup_reports.h"
+#include "features/capture/presentation/default_capture_service.h"
 #include "features/capture/presentation/home_download_capture_flow.h"
+#include "features/capture/presentation/local_child_windows.h"
 #include "features/capture/presentation/main_window_capture_popup_side.h"
+#include "features/capture/wiring/desktop_capture_ports.h"
 #include "features/command_bar/domain/preset_display.h"
+#include "features/download_submission/data/clipboard_preview_coordinator.h"
+#include "features/download_submission/domain/tiktok_download_profile.h"
+#include "features/download_submission/wiring/download_submitter_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/download_submission/domain/tiktok_download_profile.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace korvel {
@@ -56,7 +79,7 @@ class CoordinatorReportsPart final : public LinkedPart<CapturePopupReports> {
 public:
     std::shared_ptr<CapturePopupReports> build(ProviderRef& ref) const override {
         return std::make_shared<CoordinatorCapturePopupReports>(
-            [coordinator = CurrentValue(ref.container(), captureDownloadCoordinatorProvider)] { return coordinator(); });
+            CurrentValue(ref.container(), captureDownloadCoordinatorProvider));
     }
 };
 
@@ -112,10 +135,77 @@ const Provider<CaptureTextMailbox>
     pendingCaptureOpenInAppProvider(QStringLiteral("pendingCaptureOpenInAppProvider"),
                                     [](ProviderRef&) { return std::make_shared<CaptureTextMailbox>(); });
 
-const Provider<FloatingWindowSlot> floatingWindowProvider(QStringLiteral("floatingWindowProvider"),
-                                                          [](ProviderRef&) {
-                                                              return std::make_shared<FloatingWindowSlot>();
-                                                          });
+const Provider<LocalChildWindows>
+    captureChildWindowsProvider(QStringLiteral("captureChildWindowsProvider"), [](ProviderRef& ref) {
+        auto windows = std::make_shared<LocalChildWindows>();
+        windows->registerOpener(
+            QString(kFloatingCaptureWindowType),
+            std::make_shared<FloatingCaptureWindowOpener>(FloatingCaptureWindowOpener::Parts{
+                ref.readShared(clockProvider), ref.readShared(timerSourceProvider),
+                std::make_shared<SharedPreferencesWindowPositionStore>(
+                    ref.readShared(sharedPreferencesProvider))}));
+        return windows;
+    });
+
+const Provider<FloatingWindow>
+    floatingWindowProvider(QStringLiteral("floatingWindowProvider"),
+                           [](ProviderRef& ref) -> std::shared_ptr<FloatingWindow> {
+                               return std::make_shared<DesktopMultiWindowFloatingWindow>(
+                                   ref.readShared(captureChildWindowsProvider),
+                                   std::make_shared<ApplicationPopupSurroundings>(
+                                       CurrentValue(ref.container(), captureOutputSummaryProvider),
+                                       CurrentValue(ref.container(), translationServiceProvider)),
+                                   ref.readShared(clockProvider), ref.readShared(timerSourceProvider));
+                           });
+
+const Provider<CaptureService> captureServiceProvider(
+    QStringLiteral("captureServiceProvider"), [](ProviderRef& ref) -> std::shared_ptr<CaptureService> {
+        return std::make_shared<DefaultCaptureService>(DefaultCaptureService::Parts{
+            ref.readShared(clipboardMonitorServiceProvider), ref.readShared(floatingWindowProvider),
+            ref.readShared(clipboardPreviewCoordinatorProvider),
+            std::make_shared<SharedPreferencesSnoozeStore>(ref.readShared(sharedPreferencesProvider)),
+            std::make_shared<MainWindowHostFocus>(ref.readShared(mainWindowHostProvider)),
+            ref.readShared(clockProvider), ref.readShared(timerSourceProvider),
+            QGuiApplication::platformName()});
+    });
+
+const Provider<CaptureSideEffectRouter>
+    captureSideEffectRouterProvider(QStringLiteral("captureSideEffectRouterProvider"), [](ProviderRef& ref) {
+        const std::shared_ptr<MainWindowHost> host = ref.readShared(mainWindowHostProvider);
+        const std::shared_ptr<TimerSource> timers = ref.readShared(timerSourceProvider);
+        return std::make_shared<CaptureSideEffectRouter>(
+            std::make_shared<MainWindowCaptureDesktop>(host),
+            std::make_shared<ApplicationCaptureActions>(ApplicationCaptureActions::Parts{
+                ref.readShared(pendingCaptureDownloadProvider),
+                ref.readShared(pendingCaptureOpenInAppProvider),
+                ref.readShared(pendingCapturePlaySavedFileProvider),
+                std::make_shared<MainWindowCaptureShell>(host, ref.readShared(navigationProvider)),
+                ref.readShared(floatingWindowProvider), LinuxDesktopFiles::forSession(timers),
+                std::make_shared<SettingsCaptureNotices>(ref.readShared(notificationServiceProvider),
+                                                         ref.readShared(settingsProvider)),
+                BrandConfig::current().displayName()}));
+    });
+
+const Provider<CaptureLifecycleController> captureLifecycleControllerProvider(
+    QStringLiteral("captureLifecycleControllerProvider"), [](ProviderRef& ref) {
+        return std::make_shared<CaptureLifecycleController>(ref.readShared(captureServiceProvider),
+                                                            ref.readShared(captureSideEffectRouterProvider));
+    });
+
+const Provider<CapturePreferencesNotifier>
+    capturePreferencesNotifierProvider(QStringLiteral("capturePreferencesNotifierProvider"),
+                                       [](ProviderRef& ref) {
+                                           return std::make_shared<CapturePreferencesNotifier>(
+                                               std::make_shared<SharedPreferencesCapturePreferencesStore>(
+                                                   ref.readShared(sharedPreferencesProvider)));
+                                       });
+
+const Provider<CaptureSnoozeStream>
+    captureSnoozeStreamProvider(QStringLiteral("captureSnoozeStreamProvider"), [](ProviderRef& ref) {
+        return std::make_shared<CaptureSnoozeStream>(ref.readShared(captureServiceProvider),
+                                                     ref.readShared(clockProvider),
+                                                     ref.readShared(timerSourceProvider));
+    });
 
 const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider(
     QStringLiteral("captureDownloadCoordinatorProvider"), [](ProviderRef& ref) {
@@ -127,6 +217,14 @@ const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider(
                 ref.readShared(downloadsNotifierProvider), ref.readShared(clipboardMonitorServiceProvider)),
             std::make_shared<HomeDownloadCaptureFlow>(
                 CurrentValue(ref.container(), homeDownloadControllerProvider)));
+    });
+
+const Provider<FloatingCaptureSettingsModel>
+    floatingCaptureSettingsProvider(QStringLiteral("floatingCaptureSettingsProvider"), [](ProviderRef& ref) {
+        return std::make_shared<FloatingCaptureSettingsModel>(FloatingCaptureSettingsModel::Parts{
+            ref.readShared(capturePreferencesNotifierProvider), ref.readShared(captureSnoozeStreamProvider),
+            ref.readShared(captureLifecycleControllerProvider), ref.readShared(captureServiceProvider),
+            ref.readShared(mainWindowHostProvider), ref.readShared(clockProvider)});
     });
 
 } // namespace korvel

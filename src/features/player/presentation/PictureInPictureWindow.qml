@@ -11,6 +11,8 @@ import Korvel.Ui
 // the pointer leaves.
 Window {
     id: pip
+    // The capture popup keeps off this window, which it finds by this name.
+    objectName: "picture_in_picture_window"
     required property PipChildWindow controller
     // The player, read untyped: its type lives outside the QML modules.
     readonly property var player: controller.player

@@ -105,11 +105,12 @@ Column {
         switches: section.sharing
     }
 
-    // The floating capture card takes this place once capture has its
-    // settings; until then the place stays empty.
-    Item {
+    // Floating capture's card belongs to that feature's own module.
+    Loader {
         objectName: "floating_capture_settings_slot"
         width: section.width
-        height: 0
+        active: section.services.floatingCapture !== null
+        Component.onCompleted: setSource("qrc:/qt/qml/Korvel/CapturePopup/FloatingCaptureSettingsCard.qml",
+                                         {model: section.services.floatingCapture})
     }
 }

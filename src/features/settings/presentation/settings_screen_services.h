@@ -57,6 +57,9 @@ struct SettingsPageSources {
     std::shared_ptr<SettingsQualityFallback> qualityFallback;
     std::shared_ptr<TelemetrySwitchesNotifier> sharing;
     SettingsGeneralSources general;
+    // The model of floating capture's card on the general page, a feature
+    // above the settings: its card comes by its own module.
+    std::shared_ptr<QObject> floatingCapture;
     SettingsFolderPorts folders;
     SettingsAdvancedSources advanced;
     // How long a revealed setting is held in view is measured on this.
@@ -79,6 +82,7 @@ class SettingsScreenServices final : public QObject {
     Q_PROPERTY(korvel::BrowserSwitchNotifier* popupBlock READ popupBlock CONSTANT)
     Q_PROPERTY(korvel::BrowserSwitchNotifier* mediaSniffing READ mediaSniffing CONSTANT)
     Q_PROPERTY(korvel::BrowserSwitchNotifier* httpsEnforcement READ httpsEnforcement CONSTANT)
+    Q_PROPERTY(QObject* floatingCapture READ floatingCapture CONSTANT)
 public:
     SettingsScreenServices(std::shared_ptr<SettingsNotifier> settings, std::shared_ptr<SettingsSectionRequest> request,
                            std::shared_ptr<TimerSource> timers, SettingsPageSources pages, QObject* parent = nullptr);
@@ -93,6 +97,7 @@ public:
     BrowserSwitchNotifier* popupBlock() const { return m_pages.popupBlock.get(); }
     BrowserSwitchNotifier* mediaSniffing() const { return m_pages.mediaSniffing.get(); }
     BrowserSwitchNotifier* httpsEnforcement() const { return m_pages.httpsEnforcement.get(); }
+    QObject* floatingCapture() const { return m_pages.floatingCapture.get(); }
     Q_INVOKABLE korvel::SettingsScreenController* openScreen() const;
     Q_INVOKABLE korvel::SettingsSavedIndicator* savedIndicator() const;
     // Each lives as long as `owner`, the view it serves.

@@ -111,8 +111,7 @@ void AppScaffoldState::setupCaptureDownloadListeners()
         const std::optional<CaptureOutputSummary>& summary = summaries->summary();
         if (!summary)
             return;
-        if (const std::shared_ptr<FloatingWindow> popup = m_stores->floatingWindow()->window)
-            detach(popup->setOutputSummary(summary->toWire()), this);
+        detach(m_stores->floatingWindow()->setOutputSummary(summary->toWire()), this);
     });
 
     // An empty path is no request and stays where it is.
@@ -193,7 +192,7 @@ QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRe
 QCoro::Task<> AppScaffoldState::routeCaptureDownloadToHome(CaptureDownloadRequest request, ProxyRouteSnapshot route)
 {
     const Lifetime life(this);
-    if (const std::shared_ptr<FloatingWindow> popup = m_stores->floatingWindow()->window) {
+    if (const std::shared_ptr<FloatingWindow> popup = m_stores->floatingWindow(); popup->isSpawned()) {
         auto hiding = hideCapturePopupWithin(popup, m_timers);
         const bool hidden = co_await std::move(hiding);
         if (!life)

@@ -1,5 +1,6 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/app_scaffold_stores.h"
+#include "features/capture/popup/floating_capture_settings_model.h"
 #include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
 #include "features/shell/presentation/home_commands.h"
@@ -195,6 +196,7 @@ SettingsPageSources AppScaffoldState::settingsPageSources()
         m_stores->preferences(), [qualityFallback] { return *qualityFallback(); },
         [qualityFallback] { qualityFallback.invalidate(); });
     pages.sharing = m_stores->sharing();
+    pages.floatingCapture = m_stores->floatingCaptureSettings();
     pages.clock = m_clock;
     const auto notificationSettings =
         std::make_shared<NotificationSystemSettings>(NotificationSystemSettings::forSession(m_timers));

@@ -34,7 +34,8 @@ class ExecutionNotifications;
 class SourceExecutionActivity;
 class SourceLiveWatch;
 class TelemetrySwitchesNotifier;
-struct FloatingWindowSlot;
+class FloatingWindow;
+class FloatingCaptureSettingsModel;
 struct SourceLiveAdmissionSlot;
 
 // The application's values the shell reads when it starts, when a page or
@@ -77,7 +78,8 @@ struct AppScaffoldState::Stores {
     CurrentValue<CaptureTextMailbox> captureOpenInApp;
     CurrentValue<CaptureOutputSummaryNotifier> captureSummary;
     CurrentValue<CaptureDownloadCoordinator> captureCoordinator;
-    CurrentValue<FloatingWindowSlot> floatingWindow;
+    CurrentValue<FloatingWindow> floatingWindow;
+    CurrentValue<FloatingCaptureSettingsModel> floatingCaptureSettings;
     CurrentValue<ActivePresetController> presets;
     CurrentValue<PlaylistSheetOpenCount> playlistSheets;
 
