@@ -256,6 +256,95 @@ private Q_SLOTS:
         QCOMPARE(f.downloads->urls.size(), 2);
     }
 
+    void theFiltersBarChoosesOneFilterAndClearsThemAll() {
+        ViewFixture f;
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, false}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        // The chips are made again with each change of the filters: look them up each time.
+        const auto lit = [&view](const QString& name) {
+            QQuickItem* chip = test::findItem(view->contentItem(), name);
+            return chip && chip->property("checked").toBool();
+        };
+        const auto clearShown = [&view] {
+            QQuickItem* clear = test::findItem(view->contentItem(), u"youtube-filter-clear"_s);
+            return clear && clear->isVisible();
+        };
+        f.explore->switchToSearch(u"cats"_s, false);
+        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+        QQuickItem* duration = test::waitForItem(*view, u"youtube-filter-duration"_s);
+        QVERIFY(duration);
+        QVERIFY(!clearShown());
+        QVERIFY(!lit(u"youtube-filter-duration"_s));
+
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          duration->mapToScene(QPointF(duration->width() / 2, duration->height() / 2)).toPoint());
+        QObject* dialog = test::openedDialog(*view, u"youtube-filter-dialog"_s);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), u"Duration"_s);
+        QQuickItem* shortChoice = test::waitForItem(*view, u"youtube-filter-choice-1"_s);
+        QVERIFY(shortChoice);
+        QVERIFY(lit(u"youtube-filter-choice-0"_s));
+        shoot(*view, u"filter-dialog-light"_s);
+        test::click(shortChoice);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        const YouTubeSearchFilters shortOnly{SearchSortBy::relevance, SearchDuration::short_,
+                                             SearchUploadDate::anytime};
+        QCOMPARE(f.search->state().filters, shortOnly);
+        QTRY_VERIFY(lit(u"youtube-filter-duration"_s));
+        QVERIFY(!lit(u"youtube-filter-sort"_s));
+        QTRY_VERIFY(clearShown());
+        shoot(*view, u"results-filtered-light"_s);
+
+        test::click(test::findItem(view->contentItem(), u"youtube-filter-clear"_s));
+        QCOMPARE(f.search->state().filters, kDefaultSearchFilters);
+        QTRY_VERIFY(!clearShown());
+        QVERIFY(!lit(u"youtube-filter-duration"_s));
+    }
+
+    void recentSearchesShowEightAndSearchOrGoAway() {
+        ViewFixture f;
+        for (int n = 1; n <= 12; ++n)
+            f.recent->addSearch(u"term %1"_s.arg(n));
+        QTRY_COMPARE(f.recent->state().terms.size(), 12);
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, true}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        QVERIFY(test::waitForItem(*view, u"explore-recent-7"_s));
+        QVERIFY(!test::findItem(view->contentItem(), u"explore-recent-8"_s));
+        QCOMPARE(test::findItem(view->contentItem(), u"explore-recent-0"_s)->property("text").toString(),
+                 u"term 12"_s);
+        shoot(*view, u"recent-dark"_s);
+
+        // The chip's own delete button removes it without searching; the ninth comes into view.
+        QQuickItem* remove = test::waitForItem(*view, u"explore-recent-remove-0"_s);
+        QVERIFY(remove);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
+        QTRY_COMPARE(f.recent->state().terms.size(), 11);
+        QVERIFY(!f.recent->state().terms.contains(u"term 12"_s));
+        QVERIFY(f.search->state().query.isEmpty());
+        QTRY_COMPARE(test::findItem(view->contentItem(), u"explore-recent-7"_s)->property("text").toString(),
+                     u"term 4"_s);
+
+        // The chips are laid out again once the list changed: click where the new one stands.
+        (void)test::waitForStillWindow(view.get(), 5, 3000);
+        QQuickItem* chip = test::findItem(view->contentItem(), u"explore-recent-1"_s);
+        QCOMPARE(chip->property("text").toString(), u"term 10"_s);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, chip->mapToScene(QPointF(16, chip->height() / 2)).toPoint());
+        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+        QCOMPARE(f.search->state().query, u"term 10"_s);
+
+        f.explore->backToDiscovery();
+        test::click(test::waitForItem(*view, u"explore-recent-clear"_s));
+        QTRY_VERIFY(f.recent->state().terms.isEmpty());
+        QTRY_VERIFY(!test::findItem(view->contentItem(), u"explore-recent"_s)->isVisible());
+    }
+
     void onlyWebPagesGoToTheDownloader_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("started");

@@ -3,6 +3,7 @@
 #include "features/youtube_search/domain/channel_search_results.h"
 #include "features/youtube_search/domain/youtube_search_filters.h"
 #include "features/youtube_search/presentation/download_action_guard.h"
+#include "features/youtube_search/presentation/search_filter_chips.h"
 #include "support/manual_clock.h"
 #include "features/youtube_search/domain/youtube_search_result.h"
 #include "support/english_translations.h"
@@ -296,6 +297,56 @@ private Q_SLOTS:
                                  failing.tryRun([] { throw std::runtime_error("no"); }, record));
         QCOMPARE(busy, (QList<bool>{true, false}));
         QVERIFY(failing.tryRun([&runs] { ++runs; }, record));
+    }
+
+    void filterChipsReplaceOnlyTheirOwnFilter_data() {
+        QTest::addColumn<int>("chip");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<YouTubeSearchFilters>("after");
+        QTest::addColumn<QStringList>("labels");
+        const YouTubeSearchFilters start{SearchSortBy::viewCount, SearchDuration::any, SearchUploadDate::anytime};
+        QTest::newRow("duration short") << 1 << 1
+                                        << YouTubeSearchFilters{SearchSortBy::viewCount, SearchDuration::short_,
+                                                                SearchUploadDate::anytime}
+                                        << QStringList{u"youtubeSearch.sortViewCount"_s, u"youtubeSearch.durationShort"_s,
+                                                       u"youtubeSearch.uploadAnytime"_s};
+        QTest::newRow("upload this year") << 2 << 4
+                                          << YouTubeSearchFilters{SearchSortBy::viewCount, SearchDuration::any,
+                                                                  SearchUploadDate::thisYear}
+                                          << QStringList{u"youtubeSearch.sortViewCount"_s, u"youtubeSearch.durationAny"_s,
+                                                         u"youtubeSearch.uploadThisYear"_s};
+        QTest::newRow("sort back to relevance") << 0 << 0 << kDefaultSearchFilters
+                                                << QStringList{u"youtubeSearch.sortRelevance"_s,
+                                                               u"youtubeSearch.durationAny"_s,
+                                                               u"youtubeSearch.uploadAnytime"_s};
+        QTest::newRow("choice out of range") << 1 << 4 << start
+                                             << QStringList{u"youtubeSearch.sortViewCount"_s,
+                                                            u"youtubeSearch.durationAny"_s,
+                                                            u"youtubeSearch.uploadAnytime"_s};
+        QTest::newRow("no such chip") << 3 << 0 << start
+                                      << QStringList{u"youtubeSearch.sortViewCount"_s, u"youtubeSearch.durationAny"_s,
+                                                     u"youtubeSearch.uploadAnytime"_s};
+    }
+    void filterChipsReplaceOnlyTheirOwnFilter() {
+        QFETCH(int, chip);
+        QFETCH(int, choice);
+        QFETCH(YouTubeSearchFilters, after);
+        QFETCH(QStringList, labels);
+        const YouTubeSearchFilters start{SearchSortBy::viewCount, SearchDuration::any, SearchUploadDate::anytime};
+        const YouTubeSearchFilters chosen = withFilterChoice(start, chip, choice);
+        QCOMPARE(chosen, after);
+        const QList<SearchFilterChip> chips = searchFilterChips(chosen);
+        QCOMPARE(chips.size(), 3);
+        QStringList shown;
+        for (const SearchFilterChip& each : chips) {
+            shown << each.labelKey;
+            // A chip is lit exactly when it is off its first choice, which its dialog marks.
+            QCOMPARE(each.active, each.selected != 0);
+            QCOMPARE(each.choiceKeys.at(each.selected), each.labelKey);
+        }
+        QCOMPARE(shown, labels);
+        QCOMPARE(anyFilterActive(chosen), chosen != kDefaultSearchFilters);
+        QCOMPARE(chips.at(2).choiceKeys.size(), 5);
     }
 };
 

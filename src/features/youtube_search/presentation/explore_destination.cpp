@@ -4,6 +4,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
+#include "features/youtube_search/presentation/search_filter_chips.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
 
@@ -143,6 +144,34 @@ QString ExploreDestination::resultsError() const {
 
 int ExploreDestination::resultCount() const {
     return int(m_deps.search->state().results.size());
+}
+
+QVariantList ExploreDestination::filterChips() const {
+    QVariantList chips;
+    for (const SearchFilterChip& chip : searchFilterChips(m_deps.search->state().filters))
+        chips.append(QVariantMap{{u"key"_s, chip.key},
+                                 {u"icon"_s, chip.icon},
+                                 {u"labelKey"_s, chip.labelKey},
+                                 {u"active"_s, chip.active},
+                                 {u"titleKey"_s, chip.titleKey},
+                                 {u"choiceKeys"_s, chip.choiceKeys},
+                                 {u"selected"_s, chip.selected}});
+    return chips;
+}
+
+bool ExploreDestination::filtersActive() const {
+    return anyFilterActive(m_deps.search->state().filters);
+}
+
+void ExploreDestination::chooseFilter(int chip, int choice) {
+    const YouTubeSearchFilters& filters = m_deps.search->state().filters;
+    const YouTubeSearchFilters chosen = withFilterChoice(filters, chip, choice);
+    if (chosen != filters)
+        m_deps.search->updateFilters(chosen);
+}
+
+void ExploreDestination::clearFilters() {
+    m_deps.search->updateFilters(kDefaultSearchFilters);
 }
 
 QString ExploreDestination::detailView() const {

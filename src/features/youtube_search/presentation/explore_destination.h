@@ -68,6 +68,9 @@ class ExploreDestination final : public QObject {
     Q_PROPERTY(QString resultsView READ resultsView NOTIFY changed)
     Q_PROPERTY(QString resultsError READ resultsError NOTIFY changed)
     Q_PROPERTY(int resultCount READ resultCount NOTIFY changed)
+    // {key, icon, labelKey, active, titleKey, choiceKeys, selected} for each filter chip.
+    Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY changed)
+    Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY changed)
     // "none", "channel", "loading", "failed" or "shown".
     Q_PROPERTY(QString detailView READ detailView NOTIFY changed)
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY changed)
@@ -105,6 +108,8 @@ public:
     QString resultsView() const;
     QString resultsError() const;
     int resultCount() const;
+    QVariantList filterChips() const;
+    bool filtersActive() const;
     QString detailView() const;
     QString selectedTitle() const;
     QString selectedChannel() const;
@@ -126,6 +131,9 @@ public:
     Q_INVOKABLE void download(const QString& list, int row);
     Q_INVOKABLE void downloadSelected();
     Q_INVOKABLE void searchNearEnd();
+    // A choice of a filter chip's dialog; the other filters stay.
+    Q_INVOKABLE void chooseFilter(int chip, int choice);
+    Q_INVOKABLE void clearFilters();
 
 Q_SIGNALS:
     void changed();
