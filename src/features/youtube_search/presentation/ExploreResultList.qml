@@ -70,6 +70,11 @@ Item {
             text: list.emptyText
             color: Theme.roles.textSecondary
         }
+        // The notes and boxes above stand at the top of an empty list's place.
+        Item {
+            visible: list.view !== "list"
+            Layout.fillHeight: true
+        }
         ListView {
             id: rows
             objectName: "explore-list-" + list.list

@@ -199,6 +199,7 @@ Item {
                 title: L10n.tr.named("youtubeSearch.resultsCount", {count: String(screen.destination.resultCount)})
                 view: screen.destination.resultsView
                 errorText: screen.destination.resultsError
+                emptyText: L10n.tr.text("youtubeSearch.noVideos")
                 onNearEnd: screen.destination.searchNearEnd()
             }
         }
