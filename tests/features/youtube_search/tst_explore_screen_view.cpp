@@ -6,6 +6,7 @@
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
 #include "features/youtube_search/presentation/explore_destination.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
+#include "features/youtube_search/presentation/explore_video_preview.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
 #include "features/ytdlp/domain/ytdlp_exception.h"
@@ -116,6 +117,15 @@ public:
     void download(const QString& url) override { urls << url; }
 };
 
+class RecordingBrowser final : public ExternalBrowser {
+public:
+    QList<QUrl> opened;
+    QCoro::Task<bool> open(QUrl url) override {
+        opened << url;
+        co_return true;
+    }
+};
+
 class NoUsage final : public UsageEvents {
 public:
     void track(const QString&, const QVariantMap&) override {}
@@ -150,6 +160,7 @@ struct ViewFixture {
             return viewRecent(service);
         });
     std::shared_ptr<CountedDownloads> downloads = std::make_shared<CountedDownloads>();
+    std::shared_ptr<RecordingBrowser> browser = std::make_shared<RecordingBrowser>();
     QObject followingHost;
     std::shared_ptr<ViewDiscovery> discovery = std::make_shared<ViewDiscovery>();
     std::unique_ptr<ExploreDestination> destination;
@@ -179,6 +190,7 @@ struct ViewFixture {
         };
         deps.tr = [](const QString& key) { return key; };
         deps.following = &followingHost;
+        deps.browser = browser;
         destination = std::make_unique<ExploreDestination>(std::move(deps));
     }
 };
@@ -343,6 +355,64 @@ private Q_SLOTS:
         test::click(test::waitForItem(*view, u"explore-recent-clear"_s));
         QTRY_VERIFY(f.recent->state().terms.isEmpty());
         QTRY_VERIFY(!test::findItem(view->contentItem(), u"explore-recent"_s)->isVisible());
+    }
+
+    void aDiscoveryRowIsPreviewedAndDownloadedFromThere() {
+        ViewFixture f;
+        // Without a web view profile the preview offers the desktop's browser, for the row's own address.
+        f.discovery->trendingVideos[0].url += u"&list=road"_s;
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, false}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        QQuickItem* row = test::waitForItem(*view, u"explore-download-clip0000001"_s);
+        QVERIFY(row);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          row->mapToScene(QPointF(-400, row->height() / 2)).toPoint());
+        QObject* dialog = test::openedDialog(*view, u"video-preview-dialog"_s);
+        QVERIFY(dialog);
+        QVERIFY(f.explore->state().selectedVideo == std::nullopt);
+        auto* preview = qobject_cast<ExploreVideoPreview*>(dialog->property("preview").value<QObject*>());
+        QVERIFY(preview);
+        QCOMPARE(preview->address().toString(), u"https://www.youtube.com/watch?v=clip0000001"_s);
+        QTRY_COMPARE(preview->view(), u"unavailable"_s);
+        QVERIFY(test::waitForItem(*view, u"video-preview-browser-fallback"_s));
+        QCOMPARE(test::findItem(view->contentItem(), u"video-preview-title"_s)->property("text").toString(),
+                 clip(1).title);
+        shoot(*view, u"preview-no-web-view-light"_s);
+        test::click(test::findItem(view->contentItem(), u"video-preview-open-in-browser"_s));
+        QTRY_COMPARE(f.browser->opened, QList<QUrl>{QUrl(f.discovery->trendingVideos[0].url)});
+
+        // Download closes the preview, then starts.
+        QStringList order;
+        connect(preview, &ExploreVideoPreview::closeRequested, this, [&] { order << u"closed"_s; });
+        connect(preview, &ExploreVideoPreview::downloadChosen, this, [&] { order << u"download"_s; });
+        test::click(test::findItem(view->contentItem(), u"video-preview-download"_s));
+        QCOMPARE(order, (QStringList{u"closed"_s, u"download"_s}));
+        QCOMPARE(f.downloads->urls, QStringList{f.discovery->trendingVideos[0].url});
+        QTRY_VERIFY(!test::findAnywhere(*view, u"video-preview-dialog"_s));
+    }
+
+    void aPreviewedPageStaysOnYouTube_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("mainFrame");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("the watch page") << u"https://www.youtube.com/watch?v=clip0000001"_s << true << true;
+        QTest::newRow("a sign-in page of the site") << u"https://accounts.youtube.com/x"_s << true << true;
+        QTest::newRow("a frame elsewhere") << u"https://ads.example.org/frame"_s << false << true;
+        QTest::newRow("another site") << u"https://example.org/"_s << true << false;
+        QTest::newRow("a look-alike host") << u"https://notyoutube.com/"_s << true << false;
+    }
+    void aPreviewedPageStaysOnYouTube() {
+        QFETCH(QString, target);
+        QFETCH(bool, mainFrame);
+        QFETCH(bool, followed);
+        auto browser = std::make_shared<RecordingBrowser>();
+        ExploreVideoPreview preview(clip(1), nullptr, browser);
+        QCOMPARE(preview.navigationRequestDecision(QUrl(target), mainFrame), followed);
+        // What the preview does not follow opens in the desktop's browser.
+        QTRY_COMPARE(browser->opened.size(), followed ? 0 : 1);
     }
 
     void onlyWebPagesGoToTheDownloader_data() {

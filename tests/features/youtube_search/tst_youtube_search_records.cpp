@@ -6,6 +6,7 @@
 #include "features/youtube_search/presentation/search_filter_chips.h"
 #include "support/manual_clock.h"
 #include "features/youtube_search/domain/youtube_search_result.h"
+#include "features/youtube_search/domain/youtube_urls.h"
 #include "support/english_translations.h"
 #include "support/test_registry.h"
 
@@ -347,6 +348,38 @@ private Q_SLOTS:
         QCOMPARE(shown, labels);
         QCOMPARE(anyFilterActive(chosen), chosen != kDefaultSearchFilters);
         QCOMPARE(chips.at(2).choiceKeys.size(), 5);
+    }
+
+    void thePreviewPlaysTheVideoItsAddressNames_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("video");
+        const QString id = u"dQw4w9WgXcQ"_s;
+        QTest::newRow("own id wins over the address") << id << u"https://example.org/page"_s << id;
+        QTest::newRow("own id trimmed") << u"  dQw4w9WgXcQ "_s << QString() << id;
+        QTest::newRow("short link") << u"x"_s << u"https://youtu.be/dQw4w9WgXcQ?t=3"_s << id;
+        QTest::newRow("short link without an id") << QString() << u"https://youtu.be/short"_s << QString();
+        QTest::newRow("watch page") << QString() << u"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=1"_s << id;
+        QTest::newRow("upper-case host") << QString() << u"https://M.YOUTUBE.COM/watch?v=dQw4w9WgXcQ"_s << id;
+        QTest::newRow("embed") << QString() << u"https://www.youtube.com/embed/dQw4w9WgXcQ"_s << id;
+        QTest::newRow("shorts") << QString() << u"https://www.youtube.com/shorts/dQw4w9WgXcQ"_s << id;
+        QTest::newRow("embed before a non-id ends the search")
+            << QString() << u"https://www.youtube.com/embed/notanid/shorts/dQw4w9WgXcQ"_s << QString();
+        QTest::newRow("embed last tries shorts")
+            << QString() << u"https://www.youtube.com/shorts/dQw4w9WgXcQ/embed"_s << id;
+        QTest::newRow("ten characters") << u"dQw4w9WgXc"_s << u"https://www.youtube.com/watch?v=dQw4w9WgXc"_s
+                                        << QString();
+        QTest::newRow("another host") << QString() << u"https://example.org/watch?v=dQw4w9WgXcQ"_s << QString();
+        QTest::newRow("javascript") << QString() << u"javascript:alert(1)"_s << QString();
+        QTest::newRow("10 KB address") << QString() << u"https://www.youtube.com/watch?v="_s + QString(10240, u'a')
+                                       << QString();
+    }
+    void thePreviewPlaysTheVideoItsAddressNames() {
+        QFETCH(QString, id);
+        QFETCH(QString, url);
+        QFETCH(QString, video);
+        QCOMPARE(previewVideoId(id, url).value_or(QString()), video);
+        QCOMPARE(previewAddress(id, url), video.isEmpty() ? url : youTubeWatchUrl(video));
     }
 };
 

@@ -25,7 +25,7 @@ if query is not None:
     # so the discovery page keeps the trending listing.
     found = query.split(":", 1)[1].strip() == "road clips"
     print(json.dumps({"_type": "playlist", "entries": [
-        {"id": "roadclip%04d" % i, "title": "Road clip %d" % i, "url": "%1/road/trend-%d.mp4" % i,
+        {"id": "roadclip%04d" % i, "title": "Road clip %d" % i, "url": "%1/road/trend-1%d.mp4" % i,
          "duration": 3, "view_count": 500 * i, "channel": "Loopback channel", "ie_key": "Generic"}
         for i in range(1, 4)] if found else []}))
 elif any(a.endswith("/hashtag/trending") for a in args):
@@ -42,8 +42,10 @@ else:
 
 } // namespace
 
-// A person on a fresh Ostrane home (its search hosts on this machine) opens Explore from the rail, sees the
-// trending videos, opens one's details, downloads it and switches to the
+// A person on a fresh Ostrane home (its search hosts on this machine) opens
+// Explore from the rail, previews a trending video and downloads it from
+// there, searches, opens a result's details and downloads it, filters the
+// results, searches again from the recent searches and switches to the
 // Following tab.
 class ExploreRoadTest : public RoadFixture {
     Q_OBJECT
@@ -51,9 +53,13 @@ class ExploreRoadTest : public RoadFixture {
     // Ostrane's rail entry "Explore"; the screen's tab "Following".
     static constexpr QPoint railExplore{82, 72};
     static constexpr QPoint followingTab{489, 146};
-    // The first trending row's title, and the detail panel's download at its foot.
+    // The first trending row's title; the preview's Download, at the dialog's foot.
     static constexpr QPoint firstTrending{640, 372};
+    static constexpr QPoint previewDownload{882, 617};
+    // The first result's title; the detail panel's download at its foot and its close at its head.
+    static constexpr QPoint firstResultTitle{560, 248};
     static constexpr QPoint detailDownload{980, 684};
+    static constexpr QPoint detailClose{1116, 160};
 
     // The search field; in results mode the back button before it and the
     // filters bar's duration chip and clear button below it.
@@ -83,6 +89,25 @@ class ExploreRoadTest : public RoadFixture {
         QVERIFY2(QTest::qWaitFor([&] { return resultShown(); }, roadBound(60000)),
                  "the search listed nothing");
         saveShot(QStringLiteral("explore-results"));
+
+        // A result's details come from the real extraction of its clip.
+        QVERIFY(clickAndSettle(firstResultTitle));
+        // The panel's first quality row stands where the empty panel is plain.
+        const auto qualityShown = [this] {
+            const QImage picture = windowPicture();
+            return !picture.isNull() && picture.copy(828, 238, 200, 24) != picture.copy(828, 560, 200, 24);
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return qualityShown() && screenSettled(); }, roadBound(90000)),
+                 "the details never listed a quality");
+        saveShot(QStringLiteral("explore-details"));
+        // Two presses start one download, which completes.
+        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
+        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
+        QVERIFY2(waitForStatus(clipUrl(11), {QStringLiteral("completed")}, roadBound(120000)),
+                 "the result did not download");
+        QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM downloads"), 2);
+        QVERIFY(!completedFile(clipUrl(11), 3).isEmpty());
+        QVERIFY(clickAndSettle(detailClose));
 
         QVERIFY(clickAndSettle(durationChip));
         QVERIFY2(modalShowing(), "the duration chip opened no dialog");
@@ -145,23 +170,20 @@ private Q_SLOTS:
                  "Explore never showed its trending list");
         saveShot(QStringLiteral("explore-trending"));
 
-        // A row's details come from the real extraction of its clip.
-        QVERIFY(clickAndSettle(firstTrending));
-        // The panel's first quality row stands where the empty panel is plain.
-        const auto qualityShown = [this] {
-            const QImage picture = windowPicture();
-            return !picture.isNull() && picture.copy(828, 290, 200, 24) != picture.copy(828, 560, 200, 24);
-        };
-        QVERIFY2(QTest::qWaitFor([&] { return qualityShown() && screenSettled(); }, roadBound(90000)),
-                 "the details never listed a quality");
-        saveShot(QStringLiteral("explore-details"));
-
-        // Two presses start one download, which completes.
-        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
-        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
+        // A trending row plays in the preview; its Download closes it and starts.
+        // The clip plays there, so the screen never settles while it is open.
+        m_display->click(m_app->at(firstTrending.x(), firstTrending.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(15000)),
+                 "the trending row opened no preview");
+        const QRect player(QPoint(190, 70), QSize(770, 420));
+        QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(player)); }, roadBound(30000)),
+                 "the preview showed nothing of the clip");
+        saveShot(QStringLiteral("explore-preview"));
+        m_display->click(m_app->at(previewDownload.x(), previewDownload.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(15000)),
+                 "the preview stayed open after Download");
         QVERIFY2(waitForStatus(clipUrl(1), {QStringLiteral("completed")}, roadBound(120000)),
-                 "the trending clip did not download");
-        QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM downloads"), 1);
+                 "the previewed clip did not download");
         QVERIFY(!completedFile(clipUrl(1), 3).isEmpty());
 
         m_display->click(m_app->at(railExplore.x(), railExplore.y()));

@@ -104,7 +104,9 @@ Item {
                         onClicked: list.destination.download(list.list, row.index)
                     }
                 }
-                onPicked: index => list.destination.select(list.list, index)
+                // A discovery row previews its video; a result is selected for its details.
+                onPicked: index => list.list === "trending" ? list.destination.preview(list.list, index, row)
+                                                            : list.destination.select(list.list, index)
             }
         }
     }

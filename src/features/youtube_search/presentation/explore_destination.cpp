@@ -1,13 +1,19 @@
 #include "features/youtube_search/presentation/explore_destination.h"
 
 #include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/ui/quick/overlay_parent.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "features/youtube_search/presentation/search_filter_chips.h"
+#include "features/youtube_search/presentation/explore_video_preview.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QUrl>
 #include <QVariantMap>
 #include <algorithm>
@@ -233,6 +239,31 @@ void ExploreDestination::select(const QString& list, int row) {
 
 void ExploreDestination::clearSelection() {
     m_deps.explore->clearSelection();
+}
+
+void ExploreDestination::preview(const QString& list, int row, QObject* view) {
+    const YouTubeSearchResult* result = resultAt(list, row);
+    QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
+    QQuickItem* parent = view ? overlayParent(view) : nullptr;
+    if (!result || !engine || !parent)
+        return;
+    auto* preview = new ExploreVideoPreview(*result, m_deps.webViews, m_deps.browser, this);
+
+    QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Korvel/YouTubeSearch/VideoPreviewDialog.qml"_s));
+    QObject* dialog = component.createWithInitialProperties(
+        {{u"preview"_s, QVariant::fromValue(preview)}, {u"parent"_s, QVariant::fromValue<QObject*>(parent)}});
+    if (!dialog) {
+        appLogger().warning(u"The video preview could not be made: "_s + component.errorString());
+        preview->deleteLater();
+        return;
+    }
+    dialog->setParent(parent);
+    connect(preview, &ExploreVideoPreview::downloadChosen, this, &ExploreDestination::start);
+    // The dialog and its web view go once it has closed.
+    connect(dialog, SIGNAL(closed()), dialog, SLOT(deleteLater()));
+    connect(dialog, &QObject::destroyed, preview, &QObject::deleteLater);
+    preview->start();
+    QMetaObject::invokeMethod(dialog, "open");
 }
 
 void ExploreDestination::start(const QString& url) {

@@ -18,6 +18,8 @@
 
 namespace korvel {
 
+class ExternalBrowser;
+class WebViewEnvironmentService;
 class YouTubeExploreNotifier;
 class YouTubeSearchNotifier;
 
@@ -92,6 +94,10 @@ public:
         TextLookup tr;
         // The Following workspace's host, for the Following tab.
         QObject* following = nullptr;
+        // The preview's web view profile (none: the preview offers the
+        // desktop's browser only) and that browser.
+        std::shared_ptr<WebViewEnvironmentService> webViews;
+        std::shared_ptr<ExternalBrowser> browser;
     };
     explicit ExploreDestination(Deps deps, QObject* parent = nullptr);
     ~ExploreDestination() override;
@@ -128,6 +134,8 @@ public:
     // `list` is "trending" or "results".
     Q_INVOKABLE void select(const QString& list, int row);
     Q_INVOKABLE void clearSelection();
+    // A discovery row's press: its preview over `view`'s window.
+    Q_INVOKABLE void preview(const QString& list, int row, QObject* view);
     Q_INVOKABLE void download(const QString& list, int row);
     Q_INVOKABLE void downloadSelected();
     Q_INVOKABLE void searchNearEnd();
