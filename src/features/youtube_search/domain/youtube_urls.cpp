@@ -24,8 +24,8 @@ QString youTubeWatchUrl(const QString& id) {
 
 namespace {
 
-constexpr QStringView kMainDomain = u"youtube.com";
-constexpr QStringView kShortDomain = u"youtu.be";
+constexpr QStringView kYouTubeMainDomain = u"youtube.com";
+constexpr QStringView kYouTubeShortDomain = u"youtu.be";
 
 std::optional<QString> idOrNone(const QString& text) {
     return isYouTubeVideoId(text) ? std::optional<QString>(text) : std::nullopt;
@@ -42,6 +42,12 @@ std::optional<std::optional<QString>> afterMarker(const QStringList& segments, c
 
 } // namespace
 
+bool isWebPageAddress(const QString& url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    return parsed.isValid() && (parsed.scheme() == u"https"_s || parsed.scheme() == u"http"_s) &&
+           !parsed.host().isEmpty();
+}
+
 bool isYouTubeVideoId(const QString& text) {
     static const QRegularExpression pattern(u"^[A-Za-z0-9_-]{11}$"_s);
     return pattern.match(text).hasMatch();
@@ -55,9 +61,9 @@ std::optional<QString> previewVideoId(const QString& id, const QString& url) {
         return std::nullopt;
     const QString host = parsed->host().toLower();
     const QStringList segments = SafeUriPath::safePathSegments(*parsed);
-    if (host.contains(kShortDomain))
+    if (host.contains(kYouTubeShortDomain))
         return segments.isEmpty() ? std::nullopt : idOrNone(segments.first());
-    if (!host.contains(kMainDomain))
+    if (!host.contains(kYouTubeMainDomain))
         return std::nullopt;
     for (const auto& [key, value] : SafeUriQuery::safeQueryParameters(*parsed)) {
         if (key != u"v"_s)
@@ -80,7 +86,7 @@ QString previewAddress(const QString& id, const QString& url) {
 
 bool isYouTubeHost(const QString& host) {
     const QString lower = host.toLower();
-    for (const QStringView domain : {kMainDomain, kShortDomain, QStringView(u"youtube-nocookie.com")}) {
+    for (const QStringView domain : {kYouTubeMainDomain, kYouTubeShortDomain, QStringView(u"youtube-nocookie.com")}) {
         if (lower == domain || lower.endsWith(u'.' + domain.toString()))
             return true;
     }

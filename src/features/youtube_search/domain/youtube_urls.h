@@ -13,6 +13,9 @@ QString youTubeUrl(const QString& path, const QString& key, const QString& value
 // The watch page of a video id.
 QString youTubeWatchUrl(const QString& id);
 
+// An http(s) address with a host: the only kind that is loaded or downloaded.
+bool isWebPageAddress(const QString& url);
+
 // A video id: eleven letters, digits, '-' or '_'.
 bool isYouTubeVideoId(const QString& text);
 

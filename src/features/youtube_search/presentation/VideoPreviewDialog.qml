@@ -41,8 +41,11 @@ AppDialog {
             Loader {
                 anchors.fill: parent
                 active: dialog.preview.view === "shown"
+                // The linter of Qt 6.4 takes the dialog's id as unknown inside an inline component.
+                // qmllint disable unqualified
                 sourceComponent: AppWebView {
                     controller: dialog.preview.webView as AppWebViewController
+                    // qmllint enable unqualified
                     popupBlocking: true
                 }
             }

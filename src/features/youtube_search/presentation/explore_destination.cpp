@@ -7,6 +7,7 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "features/youtube_search/presentation/search_filter_chips.h"
+#include "features/youtube_search/domain/youtube_urls.h"
 #include "features/youtube_search/presentation/explore_video_preview.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
@@ -25,12 +26,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// Only a web page may go to the downloader.
-bool isWebAddress(const QString& url) {
-    const QUrl parsed(url, QUrl::StrictMode);
-    return parsed.isValid() && (parsed.scheme() == u"https"_s || parsed.scheme() == u"http"_s) &&
-           !parsed.host().isEmpty();
-}
 
 } // namespace
 
@@ -267,7 +262,8 @@ void ExploreDestination::preview(const QString& list, int row, QObject* view) {
 }
 
 void ExploreDestination::start(const QString& url) {
-    if (!isWebAddress(url))
+    // Only a web page may go to the downloader.
+    if (!isWebPageAddress(url))
         return;
     m_guard.tryRun([this, url] { m_deps.downloads->download(url); },
                    [this](bool busy) {

@@ -13,7 +13,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 bool isWebAddress(const QUrl& url) {
-    return url.isValid() && (url.scheme() == u"https"_s || url.scheme() == u"http"_s) && !url.host().isEmpty();
+    return isWebPageAddress(url.toString(QUrl::FullyEncoded));
 }
 
 } // namespace
