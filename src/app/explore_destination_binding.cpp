@@ -9,6 +9,8 @@
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_usage_events.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/services/web_view/web_view_providers.h"
+#include "features/browser/wiring/browser_providers.h"
 #include "features/following/presentation/following_destination.h"
 #include "features/following/wiring/following_providers.h"
 #include "features/home/presentation/home_screen_state.h"
@@ -121,6 +123,8 @@ ExploreDestination* createExploreDestination(ProviderContainer& container, HomeS
     deps.describe = describeResultWith(container.readShared(clockProvider));
     deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
     deps.following = following;
+    deps.webViews = container.readShared(webViewEnvironmentServiceProvider);
+    deps.browser = container.readShared(externalBrowserProvider);
     return new ExploreDestination(std::move(deps), parent);
 }
 

@@ -6,6 +6,7 @@
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
 #include "features/youtube_search/presentation/explore_destination.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
+#include "features/youtube_search/presentation/explore_video_preview.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
 #include "features/ytdlp/domain/ytdlp_exception.h"
@@ -116,6 +117,15 @@ public:
     void download(const QString& url) override { urls << url; }
 };
 
+class RecordingBrowser final : public ExternalBrowser {
+public:
+    QList<QUrl> opened;
+    QCoro::Task<bool> open(QUrl url) override {
+        opened << url;
+        co_return true;
+    }
+};
+
 class NoUsage final : public UsageEvents {
 public:
     void track(const QString&, const QVariantMap&) override {}
@@ -150,6 +160,7 @@ struct ViewFixture {
             return viewRecent(service);
         });
     std::shared_ptr<CountedDownloads> downloads = std::make_shared<CountedDownloads>();
+    std::shared_ptr<RecordingBrowser> browser = std::make_shared<RecordingBrowser>();
     QObject followingHost;
     std::shared_ptr<ViewDiscovery> discovery = std::make_shared<ViewDiscovery>();
     std::unique_ptr<ExploreDestination> destination;
@@ -179,6 +190,7 @@ struct ViewFixture {
         };
         deps.tr = [](const QString& key) { return key; };
         deps.following = &followingHost;
+        deps.browser = browser;
         destination = std::make_unique<ExploreDestination>(std::move(deps));
     }
 };
@@ -254,6 +266,153 @@ private Q_SLOTS:
         f.timers->advance(std::chrono::seconds(2));
         f.destination->download(u"results"_s, 2);
         QCOMPARE(f.downloads->urls.size(), 2);
+    }
+
+    void theFiltersBarChoosesOneFilterAndClearsThemAll() {
+        ViewFixture f;
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, false}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        // The chips are made again with each change of the filters: look them up each time.
+        const auto lit = [&view](const QString& name) {
+            QQuickItem* chip = test::findItem(view->contentItem(), name);
+            return chip && chip->property("checked").toBool();
+        };
+        const auto clearShown = [&view] {
+            QQuickItem* clear = test::findItem(view->contentItem(), u"youtube-filter-clear"_s);
+            return clear && clear->isVisible();
+        };
+        f.explore->switchToSearch(u"cats"_s, false);
+        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+        QQuickItem* duration = test::waitForItem(*view, u"youtube-filter-duration"_s);
+        QVERIFY(duration);
+        QVERIFY(!clearShown());
+        QVERIFY(!lit(u"youtube-filter-duration"_s));
+
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          duration->mapToScene(QPointF(duration->width() / 2, duration->height() / 2)).toPoint());
+        QObject* dialog = test::openedDialog(*view, u"youtube-filter-dialog"_s);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), u"Duration"_s);
+        QQuickItem* shortChoice = test::waitForItem(*view, u"youtube-filter-choice-1"_s);
+        QVERIFY(shortChoice);
+        QVERIFY(lit(u"youtube-filter-choice-0"_s));
+        shoot(*view, u"filter-dialog-light"_s);
+        test::click(shortChoice);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        const YouTubeSearchFilters shortOnly{SearchSortBy::relevance, SearchDuration::short_,
+                                             SearchUploadDate::anytime};
+        QCOMPARE(f.search->state().filters, shortOnly);
+        QTRY_VERIFY(lit(u"youtube-filter-duration"_s));
+        QVERIFY(!lit(u"youtube-filter-sort"_s));
+        QTRY_VERIFY(clearShown());
+        shoot(*view, u"results-filtered-light"_s);
+
+        test::click(test::findItem(view->contentItem(), u"youtube-filter-clear"_s));
+        QCOMPARE(f.search->state().filters, kDefaultSearchFilters);
+        QTRY_VERIFY(!clearShown());
+        QVERIFY(!lit(u"youtube-filter-duration"_s));
+    }
+
+    void recentSearchesShowEightAndSearchOrGoAway() {
+        ViewFixture f;
+        for (int n = 1; n <= 12; ++n)
+            f.recent->addSearch(u"term %1"_s.arg(n));
+        QTRY_COMPARE(f.recent->state().terms.size(), 12);
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, true}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        QVERIFY(test::waitForItem(*view, u"explore-recent-7"_s));
+        QVERIFY(!test::findItem(view->contentItem(), u"explore-recent-8"_s));
+        QCOMPARE(test::findItem(view->contentItem(), u"explore-recent-0"_s)->property("text").toString(),
+                 u"term 12"_s);
+        shoot(*view, u"recent-dark"_s);
+
+        // The chip's own delete button removes it without searching; the ninth comes into view.
+        QQuickItem* remove = test::waitForItem(*view, u"explore-recent-remove-0"_s);
+        QVERIFY(remove);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
+        QTRY_COMPARE(f.recent->state().terms.size(), 11);
+        QVERIFY(!f.recent->state().terms.contains(u"term 12"_s));
+        QVERIFY(f.search->state().query.isEmpty());
+        QTRY_COMPARE(test::findItem(view->contentItem(), u"explore-recent-7"_s)->property("text").toString(),
+                     u"term 4"_s);
+
+        // The chips are laid out again once the list changed: click where the new one stands.
+        (void)test::waitForStillWindow(view.get(), 5, 3000);
+        QQuickItem* chip = test::findItem(view->contentItem(), u"explore-recent-1"_s);
+        QCOMPARE(chip->property("text").toString(), u"term 10"_s);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, chip->mapToScene(QPointF(16, chip->height() / 2)).toPoint());
+        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+        QCOMPARE(f.search->state().query, u"term 10"_s);
+
+        f.explore->backToDiscovery();
+        test::click(test::waitForItem(*view, u"explore-recent-clear"_s));
+        QTRY_VERIFY(f.recent->state().terms.isEmpty());
+        QTRY_VERIFY(!test::findItem(view->contentItem(), u"explore-recent"_s)->isVisible());
+    }
+
+    void aDiscoveryRowIsPreviewedAndDownloadedFromThere() {
+        ViewFixture f;
+        // Without a web view profile the preview offers the desktop's browser, for the row's own address.
+        f.discovery->trendingVideos[0].url += u"&list=road"_s;
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, false}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        QQuickItem* row = test::waitForItem(*view, u"explore-download-clip0000001"_s);
+        QVERIFY(row);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          row->mapToScene(QPointF(-400, row->height() / 2)).toPoint());
+        QObject* dialog = test::openedDialog(*view, u"video-preview-dialog"_s);
+        QVERIFY(dialog);
+        QVERIFY(f.explore->state().selectedVideo == std::nullopt);
+        auto* preview = qobject_cast<ExploreVideoPreview*>(dialog->property("preview").value<QObject*>());
+        QVERIFY(preview);
+        QCOMPARE(preview->address().toString(), u"https://www.youtube.com/watch?v=clip0000001"_s);
+        QTRY_COMPARE(preview->view(), u"unavailable"_s);
+        QVERIFY(test::waitForItem(*view, u"video-preview-browser-fallback"_s));
+        QCOMPARE(test::findItem(view->contentItem(), u"video-preview-title"_s)->property("text").toString(),
+                 clip(1).title);
+        shoot(*view, u"preview-no-web-view-light"_s);
+        test::click(test::findItem(view->contentItem(), u"video-preview-open-in-browser"_s));
+        QTRY_COMPARE(f.browser->opened, QList<QUrl>{QUrl(f.discovery->trendingVideos[0].url)});
+
+        // Download closes the preview, then starts.
+        QStringList order;
+        connect(preview, &ExploreVideoPreview::closeRequested, this, [&] { order << u"closed"_s; });
+        connect(preview, &ExploreVideoPreview::downloadChosen, this, [&] { order << u"download"_s; });
+        test::click(test::findItem(view->contentItem(), u"video-preview-download"_s));
+        QCOMPARE(order, (QStringList{u"closed"_s, u"download"_s}));
+        QCOMPARE(f.downloads->urls, QStringList{f.discovery->trendingVideos[0].url});
+        QTRY_VERIFY(!test::findAnywhere(*view, u"video-preview-dialog"_s));
+    }
+
+    void aPreviewedPageStaysOnYouTube_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("mainFrame");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("the watch page") << u"https://www.youtube.com/watch?v=clip0000001"_s << true << true;
+        QTest::newRow("a sign-in page of the site") << u"https://accounts.youtube.com/x"_s << true << true;
+        QTest::newRow("a frame elsewhere") << u"https://ads.example.org/frame"_s << false << true;
+        QTest::newRow("another site") << u"https://example.org/"_s << true << false;
+        QTest::newRow("a look-alike host") << u"https://notyoutube.com/"_s << true << false;
+    }
+    void aPreviewedPageStaysOnYouTube() {
+        QFETCH(QString, target);
+        QFETCH(bool, mainFrame);
+        QFETCH(bool, followed);
+        auto browser = std::make_shared<RecordingBrowser>();
+        ExploreVideoPreview preview(clip(1), nullptr, browser);
+        QCOMPARE(preview.navigationRequestDecision(QUrl(target), mainFrame), followed);
+        // What the preview does not follow opens in the desktop's browser.
+        QTRY_COMPARE(browser->opened.size(), followed ? 0 : 1);
     }
 
     void onlyWebPagesGoToTheDownloader_data() {

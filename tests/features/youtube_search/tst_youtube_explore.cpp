@@ -83,6 +83,11 @@ public:
 // with: a failure of the type set for that pair, else success. A held URL
 // waits until it is let go or its run is cancelled.
 class ScriptedDetails final : public ExploreDetailSource {
+    struct Ended {
+        int& count;
+        ~Ended() { ++count; }
+    };
+
 public:
     struct Call {
         QString url;
@@ -97,6 +102,8 @@ public:
     std::optional<YtDlpErrorType> every;     // fails every attempt
     QSet<QString> held;
     QList<Call> calls;
+    // Runs that have answered or thrown.
+    int ended = 0;
 
     std::optional<QString> cookiesFromBrowser() override { return configured; }
     QStringList cookiesFromBrowserFallbackChain() override { return fallback; }
@@ -112,6 +119,7 @@ private:
                         options.extractorClient.value_or(QString()), options.timeoutSecs.value_or(0),
                         options.cancellation};
         self->calls.append(call);
+        const Ended end{self->ended};
         while (self->held.contains(url) && !call.cancellation->isCompleted())
             co_await exploreTick();
         if (call.cancellation->isCompleted())
@@ -453,8 +461,11 @@ private Q_SLOTS:
         f.notifier.selectVideo(channelEntry(u"UCx"_s));
         QCOMPARE(f.notifier.state().selectedVideo->id, u"UCx"_s);
         QVERIFY(!f.notifier.state().isLoadingDetail);
-        QTest::qWait(10);
-        QVERIFY(f.details->calls.isEmpty());
+        // A load the channel had started would run before the video's that follows it.
+        f.notifier.selectVideo(exploreVideo(u"after"_s));
+        QTRY_COMPARE(f.details->ended, 1);
+        QCOMPARE(f.details->calls.size(), 1);
+        QCOMPARE(f.details->calls.first().url, exploreVideo(u"after"_s).url);
     }
 
     void detailChains_data() {
@@ -515,7 +526,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.settled());
         QCOMPARE(f.notifier.state().selectedVideo->id, u"second"_s);
         QCOMPARE(f.notifier.state().videoDetail->id, u"second"_s);
-        QTest::qWait(20);
+        QTRY_COMPARE(f.details->ended, f.details->calls.size());
         // The first load ran once and gave up; only the second went down its chain.
         int firstRuns = 0;
         for (const ScriptedDetails::Call& call : f.details->calls)
@@ -529,7 +540,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.details->calls.last().url, exploreVideo(u"third"_s).url);
         f.notifier.clearSelection();
         QVERIFY(f.details->calls.last().cancellation->isCompleted());
-        QTest::qWait(20);
+        QTRY_COMPARE(f.details->ended, f.details->calls.size());
         QCOMPARE(f.notifier.state(), YouTubeExploreState{});
     }
 

@@ -3,8 +3,10 @@
 #include "features/youtube_search/domain/channel_search_results.h"
 #include "features/youtube_search/domain/youtube_search_filters.h"
 #include "features/youtube_search/presentation/download_action_guard.h"
+#include "features/youtube_search/presentation/search_filter_chips.h"
 #include "support/manual_clock.h"
 #include "features/youtube_search/domain/youtube_search_result.h"
+#include "features/youtube_search/domain/youtube_urls.h"
 #include "support/english_translations.h"
 #include "support/test_registry.h"
 
@@ -296,6 +298,88 @@ private Q_SLOTS:
                                  failing.tryRun([] { throw std::runtime_error("no"); }, record));
         QCOMPARE(busy, (QList<bool>{true, false}));
         QVERIFY(failing.tryRun([&runs] { ++runs; }, record));
+    }
+
+    void filterChipsReplaceOnlyTheirOwnFilter_data() {
+        QTest::addColumn<int>("chip");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<YouTubeSearchFilters>("after");
+        QTest::addColumn<QStringList>("labels");
+        const YouTubeSearchFilters start{SearchSortBy::viewCount, SearchDuration::any, SearchUploadDate::anytime};
+        QTest::newRow("duration short") << 1 << 1
+                                        << YouTubeSearchFilters{SearchSortBy::viewCount, SearchDuration::short_,
+                                                                SearchUploadDate::anytime}
+                                        << QStringList{u"youtubeSearch.sortViewCount"_s, u"youtubeSearch.durationShort"_s,
+                                                       u"youtubeSearch.uploadAnytime"_s};
+        QTest::newRow("upload this year") << 2 << 4
+                                          << YouTubeSearchFilters{SearchSortBy::viewCount, SearchDuration::any,
+                                                                  SearchUploadDate::thisYear}
+                                          << QStringList{u"youtubeSearch.sortViewCount"_s, u"youtubeSearch.durationAny"_s,
+                                                         u"youtubeSearch.uploadThisYear"_s};
+        QTest::newRow("sort back to relevance") << 0 << 0 << kDefaultSearchFilters
+                                                << QStringList{u"youtubeSearch.sortRelevance"_s,
+                                                               u"youtubeSearch.durationAny"_s,
+                                                               u"youtubeSearch.uploadAnytime"_s};
+        QTest::newRow("choice out of range") << 1 << 4 << start
+                                             << QStringList{u"youtubeSearch.sortViewCount"_s,
+                                                            u"youtubeSearch.durationAny"_s,
+                                                            u"youtubeSearch.uploadAnytime"_s};
+        QTest::newRow("no such chip") << 3 << 0 << start
+                                      << QStringList{u"youtubeSearch.sortViewCount"_s, u"youtubeSearch.durationAny"_s,
+                                                     u"youtubeSearch.uploadAnytime"_s};
+    }
+    void filterChipsReplaceOnlyTheirOwnFilter() {
+        QFETCH(int, chip);
+        QFETCH(int, choice);
+        QFETCH(YouTubeSearchFilters, after);
+        QFETCH(QStringList, labels);
+        const YouTubeSearchFilters start{SearchSortBy::viewCount, SearchDuration::any, SearchUploadDate::anytime};
+        const YouTubeSearchFilters chosen = withFilterChoice(start, chip, choice);
+        QCOMPARE(chosen, after);
+        const QList<SearchFilterChip> chips = searchFilterChips(chosen);
+        QCOMPARE(chips.size(), 3);
+        QStringList shown;
+        for (const SearchFilterChip& each : chips) {
+            shown << each.labelKey;
+            // A chip is lit exactly when it is off its first choice, which its dialog marks.
+            QCOMPARE(each.active, each.selected != 0);
+            QCOMPARE(each.choiceKeys.at(each.selected), each.labelKey);
+        }
+        QCOMPARE(shown, labels);
+        QCOMPARE(anyFilterActive(chosen), chosen != kDefaultSearchFilters);
+        QCOMPARE(chips.at(2).choiceKeys.size(), 5);
+    }
+
+    void thePreviewPlaysTheVideoItsAddressNames_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("video");
+        const QString id = u"dQw4w9WgXcQ"_s;
+        QTest::newRow("own id wins over the address") << id << u"https://example.org/page"_s << id;
+        QTest::newRow("own id trimmed") << u"  dQw4w9WgXcQ "_s << QString() << id;
+        QTest::newRow("short link") << u"x"_s << u"https://youtu.be/dQw4w9WgXcQ?t=3"_s << id;
+        QTest::newRow("short link without an id") << QString() << u"https://youtu.be/short"_s << QString();
+        QTest::newRow("watch page") << QString() << u"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=1"_s << id;
+        QTest::newRow("upper-case host") << QString() << u"https://M.YOUTUBE.COM/watch?v=dQw4w9WgXcQ"_s << id;
+        QTest::newRow("embed") << QString() << u"https://www.youtube.com/embed/dQw4w9WgXcQ"_s << id;
+        QTest::newRow("shorts") << QString() << u"https://www.youtube.com/shorts/dQw4w9WgXcQ"_s << id;
+        QTest::newRow("embed before a non-id ends the search")
+            << QString() << u"https://www.youtube.com/embed/notanid/shorts/dQw4w9WgXcQ"_s << QString();
+        QTest::newRow("embed last tries shorts")
+            << QString() << u"https://www.youtube.com/shorts/dQw4w9WgXcQ/embed"_s << id;
+        QTest::newRow("ten characters") << u"dQw4w9WgXc"_s << u"https://www.youtube.com/watch?v=dQw4w9WgXc"_s
+                                        << QString();
+        QTest::newRow("another host") << QString() << u"https://example.org/watch?v=dQw4w9WgXcQ"_s << QString();
+        QTest::newRow("javascript") << QString() << u"javascript:alert(1)"_s << QString();
+        QTest::newRow("10 KB address") << QString() << u"https://www.youtube.com/watch?v="_s + QString(10240, u'a')
+                                       << QString();
+    }
+    void thePreviewPlaysTheVideoItsAddressNames() {
+        QFETCH(QString, id);
+        QFETCH(QString, url);
+        QFETCH(QString, video);
+        QCOMPARE(previewVideoId(id, url).value_or(QString()), video);
+        QCOMPARE(previewAddress(id, url), video.isEmpty() ? url : youTubeWatchUrl(video));
     }
 };
 

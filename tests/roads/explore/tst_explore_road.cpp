@@ -11,15 +11,24 @@ using namespace korvel::test;
 namespace {
 
 // A yt-dlp that lists the local server's clips for YouTube's trending
-// hashtag page, one JSON line each as a flat listing prints them; every
-// other run goes to the real one, so the clips' details and downloads are
+// hashtag page, one JSON line each as a flat listing prints them, and for
+// the search "road clips"; every other run goes to the real one, so the clips' details and downloads are
 // real and nothing leaves the machine. (No two slashes in a row inside the
 // text: moc would read a comment there.)
 QByteArray exploreYtdlp(const QString& base) {
     return QStringLiteral(R"(#!/usr/bin/python3
 import json, os, sys
 args = sys.argv[1:]
-if any(a.endswith("/hashtag/trending") for a in args):
+query = next((a for a in args if a.startswith("ytsearch")), None)
+if query is not None:
+    # The person's search lists three clips; the day's topics find nothing,
+    # so the discovery page keeps the trending listing.
+    found = query.split(":", 1)[1].strip() == "road clips"
+    print(json.dumps({"_type": "playlist", "entries": [
+        {"id": "roadclip%04d" % i, "title": "Road clip %d" % i, "url": "%1/road/trend-1%d.mp4" % i,
+         "duration": 3, "view_count": 500 * i, "channel": "Loopback channel", "ie_key": "Generic"}
+        for i in range(1, 4)] if found else []}))
+elif any(a.endswith("/hashtag/trending") for a in args):
     for i in range(1, 4):
         print(json.dumps({"id": "trendclip%04d" % i, "title": "Trending clip %d" % i,
                           "url": "%1/road/trend-%d.mp4" % i, "duration": 3, "view_count": 1000 * i,
@@ -33,8 +42,10 @@ else:
 
 } // namespace
 
-// A person on a fresh Ostrane home (its search hosts on this machine) opens Explore from the rail, sees the
-// trending videos, opens one's details, downloads it and switches to the
+// A person on a fresh Ostrane home (its search hosts on this machine) opens
+// Explore from the rail, previews a trending video and downloads it from
+// there, searches, opens a result's details and downloads it, filters the
+// results, searches again from the recent searches and switches to the
 // Following tab.
 class ExploreRoadTest : public RoadFixture {
     Q_OBJECT
@@ -42,9 +53,80 @@ class ExploreRoadTest : public RoadFixture {
     // Ostrane's rail entry "Explore"; the screen's tab "Following".
     static constexpr QPoint railExplore{82, 72};
     static constexpr QPoint followingTab{489, 146};
-    // The first trending row's title, and the detail panel's download at its foot.
+    // The first trending row's title; the preview's Download, at the dialog's foot.
     static constexpr QPoint firstTrending{640, 372};
+    static constexpr QPoint previewDownload{882, 617};
+    // The first result's title; the detail panel's download at its foot and its close at its head.
+    static constexpr QPoint firstResultTitle{560, 248};
     static constexpr QPoint detailDownload{980, 684};
+    static constexpr QPoint detailClose{1116, 160};
+
+    // The search field; in results mode the back button before it and the
+    // filters bar's duration chip and clear button below it.
+    static constexpr QPoint searchField{500, 82};
+    static constexpr QPoint backButton{276, 82};
+    static constexpr QPoint durationChip{438, 151};
+    static constexpr QPoint filtersClear{723, 151};
+    // The duration dialog's "Over 20 minutes", centred on the window.
+    static constexpr QPoint overTwentyMinutes{536, 445};
+    // The first recent search, on the discovery page below the categories.
+    static constexpr QPoint firstRecent{290, 341};
+    // The first result's view count: plain on the discovery page and in an empty list.
+    static constexpr QRect firstResult{QPoint(440, 298), QSize(460, 20)};
+
+    QImage resultPicture() { return windowPicture().copy(firstResult); }
+    bool resultShown() {
+        const QImage picture = resultPicture();
+        return !picture.isNull() && !isPlain(picture) && screenSettled();
+    }
+
+    // Searches "road clips", hides its clips with a duration filter, clears
+    // it, goes back and searches again from the recent searches.
+    void searchFilterAndSearchAgain() {
+        QVERIFY(clickAndSettle(searchField));
+        m_display->type(QStringLiteral("road clips"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return resultShown(); }, roadBound(60000)),
+                 "the search listed nothing");
+        saveShot(QStringLiteral("explore-results"));
+
+        // A result's details come from the real extraction of its clip.
+        QVERIFY(clickAndSettle(firstResultTitle));
+        // The panel's first quality row stands where the empty panel is plain.
+        const auto qualityShown = [this] {
+            const QImage picture = windowPicture();
+            return !picture.isNull() && picture.copy(828, 238, 200, 24) != picture.copy(828, 560, 200, 24);
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return qualityShown() && screenSettled(); }, roadBound(90000)),
+                 "the details never listed a quality");
+        saveShot(QStringLiteral("explore-details"));
+        // Two presses start one download, which completes.
+        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
+        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
+        QVERIFY2(waitForStatus(clipUrl(11), {QStringLiteral("completed")}, roadBound(120000)),
+                 "the result did not download");
+        QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM downloads"), 2);
+        QVERIFY(!completedFile(clipUrl(11), 3).isEmpty());
+        QVERIFY(clickAndSettle(detailClose));
+
+        QVERIFY(clickAndSettle(durationChip));
+        QVERIFY2(modalShowing(), "the duration chip opened no dialog");
+        saveShot(QStringLiteral("explore-filter-dialog"));
+        QVERIFY(clickAndSettle(overTwentyMinutes));
+        QVERIFY2(QTest::qWaitFor([&] { return isPlain(resultPicture()) && screenSettled(); }, roadBound(15000)),
+                 "three-second clips stayed under a filter of over twenty minutes");
+        saveShot(QStringLiteral("explore-results-filtered"));
+        QVERIFY(clickAndSettle(filtersClear));
+        QVERIFY2(QTest::qWaitFor([&] { return resultShown(); }, roadBound(15000)),
+                 "clearing the filters did not bring the clips back");
+
+        QVERIFY(clickAndSettle(backButton));
+        saveShot(QStringLiteral("explore-recent"));
+        QVERIFY(clickAndSettle(firstRecent));
+        QVERIFY2(QTest::qWaitFor([&] { return resultShown(); }, roadBound(60000)),
+                 "the recent search listed nothing");
+        QVERIFY(clickAndSettle(backButton));
+    }
 
     QString clipUrl(int n) const { return m_server.baseUrl() + QStringLiteral("/road/trend-%1.mp4").arg(n); }
 
@@ -88,28 +170,27 @@ private Q_SLOTS:
                  "Explore never showed its trending list");
         saveShot(QStringLiteral("explore-trending"));
 
-        // A row's details come from the real extraction of its clip.
-        QVERIFY(clickAndSettle(firstTrending));
-        // The panel's first quality row stands where the empty panel is plain.
-        const auto qualityShown = [this] {
-            const QImage picture = windowPicture();
-            return !picture.isNull() && picture.copy(828, 290, 200, 24) != picture.copy(828, 560, 200, 24);
-        };
-        QVERIFY2(QTest::qWaitFor([&] { return qualityShown() && screenSettled(); }, roadBound(90000)),
-                 "the details never listed a quality");
-        saveShot(QStringLiteral("explore-details"));
-
-        // Two presses start one download, which completes.
-        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
-        m_display->click(m_app->at(detailDownload.x(), detailDownload.y()));
+        // A trending row plays in the preview; its Download closes it and starts.
+        // The clip plays there, so the screen never settles while it is open.
+        m_display->click(m_app->at(firstTrending.x(), firstTrending.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(15000)),
+                 "the trending row opened no preview");
+        const QRect player(QPoint(190, 70), QSize(770, 420));
+        QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(player)); }, roadBound(30000)),
+                 "the preview showed nothing of the clip");
+        saveShot(QStringLiteral("explore-preview"));
+        m_display->click(m_app->at(previewDownload.x(), previewDownload.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(15000)),
+                 "the preview stayed open after Download");
         QVERIFY2(waitForStatus(clipUrl(1), {QStringLiteral("completed")}, roadBound(120000)),
-                 "the trending clip did not download");
-        QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM downloads"), 1);
+                 "the previewed clip did not download");
         QVERIFY(!completedFile(clipUrl(1), 3).isEmpty());
 
-        // The Following tab holds the Following workspace.
         m_display->click(m_app->at(railExplore.x(), railExplore.y()));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        ROAD_STEP(searchFilterAndSearchAgain());
+
+        // The Following tab holds the Following workspace.
         const QImage discover = windowPicture();
         QVERIFY(clickAndSettle(followingTab));
         QVERIFY2(windowPicture() != discover, "the Following tab changed nothing");

@@ -59,20 +59,29 @@ QString capitalised(QString name) {
     return name;
 }
 
-QString searchText(const QString& key) {
-    return AppLocalizations::tr(u"youtubeSearch."_s + key);
+QString searchKey(const QString& key) {
+    return u"youtubeSearch."_s + key;
 }
 
 } // namespace
 
+QString labelKey(SearchSortBy value) {
+    return searchKey(u"sort"_s + capitalised(sortName(value)));
+}
+QString labelKey(SearchDuration value) {
+    return searchKey(u"duration"_s + capitalised(durationName(value)));
+}
+QString labelKey(SearchUploadDate value) {
+    return searchKey(u"upload"_s + capitalised(uploadName(value)));
+}
 QString label(SearchSortBy value) {
-    return searchText(u"sort"_s + capitalised(sortName(value)));
+    return AppLocalizations::tr(labelKey(value));
 }
 QString label(SearchDuration value) {
-    return searchText(u"duration"_s + capitalised(durationName(value)));
+    return AppLocalizations::tr(labelKey(value));
 }
 QString label(SearchUploadDate value) {
-    return searchText(u"upload"_s + capitalised(uploadName(value)));
+    return AppLocalizations::tr(labelKey(value));
 }
 QString toString(SearchSortBy value) {
     return u"SearchSortBy."_s + sortName(value);

@@ -9,6 +9,10 @@ enum class SearchSortBy { relevance, uploadDate, viewCount, rating };
 enum class SearchDuration { any, short_, medium, long_ };
 enum class SearchUploadDate { anytime, today, thisWeek, thisMonth, thisYear };
 
+// The text key of a choice, and its text.
+QString labelKey(SearchSortBy value);
+QString labelKey(SearchDuration value);
+QString labelKey(SearchUploadDate value);
 QString label(SearchSortBy value);
 QString label(SearchDuration value);
 QString label(SearchUploadDate value);

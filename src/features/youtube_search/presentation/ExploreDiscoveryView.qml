@@ -5,15 +5,16 @@ import Korvel.Theme
 import Korvel.Ui
 import Korvel.YouTubeSearch
 
-// The discovery page: the category chips, then one video section (the
-// day's mixed feed or trending, or the chosen category's videos), or the
-// popular topics when nothing can be listed. A topic goes back to the
-// screen as a search.
+// The discovery page: the category chips, the recent searches, then one
+// video section (the day's mixed feed or trending, or the chosen category's
+// videos), or the popular topics when nothing can be listed. A topic or a
+// recent search goes back to the screen as a search.
 // The linter of Qt 6.4 takes the ids of this file as unknown inside a delegate.
 // qmllint disable unqualified
 ColumnLayout {
     id: discovery
     required property ExploreDestination destination
+    required property ExploreScreenState screenState
     signal search(string text)
 
     spacing: 0
@@ -33,6 +34,68 @@ ColumnLayout {
                 text: L10n.tr.text(modelData.key)
                 checked: modelData.selected
                 onClicked: discovery.destination.chooseCategory(modelData.label)
+            }
+        }
+    }
+    ColumnLayout {
+        objectName: "explore-recent"
+        visible: discovery.screenState.recentChips.length > 0
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.topMargin: 12
+        spacing: 8
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            AppIcon {
+                name: "history"
+                size: 18
+            }
+            AppText {
+                Layout.fillWidth: true
+                text: L10n.tr.text("youtubeSearch.recentSearches")
+                textStyle: Theme.type.titleSmall
+            }
+            AppButton {
+                objectName: "explore-recent-clear"
+                variant: "text"
+                iconName: "delete_sweep"
+                text: L10n.tr.text("common.clear")
+                onClicked: discovery.screenState.clearRecentSearches()
+            }
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: discovery.screenState.recentChips
+                delegate: AppChip {
+                    id: recentChip
+                    required property string modelData
+                    required property int index
+                    objectName: "explore-recent-" + index
+                    checkable: false
+                    rightPadding: 40
+                    text: modelData
+                    leading: AppIcon {
+                        name: "search"
+                        size: 16
+                    }
+                    onClicked: discovery.search(modelData)
+                    AppIconButton {
+                        objectName: "explore-recent-remove-" + recentChip.index
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 28
+                        height: 28
+                        iconSize: 14
+                        iconName: "close"
+                        text: L10n.tr.text("common.delete")
+                        onClicked: discovery.screenState.removeRecentSearch(recentChip.modelData)
+                    }
+                }
             }
         }
     }

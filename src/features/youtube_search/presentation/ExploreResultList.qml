@@ -70,6 +70,11 @@ Item {
             text: list.emptyText
             color: Theme.roles.textSecondary
         }
+        // The notes and boxes above stand at the top of an empty list's place.
+        Item {
+            visible: list.view !== "list"
+            Layout.fillHeight: true
+        }
         ListView {
             id: rows
             objectName: "explore-list-" + list.list
@@ -99,7 +104,9 @@ Item {
                         onClicked: list.destination.download(list.list, row.index)
                     }
                 }
-                onPicked: index => list.destination.select(list.list, index)
+                // A discovery row previews its video; a result is selected for its details.
+                onPicked: index => list.list === "trending" ? list.destination.preview(list.list, index, row)
+                                                            : list.destination.select(list.list, index)
             }
         }
     }

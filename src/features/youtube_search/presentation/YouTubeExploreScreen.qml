@@ -172,19 +172,36 @@ Item {
         ExploreDiscoveryView {
             objectName: "discovery"
             destination: screen.destination
+            screenState: screen.state
             onSearch: text => screen.state.discoverySearch(text)
         }
     }
     Component {
         id: resultsView
-        ExploreResultList {
+        ColumnLayout {
             objectName: "results"
-            destination: screen.destination
-            list: "results"
-            title: L10n.tr.named("youtubeSearch.resultsCount", {count: String(screen.destination.resultCount)})
-            view: screen.destination.resultsView
-            errorText: screen.destination.resultsError
-            onNearEnd: screen.destination.searchNearEnd()
+            spacing: 0
+            SearchFiltersBar {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 8
+                chips: screen.destination.filterChips
+                anyActive: screen.destination.filtersActive
+                onChosen: (chip, choice) => screen.destination.chooseFilter(chip, choice)
+                onCleared: screen.destination.clearFilters()
+            }
+            ExploreResultList {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                destination: screen.destination
+                list: "results"
+                title: L10n.tr.named("youtubeSearch.resultsCount", {count: String(screen.destination.resultCount)})
+                view: screen.destination.resultsView
+                errorText: screen.destination.resultsError
+                emptyText: L10n.tr.text("youtubeSearch.noVideos")
+                onNearEnd: screen.destination.searchNearEnd()
+            }
         }
     }
     Component {

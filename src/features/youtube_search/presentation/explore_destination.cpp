@@ -1,12 +1,20 @@
 #include "features/youtube_search/presentation/explore_destination.h"
 
 #include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/ui/quick/overlay_parent.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
+#include "features/youtube_search/presentation/search_filter_chips.h"
+#include "features/youtube_search/domain/youtube_urls.h"
+#include "features/youtube_search/presentation/explore_video_preview.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QUrl>
 #include <QVariantMap>
 #include <algorithm>
@@ -18,12 +26,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// Only a web page may go to the downloader.
-bool isWebAddress(const QString& url) {
-    const QUrl parsed(url, QUrl::StrictMode);
-    return parsed.isValid() && (parsed.scheme() == u"https"_s || parsed.scheme() == u"http"_s) &&
-           !parsed.host().isEmpty();
-}
 
 } // namespace
 
@@ -145,6 +147,34 @@ int ExploreDestination::resultCount() const {
     return int(m_deps.search->state().results.size());
 }
 
+QVariantList ExploreDestination::filterChips() const {
+    QVariantList chips;
+    for (const SearchFilterChip& chip : searchFilterChips(m_deps.search->state().filters))
+        chips.append(QVariantMap{{u"key"_s, chip.key},
+                                 {u"icon"_s, chip.icon},
+                                 {u"labelKey"_s, chip.labelKey},
+                                 {u"active"_s, chip.active},
+                                 {u"titleKey"_s, chip.titleKey},
+                                 {u"choiceKeys"_s, chip.choiceKeys},
+                                 {u"selected"_s, chip.selected}});
+    return chips;
+}
+
+bool ExploreDestination::filtersActive() const {
+    return anyFilterActive(m_deps.search->state().filters);
+}
+
+void ExploreDestination::chooseFilter(int chip, int choice) {
+    const YouTubeSearchFilters& filters = m_deps.search->state().filters;
+    const YouTubeSearchFilters chosen = withFilterChoice(filters, chip, choice);
+    if (chosen != filters)
+        m_deps.search->updateFilters(chosen);
+}
+
+void ExploreDestination::clearFilters() {
+    m_deps.search->updateFilters(kDefaultSearchFilters);
+}
+
 QString ExploreDestination::detailView() const {
     const YouTubeExploreState& state = m_deps.explore->state();
     if (!state.selectedVideo)
@@ -206,8 +236,34 @@ void ExploreDestination::clearSelection() {
     m_deps.explore->clearSelection();
 }
 
+void ExploreDestination::preview(const QString& list, int row, QObject* view) {
+    const YouTubeSearchResult* result = resultAt(list, row);
+    QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
+    QQuickItem* parent = view ? overlayParent(view) : nullptr;
+    if (!result || !engine || !parent)
+        return;
+    auto* preview = new ExploreVideoPreview(*result, m_deps.webViews, m_deps.browser, this);
+
+    QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Korvel/YouTubeSearch/VideoPreviewDialog.qml"_s));
+    QObject* dialog = component.createWithInitialProperties(
+        {{u"preview"_s, QVariant::fromValue(preview)}, {u"parent"_s, QVariant::fromValue<QObject*>(parent)}});
+    if (!dialog) {
+        appLogger().warning(u"The video preview could not be made: "_s + component.errorString());
+        preview->deleteLater();
+        return;
+    }
+    dialog->setParent(parent);
+    connect(preview, &ExploreVideoPreview::downloadChosen, this, &ExploreDestination::start);
+    // The dialog and its web view go once it has closed.
+    connect(dialog, SIGNAL(closed()), dialog, SLOT(deleteLater()));
+    connect(dialog, &QObject::destroyed, preview, &QObject::deleteLater);
+    preview->start();
+    QMetaObject::invokeMethod(dialog, "open");
+}
+
 void ExploreDestination::start(const QString& url) {
-    if (!isWebAddress(url))
+    // Only a web page may go to the downloader.
+    if (!isWebPageAddress(url))
         return;
     m_guard.tryRun([this, url] { m_deps.downloads->download(url); },
                    [this](bool busy) {

@@ -18,6 +18,8 @@
 
 namespace korvel {
 
+class ExternalBrowser;
+class WebViewEnvironmentService;
 class YouTubeExploreNotifier;
 class YouTubeSearchNotifier;
 
@@ -68,6 +70,9 @@ class ExploreDestination final : public QObject {
     Q_PROPERTY(QString resultsView READ resultsView NOTIFY changed)
     Q_PROPERTY(QString resultsError READ resultsError NOTIFY changed)
     Q_PROPERTY(int resultCount READ resultCount NOTIFY changed)
+    // {key, icon, labelKey, active, titleKey, choiceKeys, selected} for each filter chip.
+    Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY changed)
+    Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY changed)
     // "none", "channel", "loading", "failed" or "shown".
     Q_PROPERTY(QString detailView READ detailView NOTIFY changed)
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY changed)
@@ -89,6 +94,10 @@ public:
         TextLookup tr;
         // The Following workspace's host, for the Following tab.
         QObject* following = nullptr;
+        // The preview's web view profile (none: the preview offers the
+        // desktop's browser only) and that browser.
+        std::shared_ptr<WebViewEnvironmentService> webViews;
+        std::shared_ptr<ExternalBrowser> browser;
     };
     explicit ExploreDestination(Deps deps, QObject* parent = nullptr);
     ~ExploreDestination() override;
@@ -105,6 +114,8 @@ public:
     QString resultsView() const;
     QString resultsError() const;
     int resultCount() const;
+    QVariantList filterChips() const;
+    bool filtersActive() const;
     QString detailView() const;
     QString selectedTitle() const;
     QString selectedChannel() const;
@@ -123,9 +134,14 @@ public:
     // `list` is "trending" or "results".
     Q_INVOKABLE void select(const QString& list, int row);
     Q_INVOKABLE void clearSelection();
+    // A discovery row's press: its preview over `view`'s window.
+    Q_INVOKABLE void preview(const QString& list, int row, QObject* view);
     Q_INVOKABLE void download(const QString& list, int row);
     Q_INVOKABLE void downloadSelected();
     Q_INVOKABLE void searchNearEnd();
+    // A choice of a filter chip's dialog; the other filters stay.
+    Q_INVOKABLE void chooseFilter(int chip, int choice);
+    Q_INVOKABLE void clearFilters();
 
 Q_SIGNALS:
     void changed();

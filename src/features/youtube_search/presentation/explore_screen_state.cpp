@@ -48,11 +48,27 @@ QStringList ExploreScreenState::visibleSuggestions() const {
     const QStringList& suggestions = m_deps.autocomplete->state().suggestions;
     if (!suggestions.isEmpty())
         return suggestions.mid(0, 8);
+    return recentTerms(5);
+}
+
+QStringList ExploreScreenState::recentTerms(int count) const {
     const RecentSearchesState& recent = m_deps.recentSearches->state();
     // A list still loading or failed counts as empty.
     if (recent.isLoading || recent.error)
         return {};
-    return recent.terms.mid(0, 5);
+    return recent.terms.mid(0, count);
+}
+
+QStringList ExploreScreenState::recentChips() const {
+    return recentTerms(8);
+}
+
+void ExploreScreenState::removeRecentSearch(const QString& term) {
+    detach(m_deps.recentSearches->removeSearch(term), this);
+}
+
+void ExploreScreenState::clearRecentSearches() {
+    detach(m_deps.recentSearches->clearAll(), this);
 }
 
 bool ExploreScreenState::showingRecent() const {

@@ -53,6 +53,8 @@ class ExploreScreenState final : public QObject {
     Q_PROPERTY(bool showingRecent READ showingRecent NOTIFY changed)
     Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY changed)
     Q_PROPERTY(int selectedSuggestion READ selectedSuggestion NOTIFY changed)
+    // The discovery page's recent searches: up to 8, none while loading or failed.
+    Q_PROPERTY(QStringList recentChips READ recentChips NOTIFY changed)
 public:
     enum class Section { discovery, subscriptions };
     Q_ENUM(Section)
@@ -95,6 +97,9 @@ public:
     bool showingRecent() const;
     bool suggestionsLoading() const;
     int selectedSuggestion() const { return m_selectedSuggestion; }
+    QStringList recentChips() const;
+    Q_INVOKABLE void removeRecentSearch(const QString& term);
+    Q_INVOKABLE void clearRecentSearches();
     // The overlay's width under a field `fieldWidth` wide.
     Q_INVOKABLE static double overlayWidth(double fieldWidth);
 
@@ -130,6 +135,7 @@ Q_SIGNALS:
     void unfocusFieldRequested();
 
 private:
+    QStringList recentTerms(int count) const;
     void setFieldText(const QString& text);
     void setOverlay(bool shown);
     QCoro::Task<> paste();

@@ -26,8 +26,8 @@ QCoro::Task<Result<ChannelInfo>> metadataOn(std::shared_ptr<AsyncValue<YouTubeCh
 } // namespace
 
 ProviderYouTubeSearchSources::ProviderYouTubeSearchSources(
-    std::shared_ptr<AsyncValue<YouTubeSearchRepository>> searches,
-    std::shared_ptr<AsyncValue<YouTubeChannelRepository>> channels, std::shared_ptr<ProxySource> proxy)
+    CurrentValue<AsyncValue<YouTubeSearchRepository>> searches,
+    CurrentValue<AsyncValue<YouTubeChannelRepository>> channels, std::shared_ptr<ProxySource> proxy)
     : m_searches(std::move(searches))
     , m_channels(std::move(channels))
     , m_proxy(std::move(proxy)) {}
@@ -38,17 +38,17 @@ std::optional<QString> ProviderYouTubeSearchSources::proxyUrl() {
 
 QCoro::Task<Result<YouTubeSearchSources::Results>>
 ProviderYouTubeSearchSources::search(QString query, int count, std::optional<QString> proxyUrl) {
-    return searchOn(m_searches, std::move(query), count, std::move(proxyUrl), false);
+    return searchOn(m_searches(), std::move(query), count, std::move(proxyUrl), false);
 }
 
 QCoro::Task<Result<YouTubeSearchSources::Results>>
 ProviderYouTubeSearchSources::searchChannels(QString query, int count, std::optional<QString> proxyUrl) {
-    return searchOn(m_searches, std::move(query), count, std::move(proxyUrl), true);
+    return searchOn(m_searches(), std::move(query), count, std::move(proxyUrl), true);
 }
 
 QCoro::Task<Result<ChannelInfo>>
 ProviderYouTubeSearchSources::channelMetadata(QString channelUrl, std::optional<QString> proxyUrl) {
-    return metadataOn(m_channels, std::move(channelUrl), std::move(proxyUrl));
+    return metadataOn(m_channels(), std::move(channelUrl), std::move(proxyUrl));
 }
 
 } // namespace korvel

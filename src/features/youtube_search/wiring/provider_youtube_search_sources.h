@@ -2,6 +2,7 @@
 
 #include "core/network/proxy_url.h"
 #include "core/providers/async_value.h"
+#include "core/providers/current_value.h"
 #include "features/following/data/youtube_channel_repository.h"
 #include "features/youtube_search/data/youtube_search_repository.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
@@ -10,11 +11,13 @@
 namespace korvel {
 
 // Searches through the app's search and channel repositories, each awaited
-// until the tools it needs are ready, and the proxy the settings give.
+// until the tools it needs are ready, and the proxy the settings give. Each
+// call takes the repository the container holds then: one made before the
+// tools were found is dropped once they are, and its wait ends without them.
 class ProviderYouTubeSearchSources final : public YouTubeSearchSources {
 public:
-    ProviderYouTubeSearchSources(std::shared_ptr<AsyncValue<YouTubeSearchRepository>> searches,
-                                 std::shared_ptr<AsyncValue<YouTubeChannelRepository>> channels,
+    ProviderYouTubeSearchSources(CurrentValue<AsyncValue<YouTubeSearchRepository>> searches,
+                                 CurrentValue<AsyncValue<YouTubeChannelRepository>> channels,
                                  std::shared_ptr<ProxySource> proxy);
 
     std::optional<QString> proxyUrl() override;
@@ -25,8 +28,8 @@ public:
                                                      std::optional<QString> proxyUrl) override;
 
 private:
-    std::shared_ptr<AsyncValue<YouTubeSearchRepository>> m_searches;
-    std::shared_ptr<AsyncValue<YouTubeChannelRepository>> m_channels;
+    CurrentValue<AsyncValue<YouTubeSearchRepository>> m_searches;
+    CurrentValue<AsyncValue<YouTubeChannelRepository>> m_channels;
     std::shared_ptr<ProxySource> m_proxy;
 };
 

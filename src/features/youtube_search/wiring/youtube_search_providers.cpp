@@ -111,7 +111,8 @@ const Provider<RecentSearchesNotifier>
 // What the Explore screen's search and the sheets' searches ask.
 static std::shared_ptr<YouTubeSearchSources> searchSources(ProviderRef& ref) {
     return std::make_shared<ProviderYouTubeSearchSources>(
-        ref.watchShared(youtubeSearchRepositoryProvider), ref.watchShared(youtubeChannelRepositoryProvider),
+        CurrentValue(ref.container(), youtubeSearchRepositoryProvider),
+        CurrentValue(ref.container(), youtubeChannelRepositoryProvider),
         ref.readShared(proxySnapshotResolverProvider));
 }
 
