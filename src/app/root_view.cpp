@@ -106,6 +106,7 @@
 #include "features/shell/wiring/shell_container_ports.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/support/domain/support_report.h"
+#include "app/library_screen_binding.h"
 #include "app/support_screen_binding.h"
 #include "features/support/presentation/contact_support_dialog.h"
 #include "features/support/presentation/support_screen_host.h"
@@ -142,6 +143,7 @@ Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_VaultPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_DownloadDetailPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_IncidentsPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_LibraryPlugin)
 
 namespace korvel {
 
@@ -353,6 +355,7 @@ void RootView::load(ProviderContainer& container)
          QVariant::fromValue(createSupportScreen(container, m_home->downloadCommands(), [this] { return snackBar(); },
                                                  [this] { return window(); }, m_gate))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
+        {QStringLiteral("library"), QVariant::fromValue(createLibraryScreen(container, m_gate))},
         {QStringLiteral("following"), QVariant::fromValue(static_cast<QObject*>(following))},
         {QStringLiteral("explore"),
          QVariant::fromValue(static_cast<QObject*>(createExploreDestination(container, m_home, following, m_gate)))},

@@ -3,6 +3,7 @@ import QtQuick.Window
 import Korvel.App
 import Korvel.DownloadDetail
 import Korvel.Home
+import Korvel.Library
 import Korvel.L10n
 import Korvel.Player
 import Korvel.Shell
@@ -29,6 +30,8 @@ Item {
     required property FloatingVideoHost playback
     property StudioScreenController studio: null
     property SupportScreenHost support: null
+    // The library explorer's host in a brand with library destinations.
+    property LibraryScreenHost library: null
 
     readonly property int screen: entryGate.screen
 
@@ -165,6 +168,7 @@ Item {
             }
             followingComponent: gate.following && !gate.explore ? followingView : null
             exploreComponent: gate.explore ? exploreView : null
+            libraryComponent: gate.library ? libraryView : null
         }
     }
     Component {
@@ -173,6 +177,13 @@ Item {
             view: "qrc:/qt/qml/Korvel/YouTubeSearch/YouTubeExploreScreen.qml"
             // Made anew for each destination: 1 opens Discover, 2 Following.
             initial: ({destination: gate.explore, section: gate.shellState.destination === 2 ? 1 : 0})
+        }
+    }
+    Component {
+        id: libraryView
+        FirstUseLoader {
+            view: "qrc:/qt/qml/Korvel/Library/LibraryDestination.qml"
+            initial: ({host: gate.library})
         }
     }
     Component {

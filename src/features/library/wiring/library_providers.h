@@ -15,6 +15,8 @@ class LibraryRepository;
 class LibraryFileOperationRecoveryService;
 class LibraryFolderDeletionService;
 class LibraryDiscoveryService;
+class LibraryExplorerNotifier;
+class LibraryFileWork;
 class LibraryImportService;
 class LibraryMediaMetadataService;
 class LibraryMediaMoveService;
@@ -48,6 +50,11 @@ extern const Provider<LibraryRoots> libraryRootServiceProvider;
 extern const Provider<LibraryDestinationResolver> libraryDestinationResolverProvider;
 // The default download collection, its label and its commit.
 extern const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinationProvider;
+// The explorer's node, sort, filter, search and page, kept while the
+// process runs.
+extern const Provider<LibraryExplorerNotifier> libraryExplorerProvider;
+// The moves and the reconcile the explorer starts.
+extern const Provider<LibraryFileWork> libraryFileWorkProvider;
 // The commit of a folder picked on the computer as the download destination.
 extern const Provider<DownloadFolderCommit> downloadFolderCommitProvider;
 

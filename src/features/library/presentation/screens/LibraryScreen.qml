@@ -1,0 +1,142 @@
+import QtQuick
+import Korvel.Library
+import Korvel.L10n
+import Korvel.Theme
+import Korvel.Ui
+import Korvel.Ui.Core
+
+// The library explorer: the collections pane beside the toolbar over the
+// content, folder rows first, then the page of media. Every value and
+// action comes from the screen's state.
+Item {
+    id: screen
+    objectName: "library-screen"
+    required property LibraryScreenState state
+    readonly property LibraryExplorerNotifier explorer: screen.state.explorer
+
+    function lx(key: string): string {
+        return L10n.tr.text("libraryExplorer." + key)
+    }
+
+    Connections {
+        target: screen.state
+        function onToast(text: string, error: bool) {
+            if (error)
+                AppSnackBar.error(text)
+            else
+                AppSnackBar.success(text)
+        }
+        function onNameRequested(request: int, collectionId: string, parentId: string, initialName: string) {
+            nameDialog.request = request
+            nameDialog.collectionId = collectionId
+            nameDialog.parentId = parentId
+            nameDialog.excludeId = request === LibraryScreenState.Rename ? collectionId : ""
+            nameField.text = initialName
+            nameDialog.open()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.roles.background
+    }
+
+    LibraryCollectionsPane {
+        id: pane
+        objectName: "library-collections-pane"
+        state: screen.state
+        width: screen.state.treeWidth
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+    }
+
+    Rectangle {
+        id: divider
+        width: 1
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: pane.right
+        color: Theme.roles.border
+    }
+
+    Item {
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: divider.right
+        anchors.right: parent.right
+
+        LibraryToolbar {
+            id: toolbar
+            state: screen.state
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+        }
+
+        Rectangle {
+            objectName: "library-busy-line"
+            anchors.top: toolbar.bottom
+            width: parent.width
+            height: 2
+            visible: screen.state.busy
+            color: Theme.roles.accent
+        }
+
+        LibraryContent {
+            state: screen.state
+            anchors.top: toolbar.bottom
+            anchors.topMargin: 2
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+        }
+    }
+
+    AppDialog {
+        id: nameDialog
+        objectName: "library-name-dialog"
+        property int request: LibraryScreenState.Create
+        property string collectionId
+        property string parentId
+        property string excludeId
+        readonly property string problem: screen.state.nameProblem(nameField.text, parentId, excludeId)
+        title: request === LibraryScreenState.Create ? screen.lx("newFolder") : screen.lx("renameCollection")
+        onOpened: nameField.forceActiveFocus()
+
+        function submit() {
+            if (problem.length > 0 || nameField.text.trim().length === 0)
+                return
+            screen.state.submitName(request, collectionId, nameField.text)
+            close()
+        }
+
+        contentItem: AppTextField {
+            id: nameField
+            objectName: "library-name-field"
+            implicitWidth: 360
+            label: screen.lx("name")
+            maximumLength: 120
+            errorText: nameField.text.length > 0 ? nameDialog.problem : ""
+            onAccepted: nameDialog.submit()
+        }
+
+        footer: Row {
+            layoutDirection: Qt.RightToLeft
+            spacing: 8
+            padding: 24
+            topPadding: 8
+            AppButton {
+                objectName: "library-name-submit"
+                text: nameDialog.request === LibraryScreenState.Create ? screen.lx("create") : screen.lx("rename")
+                enabled: nameDialog.problem.length === 0 && nameField.text.trim().length > 0
+                onClicked: nameDialog.submit()
+            }
+            AppButton {
+                variant: "text"
+                text: L10n.tr.text("common.cancel")
+                onClicked: nameDialog.close()
+            }
+        }
+    }
+}
