@@ -8,6 +8,7 @@ import Korvel.Home
 import Korvel.Player
 import Korvel.Shell
 import Korvel.Support
+import Korvel.Library
 import Korvel.Studio
 import Korvel.Theme
 import Korvel.Ui
@@ -27,6 +28,7 @@ ApplicationWindow {
     property DownloadDetailHost detailHost: null
     property StudioScreenController studio: null
     property SupportScreenHost support: null
+    property LibraryScreenHost library: null
     property DatabaseRecoveryPrompt databaseRecovery: null
     // The Following destination, in the brands that have one on their rail.
     property QtObject following: null
@@ -96,6 +98,7 @@ ApplicationWindow {
             detailHost: root.detailHost
             studio: root.studio
             support: root.support
+            library: root.library
             databaseRecovery: root.databaseRecovery
             following: root.following
             explore: root.explore

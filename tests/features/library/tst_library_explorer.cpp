@@ -64,7 +64,7 @@ private:
 };
 
 struct ScreenFixture : LibraryFixture {
-    std::shared_ptr<LibraryExplorerNotifier> explorer = std::make_shared<LibraryExplorerNotifier>();
+    std::shared_ptr<LibraryExplorerNotifier> explorer = std::make_shared<LibraryExplorerNotifier>(nullptr);
     std::shared_ptr<AskedLibrary> library = std::make_shared<AskedLibrary>(root, repository);
     std::shared_ptr<PreferenceStore> preferences =
         std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>());

@@ -24,7 +24,7 @@ class LibraryExplorerNotifier final : public QObject {
     Q_PROPERTY(bool storageOffline READ storageOffline NOTIFY changed)
 
 public:
-    explicit LibraryExplorerNotifier(QObject* parent = nullptr);
+    explicit LibraryExplorerNotifier(QObject* parent);
 
     const LibraryExplorerState& state() const { return m_state; }
     void select(LibraryNodeSelection node);

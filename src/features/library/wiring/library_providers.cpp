@@ -146,7 +146,7 @@ const Provider<DownloadFolderCommit> downloadFolderCommitProvider(
     });
 
 const Provider<LibraryExplorerNotifier> libraryExplorerProvider(
-    QStringLiteral("libraryExplorerProvider"), [](ProviderRef&) { return std::make_shared<LibraryExplorerNotifier>(); });
+    QStringLiteral("libraryExplorerProvider"), [](ProviderRef&) { return std::make_shared<LibraryExplorerNotifier>(nullptr); });
 
 const Provider<LibraryFileWork> libraryFileWorkProvider(QStringLiteral("libraryFileWorkProvider"), [](ProviderRef& ref) {
     return std::shared_ptr<LibraryFileWork>(std::make_shared<ServiceLibraryFileWork>(

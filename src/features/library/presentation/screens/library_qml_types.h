@@ -2,6 +2,7 @@
 
 #include "features/library/presentation/library_explorer_notifier.h"
 
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvel {

@@ -436,11 +436,11 @@ void LibraryScreenState::showFailure(const QString& word, std::exception_ptr err
     Q_EMIT toast(message, true);
 }
 
-void LibraryScreenState::startNewFolder() { detach(askName(NameRequest::create, QString()), this); }
+void LibraryScreenState::startNewFolder() { detach(askName(NameRequest::Create, QString()), this); }
 
 void LibraryScreenState::startRename(const QString& collectionId)
 {
-    detach(askName(NameRequest::rename, collectionId), this);
+    detach(askName(NameRequest::Rename, collectionId), this);
 }
 
 QCoro::Task<> LibraryScreenState::askName(NameRequest request, QString collectionId)
@@ -449,7 +449,7 @@ QCoro::Task<> LibraryScreenState::askName(NameRequest request, QString collectio
     const bool writable = co_await ensureWritableRoot();
     if (!life || !writable)
         co_return;
-    if (request == NameRequest::create) {
+    if (request == NameRequest::Create) {
         const QString parent = selectedCollection().value_or(QString());
         Q_EMIT nameRequested(request, parent, parent, QString());
     } else if (knowsCollection(collectionId)) {
@@ -459,7 +459,7 @@ QCoro::Task<> LibraryScreenState::askName(NameRequest request, QString collectio
 
 void LibraryScreenState::submitName(NameRequest request, const QString& collectionId, const QString& name)
 {
-    if (request == NameRequest::create)
+    if (request == NameRequest::Create)
         detach(createCollection(name.trimmed(),
                                 collectionId.isEmpty() ? std::nullopt : std::optional<QString>(collectionId)),
                this);

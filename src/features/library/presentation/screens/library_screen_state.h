@@ -63,7 +63,7 @@ public:
         QString mediaMimeType;
     };
     // What a name dialog is asked for.
-    enum class NameRequest { create, rename };
+    enum class NameRequest { Create, Rename };
     Q_ENUM(NameRequest)
 
     // Throws std::invalid_argument naming a part `parts` leaves unset.
