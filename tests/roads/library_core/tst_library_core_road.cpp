@@ -14,6 +14,7 @@ class LibraryCoreRoadTest : public RoadFixture {
     // Dunvale's URL field, and the rail's "Folders".
     static constexpr QPoint dunvaleUrlField{450, 85};
     static constexpr QPoint railFolders{110, 252};
+    static constexpr QPoint railDark{100, 690};
     // The explorer's toolbar: "New folder" and "Rename".
     static constexpr QPoint newFolder{988, 71};
     static constexpr QPoint renameFolder{1031, 71};
@@ -110,6 +111,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("library-renamed"));
         QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_collections WHERE name = 'Musik'"), 1);
+
+        // The same explorer in the dark theme.
+        QVERIFY(clickAndSettle(railDark));
+        saveShot(QStringLiteral("library-renamed-dark"));
         QVERIFY(clickAndSettle(railFolders));
         saveShot(QStringLiteral("library-folders"));
     }

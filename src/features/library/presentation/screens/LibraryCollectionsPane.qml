@@ -4,6 +4,9 @@ import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
 
+// The delegates read the ids of this file, which the linter of Qt 6.4 takes as unknown there.
+// qmllint disable unqualified
+
 // The collections pane: the folder filter over the tree of the Library
 // Root. A line takes media dragged from this screen's rows.
 Item {

@@ -4,6 +4,9 @@ import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
 
+// The delegates read the ids of this file, which the linter of Qt 6.4 takes as unknown there.
+// qmllint disable unqualified
+
 // The folder rows of the current node, then its page of media, and the
 // footer with the count and the pages.
 Item {

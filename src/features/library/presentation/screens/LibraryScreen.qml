@@ -5,6 +5,8 @@ import Korvel.Theme
 import Korvel.Ui
 import Korvel.Ui.Core
 
+// qmllint disable deferred-property-id
+
 // The library explorer: the collections pane beside the toolbar over the
 // content, folder rows first, then the page of media. Every value and
 // action comes from the screen's state.

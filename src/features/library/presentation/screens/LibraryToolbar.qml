@@ -4,6 +4,9 @@ import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
 
+// The delegates read the ids of this file, which the linter of Qt 6.4 takes as unknown there.
+// qmllint disable unqualified
+
 // Back, up and the breadcrumb, the search, and the folder commands.
 Item {
     id: bar

@@ -10,7 +10,9 @@
 #include <QObject>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace korvel {
@@ -34,7 +36,7 @@ class LibraryScreenState final : public QObject {
     Q_PROPERTY(korvel::LibraryItemsModel* items READ items CONSTANT)
     Q_PROPERTY(korvel::LibraryTreeModel* tree READ tree CONSTANT)
     Q_PROPERTY(korvel::LibraryTreeModel* folders READ folders CONSTANT)
-    Q_PROPERTY(qint64 itemCount READ itemCount NOTIFY contentChanged)
+    Q_PROPERTY(int itemCount READ itemCountShown NOTIFY contentChanged)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY contentChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY navigationChanged)
@@ -76,6 +78,7 @@ public:
     LibraryTreeModel* tree() const { return m_tree; }
     LibraryTreeModel* folders() const { return m_folders; }
     qint64 itemCount() const { return m_itemCount; }
+    int itemCountShown() const { return int(std::min<qint64>(m_itemCount, std::numeric_limits<int>::max())); }
     int pageCount() const;
     bool busy() const { return m_busy; }
     bool canGoBack() const { return !m_history.isEmpty(); }
