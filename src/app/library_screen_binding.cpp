@@ -3,6 +3,7 @@
 #include "core/config/brand_config.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/translation_lookups.h"
+#include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/lifetime.h"
@@ -23,6 +24,8 @@ LibraryScreenHost* createLibraryScreen(ProviderContainer& container, QObject* pa
     parts.collections = std::make_shared<LibraryCollectionWatch>(container.readShared(databaseProvider));
     parts.files = container.readShared(libraryFileWorkProvider);
     parts.preferences = container.readShared(sharedPreferencesProvider);
+    parts.watch = container.readShared(libraryTreeWatchProvider);
+    parts.timers = container.readShared(timerSourceProvider);
     parts.tr = l10n::translationLookup();
     parts.mediaMimeType = QStringLiteral("application/x-") + BrandConfig::current().id() + QStringLiteral("-media-ids");
     return new LibraryScreenHost(std::move(parts), parent);

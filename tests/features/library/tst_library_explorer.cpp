@@ -1,5 +1,6 @@
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
+#include "features/library/data/inotify_library_tree_watch.h"
 #include "features/library/data/library_collection_watch.h"
 #include "features/library/data/library_discovery.h"
 #include "features/library/data/library_media_move.h"
@@ -11,6 +12,7 @@
 #include "features/library/presentation/screens/library_screen_state.h"
 #include "features/library/wiring/service_library_file_work.h"
 #include "library_fixture.h"
+#include "support/manual_clock.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -68,6 +70,7 @@ struct ScreenFixture : LibraryFixture {
     std::shared_ptr<AskedLibrary> library = std::make_shared<AskedLibrary>(root, repository);
     std::shared_ptr<PreferenceStore> preferences =
         std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>());
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
     std::unique_ptr<LibraryScreenState> screen;
 
     ScreenFixture() { QDir().mkpath(root); }
@@ -82,6 +85,8 @@ struct ScreenFixture : LibraryFixture {
             std::make_shared<LibraryMediaMoveService>(db, repository, nullptr, nullptr),
             std::make_shared<LibraryDiscoveryService>(db, nullptr));
         parts.preferences = preferences;
+        parts.watch = std::make_shared<InotifyLibraryTreeWatch>();
+        parts.timers = timers;
         parts.tr = echo;
         parts.mediaMimeType = QStringLiteral("application/x-dunvale-media-ids");
         screen = std::make_unique<LibraryScreenState>(std::move(parts));
@@ -396,6 +401,27 @@ private Q_SLOTS:
         QCOMPARE(LibrarySort(f.explorer->sort()), LibrarySort::sizeLargest);
         // The last collection opens again once the collections are read.
         QTRY_COMPARE(again.explorer()->selectedCollectionId(), music.id);
+    }
+
+    void aBurstOfChangesOnDiskIsOneReconcile()
+    {
+        ScreenFixture f;
+        const LibraryCollection music = f.create("Music");
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.folderNames(), QStringList{"Music"});
+        // Ten files in half a second, one in a folder made after the watch began.
+        QVERIFY(QDir(f.root).mkpath(QStringLiteral("Music/Live")));
+        for (int i = 0; i < 10; ++i)
+            LibraryFixture::writeFile(f.folder(QStringLiteral("Music/Live/take-%1.mp4").arg(i)));
+        QTRY_COMPARE(f.timers->pendingCount(), size_t(1));
+        f.timers->advance(LibraryScreenState::kReconcilePause);
+        QTRY_COMPARE(f.count(QStringLiteral("media_items")), 10);
+        QTRY_VERIFY(!screen.busy());
+        // A file in the new folder is seen too.
+        LibraryFixture::writeFile(f.folder(QStringLiteral("Music/Live/take-late.mp4")));
+        QTRY_COMPARE(f.timers->pendingCount(), size_t(1));
+        f.timers->advance(LibraryScreenState::kReconcilePause);
+        QTRY_COMPARE(f.count(QStringLiteral("media_items")), 11);
     }
 
     void anOfflineRootRefusesChanges()

@@ -9,6 +9,7 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/library/data/library_collection_watch.h"
+#include "features/library/data/inotify_library_tree_watch.h"
 #include "features/library/data/library_discovery.h"
 #include "features/library/data/library_folder_deletion.h"
 #include "features/library/data/library_import.h"
@@ -151,6 +152,10 @@ const Provider<LibraryExplorerNotifier> libraryExplorerProvider(
 const Provider<LibraryFileWork> libraryFileWorkProvider(QStringLiteral("libraryFileWorkProvider"), [](ProviderRef& ref) {
     return std::shared_ptr<LibraryFileWork>(std::make_shared<ServiceLibraryFileWork>(
         ref.watchShared(libraryMediaMoveServiceProvider), ref.watchShared(libraryDiscoveryServiceProvider)));
+});
+
+const Provider<LibraryTreeWatch> libraryTreeWatchProvider(QStringLiteral("libraryTreeWatchProvider"), [](ProviderRef&) {
+    return std::shared_ptr<LibraryTreeWatch>(std::make_shared<InotifyLibraryTreeWatch>());
 });
 
 } // namespace korvel

@@ -17,6 +17,7 @@ class LibraryFolderDeletionService;
 class LibraryDiscoveryService;
 class LibraryExplorerNotifier;
 class LibraryFileWork;
+class LibraryTreeWatch;
 class LibraryImportService;
 class LibraryMediaMetadataService;
 class LibraryMediaMoveService;
@@ -55,6 +56,8 @@ extern const Provider<DownloadCollectionDestinationNotifier> downloadCollectionD
 extern const Provider<LibraryExplorerNotifier> libraryExplorerProvider;
 // The moves and the reconcile the explorer starts.
 extern const Provider<LibraryFileWork> libraryFileWorkProvider;
+// Changes under the Library Root while the explorer is open.
+extern const Provider<LibraryTreeWatch> libraryTreeWatchProvider;
 // The commit of a folder picked on the computer as the download destination.
 extern const Provider<DownloadFolderCommit> downloadFolderCommitProvider;
 

@@ -9,6 +9,7 @@
 #include "features/library/domain/library_collection_feed.h"
 #include "features/library/domain/library_file_work.h"
 #include "features/library/domain/library_repository.h"
+#include "features/library/domain/library_tree_watch.h"
 #include "features/library/presentation/library_explorer_notifier.h"
 #include "features/library/presentation/library_explorer_preferences.h"
 #include "features/library/presentation/library_texts.h"
@@ -87,6 +88,19 @@ LibraryScreenState::LibraryScreenState(Parts parts, QObject* parent)
     checkStorage();
     rewatchContent();
     rebuildTree();
+    m_rootWatch = m_parts.watch->watch(rootPath(), [this, life] {
+        if (life)
+            scheduleReconcile();
+    });
+}
+
+void LibraryScreenState::scheduleReconcile()
+{
+    const Lifetime life(this);
+    m_reconcilePause = m_parts.timers->singleShot(kReconcilePause, [this, life] {
+        if (life)
+            detach(reconcile(false), this);
+    });
 }
 
 LibraryScreenState::~LibraryScreenState() = default;
@@ -98,6 +112,8 @@ void LibraryScreenState::checkParts(const Parts& parts)
     require(parts.collections, "a collection feed");
     require(parts.files, "file work");
     require(parts.preferences, "a preference store");
+    require(parts.watch, "a folder watch");
+    require(parts.timers, "a timer source");
     require(parts.tr, "a text lookup");
 }
 
@@ -545,19 +561,21 @@ QCoro::Task<bool> LibraryScreenState::moveMediaTo(QStringList mediaIds, std::opt
 
 void LibraryScreenState::refresh() { detach(reconcile(), this); }
 
-QCoro::Task<> LibraryScreenState::reconcile()
+QCoro::Task<> LibraryScreenState::reconcile(bool notify)
 {
     if (m_busy)
         co_return;
     const Lifetime life(this);
     checkStorage();
     if (m_parts.explorer->storageOffline()) {
-        Q_EMIT toast(lx(QStringLiteral("storageOfflineBody")), true);
+        if (notify)
+            Q_EMIT toast(lx(QStringLiteral("storageOfflineBody")), true);
         co_return;
     }
+    appLogger().info(QStringLiteral("Library reconcile of ") + rootPath());
     const std::shared_ptr<LibraryFileWork> files = m_parts.files;
     co_await runOperation(files->reconcile(rootPath()));
-    if (life)
+    if (life && notify)
         Q_EMIT toast(lx(QStringLiteral("libraryUpToDate")), false);
 }
 

@@ -6,7 +6,10 @@
 #include "features/library/presentation/screens/library_items_model.h"
 #include "features/library/presentation/screens/library_tree_model.h"
 
+#include "core/platform/timer_source.h"
+
 #include <QCoroTask>
+#include <chrono>
 #include <QObject>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
@@ -22,6 +25,7 @@ class HomeLibraryServices;
 class LibraryCollectionFeed;
 class LibraryExplorerNotifier;
 class LibraryFileWork;
+class LibraryTreeWatch;
 class PreferenceStore;
 
 // One open library explorer: the page of media and its count, the
@@ -60,6 +64,10 @@ public:
         std::shared_ptr<LibraryCollectionFeed> collections;
         std::shared_ptr<LibraryFileWork> files;
         std::shared_ptr<PreferenceStore> preferences;
+        // Changes on disk under the Library Root, and the pause that
+        // gathers a burst of them into one reconcile.
+        std::shared_ptr<LibraryTreeWatch> watch;
+        std::shared_ptr<TimerSource> timers;
         TextLookup tr;
         // "application/x-" and the brand's id.
         QString mediaMimeType;
@@ -127,7 +135,10 @@ public:
     QCoro::Task<bool> createCollection(QString name, std::optional<QString> parentId);
     QCoro::Task<bool> renameCollection(QString collectionId, QString name);
     QCoro::Task<bool> moveMediaTo(QStringList mediaIds, std::optional<QString> targetCollectionId);
-    QCoro::Task<> reconcile();
+    // `notify`: a toast says when it is done.
+    QCoro::Task<> reconcile(bool notify = true);
+    // How long file changes settle before they are reconciled.
+    static constexpr std::chrono::milliseconds kReconcilePause{900};
 
 Q_SIGNALS:
     void contentChanged();
@@ -153,6 +164,7 @@ private:
     void rebuildFolders();
     void restorePreferences();
     void checkStorage();
+    void scheduleReconcile();
     QString lx(const QString& key) const;
     QString rootPath() const;
     std::optional<QString> selectedCollection() const;
@@ -184,6 +196,8 @@ private:
     std::shared_ptr<DatabaseWatchBase> m_countsWatch;
     std::shared_ptr<DatabaseWatchBase> m_itemsWatch;
     std::shared_ptr<DatabaseWatchBase> m_countWatch;
+    std::shared_ptr<void> m_rootWatch;
+    std::unique_ptr<TimerSource::Handle> m_reconcilePause;
 };
 
 } // namespace korvel
