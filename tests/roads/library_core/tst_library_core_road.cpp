@@ -15,9 +15,8 @@ class LibraryCoreRoadTest : public RoadFixture {
     static constexpr QPoint dunvaleUrlField{450, 85};
     static constexpr QPoint railFolders{110, 252};
     static constexpr QPoint railDark{100, 690};
-    // The explorer's toolbar: "New folder" and "Rename".
+    // The explorer's toolbar: "New folder".
     static constexpr QPoint newFolder{988, 71};
-    static constexpr QPoint renameFolder{1031, 71};
     // The collections pane's lines: the Library Root, then its first collection.
     static constexpr QPoint rootLine{330, 121};
     static constexpr QPoint firstCollectionLine{360, 157};
@@ -99,9 +98,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("library-moved"));
 
-        // Music renamed "Musik": its folder and the clip inside follow.
+        // Music renamed "Musik" with F2 on its line: its folder and the clip inside follow.
         QVERIFY(clickAndSettle(firstCollectionLine));
-        QVERIFY(clickAndSettle(renameFolder));
+        m_display->key(QStringLiteral("F2"));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(15000)), "F2 asked for no name");
         m_display->key(QStringLiteral("ctrl+a"));
         m_display->type(QStringLiteral("Musik"));
         m_display->key(QStringLiteral("Return"));

@@ -37,9 +37,18 @@ Item {
         clip: true
         model: pane.state.tree
         boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: true
+        // F2 renames the selected collection.
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_F2 && pane.state.explorer.selectedCollectionId.length > 0) {
+                pane.state.startRename(pane.state.explorer.selectedCollectionId)
+                event.accepted = true
+            }
+        }
         delegate: LibraryTreeLine {
             width: lines.width
             state: pane.state
+            onChosen: lines.forceActiveFocus()
         }
     }
 }

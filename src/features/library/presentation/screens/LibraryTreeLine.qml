@@ -14,6 +14,8 @@ Rectangle {
     required property bool hasChildren
     required property bool expanded
     readonly property bool isRoot: depth === 0
+    // Clicked: the pane takes the keys for it.
+    signal chosen()
     readonly property bool selected: isRoot ? line.state.explorer.systemNode === 0
                                             : line.state.explorer.selectedCollectionId === collectionId
 
@@ -26,7 +28,10 @@ Rectangle {
 
     MouseArea {
         anchors.fill: parent
-        onClicked: line.state.selectCollection(line.collectionId)
+        onClicked: {
+            line.state.selectCollection(line.collectionId)
+            line.chosen()
+        }
         onDoubleClicked: if (line.hasChildren) line.state.toggleExpanded(line.collectionId)
     }
 
