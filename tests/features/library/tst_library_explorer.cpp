@@ -3,7 +3,9 @@
 #include "features/library/data/inotify_library_tree_watch.h"
 #include "features/library/data/library_collection_watch.h"
 #include "features/library/data/library_discovery.h"
+#include "features/library/data/library_folder_deletion.h"
 #include "features/library/data/library_media_move.h"
+#include "features/library/data/library_work_queue.h"
 #include "features/library/domain/home_library_services.h"
 #include "features/library/presentation/library_explorer_notifier.h"
 #include "features/library/presentation/library_explorer_preferences.h"
@@ -81,9 +83,11 @@ struct ScreenFixture : LibraryFixture {
         parts.explorer = explorer;
         parts.library = library;
         parts.collections = std::make_shared<LibraryCollectionWatch>(db);
+        const auto queue = std::make_shared<LibraryWorkQueue>();
         parts.files = std::make_shared<ServiceLibraryFileWork>(
-            std::make_shared<LibraryMediaMoveService>(db, repository, nullptr, nullptr),
-            std::make_shared<LibraryDiscoveryService>(db, nullptr));
+            std::make_shared<LibraryMediaMoveService>(db, repository, queue, nullptr),
+            std::make_shared<LibraryDiscoveryService>(db, queue),
+            std::make_shared<LibraryFolderDeletionService>(db, repository, queue));
         parts.preferences = preferences;
         parts.watch = std::make_shared<InotifyLibraryTreeWatch>();
         parts.timers = timers;
@@ -381,6 +385,27 @@ private Q_SLOTS:
         QVERIFY(waitTask(screen.renameCollection(music.id, QStringLiteral("Musik"))));
         QVERIFY(QFileInfo(f.folder("Musik/clip.mp4")).isFile());
         QTRY_COMPARE(f.folderNames(), QStringList{"Musik"});
+    }
+
+    void aDeletedFolderCanHandItsFilesUp()
+    {
+        ScreenFixture f;
+        const LibraryCollection live = f.create("Live");
+        f.addLooseFile(f.folder("Live/take.mp4"), live.id);
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.folderNames(), QStringList{"Live"});
+        QSignalSpy asked(&screen, &LibraryScreenState::deleteRequested);
+        screen.startDelete(live.id);
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(2).toInt(), 1);
+        // Only if empty: refused, nothing changes.
+        QVERIFY(!waitTask(screen.deleteCollection(live.id, LibraryFolderDeleteMode::emptyOnly)));
+        QVERIFY(QFileInfo(f.folder("Live/take.mp4")).isFile());
+        QVERIFY(waitTask(screen.deleteCollection(live.id, LibraryFolderDeleteMode::moveContentsToParent)));
+        QVERIFY(QFileInfo(f.folder("take.mp4")).isFile());
+        QVERIFY(!QFileInfo::exists(f.folder("Live")));
+        QTRY_VERIFY(f.folderNames().isEmpty());
+        QTRY_COMPARE(f.shownFiles(), QStringList{"take.mp4"});
     }
 
     void theKeptStateAndPreferencesOutliveTheScreen()

@@ -16,7 +16,9 @@ class LibraryCoreRoadTest : public RoadFixture {
     static constexpr QPoint railFolders{110, 252};
     static constexpr QPoint railDark{100, 690};
     // The explorer's toolbar: "New folder".
-    static constexpr QPoint newFolder{988, 71};
+    static constexpr QPoint newFolder{944, 71};
+    // The delete question's "Move contents up".
+    static constexpr QPoint moveContentsUp{751, 455};
     // The collections pane's lines: the Library Root, then its first collection.
     static constexpr QPoint rootLine{330, 121};
     static constexpr QPoint firstCollectionLine{360, 157};
@@ -115,6 +117,20 @@ private Q_SLOTS:
         // The same explorer in the dark theme.
         QVERIFY(clickAndSettle(railDark));
         saveShot(QStringLiteral("library-renamed-dark"));
+
+        // Delete on Musik's line, its contents moved up: the clip is back in the root.
+        QVERIFY(clickAndSettle(firstCollectionLine));
+        m_display->key(QStringLiteral("Delete"));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(15000)), "Delete asked nothing");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-delete-dialog"));
+        m_display->click(m_app->at(moveContentsUp.x(), moveContentsUp.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(downloaded).isFile() && !QFileInfo::exists(QFileInfo(renamed).absolutePath()); },
+                                 roadBound(30000)),
+                 "the deleted folder did not hand the clip up to the root");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-deleted"));
+        QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_collections"), 0);
         QVERIFY(clickAndSettle(railFolders));
         saveShot(QStringLiteral("library-folders"));
     }

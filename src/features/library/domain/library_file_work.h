@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/library/domain/library_collection.h"
 #include "features/library/domain/library_media.h"
 
 #include <QCoroTask>
@@ -9,6 +10,17 @@
 #include <variant>
 
 namespace korvel {
+
+enum class LibraryFolderDeleteMode { emptyOnly, moveContentsToParent, deleteContents };
+
+// What a collection folder holds, counted without following links.
+struct LibraryFolderDeleteImpact {
+    qint64 fileCount = 0;
+    qint64 totalBytes = 0;
+    qint64 directoryCount = 0;
+    qint64 linkCount = 0;
+    bool operator==(const LibraryFolderDeleteImpact&) const = default;
+};
 
 // The work on library files the explorer starts: moves of media between
 // collections and the reconcile of the database with the folders on disk.
@@ -19,6 +31,9 @@ public:
     virtual QCoro::Task<Result<std::monostate>> moveMedia(std::optional<QString> targetCollectionId,
                                                          QList<LibraryMediaItem> items, QString root) = 0;
     virtual QCoro::Task<> reconcile(QString root) = 0;
+    virtual QCoro::Task<Result<LibraryFolderDeleteImpact>> measureFolder(QString collectionId, QString root) = 0;
+    virtual QCoro::Task<Result<std::monostate>> deleteFolder(LibraryCollection collection, QString root,
+                                                            LibraryFolderDeleteMode mode) = 0;
 };
 
 } // namespace korvel

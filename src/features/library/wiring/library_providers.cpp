@@ -151,7 +151,8 @@ const Provider<LibraryExplorerNotifier> libraryExplorerProvider(
 
 const Provider<LibraryFileWork> libraryFileWorkProvider(QStringLiteral("libraryFileWorkProvider"), [](ProviderRef& ref) {
     return std::shared_ptr<LibraryFileWork>(std::make_shared<ServiceLibraryFileWork>(
-        ref.watchShared(libraryMediaMoveServiceProvider), ref.watchShared(libraryDiscoveryServiceProvider)));
+        ref.watchShared(libraryMediaMoveServiceProvider), ref.watchShared(libraryDiscoveryServiceProvider),
+        ref.watchShared(libraryFolderDeletionServiceProvider)));
 });
 
 const Provider<LibraryTreeWatch> libraryTreeWatchProvider(QStringLiteral("libraryTreeWatchProvider"), [](ProviderRef&) {

@@ -38,12 +38,18 @@ Item {
         model: pane.state.tree
         boundsBehavior: Flickable.StopAtBounds
         activeFocusOnTab: true
-        // F2 renames the selected collection.
+        // F2 renames the selected collection, Delete asks how it goes.
         Keys.onPressed: event => {
-            if (event.key === Qt.Key_F2 && pane.state.explorer.selectedCollectionId.length > 0) {
-                pane.state.startRename(pane.state.explorer.selectedCollectionId)
-                event.accepted = true
-            }
+            const selected = pane.state.explorer.selectedCollectionId
+            if (selected.length === 0)
+                return
+            if (event.key === Qt.Key_F2)
+                pane.state.startRename(selected)
+            else if (event.key === Qt.Key_Delete)
+                pane.state.startDelete(selected)
+            else
+                return
+            event.accepted = true
         }
         delegate: LibraryTreeLine {
             width: lines.width

@@ -36,6 +36,13 @@ Item {
             nameField.text = initialName
             nameDialog.open()
         }
+        function onDeleteRequested(collectionId: string, name: string, entries: int, size: string) {
+            deleteDialog.collectionId = collectionId
+            deleteDialog.name = name
+            deleteDialog.entries = entries
+            deleteDialog.size = size
+            deleteDialog.open()
+        }
     }
 
     Rectangle {
@@ -138,6 +145,96 @@ Item {
                 variant: "text"
                 text: L10n.tr.text("common.cancel")
                 onClicked: nameDialog.close()
+            }
+        }
+    }
+
+    // How a collection goes: its contents up into the parent, only if
+    // empty, or with everything in it after a second question.
+    AppDialog {
+        id: deleteDialog
+        objectName: "library-delete-dialog"
+        property string collectionId
+        property string name
+        property int entries
+        property string size
+        maximumWidth: 560
+        title: L10n.tr.named("libraryExplorer.deleteFolderTitle", {name: name})
+
+        function choose(mode: int) {
+            close()
+            if (mode === 2)
+                permanentDialog.open()
+            else
+                screen.state.submitDelete(collectionId, mode)
+        }
+
+        contentItem: AppText {
+            width: 480
+            wrapMode: Text.Wrap
+            text: L10n.tr.named("libraryExplorer.deleteFolderBody", {count: deleteDialog.entries, size: deleteDialog.size})
+            color: Theme.roles.textSecondary
+        }
+
+        footer: Flow {
+            layoutDirection: Qt.RightToLeft
+            spacing: 8
+            padding: 24
+            topPadding: 8
+            AppButton {
+                objectName: "library-delete-everything"
+                text: screen.lx("deleteEverything")
+                fillColor: Theme.roles.danger
+                onClicked: deleteDialog.choose(2)
+            }
+            AppButton {
+                objectName: "library-delete-if-empty"
+                variant: "outlined"
+                text: screen.lx("deleteIfEmpty")
+                onClicked: deleteDialog.choose(0)
+            }
+            AppButton {
+                objectName: "library-delete-move-up"
+                variant: "outlined"
+                text: screen.lx("moveContentsToParent")
+                onClicked: deleteDialog.choose(1)
+            }
+            AppButton {
+                variant: "text"
+                text: L10n.tr.text("common.cancel")
+                onClicked: deleteDialog.close()
+            }
+        }
+    }
+
+    AppDialog {
+        id: permanentDialog
+        objectName: "library-delete-permanent-dialog"
+        title: screen.lx("deleteFilesPermanentlyTitle")
+        contentItem: AppText {
+            width: 420
+            wrapMode: Text.Wrap
+            text: L10n.tr.named("libraryExplorer.deleteFolderPermanentBody", {name: deleteDialog.name})
+            color: Theme.roles.textSecondary
+        }
+        footer: Row {
+            layoutDirection: Qt.RightToLeft
+            spacing: 8
+            padding: 24
+            topPadding: 8
+            AppButton {
+                objectName: "library-delete-permanently"
+                text: screen.lx("deletePermanently")
+                fillColor: Theme.roles.danger
+                onClicked: {
+                    permanentDialog.close()
+                    screen.state.submitDelete(deleteDialog.collectionId, 2)
+                }
+            }
+            AppButton {
+                variant: "text"
+                text: L10n.tr.text("common.cancel")
+                onClicked: permanentDialog.close()
             }
         }
     }

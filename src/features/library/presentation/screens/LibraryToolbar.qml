@@ -17,6 +17,13 @@ Item {
         return L10n.tr.text("libraryExplorer." + key)
     }
 
+    // A long breadcrumb is cut where the actions begin.
+    Item {
+        anchors.left: parent.left
+        anchors.right: actions.left
+        anchors.rightMargin: 8
+        height: parent.height
+        clip: true
     Row {
         id: navigation
         anchors.left: parent.left
@@ -60,7 +67,10 @@ Item {
         }
     }
 
+    }
+
     Row {
+        id: actions
         anchors.right: parent.right
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
@@ -68,7 +78,7 @@ Item {
         AppTextField {
             id: search
             objectName: "library-search"
-            width: Math.min(260, Math.max(140, bar.width - navigation.width - 360))
+            width: Math.min(260, Math.max(140, bar.width - navigation.width - 400))
             label: bar.lx("search")
             // A reopened screen shows the search it keeps.
             text: bar.state.explorer.search
@@ -86,6 +96,14 @@ Item {
             enabled: bar.state.explorer.selectedCollectionId.length > 0 || bar.state.selectedFolderId.length > 0
             Accessible.name: bar.lx("rename")
             onClicked: bar.state.startRename(bar.state.selectedFolderId.length > 0 ? bar.state.selectedFolderId
+                                                                                   : bar.state.explorer.selectedCollectionId)
+        }
+        AppIconButton {
+            objectName: "library-delete"
+            iconName: "delete_outline"
+            enabled: bar.state.explorer.selectedCollectionId.length > 0 || bar.state.selectedFolderId.length > 0
+            Accessible.name: L10n.tr.text("common.delete")
+            onClicked: bar.state.startDelete(bar.state.selectedFolderId.length > 0 ? bar.state.selectedFolderId
                                                                                    : bar.state.explorer.selectedCollectionId)
         }
         AppIconButton {

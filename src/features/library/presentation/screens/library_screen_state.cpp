@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/files/file_utils.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "features/library/domain/collection_name_policy.h"
@@ -556,6 +557,59 @@ QCoro::Task<bool> LibraryScreenState::moveMediaTo(QStringList mediaIds, std::opt
     clearSelection();
     const QString folder = targetCollectionId ? collectionName(*targetCollectionId) : breadcrumbNames().first();
     Q_EMIT toast(lx(QStringLiteral("movedTo")).replace(QStringLiteral("{folder}"), folder), false);
+    co_return true;
+}
+
+void LibraryScreenState::startDelete(const QString& collectionId) { detach(askDelete(collectionId), this); }
+
+QCoro::Task<> LibraryScreenState::askDelete(QString collectionId)
+{
+    if (!knowsCollection(collectionId))
+        co_return;
+    const Lifetime life(this);
+    const bool writable = co_await ensureWritableRoot();
+    if (!life || !writable)
+        co_return;
+    const std::shared_ptr<LibraryFileWork> files = m_parts.files;
+    const Result<LibraryFolderDeleteImpact> measured = co_await files->measureFolder(collectionId, rootPath());
+    if (!life)
+        co_return;
+    if (measured.isFailure()) {
+        Q_EMIT toast(libraryFolderFailureMessage(measured.exceptionOrNull(), m_parts.tr), true);
+        co_return;
+    }
+    const LibraryFolderDeleteImpact impact = *measured.dataOrNull();
+    Q_EMIT deleteRequested(collectionId, collectionName(collectionId),
+                           int(impact.fileCount + impact.directoryCount + impact.linkCount),
+                           FileUtils::formatBytes(impact.totalBytes));
+}
+
+void LibraryScreenState::submitDelete(const QString& collectionId, int mode)
+{
+    if (mode < 0 || mode > int(LibraryFolderDeleteMode::deleteContents))
+        return;
+    detach(deleteCollection(collectionId, LibraryFolderDeleteMode(mode)), this);
+}
+
+QCoro::Task<bool> LibraryScreenState::deleteCollection(QString collectionId, LibraryFolderDeleteMode mode)
+{
+    LibraryCollection collection;
+    for (const LibraryCollection& c : m_collections)
+        if (c.id == collectionId)
+            collection = c;
+    if (m_busy || collection.id.isEmpty())
+        co_return false;
+    const Lifetime life(this);
+    const std::shared_ptr<LibraryFileWork> files = m_parts.files;
+    const Result<std::monostate> deleted = co_await runOperation(files->deleteFolder(collection, rootPath(), mode));
+    if (!life)
+        co_return false;
+    if (deleted.isFailure()) {
+        showFailure(QStringLiteral("delete"), deleted.exceptionOrNull(),
+                    libraryFolderFailureMessage(deleted.exceptionOrNull(), m_parts.tr));
+        co_return false;
+    }
+    navigate(LibrarySystemSelection{LibrarySystemNode::allFiles}, true);
     co_return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "features/library/domain/library_collection.h"
+#include "features/library/domain/library_file_work.h"
 #include "features/library/presentation/library_explorer_queries.h"
 #include "features/library/presentation/screens/library_items_model.h"
 #include "features/library/presentation/screens/library_tree_model.h"
@@ -129,6 +130,10 @@ public:
                                 const QString& name);
     // The media onto a collection (empty: the Library Root, Unsorted).
     Q_INVOKABLE void moveMedia(const QStringList& mediaIds, const QString& targetCollectionId);
+    // Measures the collection's folder, then asks through `deleteRequested`
+    // how it goes; `submitDelete` takes the answer (LibraryFolderDeleteMode).
+    Q_INVOKABLE void startDelete(const QString& collectionId);
+    Q_INVOKABLE void submitDelete(const QString& collectionId, int mode);
     Q_INVOKABLE void refresh();
 
     // The coroutines behind the commands, for tests.
@@ -137,6 +142,7 @@ public:
     QCoro::Task<bool> moveMediaTo(QStringList mediaIds, std::optional<QString> targetCollectionId);
     // `notify`: a toast says when it is done.
     QCoro::Task<> reconcile(bool notify = true);
+    QCoro::Task<bool> deleteCollection(QString collectionId, LibraryFolderDeleteMode mode);
     // How long file changes settle before they are reconciled.
     static constexpr std::chrono::milliseconds kReconcilePause{900};
 
@@ -150,10 +156,14 @@ Q_SIGNALS:
     void nameRequested(korvel::LibraryScreenState::NameRequest request, const QString& collectionId,
                        const QString& parentId, const QString& initialName);
     void toast(const QString& text, bool error);
+    // The choice of how a collection goes: the number of entries its folder
+    // holds and their size, as text.
+    void deleteRequested(const QString& collectionId, const QString& name, int entries, const QString& size);
 
 private:
     QCoro::Task<bool> ensureWritableRoot();
     QCoro::Task<> askName(NameRequest request, QString collectionId);
+    QCoro::Task<> askDelete(QString collectionId);
     template <typename T>
     QCoro::Task<T> runOperation(QCoro::Task<T> operation);
     void showFailure(const QString& word, std::exception_ptr error, const QString& message);
