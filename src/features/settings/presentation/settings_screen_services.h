@@ -25,6 +25,7 @@ class SettingsNotifier;
 class SettingsRevealWalk;
 class Clock;
 class TelemetrySwitchesNotifier;
+class PlaylistOrganizationSuggestions;
 class SettingsQualityFallback;
 class SettingsSavedIndicator;
 class SettingsScreenController;
@@ -55,6 +56,7 @@ struct SettingsPageSources {
     std::shared_ptr<ClearableBrowserList> browserHistory;
     std::shared_ptr<ClearableBrowserList> browserBookmarks;
     std::shared_ptr<SettingsQualityFallback> qualityFallback;
+    std::shared_ptr<PlaylistOrganizationSuggestions> playlistSuggestions;
     std::shared_ptr<TelemetrySwitchesNotifier> sharing;
     SettingsGeneralSources general;
     SettingsFolderPorts folders;
