@@ -58,9 +58,14 @@ QCoro::Task<> PlaylistOrganizationSuggestions::reset()
         throw std::runtime_error("Storage refused the playlist suggestions reset");
 }
 
+void PlaylistOrganizationSuggestions::choose(bool on)
+{
+    detach(set(on), this);
+}
+
 void PlaylistOrganizationSuggestions::flip()
 {
-    detach(set(!m_on), this);
+    choose(!m_on);
 }
 
 void PlaylistOrganizationSuggestions::reread()

@@ -27,6 +27,7 @@ public:
     // is read again, then a refusal throws "Storage refused the playlist
     // suggestions reset".
     QCoro::Task<> reset();
+    Q_INVOKABLE void choose(bool on);
     Q_INVOKABLE void flip();
 
 Q_SIGNALS:

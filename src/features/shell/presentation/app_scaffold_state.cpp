@@ -196,6 +196,7 @@ SettingsPageSources AppScaffoldState::settingsPageSources()
         m_stores->preferences(), [qualityFallback] { return *qualityFallback(); },
         [qualityFallback] { qualityFallback.invalidate(); });
     pages.playlistSuggestions = std::make_shared<PlaylistOrganizationSuggestions>(m_stores->preferences());
+    pages.showsPlaylistSuggestions = BrandConfig::current().offersLibraryDestinations();
     pages.sharing = m_stores->sharing();
     pages.clock = m_clock;
     const auto notificationSettings =

@@ -104,7 +104,8 @@ struct SettingsScreenFixture {
     bool openerAccepts = true;
     QList<QUrl> opened;
 
-    explicit SettingsScreenFixture(PreferenceEntries initial = {})
+    // `libraryBrand`: the brand shows the playlist suggestions switch.
+    explicit SettingsScreenFixture(PreferenceEntries initial = {}, bool libraryBrand = false)
         : data(std::move(initial))
     {
         const QString folder = downloads.path();
@@ -131,6 +132,7 @@ struct SettingsScreenFixture {
             shared, [shared] { return shared->getBool(u"quality_fallback_enabled"_s).value_or(true); },
             [this] { ++qualityFallbackReads; });
         pages.playlistSuggestions = std::make_shared<PlaylistOrganizationSuggestions>(shared);
+        pages.showsPlaylistSuggestions = libraryBrand;
         pages.sharing = std::make_shared<TelemetrySwitchesNotifier>(std::make_shared<TelemetryPolicy>(),
                                                                     std::make_shared<TelemetryConsentStore>(shared));
         pages.general.checkPermission = [this]() -> QCoro::Task<NotificationPermissionStatus> {
