@@ -114,6 +114,7 @@
 #include "features/support/domain/support_report.h"
 #include "app/assistant_screen_binding.h"
 #include "features/assistant/presentation/assistant_screen_model.h"
+#include "app/library_screen_binding.h"
 #include "app/support_screen_binding.h"
 #include "features/support/presentation/contact_support_dialog.h"
 #include "features/support/presentation/support_screen_host.h"
@@ -151,6 +152,7 @@ Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_VaultPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_DownloadDetailPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_IncidentsPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_LibraryPlugin)
 
 namespace korvel {
 
@@ -369,6 +371,7 @@ void RootView::load(ProviderContainer& container)
         {QStringLiteral("assistant"),
          QVariant::fromValue(createAssistantScreen(container, [this] { return snackBar(); }, m_gate))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
+        {QStringLiteral("library"), QVariant::fromValue(createLibraryScreen(container, m_gate))},
         {QStringLiteral("following"), QVariant::fromValue(static_cast<QObject*>(following))},
         {QStringLiteral("explore"),
          QVariant::fromValue(static_cast<QObject*>(createExploreDestination(container, m_home, following, m_gate)))},

@@ -63,6 +63,9 @@
 #include "features/library/data/library_discovery.h"
 #include "features/library/data/library_import.h"
 #include "features/library/data/library_media_move.h"
+#include "features/library/presentation/library_explorer_notifier.h"
+#include "features/library/data/inotify_library_tree_watch.h"
+#include "features/library/wiring/service_library_file_work.h"
 #include "features/library/wiring/surface_playback_file_use.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
@@ -241,6 +244,11 @@ private Q_SLOTS:
             // Korvel never confirms a root: three zeros, without an error.
             const auto recovery = c.readShared(libraryRecoveryProvider);
             return QCoro::waitFor(recovery->future()) == LibraryRecoveryReport{};
+        });
+        QTest::newRow("library explorer, its file work and its folder watch") << PortCheck([](ProviderContainer& c) {
+            return c.readShared(libraryExplorerProvider) &&
+                   bool(std::dynamic_pointer_cast<ServiceLibraryFileWork>(c.readShared(libraryFileWorkProvider))) &&
+                   bool(std::dynamic_pointer_cast<InotifyLibraryTreeWatch>(c.readShared(libraryTreeWatchProvider)));
         });
         QTest::newRow("library folder deletion, media facts, media moves, discovery and import") << PortCheck([](ProviderContainer& c) {
             return c.readShared(libraryFolderDeletionServiceProvider) && c.readShared(libraryMediaMetadataServiceProvider) &&

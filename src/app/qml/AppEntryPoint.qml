@@ -4,6 +4,7 @@ import Korvel.App
 import Korvel.Assistant
 import Korvel.DownloadDetail
 import Korvel.Home
+import Korvel.Library
 import Korvel.L10n
 import Korvel.Player
 import Korvel.Shell
@@ -31,6 +32,8 @@ Item {
     property StudioScreenController studio: null
     property SupportScreenHost support: null
     property AssistantScreenModel assistant: null
+    // The library explorer's host in a brand with library destinations.
+    property LibraryScreenHost library: null
 
     readonly property int screen: entryGate.screen
 
@@ -168,6 +171,7 @@ Item {
             }
             followingComponent: gate.following && !gate.explore ? followingView : null
             exploreComponent: gate.explore ? exploreView : null
+            libraryComponent: gate.library ? libraryView : null
         }
     }
     Component {
@@ -176,6 +180,13 @@ Item {
             view: "qrc:/qt/qml/Korvel/YouTubeSearch/YouTubeExploreScreen.qml"
             // Made anew for each destination: 1 opens Discover, 2 Following.
             initial: ({destination: gate.explore, section: gate.shellState.destination === 2 ? 1 : 0})
+        }
+    }
+    Component {
+        id: libraryView
+        FirstUseLoader {
+            view: "qrc:/qt/qml/Korvel/Library/LibraryDestination.qml"
+            initial: ({host: gate.library})
         }
     }
     Component {

@@ -9,6 +9,7 @@ import Korvel.Home
 import Korvel.Player
 import Korvel.Shell
 import Korvel.Support
+import Korvel.Library
 import Korvel.Studio
 import Korvel.Theme
 import Korvel.Ui
@@ -29,6 +30,7 @@ ApplicationWindow {
     property StudioScreenController studio: null
     property SupportScreenHost support: null
     property AssistantScreenModel assistant: null
+    property LibraryScreenHost library: null
     property DatabaseRecoveryPrompt databaseRecovery: null
     // The Following destination, in the brands that have one on their rail.
     property QtObject following: null
@@ -99,6 +101,7 @@ ApplicationWindow {
             studio: root.studio
             support: root.support
             assistant: root.assistant
+            library: root.library
             databaseRecovery: root.databaseRecovery
             following: root.following
             explore: root.explore

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "features/library/domain/library_collection.h"
+#include "features/library/domain/library_file_work.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -12,17 +13,6 @@ namespace korvel {
 class AppDatabase;
 class LibraryRepository;
 class LibraryWorkQueue;
-
-enum class LibraryFolderDeleteMode { emptyOnly, moveContentsToParent, deleteContents };
-
-// What a collection folder holds, counted without following links.
-struct LibraryFolderDeleteImpact {
-    qint64 fileCount = 0;
-    qint64 totalBytes = 0;
-    qint64 directoryCount = 0;
-    qint64 linkCount = 0;
-    bool operator==(const LibraryFolderDeleteImpact&) const = default;
-};
 
 // Deletes a collection with its folder: only when empty, by moving its
 // contents up into the parent folder, or with everything in it through a

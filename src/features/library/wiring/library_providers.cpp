@@ -9,6 +9,7 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/library/data/library_collection_watch.h"
+#include "features/library/data/inotify_library_tree_watch.h"
 #include "features/library/data/library_discovery.h"
 #include "features/library/data/library_folder_deletion.h"
 #include "features/library/data/library_import.h"
@@ -21,6 +22,8 @@
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
+#include "features/library/presentation/library_explorer_notifier.h"
+#include "features/library/wiring/service_library_file_work.h"
 #include "features/settings/domain/download_base_folder.h"
 #include "features/library/wiring/surface_playback_file_use.h"
 #include "features/playback_state/player_state_providers.h"
@@ -142,5 +145,18 @@ const Provider<DownloadFolderCommit> downloadFolderCommitProvider(
             ref.watch(libraryRootProvider), ref.watchShared(libraryDestinationResolverProvider),
             ref.watchShared(downloadCollectionDestinationProvider), ref.watchShared(activePresetProvider));
     });
+
+const Provider<LibraryExplorerNotifier> libraryExplorerProvider(
+    QStringLiteral("libraryExplorerProvider"), [](ProviderRef&) { return std::make_shared<LibraryExplorerNotifier>(nullptr); });
+
+const Provider<LibraryFileWork> libraryFileWorkProvider(QStringLiteral("libraryFileWorkProvider"), [](ProviderRef& ref) {
+    return std::shared_ptr<LibraryFileWork>(std::make_shared<ServiceLibraryFileWork>(
+        ref.watchShared(libraryMediaMoveServiceProvider), ref.watchShared(libraryDiscoveryServiceProvider),
+        ref.watchShared(libraryFolderDeletionServiceProvider)));
+});
+
+const Provider<LibraryTreeWatch> libraryTreeWatchProvider(QStringLiteral("libraryTreeWatchProvider"), [](ProviderRef&) {
+    return std::shared_ptr<LibraryTreeWatch>(std::make_shared<InotifyLibraryTreeWatch>());
+});
 
 } // namespace korvel

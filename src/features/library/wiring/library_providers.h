@@ -15,6 +15,9 @@ class LibraryRepository;
 class LibraryFileOperationRecoveryService;
 class LibraryFolderDeletionService;
 class LibraryDiscoveryService;
+class LibraryExplorerNotifier;
+class LibraryFileWork;
+class LibraryTreeWatch;
 class LibraryImportService;
 class LibraryMediaMetadataService;
 class LibraryMediaMoveService;
@@ -48,6 +51,13 @@ extern const Provider<LibraryRoots> libraryRootServiceProvider;
 extern const Provider<LibraryDestinationResolver> libraryDestinationResolverProvider;
 // The default download collection, its label and its commit.
 extern const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinationProvider;
+// The explorer's node, sort, filter, search and page, kept while the
+// process runs.
+extern const Provider<LibraryExplorerNotifier> libraryExplorerProvider;
+// The moves and the reconcile the explorer starts.
+extern const Provider<LibraryFileWork> libraryFileWorkProvider;
+// Changes under the Library Root while the explorer is open.
+extern const Provider<LibraryTreeWatch> libraryTreeWatchProvider;
 // The commit of a folder picked on the computer as the download destination.
 extern const Provider<DownloadFolderCommit> downloadFolderCommitProvider;
 

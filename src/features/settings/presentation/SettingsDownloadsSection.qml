@@ -10,6 +10,8 @@ Column {
     id: section
     required property SettingsNotifier settings
     required property SettingsQualityFallback qualityFallback
+    // Null in a brand without library folders: the row stays out.
+    required property PlaylistOrganizationSuggestions playlistSuggestions
     readonly property settingsState values: settings.state
     // A stored count outside 1..10 shows clamped and is not rewritten.
     readonly property int shownConcurrency: Math.min(10, Math.max(1, values.maxConcurrentDownloads))
@@ -83,6 +85,23 @@ Column {
             SettingsSwitch {
                 checked: section.values.autoClipboardDetection
                 onToggled: section.flip("settings_auto_clipboard_detection", section.values.autoClipboardDetection)
+            }
+        }
+        SettingsRowDivider {
+            visible: suggestionsRow.visible
+        }
+        SettingsRow {
+            id: suggestionsRow
+            objectName: "playlist_organization_suggestions_setting"
+            visible: section.playlistSuggestions !== null
+            icon: "folder"
+            title: L10n.tr.text("settingsDownloads.playlistOrganizationSuggestions")
+            subtitle: L10n.tr.text("settingsDownloads.playlistOrganizationSuggestionsDescription")
+            tappable: true
+            onTapped: section.playlistSuggestions.flip()
+            SettingsSwitch {
+                checked: section.playlistSuggestions !== null && section.playlistSuggestions.on
+                onToggled: value => section.playlistSuggestions.choose(value)
             }
         }
         SettingsRowDivider {}

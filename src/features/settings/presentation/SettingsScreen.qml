@@ -294,6 +294,7 @@ Item {
         SettingsDownloadsSection {
             settings: screen.services.settings
             qualityFallback: screen.services.qualityFallback
+            playlistSuggestions: screen.services.playlistSuggestions
             onSortingRulesRequested: screen.sortingRulesRequested()
         }
     }

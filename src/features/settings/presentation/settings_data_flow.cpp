@@ -10,6 +10,7 @@
 #include "features/playback_state/hardware_decode.h"
 #include "features/settings/domain/settings_backup_file.h"
 #include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/playlist_organization_suggestions.h"
 #include "features/settings/presentation/settings_quality_fallback.h"
 #include "features/settings/presentation/settings_task_queue.h"
 
@@ -22,8 +23,6 @@ namespace korvel {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-// Dunvale's playlist organization suggestions; this brand only forgets the choice.
-const QString playlistSuggestionsKey = u"dunvale_playlist_organization_suggestions_v1"_s;
 const QString currentConfigKey = u"current_config"_s;
 
 // The whole file, or an error for a file over the bound or one that cannot be read.
@@ -48,7 +47,7 @@ SettingsDataFlow::SettingsDataFlow(std::shared_ptr<SettingsNotifier> settings, S
     , m_ports(std::move(ports))
     , m_queue(std::move(queue))
 {
-    if (!m_settings || !m_queue || !m_ports.preferences || !m_ports.backup || !m_ports.hardwareDecode || !m_ports.qualityFallback ||
+    if (!m_settings || !m_queue || !m_ports.preferences || !m_ports.backup || !m_ports.hardwareDecode || !m_ports.qualityFallback || !m_ports.playlistSuggestions ||
         !m_ports.saveFile || !m_ports.openFile || !m_ports.presetsChanged || !m_ports.clock)
         throw std::invalid_argument("SettingsDataFlow needs the settings, its queue and every port");
 }
@@ -164,9 +163,8 @@ QCoro::Task<> SettingsDataFlow::runReset()
         co_await std::move(fallback);
         if (!life)
             co_return;
-        auto suggestions = ports.preferences->remove(playlistSuggestionsKey);
-        if (!co_await std::move(suggestions))
-            throw std::runtime_error("Storage refused the playlist suggestions reset");
+        auto suggestions = ports.playlistSuggestions->reset();
+        co_await std::move(suggestions);
         if (life)
             Q_EMIT succeeded(AppLocalizations::tr(u"settings.resetSuccess"_s));
     } catch (const std::exception& error) {

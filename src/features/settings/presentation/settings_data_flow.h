@@ -15,6 +15,7 @@ class HardwareDecodeNotifier;
 class PreferenceStore;
 class SettingsBackupFile;
 class SettingsNotifier;
+class PlaylistOrganizationSuggestions;
 class SettingsQualityFallback;
 class SettingsTaskQueue;
 
@@ -26,6 +27,7 @@ struct SettingsDataPorts {
     std::shared_ptr<SettingsBackupFile> backup;
     std::shared_ptr<HardwareDecodeNotifier> hardwareDecode;
     std::shared_ptr<SettingsQualityFallback> qualityFallback;
+    std::shared_ptr<PlaylistOrganizationSuggestions> playlistSuggestions;
     // The save dialog for one JSON file (title, proposed name); none when cancelled.
     std::function<QCoro::Task<std::optional<QString>>(QString title, QString name)> saveFile;
     // The open dialog for one JSON file; none when cancelled.

@@ -25,6 +25,7 @@ class SettingsNotifier;
 class SettingsRevealWalk;
 class Clock;
 class TelemetrySwitchesNotifier;
+class PlaylistOrganizationSuggestions;
 class SettingsQualityFallback;
 class SettingsSavedIndicator;
 class SettingsScreenController;
@@ -55,6 +56,10 @@ struct SettingsPageSources {
     std::shared_ptr<ClearableBrowserList> browserHistory;
     std::shared_ptr<ClearableBrowserList> browserBookmarks;
     std::shared_ptr<SettingsQualityFallback> qualityFallback;
+    std::shared_ptr<PlaylistOrganizationSuggestions> playlistSuggestions;
+    // Only a brand with library folders shows the suggestions switch; every
+    // brand's reset still clears it.
+    bool showsPlaylistSuggestions = false;
     std::shared_ptr<TelemetrySwitchesNotifier> sharing;
     SettingsGeneralSources general;
     // The model of floating capture's card on the general page, a feature
@@ -76,6 +81,7 @@ class SettingsScreenServices final : public QObject {
     Q_PROPERTY(korvel::SettingsNotifier* settings READ settings CONSTANT)
     Q_PROPERTY(korvel::HardwareDecodeNotifier* hardwareDecode READ hardwareDecode CONSTANT)
     Q_PROPERTY(korvel::SettingsQualityFallback* qualityFallback READ qualityFallback CONSTANT)
+    Q_PROPERTY(korvel::PlaylistOrganizationSuggestions* playlistSuggestions READ playlistSuggestions CONSTANT)
     Q_PROPERTY(korvel::TelemetrySwitchesNotifier* sharing READ sharing CONSTANT)
     Q_PROPERTY(korvel::SearchEngineNotifier* searchEngine READ searchEngine CONSTANT)
     Q_PROPERTY(korvel::BrowserSwitchNotifier* adBlock READ adBlock CONSTANT)
@@ -92,6 +98,11 @@ public:
     HardwareDecodeNotifier* hardwareDecode() const { return m_pages.hardwareDecode.get(); }
     SearchEngineNotifier* searchEngine() const { return m_pages.searchEngine.get(); }
     SettingsQualityFallback* qualityFallback() const { return m_pages.qualityFallback.get(); }
+    // Null where the brand shows no switch for it.
+    PlaylistOrganizationSuggestions* playlistSuggestions() const
+    {
+        return m_pages.showsPlaylistSuggestions ? m_pages.playlistSuggestions.get() : nullptr;
+    }
     TelemetrySwitchesNotifier* sharing() const { return m_pages.sharing.get(); }
     BrowserSwitchNotifier* adBlock() const { return m_pages.adBlock.get(); }
     BrowserSwitchNotifier* popupBlock() const { return m_pages.popupBlock.get(); }

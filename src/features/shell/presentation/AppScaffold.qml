@@ -42,6 +42,9 @@ Item {
     property Component executionDetail: null
     // The studio, given by the application; built on its first visit, then kept alive.
     property Component studioComponent: null
+    // The library explorer of the folders destination, given by the
+    // application where the brand has library destinations.
+    property Component libraryComponent: null
     // The support destination, given by the application.
     property Component supportComponent: null
     property Component assistantComponent: null
@@ -200,6 +203,7 @@ Item {
                                             ? scaffold.supportComponent
                                             : modelData === 2001 && scaffold.assistantComponent ? scaffold.assistantComponent
                                             : modelData === 1011 ? scaffold.sortingRulesComponent
+                                            : modelData === 1017 && scaffold.libraryComponent ? scaffold.libraryComponent
                                             : (modelData === 1 || modelData === 2) && scaffold.exploreComponent ? scaffold.exploreComponent
                                             : modelData === 2 && scaffold.followingComponent ? scaffold.followingComponent
                                             : scaffold.shell.showsDownloadsHistoryScreen(modelData)

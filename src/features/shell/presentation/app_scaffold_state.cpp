@@ -41,6 +41,7 @@
 #include "features/browser/preferences/search_engine.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 #include "features/playback_state/hardware_decode.h"
+#include "features/settings/presentation/playlist_organization_suggestions.h"
 #include "features/settings/presentation/settings_quality_fallback.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"
 #include "features/auto_launch/presentation/auto_launch_controller.h"
@@ -195,6 +196,8 @@ SettingsPageSources AppScaffoldState::settingsPageSources()
     pages.qualityFallback = std::make_shared<SettingsQualityFallback>(
         m_stores->preferences(), [qualityFallback] { return *qualityFallback(); },
         [qualityFallback] { qualityFallback.invalidate(); });
+    pages.playlistSuggestions = std::make_shared<PlaylistOrganizationSuggestions>(m_stores->preferences());
+    pages.showsPlaylistSuggestions = BrandConfig::current().offersLibraryDestinations();
     pages.sharing = m_stores->sharing();
     pages.floatingCapture = m_stores->floatingCaptureSettings();
     pages.clock = m_clock;

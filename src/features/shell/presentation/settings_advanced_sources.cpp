@@ -59,6 +59,7 @@ SettingsAdvancedSources settingsAdvancedSources(const SettingsAdvancedStores& st
     sources.data.backup = stores.backup();
     sources.data.hardwareDecode = pages.hardwareDecode;
     sources.data.qualityFallback = pages.qualityFallback;
+    sources.data.playlistSuggestions = pages.playlistSuggestions;
     sources.data.saveFile = [files](QString title, QString name) {
         return files->saveFile(std::move(title), std::move(name), FilePickType::custom, backupExtensions);
     };

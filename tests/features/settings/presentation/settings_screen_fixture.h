@@ -15,6 +15,7 @@
 #include "features/playback_state/hardware_decode.h"
 #include "features/settings/presentation/settings_files_flow.h"
 #include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/playlist_organization_suggestions.h"
 #include "features/settings/presentation/settings_quality_fallback.h"
 #include "features/settings/presentation/settings_screen_services.h"
 #include "features/settings/presentation/settings_section.h"
@@ -103,7 +104,8 @@ struct SettingsScreenFixture {
     bool openerAccepts = true;
     QList<QUrl> opened;
 
-    explicit SettingsScreenFixture(PreferenceEntries initial = {})
+    // `libraryBrand`: the brand shows the playlist suggestions switch.
+    explicit SettingsScreenFixture(PreferenceEntries initial = {}, bool libraryBrand = false)
         : data(std::move(initial))
     {
         const QString folder = downloads.path();
@@ -129,6 +131,8 @@ struct SettingsScreenFixture {
         pages.qualityFallback = std::make_shared<SettingsQualityFallback>(
             shared, [shared] { return shared->getBool(u"quality_fallback_enabled"_s).value_or(true); },
             [this] { ++qualityFallbackReads; });
+        pages.playlistSuggestions = std::make_shared<PlaylistOrganizationSuggestions>(shared);
+        pages.showsPlaylistSuggestions = libraryBrand;
         pages.sharing = std::make_shared<TelemetrySwitchesNotifier>(std::make_shared<TelemetryPolicy>(),
                                                                     std::make_shared<TelemetryConsentStore>(shared));
         pages.general.checkPermission = [this]() -> QCoro::Task<NotificationPermissionStatus> {
@@ -172,6 +176,7 @@ struct SettingsScreenFixture {
         advanced.data.backup = std::make_shared<StoredSettingsBackupFile>(shared);
         advanced.data.hardwareDecode = pages.hardwareDecode;
         advanced.data.qualityFallback = pages.qualityFallback;
+        advanced.data.playlistSuggestions = pages.playlistSuggestions;
         advanced.data.saveFile = [this](QString, QString) -> QCoro::Task<std::optional<QString>> {
             std::optional<QString> answer = savePath;
             co_return answer;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -346,8 +347,37 @@ private Q_SLOTS:
         QVERIFY(f.pages.hardwareDecode->state());
         QVERIFY(f.pages.qualityFallback->on());
         QVERIFY(!f.store().containsKey(u"dunvale_playlist_organization_suggestions_v1"_s));
+        QVERIFY(f.pages.playlistSuggestions->on());
         QCOMPARE(f.store().getBool(u"telemetry_usage_enabled"_s), std::optional(false));
         QCOMPARE(f.store().getString(u"format_presets"_s), std::optional(u"[]"_s));
+    }
+
+    // The switch answers at once; a reset brings the suggestions back on,
+    // and a refused one says so and shows what the store still holds.
+    void playlistSuggestionsFlipAndReset()
+    {
+        SettingsScreenFixture f;
+        PlaylistOrganizationSuggestions& suggestions = *f.pages.playlistSuggestions;
+        QVERIFY(suggestions.on());
+        QSignalSpy changed(&suggestions, &PlaylistOrganizationSuggestions::changed);
+        auto writing = suggestions.set(false);
+        QVERIFY(!suggestions.on());
+        QCOMPARE(changed.count(), 1);
+        waitTask(std::move(writing));
+        QCOMPARE(f.store().getBool(u"dunvale_playlist_organization_suggestions_v1"_s), std::optional(false));
+        waitTask(suggestions.reset());
+        QVERIFY(suggestions.on());
+        QVERIFY(!f.store().containsKey(u"dunvale_playlist_organization_suggestions_v1"_s));
+
+        waitTask(suggestions.set(false));
+        f.refuseWrites(true);
+        try {
+            waitTask(suggestions.reset());
+            QFAIL("a refused reset must fail");
+        } catch (const std::runtime_error& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), u"Storage refused the playlist suggestions reset"_s);
+        }
+        QVERIFY(!suggestions.on());
     }
 
     void aRefusedResetSaysSo()

@@ -244,6 +244,32 @@ private Q_SLOTS:
         QCOMPARE(waitForItem(*view, u"settings_saved_notice"_s)->opacity(), 0.0);
     }
 
+    // Only a brand with library folders shows the switch; the switch passes
+    // its new value and a tap on the row flips it, at once.
+    void playlistSuggestionsShowOnlyWithLibraryFolders()
+    {
+        {
+            SettingsScreenFixture f;
+            f.request->request(SettingsSection::downloads);
+            auto view = openScreen(f);
+            QVERIFY(view);
+            waitForItem(*view, u"quality_fallback_setting"_s);
+            QVERIFY(!findItem(view->contentItem(), u"playlist_organization_suggestions_setting"_s)->isVisible());
+        }
+        SettingsScreenFixture f({}, true);
+        f.request->request(SettingsSection::downloads);
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QQuickItem* row = waitForItem(*view, u"playlist_organization_suggestions_setting"_s);
+        QTRY_VERIFY(row->isVisible());
+        tap(*view, row, QPointF(40, row->height() / 2));
+        QVERIFY(!f.pages.playlistSuggestions->on());
+        QTRY_COMPARE(f.store().getBool(u"dunvale_playlist_organization_suggestions_v1"_s), std::optional(false));
+        tap(*view, row, QPointF(row->width() - 30, row->height() / 2));
+        QTRY_VERIFY(f.pages.playlistSuggestions->on());
+        QTRY_COMPARE(f.store().getBool(u"dunvale_playlist_organization_suggestions_v1"_s), std::optional(true));
+    }
+
     // Stored values out of range or of another type show within the
     // controls' bounds and stay stored as they are until changed.
     void oddStoredValuesShowClamped_data()

@@ -1,0 +1,146 @@
+import QtQuick
+import Korvel.Library
+import Korvel.L10n
+import Korvel.Theme
+import Korvel.Ui
+
+// The delegates read the ids of this file, which the linter of Qt 6.4 takes as unknown there.
+// qmllint disable unqualified
+
+// Back, up and the breadcrumb, the search, and the folder commands.
+Item {
+    id: bar
+    required property LibraryScreenState state
+    implicitHeight: 64
+
+    function lx(key: string): string {
+        return L10n.tr.text("libraryExplorer." + key)
+    }
+
+    // A long breadcrumb is cut where the actions begin.
+    Item {
+        anchors.left: parent.left
+        anchors.right: actions.left
+        anchors.rightMargin: 8
+        height: parent.height
+        clip: true
+    Row {
+        id: navigation
+        anchors.left: parent.left
+        anchors.leftMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        AppIconButton {
+            objectName: "library-back"
+            iconName: "arrow_back"
+            enabled: bar.state.canGoBack
+            Accessible.name: L10n.tr.text("common.back")
+            onClicked: bar.state.goBack()
+        }
+        AppIconButton {
+            objectName: "library-up"
+            iconName: "arrow_upward"
+            enabled: bar.state.canGoUp
+            Accessible.name: bar.lx("up")
+            onClicked: bar.state.goUp()
+        }
+        Repeater {
+            model: bar.state.breadcrumbNames
+            delegate: Row {
+                id: crumb
+                required property int index
+                required property string modelData
+                anchors.verticalCenter: parent.verticalCenter
+                AppIcon {
+                    visible: crumb.index > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron_right"
+                    size: 16
+                }
+                AppButton {
+                    objectName: "library-crumb-" + crumb.index
+                    variant: "text"
+                    text: crumb.modelData
+                    onClicked: bar.state.selectCollection(bar.state.breadcrumbIds[crumb.index])
+                }
+            }
+        }
+    }
+
+    }
+
+    Row {
+        id: actions
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+        AppTextField {
+            id: search
+            objectName: "library-search"
+            width: Math.min(260, Math.max(140, bar.width - navigation.width - 400))
+            label: bar.lx("search")
+            // A reopened screen shows the search it keeps.
+            text: bar.state.explorer.search
+            onTextEdited: bar.state.explorer.setSearch(text)
+        }
+        AppIconButton {
+            objectName: "library-new-folder"
+            iconName: "add"
+            Accessible.name: bar.lx("newFolder")
+            onClicked: bar.state.startNewFolder()
+        }
+        AppIconButton {
+            objectName: "library-rename"
+            iconName: "drive_file_rename_outline"
+            enabled: bar.state.explorer.selectedCollectionId.length > 0 || bar.state.selectedFolderId.length > 0
+            Accessible.name: bar.lx("rename")
+            onClicked: bar.state.startRename(bar.state.selectedFolderId.length > 0 ? bar.state.selectedFolderId
+                                                                                   : bar.state.explorer.selectedCollectionId)
+        }
+        AppIconButton {
+            objectName: "library-delete"
+            iconName: "delete_outline"
+            enabled: bar.state.explorer.selectedCollectionId.length > 0 || bar.state.selectedFolderId.length > 0
+            Accessible.name: L10n.tr.text("common.delete")
+            onClicked: bar.state.startDelete(bar.state.selectedFolderId.length > 0 ? bar.state.selectedFolderId
+                                                                                   : bar.state.explorer.selectedCollectionId)
+        }
+        AppIconButton {
+            objectName: "library-move"
+            iconName: "arrow_forward"
+            enabled: bar.state.selectedCount > 0
+            Accessible.name: bar.lx("moveTo")
+            onClicked: moveMenu.popup()
+            AppMenu {
+                id: moveMenu
+                objectName: "library-move-menu"
+                Repeater {
+                    model: bar.state.tree
+                    delegate: AppMenuItem {
+                        required property string collectionId
+                        required property string name
+                        required property int depth
+                        objectName: "library-move-to-" + name
+                        text: "\u2003".repeat(depth) + name
+                        onTriggered: bar.state.moveMedia(bar.state.selectedIds(), collectionId)
+                    }
+                }
+            }
+        }
+        AppIconButton {
+            objectName: "library-refresh"
+            iconName: "refresh"
+            enabled: !bar.state.busy
+            Accessible.name: bar.lx("refresh")
+            onClicked: bar.state.refresh()
+        }
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.roles.border
+    }
+}

@@ -1,0 +1,468 @@
+#include "core/storage/preferences/memory_preference_backend.h"
+#include "core/storage/preferences/preference_store.h"
+#include "features/library/data/inotify_library_tree_watch.h"
+#include "features/library/data/library_collection_watch.h"
+#include "features/library/data/library_discovery.h"
+#include "features/library/data/library_folder_deletion.h"
+#include "features/library/data/library_media_move.h"
+#include "features/library/data/library_work_queue.h"
+#include "features/library/domain/home_library_services.h"
+#include "features/library/presentation/library_explorer_notifier.h"
+#include "features/library/presentation/library_explorer_preferences.h"
+#include "features/library/presentation/library_explorer_queries.h"
+#include "features/library/presentation/library_texts.h"
+#include "features/library/presentation/screens/library_screen_state.h"
+#include "features/library/wiring/service_library_file_work.h"
+#include "library_fixture.h"
+#include "support/manual_clock.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <cmath>
+#include <limits>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+LibraryCollection collection(const QString& id, std::optional<QString> parent = {})
+{
+    LibraryCollection c;
+    c.id = id;
+    c.parentId = std::move(parent);
+    c.name = id;
+    c.nameKey = id.toLower();
+    return c;
+}
+
+QString echo(const QString& key) { return key; }
+
+// The library as the screen asks it: a root that is confirmed once the
+// person says so, counted.
+class AskedLibrary final : public HomeLibraryServices {
+public:
+    AskedLibrary(QString root, std::shared_ptr<LibraryRepository> repository)
+        : m_root(std::move(root))
+        , m_repository(std::move(repository))
+    {
+    }
+    bool confirms = true;
+    int asked = 0;
+
+    QString libraryRoot() const override { return m_root; }
+    QCoro::Task<bool> isRootConfirmed() override { co_return confirms; }
+    QCoro::Task<bool> ensureRootConfirmed() override
+    {
+        ++asked;
+        co_return confirms;
+    }
+    std::optional<QString> defaultCollectionId() const override { return std::nullopt; }
+    QCoro::Task<QString> downloadDestination() override { co_return m_root; }
+    std::shared_ptr<LibraryRepository> repository() const override { return m_repository; }
+    std::shared_ptr<LibraryDestinationResolver> resolver() const override { return nullptr; }
+
+private:
+    QString m_root;
+    std::shared_ptr<LibraryRepository> m_repository;
+};
+
+struct ScreenFixture : LibraryFixture {
+    std::shared_ptr<LibraryExplorerNotifier> explorer = std::make_shared<LibraryExplorerNotifier>(nullptr);
+    std::shared_ptr<AskedLibrary> library = std::make_shared<AskedLibrary>(root, repository);
+    std::shared_ptr<PreferenceStore> preferences =
+        std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>());
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+    std::unique_ptr<LibraryScreenState> screen;
+
+    ScreenFixture() { QDir().mkpath(root); }
+
+    LibraryScreenState& open()
+    {
+        LibraryScreenState::Parts parts;
+        parts.explorer = explorer;
+        parts.library = library;
+        parts.collections = std::make_shared<LibraryCollectionWatch>(db);
+        const auto queue = std::make_shared<LibraryWorkQueue>();
+        parts.files = std::make_shared<ServiceLibraryFileWork>(
+            std::make_shared<LibraryMediaMoveService>(db, repository, queue, nullptr),
+            std::make_shared<LibraryDiscoveryService>(db, queue),
+            std::make_shared<LibraryFolderDeletionService>(db, repository, queue));
+        parts.preferences = preferences;
+        parts.watch = std::make_shared<InotifyLibraryTreeWatch>();
+        parts.timers = timers;
+        parts.tr = echo;
+        parts.mediaMimeType = QStringLiteral("application/x-dunvale-media-ids");
+        screen = std::make_unique<LibraryScreenState>(std::move(parts));
+        return *screen;
+    }
+
+    QStringList shownFiles() const
+    {
+        QStringList names;
+        for (const LibraryMediaItem& item : screen->items()->items())
+            names << item.filename;
+        return names;
+    }
+    QStringList folderNames() const
+    {
+        QStringList names;
+        for (const LibraryTreeRow& row : screen->folders()->rows())
+            names << row.name;
+        return names;
+    }
+};
+
+} // namespace
+
+class LibraryExplorerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void subtreesAndTotalsSurviveCycles()
+    {
+        // a > b > c, and d <-> e point at each other.
+        const QList<LibraryCollection> list{collection("a"), collection("b", "a"), collection("c", "b"),
+                                            collection("d", "e"), collection("e", "d")};
+        QCOMPARE(LibraryExplorerQueries::subtreeIds(list, "a"), (QStringList{"a", "b", "c"}));
+        QCOMPARE(LibraryExplorerQueries::subtreeIds(list, "d"), (QStringList{"d", "e"}));
+        QCOMPARE(LibraryExplorerQueries::subtreeIds({}, "x"), QStringList{"x"});
+        const QHash<QString, qint64> totals =
+            LibraryExplorerQueries::subtreeTotals(list, {{"a", 1}, {"b", 2}, {"c", 4}, {"d", 8}, {"e", 16}});
+        QCOMPARE(totals.value("a"), 7);
+        QCOMPARE(totals.value("b"), 6);
+        QCOMPARE(totals.value("c"), 4);
+        QVERIFY(totals.value("d") >= 8 && totals.value("e") >= 16);
+        QVERIFY(LibraryExplorerQueries::subtreeTotals({}, {{"a", 3}}).isEmpty());
+    }
+
+    void pagesAreClampedToTheCount_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<int>("clamped");
+        QTest::newRow("nothing") << 3 << qint64(0) << 0;
+        QTest::newRow("one full page") << 1 << qint64(200) << 0;
+        QTest::newRow("one over a page") << 1 << qint64(201) << 1;
+        QTest::newRow("beyond the last") << 5 << qint64(450) << 2;
+        QTest::newRow("negative") << -1 << qint64(450) << 0;
+    }
+    void pagesAreClampedToTheCount()
+    {
+        QFETCH(int, page);
+        QFETCH(qint64, count);
+        QFETCH(int, clamped);
+        QCOMPARE(LibraryExplorerQueries::clampPage(page, count), clamped);
+    }
+
+    void theNodeAndSearchPickTheQuery_data()
+    {
+        QTest::addColumn<bool>("inCollection");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("allFolders");
+        QTest::addColumn<bool>("unsorted");
+        QTest::addColumn<QString>("collectionId");
+        QTest::addColumn<QStringList>("collectionIds");
+        QTest::newRow("root without search: files in no collection") << false << "" << false << true << "" << QStringList();
+        QTest::newRow("blank search is none") << false << "   " << false << true << "" << QStringList();
+        QTest::newRow("root with search: every file") << false << "x" << false << false << "" << QStringList();
+        QTest::newRow("collection without search: its own") << true << "" << false << false << "a" << QStringList();
+        QTest::newRow("collection with search: its subtree") << true << "x" << false << false << ""
+                                                             << QStringList{"a", "b"};
+        QTest::newRow("all folders ignores the node") << true << "x" << true << false << "" << QStringList();
+    }
+    void theNodeAndSearchPickTheQuery()
+    {
+        QFETCH(bool, inCollection);
+        QFETCH(QString, search);
+        QFETCH(bool, allFolders);
+        QFETCH(bool, unsorted);
+        QFETCH(QString, collectionId);
+        QFETCH(QStringList, collectionIds);
+        LibraryExplorerState state;
+        if (inCollection)
+            state.node = LibraryCollectionSelection{"a"};
+        state.search = search;
+        state.page = 2;
+        state.scope = allFolders ? LibrarySearchScope::allFolders : LibrarySearchScope::currentFolder;
+        const QList<LibraryCollection> list{collection("a"), collection("b", "a")};
+        for (const LibraryMediaQuery& query :
+             {LibraryExplorerQueries::content(state, list), LibraryExplorerQueries::count(state, list)}) {
+            QCOMPARE(query.unsorted, unsorted);
+            QCOMPARE(query.collectionId.value_or(QString()), collectionId);
+            QCOMPARE(query.collectionIds.value_or(QStringList()), collectionIds);
+            QCOMPARE(query.search, search.trimmed());
+        }
+        QCOMPARE(LibraryExplorerQueries::content(state, list).offset, 400);
+        QVERIFY(!LibraryExplorerQueries::count(state, list).limit);
+    }
+
+    void storedPreferencesReadWithinBounds_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<PreferenceValue>("stored");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("narrow tree") << "dunvale_library_tree_width_v1" << PreferenceValue(100.0) << "tree" << QVariant(220.0);
+        QTest::newRow("wide tree") << "dunvale_library_tree_width_v1" << PreferenceValue(1000.0) << "tree" << QVariant(420.0);
+        QTest::newRow("tree NaN") << "dunvale_library_tree_width_v1"
+                                  << PreferenceValue(std::numeric_limits<double>::quiet_NaN()) << "tree" << QVariant(280.0);
+        QTest::newRow("tree as text") << "dunvale_library_tree_width_v1" << PreferenceValue(QString("1e400")) << "tree"
+                                      << QVariant(280.0);
+        QTest::newRow("tree endless") << "dunvale_library_tree_width_v1"
+                                      << PreferenceValue(std::numeric_limits<double>::infinity()) << "tree" << QVariant(420.0);
+        QTest::newRow("narrow inspector") << "dunvale_library_inspector_width_v1" << PreferenceValue(100.0) << "inspector"
+                                          << QVariant(280.0);
+        QTest::newRow("wide inspector") << "dunvale_library_inspector_width_v1" << PreferenceValue(1000.0) << "inspector"
+                                        << QVariant(480.0);
+        QTest::newRow("sort by name") << "dunvale_library_sort_v1" << PreferenceValue(QString("nameAscending")) << "sort"
+                                      << QVariant(int(LibrarySort::nameAscending));
+        QTest::newRow("sort name unknown") << "dunvale_library_sort_v1" << PreferenceValue(QString("name")) << "sort"
+                                           << QVariant(int(LibrarySort::modifiedNewest));
+        QTest::newRow("grid of wrong type") << "dunvale_library_grid_view_v1" << PreferenceValue(qint64(1)) << "grid"
+                                            << QVariant(false);
+        QTest::newRow("long last collection") << "dunvale_library_last_collection_v1"
+                                              << PreferenceValue(QString(1 << 20, QLatin1Char('c'))) << "last"
+                                              << QVariant(QString(1 << 20, QLatin1Char('c')));
+    }
+    void storedPreferencesReadWithinBounds()
+    {
+        QFETCH(QString, key);
+        QFETCH(PreferenceValue, stored);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        const std::shared_ptr<PreferenceStore> store =
+            waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>(PreferenceEntries{{key, stored}})));
+        const LibraryExplorerPreferences prefs = LibraryExplorerPreferenceStore::read(*store);
+        const QVariant read = field == "tree"        ? QVariant(prefs.treeWidth)
+                              : field == "inspector" ? QVariant(prefs.inspectorWidth)
+                              : field == "sort"      ? QVariant(int(prefs.sort))
+                              : field == "grid"      ? QVariant(prefs.gridView)
+                                                     : QVariant(prefs.lastCollectionId.value_or(QString()));
+        QCOMPARE(read, expected);
+    }
+
+    void absentPreferencesReadAsDefaults()
+    {
+        const PreferenceStore store(std::make_unique<MemoryPreferenceBackend>());
+        QCOMPARE(LibraryExplorerPreferenceStore::read(store), LibraryExplorerPreferences{});
+    }
+
+    void platformsReadAsTheirNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QString() << "platforms.unknown";
+        QTest::newRow("unknown with blanks") << " Unknown " << "platforms.unknown";
+        QTest::newRow("local loud") << " LOCAL " << "platforms.local";
+        QTest::newRow("known") << "youtube" << "YouTube";
+        QTest::newRow("other") << "nebula" << "Nebula";
+    }
+    void platformsReadAsTheirNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(libraryPlatformLabel(text.isNull() ? std::nullopt : std::optional<QString>(text), echo), expected);
+    }
+
+    void folderFailuresNameTheirCause_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("taken") << "collectionName" << "alreadyExists" << "libraryExplorer.collectionNameAlreadyExists";
+        QTest::newRow("invalid") << "collectionName" << "invalid" << "libraryExplorer.collectionNameInvalid";
+        QTest::newRow("deep") << "collectionName" << "maxDepth" << "libraryExplorer.folderTooDeep";
+        QTest::newRow("not empty") << "folder" << "notEmpty" << "libraryExplorer.folderNotEmpty";
+        QTest::newRow("other field") << "path" << "bad" << "libraryExplorer.folderOperationFailed";
+    }
+    void folderFailuresNameTheirCause()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, problem);
+        QFETCH(QString, expected);
+        const auto error = std::make_exception_ptr(AppException::validation("x", ValidationErrors{{field, problem}}));
+        QCOMPARE(libraryFolderFailureMessage(error, echo), expected);
+        QCOMPARE(libraryFolderFailureMessage(std::make_exception_ptr(std::runtime_error("x")), echo),
+                 QStringLiteral("libraryExplorer.folderOperationFailed"));
+    }
+
+    void theRootListsLooseFilesBesideItsFolders()
+    {
+        ScreenFixture f;
+        const LibraryCollection music = f.create("Music");
+        f.addDownload(f.folder("Music/in-music.mp4"), "completed", music.id);
+        f.addDownload(f.folder("loose.mp4"));
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.shownFiles(), QStringList{"loose.mp4"});
+        QTRY_COMPARE(f.folderNames(), QStringList{"Music"});
+        QTRY_COMPARE(screen.itemCount(), 1);
+        QTRY_COMPARE(screen.tree()->rows().value(1).total, 1);
+
+        screen.selectCollection(music.id);
+        QTRY_COMPARE(f.shownFiles(), QStringList{"in-music.mp4"});
+        QVERIFY(f.folderNames().isEmpty());
+        QCOMPARE(screen.breadcrumbNames(), (QStringList{"Library", "Music"}));
+        screen.goBack();
+        QTRY_COMPARE(f.shownFiles(), QStringList{"loose.mp4"});
+        // A search at the root finds files in every collection.
+        f.explorer->setSearch(QStringLiteral("in-"));
+        QTRY_COMPARE(f.shownFiles(), QStringList{"in-music.mp4"});
+    }
+
+    void aNewFolderAsksForTheRootThenIsMadeAndOpened()
+    {
+        ScreenFixture f;
+        f.library->confirms = false;
+        LibraryScreenState& screen = f.open();
+        QSignalSpy asked(&screen, &LibraryScreenState::nameRequested);
+        screen.startNewFolder();
+        QTRY_COMPARE(f.library->asked, 1);
+        QCOMPARE(asked.size(), 0);
+
+        f.library->confirms = true;
+        screen.startNewFolder();
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY(waitTask(screen.createCollection(QStringLiteral("Music"), std::nullopt)));
+        QTRY_COMPARE(screen.breadcrumbNames().value(1), QStringLiteral("Music"));
+        QVERIFY(QFileInfo(f.folder("Music")).isDir());
+        QCOMPARE(screen.nameProblem(QStringLiteral("music"), QString(), QString()),
+                 QStringLiteral("libraryExplorer.collectionNameAlreadyExists"));
+        // Renaming keeps its own name free.
+        QCOMPARE(screen.nameProblem(QStringLiteral("Music"), QString(), screen.explorer()->selectedCollectionId()),
+                 QString());
+    }
+
+    void namesTheLibraryRefusesSayWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blank") << "   " << "organizeDownloads.nameEmpty";
+        QTest::newRow("121 code points") << QString(121, QLatin1Char('a')) << "organizeDownloads.nameTooLong";
+        QTest::newRow("slash") << "a/b" << "organizeDownloads.nameInvalidCharacters";
+        QTest::newRow("nul") << QString("a") + QChar(0) + "b" << "organizeDownloads.nameInvalidCharacters";
+        QTest::newRow("reserved") << "CON" << "organizeDownloads.nameReserved";
+        QTest::newRow("trailing period") << "name." << "organizeDownloads.nameTrailing";
+        QTest::newRow("fine") << "Live 2024" << "";
+    }
+    void namesTheLibraryRefusesSayWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        ScreenFixture f;
+        LibraryScreenState& screen = f.open();
+        QCOMPARE(screen.nameProblem(name, QString(), QString()), expected);
+        if (!expected.isEmpty()) {
+            QVERIFY(!waitTask(screen.createCollection(name, std::nullopt)));
+            QCOMPARE(f.count(QStringLiteral("library_collections")), 0);
+        }
+    }
+
+    void mediaMoveOnlyFromThisPageAndOneOperationAtATime()
+    {
+        ScreenFixture f;
+        const LibraryCollection music = f.create("Music");
+        f.addLooseFile(f.folder("clip.mp4"));
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.shownFiles(), QStringList{"clip.mp4"});
+        const QString id = screen.items()->items().first().id;
+
+        // An id this page does not show is no drag of the person's.
+        QVERIFY(!waitTask(screen.moveMediaTo({QStringLiteral("media_forged")}, music.id)));
+        QCOMPARE(f.library->asked, 0);
+
+        QSignalSpy toasts(&screen, &LibraryScreenState::toast);
+        // A second operation while one runs is refused.
+        auto first = screen.moveMediaTo({id}, music.id);
+        QTRY_VERIFY(screen.busy());
+        QVERIFY(!waitTask(screen.renameCollection(music.id, QStringLiteral("Musik"))));
+        QVERIFY2(waitTask(std::move(first)), qPrintable(toasts.value(0).value(0).toString()));
+        QVERIFY(!screen.busy());
+        QVERIFY(QFileInfo(f.folder("Music/clip.mp4")).isFile());
+        QVERIFY(!QFileInfo::exists(f.folder("clip.mp4")));
+        QTRY_VERIFY(f.shownFiles().isEmpty());
+
+        QVERIFY(waitTask(screen.renameCollection(music.id, QStringLiteral("Musik"))));
+        QVERIFY(QFileInfo(f.folder("Musik/clip.mp4")).isFile());
+        QTRY_COMPARE(f.folderNames(), QStringList{"Musik"});
+    }
+
+    void aDeletedFolderCanHandItsFilesUp()
+    {
+        ScreenFixture f;
+        const LibraryCollection live = f.create("Live");
+        f.addLooseFile(f.folder("Live/take.mp4"), live.id);
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.folderNames(), QStringList{"Live"});
+        QSignalSpy asked(&screen, &LibraryScreenState::deleteRequested);
+        screen.startDelete(live.id);
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(2).toInt(), 1);
+        // Only if empty: refused, nothing changes.
+        QVERIFY(!waitTask(screen.deleteCollection(live.id, LibraryFolderDeleteMode::emptyOnly)));
+        QVERIFY(QFileInfo(f.folder("Live/take.mp4")).isFile());
+        QVERIFY(waitTask(screen.deleteCollection(live.id, LibraryFolderDeleteMode::moveContentsToParent)));
+        QVERIFY(QFileInfo(f.folder("take.mp4")).isFile());
+        QVERIFY(!QFileInfo::exists(f.folder("Live")));
+        QTRY_VERIFY(f.folderNames().isEmpty());
+        QTRY_COMPARE(f.shownFiles(), QStringList{"take.mp4"});
+    }
+
+    void theKeptStateAndPreferencesOutliveTheScreen()
+    {
+        ScreenFixture f;
+        const LibraryCollection music = f.create("Music");
+        {
+            LibraryScreenState& screen = f.open();
+            QTRY_COMPARE(f.folderNames(), QStringList{"Music"});
+            screen.setSort(int(LibrarySort::sizeLargest));
+            screen.selectCollection(music.id);
+            f.explorer->setFolderSearch(QStringLiteral("mu"));
+        }
+        f.screen.reset();
+        f.explorer->select(LibrarySystemSelection{});
+        LibraryScreenState& again = f.open();
+        QCOMPARE(f.explorer->folderSearch(), QStringLiteral("mu"));
+        QCOMPARE(LibrarySort(f.explorer->sort()), LibrarySort::sizeLargest);
+        // The last collection opens again once the collections are read.
+        QTRY_COMPARE(again.explorer()->selectedCollectionId(), music.id);
+    }
+
+    void aBurstOfChangesOnDiskIsOneReconcile()
+    {
+        ScreenFixture f;
+        const LibraryCollection music = f.create("Music");
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.folderNames(), QStringList{"Music"});
+        // Ten files in half a second, one in a folder made after the watch began.
+        QVERIFY(QDir(f.root).mkpath(QStringLiteral("Music/Live")));
+        for (int i = 0; i < 10; ++i)
+            LibraryFixture::writeFile(f.folder(QStringLiteral("Music/Live/take-%1.mp4").arg(i)));
+        QTRY_COMPARE(f.timers->pendingCount(), size_t(1));
+        f.timers->advance(LibraryScreenState::kReconcilePause);
+        QTRY_COMPARE(f.count(QStringLiteral("media_items")), 10);
+        QTRY_VERIFY(!screen.busy());
+        // A file in the new folder is seen too.
+        LibraryFixture::writeFile(f.folder(QStringLiteral("Music/Live/take-late.mp4")));
+        QTRY_COMPARE(f.timers->pendingCount(), size_t(1));
+        f.timers->advance(LibraryScreenState::kReconcilePause);
+        QTRY_COMPARE(f.count(QStringLiteral("media_items")), 11);
+    }
+
+    void anOfflineRootRefusesChanges()
+    {
+        ScreenFixture f;
+        LibraryScreenState& screen = f.open();
+        QVERIFY(QDir(f.root).removeRecursively());
+        QSignalSpy toasts(&screen, &LibraryScreenState::toast);
+        screen.startNewFolder();
+        QTRY_COMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().at(0).toString(), QStringLiteral("libraryExplorer.storageOfflineBody"));
+        QVERIFY(f.explorer->storageOffline());
+        QCOMPARE(f.library->asked, 0);
+    }
+};
+
+KORVEL_TEST_CLASS(LibraryExplorerTest);
+
+#include "tst_library_explorer.moc"

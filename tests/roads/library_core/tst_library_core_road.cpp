@@ -1,0 +1,141 @@
+#include "road_fixture.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace korvel::test;
+
+// A person on a fresh Dunvale home downloads a clip, opens Folders, finds
+// the clip there, makes a collection, moves the clip into it and renames it.
+class LibraryCoreRoadTest : public RoadFixture {
+    Q_OBJECT
+
+    // Dunvale's URL field, and the rail's "Folders".
+    static constexpr QPoint dunvaleUrlField{450, 85};
+    static constexpr QPoint railFolders{110, 252};
+    static constexpr QPoint railDark{100, 690};
+    // The explorer's toolbar: "New folder".
+    static constexpr QPoint newFolder{944, 71};
+    // The delete question's "Move contents up".
+    static constexpr QPoint moveContentsUp{751, 455};
+    // The collections pane's lines: the Library Root, then its first collection.
+    static constexpr QPoint rootLine{330, 121};
+    static constexpr QPoint firstCollectionLine{360, 157};
+    // The content's first media row, below the one folder row.
+    static constexpr QPoint firstMediaRow{700, 175};
+    // The root confirmation's "Use this folder", whether its path takes one line or two.
+    static constexpr QPoint useThisFolder{722, 448};
+
+    double m_clipSeconds = 0;
+
+    QString m_root;
+    QString libraryRoot() const { return m_root; }
+    QString clipUrl() const { return m_server.baseUrl() + QStringLiteral("/road/clip-1.mp4"); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        ROAD_STEP(prepareSuite());
+        m_clipSeconds = serveMadeClip("/road/clip-[0-9]+.mp4", 3);
+        if (QTest::currentTestFailed())
+            return;
+        m_server.start();
+    }
+    void cleanup() {
+        finishRoad();
+        stopApp();
+    }
+
+    void fileTheClipIntoANewFolder() {
+        m_home->reset();
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVEL_TEST_BRAND"), QStringLiteral("dunvale"));
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        saveShot(QStringLiteral("library-home"));
+        copyToClipboard(clipUrl());
+        QVERIFY(clickAndSettle(dunvaleUrlField));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->key(QStringLiteral("ctrl+v"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        m_display->key(QStringLiteral("Return"));
+        // The first download into the library asks for its folder first.
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(30000)), "no root confirmation came");
+        // The button behind it spins while it waits: only the dialog holds still.
+        const auto dialog = [this] { return windowPicture().copy(QRect(QPoint(336, 200), QSize(480, 320))); };
+        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-root-confirmation"));
+        // A first start asks twice (the intake's check and the start's own).
+        for (int asked = 0; asked < 2 && modalShowing(); ++asked) {
+            const QImage shown = dialog();
+            m_display->click(m_app->at(useThisFolder.x(), useThisFolder.y()));
+            QVERIFY(QTest::qWaitFor([&] { return dialog() != shown && pictureSettled(dialog); }, roadBound(15000)));
+        }
+        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        const QString downloaded = completedFile(clipUrl(), m_clipSeconds);
+        QVERIFY2(!downloaded.isEmpty(), "the clip was not downloaded whole");
+        m_root = QFileInfo(downloaded).absolutePath();
+
+        QVERIFY(clickAndSettle(railFolders));
+        saveShot(QStringLiteral("library-folders"));
+        QVERIFY(clickAndSettle(newFolder));
+        saveShot(QStringLiteral("library-name-dialog"));
+        m_display->type(QStringLiteral("Music"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-name-typed"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(QDir(libraryRoot()).filePath("Music")).isDir(); },
+                                 roadBound(15000)),
+                 "no Music folder was made");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-music"));
+
+        // Back at the root, the clip dragged onto Music's line moves there.
+        QVERIFY(clickAndSettle(rootLine));
+        m_display->dragInSteps(firstMediaRow, firstCollectionLine, 12);
+        const QString moved = QDir(libraryRoot()).filePath(QStringLiteral("Music/") + QFileInfo(downloaded).fileName());
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(moved).isFile() && !QFileInfo::exists(downloaded); },
+                                 roadBound(30000)),
+                 "the dragged clip did not move into Music");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-moved"));
+
+        // Music renamed "Musik" with F2 on its line: its folder and the clip inside follow.
+        QVERIFY(clickAndSettle(firstCollectionLine));
+        m_display->key(QStringLiteral("F2"));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(15000)), "F2 asked for no name");
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->type(QStringLiteral("Musik"));
+        m_display->key(QStringLiteral("Return"));
+        const QString renamed = QDir(libraryRoot()).filePath(QStringLiteral("Musik/") + QFileInfo(downloaded).fileName());
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(renamed).isFile(); }, roadBound(30000)),
+                 "the renamed folder does not hold the clip");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-renamed"));
+        QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_collections WHERE name = 'Musik'"), 1);
+
+        // The same explorer in the dark theme.
+        QVERIFY(clickAndSettle(railDark));
+        saveShot(QStringLiteral("library-renamed-dark"));
+
+        // Delete on Musik's line, its contents moved up: the clip is back in the root.
+        QVERIFY(clickAndSettle(firstCollectionLine));
+        m_display->key(QStringLiteral("Delete"));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(15000)), "Delete asked nothing");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-delete-dialog"));
+        m_display->click(m_app->at(moveContentsUp.x(), moveContentsUp.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(downloaded).isFile() && !QFileInfo::exists(QFileInfo(renamed).absolutePath()); },
+                                 roadBound(30000)),
+                 "the deleted folder did not hand the clip up to the root");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-deleted"));
+        QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_collections"), 0);
+        QVERIFY(clickAndSettle(railFolders));
+        saveShot(QStringLiteral("library-folders"));
+    }
+};
+
+KORVEL_TEST_CLASS(LibraryCoreRoadTest);
+
+#include "tst_library_core_road.moc"
