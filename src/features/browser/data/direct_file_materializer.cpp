@@ -59,6 +59,7 @@ DirectFileMaterializer::DirectFileMaterializer(std::shared_ptr<DirectFileDownloa
 }
 
 QCoro::Task<bool> DirectFileMaterializer::materialize(Json request, OnQueued onQueued) {
+    const std::shared_ptr<DirectFileMaterializer> self = shared_from_this();
     const QString url = trimmedText(request, "url");
     if (!DirectFileRequest::isSafeDirectUrl(url))
         throw BrowserFormatError(QStringLiteral("invalid direct download URL"));
@@ -122,6 +123,7 @@ QCoro::Task<bool> DirectFileMaterializer::materialize(Json request, OnQueued onQ
 }
 
 QCoro::Task<> DirectFileMaterializer::startRow(qint64 id, bool oneShotPost) {
+    const std::shared_ptr<DirectFileMaterializer> self = shared_from_this();
     const Result<std::monostate> started = co_await m_downloads->start(id);
     if (!started.isFailure()) {
         appLogger().info(m_logPrefix + QStringLiteral(" direct file started"));

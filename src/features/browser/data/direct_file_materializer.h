@@ -15,8 +15,9 @@ class DirectFileDownloads;
 
 // Turns a direct file of the companion browser into one pending row of the
 // native direct engine, with the browser's request kept beside it, and
-// starts it when the user lets downloads start on their own.
-class DirectFileMaterializer final {
+// starts it when the user lets downloads start on their own. Made shared:
+// a hand-over's run holds it to its end.
+class DirectFileMaterializer final : public std::enable_shared_from_this<DirectFileMaterializer> {
 public:
     using OnQueued = std::function<QCoro::Task<>()>;
 

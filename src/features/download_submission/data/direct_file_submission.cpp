@@ -44,7 +44,8 @@ QCoro::Task<QString> DirectFileSubmission::saveFolderFor(QString platform,
     // A brand that files downloads into its library saves there once its
     // root is confirmed; asking would need a window the companion has not.
     if (const std::shared_ptr<HomeLibraryServices> library = m_deps.submitter->library()) {
-        if (!co_await library->isRootConfirmed())
+        const bool confirmed = co_await library->isRootConfirmed();
+        if (!confirmed)
             throw AppException::download(QStringLiteral("Confirm the Library Root in Dunvale before downloading"), {},
                                          Json("library_root_confirmation_required"));
         co_return co_await library->downloadDestination();
