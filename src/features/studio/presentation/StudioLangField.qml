@@ -11,7 +11,9 @@ Rectangle {
     required property string code
     signal tapped()
     readonly property string label: studio.subLangLabel(code)
-    readonly property var row: studio.subLanguages(code).filter(r => r.key === code)[0]
+    // The rows as a plain list: the linter reads a list of rows as one row.
+    readonly property var rows: studio.subLanguages(code)
+    readonly property var row: rows.filter(r => r.key === code)[0]
     width: parent ? parent.width : 240
     height: 42
     radius: 8
