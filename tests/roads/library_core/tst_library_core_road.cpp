@@ -26,8 +26,19 @@ class LibraryCoreRoadTest : public RoadFixture {
     static constexpr QPoint firstMediaRow{700, 175};
     // The root confirmation's "Use this folder", whether its path takes one line or two.
     static constexpr QPoint useThisFolder{722, 448};
+    // A point of that button's blue fill, left of its label, for either height.
+    static constexpr QPoint useThisFolderFill{662, 448};
 
     double m_clipSeconds = 0;
+
+    // The confirmation's filled blue "Use this folder" is on the screen.
+    bool useThisFolderShowing() const {
+        const QImage picture = windowPicture();
+        if (picture.isNull())
+            return false;
+        const QRgb at = picture.pixel(useThisFolderFill);
+        return qBlue(at) > 150 && qRed(at) < 100;
+    }
 
     QString m_root;
     QString libraryRoot() const { return m_root; }
@@ -59,18 +70,17 @@ private Q_SLOTS:
         m_display->key(QStringLiteral("ctrl+v"));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         m_display->key(QStringLiteral("Return"));
-        // The first download into the library asks for its folder first.
-        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(30000)), "no root confirmation came");
+        // The first download into the library asks for its folder first, once.
+        // Dunvale's dark rail reads as a dimmed window, so the dialog is
+        // known by its own button.
+        QVERIFY2(QTest::qWaitFor([&] { return useThisFolderShowing(); }, roadBound(30000)), "no root confirmation came");
         // The button behind it spins while it waits: only the dialog holds still.
         const auto dialog = [this] { return windowPicture().copy(QRect(QPoint(336, 200), QSize(480, 320))); };
         QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
         saveShot(QStringLiteral("library-root-confirmation"));
-        // A first start asks twice (the intake's check and the start's own).
-        for (int asked = 0; asked < 2 && modalShowing(); ++asked) {
-            const QImage shown = dialog();
-            m_display->click(m_app->at(useThisFolder.x(), useThisFolder.y()));
-            QVERIFY(QTest::qWaitFor([&] { return dialog() != shown && pictureSettled(dialog); }, roadBound(15000)));
-        }
+        m_display->click(m_app->at(useThisFolder.x(), useThisFolder.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !useThisFolderShowing(); }, roadBound(15000)),
+                 "the root confirmation stayed after its first \"Use this folder\"");
         QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
         const QString downloaded = completedFile(clipUrl(), m_clipSeconds);
         QVERIFY2(!downloaded.isEmpty(), "the clip was not downloaded whole");
