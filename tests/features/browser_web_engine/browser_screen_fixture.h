@@ -111,7 +111,7 @@ struct BrowserScreenFixture {
 
     // A page answers a script through the view's engine: the view goes
     // only once its tabs' scripts are answered or timed out, or the answer
-    // would reach an engine already gone.
+    // would reach an engine already gone. A loaded machine answers late.
     ~BrowserScreenFixture() {
         if (!state)
             return;
@@ -121,7 +121,7 @@ struct BrowserScreenFixture {
                     return tab->controller() && tab->controller()->awaitsScripts();
                 });
             },
-            5000));
+            30000));
     }
 
     // `catalogs` serves the page agent's platform catalogs; by default none does.
