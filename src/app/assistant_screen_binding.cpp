@@ -6,6 +6,8 @@
 #include "core/providers/provider_container.h"
 #include "core/services/clipboard/clipboard_service.h"
 #include "core/ui/app_snack_bar.h"
+#include "core/ui/snack_bar_host.h"
+#include "core/utils/required_port.h"
 #include "features/assistant/domain/assistant_providers.h"
 #include "features/assistant/domain/assistant_toasts.h"
 #include "features/assistant/presentation/assistant_screen_model.h"
@@ -19,38 +21,38 @@ namespace {
 // The assistant's toasts, translated when they show.
 class SnackBarAssistantToasts final : public AssistantToasts {
 public:
-    explicit SnackBarAssistantToasts(std::function<AppSnackBar*()> snackBar)
-        : m_snackBar(std::move(snackBar))
+    explicit SnackBarAssistantToasts(std::shared_ptr<const SnackBarHost> snackBars)
+        : m_snackBars(requiredPort(std::move(snackBars), "SnackBarAssistantToasts", "SnackBarHost"))
     {
     }
     void success(const QString& key) override
     {
-        if (AppSnackBar* bar = m_snackBar())
+        if (AppSnackBar* bar = m_snackBars->snackBar())
             bar->success(AppLocalizations::tr(key));
     }
     void warning(const QString& key) override
     {
-        if (AppSnackBar* bar = m_snackBar())
+        if (AppSnackBar* bar = m_snackBars->snackBar())
             bar->warning(AppLocalizations::tr(key));
     }
     void error(const QString& key) override
     {
-        if (AppSnackBar* bar = m_snackBar())
+        if (AppSnackBar* bar = m_snackBars->snackBar())
             bar->error(AppLocalizations::tr(key));
     }
 
 private:
-    std::function<AppSnackBar*()> m_snackBar;
+    std::shared_ptr<const SnackBarHost> m_snackBars;
 };
 
 } // namespace
 
-AssistantScreenModel* createAssistantScreen(ProviderContainer& container, std::function<AppSnackBar*()> snackBar,
-                                            QObject* parent)
+AssistantScreenModel* createAssistantScreen(ProviderContainer& container,
+                                            std::shared_ptr<const SnackBarHost> snackBars, QObject* parent)
 {
     const std::shared_ptr<const Clock> clock = container.readShared(clockProvider);
     AssistantParts parts{container.readShared(assistantDeskProvider),
-                         std::make_shared<SnackBarAssistantToasts>(std::move(snackBar)),
+                         std::make_shared<SnackBarAssistantToasts>(std::move(snackBars)),
                          container.readShared(clipboardServiceProvider),
                          container.readShared(timerSourceProvider),
                          clock,

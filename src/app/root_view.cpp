@@ -369,7 +369,7 @@ void RootView::load(ProviderContainer& container)
          QVariant::fromValue(createSupportScreen(container, m_home->downloadCommands(), container.readShared(mainWindowHostProvider),
                                                  [this] { return window(); }, m_gate))},
         {QStringLiteral("assistant"),
-         QVariant::fromValue(createAssistantScreen(container, [this] { return snackBar(); }, m_gate))},
+         QVariant::fromValue(createAssistantScreen(container, container.readShared(mainWindowHostProvider), m_gate))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
         {QStringLiteral("library"), QVariant::fromValue(createLibraryScreen(container, m_gate))},
         {QStringLiteral("following"), QVariant::fromValue(static_cast<QObject*>(following))},

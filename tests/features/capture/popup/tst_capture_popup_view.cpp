@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace korvel;
@@ -112,7 +113,10 @@ void shot(QQuickWindow* window, const QString& name) {
     const QString folder =
         qEnvironmentVariable("KORVEL_BIN_DIR") + QStringLiteral("/../tests/roads-shots/capture_popup");
     QDir().mkpath(folder);
-    QTest::qWait(50);
+    // The picture is taken once the scene has drawn what the test last changed.
+    QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+    window->update();
+    QVERIFY(drawn.wait(5000));
     QVERIFY(window->grabWindow().save(folder + u'/' + name + QStringLiteral(".png")));
 }
 
