@@ -147,6 +147,26 @@ private Q_SLOTS:
         QCOMPARE(netscapeCookies(Json::array()), std::nullopt);
         QCOMPARE(netscapeCookies(Json::object()), std::nullopt);
     }
+
+    // A page may send any JSON number as the expiry; one beyond 64 bits is held at the nearest end.
+    void netscapeExpiryOutOfRange_data() {
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("huge float") << u"1.8e33"_s << u"9223372036854774784"_s;
+        QTest::newRow("huge negative float") << u"-1.8e33"_s << u"-9223372036854774784"_s;
+        QTest::newRow("huge unsigned") << u"18446744073709551615"_s << u"9223372036854775807"_s;
+        QTest::newRow("negative integer") << u"-5"_s << u"-5"_s;
+    }
+
+    void netscapeExpiryOutOfRange() {
+        QFETCH(QString, expiry);
+        QFETCH(QString, written);
+        const Json cookies = Json::parse(
+            (uR"([{"name":"n","value":"v","domain":"x.example","expirationDate":)"_s + expiry + u"}]"_s).toStdString());
+        QCOMPARE(netscapeCookies(cookies),
+                 std::optional(u"# Netscape HTTP Cookie File\nx.example\tFALSE\t/\tFALSE\t"_s + written +
+                               u"\tn\tv\n"_s));
+    }
 };
 
 KORVEL_TEST_CLASS(DownloadInboxCredentialsTest);

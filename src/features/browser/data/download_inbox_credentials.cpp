@@ -5,7 +5,9 @@
 #include "features/browser/domain/browser_format_error.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korvel::browser::DownloadInboxCredentials {
 
@@ -17,6 +19,25 @@ bool isEmptyMember(const Json& value) {
 
 bool hasLineBreakTabOrNul(const QString& text) {
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(u'\t') || text.contains(QChar(0));
+}
+
+// Seconds since the epoch as the cookie file writes them: a page may send any
+// JSON number, so one beyond what 64 bits hold is held at the nearest end.
+qint64 cookieExpiry(const Json& cookie) {
+    const auto expiry = cookie.find("expirationDate");
+    if (expiry == cookie.end() || !expiry->is_number())
+        return 0;
+    constexpr qint64 latest = std::numeric_limits<qint64>::max();
+    if (expiry->is_number_unsigned())
+        return qint64(std::min(expiry->get<quint64>(), quint64(latest)));
+    if (expiry->is_number_integer())
+        return expiry->get<qint64>();
+    const double seconds = expiry->get<double>();
+    if (!std::isfinite(seconds))
+        return 0;
+    // The largest double below 2^63, so that the conversion is exact.
+    constexpr double bound = 9223372036854774784.0;
+    return qint64(std::trunc(std::clamp(seconds, -bound, bound)));
 }
 
 } // namespace
@@ -121,12 +142,7 @@ std::optional<QString> netscapeCookies(const Json& cookies) {
         if (name.isEmpty() || domain.isEmpty() || !path.startsWith(u'/') || hasLineBreakTabOrNul(name) ||
             hasLineBreakTabOrNul(value) || hasLineBreakTabOrNul(domain) || hasLineBreakTabOrNul(path))
             continue;
-        const auto expiry = cookie.find("expirationDate");
-        const qint64 expires =
-            expiry != cookie.end() && expiry->is_number() && std::isfinite(expiry->get<double>())
-                ? (expiry->is_number_float() ? qint64(std::trunc(expiry->get<double>()))
-                                             : expiry->get<qint64>())
-                : 0;
+        const qint64 expires = cookieExpiry(cookie);
         const QStringList fields{
             (cookieFlag(cookie, "httpOnly") ? QStringLiteral("#HttpOnly_") : QString()) + domain,
             domain.startsWith(u'.') ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
