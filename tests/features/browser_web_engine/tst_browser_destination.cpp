@@ -15,6 +15,7 @@
 #include <csignal>
 #include <httplib.h>
 #include <mutex>
+#include <thread>
 
 Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
@@ -436,6 +437,52 @@ private Q_SLOTS:
         // only when it is a new tab page; with ten open it is refused.
         state.selectTab(0);
         QCOMPARE(state.activeIndex(), 0);
+    }
+
+    // A tab closed while the engine's answer to one of its scripts is
+    // already on its way: the answer finds the view still whole and goes
+    // nowhere, and the browser goes on.
+    void aTabClosedWhileItsScriptIsAnsweredGoesQuietly() {
+        auto screen = open(m_environment);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        QVERIFY(state.newTab(u"http://site.test/closing"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"Other"_s, 20000);
+        BrowserTab* closing = state.activeTab();
+        // The script tells the server when it has run; its answer follows at once.
+        auto running = closing->controller()->runJavaScriptReturningResult(
+            u"(() => { const r = new XMLHttpRequest(); r.open('GET', '/script-ran', false); r.send(); "
+            "return 1; })()"_s,
+            std::chrono::seconds(20));
+        // The loop is held, so the engine's answer is queued before the
+        // tab's closing is.
+        QVERIFY(QTest::qWaitFor([this] { return seenPath(u"/script-ran"_s); }, 20000));
+        const auto held = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        state.closeTab(state.activeIndex());
+        static_cast<void>(waitTask(std::move(running)));
+        QVERIFY(state.newTab(u"http://site.test/after"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"Other"_s, 20000);
+    }
+
+    // Opening, choosing and closing other tabs leaves a tab's page as it
+    // was: nothing reloads it behind the person's back.
+    void aTabKeepsItsPageWhileOthersComeAndGo() {
+        auto screen = open(m_environment);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        QVERIFY(state.newTab(u"http://site.test/kept"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"Other"_s, 20000);
+        BrowserTab* kept = state.activeTab();
+        QCOMPARE(evaluate(*kept, u"window.mark = 7"_s), u"7"_s);
+        QVERIFY(state.newTab(u"http://site.test/second"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"Other"_s, 20000);
+        state.selectTab(int(state.tabs().indexOf(kept)));
+        QCOMPARE(evaluate(*kept, u"String(window.mark)"_s), u"7"_s);
+        state.closeTab(int(state.tabs().size()) - 1);
+        QCOMPARE(state.activeTab(), kept);
+        QCOMPARE(evaluate(*kept, u"String(window.mark)"_s), u"7"_s);
     }
 
     // A certificate the engine refuses is refused for good: the error page.

@@ -100,42 +100,69 @@ Rectangle {
 
                 // The delegates read the destination by id, as the rest of this file does.
                 // qmllint disable unqualified
+                // A tab's web view is made outside its delegate: the engine
+                // answers a page script through the view's own QML context,
+                // and a delegate's context goes the moment its tab closes,
+                // while the view itself goes only later. Made from here, the
+                // view keeps a context for as long as it lives.
+                Component {
+                    id: webViewComponent
+                    AppWebView {
+                        objectName: "browser-web-view"
+                        anchors.fill: parent
+                    }
+                }
+
                 Repeater {
                     model: destination.browser.tabs
                     delegate: Item {
                         id: page
-                        required property BrowserTab modelData
-                        readonly property bool current: page.modelData === destination.tab
+                        required property BrowserTab tab
+                        readonly property bool current: page.tab === destination.tab
+                        property AppWebView webView: null
                         anchors.fill: parent
                         visible: page.current
 
-                        AppWebView {
-                            id: webView
-                            objectName: "browser-web-view"
-                            anchors.fill: parent
-                            controller: page.modelData.controller
-                            shown: page.current && destination.active && !page.modelData.newTabPage
-                                   && page.modelData.failure === BrowserTab.NoFailure
-                            popupBlocking: destination.browser.popupBlocking
-                            onTitleChanged: page.modelData.setTitle(webView.title)
-                            onPopupRequested: function(address) { destination.browser.newTab(address.toString()) }
-                            onFindTextFinished: function(matches, active) { page.modelData.setFindResult(matches, active) }
+                        Component.onCompleted: {
+                            page.webView = webViewComponent.createObject(page, { controller: page.tab.controller, z: -1 })
                         }
+                        Binding {
+                            target: page.webView
+                            property: "shown"
+                            value: page.current && destination.active && !page.tab.newTabPage
+                                   && page.tab.failure === BrowserTab.NoFailure
+                            when: page.webView !== null
+                        }
+                        Binding {
+                            target: page.webView
+                            property: "popupBlocking"
+                            value: destination.browser.popupBlocking
+                            when: page.webView !== null
+                        }
+                        Connections {
+                            target: page.webView
+                            function onTitleChanged() { page.tab.setTitle(page.webView.title) }
+                            function onPopupRequested(address: url) { destination.browser.newTab(address.toString()) }
+                            function onFindTextFinished(matches: int, active: int) { page.tab.setFindResult(matches, active) }
+                        }
+                        // Another tab's view the binding would put back on
+                        // leaving may be closed by then: nothing is put back.
                         Binding {
                             target: pages
                             property: "activeView"
-                            value: webView
+                            value: page.webView
                             when: page.current
+                            restoreMode: Binding.RestoreNone
                         }
                         BrowserNewTabPage {
                             anchors.fill: parent
-                            visible: page.modelData.newTabPage
+                            visible: page.tab.newTabPage
                             browser: destination.browser
                         }
                         BrowserErrorPage {
                             anchors.fill: parent
-                            visible: !page.modelData.newTabPage && page.modelData.failure !== BrowserTab.NoFailure
-                            tab: page.modelData
+                            visible: !page.tab.newTabPage && page.tab.failure !== BrowserTab.NoFailure
+                            tab: page.tab
                         }
                     }
                 }

@@ -25,7 +25,7 @@ Rectangle {
             // qmllint disable unqualified
             delegate: Rectangle {
                 id: chip
-                required property BrowserTab modelData
+                required property BrowserTab tab
                 required property int index
                 readonly property bool current: chip.index === strip.browser.activeIndex
                 objectName: "browser-tab-" + chip.index
@@ -37,7 +37,7 @@ Rectangle {
                 radius: 8
                 color: chip.current ? (Theme.dark ? Theme.palette.darkBg : Theme.palette.lightBase) : "transparent"
                 Accessible.role: Accessible.PageTab
-                Accessible.name: chip.modelData.title
+                Accessible.name: chip.tab.title
 
                 MouseArea {
                     anchors.fill: parent
@@ -50,7 +50,7 @@ Rectangle {
                     AppText {
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
-                        text: chip.modelData.newTabPage ? L10n.tr.text("browser.newTabTitle") : chip.modelData.title
+                        text: chip.tab.newTabPage ? L10n.tr.text("browser.newTabTitle") : chip.tab.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: chip.current ? Theme.roles.text : Theme.roles.textSecondary

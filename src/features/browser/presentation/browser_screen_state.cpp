@@ -207,7 +207,9 @@ BrowserTab* BrowserScreenState::makeTab() {
 
 BrowserTab* BrowserScreenState::addTab() {
     BrowserTab* tab = makeTab();
+    m_tabModel.beginAppend();
     m_tabs.append(tab);
+    m_tabModel.endAppend();
     m_active = int(m_tabs.size()) - 1;
     Q_EMIT tabsChanged();
     Q_EMIT pagesChanged();
@@ -231,7 +233,9 @@ bool BrowserScreenState::newTab(const QString& url) {
 void BrowserScreenState::closeTab(int index) {
     if (index < 0 || index >= m_tabs.size())
         return;
+    m_tabModel.beginRemove(index);
     BrowserTab* tab = m_tabs.takeAt(index);
+    m_tabModel.endRemove();
     m_deps.rules->forgetMedia(tab->url());
     if (m_active >= m_tabs.size() || index < m_active)
         m_active = std::max(0, m_active - 1);

@@ -2,13 +2,13 @@
 
 #include "features/browser/domain/browser_shortcut_controller.h"
 #include "features/browser/presentation/browser_tab.h"
+#include "features/browser/presentation/browser_tab_list_model.h"
 #include "features/browser/presentation/browser_view_values.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QQmlListProperty>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <memory>
@@ -38,7 +38,7 @@ class BrowserScreenState final : public QObject, private BrowserShortcutTarget {
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QQmlListProperty<korvel::BrowserTab> tabs READ tabList NOTIFY tabsChanged)
+    Q_PROPERTY(QAbstractListModel* tabs READ tabModel CONSTANT)
     Q_PROPERTY(int activeIndex READ activeIndex NOTIFY tabsChanged)
     Q_PROPERTY(korvel::BrowserTab* activeTab READ activeTab NOTIFY tabsChanged)
     Q_PROPERTY(bool bookmarked READ bookmarked NOTIFY pagesChanged)
@@ -82,7 +82,7 @@ public:
 
     Status status() const { return m_status; }
     const QList<BrowserTab*>& tabs() const { return m_tabs; }
-    QQmlListProperty<BrowserTab> tabList() { return {this, &m_tabs}; }
+    QAbstractListModel* tabModel() { return &m_tabModel; }
     int activeIndex() const { return m_active; }
     BrowserTab* activeTab() const;
     bool bookmarked() const;
@@ -152,6 +152,7 @@ private:
     Deps m_deps;
     Status m_status = Idle;
     QList<BrowserTab*> m_tabs;
+    BrowserTabListModel m_tabModel{m_tabs};
     int m_active = -1;
     int m_takenSerial = 0;
     qint64 m_recovering = 0;
