@@ -94,6 +94,7 @@ double RoadFixture::serveMadeClip(const std::string& pattern, int seconds) {
 
 void RoadFixture::startApp(const QStringList& arguments, const QProcessEnvironment& environment) {
     m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog, roadLog());
+    m_brand = environment.value(QStringLiteral("KORVEL_TEST_BRAND"));
     for (const QString& name : environment.keys())
         m_app->setEnvironment(name, environment.value(name));
     QVERIFY2(m_app->start(arguments),
@@ -152,7 +153,11 @@ bool RoadFixture::modalShowing() const {
     const QImage picture = windowPicture();
     if (picture.isNull())
         return false;
+    // A dialog darkens the window behind it to half. Dunvale's rail is navy
+    // (6, 26, 71) in both themes; the other brands' side bars are light.
     const QRgb quiet = picture.pixel(150, picture.height() - 230);
+    if (m_brand == QLatin1String("dunvale"))
+        return qBlue(quiet) < 53;
     return qGray(quiet) < 200;
 }
 

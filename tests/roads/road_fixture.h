@@ -56,6 +56,8 @@ protected:
     QString m_shots;
     std::unique_ptr<RoadHome> m_home;
     std::unique_ptr<KorvelProcess> m_app;
+    // The brand the running app was started as; empty for the build's own.
+    QString m_brand;
     QProcess m_clipboard;
 
     // The suite's display, bus, catalog and home; the server's routes are
