@@ -3,7 +3,7 @@
 // engine's processor use while the destination is hidden over an animated
 // page, and the memory with one and five tabs open.
 
-#include "browser_screen_fixture.h"
+#include "browser_web_engine_program.h"
 #include "core/services/web_view/web_view_environment.h"
 #include "features/browser/data/browser_ad_host_list.h"
 #include "features/browser/presentation/browser_tab.h"
@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QQmlComponent>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,18 +24,10 @@
 #include <vector>
 #include <string>
 
-Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
-
 using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-
-Q_CONSTRUCTOR_FUNCTION(prepareWebEngine)
 
 // A page that draws every frame: a canvas redrawn on each animation frame.
 const char* animatedPage = "<html><head><title>animated</title></head><body><canvas id=c width=400 height=300>"

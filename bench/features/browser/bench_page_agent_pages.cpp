@@ -3,14 +3,13 @@
 // application's loop is held up meanwhile), and what the bridge's listeners
 // cost a page's own events, with the bridge against without it.
 
-#include "browser_screen_fixture.h"
+#include "browser_web_engine_program.h"
 #include "features/browser/presentation/browser_tab.h"
 #include "support/english_translations.h"
 #include "support/local_http_server.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
-#include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,18 +17,10 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
-
 using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-
-Q_CONSTRUCTOR_FUNCTION(prepareWebEngine)
 
 constexpr int requestCount = 1000;
 

@@ -1,4 +1,4 @@
-#include "browser_screen_fixture.h"
+#include "browser_web_engine_program.h"
 #include "support/english_translations.h"
 #include "support/local_http_server.h"
 #include "support/quick_scene.h"
@@ -6,25 +6,16 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
-#include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <httplib.h>
-
-Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
 
 using namespace korvel;
 using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-Q_CONSTRUCTOR_FUNCTION(prepareWebEngine)
 
 const QString post = u"https://www.tiktok.com/@maker/video/7301234567"_s;
 

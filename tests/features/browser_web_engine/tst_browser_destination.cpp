@@ -1,4 +1,4 @@
-#include "browser_screen_fixture.h"
+#include "browser_web_engine_program.h"
 #include "features/browser/presentation/browser_tab.h"
 #include "features/browser/presentation/browser_youtube_capture.h"
 #include "support/english_translations.h"
@@ -8,7 +8,6 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
-#include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -17,19 +16,11 @@
 #include <mutex>
 #include <thread>
 
-Q_IMPORT_QML_PLUGIN(Korvel_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
-
 using namespace korvel;
 using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-Q_CONSTRUCTOR_FUNCTION(prepareWebEngine)
 
 std::string clipsPage() {
     std::string needles;
