@@ -435,7 +435,7 @@ void RootView::createShell(ProviderContainer& container)
     ports.batchSelection = homeBatchSelection(container);
     m_shell = new AppScaffoldState(container, std::make_unique<const AppScaffoldState::Stores>(container),
                                    std::move(ports), m_engine.get());
-    m_shell->setStatusBanners(bindShellStatusBanners(container, [this] { return snackBar(); }));
+    m_shell->setStatusBanners(bindShellStatusBanners(container, container.readShared(mainWindowHostProvider)));
     // The end of the desktop session: the session is stamped first, then the
     // shell flushes within its limit and the process ends.
     auto* sessionEnd = new SessionEndSignals(m_shell);

@@ -7,6 +7,7 @@
 #include "core/utils/process/latch.h"
 #include "features/shell/presentation/shell_status_banners.h"
 #include "support/counting_tool_facts_refresh.h"
+#include "support/fixed_snack_bar_host.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -56,7 +57,7 @@ struct BannerFixture {
             ++refreshes;
             missing = missingAfterRepair;
         });
-        sources.snackBar = [this] { return &snackBar; };
+        sources.snackBars = std::make_shared<FixedSnackBarHost>(&snackBar);
         banners = std::make_unique<ShellStatusBanners>(std::move(sources));
     }
 

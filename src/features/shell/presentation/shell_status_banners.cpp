@@ -125,7 +125,7 @@ QCoro::Task<> ShellStatusBanners::repairMissingTools(QList<BinaryType> tools)
 
 void ShellStatusBanners::toast(AppSnackBar::Kind kind, const QString& message) const
 {
-    if (AppSnackBar* bar = m_sources.snackBar ? m_sources.snackBar() : nullptr)
+    if (AppSnackBar* bar = m_sources.snackBars ? m_sources.snackBars->snackBar() : nullptr)
         bar->show(kind, message);
 }
 

@@ -5,6 +5,7 @@
 #include "core/binaries/tool_facts_refresh.h"
 #include "core/ui/app_global_banner_model.h"
 #include "core/ui/app_snack_bar.h"
+#include "core/ui/snack_bar_host.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -36,7 +37,8 @@ public:
         std::function<void(QList<BinaryType>)> clearOptionalSkipMarks;
         // Makes the tool facts be read again; required.
         std::shared_ptr<ToolFactsRefresh> refreshTools;
-        std::function<AppSnackBar*()> snackBar;
+        // Where the repair's notices go; none shows without it.
+        std::shared_ptr<const SnackBarHost> snackBars;
     };
 
     explicit ShellStatusBanners(Sources sources, QObject* parent = nullptr);

@@ -56,7 +56,7 @@ void followToolFacts(const CurrentValue<AsyncValue<QList<BinaryType>>>& missingT
 } // namespace
 
 std::unique_ptr<ShellStatusBanners> bindShellStatusBanners(ProviderContainer& container,
-                                                           std::function<AppSnackBar*()> snackBar)
+                                                           std::shared_ptr<const SnackBarHost> snackBars)
 {
     auto online = std::make_shared<std::optional<bool>>();
     ShellStatusBanners::Sources sources;
@@ -77,7 +77,7 @@ std::unique_ptr<ShellStatusBanners> bindShellStatusBanners(ProviderContainer& co
         tools()->clearOptionalSkipMarks(std::move(skipped));
     };
     sources.refreshTools = container.read(toolFactsRefreshProvider);
-    sources.snackBar = std::move(snackBar);
+    sources.snackBars = std::move(snackBars);
     auto banners = std::make_unique<ShellStatusBanners>(std::move(sources));
     const QPointer<ShellStatusBanners> weak(banners.get());
 
