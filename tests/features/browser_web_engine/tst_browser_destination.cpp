@@ -457,6 +457,28 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->title(), u"Other"_s, 20000);
     }
 
+    // A failed download's page opened to recover it: its tab says so above
+    // the page's media; another tab does not.
+    void aRecoveredDownloadsTabSaysSoAboveItsMedia() {
+        auto screen = open(m_environment);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        const QUrl page(u"http://site.test/clips"_s);
+        screen->requests->post(page, BrowserRecoverySession{7, page});
+        QTRY_VERIFY_WITH_TIMEOUT(state.activeTab()->recovering(), 20000);
+        QCOMPARE(state.activeTab()->recovery()->downloadId, 7);
+        auto* line = qobject_cast<QQuickItem*>(findAnywhere(*screen->view, u"browser-sniff-recovering"_s));
+        QVERIFY(line);
+        QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), 10000);
+        QCOMPARE(line->property("text").toString(),
+                 u"Recovering a failed download: download its media from this page."_s);
+        QTRY_COMPARE_WITH_TIMEOUT(state.activeTab()->media().size(), 2, 20000);
+        shoot(*screen, u"browser-recovering"_s);
+        QVERIFY(state.newTab(u"http://site.test/other"_s));
+        QVERIFY(!state.activeTab()->recovering());
+        QTRY_VERIFY_WITH_TIMEOUT(!line->isVisible(), 10000);
+    }
+
     // Opening, choosing and closing other tabs leaves a tab's page as it
     // was: nothing reloads it behind the person's back.
     void aTabKeepsItsPageWhileOthersComeAndGo() {

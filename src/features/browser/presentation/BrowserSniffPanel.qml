@@ -40,6 +40,14 @@ Rectangle {
             }
         }
         AppText {
+            objectName: "browser-sniff-recovering"
+            Layout.fillWidth: true
+            visible: panel.tab !== null && panel.tab.recovering
+            text: L10n.tr.text("browser.mediaSniffRecovering")
+            wrapMode: Text.WordWrap
+            color: Theme.roles.info
+        }
+        AppText {
             objectName: "browser-sniff-count"
             Layout.fillWidth: true
             text: panel.tab ? L10n.tr.positional("browser.mediaSniffCount", [panel.tab.media.length]) : ""

@@ -176,11 +176,11 @@ void BrowserScreenState::takeRequest() {
             return;
         tab = activeTab();
     }
-    tab->navigate(*request.url);
     if (request.recovery) {
-        m_recovering = request.recovery->downloadId;
-        Q_EMIT tabsChanged();
+        tab->recover(*request.recovery);
         Q_EMIT sniffPanelRequested();
+    } else {
+        tab->navigate(*request.url);
     }
 }
 

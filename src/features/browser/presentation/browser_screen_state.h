@@ -47,7 +47,6 @@ class BrowserScreenState final : public QObject, private BrowserShortcutTarget {
     Q_PROPERTY(bool popupBlocking READ popupBlocking NOTIFY switchesChanged)
     Q_PROPERTY(QString searchEngineName READ searchEngineName NOTIFY switchesChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(qint64 recoveringDownload READ recoveringDownload NOTIFY tabsChanged)
 public:
     enum Status { Idle, Starting, Ready, RuntimeMissing, Failed };
     Q_ENUM(Status)
@@ -91,8 +90,6 @@ public:
     bool popupBlocking() const;
     QString searchEngineName() const;
     QString message() const { return m_message; }
-    // The failed download whose page the browser shows to recover it; 0 for none.
-    qint64 recoveringDownload() const { return m_recovering; }
 
     // The destination was shown: starts the profile once and takes the
     // navigation request waiting for it.
@@ -155,7 +152,6 @@ private:
     BrowserTabListModel m_tabModel{m_tabs};
     int m_active = -1;
     int m_takenSerial = 0;
-    qint64 m_recovering = 0;
     bool m_shown = true;
     QString m_message;
     QPointer<BrowserShortcutController> m_shortcuts;

@@ -53,6 +53,11 @@ QList<BrowserMediaItem> BrowserTab::media() const {
     return items;
 }
 
+void BrowserTab::recover(const BrowserRecoverySession& session) {
+    m_recovery = session;
+    navigate(session.url);
+}
+
 void BrowserTab::navigate(const QUrl& url, bool typedWithoutScheme) {
     // An http address is upgraded by the profile's rules, and one typed
     // without a scheme is tried over https first: either falls back to http.

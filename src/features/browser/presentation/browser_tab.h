@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/browser/domain/browser_navigation_requests.h"
 #include "features/browser/domain/web_view_navigation_callbacks.h"
 #include "features/browser/presentation/app_web_view_controller.h"
 #include "features/browser/presentation/browser_page_agent_host.h"
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <optional>
 
 namespace korvel {
 
@@ -41,6 +43,7 @@ class BrowserTab final : public QObject, private WebViewNavigationCallbacks, pri
     Q_PROPERTY(QString externalOffer READ externalOffer NOTIFY changed)
     Q_PROPERTY(int findMatches READ findMatches NOTIFY findChanged)
     Q_PROPERTY(int findActive READ findActive NOTIFY findChanged)
+    Q_PROPERTY(bool recovering READ recovering NOTIFY changed)
 public:
     enum Failure { NoFailure, LoadFailed, CertificateRejected, PageCrashed };
     Q_ENUM(Failure)
@@ -70,11 +73,16 @@ public:
     // Another page agent reported its findings on the loaded page: the
     // application's own agent stays out of it until the next load.
     bool agentReportedHere() const { return m_agentReported; }
+    // The failed download this tab was opened to recover, if it was.
+    const std::optional<BrowserRecoverySession>& recovery() const { return m_recovery; }
+    bool recovering() const { return m_recovery.has_value(); }
 
     // Loads a web address. An http one, or one typed without a scheme, falls
     // back to http for the session, marked not secure, when https cannot
     // connect.
     void navigate(const QUrl& url, bool typedWithoutScheme = false);
+    // Loads the page of a failed download so that its media can be downloaded anew.
+    void recover(const BrowserRecoverySession& session);
 
     Q_INVOKABLE void setTitle(const QString& title);
     Q_INVOKABLE void setFindResult(int matches, int active);
@@ -127,6 +135,7 @@ private:
     QUrl m_externalOffer;
     int m_findMatches = 0;
     int m_findActive = 0;
+    std::optional<BrowserRecoverySession> m_recovery;
 };
 
 } // namespace korvel
