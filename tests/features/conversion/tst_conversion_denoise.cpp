@@ -1,5 +1,6 @@
 #include "conversion_run_fixture.h"
 #include "features/conversion/data/deep_filter_service.h"
+#include "features/conversion/data/pinned_download.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
@@ -43,6 +44,15 @@ struct EngineServer {
             const QString path = QString::fromStdString(request.path);
             std::lock_guard lock(mutex);
             ++hits[path];
+            if (path == u"/endless"_qs) {
+                // A body without a length that never ends.
+                response.set_chunked_content_provider("application/octet-stream",
+                                                      [](size_t, httplib::DataSink& sink) {
+                                                          static const std::string chunk(64 * 1024, 'e');
+                                                          return sink.write(chunk.data(), chunk.size());
+                                                      });
+                return;
+            }
             if (path == u"/loop"_qs) {
                 response.status = 302;
                 response.set_header("Location", "/loop");
@@ -157,6 +167,24 @@ private Q_SLOTS:
         QCOMPARE(rig.server.hitsOf(u"/engine"_qs), 1);
     }
 
+    // A body that never ends is cut at the bound and its part file goes;
+    // the next source is tried.
+    void endlessBodyIsCutAtTheBound() {
+        DenoiseRig rig;
+        rig.server.bodies.insert(u"/engine"_qs, rig.engine);
+        ToolsHttp http;
+        http.network = &rig.network;
+        http.userAgent = u"test"_qs;
+        const QString part = rig.fixture.path(u"engine.part"_qs);
+        PinnedDownload download{{rig.server.url(u"/endless"_qs)}, sha256Of(rig.engine), 1, 8 * 1024 * 1024};
+        QVERIFY(!waitTask(fetchPinned(http, download, part, {})));
+        QVERIFY(!QFileInfo::exists(part));
+        download.urls << rig.server.url(u"/engine"_qs);
+        QVERIFY(waitTask(fetchPinned(http, download, part, {})));
+        QCOMPARE(readFile(part), rig.engine);
+        QCOMPARE(rig.server.hitsOf(u"/endless"_qs), 2);
+    }
+
     // A run extracts the sound, cleans it with the engine and muxes it with
     // the encoder the container takes, the bar going through each step.
     void denoiseRuns_data() {
@@ -253,6 +281,33 @@ private Q_SLOTS:
         QCOMPARE(run->ending(), u"Cancelled"_qs);
         QCOMPARE(runningChildrenOf(u"sleep 37"_qs), 0);
         QVERIFY(workspacesUnder(rig.fixture.dir.path()).isEmpty());
+    }
+
+    // A cancel while ffmpeg extracts or muxes ends the run the same way; the
+    // slowed ffmpeg is the real one reading at a quarter of the clip's pace.
+    void cancelInAnFfmpegStep_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("extraction") << u"pcm_s16le"_qs;
+        QTest::newRow("mux") << u"out/in.wav"_qs;
+    }
+    void cancelInAnFfmpegStep() {
+        QFETCH(QString, step);
+        DenoiseRig rig;
+        rig.fixture.ffmpeg = standInFfmpeg(rig.fixture.path(u"slow"_qs),
+                                           u"exec '%1' -readrate 0.25 \"$@\""_qs.arg(installedFfmpeg()));
+        const auto repo = rig.withEngine(kCopying);
+        ConversionConfig config;
+        config.deepFilterPath = rig.enginePath();
+        const QString output = rig.fixture.path(u"a.mp4"_qs);
+        const auto run = startDenoise(*repo, config, h264Aac(rig.fixture.dir.path()), output);
+        QTRY_VERIFY_WITH_TIMEOUT(runningChildrenOf(step) == 1, 30'000);
+        repo->cancelConversion(u"job-denoise"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(run->run->hasEnded(), 10'000);
+        QCOMPARE(run->failures(), QStringList{u"Cancelled"_qs});
+        QCOMPARE(runningChildrenOf(u"readrate"_qs), 0);
+        QVERIFY(workspacesUnder(rig.fixture.dir.path()).isEmpty());
+        if (step == u"pcm_s16le"_qs)
+            QVERIFY(!QFileInfo::exists(output));
     }
 
     void muxArguments_data() {
