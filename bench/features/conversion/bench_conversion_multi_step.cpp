@@ -330,7 +330,9 @@ void denoise(benchmark::State& state) {
         state, pairs, korvelOutput, bareOutput,
         [&](const QString& job, auto events) -> QCoro::Task<> {
             sampler.start();
-            co_await bench.datasource->denoiseWithDeepFilter(config, std::nullopt, input, job, korvelOutput, events);
+            // The queue hands over the length its job was queued with.
+            co_await bench.datasource->denoiseWithDeepFilter(config, std::chrono::milliseconds(60'000), input, job,
+                                                             korvelOutput, events);
             sampler.stop();
         },
         [&] {

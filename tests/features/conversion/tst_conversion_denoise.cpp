@@ -1,5 +1,6 @@
 #include "conversion_run_fixture.h"
 #include "features/conversion/data/deep_filter_service.h"
+#include "features/conversion/data/pinned_download.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
@@ -43,6 +44,15 @@ struct EngineServer {
             const QString path = QString::fromStdString(request.path);
             std::lock_guard lock(mutex);
             ++hits[path];
+            if (path == u"/endless"_qs) {
+                // A body without a length that never ends.
+                response.set_chunked_content_provider("application/octet-stream",
+                                                      [](size_t, httplib::DataSink& sink) {
+                                                          static const std::string chunk(64 * 1024, 'e');
+                                                          return sink.write(chunk.data(), chunk.size());
+                                                      });
+                return;
+            }
             if (path == u"/loop"_qs) {
                 response.status = 302;
                 response.set_header("Location", "/loop");
@@ -95,9 +105,10 @@ struct DenoiseRig {
 };
 
 std::shared_ptr<RecordedEvents> startDenoise(ConversionRepositoryImpl& repo, const ConversionConfig& config,
-                                             const QString& input, const QString& output) {
+                                             const QString& input, const QString& output,
+                                             ConversionRepository::Duration length = {}) {
     auto recorded = std::make_shared<RecordedEvents>();
-    recorded->run = repo.denoiseWithDeepFilter(config, std::nullopt, input, u"job-denoise"_qs, output,
+    recorded->run = repo.denoiseWithDeepFilter(config, length, input, u"job-denoise"_qs, output,
                                                [recorded](const ConversionProgress& e) { recorded->events.append(e); });
     return recorded;
 }
@@ -157,6 +168,24 @@ private Q_SLOTS:
         QCOMPARE(rig.server.hitsOf(u"/engine"_qs), 1);
     }
 
+    // A body that never ends is cut at the bound and its part file goes;
+    // the next source is tried.
+    void endlessBodyIsCutAtTheBound() {
+        DenoiseRig rig;
+        rig.server.bodies.insert(u"/engine"_qs, rig.engine);
+        ToolsHttp http;
+        http.network = &rig.network;
+        http.userAgent = u"test"_qs;
+        const QString part = rig.fixture.path(u"engine.part"_qs);
+        PinnedDownload download{{rig.server.url(u"/endless"_qs)}, sha256Of(rig.engine), 1, 8 * 1024 * 1024};
+        QVERIFY(!waitTask(fetchPinned(http, download, part, {})));
+        QVERIFY(!QFileInfo::exists(part));
+        download.urls << rig.server.url(u"/engine"_qs);
+        QVERIFY(waitTask(fetchPinned(http, download, part, {})));
+        QCOMPARE(readFile(part), rig.engine);
+        QCOMPARE(rig.server.hitsOf(u"/endless"_qs), 2);
+    }
+
     // A run extracts the sound, cleans it with the engine and muxes it with
     // the encoder the container takes, the bar going through each step.
     void denoiseRuns_data() {
@@ -164,23 +193,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("codec");
         QTest::addColumn<bool>("video");
-        QTest::newRow("mp4 keeps its video") << u"mp4"_qs << u"d.mp4"_qs << u"aac"_qs << true;
-        QTest::newRow("mp3") << u"mp3"_qs << u"d.mp3"_qs << u"mp3"_qs << false;
-        QTest::newRow("ogg") << u"ogg"_qs << u"d.ogg"_qs << u"opus"_qs << false;
-        QTest::newRow("flac") << u"flac"_qs << u"d.flac"_qs << u"flac"_qs << false;
+        QTest::addColumn<int>("lengthMs");
+        QTest::newRow("mp4 keeps its video") << u"mp4"_qs << u"d.mp4"_qs << u"aac"_qs << true << 0;
+        // The probe then runs beside the extraction.
+        QTest::newRow("mp4 of a known length") << u"mp4"_qs << u"d.mp4"_qs << u"aac"_qs << true
+                                               << 2000;
+        QTest::newRow("mp3") << u"mp3"_qs << u"d.mp3"_qs << u"mp3"_qs << false << 0;
+        QTest::newRow("ogg") << u"ogg"_qs << u"d.ogg"_qs << u"opus"_qs << false << 0;
+        QTest::newRow("flac") << u"flac"_qs << u"d.flac"_qs << u"flac"_qs << false << 0;
     }
     void denoiseRuns() {
         QFETCH(QString, format);
         QFETCH(QString, output);
         QFETCH(QString, codec);
         QFETCH(bool, video);
+        QFETCH(int, lengthMs);
         DenoiseRig rig;
         const auto repo = rig.withEngine(kCopying);
         ConversionConfig config = ConversionConfig::fromJsonString(
             u"{\"outputFormat\":\"%1\",\"deepFilterMix\":0.85}"_qs.arg(format));
         config.deepFilterPath = rig.enginePath();
         const QString input = h264Aac(rig.fixture.dir.path());
-        const auto run = startDenoise(*repo, config, input, rig.fixture.path(output));
+        const auto run = startDenoise(*repo, config, input, rig.fixture.path(output),
+                                      lengthMs ? ConversionRepository::Duration(std::chrono::milliseconds(lengthMs))
+                                               : std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(run->run->hasEnded(), 120'000);
         QCOMPARE(run->ending(), u"completed"_qs);
         QList<double> steps;
@@ -253,6 +289,38 @@ private Q_SLOTS:
         QCOMPARE(run->ending(), u"Cancelled"_qs);
         QCOMPARE(runningChildrenOf(u"sleep 37"_qs), 0);
         QVERIFY(workspacesUnder(rig.fixture.dir.path()).isEmpty());
+    }
+
+    // A cancel while ffmpeg extracts or muxes ends the run the same way; the
+    // slowed ffmpeg is the real one reading at a quarter of the clip's pace.
+    void cancelInAnFfmpegStep_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("lengthMs");
+        QTest::newRow("extraction") << u"pcm_s16le"_qs << 0;
+        QTest::newRow("extraction, probe beside it") << u"pcm_s16le"_qs << 2000;
+        QTest::newRow("mux") << u"out/in.wav"_qs << 0;
+    }
+    void cancelInAnFfmpegStep() {
+        QFETCH(QString, step);
+        QFETCH(int, lengthMs);
+        DenoiseRig rig;
+        rig.fixture.ffmpeg = standInFfmpeg(rig.fixture.path(u"slow"_qs),
+                                           u"exec '%1' -readrate 0.25 \"$@\""_qs.arg(installedFfmpeg()));
+        const auto repo = rig.withEngine(kCopying);
+        ConversionConfig config;
+        config.deepFilterPath = rig.enginePath();
+        const QString output = rig.fixture.path(u"a.mp4"_qs);
+        const auto run = startDenoise(*repo, config, h264Aac(rig.fixture.dir.path()), output,
+                                      lengthMs ? ConversionRepository::Duration(std::chrono::milliseconds(lengthMs))
+                                               : std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(runningChildrenOf(step) == 1, 30'000);
+        repo->cancelConversion(u"job-denoise"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(run->run->hasEnded(), 10'000);
+        QCOMPARE(run->failures(), QStringList{u"Cancelled"_qs});
+        QCOMPARE(runningChildrenOf(u"readrate"_qs) + runningChildrenOf(u"ffprobe"_qs), 0);
+        QVERIFY(workspacesUnder(rig.fixture.dir.path()).isEmpty());
+        if (step == u"pcm_s16le"_qs)
+            QVERIFY(!QFileInfo::exists(output));
     }
 
     void muxArguments_data() {

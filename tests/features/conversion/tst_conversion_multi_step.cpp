@@ -260,6 +260,47 @@ private Q_SLOTS:
         QVERIFY(workspacesIn(fixture).isEmpty());
     }
 
+    // A thousand inputs join by copy one after another; a re-encoding merge
+    // would open them all at once and is refused before anything runs.
+    void aThousandInputs_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("copy") << u"concat"_qs << u"{\"videoCodec\":\"copy\",\"audioCodec\":\"copy\"}"_qs
+                              << QString();
+        const QString refused = u"Too many files to re-encode in one merge: 1000 (at most 100)"_qs;
+        QTest::newRow("re-encode") << u"concat"_qs << u"{%1}"_qs.arg(kFast) << refused;
+        QTest::newRow("cross-fade") << u"cross-fade"_qs << u"{%1}"_qs.arg(kFast) << refused;
+    }
+    void aThousandInputs() {
+        QFETCH(QString, operation);
+        QFETCH(QString, json);
+        QFETCH(QString, failure);
+        ConversionRunFixture fixture;
+        const QString clip = sizedClip(fixture.dir.path(), u"clip.mp4"_qs, u"160x120"_qs, 1, true);
+        QStringList inputs;
+        for (int i = 0; i < 1000; ++i) {
+            inputs << fixture.path(u"in%1.mp4"_qs.arg(i));
+            QVERIFY(QFile::copy(clip, inputs.last()));
+        }
+        const QString out = fixture.path(u"out.mp4"_qs);
+        const auto run =
+            operation == u"concat"_qs
+                ? record([&](ConversionSink sink) {
+                      return fixture.repository->concatFiles(configOf(json), inputs, u"job-merge"_qs, out,
+                                                             std::chrono::seconds(1000), sink);
+                  })
+                : runOperation(fixture, operation, inputs, configOf(json), u"out.mp4"_qs);
+        QVERIFY(workspacesIn(fixture).isEmpty());
+        if (!failure.isEmpty()) {
+            QCOMPARE(run->failures(), QStringList{failure});
+            QVERIFY(!QFileInfo::exists(out));
+            return;
+        }
+        QCOMPARE(run->ending(), u"completed"_qs);
+        QVERIFY2(std::abs(playedSeconds(out) - 1000.0) < 30.0, qPrintable(QString::number(playedSeconds(out))));
+    }
+
     void splitRefusesAFolderThatHoldsFiles() {
         const MergeInputs& media = mergeInputs();
         ConversionRunFixture fixture;

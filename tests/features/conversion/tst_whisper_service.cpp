@@ -1,5 +1,6 @@
 #include "conversion_run_fixture.h"
 #include "features/conversion/data/whisper_service.h"
+#include "support/app_log_capture.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
@@ -29,9 +30,11 @@ const QByteArray kTranscribing = "echo 'progress =  40%' >&2\n"
                                  "printf '1\\n00:00:00,000 --> 00:00:01,000\\nHello\\n' > \"$7.srt\"";
 
 // A zip of the named entries, made by Python's zip module so that any name
-// can be written.
-QByteArray zipOf(const QString& folder, const QList<std::pair<QString, QByteArray>>& entries) {
+// can be written; `more` adds entries through the open archive `z`.
+QByteArray zipOf(const QString& folder, const QList<std::pair<QString, QByteArray>>& entries,
+                 const QStringList& more = {}) {
     QStringList script{u"import sys, zipfile"_qs, u"z = zipfile.ZipFile(sys.argv[1], 'w')"_qs};
+    script << more;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString content = QDir(folder).filePath(u"entry%1"_qs.arg(i));
         writeFile(content, entries[i].second);
@@ -166,6 +169,42 @@ private Q_SLOTS:
         const auto wrong = rig.service(rig.server.baseUrl() + u"/good.zip"_qs, WhisperRig::sha256Of("other"));
         QVERIFY(!waitTask(wrong->ensureEngine({})));
         QVERIFY(!QFileInfo::exists(wrong->enginePath()));
+    }
+
+    // An archive that would write outside the engine's files or fill the
+    // disk is refused whole: nothing is installed or replaced, no staging
+    // is left.
+    void hostileArchivesAreRefused_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to a system file")
+            << QStringList{u"i = zipfile.ZipInfo('libwhisper.so.1')"_qs, u"i.create_system = 3"_qs,
+                           u"i.external_attr = 0o120777 << 16"_qs, u"z.writestr(i, '/etc/passwd')"_qs}
+            << u"link entry"_qs;
+        // 1.1 GiB of zeros deflate to about a megabyte.
+        QTest::newRow("inflates past 1 GiB")
+            << QStringList{u"i = zipfile.ZipInfo('libggml.so')"_qs, u"i.compress_type = zipfile.ZIP_DEFLATED"_qs,
+                           u"f = z.open(i, 'w', force_zip64=True)"_qs, u"block = bytes(1 << 20)"_qs,
+                           u"for _ in range(1126): f.write(block)"_qs, u"f.close()"_qs}
+            << u"inflates to more than an engine holds"_qs;
+    }
+    void hostileArchivesAreRefused() {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, reason);
+        AppLogCapture log;
+        WhisperRig rig;
+        const auto whisper = rig.installed("true");
+        const QDir bin(QFileInfo(whisper->enginePath()).absolutePath());
+        writeFile(bin.filePath(u"libwhisper.so.1"_qs), "kept");
+        QFile::remove(whisper->enginePath());
+        const QByteArray zip = zipOf(rig.dir.path(), {{u"whisper-cli"_qs, fakeWhisper("echo hostile")}}, entries);
+        rig.serve(u"/hostile.zip"_qs, zip);
+        const auto hostile = rig.service(rig.server.baseUrl() + u"/hostile.zip"_qs, WhisperRig::sha256Of(zip));
+        QVERIFY(!waitTask(hostile->ensureEngine({})));
+        QVERIFY2(log.text().contains(u"[Whisper] Could not unpack the engine"_qs) && log.text().contains(reason),
+                 qPrintable(log.text()));
+        QCOMPARE(readFile(bin.filePath(u"libwhisper.so.1"_qs)), QByteArray("kept"));
+        QCOMPARE(bin.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"libwhisper.so.1"_qs});
     }
 
     void modelsAreTakenBySize() {

@@ -420,6 +420,27 @@ private Q_SLOTS:
         QTRY_COMPARE(m_preferences.store->getString(StudioPresets::kKey).value_or(QString()), uR"({"speed":[]})"_qs);
     }
 
+    // A silence preset keeps the level; applying it drops a preview scanned
+    // at another level, so the panel scans afresh.
+    void aSilencePresetBringsItsLevelBack() {
+        const QString clip = m_f->path(QStringLiteral("talk.m4a"));
+        QVERIFY(makeClip(clip, false));
+        m_studio->selectTool(QStringLiteral("desilence"));
+        waitTask(m_studio->setFile(clip));
+        QVERIFY(m_studio->presetBarShown());
+        m_studio->setSilenceLevel(QStringLiteral("aggressive"));
+        m_studio->savePreset(QStringLiteral("Tight"));
+        QTRY_COMPARE(m_preferences.store->getString(StudioPresets::kKey).value_or(QString()),
+                     uR"({"desilence":[{"name":"Tight","data":{"level":"aggressive"}}]})"_qs);
+        m_studio->setSilenceLevel(QStringLiteral("gentle"));
+        waitTask(m_studio->scanSilenceTask());
+        QVERIFY(m_studio->desilenceView().held);
+        m_studio->applyPreset(0);
+        QVERIFY(m_studio->options().desilence.level == SilenceLevel::aggressive);
+        QVERIFY(!m_studio->desilenceView().held);
+        QCOMPARE(m_studio->desilenceView().captionKey, u"studio.desilence.captionAggressive"_qs);
+    }
+
     // The marks follow the probe and the handles; a keep-mode run queues the
     // marked range under the "trimmed" name.
     void aTrimmedRangeIsQueued() {

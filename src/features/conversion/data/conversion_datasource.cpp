@@ -141,7 +141,7 @@ void ConversionDatasource::verifyOutput(const QString& outputPath, ConversionEve
     events.emitEvent(ConversionProgress::completed(output.size()));
 }
 
-QCoro::Task<std::optional<MediaInfo>> ConversionDatasource::probeQuietly(QString path, QString jobId,
+QCoro::Task<std::optional<MediaInfo>> ConversionDatasource::probeQuietly(QString path, std::optional<QString> jobId,
                                                                          QString lead) {
     auto probing = probeMediaInfo(path, jobId);
     const auto probed = co_await caught(std::move(probing));

@@ -132,7 +132,7 @@ private:
                              std::optional<QString> completionLabel);
     // Probes an input of a job; none when the probe fails, which is logged
     // under `lead`. A cancel goes on.
-    QCoro::Task<std::optional<MediaInfo>> probeQuietly(QString path, QString jobId, QString lead);
+    QCoro::Task<std::optional<MediaInfo>> probeQuietly(QString path, std::optional<QString> jobId, QString lead);
     QCoro::Task<> runStabilization(ConversionConfig config, Duration duration, QString inputPath, QString jobId,
                                    QString outputPath, QString ffmpeg, std::shared_ptr<ConversionEvents> events);
     QCoro::Task<> runConcat(ConversionConfig config, QStringList inputPaths, QString jobId, QString outputPath,

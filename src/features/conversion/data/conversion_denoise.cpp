@@ -120,12 +120,21 @@ QCoro::Task<> ConversionDatasource::runDeepFilter(ConversionConfig config, Durat
                                                   QString engine, std::shared_ptr<ConversionEvents> events) {
     const Lifetime life(this);
     qint64 totalMs = duration ? duration->count() : 0;
-    const std::optional<MediaInfo> info = co_await probeQuietly(inputPath, jobId, QStringLiteral("[ConversionDS] Could not probe denoise input: "));
-    if (!life)
-        throw ProcessCancelledException();
-    if (totalMs < 1 && info)
-        totalMs = info->duration ? info->duration->count() : 0;
-    const bool keepVideo = info && info->hasVideo && !config.isAudioOnly();
+    // With the length known, the probe only says whether there is a picture
+    // to keep, which the mux is the first to need: it runs beside the
+    // extraction, outside the job's children, and is awaited before the run
+    // goes on or ends.
+    auto probing = probeQuietly(inputPath, totalMs < 1 ? std::optional<QString>(jobId) : std::nullopt,
+                                QStringLiteral("[ConversionDS] Could not probe denoise input: "));
+    std::optional<MediaInfo> info;
+    bool probed = false;
+    if (totalMs < 1) {
+        info = co_await std::move(probing);
+        probed = true;
+        if (!life)
+            throw ProcessCancelledException();
+        totalMs = info && info->duration ? info->duration->count() : 0;
+    }
     const JobWorkspace workspace(m_services.paths->temporaryDirectory(), jobId);
     const QString wav = workspace.filePath(QStringLiteral("in.wav"));
     const QString outFolder = workspace.filePath(QStringLiteral("out"));
@@ -138,6 +147,12 @@ QCoro::Task<> ConversionDatasource::runDeepFilter(ConversionConfig config, Durat
         co_await m_runner->runFfmpeg(extraction, ffmpeg, jobId, totalMs, {}, events->mapped(band(0.0, 0.25)));
     if (!life)
         throw ProcessCancelledException();
+    if (!probed) {
+        info = co_await std::move(probing);
+        if (!life)
+            throw ProcessCancelledException();
+    }
+    const bool keepVideo = info && info->hasVideo && !config.isAudioOnly();
     if (failure) {
         events->emitEvent(ConversionProgress::failed(*failure));
         co_return;

@@ -40,6 +40,20 @@ QByteArray concatList(const QStringList& paths) {
     return lines.join(QLatin1Char('\n')).toUtf8();
 }
 
+// A re-encoding merge has ffmpeg open every input at once, each with a
+// decoder of its own: a thousand clips of 160x120 took 15 GB. Past this many
+// inputs it is refused before anything runs; a merge by copy reads one input
+// at a time and has no such limit.
+constexpr qsizetype kMaxReencodedInputs = 100;
+
+std::optional<QString> tooManyToReencode(const QStringList& paths) {
+    if (paths.size() <= kMaxReencodedInputs)
+        return std::nullopt;
+    return QStringLiteral("Too many files to re-encode in one merge: %1 (at most %2)")
+        .arg(paths.size())
+        .arg(kMaxReencodedInputs);
+}
+
 // A missing input fails the merge before ffmpeg starts, by name.
 std::optional<QString> missingInput(const QStringList& paths) {
     for (const QString& path : paths) {
@@ -172,6 +186,10 @@ QCoro::Task<> ConversionDatasource::runConcat(ConversionConfig config, QStringLi
         path = m_inputAliases.readable(path);
     const bool copy = config.videoCodec == VideoCodecOption::copy &&
                       (!config.audioCodec || config.audioCodec == AudioCodecOption::copy);
+    if (const std::optional<QString> refused = copy ? std::nullopt : tooManyToReencode(inputPaths)) {
+        events->emitEvent(ConversionProgress::failed(*refused));
+        co_return;
+    }
     QList<std::optional<MediaInfo>> infos;
     if (!totalDuration || !copy) {
         for (const QString& path : inputPaths) {
@@ -239,6 +257,10 @@ QCoro::Task<> ConversionDatasource::runCrossFades(ConversionConfig config, QStri
     const Lifetime life(this);
     if (inputPaths.size() < 2) {
         events->emitEvent(ConversionProgress::failed(QStringLiteral("Need at least 2 files to concatenate")));
+        co_return;
+    }
+    if (const std::optional<QString> refused = tooManyToReencode(inputPaths)) {
+        events->emitEvent(ConversionProgress::failed(*refused));
         co_return;
     }
     if (const std::optional<QString> missing = missingInput(inputPaths)) {

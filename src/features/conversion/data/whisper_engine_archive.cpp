@@ -25,7 +25,14 @@ bool isEngineFile(const QString& base) {
            base.contains(QStringLiteral(".so."));
 }
 
-void copyEntry(archive* handle, const QString& path, qint64& inflated) {
+[[noreturn]] void refuseInflation() {
+    throw ArchiveError(QStringLiteral("Invalid archive: it inflates to more than an engine holds"));
+}
+
+void copyEntry(archive* handle, archive_entry* entry, const QString& path, qint64& inflated) {
+    // A size the archive declares is refused before anything is written.
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > kMaxInflatedBytes - inflated)
+        refuseInflation();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ArchiveError(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
@@ -38,7 +45,7 @@ void copyEntry(archive* handle, const QString& path, qint64& inflated) {
             throw ArchiveError(QStringLiteral("Invalid archive: ") + QString::fromUtf8(archive_error_string(handle)));
         inflated += read;
         if (inflated > kMaxInflatedBytes)
-            throw ArchiveError(QStringLiteral("Invalid archive: it inflates to more than an engine holds"));
+            refuseInflation();
         if (file.write(buffer, read) != read)
             throw ArchiveError(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
     }
@@ -70,7 +77,7 @@ void unpackWhisperEngine(const QString& archivePath, const QString& binDir) {
         const QString base = name.section(QLatin1Char('/'), -1);
         if (archive_entry_filetype(entry) != AE_IFREG || !isEngineFile(base) || names.contains(base))
             continue;
-        copyEntry(handle.get(), QDir(staging.path()).filePath(base), inflated);
+        copyEntry(handle.get(), entry, QDir(staging.path()).filePath(base), inflated);
         names << base;
     }
     if (!names.contains(QStringLiteral("whisper-cli")))
