@@ -154,15 +154,15 @@ Item {
                 }
             }
             // Rows stand directly below each other.
-            ColumnLayout {
+            Column {
+                id: rowList
                 Layout.fillWidth: true
-                visible: screen.model.rowPages
-                spacing: 0
+                visible: screen.model.rowPages && screen.groupCount > 0
                 Repeater {
                     model: screen.model.rowPages ? screen.model.failures : []
                     delegate: SupportFailureRowView {
                         required property supportFailureCard modelData
-                        Layout.fillWidth: true
+                        width: rowList.width
                         failure: modelData
                         model: screen.model
                     }
