@@ -1,5 +1,6 @@
 #include "core/l10n/app_localizations.h"
 #include "core/storage/preferences/memory_preference_backend.h"
+#include "core/utils/format/formatters.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/conversation_deleted_hooks.h"
@@ -373,6 +374,44 @@ private Q_SLOTS:
         QVERIFY(model.isOpen());
         QMetaObject::invokeMethod(button, "clicked");
         QVERIFY(!model.isOpen());
+    }
+
+    // A message is dated in the language in force when it is drawn, as the
+    // ticket chat dates it, also after the language changed.
+    void datesFollowTheLanguageInForce()
+    {
+        const QLocale before;
+        auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(m_preferences), m_preferences, std::make_shared<ConversationDeletedHooks>(), std::make_shared<ManualClock>(kNow)});
+        auto panel = std::make_shared<MessagesPanelNotifier>(MessagesPanelNotifier::Deps{[] { return true; }, [] {}});
+        auto sources = std::make_shared<CountedPanelSources>();
+        ConversationMessageDto answer;
+        answer.id = u"m1"_s;
+        answer.author = u"team"_s;
+        answer.content = u"Hello"_s;
+        answer.createdAt = toUtcDateTime(kNow);
+        ConversationThreadDto thread;
+        thread.id = u"c1"_s;
+        thread.messages = {answer};
+        const auto caption = [](MessagesPanelModel& model) {
+            for (const TicketChatLine& line : model.lines()->lines())
+                if (line.id == u"message:m1"_s)
+                    return line.caption;
+            return QString();
+        };
+        const auto dated = [&] {
+            return Formatters(QLocale(), {}, nullptr).formatTimestampDateTime(answer.createdAt.toString(Qt::ISODate));
+        };
+        for (const char* name : {"en_US", "de_DE"}) {
+            QLocale::setDefault(QLocale(QLatin1String(name)));
+            MessagesPanelModel model(panel, local, lineText, sources);
+            sources->setConversation({false, {thread}, std::nullopt});
+            QVERIFY2(caption(model).endsWith(dated()), qPrintable(caption(model) + u" against "_s + dated()));
+        }
+        MessagesPanelModel model(panel, local, lineText, sources);
+        QLocale::setDefault(QLocale(u"en_GB"_s));
+        sources->setConversation({false, {thread}, std::nullopt});
+        QVERIFY2(caption(model).endsWith(dated()), qPrintable(caption(model) + u" against "_s + dated()));
+        QLocale::setDefault(before);
     }
 
     // The open panel under its strip button with "99+", a team answer, the
