@@ -34,10 +34,11 @@ Rectangle {
     }
 
     component Arrow: AppIcon {
+        property bool lit
         name: "arrow_forward"
         size: 18
         rotation: LayoutMirroring.enabled ? 180 : 0
-        color: hover.hovered ? Theme.roles.accent : Theme.roles.textMuted
+        color: lit ? Theme.roles.accent : Theme.roles.textMuted
         Behavior on color { ColorAnimation { duration: 120 } }
     }
 
@@ -61,7 +62,7 @@ Rectangle {
                 }
             }
             Item { Layout.fillWidth: true }
-            Arrow {}
+            Arrow { lit: hover.hovered }
         }
         AppText {
             Layout.fillWidth: true
@@ -108,7 +109,7 @@ Rectangle {
                 maximumLineCount: 2
             }
         }
-        Arrow {}
+        Arrow { lit: hover.hovered }
     }
 
     FocusRingFrame {

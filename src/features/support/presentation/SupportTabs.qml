@@ -12,6 +12,8 @@ Item {
     property bool underlined: false
     signal chosen(bool problems)
 
+    // The delegates below read the bar by id.
+    // qmllint disable unqualified
     objectName: "support-tabs"
     implicitWidth: tabs.underlined ? bar.implicitWidth : segmented.implicitWidth
     implicitHeight: tabs.underlined ? 48 : 32
