@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 // problem with what went wrong and what to do, dismiss it and bring it back,
 // then look for help about cookies in the FAQ, open an answer, send a
 // ticket about the problem that a support desk of the road's own receives,
-// find it in their tickets and talk with the team in its chat.
+// find it in their tickets and talk with the team in its chat. In Dunvale
+// the same problem is a row under underlined tabs.
 class SupportRoadTest : public RoadFixture {
     Q_OBJECT
 
