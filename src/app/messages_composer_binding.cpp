@@ -26,29 +26,50 @@
 
 namespace korvel {
 
-MessagesComposerModel* createMessagesComposer(ProviderContainer& container, QObject* parent) {
-    MessagesComposerModel::Services services;
-    services.panel = container.readShared(messagesPanelProvider);
-    services.conversation = container.readShared(conversationProvider);
-    services.local = container.readShared(supportLocalProvider);
-    services.clock = container.readShared(clockProvider);
-    const std::shared_ptr<IncidentRows> rows = container.readShared(incidentRowsProvider);
-    const std::weak_ptr<IncidentRows> weakRows = rows;
-    services.failedRows = [weakRows] {
-        const auto source = weakRows.lock();
+namespace {
+
+QCoro::Task<Result<ConversationThreadDto>> sendThrough(std::weak_ptr<BackendService> backend,
+                                                       ConversationMessageRequest message)
+{
+    const auto facade = backend.lock();
+    if (!facade)
+        co_return Result<ConversationThreadDto>::failure(std::runtime_error("the backend facade is gone"));
+    auto sending = facade->sendConversationMessage(std::move(message));
+    co_return co_await std::move(sending);
+}
+
+// The composer's way to the failure section, the download list, the log,
+// the desk, the ticket poll and the analytics of the running application.
+class AppComposerPort final : public MessagesComposerPort {
+public:
+    AppComposerPort(ProviderContainer& container, std::weak_ptr<MessagesPanelNotifier> panel,
+                    std::weak_ptr<SupportLocalNotifier> local)
+        : m_rows(container.readShared(incidentRowsProvider))
+        , m_panel(std::move(panel))
+        , m_local(std::move(local))
+        , m_downloads(container.readShared(downloadsNotifierProvider))
+        , m_backend(container.readShared(backendServiceProvider))
+        , m_preferences(container.readShared(sharedPreferencesProvider))
+        , m_analytics(container.readShared(analyticsServiceProvider))
+    {
+    }
+
+    QList<FailedRow> failedRows() const override
+    {
+        const auto source = m_rows.lock();
         return source ? source->failed() : QList<FailedRow>();
-    };
-    services.talkAbout = [weakRows, panel = std::weak_ptr(services.panel),
-                          local = std::weak_ptr(services.local)](const FailedRow& row) {
-        const auto source = weakRows.lock();
-        const auto messages = panel.lock();
-        const auto support = local.lock();
+    }
+    void talkAbout(const FailedRow& row) override
+    {
+        const auto source = m_rows.lock();
+        const auto messages = m_panel.lock();
+        const auto support = m_local.lock();
         if (source && messages && support)
             openTalkToPerson(*source, *messages, row, support->state().failureFacts(row.id));
-    };
-    const std::weak_ptr<DownloadsNotifier> downloads = container.readShared(downloadsNotifierProvider);
-    services.downloadTitle = [downloads](qint64 id) -> std::optional<QString> {
-        const auto list = downloads.lock();
+    }
+    std::optional<QString> downloadTitle(qint64 id) const override
+    {
+        const auto list = m_downloads.lock();
         if (!list)
             return std::nullopt;
         for (const DownloadEntity& download : list->state().downloads) {
@@ -56,36 +77,54 @@ MessagesComposerModel* createMessagesComposer(ProviderContainer& container, QObj
                 return download.title;
         }
         return std::nullopt;
-    };
-    services.recentLogs = [] {
+    }
+    QCoro::Task<QString> recentLogs() override
+    {
         return appLogger().getRecentLogs([](const QString& text) { return scrubString(text); });
-    };
-    const std::weak_ptr<BackendService> backend = container.readShared(backendServiceProvider);
-    services.send =
-        [backend](ConversationMessageRequest message) -> QCoro::Task<Result<ConversationThreadDto>> {
-        const auto facade = backend.lock();
-        if (!facade)
-            co_return Result<ConversationThreadDto>::failure(
-                std::runtime_error("the backend facade is gone"));
-        auto sending = facade->sendConversationMessage(std::move(message));
-        co_return co_await std::move(sending);
-    };
-    const std::shared_ptr<PreferenceStore> preferences = container.readShared(sharedPreferencesProvider);
-    services.watchThread = [preferences](QString threadId, QString latest) {
-        return TicketPollService::watchThread(preferences, std::move(threadId), std::move(latest));
-    };
-    const std::weak_ptr<AnalyticsService> analytics = container.readShared(analyticsServiceProvider);
-    services.trackDiagnostic = [analytics](const QString& event, const QVariantMap& properties) {
-        if (const auto service = analytics.lock())
+    }
+    QCoro::Task<Result<ConversationThreadDto>> send(ConversationMessageRequest message) override
+    {
+        return sendThrough(m_backend, std::move(message));
+    }
+    QCoro::Task<> watchThread(QString threadId, QString latestSupportMessageId) override
+    {
+        return TicketPollService::watchThread(m_preferences, std::move(threadId), std::move(latestSupportMessageId));
+    }
+    void trackDiagnostic(const QString& event, const QVariantMap& properties) override
+    {
+        if (const auto service = m_analytics.lock())
             service->track(event, properties, AnalyticsService::Category::diagnostics);
-    };
-    services.languageTag = [] { return QLocale().name().replace(QLatin1Char('_'), QLatin1Char('-')); };
-    services.siteLabel = [](const QString& site) { return siteLabel(site); };
+    }
+    QString languageTag() const override { return QLocale().name().replace(QLatin1Char('_'), QLatin1Char('-')); }
+    QString siteLabel(const QString& site) const override { return korvel::siteLabel(site); }
+
+private:
+    std::weak_ptr<IncidentRows> m_rows;
+    std::weak_ptr<MessagesPanelNotifier> m_panel;
+    std::weak_ptr<SupportLocalNotifier> m_local;
+    std::weak_ptr<DownloadsNotifier> m_downloads;
+    std::weak_ptr<BackendService> m_backend;
+    std::shared_ptr<PreferenceStore> m_preferences;
+    std::weak_ptr<AnalyticsService> m_analytics;
+};
+
+} // namespace
+
+MessagesComposerModel* createMessagesComposer(ProviderContainer& container, QObject* parent) {
+    MessagesComposerModel::Services services;
+    const auto panel = container.readShared(messagesPanelProvider);
+    const auto local = container.readShared(supportLocalProvider);
+    services.panel = panel;
+    services.conversation = container.readShared(conversationProvider);
+    services.local = local;
+    services.clock = container.readShared(clockProvider);
+    services.port = std::make_shared<AppComposerPort>(container, panel, local);
     services.desktop = LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider));
     // Ostrane has no terms page of its own for money questions.
     if (BrandConfig::current().brand() != Brand::ostrane)
         services.termsPage = BrandConfig::current().termsOfServiceUri();
     auto* composer = new MessagesComposerModel(std::move(services), parent);
+    const std::shared_ptr<IncidentRows> rows = container.readShared(incidentRowsProvider);
     QObject::connect(rows.get(), &IncidentRows::changed, composer, &MessagesComposerModel::failuresChanged);
     return composer;
 }

@@ -263,6 +263,7 @@ SupportScreenHost* createSupportScreen(ProviderContainer& container, std::shared
     parts.actions = actions;
     parts.faqFocus = container.readShared(supportFaqFocusProvider);
     parts.cookies = std::make_shared<StoredCookiesSource>(container);
+    parts.brand = BrandConfig::current().brand();
     TicketPageParts tickets{container.readShared(supportTicketDeskProvider), actions, container.readShared(clockProvider),
                             container.readShared(timerSourceProvider)};
     return new SupportScreenHost(std::move(parts), std::move(tickets), parent);

@@ -95,6 +95,9 @@ public:
     virtual bool usesMediumCardTitles() const { return false; }
     // Titles of grouped image cards at regular weight.
     virtual bool usesRegularImageGroupTitles() const { return false; }
+    // The support screen leads with underlined tabs, shows its quick help and
+    // its problems as rows rather than tiles and cards, and has no page headers.
+    virtual bool usesRowSupportPages() const { return false; }
     QString uriScheme() const { return id(); }
     // Where users download the application again.
     virtual QString websiteUrl() const = 0;
@@ -191,6 +194,7 @@ public:
     bool usesSnugHomeMargins() const override { return true; }
     bool handsHeaderLinksToSourceExecution() const override { return true; }
     bool usesMediumCardTitles() const override { return true; }
+    bool usesRowSupportPages() const override { return true; }
 };
 
 } // namespace korvel

@@ -63,29 +63,43 @@ struct ComposerBench {
     QString log;
     QList<std::pair<QString, QVariantMap>> tracked;
 
+    // The rest of the application as the bench stands in for it.
+    class Port final : public MessagesComposerPort {
+    public:
+        explicit Port(ComposerBench& bench) : m_bench(bench) {}
+        QList<FailedRow> failedRows() const override { return m_bench.failed; }
+        void talkAbout(const FailedRow& row) override { m_bench.talkedAbout.append(row); }
+        std::optional<QString> downloadTitle(qint64 id) const override
+        {
+            return id == 7 ? std::optional(u"Owl at dusk"_s) : std::nullopt;
+        }
+        QCoro::Task<QString> recentLogs() override { co_return m_bench.log; }
+        QCoro::Task<Result<ConversationThreadDto>> send(ConversationMessageRequest message) override
+        {
+            return m_bench.backend->sendConversationMessage(std::move(message));
+        }
+        QCoro::Task<> watchThread(QString id, QString latest) override
+        {
+            return TicketPollService::watchThread(m_bench.preferences, std::move(id), std::move(latest));
+        }
+        void trackDiagnostic(const QString& event, const QVariantMap& properties) override
+        {
+            m_bench.tracked.append({event, properties});
+        }
+        QString languageTag() const override { return u"en-US"_s; }
+        QString siteLabel(const QString& site) const override { return site == u"youtube"_s ? u"YouTube"_s : site; }
+
+    private:
+        ComposerBench& m_bench;
+    };
+
     MessagesComposerModel::Services services() {
         MessagesComposerModel::Services s;
         s.panel = panel;
         s.conversation = conversation;
         s.local = local;
         s.clock = clock;
-        s.failedRows = [this] { return failed; };
-        s.talkAbout = [this](const FailedRow& row) { talkedAbout.append(row); };
-        s.downloadTitle = [](qint64 id) -> std::optional<QString> {
-            return id == 7 ? std::optional(u"Owl at dusk"_s) : std::nullopt;
-        };
-        s.recentLogs = [this]() -> QCoro::Task<QString> { co_return log; };
-        s.send = [backend = backend](ConversationMessageRequest message) {
-            return backend->sendConversationMessage(std::move(message));
-        };
-        s.watchThread = [prefs = preferences](QString id, QString latest) {
-            return TicketPollService::watchThread(prefs, std::move(id), std::move(latest));
-        };
-        s.trackDiagnostic = [this](const QString& event, const QVariantMap& properties) {
-            tracked.append({event, properties});
-        };
-        s.languageTag = [] { return u"en-US"_s; };
-        s.siteLabel = [](const QString& site) { return site == u"youtube"_s ? u"YouTube"_s : site; };
+        s.port = std::make_shared<Port>(*this);
         return s;
     }
 

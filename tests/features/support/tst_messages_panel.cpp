@@ -1,5 +1,6 @@
 #include "core/l10n/app_localizations.h"
 #include "core/storage/preferences/memory_preference_backend.h"
+#include "core/utils/format/formatters.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/conversation_deleted_hooks.h"
@@ -9,7 +10,9 @@
 #include "features/support/presentation/messages_panel_model.h"
 #include "counted_panel_sources.h"
 #include "support/english_translations.h"
+#include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
+#include "support/shot_rows.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -371,6 +374,98 @@ private Q_SLOTS:
         QVERIFY(model.isOpen());
         QMetaObject::invokeMethod(button, "clicked");
         QVERIFY(!model.isOpen());
+    }
+
+    // A message is dated in the language in force when it is drawn, as the
+    // ticket chat dates it, also after the language changed.
+    void datesFollowTheLanguageInForce()
+    {
+        const QLocale before;
+        auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(m_preferences), m_preferences, std::make_shared<ConversationDeletedHooks>(), std::make_shared<ManualClock>(kNow)});
+        auto panel = std::make_shared<MessagesPanelNotifier>(MessagesPanelNotifier::Deps{[] { return true; }, [] {}});
+        auto sources = std::make_shared<CountedPanelSources>();
+        ConversationMessageDto answer;
+        answer.id = u"m1"_s;
+        answer.author = u"team"_s;
+        answer.content = u"Hello"_s;
+        answer.createdAt = toUtcDateTime(kNow);
+        ConversationThreadDto thread;
+        thread.id = u"c1"_s;
+        thread.messages = {answer};
+        const auto caption = [](MessagesPanelModel& model) {
+            for (const TicketChatLine& line : model.lines()->lines())
+                if (line.id == u"message:m1"_s)
+                    return line.caption;
+            return QString();
+        };
+        const auto dated = [&] {
+            return Formatters(QLocale(), {}, nullptr).formatTimestampDateTime(answer.createdAt.toString(Qt::ISODate));
+        };
+        for (const char* name : {"en_US", "de_DE"}) {
+            QLocale::setDefault(QLocale(QLatin1String(name)));
+            MessagesPanelModel model(panel, local, lineText, sources);
+            sources->setConversation({false, {thread}, std::nullopt});
+            QVERIFY2(caption(model).endsWith(dated()), qPrintable(caption(model) + u" against "_s + dated()));
+        }
+        MessagesPanelModel model(panel, local, lineText, sources);
+        QLocale::setDefault(QLocale(u"en_GB"_s));
+        sources->setConversation({false, {thread}, std::nullopt});
+        QVERIFY2(caption(model).endsWith(dated()), qPrintable(caption(model) + u" against "_s + dated()));
+        QLocale::setDefault(before);
+    }
+
+    // The open panel under its strip button with "99+", a team answer, the
+    // user's message and a line of this device, in each theme and mirrored.
+    void thePanelShows_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << u"en_US"_s << false;
+        QTest::newRow("dark") << u"en_US"_s << true;
+        QTest::newRow("ar") << u"ar"_s << false;
+        QTest::newRow("ar_dark") << u"ar"_s << true;
+    }
+    void thePanelShows()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        EnglishTranslations texts(language);
+        const auto preferences = waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
+        auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(preferences), preferences, std::make_shared<ConversationDeletedHooks>(), std::make_shared<ManualClock>(kNow)});
+        auto panel = std::make_shared<MessagesPanelNotifier>(MessagesPanelNotifier::Deps{[] { return true; }, [] {}});
+        auto sources = std::make_shared<CountedPanelSources>();
+        sources->hours = {SupportWindowDto{u"09:00"_s, u"17:30"_s}};
+        MessagesPanelModel model(panel, local, lineText, sources);
+        const auto message = [](QString id, QString author, QString content, int minutes) {
+            ConversationMessageDto m;
+            m.id = std::move(id);
+            m.author = std::move(author);
+            m.content = std::move(content);
+            m.createdAt = toUtcDateTime(kNow + std::chrono::minutes(minutes));
+            return m;
+        };
+        ConversationThreadDto thread;
+        thread.id = u"c1"_s;
+        thread.messages = {message(u"m1"_s, u"you"_s, u"Downloads stop at 99 %"_s, -30),
+                           message(u"m2"_s, u"team"_s, u"Thanks, we are looking at it."_s, -10)};
+        sources->setConversation({false, {thread}, std::nullopt});
+        waitTask(local->addLine(LocalLineKind::fixReady, {}, kNow - std::chrono::minutes(20), u"l1"_s));
+        sources->set(120, true);
+
+        QByteArray scene = kThemedHostScene;
+        scene.replace("import Korvel.L10n\n", "import Korvel.L10n\nimport Korvel.Support\n");
+        scene.replace("    color: Theme.roles.background\n",
+                      "    color: Theme.roles.background\n    required property MessagesPanelModel model\n"
+                      "    MessagesStripButton { id: strip; anchors.right: parent.right; model: parent.model }\n"
+                      "    MessagesPanel { anchors.top: strip.bottom; anchors.bottom: parent.bottom; anchors.right: parent.right;"
+                      " width: 360; model: parent.model }\n");
+        auto view = makeView(scene, {{u"dark"_s, dark}, {u"model"_s, QVariant::fromValue(&model)}}, QSize(420, 640));
+        QVERIFY(view);
+        model.toggle();
+        auto* timeline = waitForItem(*view, u"messages-timeline"_s);
+        QVERIFY(timeline);
+        QTRY_COMPARE(timeline->property("count").toInt(), 3);
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/messages_panel_"_s + shotSuffix(*view) + u".png"_s));
     }
 };
 

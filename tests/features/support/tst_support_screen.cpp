@@ -6,16 +6,20 @@
 #include "features/support/domain/error_diagnostics.h"
 #include "features/support/domain/failure_groups.h"
 #include "features/support/domain/support_screen_ports.h"
+#include "features/support/presentation/support_action_strip.h"
 #include "features/support/presentation/support_faq_model.h"
 #include "features/support/presentation/support_screen_host.h"
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
+#include "support/shot_rows.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
+
+Q_DECLARE_METATYPE(korvel::Brand)
 
 using namespace korvel;
 using namespace korvel::test;
@@ -125,9 +129,9 @@ struct ScreenFixture {
     std::shared_ptr<StateCell<QString>> focus = std::make_shared<StateCell<QString>>();
     std::shared_ptr<KnownCookies> cookies = std::make_shared<KnownCookies>();
 
-    SupportScreenModel::Parts parts(std::optional<QString> incidentsText = std::nullopt)
+    SupportScreenModel::Parts parts(std::optional<QString> incidentsText = std::nullopt, Brand brand = Brand::korvel)
     {
-        return {downloads, dismissed, std::make_shared<ErrorDiagnostics>(incidentsText, clock), actions, focus, cookies};
+        return {downloads, dismissed, std::make_shared<ErrorDiagnostics>(incidentsText, clock), actions, focus, cookies, brand};
     }
 };
 
@@ -288,6 +292,53 @@ private Q_SLOTS:
         QCOMPARE(model.failures().size(), 1);
     }
 
+    void problemRowsOpenTheFirstAndRememberTheRest()
+    {
+        ScreenFixture fixture;
+        QVERIFY(!SupportScreenModel(fixture.parts()).rowPages());
+        fixture.downloads->replace({failed(1, Code::diskFull, u"Older"_s, 30), failed(2, Code::diskFull, u"Newer"_s, 20)});
+        SupportScreenModel model(fixture.parts(std::nullopt, Brand::dunvale));
+        QVERIFY(model.rowPages());
+        const auto openRows = [&] {
+            QMap<qint64, bool> open;
+            for (const SupportFailureCard& card : model.failures())
+                open.insert(card.latestId, card.expanded);
+            return open;
+        };
+        QCOMPARE(openRows(), (QMap<qint64, bool>{{2, true}, {1, false}}));
+        model.setExpanded(2, false);
+        model.setExpanded(1, true);
+        // A newer group leads and opens; the others keep what they were.
+        fixture.downloads->replace({failed(1, Code::diskFull, u"Older"_s, 30), failed(2, Code::diskFull, u"Newer"_s, 20),
+                                    failed(3, Code::networkTimeout, u"Newest"_s, 10)});
+        QCOMPARE(openRows(), (QMap<qint64, bool>{{3, true}, {2, false}, {1, true}}));
+        // A new failure of a group is a fresh row, closed unless it leads.
+        fixture.downloads->replace({failed(1, Code::diskFull, u"Older"_s, 30), failed(4, Code::diskFull, u"Older"_s, 15),
+                                    failed(3, Code::networkTimeout, u"Newest"_s, 10)});
+        QCOMPARE(openRows(), (QMap<qint64, bool>{{3, true}, {4, false}}));
+    }
+
+    void theActionStripStandsBesideTheNameWhileItFits_data()
+    {
+        QTest::addColumn<QList<double>>("labels");
+        QTest::addColumn<double>("rowWidth");
+        QTest::addColumn<double>("stripWidth");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("three buttons, wide row") << QList<double>{60, 40, 90} << 1000.0 << 286.0 << true;
+        QTest::newRow("three buttons, narrow row") << QList<double>{60, 40, 90} << 800.0 << 286.0 << false;
+        QTest::newRow("exactly enough room") << QList<double>{100} << 654.0 << 124.0 << true;
+        QTest::newRow("one short") << QList<double>{100} << 653.0 << 124.0 << false;
+    }
+    void theActionStripStandsBesideTheNameWhileItFits()
+    {
+        QFETCH(QList<double>, labels);
+        QFETCH(double, rowWidth);
+        QFETCH(double, stripWidth);
+        QFETCH(bool, beside);
+        QCOMPARE(supportActionStripWidth(labels), stripWidth);
+        QCOMPARE(supportActionsFitInline(rowWidth, supportActionStripWidth(labels)), beside);
+    }
+
     void aCardTellsTheDiagnosisOrTheSignIn()
     {
         ScreenFixture fixture;
@@ -401,12 +452,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("help");
         QTest::addColumn<int>("width");
-        QTest::newRow("problems_light") << u"en_US"_s << false << false << 900;
-        QTest::newRow("problems_dark") << u"en_US"_s << true << false << 900;
-        QTest::newRow("problems_ar") << u"ar"_s << false << false << 900;
-        QTest::newRow("help_light_720") << u"en_US"_s << false << true << 720;
-        QTest::newRow("help_dark_719") << u"en_US"_s << true << true << 719;
-        QTest::newRow("help_ar") << u"ar"_s << false << true << 900;
+        QTest::addColumn<Brand>("brand");
+        for (const Brand brand : {Brand::korvel, Brand::dunvale}) {
+            const QByteArray prefix = brand == Brand::korvel ? QByteArray() : QByteArray("dunvale_");
+            QTest::newRow(prefix + "problems_light") << u"en_US"_s << false << false << 900 << brand;
+            QTest::newRow(prefix + "problems_dark") << u"en_US"_s << true << false << 900 << brand;
+            QTest::newRow(prefix + "problems_ar") << u"ar"_s << false << false << 900 << brand;
+            QTest::newRow(prefix + "help_light_720") << u"en_US"_s << false << true << 720 << brand;
+            QTest::newRow(prefix + "help_dark_719") << u"en_US"_s << true << true << 719 << brand;
+            QTest::newRow(prefix + "help_ar") << u"ar"_s << false << true << 900 << brand;
+        }
     }
     void theScreenShows()
     {
@@ -414,12 +469,13 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(bool, help);
         QFETCH(int, width);
+        QFETCH(Brand, brand);
         EnglishTranslations texts(language);
         ScreenFixture fixture;
         fixture.downloads->replace({failed(1, Code::diskFull, u"Holiday video"_s, 3), failed(2, Code::diskFull, u"Holiday video"_s, 2),
                                     failed(3, Code::loginRequired, u"<b>x</b>"_s, 1)});
         TicketDeskFixture desk;
-        SupportScreenHost host(fixture.parts(), desk.pages());
+        SupportScreenHost host(fixture.parts(std::nullopt, brand), desk.pages());
         QByteArray scene = kThemedHostScene;
         scene.replace("import Korvel.L10n\n", "import Korvel.L10n\nimport Korvel.Support\n");
         scene.replace("    color: Theme.roles.background\n",
@@ -438,7 +494,17 @@ private Q_SLOTS:
             QVERIFY(quick);
             QCOMPARE(quick->property("columns").toInt(), width >= 720 ? 3 : 1);
         }
-        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/support_screen_"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
+        const bool rows = brand == Brand::dunvale;
+        QQuickItem* header = findItem(view->contentItem(), u"support-page-header"_s);
+        QVERIFY(header);
+        QCOMPARE(header->isVisible(), !rows);
+        QCOMPARE(findItem(view->contentItem(), u"support-tabs"_s)->height(), rows ? 48.0 : 32.0);
+        if (!help && rows) {
+            // The leading row is open, the next one closed.
+            QVERIFY(QTest::qWaitFor([&] { return findItem(findItem(view->contentItem(), u"support-failure-3"_s), u"support-failure-details"_s)->height() > 0; }));
+            QCOMPARE(findItem(findItem(view->contentItem(), u"support-failure-2"_s), u"support-failure-details"_s)->isVisible(), false);
+        }
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/support_screen_"_s + shotSuffix(*view) + u".png"_s));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <functional>
 #include <QJsonDocument>
 #include <csignal>
 #include <QFile>
@@ -11,12 +12,14 @@
 #include <httplib.h>
 
 using namespace korvel::test;
+using namespace Qt::StringLiterals;
 
 // A person's download fails; they open Support from the rail and find the
 // problem with what went wrong and what to do, dismiss it and bring it back,
 // then look for help about cookies in the FAQ, open an answer, send a
 // ticket about the problem that a support desk of the road's own receives,
-// find it in their tickets and talk with the team in its chat.
+// find it in their tickets and talk with the team in its chat. In Dunvale
+// the same problem is a row under underlined tabs.
 class SupportRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -47,6 +50,21 @@ class SupportRoadTest : public RoadFixture {
     static constexpr QPoint messageField{970, 637};
     static constexpr QPoint sendMessage{1095, 684};
     static constexpr QPoint deleteConversation{847, 684};
+    // Dunvale's URL field.
+    static constexpr QPoint dunvaleUrlField{450, 85};
+    static constexpr QPoint dunvaleSupportOnRail{112, 508};
+    static constexpr QPoint dunvaleRailDark{100, 690};
+    // The tabs, and the open problem row's buttons.
+    static constexpr QPoint dunvaleHelpTab{372, 131};
+    static constexpr QPoint dunvaleRetry{869, 281};
+    static constexpr QPoint dunvaleNewTicket{978, 281};
+    static constexpr QPoint dunvaleCollapse{1060, 281};
+    static constexpr QPoint dunvaleDismiss{1100, 281};
+    static constexpr QPoint dunvaleRestore{330, 330};
+    static constexpr QPoint dunvaleQuickFailed{400, 230};
+    // Around the problem row's error mark, and its explanation.
+    static constexpr QRect dunvaleRowMark{270, 268, 26, 26};
+    static constexpr QRect dunvaleRowDetails{310, 325, 450, 45};
     static inline const QColor unreadBadge{0x18, 0xA0, 0xFB};
 
     // The unread badge is drawn in its own blue somewhere in the top strip.
@@ -58,6 +76,27 @@ class SupportRoadTest : public RoadFixture {
                 if (strip.pixel(x, y) == unreadBadge.rgb())
                     return true;
         return false;
+    }
+
+    // Whether any pixel of `area` passes `test`.
+    bool anyPixel(QRect area, const std::function<bool(QColor)>& test) const
+    {
+        const QImage picture = windowPicture().copy(area).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (test(picture.pixelColor(x, y)))
+                    return true;
+        return false;
+    }
+    // The problem row's red error mark, undimmed by any dialog.
+    bool problemRowShows() const
+    {
+        return anyPixel(dunvaleRowMark, [](QColor c) { return c.red() > 190 && c.green() < 70 && c.blue() < 70; });
+    }
+    // The open row's explanation under its name.
+    bool rowDetailsShow() const
+    {
+        return anyPixel(dunvaleRowDetails, [](QColor c) { return c.lightness() < 160; });
     }
 
     std::unique_ptr<FakeSupportDesk> m_desk;
@@ -353,6 +392,80 @@ private Q_SLOTS:
         QVERIFY2(clickChanges(messagesOnStrip), "the strip button did not close the panel");
         QVERIFY2(!badgeShows(), "the read answer came back as unread");
         saveShot(QStringLiteral("messages-closed-read"));
+    }
+
+    // In Dunvale the same failure shows under underlined tabs as a row that
+    // opens and closes, with its buttons beside its name.
+    void dunvaleShowsTheProblemAsARow()
+    {
+        const QString url = m_server.baseUrl() + QStringLiteral("/gone/dunvale");
+        m_home->reset();
+        m_desk->setDown(true);
+        QProcessEnvironment environment = m_desk->environment();
+        environment.insert(QStringLiteral("KORVEL_TEST_BRAND"), QStringLiteral("dunvale"));
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        saveShot(QStringLiteral("dunvale-home"));
+        copyToClipboard(url);
+        QVERIFY(clickChanges(dunvaleUrlField));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->key(QStringLiteral("ctrl+v"));
+        QVERIFY(settle());
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY(waitForStatus(url, {QStringLiteral("failed")}, roadBound(90000)));
+        QVERIFY(settle());
+        saveShot(QStringLiteral("dunvale-failed"));
+        QVERIFY2(clickChanges(dunvaleSupportOnRail), "the rail's support item showed nothing");
+        saveShot(QStringLiteral("dunvale-support-problems"));
+        const qint64 id = rows().first().id;
+
+        const QImage beforeRetry = windowPicture();
+        m_display->click(m_app->at(dunvaleRetry.x(), dunvaleRetry.y()));
+        restPointer();
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforeRetry; }, roadBound(10000)), "the retry said nothing");
+        QVERIFY2(toastShows(infoToast), "the retry showed no toast");
+        saveShot(QStringLiteral("dunvale-retry-started"));
+        QVERIFY(waitForStatus(url, {QStringLiteral("failed")}, roadBound(90000)));
+        QVERIFY(settle());
+
+        // The row closes to its name and opens again.
+        QVERIFY(problemRowShows() && rowDetailsShow());
+        QVERIFY2(clickChanges(dunvaleCollapse), "collapsing the row changed nothing");
+        saveShot(QStringLiteral("dunvale-row-collapsed"));
+        QVERIFY2(!rowDetailsShow(), "the collapsed row still explains itself");
+        QVERIFY2(clickChanges(dunvaleCollapse), "expanding the row changed nothing");
+        QVERIFY2(rowDetailsShow(), "the row did not open again");
+
+        QVERIFY2(clickChanges(dunvaleDismiss), "dismissing the problem changed nothing");
+        saveShot(QStringLiteral("dunvale-dismissed"));
+        QVERIFY(!problemRowShows());
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return storedValues().value(dismissedKey).toArray() == QJsonArray{QString::number(id)};
+                 }, roadBound(10000)),
+                 "the dismissed problem was not stored");
+        QVERIFY2(clickChanges(dunvaleRestore), "bringing the problem back changed nothing");
+        QVERIFY2(QTest::qWaitFor([&] { return !storedValues().contains(dismissedKey); }, roadBound(10000)),
+                 "the dismissed problems were still stored");
+        QVERIFY2(problemRowShows(), "the problem did not come back");
+
+        QVERIFY2(clickChanges(dunvaleHelpTab), "the help tab showed nothing");
+        saveShot(QStringLiteral("dunvale-support-help"));
+        QVERIFY(!problemRowShows());
+        // The first quick-help row leads back to the problems.
+        QVERIFY2(clickChanges(dunvaleQuickFailed), "the failed downloads row led nowhere");
+        QVERIFY2(problemRowShows(), "the failed downloads row did not lead to the problems");
+
+        QVERIFY2(clickChanges(dunvaleNewTicket), "the new ticket dialog did not open");
+        saveShot(QStringLiteral("dunvale-new-ticket"));
+        QVERIFY2(!problemRowShows(), "no dialog stood over the problem");
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return problemRowShows(); }, roadBound(10000)), "the new ticket dialog stayed");
+        QVERIFY(settle());
+
+        QVERIFY2(clickChanges(dunvaleRailDark), "the dark theme changed nothing");
+        saveShot(QStringLiteral("dunvale-support-problems-dark"));
+        QVERIFY2(clickChanges(dunvaleHelpTab), "the help tab showed nothing in the dark");
+        saveShot(QStringLiteral("dunvale-support-help-dark"));
     }
 };
 

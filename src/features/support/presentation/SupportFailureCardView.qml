@@ -34,41 +34,17 @@ Rectangle {
                 size: 19
                 color: "#DC2626"
             }
-            ColumnLayout {
+            SupportFailureTitle {
                 Layout.fillWidth: true
-                spacing: 2
-                AppText {
-                    Layout.fillWidth: true
-                    objectName: "support-failure-name"
-                    text: card.failure.name
-                    textFormat: Text.PlainText
-                    weight: Font.DemiBold
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-                AppText {
-                    Layout.fillWidth: true
-                    objectName: "support-failure-subline"
-                    text: card.failure.subline
-                    textFormat: Text.PlainText
-                    textStyle: Theme.type.bodySmall
-                    color: Theme.roles.textSecondary
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
+                failure: card.failure
             }
-            AppIconButton {
-                id: dismissButton
+            SupportTipButton {
                 objectName: "support-failure-dismiss"
                 Layout.alignment: Qt.AlignTop
                 iconName: "close"
                 iconSize: 16
-                Accessible.name: L10n.tr.text("support.dismissProblem")
+                tip: L10n.tr.text("support.dismissProblem")
                 onClicked: card.model.dismiss(card.failure.latestId)
-                AppToolTip {
-                    visible: dismissButton.hovered
-                    text: L10n.tr.text("support.dismissProblem")
-                }
             }
         }
         AppText {
@@ -113,36 +89,11 @@ Rectangle {
                 }
             }
         }
-        Flow {
+        SupportFailureActions {
             Layout.fillWidth: true
             Layout.topMargin: 12
-            spacing: 8
-            AppButton {
-                objectName: "support-failure-browser"
-                visible: card.failure.offersBrowser
-                text: L10n.tr.text("home.cta.openBrowser")
-                onClicked: card.model.openInBrowser(card.failure.latestId)
-            }
-            AppButton {
-                objectName: "support-failure-retry"
-                visible: card.failure.offersRetry
-                variant: "elevated"
-                text: L10n.tr.text("common.retry")
-                onClicked: card.model.retry(card.failure.latestId)
-            }
-            AppButton {
-                objectName: "support-failure-settings"
-                visible: card.failure.offersSettings
-                variant: "outlined"
-                text: L10n.tr.text("support.openSettings")
-                onClicked: card.model.openRecommendedSettings(card.failure.latestId)
-            }
-            AppButton {
-                objectName: "support-failure-ticket"
-                variant: "text"
-                text: L10n.tr.text("support.newTicket")
-                onClicked: card.model.newTicketAbout(card.failure.latestId)
-            }
+            failure: card.failure
+            model: card.model
         }
     }
 }

@@ -50,35 +50,12 @@ Item {
         id: home
         spacing: 16
 
-        Rectangle {
-            objectName: "support-tabs"
-            implicitWidth: tabRow.implicitWidth + 4
-            implicitHeight: 32
-            radius: Theme.radius.button
-            color: "transparent"
-            border.width: 1
-            border.color: Theme.roles.border
-            Row {
-                id: tabRow
-                anchors.centerIn: parent
-                Repeater {
-                    model: [true, false]
-                    delegate: AppButton {
-                        id: segment
-                        required property bool modelData
-                        readonly property bool selected: screen.model.problemsTab === segment.modelData
-                        objectName: segment.modelData ? "support-tab-problems" : "support-tab-help"
-                        height: 28
-                        variant: segment.selected ? "filled" : "text"
-                        text: (segment.modelData ? L10n.tr.text("support.tabProblems") : L10n.tr.text("support.tabHelp"))
-                              + (segment.modelData && screen.groupCount > 0 ? "  " + screen.groupCount : "")
-                        Accessible.role: Accessible.Button
-                        Accessible.checkable: true
-                        Accessible.checked: segment.selected
-                        onClicked: screen.model.problemsTab = segment.modelData
-                    }
-                }
-            }
+        SupportTabs {
+            Layout.fillWidth: screen.model.rowPages
+            problems: screen.model.problemsTab
+            groupCount: screen.groupCount
+            underlined: screen.model.rowPages
+            onChosen: problems => screen.model.problemsTab = problems
         }
 
         ScrollView {
@@ -103,6 +80,7 @@ Item {
         ColumnLayout {
             spacing: 12
             PageHeader {
+                visible: !screen.model.rowPages
                 title: L10n.tr.text("support.problemsTitle")
                 subtitle: L10n.tr.text("support.problemsSubtitle")
             }
@@ -167,12 +145,27 @@ Item {
                 }
             }
             Repeater {
-                model: screen.model.failures
+                model: screen.model.rowPages ? [] : screen.model.failures
                 delegate: SupportFailureCardView {
                     required property supportFailureCard modelData
                     Layout.fillWidth: true
                     failure: modelData
                     model: screen.model
+                }
+            }
+            // Rows stand directly below each other.
+            Column {
+                id: rowList
+                Layout.fillWidth: true
+                visible: screen.model.rowPages && screen.groupCount > 0
+                Repeater {
+                    model: screen.model.rowPages ? screen.model.failures : []
+                    delegate: SupportFailureRowView {
+                        required property supportFailureCard modelData
+                        width: rowList.width
+                        failure: modelData
+                        model: screen.model
+                    }
                 }
             }
             AppButton {
@@ -191,6 +184,7 @@ Item {
             id: help
             spacing: 0
             PageHeader {
+                visible: !screen.model.rowPages
                 title: L10n.tr.text("support.helpCentreTitle")
                 subtitle: L10n.tr.text("support.helpCentreSubtitle")
             }
@@ -198,12 +192,13 @@ Item {
                 id: quickHelp
                 objectName: "support-quick-help"
                 Layout.fillWidth: true
-                Layout.topMargin: 20
+                Layout.topMargin: screen.model.rowPages ? 0 : 20
                 // A row from 720 px, a column below.
                 columns: width >= 720 ? 3 : 1
                 columnSpacing: 12
                 rowSpacing: 12
-                QuickHelpCard {
+                SupportQuickHelpCard {
+                    rowStyle: screen.model.rowPages
                     objectName: "support-quick-failed"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -214,7 +209,8 @@ Item {
                                                 : L10n.tr.text("support.quickFailedBody")
                     onActivated: screen.model.problemsTab = true
                 }
-                QuickHelpCard {
+                SupportQuickHelpCard {
+                    rowStyle: screen.model.rowPages
                     objectName: "support-quick-settings"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -224,7 +220,8 @@ Item {
                     body: L10n.tr.text("support.quickSettingsBody")
                     onActivated: screen.model.openSettings()
                 }
-                QuickHelpCard {
+                SupportQuickHelpCard {
+                    rowStyle: screen.model.rowPages
                     objectName: "support-quick-tickets"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -310,6 +307,7 @@ Item {
 
     component PageHeader: ColumnLayout {
         id: header
+        objectName: "support-page-header"
         property string title
         property string subtitle
         Layout.fillWidth: true
@@ -327,72 +325,6 @@ Item {
             color: Theme.roles.textMuted
             lineHeight: 1.5
             wrapMode: Text.Wrap
-        }
-    }
-
-    component QuickHelpCard: Rectangle {
-        id: quick
-        property string iconName
-        property string title
-        property string body
-        signal activated()
-        implicitHeight: quickColumn.implicitHeight + 32
-        radius: Theme.radius.card
-        color: hover.hovered ? Qt.alpha(Theme.roles.accent, 0.06) : Theme.roles.surface2
-        border.width: 1
-        border.color: hover.hovered || quick.activeFocus ? Theme.roles.accent : Theme.roles.border
-        activeFocusOnTab: true
-        Accessible.role: Accessible.Button
-        Accessible.name: quick.title
-        Behavior on border.color { ColorAnimation { duration: 120 } }
-        Keys.onReturnPressed: quick.activated()
-        Keys.onSpacePressed: quick.activated()
-        HoverHandler {
-            id: hover
-            cursorShape: Qt.PointingHandCursor
-        }
-        TapHandler {
-            onTapped: quick.activated()
-        }
-        ColumnLayout {
-            id: quickColumn
-            anchors.fill: parent
-            anchors.margins: 16
-            spacing: 8
-            RowLayout {
-                Layout.fillWidth: true
-                Rectangle {
-                    width: 34
-                    height: 34
-                    radius: Theme.radius.button
-                    color: Qt.alpha(Theme.roles.accent, 0.12)
-                    AppIcon {
-                        anchors.centerIn: parent
-                        name: quick.iconName
-                        color: Theme.roles.accent
-                    }
-                }
-                Item { Layout.fillWidth: true }
-                AppIcon {
-                    name: "arrow_forward"
-                    size: 18
-                    rotation: LayoutMirroring.enabled ? 180 : 0
-                    color: hover.hovered ? Theme.roles.accent : Theme.roles.textMuted
-                }
-            }
-            AppText {
-                Layout.fillWidth: true
-                text: quick.title
-                weight: Font.Bold
-                wrapMode: Text.Wrap
-            }
-            AppText {
-                Layout.fillWidth: true
-                text: quick.body
-                textStyle: Theme.type.bodySmall
-                color: Theme.roles.textSecondary
-                wrapMode: Text.Wrap
-            }
         }
     }
 }

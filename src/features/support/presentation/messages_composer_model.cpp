@@ -14,6 +14,7 @@
 #include "features/support/presentation/messages_composer_rules.h"
 
 #include <QPointer>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -24,7 +25,7 @@ QCoro::Task<> markSentThread(MessagesComposerModel::Services services, Conversat
                              MessagesPanelState composed) {
     auto marking = services.local->markHasConversation();
     co_await std::move(marking);
-    auto watching = services.watchThread(thread.id, latestSupportMessageId(thread));
+    auto watching = services.port->watchThread(thread.id, latestSupportMessageId(thread));
     co_await std::move(watching);
     if (composed.mineDifferent && !composed.failureId.isEmpty()) {
         auto different = services.local->markMineDifferent(composed.failureId);
@@ -48,6 +49,8 @@ QCoro::Task<> recordSentThread(MessagesComposerModel::Services services, Convers
 MessagesComposerModel::MessagesComposerModel(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services)) {
+    if (!m_services.port)
+        throw std::invalid_argument("the messages composer needs its port");
     connect(m_services.panel.get(), &StateNotifierBase::stateChanged, this,
             &MessagesComposerModel::failuresChanged);
     connect(m_services.conversation.get(), &StateNotifierBase::stateChanged, this,
@@ -72,11 +75,11 @@ bool MessagesComposerModel::hasCard() const {
 
 QString MessagesComposerModel::cardSite() const {
     const auto& card = m_services.panel->state().card;
-    return card && !card->site.isEmpty() ? m_services.siteLabel(card->site) : QString();
+    return card && !card->site.isEmpty() ? m_services.port->siteLabel(card->site) : QString();
 }
 
 QString MessagesComposerModel::attachableSite() const {
-    return m_attachable ? m_services.siteLabel(m_attachable->site) : QString();
+    return m_attachable ? m_services.port->siteLabel(m_attachable->site) : QString();
 }
 
 bool MessagesComposerModel::mineDifferent() const {
@@ -138,8 +141,8 @@ void MessagesComposerModel::removeCard() {
 }
 
 void MessagesComposerModel::attachFailure() {
-    if (m_attachable && m_services.talkAbout)
-        m_services.talkAbout(*m_attachable);
+    if (m_attachable)
+        m_services.port->talkAbout(*m_attachable);
 }
 
 void MessagesComposerModel::removeSecrets() {
@@ -150,8 +153,7 @@ void MessagesComposerModel::failuresChanged() {
     const MessagesPanelState& panel = m_services.panel->state();
     const bool offers = !panel.card && (panel.kind.isEmpty() || panel.kind == QLatin1String("problem"));
     m_attachable =
-        offers && m_services.failedRows
-            ? attachableFailure(m_services.failedRows(), m_dismissedFailureId, m_services.clock->now())
+        offers ? attachableFailure(m_services.port->failedRows(), m_dismissedFailureId, m_services.clock->now())
             : std::nullopt;
     Q_EMIT changed();
 }
@@ -168,30 +170,30 @@ QCoro::Task<> MessagesComposerModel::sendMessage() {
     const bool logChip = m_includeLog;
     ConversationMessageRequest message;
     message.text = m_text.trimmed();
-    message.uiLocale = services.languageTag();
+    message.uiLocale = services.port->languageTag();
     message.kind = composed.kind.isEmpty() ? std::nullopt : std::optional(composed.kind);
     message.mineSeemsDifferent = composed.mineDifferent;
     message.card = composed.card;
     if (message.card && m_includeTitle && !composed.failureId.isEmpty()) {
         bool numeric = false;
         const qint64 id = composed.failureId.toLongLong(&numeric);
-        message.card->videoTitle = numeric ? services.downloadTitle(id) : std::nullopt;
+        message.card->videoTitle = numeric ? services.port->downloadTitle(id) : std::nullopt;
     }
     m_sending = true;
     m_sendFailed = false;
     Q_EMIT changed();
     const QDateTime now = toLocalDateTime(services.clock->now());
     if (logChip) {
-        auto reading = services.recentLogs();
+        auto reading = services.port->recentLogs();
         message.diagnosticLog = co_await std::move(reading);
     }
     message.timeZoneName = sendableTimeZoneName(now);
     message.timeZoneOffsetMinutes = now.offsetFromUtc() / 60;
     const bool cardSent = message.card.has_value();
     const qsizetype zoneLength = message.timeZoneName.size();
-    auto sending = services.send(std::move(message));
+    auto sending = services.port->send(std::move(message));
     const Result<ConversationThreadDto> result = co_await std::move(sending);
-    services.trackDiagnostic(
+    services.port->trackDiagnostic(
         QStringLiteral("messages_send_result"),
         sendResultProperties(result.exceptionOrNull(), cardSent, logChip, composed.kind, zoneLength));
     if (result.isSuccess()) {

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "core/errors/result.h"
 #include "core/platform/clock.h"
-#include "core/services/backend/backend_service.h"
 #include "features/support/domain/incident_rules.h"
+#include "features/support/presentation/messages_composer_port.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QUrl>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,22 +49,8 @@ public:
         std::shared_ptr<SupportConversation> conversation;
         std::shared_ptr<SupportLocalStore> local;
         std::shared_ptr<const Clock> clock;
-        // The failure section's failed downloads; `failuresChanged` says when they move.
-        std::function<QList<FailedRow>()> failedRows;
-        // Builds the row's card and opens the panel with it.
-        std::function<void(const FailedRow& row)> talkAbout;
-        // The title of a download in the list; none when it is not there.
-        std::function<std::optional<QString>(qint64 id)> downloadTitle;
-        // The end of today's log, scrubbed; empty when it cannot be read.
-        std::function<QCoro::Task<QString>()> recentLogs;
-        std::function<QCoro::Task<Result<ConversationThreadDto>>(ConversationMessageRequest message)> send;
-        // Puts the thread under the ticket poll's watch.
-        std::function<QCoro::Task<>(QString threadId, QString latestSupportMessageId)> watchThread;
-        std::function<void(const QString& event, const QVariantMap& properties)> trackDiagnostic;
-        // The UI locale's language tag, such as "en-US".
-        std::function<QString()> languageTag;
-        // A site as people name it ("YouTube" for "youtube").
-        std::function<QString(const QString& site)> siteLabel;
+        // Everything else the composer asks for; required.
+        std::shared_ptr<MessagesComposerPort> port;
         // Opens the terms page in the system's browser.
         std::shared_ptr<DesktopFiles> desktop;
         // The brand's terms page; none for a brand without one.

@@ -35,6 +35,8 @@ struct TimelineTexts {
     QString you = messageAuthorLabel(MessageAuthor::you);
     QString team = messageAuthorLabel(MessageAuthor::team);
     QString automatic = messageAuthorLabel(MessageAuthor::automatic);
+    // Dates are drawn in the locale's own way.
+    QString locale = QLocale().name();
 };
 
 // One message of the conversation as the panel shows it: the user's on the
@@ -155,11 +157,12 @@ MessagesPanelModel::MessagesPanelModel(std::shared_ptr<MessagesPanel> panel,
 
 QString MessagesPanelModel::teamLine() const
 {
-    static const Formatters formatters(QLocale(), {}, nullptr);
+    // The language in force now, as the ticket chat reads it.
+    const Formatters formatters(QLocale(), {}, nullptr);
     const QDateTime now = QDateTime::currentDateTime();
     const std::optional<std::pair<int, int>> window =
         localSupportWindow(m_sources->supportHours(), std::chrono::seconds(now.offsetFromUtc()));
-    const auto at = [&now](int minutes) {
+    const auto at = [&now, &formatters](int minutes) {
         return formatters.formatTime(QDateTime(now.date(), QTime(minutes / 60, minutes % 60)));
     };
     const QString hours = window ? AppLocalizations::tr(u"messages.hours"_s, {},
@@ -225,7 +228,9 @@ void MessagesPanelModel::setDeleteFailed(bool failed)
 
 void MessagesPanelModel::rebuild()
 {
-    static const Formatters formatters(QLocale(), {}, nullptr);
+    // The language in force now: a formatter kept from the first panel
+    // would date every message in the language the app started with.
+    const Formatters formatters(QLocale(), {}, nullptr);
     TimelineTexts texts;
     // Another language draws every message afresh.
     if (!m_drawn || !(m_drawn->texts == texts))

@@ -7,6 +7,7 @@
 #include "core/utils/url/platform_detector.h"
 #include "features/support/domain/error_diagnostics.h"
 #include "features/support/domain/support_screen_ports.h"
+#include "features/support/presentation/support_action_strip.h"
 #include "features/support/presentation/support_faq_model.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 
@@ -95,6 +96,24 @@ void SupportScreenModel::setProblemsTab(bool problems)
     Q_EMIT tabChanged();
 }
 
+bool SupportScreenModel::rowPages() const { return BrandConfig::resolve(m_parts.brand).usesRowSupportPages(); }
+
+void SupportScreenModel::setExpanded(qint64 latestId, bool expanded)
+{
+    const auto found = m_expanded.find(latestId);
+    if (found == m_expanded.end())
+        return;
+    *found = expanded;
+    for (SupportFailureCard& card : m_cards)
+        if (card.latestId == latestId)
+            card.expanded = expanded;
+}
+
+bool SupportScreenModel::actionsInline(double rowWidth, const QList<double>& labelWidths) const
+{
+    return supportActionsFitInline(rowWidth, supportActionStripWidth(labelWidths));
+}
+
 int SupportScreenModel::dismissedCount() const { return int(m_parts.dismissed->ids().size()); }
 
 void SupportScreenModel::recompute()
@@ -102,8 +121,15 @@ void SupportScreenModel::recompute()
     m_groups = recentFailureGroups(m_parts.downloads->failedDownloads(), m_parts.dismissed->ids());
     QList<SupportFailureCard> cards;
     cards.reserve(m_groups.size());
-    for (const FailureGroup& group : std::as_const(m_groups))
-        cards.append(card(group));
+    QHash<qint64, bool> expanded;
+    for (const FailureGroup& group : std::as_const(m_groups)) {
+        SupportFailureCard made = card(group);
+        // A row seen for the first time opens when it leads the list.
+        made.expanded = m_expanded.value(made.latestId, cards.isEmpty());
+        expanded.insert(made.latestId, made.expanded);
+        cards.append(std::move(made));
+    }
+    m_expanded = std::move(expanded);
     m_cards = std::move(cards);
     Q_EMIT failuresChanged();
 }

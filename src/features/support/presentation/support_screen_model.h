@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/config/brand_config.h"
 #include "features/support/domain/failure_groups.h"
-
-#include <utility>
 #include "features/support/presentation/support_view_values.h"
 
+#include <QHash>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <utility>
 
 namespace korvel {
 
@@ -31,6 +32,8 @@ class SupportScreenModel final : public QObject {
     Q_PROPERTY(QList<korvel::SupportFailureCard> failures READ failures NOTIFY failuresChanged)
     Q_PROPERTY(int dismissedCount READ dismissedCount NOTIFY failuresChanged)
     Q_PROPERTY(korvel::SupportFaqModel* faq READ faq CONSTANT)
+    // Underlined tabs, quick help and problems as rows, no page headers.
+    Q_PROPERTY(bool rowPages READ rowPages CONSTANT)
 public:
     struct Parts {
         std::shared_ptr<SupportDownloadsSource> downloads;
@@ -39,6 +42,7 @@ public:
         std::shared_ptr<SupportScreenActions> actions;
         std::shared_ptr<StateCell<QString>> faqFocus;
         std::shared_ptr<SupportCookiesSource> cookies;
+        Brand brand = Brand::korvel;
     };
     // Each part is required; a missing one throws std::invalid_argument naming it.
     explicit SupportScreenModel(Parts parts, QObject* parent = nullptr);
@@ -50,6 +54,7 @@ public:
     QList<SupportFailureCard> failures() const { return m_cards; }
     int dismissedCount() const;
     SupportFaqModel* faq() const { return m_faq; }
+    bool rowPages() const;
     const QList<FailureGroup>& groups() const { return m_groups; }
 
     Q_INVOKABLE void dismiss(qint64 latestId);
@@ -64,6 +69,12 @@ public:
     // A ticket about the group's newest failure, with its diagnosis and link.
     Q_INVOKABLE void newTicketAbout(qint64 latestId);
     Q_INVOKABLE void newTicket();
+    // A problem row remembers whether it is open for as long as its group's
+    // newest failure stays the same.
+    Q_INVOKABLE void setExpanded(qint64 latestId, bool expanded);
+    // Whether a problem row's buttons stand beside its name, given the
+    // row's width and the widths of the buttons' labels.
+    Q_INVOKABLE bool actionsInline(double rowWidth, const QList<double>& labelWidths) const;
 
 Q_SIGNALS:
     void tabChanged();
@@ -81,6 +92,7 @@ private:
     SupportFaqModel* m_faq = nullptr;
     QList<FailureGroup> m_groups;
     QList<SupportFailureCard> m_cards;
+    QHash<qint64, bool> m_expanded;
     bool m_problemsTab = false;
 };
 

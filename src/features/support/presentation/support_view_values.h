@@ -22,6 +22,7 @@ class SupportFailureCard {
     Q_PROPERTY(bool offersBrowser MEMBER offersBrowser)
     Q_PROPERTY(bool offersRetry MEMBER offersRetry)
     Q_PROPERTY(bool offersSettings MEMBER offersSettings)
+    Q_PROPERTY(bool expanded MEMBER expanded)
 public:
     qint64 latestId = 0;
     QString name;
@@ -31,6 +32,8 @@ public:
     bool offersBrowser = false;
     bool offersRetry = false;
     bool offersSettings = false;
+    // Whether its row is open; cards show everything.
+    bool expanded = false;
     double latestIdNumber() const { return double(latestId); }
     bool operator==(const SupportFailureCard&) const = default;
 };
