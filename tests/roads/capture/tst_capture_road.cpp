@@ -1,17 +1,24 @@
 #include "road_fixture.h"
 #include "support/test_registry.h"
 
+#include <QBuffer>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <atomic>
+#include <httplib.h>
 
 using namespace korvel::test;
 
 // A person copies a link in another program: the popup shows at the bottom
 // right of the screen without taking the focus, Download now saves the clip
-// and the popup says so; Close puts it away. With capture switched off a
-// copy offers nothing.
+// and the popup says so; Close puts it away. A YouTube link shows what the
+// site's public endpoint tells of it. With capture switched off a copy
+// offers nothing.
 class CaptureRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -29,6 +36,47 @@ class CaptureRoadTest : public RoadFixture {
 
     double m_clipSeconds = 0;
 
+    // The stand-in of the sites' preview endpoints and thumbnail host.
+    static constexpr const char* previewTitle = "A title from the preview endpoint";
+    static constexpr QRgb thumbnailColour = 0xffd81b60;
+    std::atomic<int> m_previewAsks{0};
+    std::atomic<qint64> m_previewAnswerMicros{0};
+    void servePreviews() {
+        m_server.server().Get("/oembed", [this](const httplib::Request&, httplib::Response& response) {
+            QElapsedTimer answering;
+            answering.start();
+            const QJsonObject answer{{QStringLiteral("title"), QString::fromLatin1(previewTitle)},
+                                     {QStringLiteral("author_name"), QStringLiteral("Road Uploader")},
+                                     {QStringLiteral("thumbnail_url"), QStringLiteral("ignored for YouTube")}};
+            response.set_content(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString(),
+                                 "application/json");
+            m_previewAnswerMicros += answering.nsecsElapsed() / 1000;
+            ++m_previewAsks;
+        });
+        QImage picture(640, 360, QImage::Format_RGB32);
+        picture.fill(thumbnailColour);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "JPG"));
+        m_server.server().Get("/vi/.*", [jpeg](const httplib::Request&, httplib::Response& response) {
+            response.set_content(jpeg.toStdString(), "image/jpeg");
+        });
+    }
+    // How many pixels of the popup show the served thumbnail.
+    static int thumbnailPixels(const QImage& popup) {
+        int count = 0;
+        const QColor wanted(thumbnailColour);
+        for (int y = 0; y < popup.height(); ++y)
+            for (int x = 0; x < popup.width(); ++x) {
+                const QColor seen = popup.pixelColor(x, y);
+                if (std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green())
+                        + std::abs(seen.blue() - wanted.blue()) < 30)
+                    ++count;
+            }
+        return count;
+    }
+
     // The app's popup window: a second visible window of 300 x 420.
     qulonglong popupWindow() const {
         for (const qulonglong window : m_display->windowsOf(m_app->pid()))
@@ -43,16 +91,24 @@ class CaptureRoadTest : public RoadFixture {
         const QString id = root.section(QLatin1Char('\n'), 0, 0);
         m_display->xdotool({QStringLiteral("windowfocus"), id.isEmpty() ? QStringLiteral("0") : id});
     }
+    // How often the app's verbose log holds the line.
+    int logCount(const char* line) const {
+        QFile log(roadLog());
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count(line)) : 0;
+    }
     // The app has heard that its window lost the focus (its verbose log says so).
-    bool mainWindowBlurred() const {
-        QFile log(roadLog());
-        return log.open(QIODevice::ReadOnly) && log.readAll().count("Window blurred") > m_blursBefore;
-    }
-    int blursSoFar() const {
-        QFile log(roadLog());
-        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("Window blurred")) : 0;
-    }
+    bool mainWindowBlurred() const { return logCount("Window blurred") > m_blursBefore; }
+    int blursSoFar() const { return logCount("Window blurred"); }
     int m_blursBefore = 0;
+    static constexpr const char* urlDetected = "[ClipboardMonitor] URL detected: ";
+    // Copies the link and waits until the clipboard monitor has reported it
+    // to its listeners: past that, capture has had its say on it.
+    void copyUntilReported(const QString& url) {
+        const int before = logCount(urlDetected);
+        ROAD_STEP(copyToClipboard(url));
+        QVERIFY2(QTest::qWaitFor([&] { return logCount(urlDetected) > before; }, roadBound(20000)),
+                 "the clipboard monitor never reported the copied link");
+    }
     // The app's resident memory, from the kernel's own account.
     qint64 residentKiB() const {
         QFile status(QStringLiteral("/proc/%1/status").arg(m_app->pid()));
@@ -63,6 +119,20 @@ class CaptureRoadTest : public RoadFixture {
                 return line.mid(6).trimmed().split(' ').value(0).toLongLong();
         return 0;
     }
+    // Whether a file the app keeps in its home, its logs aside, holds the text.
+    bool appFilesHold(const QString& text) const {
+        const QByteArray wanted = text.toUtf8();
+        QDirIterator files(m_home->supportFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path.contains(QStringLiteral("/logs/")))
+                continue;
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(wanted))
+                return true;
+        }
+        return false;
+    }
     QImage popupPicture(qulonglong window) const {
         return m_display->grab().copy(m_display->geometry(window));
     }
@@ -72,6 +142,7 @@ private Q_SLOTS:
         ROAD_STEP(prepareSuite());
         m_clipSeconds = serveMadeClip("/capture/.*", 2);
         QVERIFY(m_clipSeconds > 0);
+        ROAD_STEP(servePreviews());
         m_server.start();
     }
     void cleanup() { finishRoad(); }
@@ -80,6 +151,7 @@ private Q_SLOTS:
         ROAD_STEP(useSeasonedHome());
         QProcessEnvironment verbose;
         verbose.insert(QStringLiteral("KORVEL_LOG_VERBOSE"), QStringLiteral("1"));
+        verbose.insert(QStringLiteral("KORVEL_PREVIEW_ORIGIN"), m_server.baseUrl());
         ROAD_STEP(startApp({}, verbose));
         ROAD_STEP(waitForHomeScreen());
         m_blursBefore = blursSoFar();
@@ -127,6 +199,28 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return popupWindow() == 0; }, roadBound(15000)),
                  "Dismiss left the popup up");
 
+        // A YouTube link: its preview comes from the site's endpoint (here the
+        // stand-in), with the title, the uploader and the id's own thumbnail.
+        sinceCopy.restart();
+        const qint64 answeredBefore = m_previewAnswerMicros;
+        ROAD_STEP(copyToClipboard(QStringLiteral("https://www.youtube.com/watch?v=RoadPrevw01")));
+        QVERIFY2(QTest::qWaitFor([&] { return popupWindow() != 0; }, roadBound(20000)),
+                 "no popup for a YouTube link");
+        const qint64 previewMapped = sinceCopy.elapsed();
+        QCOMPARE(m_previewAsks.load(), 1);
+        QVERIFY2(QTest::qWaitFor([&] { return thumbnailPixels(popupPicture(popup)) > 20000; }, roadBound(15000)),
+                 "the popup never showed the preview's thumbnail");
+        qInfo() << "preview shown" << previewMapped << "ms after the copy; the endpoint answered in"
+                << (m_previewAnswerMicros - answeredBefore) / 1000.0 << "ms";
+        saveShot(QStringLiteral("capture-popup-preview"));
+        // The rich preview is kept in the extraction history under its title.
+        QVERIFY2(QTest::qWaitFor([&] { return appFilesHold(QString::fromLatin1(previewTitle)); },
+                                 roadBound(15000)),
+                 "the preview's title was not recorded");
+        m_display->click(frame.topLeft() + dismiss);
+        QVERIFY2(QTest::qWaitFor([&] { return popupWindow() == 0; }, roadBound(15000)),
+                 "Dismiss left the preview up");
+
         // Settings: the general page shows floating capture's card.
         QVERIFY(clickAndSettle(m_app->at(settingsEntry.x(), settingsEntry.y())));
         saveShot(QStringLiteral("capture-settings-card"));
@@ -142,11 +236,12 @@ private Q_SLOTS:
                      },
                      roadBound(10000)),
                  "the switch stored no choice");
+        QVERIFY2(QTest::qWaitFor([&] { return logCount("[Capture] stopped") == 1; }, roadBound(10000)),
+                 "capture did not stop");
         m_blursBefore = blursSoFar();
         focusElsewhere();
         QVERIFY(QTest::qWaitFor([&] { return mainWindowBlurred(); }, roadBound(10000)));
-        ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/capture/after-off.mp4")));
-        QTest::qWait(4000);
+        ROAD_STEP(copyUntilReported(m_server.baseUrl() + QStringLiteral("/capture/after-off.mp4")));
         QVERIFY2(popupWindow() == 0, "a popup came with capture switched off");
     }
 
@@ -155,13 +250,18 @@ private Q_SLOTS:
         const QJsonObject off{{QStringLiteral("enabled"), false}};
         ROAD_STEP(storePreferences({{QStringLiteral("floating_capture.preferences.v1"),
                                      QString::fromUtf8(QJsonDocument(off).toJson(QJsonDocument::Compact))}}));
-        ROAD_STEP(startApp());
+        QProcessEnvironment verbose;
+        verbose.insert(QStringLiteral("KORVEL_LOG_VERBOSE"), QStringLiteral("1"));
+        ROAD_STEP(startApp({}, verbose));
         ROAD_STEP(waitForHomeScreen());
+        QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral("\\[Boot\\] floating_capture done in"))),
+                 "floating capture's start-up step never ran");
+        m_blursBefore = blursSoFar();
         focusElsewhere();
-        ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/capture/other.mp4")));
-        // The monitor would have offered it within its debounce; twice that passes.
-        QTest::qWait(4000);
+        QVERIFY(QTest::qWaitFor([&] { return mainWindowBlurred(); }, roadBound(10000)));
+        ROAD_STEP(copyUntilReported(m_server.baseUrl() + QStringLiteral("/capture/other.mp4")));
         QVERIFY2(popupWindow() == 0, "a popup came with capture off");
+        QCOMPARE(logCount("[CaptureLifecycle] started"), 0);
     }
 };
 
