@@ -33,6 +33,8 @@ class CaptureRoadTest : public RoadFixture {
     static constexpr QPoint settingsEntry{85, 575};
     // On the general settings page: floating capture's switch.
     static constexpr QPoint captureSwitch{1090, 579};
+    // Its Reset of the capture pauses.
+    static constexpr QPoint resetPauses{1070, 706};
 
     double m_clipSeconds = 0;
 
@@ -101,6 +103,7 @@ class CaptureRoadTest : public RoadFixture {
     int blursSoFar() const { return logCount("Window blurred"); }
     int m_blursBefore = 0;
     static constexpr const char* urlDetected = "[ClipboardMonitor] URL detected: ";
+    static constexpr const char* dedupSkip = "[ClipboardMonitor] dedup skip: ";
     // Copies the link and waits until the clipboard monitor has reported it
     // to its listeners: past that, capture has had its say on it.
     void copyUntilReported(const QString& url) {
@@ -146,6 +149,7 @@ private Q_SLOTS:
         m_server.start();
     }
     void cleanup() { finishRoad(); }
+
 
     void aCopiedLinkIsDownloadedFromThePopup() {
         ROAD_STEP(useSeasonedHome());
@@ -201,9 +205,10 @@ private Q_SLOTS:
 
         // A YouTube link: its preview comes from the site's endpoint (here the
         // stand-in), with the title, the uploader and the id's own thumbnail.
+        const QString youtube = QStringLiteral("https://www.youtube.com/watch?v=RoadPrevw01");
         sinceCopy.restart();
         const qint64 answeredBefore = m_previewAnswerMicros;
-        ROAD_STEP(copyToClipboard(QStringLiteral("https://www.youtube.com/watch?v=RoadPrevw01")));
+        ROAD_STEP(copyToClipboard(youtube));
         QVERIFY2(QTest::qWaitFor([&] { return popupWindow() != 0; }, roadBound(20000)),
                  "no popup for a YouTube link");
         const qint64 previewMapped = sinceCopy.elapsed();
@@ -221,9 +226,33 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return popupWindow() == 0; }, roadBound(15000)),
                  "Dismiss left the preview up");
 
+        // The same link again at once: it was just dismissed, so nothing shows.
+        const int skipsBefore = logCount(dedupSkip);
+        ROAD_STEP(copyToClipboard(youtube));
+        QVERIFY2(QTest::qWaitFor([&] { return logCount(dedupSkip) > skipsBefore; }, roadBound(20000)),
+                 "the clipboard monitor never weighed the repeated link");
+        QVERIFY2(popupWindow() == 0, "a popup came for a link just dismissed");
+
         // Settings: the general page shows floating capture's card.
         QVERIFY(clickAndSettle(m_app->at(settingsEntry.x(), settingsEntry.y())));
         saveShot(QStringLiteral("capture-settings-card"));
+
+        // Its Reset forgets the links handled: the same link shows again,
+        // from the preview kept the first time.
+        QVERIFY(clickAndSettle(m_app->at(resetPauses.x(), resetPauses.y())));
+        QVERIFY2(QTest::qWaitFor([&] { return logCount("[Capture] cooldowns reset by user") == 1; },
+                                 roadBound(10000)),
+                 "Reset did not reach capture");
+        m_blursBefore = blursSoFar();
+        focusElsewhere();
+        QVERIFY(QTest::qWaitFor([&] { return mainWindowBlurred(); }, roadBound(10000)));
+        ROAD_STEP(copyToClipboard(youtube));
+        QVERIFY2(QTest::qWaitFor([&] { return popupWindow() != 0; }, roadBound(20000)),
+                 "no popup for the link after Reset");
+        QCOMPARE(m_previewAsks.load(), 1);
+        m_display->click(frame.topLeft() + dismiss);
+        QVERIFY2(QTest::qWaitFor([&] { return popupWindow() == 0; }, roadBound(15000)),
+                 "Dismiss left the popup up after Reset");
 
         // Its switch off: the choice is stored, and the next copy offers nothing.
         QVERIFY(clickAndSettle(m_app->at(captureSwitch.x(), captureSwitch.y())));
