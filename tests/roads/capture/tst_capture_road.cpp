@@ -17,8 +17,9 @@ using namespace korvel::test;
 // A person copies a link in another program: the popup shows at the bottom
 // right of the screen without taking the focus, Download now saves the clip
 // and the popup says so; Close puts it away. A YouTube link shows what the
-// site's public endpoint tells of it. With capture switched off a copy
-// offers nothing.
+// site's public endpoint tells of it. A link copied in the app's own window,
+// one just dismissed, or any with capture switched off offers nothing; the
+// card's Reset lets a dismissed link show again.
 class CaptureRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -93,11 +94,12 @@ class CaptureRoadTest : public RoadFixture {
         const QString id = root.section(QLatin1Char('\n'), 0, 0);
         m_display->xdotool({QStringLiteral("windowfocus"), id.isEmpty() ? QStringLiteral("0") : id});
     }
-    // How often the app's verbose log holds the line.
-    int logCount(const char* line) const {
+    QByteArray roadLogText() const {
         QFile log(roadLog());
-        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count(line)) : 0;
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
+    // How often the app's verbose log holds the line.
+    int logCount(const char* line) const { return int(roadLogText().count(line)); }
     // The app has heard that its window lost the focus (its verbose log says so).
     bool mainWindowBlurred() const { return logCount("Window blurred") > m_blursBefore; }
     int blursSoFar() const { return logCount("Window blurred"); }
@@ -150,7 +152,6 @@ private Q_SLOTS:
     }
     void cleanup() { finishRoad(); }
 
-
     void aCopiedLinkIsDownloadedFromThePopup() {
         ROAD_STEP(useSeasonedHome());
         QProcessEnvironment verbose;
@@ -158,7 +159,10 @@ private Q_SLOTS:
         verbose.insert(QStringLiteral("KORVEL_PREVIEW_ORIGIN"), m_server.baseUrl());
         ROAD_STEP(startApp({}, verbose));
         ROAD_STEP(waitForHomeScreen());
+        // Copied while the app's own window has the focus: no offer. The blur
+        // that follows shows the focus was there.
         m_blursBefore = blursSoFar();
+        ROAD_STEP(copyUntilReported(m_server.baseUrl() + QStringLiteral("/capture/while-focused.mp4")));
         focusElsewhere();
         QVERIFY2(QTest::qWaitFor([&] { return mainWindowBlurred(); }, roadBound(10000)),
                  "the main window kept the focus");
@@ -172,7 +176,15 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return (popup = popupWindow()) != 0; }, roadBound(20000)),
                  qPrintable(QStringLiteral("no popup came: ") + m_display->describeWindowsOf(m_app->pid())));
         const QRect frame = m_display->geometry(popup);
-        qInfo() << "popup at" << frame << "mapped" << sinceCopy.elapsed() << "ms after the first copy";
+        qInfo() << "popup at" << frame << "mapped" << sinceCopy.elapsed() << "ms after the copy";
+        // Links are taken one at a time in order: had the first been offered,
+        // the popup would have come for it, before the second was reported.
+        {
+            const QByteArray log = roadLogText();
+            const qsizetype secondReport = log.indexOf(urlDetected, log.indexOf(urlDetected) + 1);
+            QVERIFY2(secondReport >= 0 && log.indexOf("[FloatingWindow] spawned") > secondReport,
+                     "the link copied while the window had the focus was offered");
+        }
         // Its countdown runs down, so the picture never settles: it only has to show.
         QVERIFY(QTest::qWaitFor([&] { return !isPlain(popupPicture(popup)); }, roadBound(15000)));
         saveShot(QStringLiteral("capture-popup-idle"));
