@@ -18,8 +18,9 @@ using namespace korvel::test;
 // right of the screen without taking the focus, Download now saves the clip
 // and the popup says so; Close puts it away. A YouTube link shows what the
 // site's public endpoint tells of it. A link copied in the app's own window,
-// one just dismissed, or any with capture switched off offers nothing; the
-// card's Reset lets a dismissed link show again.
+// one just dismissed, one copied while snoozed, or any with capture switched
+// off offers nothing; the card's Reset lets a dismissed link show again and
+// its Resume ends a snooze.
 class CaptureRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -27,6 +28,10 @@ class CaptureRoadTest : public RoadFixture {
     // the Close button of the saved row.
     static constexpr QPoint downloadNow{110, 387};
     static constexpr QPoint closeSaved{150, 392};
+    // The snooze button beside it, and the menu's "1 hour".
+    static constexpr QPoint snoozeButton{266, 387};
+    static constexpr QPoint snoozeOneHour{157, 221};
+    static constexpr QRect snoozeMenuArea{124, 160, 176, 200};
     // The header's close button.
     static constexpr QPoint dismiss{274, 20};
 
@@ -36,6 +41,11 @@ class CaptureRoadTest : public RoadFixture {
     static constexpr QPoint captureSwitch{1090, 579};
     // Its Reset of the capture pauses.
     static constexpr QPoint resetPauses{1070, 706};
+    // Its status row, and the Resume a snooze brings there.
+    static constexpr QRect cardStatusArea{506, 615, 620, 50};
+    static constexpr QPoint resumeCapture{1068, 642};
+    QImage cardStatus() const { return windowPicture().copy(cardStatusArea); }
+    bool resumeShown() const { return !isPlain(windowPicture().copy(QRect(1030, 630, 80, 25))); }
 
     double m_clipSeconds = 0;
 
@@ -262,9 +272,45 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return popupWindow() != 0; }, roadBound(20000)),
                  "no popup for the link after Reset");
         QCOMPARE(m_previewAsks.load(), 1);
+
+        // Snoozed for an hour from the popup's menu: it goes, and the next
+        // link is let pass.
+        const auto menu = [&] { return popupPicture(popup).copy(snoozeMenuArea); };
+        const QImage closedMenu = menu();
+        m_display->click(frame.topLeft() + snoozeButton);
+        QVERIFY2(QTest::qWaitFor([&] { return menu() != closedMenu && pictureSettled(menu); }, roadBound(10000)),
+                 "the snooze menu did not open");
+        saveShot(QStringLiteral("capture-popup-snooze-menu"));
+        m_display->click(frame.topLeft() + snoozeOneHour);
+        QVERIFY2(QTest::qWaitFor([&] { return logCount("[Capture] snoozed for ") == 1; }, roadBound(10000)),
+                 "the snooze was not taken");
+        QVERIFY2(QTest::qWaitFor([&] { return popupWindow() == 0; }, roadBound(15000)),
+                 "the popup stayed up when snoozed");
+        const int droppedBefore = logCount("[Capture] dropped (snoozed): ");
+        ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/capture/while-snoozed.mp4")));
+        QVERIFY2(QTest::qWaitFor([&] { return logCount("[Capture] dropped (snoozed): ") > droppedBefore; },
+                                 roadBound(20000)),
+                 "capture did not weigh the link copied while snoozed");
+        QVERIFY2(popupWindow() == 0, "a popup came while snoozed");
+        // The card says until when, and its Resume ends the snooze.
+        QVERIFY2(QTest::qWaitFor([&] { return resumeShown() && pictureSettled([this] { return cardStatus(); }); },
+                                 roadBound(10000)),
+                 "the card offered no Resume while snoozed");
+        saveShot(QStringLiteral("capture-settings-card-snoozed"));
+        QVERIFY(clickAndSettle(m_app->at(resumeCapture.x(), resumeCapture.y())));
+        QVERIFY2(QTest::qWaitFor([&] { return logCount("[Capture] resumed from snooze") == 1; }, roadBound(10000)),
+                 "Resume did not reach capture");
+        QVERIFY2(QTest::qWaitFor([&] { return !resumeShown(); }, roadBound(10000)),
+                 "the card kept its Resume after the snooze ended");
+        m_blursBefore = blursSoFar();
+        focusElsewhere();
+        QVERIFY(QTest::qWaitFor([&] { return mainWindowBlurred(); }, roadBound(10000)));
+        ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/capture/after-resume.mp4")));
+        QVERIFY2(QTest::qWaitFor([&] { return popupWindow() != 0; }, roadBound(20000)),
+                 "no popup after Resume");
         m_display->click(frame.topLeft() + dismiss);
         QVERIFY2(QTest::qWaitFor([&] { return popupWindow() == 0; }, roadBound(15000)),
-                 "Dismiss left the popup up after Reset");
+                 "Dismiss left the popup up after Resume");
 
         // Its switch off: the choice is stored, and the next copy offers nothing.
         QVERIFY(clickAndSettle(m_app->at(captureSwitch.x(), captureSwitch.y())));
