@@ -20,7 +20,8 @@ using namespace korvel::test;
 // site's public endpoint tells of it. A link copied in the app's own window,
 // one just dismissed, one copied while snoozed, or any with capture switched
 // off offers nothing; the card's Reset lets a dismissed link show again and
-// its Resume ends a snooze.
+// its Resume ends a snooze. More options hands the link to the main
+// window's quick download sheet.
 class CaptureRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -32,6 +33,8 @@ class CaptureRoadTest : public RoadFixture {
     static constexpr QPoint snoozeButton{266, 387};
     static constexpr QPoint snoozeOneHour{157, 221};
     static constexpr QRect snoozeMenuArea{124, 160, 176, 200};
+    // The output card's button for more options.
+    static constexpr QPoint moreOptions{266, 335};
     // The header's close button.
     static constexpr QPoint dismiss{274, 20};
 
@@ -308,9 +311,18 @@ private Q_SLOTS:
         ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/capture/after-resume.mp4")));
         QVERIFY2(QTest::qWaitFor([&] { return popupWindow() != 0; }, roadBound(20000)),
                  "no popup after Resume");
-        m_display->click(frame.topLeft() + dismiss);
+
+        // More options: the main window's quick download sheet takes the link.
+        QVERIFY(QTest::qWaitFor([&] { return !isPlain(popupPicture(popup)); }, roadBound(15000)));
+        m_display->click(frame.topLeft() + moreOptions);
         QVERIFY2(QTest::qWaitFor([&] { return popupWindow() == 0; }, roadBound(15000)),
-                 "Dismiss left the popup up after Resume");
+                 "the popup stayed up after More options");
+        QVERIFY2(QTest::qWaitFor([&] { return dialogSettled(); }, roadBound(60000)),
+                 "More options opened no sheet");
+        saveShot(QStringLiteral("capture-more-options-sheet"));
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "the sheet stayed open");
+        QVERIFY(clickAndSettle(m_app->at(settingsEntry.x(), settingsEntry.y())));
 
         // Its switch off: the choice is stored, and the next copy offers nothing.
         QVERIFY(clickAndSettle(m_app->at(captureSwitch.x(), captureSwitch.y())));
