@@ -170,12 +170,17 @@ private Q_SLOTS:
         QProcessEnvironment verbose;
         verbose.insert(QStringLiteral("KORVEL_LOG_VERBOSE"), QStringLiteral("1"));
         verbose.insert(QStringLiteral("KORVEL_PREVIEW_ORIGIN"), m_server.baseUrl());
+        // A link already on the clipboard when the app starts is not news.
+        ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/capture/before-start.mp4")));
         ROAD_STEP(startApp({}, verbose));
         ROAD_STEP(waitForHomeScreen());
         // Copied while the app's own window has the focus: no offer. The blur
         // that follows shows the focus was there.
+        QVERIFY2(QTest::qWaitFor([&] { return logCount("[CaptureLifecycle] started") == 1; }, roadBound(30000)),
+                 "capture did not start");
         m_blursBefore = blursSoFar();
         ROAD_STEP(copyUntilReported(m_server.baseUrl() + QStringLiteral("/capture/while-focused.mp4")));
+        QVERIFY2(logCount(urlDetected) == 1, "the link on the clipboard before the start was reported");
         focusElsewhere();
         QVERIFY2(QTest::qWaitFor([&] { return mainWindowBlurred(); }, roadBound(10000)),
                  "the main window kept the focus");
