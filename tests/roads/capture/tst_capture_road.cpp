@@ -47,8 +47,9 @@ class CaptureRoadTest : public RoadFixture {
     // Its status row, and the Resume a snooze brings there.
     static constexpr QRect cardStatusArea{506, 615, 620, 50};
     static constexpr QPoint resumeCapture{1068, 642};
+    static constexpr QRect resumeArea{1030, 630, 80, 25};
     QImage cardStatus() const { return windowPicture().copy(cardStatusArea); }
-    bool resumeShown() const { return !isPlain(windowPicture().copy(QRect(1030, 630, 80, 25))); }
+    bool resumeShown() const { return !isPlain(windowPicture().copy(resumeArea)); }
 
     double m_clipSeconds = 0;
 
@@ -120,7 +121,7 @@ class CaptureRoadTest : public RoadFixture {
     static constexpr const char* urlDetected = "[ClipboardMonitor] URL detected: ";
     static constexpr const char* dedupSkip = "[ClipboardMonitor] dedup skip: ";
     // Copies the link and waits until the clipboard monitor has reported it
-    // to its listeners: past that, capture has had its say on it.
+    // to its listeners; capture hears of it only while it runs.
     void copyUntilReported(const QString& url) {
         const int before = logCount(urlDetected);
         ROAD_STEP(copyToClipboard(url));
