@@ -70,16 +70,20 @@ void ClipboardMonitorService::release(ClipboardMonitorConsumer consumer) {
     }
     // Idle again: a restart reports every URL anew.
     resetDedup();
-    m_source->stop();
-    appLogger().info(QStringLiteral("[ClipboardMonitor] stopped"));
+    stopSource();
 }
 
 void ClipboardMonitorService::dispose() {
     m_disposed = true;
     if (!m_consumers.isEmpty()) {
         m_consumers.clear();
-        m_source->stop();
+        stopSource();
     }
+}
+
+void ClipboardMonitorService::stopSource() {
+    m_source->stop();
+    appLogger().info(QStringLiteral("[ClipboardMonitor] stopped"));
 }
 
 std::optional<QString> ClipboardMonitorService::normalizeEligibleMediaUrl(const QString& text) {

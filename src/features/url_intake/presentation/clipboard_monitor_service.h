@@ -81,6 +81,7 @@ Q_SIGNALS:
 
 private:
     void onChanged(const QString& text);
+    void stopSource();
     static QString seenKey(const QString& url);
 
     std::unique_ptr<ClipboardSource> m_source;
