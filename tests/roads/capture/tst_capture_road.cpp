@@ -35,6 +35,10 @@ class CaptureRoadTest : public RoadFixture {
     static constexpr QRect snoozeMenuArea{124, 160, 176, 200};
     // The output card's button for more options.
     static constexpr QPoint moreOptions{266, 335};
+    // With three links queued: the far end of the title's row, and the
+    // uploader's row below it.
+    static constexpr QRect titleRowEnd{150, 244, 134, 26};
+    static constexpr QRect uploaderRow{16, 276, 110, 20};
     // The header's close button.
     static constexpr QPoint dismiss{274, 20};
 
@@ -54,7 +58,8 @@ class CaptureRoadTest : public RoadFixture {
     double m_clipSeconds = 0;
 
     // The stand-in of the sites' preview endpoints and thumbnail host.
-    static constexpr const char* previewTitle = "A title from the preview endpoint";
+    // A short title: the link in its place would fill the row.
+    static constexpr const char* previewTitle = "Road clip";
     static constexpr QRgb thumbnailColour = 0xffd81b60;
     std::atomic<int> m_previewAsks{0};
     std::atomic<qint64> m_previewAnswerMicros{0};
@@ -246,6 +251,11 @@ private Q_SLOTS:
         QCOMPARE(m_previewAsks.load(), 1);
         QVERIFY2(QTest::qWaitFor([&] { return thumbnailPixels(popupPicture(popup)) > 20000; }, roadBound(15000)),
                  "the popup never showed the preview's thumbnail");
+        {
+            const QImage shown = popupPicture(popup);
+            QVERIFY2(isPlain(shown.copy(titleRowEnd)) && !isPlain(shown.copy(uploaderRow)),
+                     "the popup shows no short title over an uploader");
+        }
         qInfo() << "preview shown" << previewMapped << "ms after the copy; the endpoint answered in"
                 << (m_previewAnswerMicros - answeredBefore) / 1000.0 << "ms";
         saveShot(QStringLiteral("capture-popup-preview"));
