@@ -296,7 +296,7 @@ private Q_SLOTS:
         const auto monitor = std::make_shared<ClipboardMonitorService>(std::unique_ptr<ClipboardSource>(clipboard),
                                                                        std::make_shared<ManualClock>());
         QSignalSpy urls(monitor.get(), &ClipboardMonitorService::urlDetected);
-        monitor->acquire(ClipboardMonitorConsumer::capture);
+        monitor->acquire(ClipboardMonitorConsumer::floatingCapture);
         // The preset comes with each request, so the container is never read.
         ProviderContainer container;
         const auto popup = std::make_shared<CapturePopupRecorder>();

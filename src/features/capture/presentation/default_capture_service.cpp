@@ -93,7 +93,7 @@ QCoro::Task<> DefaultCaptureService::start() {
                                                                       &FloatingWindow::eventArrived, this,
                                                                       &DefaultCaptureService::onWindowEvent);
                                                           m_parts.clipboardMonitor->acquire(
-                                                              ClipboardMonitorConsumer::capture);
+                                                              ClipboardMonitorConsumer::floatingCapture);
                                                       });
     if (started.isFailure()) {
         m_running = false;
@@ -116,7 +116,7 @@ QCoro::Task<> DefaultCaptureService::stop() {
     m_running = false;
     ++m_generation;
     try {
-        m_parts.clipboardMonitor->release(ClipboardMonitorConsumer::capture);
+        m_parts.clipboardMonitor->release(ClipboardMonitorConsumer::floatingCapture);
     } catch (const std::exception& error) {
         appLogger().error(QStringLiteral("[Capture] clipboard monitor stop failed"), error);
     }

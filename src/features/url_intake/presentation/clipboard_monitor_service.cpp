@@ -1,8 +1,8 @@
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 
-
 #include "features/download_submission/domain/url_pattern_service.h"
 
+#include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/url/url_normalizer.h"
@@ -70,15 +70,20 @@ void ClipboardMonitorService::release(ClipboardMonitorConsumer consumer) {
     }
     // Idle again: a restart reports every URL anew.
     resetDedup();
-    m_source->stop();
+    stopSource();
 }
 
 void ClipboardMonitorService::dispose() {
     m_disposed = true;
     if (!m_consumers.isEmpty()) {
         m_consumers.clear();
-        m_source->stop();
+        stopSource();
     }
+}
+
+void ClipboardMonitorService::stopSource() {
+    m_source->stop();
+    appLogger().info(QStringLiteral("[ClipboardMonitor] stopped"));
 }
 
 std::optional<QString> ClipboardMonitorService::normalizeEligibleMediaUrl(const QString& text) {
@@ -137,11 +142,15 @@ void ClipboardMonitorService::onChanged(const QString& text) {
             m_oldestSeen = m_oldestSeen ? std::min(*m_oldestSeen, seen) : seen;
     }
     if (m_lastSeen.contains(key)) {
+        appLogger().debug(QStringLiteral("[ClipboardMonitor] dedup skip: ") + *url);
         return;
     }
     m_lastSeen.insert(key, now);
     if (!m_oldestSeen)
         m_oldestSeen = now;
+    const UrlClassification found = UrlPatternService().classify(*url);
+    appLogger().info(QStringLiteral("[ClipboardMonitor] URL detected: ") + name(found.platform) + u'/'
+                     + toString(found.urlType));
     Q_EMIT urlDetected(*url);
 }
 

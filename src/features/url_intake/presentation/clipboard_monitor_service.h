@@ -43,7 +43,7 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-enum class ClipboardMonitorConsumer { capture, radar };
+enum class ClipboardMonitorConsumer { floatingCapture, radar };
 
 // The clipboard watcher that floating capture and the clipboard radar share:
 // the first consumer starts the source, the last release stops it.
@@ -81,6 +81,7 @@ Q_SIGNALS:
 
 private:
     void onChanged(const QString& text);
+    void stopSource();
     static QString seenKey(const QString& url);
 
     std::unique_ptr<ClipboardSource> m_source;

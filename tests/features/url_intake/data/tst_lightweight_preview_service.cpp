@@ -7,6 +7,8 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <condition_variable>
@@ -93,6 +95,9 @@ class LightweightPreviewServiceTest : public QObject {
     }
     // Served by "/oembed" for the next YouTube, Twitter, TikTok or SoundCloud ask.
     std::string m_oEmbedBody;
+    // A page on this machine that a redirect points at.
+    QTemporaryDir m_localFolder;
+    QString m_localPage;
     std::atomic<int> m_oEmbedStatus{200};
 
     std::unique_ptr<LightweightPreviewService> serviceOn(std::shared_ptr<TimerSource> timers)
@@ -155,6 +160,10 @@ private Q_SLOTS:
                 });
             } else if (pin == "3") {
                 response.set_content(std::string(600'000, ' ') + tag, "text/html");
+            } else if (pin == "5") {
+                // Off the web: a redirect to a local page is not followed.
+                response.status = 302;
+                response.set_header("Location", QUrl::fromLocalFile(m_localPage).toEncoded().toStdString());
             } else {
                 // A page that has not answered when the time is up.
                 std::unique_lock<std::mutex> lock(m_releaseLock);
@@ -162,6 +171,12 @@ private Q_SLOTS:
                 response.set_content("<html><head>" + tag + "</head></html>", "text/html");
             }
         });
+        QVERIFY(m_localFolder.isValid());
+        m_localPage = m_localFolder.filePath(u"page.html"_s);
+        QFile local(m_localPage);
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write("<meta property=\"og:image\" content=\"https://img.example/local.jpg\">");
+        local.close();
         m_stand.server.start();
         m_service = serviceOn(std::shared_ptr<TimerSource>(&m_qtTimers, [](TimerSource*) {}));
     }
@@ -192,6 +207,8 @@ private Q_SLOTS:
         QTest::newRow("array") << 200 << QByteArray(R"(["title"])");
         QTest::newRow("title not text") << 200 << QByteArray(R"({"title":5})");
         QTest::newRow("not found") << 404 << QByteArray("{}");
+        QTest::newRow("past its cap")
+            << 200 << QByteArray("{\"title\":\"") + QByteArray(3 << 20, 'a') + QByteArray("\"}");
     }
     void aBadAnswerGivesTheGuess()
     {
@@ -247,12 +264,16 @@ private Q_SLOTS:
         QVERIFY(!flat.title);
     }
 
-    // The page's og:image; a page past 512 KiB, declared or streamed, is none.
+    // The page's og:image; a page past 512 KiB, declared or streamed, or one
+    // sent off the web, is none.
     void aPinterestPinShowsItsPageImage()
     {
         QCOMPARE(preview(u"https://www.pinterest.com/pin/1"_s).thumbnailUrl, u"https://img.example/a.jpg"_s);
         QVERIFY(!preview(u"https://www.pinterest.com/pin/2"_s).thumbnailUrl);
         QVERIFY(!preview(u"https://www.pinterest.com/pin/3"_s).thumbnailUrl);
+        const VideoPreview redirected = preview(u"https://www.pinterest.com/pin/5"_s);
+        QVERIFY(!redirected.thumbnailUrl);
+        QVERIFY(redirected.urlType == UrlType::video);
         m_stand.takeAsked();
     }
 

@@ -204,7 +204,7 @@ private Q_SLOTS:
         rig.clipboard->copy(u"https://vimeo.com/5"_s);
         QCOMPARE(urls.size(), 2);
         rig.monitor->dispose();
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, rig.monitor->acquire(ClipboardMonitorConsumer::capture));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, rig.monitor->acquire(ClipboardMonitorConsumer::floatingCapture));
     }
 
     // Distinct copies over a long session leave only the last minute's URLs
