@@ -14,6 +14,7 @@ class LibraryCoreRoadTest : public RoadFixture {
     // Dunvale's URL field, and the rail's "Folders".
     static constexpr QPoint dunvaleUrlField{450, 85};
     static constexpr QPoint railFolders{110, 252};
+    static constexpr QPoint railPlaylist{110, 288};
     static constexpr QPoint railDark{100, 690};
     // The explorer's toolbar: "New folder".
     static constexpr QPoint newFolder{944, 71};
@@ -143,6 +144,9 @@ private Q_SLOTS:
         QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_collections"), 0);
         QVERIFY(clickAndSettle(railFolders));
         saveShot(QStringLiteral("library-folders"));
+
+        QVERIFY(clickAndSettle(railPlaylist));
+        saveShot(QStringLiteral("playlist-overview-empty"));
     }
 };
 
