@@ -5,7 +5,12 @@
 #include "features/library/presentation/playlist_library_format.h"
 #include "features/library/presentation/playlist_overview_controller.h"
 #include "features/library/presentation/screens/playlist_workspace_state.h"
+#include "core/l10n/translation_lookups.h"
 #include "repository_test_support.h"
+#include "support/english_translations.h"
+#include "support/quick_scene.h"
+#include "support/screenshot_folder.h"
+#include "support/shot_rows.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -60,6 +65,7 @@ QString named(const QString& key, const QMap<QString, QString>& arguments) {
 class PlaylistWorkspaceTest : public QObject {
     Q_OBJECT
 
+public:
     struct Fixture : RepositoryFixture {
         std::shared_ptr<DownloadRepositoryImpl> repo = repository();
         std::shared_ptr<SqlPlaylistLibraryStore> store = std::make_shared<SqlPlaylistLibraryStore>(
@@ -93,7 +99,7 @@ class PlaylistWorkspaceTest : public QObject {
                 titles << PlaylistLibraryFormat::memberTitle(member);
             return titles;
         }
-        std::unique_ptr<PlaylistWorkspaceState> workspace() {
+        std::unique_ptr<PlaylistWorkspaceState> workspace(bool translated = false) {
             PlaylistWorkspaceState::Parts parts;
             parts.store = store;
             parts.playback = playback;
@@ -105,6 +111,11 @@ class PlaylistWorkspaceTest : public QObject {
             parts.counted = [](const QString& key, qint64, const QMap<QString, QString>& arguments) {
                 return named(key, arguments);
             };
+            if (translated) {
+                parts.tr = l10n::translationLookup();
+                parts.named = l10n::namedTranslationLookup();
+                parts.counted = l10n::byCountTranslationLookup();
+            }
             auto state = std::make_unique<PlaylistWorkspaceState>(parts);
             settle(*state);
             return state;
@@ -380,6 +391,61 @@ private Q_SLOTS:
     }
 };
 
+const QByteArray kWorkspaceScene = QByteArray(kThemedHostScene).replace(
+    "required property bool dark\n",
+    "required property bool dark\n    required property PlaylistWorkspaceState workspace\n"
+    "    PlaylistWorkspace { anchors.fill: parent; state: workspace }\n").replace("import QtQuick\n", "import QtQuick\nimport Korvel.Library\n");
+
+// The overview and a playlist's members as a person sees them, light and
+// dark, in English and mirrored in Arabic.
+class PlaylistWorkspaceViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shots_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("en") << QStringLiteral("en_US") << false;
+        QTest::newRow("en-dark") << QStringLiteral("en_US") << true;
+        QTest::newRow("ar") << QStringLiteral("ar") << false;
+    }
+    void shots() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        EnglishTranslations translations(language);
+        PlaylistWorkspaceTest::Fixture f;
+        const qint64 a = f.clip(QStringLiteral("Morning walk.mp4"), 185);
+        const qint64 b = f.clip(QStringLiteral("Harbour lights.webm"), 4000);
+        const qint64 c = f.clip(QStringLiteral("notes"), 30);
+        f.playlist(QStringLiteral("Weekend"));
+        const QString evening = f.playlist(QStringLiteral("Evening"), {a, b, c});
+        f.exec(QStringLiteral("UPDATE physical_assets SET availability = 'missing' WHERE filename = 'notes'"));
+        auto state = f.workspace(true);
+        auto view = makeView(kWorkspaceScene,
+                             {{QStringLiteral("dark"), dark}, {QStringLiteral("workspace"), QVariant::fromValue(state.get())}},
+                             QSize(1280, 720));
+        QVERIFY(view);
+        QVERIFY(waitForItem(*view, QStringLiteral("playlist_overview_row_") + evening));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + QStringLiteral("/playlist-overview-") + tag + QStringLiteral(".png")));
+        state->openPlaylist(evening);
+        PlaylistWorkspaceTest::Fixture::settle(*state);
+        QVERIFY(waitForItem(*view, QStringLiteral("library_playlist_detail_") + evening));
+        state->toggleMember(state->members()->data(state->members()->index(0), PlaylistMemberModel::MediaItemIdRole).toString());
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + QStringLiteral("/playlist-detail-") + tag + QStringLiteral(".png")));
+        view->resize(1000, 700);
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + QStringLiteral("/playlist-detail-compact-") + tag + QStringLiteral(".png")));
+        state->closePlaylist();
+        PlaylistWorkspaceTest::Fixture::settle(*state);
+        waitTask(state->remove(evening));
+        PlaylistWorkspaceTest::Fixture::settle(*state);
+        waitTask(f.repo->deleteUserPlaylist(state->playlists()->data(state->playlists()->index(0), PlaylistOverviewModel::PlaylistIdRole).toString()));
+        waitTask(state->overview()->loadFirst());
+        QVERIFY(waitForItem(*view, QStringLiteral("playlist-overview-message")));
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + QStringLiteral("/playlist-empty-") + tag + QStringLiteral(".png")));
+    }
+};
+
 KORVEL_TEST_CLASS(PlaylistWorkspaceTest);
+KORVEL_TEST_CLASS(PlaylistWorkspaceViewTest);
 
 #include "tst_playlist_workspace.moc"

@@ -19,7 +19,9 @@ Item {
         width: cover.layerWidth
         height: cover.layerWidth * 9 / 16
         radius: 5
-        color: Theme.roles.surface2
+        color: Theme.roles.surface3
+        border.width: 1
+        border.color: Theme.roles.border
         clip: true
         AppIcon {
             anchors.centerIn: parent

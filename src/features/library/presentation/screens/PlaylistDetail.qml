@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Korvel.Library
 import Korvel.L10n
 import Korvel.Theme
@@ -179,7 +180,8 @@ Item {
             color: Theme.roles.border
         }
         AppText {
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             text: L10n.tr.plural("libraryExplorer.selectedPlain", detail.state.selectedCount, {count: detail.state.selectedCount})
         }
@@ -209,7 +211,8 @@ Item {
         width: parent.width
         height: 56
         AppText {
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             text: L10n.tr.named("playlistLibrary.loadedOf", {loaded: members.count, total: detail.state.openedItemCount})
             color: Theme.roles.textSecondary

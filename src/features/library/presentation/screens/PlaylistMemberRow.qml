@@ -41,7 +41,7 @@ Rectangle {
             AppIcon {
                 id: handle
                 anchors.centerIn: parent
-                name: "drag_indicator"
+                name: "drag"
                 size: 18
                 color: row.state.canReorder ? Theme.roles.textSecondary : Theme.roles.textMuted
             }
@@ -79,6 +79,7 @@ Rectangle {
         }
         AppCheckBox {
             objectName: "playlist-select-" + row.mediaItemId
+            width: 40
             anchors.verticalCenter: parent.verticalCenter
             checked: row.selected
             onToggled: row.state.toggleMember(row.mediaItemId)
@@ -136,7 +137,7 @@ Rectangle {
             spacing: 4
             AppIcon {
                 visible: row.availability !== "available"
-                name: "warning_amber"
+                name: "warning"
                 size: 17
                 color: Theme.roles.warning
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Korvel.Library
 import Korvel.L10n
 import Korvel.Theme
@@ -91,7 +92,8 @@ Item {
             width: parent.width
             height: 38
             Row {
-                x: 16
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 width: parent.width - 16
                 height: parent.height
                 readonly property real unit: (width - 100) / 9
@@ -142,7 +144,8 @@ Item {
                     onClicked: overview.state.openPlaylist(playlistRow.playlistId)
                 }
                 Row {
-                    x: 12
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
                     width: parent.width - 16
                     height: 86
                     readonly property real unit: (width - 100) / 9
@@ -216,7 +219,8 @@ Item {
             color: Theme.roles.border
         }
         AppText {
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             text: L10n.tr.named(pager.narrow ? "playlistLibrary.perPageShort" : "playlistLibrary.perPage", {count: "50"})
             color: Theme.roles.textSecondary
