@@ -478,7 +478,8 @@ void PlaylistWorkspaceState::addMedia()
 QCoro::Task<> PlaylistWorkspaceState::addMediaTo(QString playlistId, QString title)
 {
     const Lifetime life(this);
-    auto picking = m_parts.picker->addMedia(this, playlistId, title);
+    // The dialog opens over the view that made this state.
+    auto picking = m_parts.picker->addMedia(parent(), playlistId, title);
     const std::optional<qint64> added = co_await std::move(picking);
     if (!life || !added)
         co_return;
