@@ -1,6 +1,9 @@
 import QtQuick
 import Korvel.Library
 
+// The inline components read the ids of this file, which the linter of Qt 6.4 takes as unknown there.
+// qmllint disable unqualified
+
 // The library destinations: Folders' explorer, or Playlist's workspace,
 // one for as long as it is shown.
 Item {

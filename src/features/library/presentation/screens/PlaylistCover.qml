@@ -2,6 +2,9 @@ import QtQuick
 import Korvel.Theme
 import Korvel.Ui
 
+// The inline components read the ids of this file, which the linter of Qt 6.4 takes as unknown there.
+// qmllint disable unqualified
+
 // Two 16:9 layers, the second thumbnail behind and 8 down and right of the
 // first, with the member count in a badge.
 Item {

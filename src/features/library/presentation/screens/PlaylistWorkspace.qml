@@ -4,7 +4,7 @@ import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
 
-// qmllint disable deferred-property-id
+// qmllint disable deferred-property-id unqualified
 
 // The playlists destination: the overview of every user playlist, or the
 // members of the one opened, with the name and delete questions.
