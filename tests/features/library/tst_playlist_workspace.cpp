@@ -427,6 +427,10 @@ private Q_SLOTS:
         QVERIFY(waitForItem(*view, QStringLiteral("playlist_overview_row_") + evening));
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(saveWindowShot(*view, screenshotFolder() + QStringLiteral("/playlist-overview-") + tag + QStringLiteral(".png")));
+        state->setGridView(true);
+        QVERIFY(waitForItem(*view, QStringLiteral("playlist_overview_card_") + evening));
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + QStringLiteral("/playlist-grid-") + tag + QStringLiteral(".png")));
+        state->setGridView(false);
         state->openPlaylist(evening);
         PlaylistWorkspaceTest::Fixture::settle(*state);
         QVERIFY(waitForItem(*view, QStringLiteral("library_playlist_detail_") + evening));

@@ -48,6 +48,29 @@ Item {
             text: overview.state.overviewSearch
             onTextEdited: overview.state.searchPlaylists(text)
         }
+        // List or cards: exactly one is chosen.
+        FocusWithinRing {
+            implicitWidth: viewSwitch.implicitWidth
+            implicitHeight: viewSwitch.implicitHeight
+            borderRadius: Theme.radius.button
+            Row {
+                id: viewSwitch
+                PlaylistTipButton {
+                    objectName: "playlist-list-view"
+                    iconName: "view_list"
+                    tip: L10n.tr.text("libraryExplorer.listView")
+                    selected: !overview.state.gridView
+                    onClicked: overview.state.gridView = false
+                }
+                PlaylistTipButton {
+                    objectName: "playlist-grid-view"
+                    iconName: "grid_view"
+                    tip: L10n.tr.text("libraryExplorer.gridView")
+                    selected: overview.state.gridView
+                    onClicked: overview.state.gridView = true
+                }
+            }
+        }
         AppButton {
             objectName: "playlist_new"
             iconName: "add"
@@ -88,7 +111,7 @@ Item {
 
         Item {
             id: columns
-            visible: list.count > 0 && !overview.state.overviewFailed
+            visible: list.count > 0 && !overview.state.overviewFailed && !overview.state.gridView
             width: parent.width
             height: 38
             Row {
@@ -118,7 +141,7 @@ Item {
             anchors.top: columns.bottom
             anchors.bottom: parent.bottom
             width: parent.width
-            visible: !overview.state.overviewFailed
+            visible: !overview.state.overviewFailed && !overview.state.gridView
             clip: true
             model: overview.state.playlists
             ScrollBar.vertical: AppScrollBar {}
@@ -200,6 +223,93 @@ Item {
                     width: parent.width
                     height: 1
                     color: Theme.roles.border
+                }
+            }
+        }
+    }
+
+    // Cards at most 285 wide and 252 high, 16 apart.
+    GridView {
+        id: grid
+        objectName: "playlist-overview-grid"
+        anchors.top: divider.bottom
+        anchors.bottom: pager.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+        visible: overview.state.gridView && !overview.state.overviewFailed && count > 0
+        clip: true
+        model: overview.state.playlists
+        cellWidth: Math.floor(width / Math.max(1, Math.ceil((width + 16) / (285 + 16))))
+        cellHeight: 252 + 16
+        ScrollBar.vertical: AppScrollBar {}
+        delegate: Item {
+            id: cell
+            required property string playlistId
+            required property string title
+            required property int itemCount
+            required property string metadata
+            required property string primaryThumbnail
+            required property string secondaryThumbnail
+            width: GridView.view.cellWidth
+            height: GridView.view.cellHeight
+            Rectangle {
+                objectName: "playlist_overview_card_" + cell.playlistId
+                width: parent.width - 16
+                height: 252
+                radius: 6
+                color: Theme.roles.surface1
+                border.width: 1
+                border.color: Theme.roles.border
+                clip: true
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: overview.state.openPlaylist(cell.playlistId)
+                }
+                Column {
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 4
+                    PlaylistCover {
+                        width: parent.width
+                        primaryThumbnail: cell.primaryThumbnail
+                        secondaryThumbnail: cell.secondaryThumbnail
+                        itemCount: cell.itemCount
+                    }
+                    Item {
+                        width: 1
+                        height: 4
+                    }
+                    AppText {
+                        width: parent.width
+                        text: cell.title
+                        weight: Font.DemiBold
+                        elide: Text.ElideRight
+                    }
+                    Item {
+                        width: parent.width
+                        height: cardActions.height
+                        AppText {
+                            anchors.left: parent.left
+                            anchors.right: cardActions.left
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: cell.metadata
+                            wrapMode: Text.NoWrap
+                            textStyle: Theme.type.bodySmall
+                            color: Theme.roles.textSecondary
+                            elide: Text.ElideRight
+                        }
+                        PlaylistActions {
+                            id: cardActions
+                            anchors.right: parent.right
+                            playlistId: cell.playlistId
+                            itemCount: cell.itemCount
+                            onPlay: overview.state.playPlaylist(cell.playlistId)
+                            onRename: overview.renameRequested(cell.playlistId)
+                            onRemove: overview.deleteRequested(cell.playlistId)
+                        }
+                    }
                 }
             }
         }

@@ -349,6 +349,14 @@ void PlaylistWorkspaceState::toggleMember(const QString& mediaItemId)
 
 void PlaylistWorkspaceState::clearSelection() { setSelection({}); }
 
+void PlaylistWorkspaceState::setGridView(bool grid)
+{
+    if (grid == m_gridView)
+        return;
+    m_gridView = grid;
+    Q_EMIT gridViewChanged();
+}
+
 void PlaylistWorkspaceState::removeMember(const QString& mediaItemId)
 {
     if (!m_opened)

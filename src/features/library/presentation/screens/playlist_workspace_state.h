@@ -53,6 +53,8 @@ class PlaylistWorkspaceState final : public QObject {
     Q_PROPERTY(bool canReorder READ canReorder NOTIFY detailChanged)
     Q_PROPERTY(bool reorderBlocked READ reorderBlocked NOTIFY detailChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    // The overview as cards rather than rows, for as long as this state lives.
+    Q_PROPERTY(bool gridView READ gridView WRITE setGridView NOTIFY gridViewChanged)
 
 public:
     struct Parts {
@@ -98,6 +100,8 @@ public:
     // The list is partial or filtered, so its order cannot be sent whole.
     bool reorderBlocked() const;
     int selectedCount() const { return int(m_selected.size()); }
+    bool gridView() const { return m_gridView; }
+    void setGridView(bool grid);
     const std::optional<PlaylistOverviewItem>& opened() const { return m_opened; }
     PlaylistOverviewController* overview() const { return m_overview; }
     PlaylistDetailController* detail() const { return m_detail; }
@@ -147,6 +151,7 @@ Q_SIGNALS:
     void openedChanged();
     void detailChanged();
     void selectionChanged();
+    void gridViewChanged();
     void toast(const QString& text, korvel::PlaylistWorkspaceState::ToastKind kind);
 
 private:
@@ -165,6 +170,7 @@ private:
     PlaylistDetailController* m_detail = nullptr;
     std::optional<PlaylistOverviewItem> m_opened;
     QSet<QString> m_selected;
+    bool m_gridView = false;
     std::unique_ptr<TimerSource::Handle> m_searchPause;
 };
 
