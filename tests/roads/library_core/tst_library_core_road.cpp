@@ -17,7 +17,7 @@ class LibraryCoreRoadTest : public RoadFixture {
     static constexpr QPoint railFolders{110, 252};
     static constexpr QPoint railPlaylist{110, 308};
     // The playlist overview's "New playlist", and the open playlist's "Add media".
-    static constexpr QPoint newPlaylist{926, 78};
+    static constexpr QPoint newPlaylist{1014, 78};
     static constexpr QPoint addMedia{641, 193};
     static constexpr QPoint playAll{517, 193};
     static constexpr QPoint backToPlaylists{315, 72};

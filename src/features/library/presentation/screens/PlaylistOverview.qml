@@ -251,8 +251,8 @@ Item {
             required property string metadata
             required property string primaryThumbnail
             required property string secondaryThumbnail
-            width: GridView.view.cellWidth
-            height: GridView.view.cellHeight
+            width: grid.cellWidth
+            height: grid.cellHeight
             Rectangle {
                 objectName: "playlist_overview_card_" + cell.playlistId
                 width: parent.width - 16
