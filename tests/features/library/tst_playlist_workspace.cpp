@@ -447,6 +447,34 @@ private Q_SLOTS:
         QVERIFY(waitForItem(*view, QStringLiteral("playlist-overview-message")));
         QVERIFY(saveWindowShot(*view, screenshotFolder() + QStringLiteral("/playlist-empty-") + tag + QStringLiteral(".png")));
     }
+
+    // Below 1050 the header takes its compact widths; below 700 the pager its icon buttons.
+    void widthThresholds_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("searchWidth");
+        QTest::addColumn<bool>("textButtons");
+        QTest::newRow("narrow pager") << 699 << 210.0 << false;
+        QTest::newRow("wide pager") << 700 << 210.0 << true;
+        QTest::newRow("compact") << 1049 << 210.0 << true;
+        QTest::newRow("roomy") << 1050 << 280.0 << true;
+    }
+    void widthThresholds() {
+        QFETCH(int, width);
+        QFETCH(double, searchWidth);
+        QFETCH(bool, textButtons);
+        PlaylistWorkspaceTest::Fixture f;
+        auto state = f.workspace();
+        auto view = makeView(kWorkspaceScene,
+                             {{QStringLiteral("dark"), false}, {QStringLiteral("workspace"), QVariant::fromValue(state.get())}},
+                             QSize(width, 600));
+        QVERIFY(view);
+        QQuickItem* search = waitForItem(*view, QStringLiteral("playlist-search"));
+        QVERIFY(search);
+        QTRY_COMPARE(search->width(), searchWidth);
+        QQuickItem* next = findItem(view->contentItem(), QStringLiteral("playlist-next"));
+        QVERIFY(next);
+        QCOMPARE(next->isVisible(), textButtons);
+    }
 };
 
 KORVEL_TEST_CLASS(PlaylistWorkspaceTest);
