@@ -7,6 +7,15 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/lifetime.h"
+#include "core/utils/required_port.h"
+#include "features/download_runtime/domain/runtime/user_playlists.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/library/domain/playlist_playback.h"
+#include "features/library/wiring/queue_playlist_playback.h"
+#include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
+#include "features/playback_state/playback_queue_notifier.h"
 #include "features/download_submission/wiring/home_library_bindings.h"
 #include "features/library/data/library_collection_watch.h"
 #include "features/library/presentation/screens/library_screen_host.h"
@@ -14,7 +23,43 @@
 
 namespace korvel {
 
-LibraryScreenHost* createLibraryScreen(ProviderContainer& container, QObject* parent)
+namespace {
+
+// The add-downloads dialog over every download the playlist lacks.
+class DialogPlaylistMediaPicker final : public PlaylistMediaPicker {
+public:
+    DialogPlaylistMediaPicker(std::shared_ptr<UserPlaylists> playlists, std::shared_ptr<DownloadsNotifier> downloads)
+        : m_playlists(requiredPort(std::move(playlists), "DialogPlaylistMediaPicker", "UserPlaylists"))
+        , m_downloads(requiredPort(std::move(downloads), "DialogPlaylistMediaPicker", "DownloadsNotifier"))
+    {
+    }
+
+    QCoro::Task<std::optional<qint64>> addMedia(QPointer<QObject> view, QString playlistId, QString playlistTitle) override
+    {
+        const std::shared_ptr<UserPlaylists> playlists = m_playlists;
+        const std::shared_ptr<DownloadsNotifier> downloads = m_downloads;
+        auto reading = playlists->getUserPlaylistMemberships();
+        const Result<QList<UserPlaylistMembership>> memberships = co_await std::move(reading);
+        QSet<qint64> members;
+        for (const UserPlaylistMembership& membership : memberships.dataOrNull().value_or(QList<UserPlaylistMembership>{}))
+            if (membership.playlistId == playlistId)
+                members.insert(membership.downloadId);
+        if (!view)
+            co_return std::nullopt;
+        auto showing = AddDownloadsToPlaylistDialog::show(view, playlists, playlistId, playlistTitle,
+                                                          downloads->state().downloads, members);
+        co_return co_await std::move(showing);
+    }
+
+private:
+    std::shared_ptr<UserPlaylists> m_playlists;
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+};
+
+} // namespace
+
+LibraryScreenHost* createLibraryScreen(ProviderContainer& container, std::shared_ptr<PlayerScreens> players,
+                                       QObject* parent)
 {
     if (!BrandConfig::current().offersLibraryDestinations())
         return nullptr;
@@ -28,7 +73,17 @@ LibraryScreenHost* createLibraryScreen(ProviderContainer& container, QObject* pa
     parts.timers = container.readShared(timerSourceProvider);
     parts.tr = l10n::translationLookup();
     parts.mediaMimeType = QStringLiteral("application/x-") + BrandConfig::current().id() + QStringLiteral("-media-ids");
-    return new LibraryScreenHost(std::move(parts), parent);
+    PlaylistWorkspaceState::Parts playlists;
+    playlists.store = container.readShared(playlistLibraryStoreProvider);
+    playlists.playback = std::make_shared<QueuePlaylistPlayback>(container.readShared(playbackQueueProvider), std::move(players));
+    playlists.picker = std::make_shared<DialogPlaylistMediaPicker>(container.readShared(userPlaylistsProvider),
+                                                                   container.readShared(downloadsNotifierProvider));
+    playlists.timers = container.readShared(timerSourceProvider);
+    playlists.clock = container.readShared(clockProvider);
+    playlists.tr = parts.tr;
+    playlists.named = l10n::namedTranslationLookup();
+    playlists.counted = l10n::byCountTranslationLookup();
+    return new LibraryScreenHost(std::move(parts), std::move(playlists), parent);
 }
 
 } // namespace korvel

@@ -371,7 +371,7 @@ void RootView::load(ProviderContainer& container)
         {QStringLiteral("assistant"),
          QVariant::fromValue(createAssistantScreen(container, container.readShared(mainWindowHostProvider), m_gate))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
-        {QStringLiteral("library"), QVariant::fromValue(createLibraryScreen(container, m_gate))},
+        {QStringLiteral("library"), QVariant::fromValue(createLibraryScreen(container, std::make_shared<DesktopPlayerScreens>(m_playback), m_gate))},
         {QStringLiteral("following"), QVariant::fromValue(static_cast<QObject*>(following))},
         {QStringLiteral("explore"),
          QVariant::fromValue(static_cast<QObject*>(createExploreDestination(container, m_home, following, m_gate)))},

@@ -65,6 +65,7 @@
 #include "features/library/data/library_media_move.h"
 #include "features/library/presentation/library_explorer_notifier.h"
 #include "features/library/data/inotify_library_tree_watch.h"
+#include "features/library/data/sql_playlist_library_store.h"
 #include "features/library/wiring/service_library_file_work.h"
 #include "features/library/wiring/surface_playback_file_use.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
@@ -249,6 +250,9 @@ private Q_SLOTS:
             return c.readShared(libraryExplorerProvider) &&
                    bool(std::dynamic_pointer_cast<ServiceLibraryFileWork>(c.readShared(libraryFileWorkProvider))) &&
                    bool(std::dynamic_pointer_cast<InotifyLibraryTreeWatch>(c.readShared(libraryTreeWatchProvider)));
+        });
+        QTest::newRow("playlist workspace store over the database and the user playlists") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<SqlPlaylistLibraryStore>(c.readShared(playlistLibraryStoreProvider)));
         });
         QTest::newRow("library folder deletion, media facts, media moves, discovery and import") << PortCheck([](ProviderContainer& c) {
             return c.readShared(libraryFolderDeletionServiceProvider) && c.readShared(libraryMediaMetadataServiceProvider) &&

@@ -186,7 +186,8 @@ Item {
         id: libraryView
         FirstUseLoader {
             view: "qrc:/qt/qml/Korvel/Library/LibraryDestination.qml"
-            initial: ({host: gate.library})
+            // Made anew for each destination: 1017 opens Folders, 1018 Playlist.
+            initial: ({host: gate.library, playlists: gate.shellState.destination === 1018})
         }
     }
     Component {

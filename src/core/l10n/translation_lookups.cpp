@@ -31,4 +31,11 @@ countedTranslationLookup() {
     };
 }
 
+std::function<QString(const QString& key, qint64 count, const QMap<QString, QString>& arguments)>
+byCountTranslationLookup() {
+    return [](const QString& key, qint64 count, const QMap<QString, QString>& arguments) {
+        return AppLocalizations::trPlural(key, count, asNamedArgs(arguments));
+    };
+}
+
 } // namespace korvel::l10n

@@ -15,5 +15,8 @@ std::function<QString(const QString& key, const QMap<QString, QString>& argument
 // The form the current language's plural rules give the count.
 std::function<QString(const QString& key, qint64 count, const QMap<QString, QString>& arguments)>
 countedTranslationLookup();
+// The form the count alone gives ("one" for 1, else "other").
+std::function<QString(const QString& key, qint64 count, const QMap<QString, QString>& arguments)>
+byCountTranslationLookup();
 
 } // namespace korvel::l10n

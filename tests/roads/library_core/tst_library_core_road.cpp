@@ -7,13 +7,25 @@
 using namespace korvel::test;
 
 // A person on a fresh Dunvale home downloads a clip, opens Folders, finds
-// the clip there, makes a collection, moves the clip into it and renames it.
+// the clip there, makes a collection, moves the clip into it and renames it;
+// then on Playlist makes a playlist, adds the clip and plays it.
 class LibraryCoreRoadTest : public RoadFixture {
     Q_OBJECT
 
     // Dunvale's URL field, and the rail's "Folders".
     static constexpr QPoint dunvaleUrlField{450, 85};
     static constexpr QPoint railFolders{110, 252};
+    static constexpr QPoint railPlaylist{110, 308};
+    // The playlist overview's "New playlist", and the open playlist's "Add media".
+    static constexpr QPoint newPlaylist{1014, 78};
+    static constexpr QPoint addMedia{641, 193};
+    static constexpr QPoint playAll{517, 193};
+    static constexpr QPoint backToPlaylists{315, 72};
+    // The add dialog's first download, and its "Add".
+    static constexpr QPoint firstPick{431, 377};
+    static constexpr QPoint addPicked{691, 451};
+    // The overview's first playlist.
+    static constexpr QPoint firstPlaylistRow{500, 200};
     static constexpr QPoint railDark{100, 690};
     // The explorer's toolbar: "New folder".
     static constexpr QPoint newFolder{944, 71};
@@ -43,6 +55,47 @@ class LibraryCoreRoadTest : public RoadFixture {
     QString m_root;
     QString libraryRoot() const { return m_root; }
     QString clipUrl() const { return m_server.baseUrl() + QStringLiteral("/road/clip-1.mp4"); }
+
+    // On Playlist: a new playlist, the clip added to it, played from there.
+    void organiseAPlaylist() {
+        QVERIFY(clickAndSettle(newPlaylist));
+        m_display->type(QStringLiteral("Evening"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("playlist-name-dialog"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM user_playlists WHERE title = 'Evening'") == 1;
+                 }, roadBound(15000)),
+                 "no playlist Evening was made");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("playlist-detail-empty"));
+        QVERIFY(clickAndSettle(addMedia));
+        saveShot(QStringLiteral("playlist-add-media"));
+        QVERIFY(clickAndSettle(firstPick));
+        m_display->click(m_app->at(addPicked.x(), addPicked.y()));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return countRows(m_home->databaseFile(),
+                                      "SELECT COUNT(*) FROM user_playlist_items i JOIN user_playlists p ON p.id = i.playlist_id "
+                                      "WHERE p.title = 'Evening'") == 1;
+                 }, roadBound(15000)),
+                 "the clip was not added to Evening");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("playlist-detail"));
+
+        // Back on the overview the playlist shows its one member; opened again, it plays.
+        QVERIFY(clickAndSettle(backToPlaylists));
+        saveShot(QStringLiteral("playlist-overview"));
+        QVERIFY(clickAndSettle(firstPlaylistRow));
+        m_display->click(m_app->at(playAll.x(), playAll.y()));
+        // The clip's colour bars fill the player where the workspace was dark.
+        QVERIFY2(QTest::qWaitFor([&] {
+                     const QImage picture = windowPicture();
+                     return !picture.isNull() && QColor(picture.pixel(640, 200)).hsvSaturation() > 150 &&
+                            QColor(picture.pixel(750, 200)).hsvSaturation() > 150;
+                 }, roadBound(20000)),
+                 "\"Play all\" opened no player on the clip");
+        saveShot(QStringLiteral("playlist-playing"));
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -143,6 +196,10 @@ private Q_SLOTS:
         QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_collections"), 0);
         QVERIFY(clickAndSettle(railFolders));
         saveShot(QStringLiteral("library-folders"));
+
+        QVERIFY(clickAndSettle(railPlaylist));
+        saveShot(QStringLiteral("playlist-overview-empty"));
+        organiseAPlaylist();
     }
 };
 

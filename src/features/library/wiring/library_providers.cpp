@@ -19,6 +19,9 @@
 #include "features/library/data/library_work_queue.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/data/library_root_service.h"
+#include "features/library/data/sql_playlist_library_store.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/library/domain/library_destination_resolver.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
@@ -157,6 +160,11 @@ const Provider<LibraryFileWork> libraryFileWorkProvider(QStringLiteral("libraryF
 
 const Provider<LibraryTreeWatch> libraryTreeWatchProvider(QStringLiteral("libraryTreeWatchProvider"), [](ProviderRef&) {
     return std::shared_ptr<LibraryTreeWatch>(std::make_shared<InotifyLibraryTreeWatch>());
+});
+
+const Provider<PlaylistLibraryStore> playlistLibraryStoreProvider(QStringLiteral("playlistLibraryStoreProvider"), [](ProviderRef& ref) {
+    return std::shared_ptr<PlaylistLibraryStore>(std::make_shared<SqlPlaylistLibraryStore>(
+        ref.watchShared(databaseProvider), ref.watchShared(userPlaylistsProvider), ref.watchShared(downloadQueueStoreProvider)));
 });
 
 } // namespace korvel

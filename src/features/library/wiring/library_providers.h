@@ -24,6 +24,7 @@ class LibraryMediaMoveService;
 class LibraryRoots;
 class LibraryWorkQueue;
 class PlaybackFileUse;
+class PlaylistLibraryStore;
 
 // The Library Root: the configured download folder, else, while that is
 // unresolved, the system download folder a start saves into.
@@ -58,6 +59,8 @@ extern const Provider<LibraryExplorerNotifier> libraryExplorerProvider;
 extern const Provider<LibraryFileWork> libraryFileWorkProvider;
 // Changes under the Library Root while the explorer is open.
 extern const Provider<LibraryTreeWatch> libraryTreeWatchProvider;
+// The user playlists as the playlist workspace pages and edits them.
+extern const Provider<PlaylistLibraryStore> playlistLibraryStoreProvider;
 // The commit of a folder picked on the computer as the download destination.
 extern const Provider<DownloadFolderCommit> downloadFolderCommitProvider;
 

@@ -203,7 +203,7 @@ Item {
                                             ? scaffold.supportComponent
                                             : modelData === 2001 && scaffold.assistantComponent ? scaffold.assistantComponent
                                             : modelData === 1011 ? scaffold.sortingRulesComponent
-                                            : modelData === 1017 && scaffold.libraryComponent ? scaffold.libraryComponent
+                                            : (modelData === 1017 || modelData === 1018) && scaffold.libraryComponent ? scaffold.libraryComponent
                                             : (modelData === 1 || modelData === 2) && scaffold.exploreComponent ? scaffold.exploreComponent
                                             : modelData === 2 && scaffold.followingComponent ? scaffold.followingComponent
                                             : scaffold.shell.showsDownloadsHistoryScreen(modelData)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace korvel {
+
+// One user playlist as the playlist workspace lists it.
+struct PlaylistOverviewItem {
+    QString id;
+    QString title;
+    // The stored revision when it was read: what a later reorder expects.
+    qint64 revision = 0;
+    qint64 itemCount = 0;
+    // Members whose media has no file available.
+    qint64 unavailableCount = 0;
+    qint64 totalDurationSeconds = 0;
+    QDateTime updatedAt;
+    std::optional<QString> primaryThumbnail;
+    std::optional<QString> secondaryThumbnail;
+    bool operator==(const PlaylistOverviewItem&) const = default;
+};
+
+// One member of a user playlist.
+struct PlaylistDetailItem {
+    QString mediaItemId;
+    std::optional<qint64> downloadId;
+    // Ascending is playlist order.
+    qint64 position = 0;
+    QString filename;
+    std::optional<QString> title;
+    std::optional<QString> thumbnail;
+    std::optional<QString> platform;
+    std::optional<qint64> durationSeconds;
+    // "available", "missing" when the media has no file, or what its file records.
+    QString availability;
+
+    bool playable() const { return downloadId.has_value() && availability == QLatin1String("available"); }
+    bool operator==(const PlaylistDetailItem&) const = default;
+};
+
+} // namespace korvel
