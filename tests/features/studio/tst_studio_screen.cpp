@@ -815,6 +815,43 @@ private Q_SLOTS:
         QCOMPARE(m_studio->blurView().boxes.size(), 2);
     }
 
+    // Drags on the stage: the selected caption follows the pointer, and so
+    // does the blur box, in fractions of the stage.
+    void aCaptionAndABoxAreDraggedOnTheStage() {
+        const QString clip = m_f->path(QStringLiteral("walk.mp4"));
+        QVERIFY(makeClip(clip));
+        waitTask(m_studio->setFile(clip));
+        m_studio->selectTool(QStringLiteral("overlay"));
+        m_studio->addCaption();
+        m_studio->setCaptionText(QStringLiteral("Drag me"));
+        auto view = makeView("import QtQuick\nimport Korvel.Studio\nStudioScreen {}",
+                             {{QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio.get())}}, QSize(1000, 1500));
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const auto dragAcross = [&view](const QString& name, QPoint by) {
+            QQuickItem* item = nullptr;
+            if (!QTest::qWaitFor([&] { return (item = findItem(view->rootObject(), name)) && item->isVisible(); }, 20000))
+                return false;
+            const QPoint from = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+            QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(view.get(), from + by * step / 4);
+            QTest::mouseRelease(view.get(), Qt::LeftButton, {}, from + by);
+            return true;
+        };
+        QQuickItem* stage = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (stage = findItem(view->rootObject(), u"studio-stage"_qs)); }, 5000));
+        QVERIFY(dragAcross(u"studio-caption-drawn-0"_qs, QPoint(int(stage->width() / 10), -int(stage->height() / 10))));
+        const StudioCaptionRow moved = m_studio->overlayView().captions.front();
+        QVERIFY2(std::abs(moved.x - 0.6) < 0.02 && std::abs(moved.y - 0.75) < 0.02,
+                 qPrintable(QString::number(moved.x) + u' ' + QString::number(moved.y)));
+        m_studio->selectTool(QStringLiteral("blur"));
+        QVERIFY(QTest::qWaitFor([&] { return (stage = findItem(view->rootObject(), u"studio-stage"_qs)); }, 5000));
+        QVERIFY(dragAcross(u"studio-crop-body"_qs, QPoint(-int(stage->width() / 5), 0)));
+        const QRectF box = m_studio->blurView().boxes.front();
+        QVERIFY2(std::abs(box.left() - 0.1) < 0.02 && std::abs(box.top() - 0.3) < 0.001, qPrintable(QString::number(box.left())));
+    }
+
     // Each one-pass panel drawn over its state, light and dark, for a look by eye.
     void panelShots_data() {
         QTest::addColumn<QString>("tool");

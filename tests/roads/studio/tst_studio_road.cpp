@@ -75,7 +75,7 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint trimTool{330, 566};
     static constexpr QPoint trimStartHandle{553, 579};
     // Scrolled there, the sidebar's Merge row.
-    static constexpr QPoint mergeTool{338, 442};
+    static constexpr QPoint mergeTool{338, 354};
     // The empty merge panel's choose-files button.
     static constexpr QPoint chooseMergeFiles{817, 471};
     // With one file, its add-more button; with two, the run button.

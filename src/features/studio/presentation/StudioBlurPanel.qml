@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Korvel.Theme
 import Korvel.Ui
 import Korvel.L10n
@@ -29,7 +28,7 @@ StudioPanelCard {
                 panel.positionMs = ms
             }
             Item {
-                id: layer
+                id: stageLayer
                 anchors.fill: parent
                 Repeater {
                     // The other boxes of the fixed style, each a tap away from being edited.
@@ -39,10 +38,10 @@ StudioPanelCard {
                         required property rect modelData
                         required property int index
                         visible: index !== panel.view.selected
-                        x: modelData.x * layer.width
-                        y: modelData.y * layer.height
-                        width: modelData.width * layer.width
-                        height: modelData.height * layer.height
+                        x: modelData.x * stageLayer.width
+                        y: modelData.y * stageLayer.height
+                        width: modelData.width * stageLayer.width
+                        height: modelData.height * stageLayer.height
                         color: Qt.rgba(0, 0, 0, 0.18)
                         border.width: 1.2
                         border.color: Qt.rgba(1, 1, 1, 0.6)

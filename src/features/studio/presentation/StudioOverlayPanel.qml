@@ -15,6 +15,8 @@ StudioPanelCard {
     readonly property string stagePath: studio.inputPath
     // Where the stage's playhead stands, in ms.
     property real positionMs: 0
+    // What a caption row reads while its list shrinks under it.
+    property studioCaptionRow emptyCaption
 
     Repeater {
         // A new input makes a new stage, with a player of its own.
@@ -29,14 +31,15 @@ StudioPanelCard {
                 panel.positionMs = ms
             }
             Item {
-                id: layer
+                id: stageLayer
                 anchors.fill: parent
                 Repeater {
-                    model: panel.view.logo ? [] : panel.view.captions
+                    // Counted, so that a drag's own changes keep the delegate it holds.
+                    model: panel.view.logo ? 0 : panel.view.captions.length
                     delegate: Rectangle {
                         id: drawn
-                        required property studioCaptionRow modelData
                         required property int index
+                        readonly property studioCaptionRow modelData: panel.view.captions[index] ?? panel.emptyCaption
                         readonly property bool active: !modelData.timed
                             || (modelData.startMs <= panel.positionMs && panel.positionMs <= modelData.endMs)
                         objectName: "studio-caption-drawn-" + index
@@ -44,8 +47,8 @@ StudioPanelCard {
                         opacity: active ? 1 : 0.35
                         width: label.implicitWidth + 12
                         height: label.implicitHeight + 6
-                        x: modelData.x * layer.width - width / 2
-                        y: modelData.y * layer.height - height / 2
+                        x: modelData.x * stageLayer.width - width / 2
+                        y: modelData.y * stageLayer.height - height / 2
                         color: modelData.box ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
                         border.width: modelData.selected ? 1.4 : 0
                         border.color: Theme.withAlpha(Theme.roles.accent, 0.9)
@@ -54,7 +57,7 @@ StudioPanelCard {
                             anchors.centerIn: parent
                             text: drawn.modelData.text
                             color: drawn.modelData.colour
-                            font.pixelSize: Math.max(8, Math.min(90, drawn.modelData.size * layer.height / 640))
+                            font.pixelSize: Math.max(8, Math.min(90, drawn.modelData.size * stageLayer.height / 640))
                             font.weight: drawn.modelData.heavy ? Font.Black : Font.Bold
                             lineHeight: 1.1
                             style: drawn.modelData.outline ? Text.Outline : Text.Normal
@@ -62,12 +65,12 @@ StudioPanelCard {
                         }
                         StudioDragArea {
                             anchors.fill: parent
-                            frame: layer
+                            frame: stageLayer
                             cursorShape: drawn.modelData.selected ? Qt.SizeAllCursor : Qt.PointingHandCursor
                             onPressed: if (!drawn.modelData.selected) panel.studio.selectCaption(drawn.index)
                             onStepped: (dx, dy) => {
                                 if (drawn.modelData.selected)
-                                    panel.studio.dragCaption(dx, dy, layer.width, layer.height)
+                                    panel.studio.dragCaption(dx, dy, stageLayer.width, stageLayer.height)
                             }
                         }
                     }
@@ -77,10 +80,10 @@ StudioPanelCard {
                     objectName: "studio-logo-drawn"
                     visible: panel.view.logo && panel.view.hasLogo
                     source: visible ? panel.view.logoUrl : ""
-                    width: panel.view.logoScale * layer.width
+                    width: panel.view.logoScale * stageLayer.width
                     height: implicitWidth > 0 ? width * implicitHeight / implicitWidth : width
-                    x: panel.view.logoX * layer.width - width / 2
-                    y: panel.view.logoY * layer.height - height / 2
+                    x: panel.view.logoX * stageLayer.width - width / 2
+                    y: panel.view.logoY * stageLayer.height - height / 2
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     Rectangle {
@@ -91,9 +94,9 @@ StudioPanelCard {
                     }
                     StudioDragArea {
                         anchors.fill: parent
-                        frame: layer
+                        frame: stageLayer
                         cursorShape: Qt.SizeAllCursor
-                        onStepped: (dx, dy) => panel.studio.dragLogo(dx, dy, layer.width, layer.height)
+                        onStepped: (dx, dy) => panel.studio.dragLogo(dx, dy, stageLayer.width, stageLayer.height)
                     }
                 }
             }

@@ -30,7 +30,7 @@ QString clockSpan(qint64 startMs, qint64 endMs) {
     return StudioText::msToClock(startMs) + QChar(0x2013) + StudioText::msToClock(endMs);
 }
 
-QString counted(qsizetype n) { return QStringLiteral("(%1)").arg(n); }
+QString inParentheses(qsizetype n) { return QStringLiteral("(%1)").arg(n); }
 
 StudioCaptionRow rowOf(const OverlayCaption& caption, int index, bool selected) {
     StudioCaptionRow row;
@@ -95,7 +95,7 @@ StudioOverlayView StudioToolViews::overlay(const OverlayOptions& options, const 
     for (qsizetype i = 0; i < options.captions.size(); ++i)
         view.captions.append(rowOf(options.captions[i], int(i), anySelected && i == options.selected));
     if (!options.captions.isEmpty())
-        view.countText = counted(options.captions.size());
+        view.countText = inParentheses(options.captions.size());
     view.durationMs = double(d);
     if (anySelected) {
         view.selected = int(options.selected);
@@ -126,7 +126,7 @@ StudioBlurView StudioToolViews::blur(const BlurOptions& options, const StudioInp
     for (const FrameRect& box : options.boxes)
         view.boxes.append(rectOf(box));
     view.selected = int(std::clamp<qint64>(options.selected, 0, std::max<qint64>(options.boxes.size() - 1, 0)));
-    view.boxCountText = counted(options.boxes.size());
+    view.boxCountText = inParentheses(options.boxes.size());
     if (options.boxes.size() >= 2)
         for (qsizetype i = 0; i < options.boxes.size(); ++i)
             view.boxLabels.append(
@@ -134,7 +134,7 @@ StudioBlurView StudioToolViews::blur(const BlurOptions& options, const StudioInp
     for (const BlurKey& key : options.keys)
         view.pins.append(StudioText::msToClock(key.ms));
     if (!options.keys.isEmpty())
-        view.pinCountText = counted(options.keys.size());
+        view.pinCountText = inParentheses(options.keys.size());
     view.captionKey = view.tracking ? QStringLiteral("studio.blur.captionMotion") : QStringLiteral("studio.blur.captionFixed");
     view.strength = int(std::clamp<qint64>(options.strength, 4, 30));
     view.runEnabled = !view.tracking || !options.keys.isEmpty();
