@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -291,6 +292,36 @@ private Q_SLOTS:
         QCOMPARE(options.keys.size(), 3);
         QCOMPARE(options.keys[0], (BlurKey{1150, 0.3, 0.3}));
         QCOMPARE(options.keys[1].ms, 1300);
+    }
+
+    // Removing the selected last box of three selects the new last one; one
+    // in front of the selection passes it to the next box; the only box stays.
+    // A tracked box dragged keeps its place for the whole video and pins its centre.
+    void boxesAreAddedRemovedAndTracked() {
+        BlurOptions options = StudioBlur::withBoxAdded(StudioBlur::withBoxAdded(BlurOptions{}));
+        QCOMPARE(options.boxes.size(), 3);
+        QCOMPARE(options.boxes[2], (FrameRect{0.35, 0.35, 0.65, 0.65}));
+        QCOMPARE(options.selected, 2);
+        BlurOptions last = StudioBlur::withBoxRemoved(options, 2);
+        QCOMPARE(last.selected, 1);
+        options.selected = 1;
+        options.boxes[2] = FrameRect{0.1, 0.1, 0.2, 0.2};
+        BlurOptions front = StudioBlur::withBoxRemoved(options, 0);
+        QCOMPARE(front.selected, 1);
+        QCOMPARE(front.boxes[1], (FrameRect{0.1, 0.1, 0.2, 0.2}));
+        QCOMPARE(StudioBlur::withBoxRemoved(BlurOptions{}, 0).boxes.size(), 1);
+        QCOMPARE(StudioBlur::withBoxRemoved(options, 7), options);
+
+        BlurOptions tracked;
+        tracked.playheadMs = 2000;
+        tracked = StudioBlur::withTrackedBox(tracked, FrameRect{0.0, 0.1, 0.2, 0.3});
+        const FrameRect kept = tracked.boxes.front();
+        QCOMPARE(QRectF(QPointF(kept.left, kept.top), QPointF(kept.right, kept.bottom)), QRectF(0.4, 0.4, 0.2, 0.2));
+        QCOMPARE(tracked.keys.size(), 1);
+        QCOMPARE(tracked.keys[0].ms, 2000);
+        QCOMPARE(QPointF(tracked.keys[0].cx, tracked.keys[0].cy), QPointF(0.1, 0.2));
+        QCOMPARE(StudioBlur::withKeyRemoved(tracked, 1).keys.size(), 1);
+        QCOMPARE(StudioBlur::withKeyRemoved(tracked, 0).keys.size(), 0);
     }
 
     void blurConfigs() {

@@ -20,6 +20,7 @@
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
@@ -317,16 +318,29 @@ private Q_SLOTS:
         QTest::newRow("max denoise") << "denoise" << true << "The AI engine for Max is not installed.";
         QTest::newRow("no crop or turn") << "transform" << true << "Turn, mirror or crop the picture first.";
         QTest::newRow("music without a track") << "music" << true << "Choose a music track first.";
+        QTest::newRow("captions on a sound") << "overlay" << false << "Text and logos can only be added to a video.";
+        QTest::newRow("no caption text") << "overlay blank" << true << "Write a caption first.";
+        QTest::newRow("no logo") << "overlay logo" << true << "Choose a logo first.";
+        QTest::newRow("blur on a sound") << "blur" << false << "Only a video can be blurred.";
+        QTest::newRow("motion without pins") << "blur motion" << true << "Pin the box at least once first.";
     }
     void refusedRunsQueueNothing() {
         QFETCH(QString, tool);
         QFETCH(bool, video);
         const QString clip = m_f->path(video ? QStringLiteral("v.mp4") : QStringLiteral("a.m4a"));
         QVERIFY(makeClip(clip, video));
-        m_studio->selectTool(tool);
+        m_studio->selectTool(tool.section(u' ', 0, 0));
         waitTask(m_studio->setFile(clip));
         if (tool == u"volume")
             m_studio->setVolumeMode(QStringLiteral("mute"));
+        if (tool == u"overlay blank") {
+            m_studio->addCaption();
+            m_studio->setCaptionText(QStringLiteral("   "));
+        }
+        if (tool == u"overlay logo")
+            m_studio->setOverlayMode(QStringLiteral("logo"));
+        if (tool == u"blur motion")
+            m_studio->setBlurTracking(QStringLiteral("motion"));
         if (tool == u"desilence")
             waitTask(m_studio->scanSilenceTask());
         if (tool == u"subtitles")
@@ -681,6 +695,184 @@ private Q_SLOTS:
         QCOMPARE(m_studio->subtitleLines()->rowCount(), 0);
     }
 
+    // Captions typed, styled and dragged on the stage reach the run; blank
+    // ones are left out. A picked logo, dragged past the edge and sized past
+    // the slider, is kept inside both.
+    void captionsAndALogoReachTheRun() {
+        const QString clip = m_f->path(QStringLiteral("walk.mp4"));
+        QVERIFY(makeClip(clip));
+        waitTask(m_studio->setFile(clip));
+        m_studio->selectTool(QStringLiteral("overlay"));
+        m_studio->setOverlayPlayhead(500);
+        m_studio->addCaption();
+        m_studio->setCaptionText(QStringLiteral("50%: it's fine"));
+        m_studio->setCaptionColour(QStringLiteral("yellow"));
+        m_studio->setCaptionColour(QStringLiteral("mauve"));
+        m_studio->setCaptionSize(56);
+        m_studio->dragCaption(16, -12, 160, 120);
+        m_studio->setCaptionWindow(400.4, 1500);
+        m_studio->addCaption();
+        StudioOverlayView view = m_studio->overlayView();
+        QCOMPARE(view.countText, u"(2)"_qs);
+        QCOMPARE(view.selected, 1);
+        QCOMPARE(view.selectedText, QString());
+        const StudioCaptionRow first = view.captions[0];
+        QCOMPARE(first.shown, u"50%: it's fine"_qs);
+        QCOMPARE(first.colour, u"#FFEB3B"_qs);
+        QCOMPARE(first.size, 56);
+        QCOMPARE(QPointF(first.x, first.y), QPointF(0.6, 0.75));
+        QCOMPARE(first.timing, u"0:00\u20130:01"_qs);
+        QVERIFY(view.runEnabled);
+        // The window of the selected caption on the slider.
+        m_studio->selectCaption(0);
+        view = m_studio->overlayView();
+        QVERIFY(view.windowShown);
+        QCOMPARE(view.windowStart, 400.0);
+        QCOMPARE(view.shownFor, u"Shown for 0:01"_qs);
+        QCOMPARE(view.sizes[2].selected, true);
+        waitTask(m_studio->runProcess());
+        QCOMPARE(m_queue->state().jobs.size(), 1);
+        const ConversionJob captioned = m_queue->state().jobs.front();
+        QVERIFY(captioned.outputPath.endsWith(u"/walk_captioned.mp4"_qs));
+        const QStringList args = captioned.config.extraArgs.value_or(QStringList());
+        QCOMPARE(args.size(), 2);
+        QCOMPARE(args[1].count(u"drawtext="_qs), 1);
+        QVERIFY2(args[1].contains(u"fontcolor=yellow:x=(w*0.6000-text_w/2):y=(h*0.7500-text_h/2)"_qs), qPrintable(args[1]));
+        QVERIFY(args[1].contains(u"enable='between(t,0.40,1.50)'"_qs));
+        // Removing the selected caption selects the next one in its place.
+        m_studio->removeCaption(0);
+        QCOMPARE(m_studio->overlayView().selected, 0);
+        QCOMPARE(m_studio->overlayView().captions.size(), 1);
+
+        const QString logo = m_f->path(QStringLiteral("mark.png"));
+        QImage mark(40, 20, QImage::Format_RGB32);
+        mark.fill(Qt::red);
+        QVERIFY(mark.save(logo));
+        m_studio->setOverlayMode(QStringLiteral("logo"));
+        QVERIFY(!m_studio->overlayView().runEnabled);
+        m_dialogs->files = QStringList{logo};
+        waitTask(m_studio->pickLogoTask());
+        QVERIFY(m_studio->overlayView().hasLogo);
+        // A cancelled pick keeps the logo.
+        m_dialogs->files = QStringList{};
+        waitTask(m_studio->pickLogoTask());
+        m_studio->dragLogo(1000, -1000, 160, 120);
+        m_studio->setLogoScale(0.9);
+        view = m_studio->overlayView();
+        QCOMPARE(view.logoName, u"mark.png"_qs);
+        QCOMPARE(view.logoPercent, u"60%"_qs);
+        QVERIFY(view.runEnabled);
+        waitTask(m_studio->runProcess());
+        QCOMPARE(m_queue->state().jobs.size(), 2);
+        const auto marked = std::find_if(m_queue->state().jobs.begin(), m_queue->state().jobs.end(),
+                                         [](const ConversionJob& job) { return job.config.watermarkPath.has_value(); });
+        QVERIFY(marked != m_queue->state().jobs.end());
+        QVERIFY(marked->outputPath.endsWith(u"/walk_watermarked.mp4"_qs));
+        QCOMPARE(*marked->config.watermarkPath, logo);
+        QCOMPARE(*marked->config.watermarkX, 1.0);
+        QCOMPARE(*marked->config.watermarkY, 0.0);
+        QCOMPARE(*marked->config.watermarkScale, 0.6);
+        // A new file starts without captions and keeps the logo.
+        waitTask(m_studio->setFile(clip));
+        QCOMPARE(m_studio->overlayView().captions.size(), 0);
+        QVERIFY(m_studio->overlayView().hasLogo);
+    }
+
+    // Boxes added, chosen, dragged and removed on the stage; in the motion
+    // style a drag at the playhead pins the box there and sizes it for the
+    // whole video.
+    void blurBoxesAndPinsReachTheRun() {
+        const QString clip = m_f->path(QStringLiteral("walk.mp4"));
+        QVERIFY(makeClip(clip));
+        waitTask(m_studio->setFile(clip));
+        m_studio->selectTool(QStringLiteral("blur"));
+        m_studio->addBlurBox();
+        m_studio->addBlurBox();
+        m_studio->selectBlurBox(0);
+        // Past the frame's corner it stops at the edge.
+        m_studio->dragBlurBox(QStringLiteral("body"), -400, -400, 160, 120);
+        m_studio->removeBlurBox(2);
+        StudioBlurView view = m_studio->blurView();
+        QCOMPARE(view.boxes.size(), 2);
+        QCOMPARE(view.boxes[0], QRectF(0, 0, 0.4, 0.4));
+        QCOMPARE(view.boxLabels, (QStringList{u"Box 1"_qs, u"Box 2"_qs}));
+        m_studio->setBlurStyle(QStringLiteral("pixelate"));
+        m_studio->setBlurStrength(99);
+        QCOMPARE(m_studio->blurView().strength, 30);
+        waitTask(m_studio->runProcess());
+        QCOMPARE(m_queue->state().jobs.size(), 1);
+        const ConversionJob chain = m_queue->state().jobs.front();
+        QVERIFY(chain.outputPath.endsWith(u"/walk_blurred.mp4"_qs));
+        const QString graph = chain.config.extraArgs.value_or(QStringList()).value(1);
+        QVERIFY2(graph.startsWith(u"[0:v]split[base0][c0];[c0]crop=64:48:0:0,scale=2:1"_qs), qPrintable(graph));
+
+        m_studio->setBlurTracking(QStringLiteral("motion"));
+        QVERIFY(!m_studio->blurView().runEnabled);
+        m_studio->setBlurPlayhead(1000);
+        m_studio->dragBlurBox(QStringLiteral("body"), 80, 60, 160, 120);
+        m_studio->setBlurPlayhead(1100);
+        m_studio->pinBlurHere();
+        m_studio->setBlurPlayhead(1800);
+        m_studio->pinBlurHere();
+        view = m_studio->blurView();
+        QCOMPARE(view.pins, (QStringList{u"0:01"_qs, u"0:01"_qs}));
+        QCOMPARE(view.pinCountText, u"(2)"_qs);
+        QCOMPARE(m_studio->blurBoxAt(0), QRectF(0.5, 0.5, 0.4, 0.4));
+        m_studio->removeBlurKey(5);
+        m_studio->removeBlurKey(0);
+        QCOMPARE(m_studio->blurView().pins.size(), 1);
+        waitTask(m_studio->runProcess());
+        QCOMPARE(m_queue->state().jobs.size(), 2);
+        const QList<ConversionJob>& jobs = m_queue->state().jobs;
+        const auto motion = std::find_if(jobs.begin(), jobs.end(), [](const ConversionJob& job) {
+            return job.config.extraArgs.value_or(QStringList()).value(1).contains(u"[base][t]"_qs);
+        });
+        QVERIFY(motion != jobs.end());
+        const QString tracked = motion->config.extraArgs->value(1);
+        QVERIFY2(tracked.startsWith(u"[0:v]split[base][t];[t]crop=64:48:x='min(96.0,max(0,80.0))'"_qs), qPrintable(tracked));
+        // A new file drops the pins and keeps the boxes.
+        waitTask(m_studio->setFile(clip));
+        QVERIFY(m_studio->blurView().pins.isEmpty());
+        QCOMPARE(m_studio->blurView().boxes.size(), 2);
+    }
+
+    // Drags on the stage: the selected caption follows the pointer, and so
+    // does the blur box, in fractions of the stage.
+    void aCaptionAndABoxAreDraggedOnTheStage() {
+        const QString clip = m_f->path(QStringLiteral("walk.mp4"));
+        QVERIFY(makeClip(clip));
+        waitTask(m_studio->setFile(clip));
+        m_studio->selectTool(QStringLiteral("overlay"));
+        m_studio->addCaption();
+        m_studio->setCaptionText(QStringLiteral("Drag me"));
+        auto view = makeView("import QtQuick\nimport Korvel.Studio\nStudioScreen {}",
+                             {{QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio.get())}}, QSize(1000, 1500));
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const auto dragAcross = [&view](const QString& name, QPoint by) {
+            QQuickItem* item = nullptr;
+            if (!QTest::qWaitFor([&] { return (item = findItem(view->rootObject(), name)) && item->isVisible(); }, 20000))
+                return false;
+            const QPoint from = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+            QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(view.get(), from + by * step / 4);
+            QTest::mouseRelease(view.get(), Qt::LeftButton, {}, from + by);
+            return true;
+        };
+        QQuickItem* stage = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (stage = findItem(view->rootObject(), u"studio-stage"_qs)); }, 5000));
+        QVERIFY(dragAcross(u"studio-caption-drawn-0"_qs, QPoint(int(stage->width() / 10), -int(stage->height() / 10))));
+        const StudioCaptionRow moved = m_studio->overlayView().captions.front();
+        QVERIFY2(std::abs(moved.x - 0.6) < 0.02 && std::abs(moved.y - 0.75) < 0.02,
+                 qPrintable(QString::number(moved.x) + u' ' + QString::number(moved.y)));
+        m_studio->selectTool(QStringLiteral("blur"));
+        QVERIFY(QTest::qWaitFor([&] { return (stage = findItem(view->rootObject(), u"studio-stage"_qs)); }, 5000));
+        QVERIFY(dragAcross(u"studio-crop-body"_qs, QPoint(-int(stage->width() / 5), 0)));
+        const QRectF box = m_studio->blurView().boxes.front();
+        QVERIFY2(std::abs(box.left() - 0.1) < 0.02 && std::abs(box.top() - 0.3) < 0.001, qPrintable(QString::number(box.left())));
+    }
+
     // Each one-pass panel drawn over its state, light and dark, for a look by eye.
     void panelShots_data() {
         QTest::addColumn<QString>("tool");
@@ -710,7 +902,13 @@ private Q_SLOTS:
             row("desilence", false, "studio-desilence-panel");
             row("subtitles", true, "studio-subtitles-panel");
             row("subtitles edit", true, "studio-subtitles-panel");
+            row("overlay", true, "studio-overlay-panel");
+            row("overlay logo", true, "studio-overlay-panel");
+            row("blur", true, "studio-blur-panel");
+            row("blur motion", true, "studio-blur-panel");
         }
+        QTest::addRow("overlay arabic") << u"overlay"_qs << true << u"studio-overlay-panel"_qs;
+        QTest::addRow("blur motion arabic") << u"blur motion"_qs << true << u"studio-blur-panel"_qs;
         QTest::addRow("subtitles edit arabic") << u"subtitles edit"_qs << true << u"studio-subtitles-panel"_qs;
         // From right to left, in Arabic.
         QTest::addRow("transform arabic") << u"transform"_qs << true << u"studio-transform-panel"_qs;
@@ -759,6 +957,38 @@ private Q_SLOTS:
             m_studio->rotate(1);
             m_studio->dragCropBox(QStringLiteral("topLeft"), 30, 40, 300, 400);
         }
+        if (tool == u"overlay") {
+            m_studio->addCaption();
+            m_studio->setCaptionText(QStringLiteral("50%: it's fine"));
+            m_studio->setCaptionBox(true);
+            m_studio->setOverlayPlayhead(3000);
+            m_studio->addCaption();
+            m_studio->setCaptionText(QStringLiteral("C:\\x"));
+            m_studio->setCaptionColour(QStringLiteral("yellow"));
+            m_studio->dragCaption(0, -60, 160, 120);
+            m_studio->setCaptionTimed(false);
+            m_studio->selectCaption(0);
+        }
+        if (tool == u"overlay logo") {
+            const QString logo = m_f->path(QStringLiteral("mark.png"));
+            QImage mark(40, 20, QImage::Format_RGB32);
+            mark.fill(Qt::red);
+            QVERIFY(mark.save(logo));
+            m_studio->setOverlayMode(QStringLiteral("logo"));
+            m_dialogs->files = QStringList{logo};
+            waitTask(m_studio->pickLogoTask());
+        }
+        if (tool == u"blur") {
+            m_studio->addBlurBox();
+            m_studio->dragBlurBox(QStringLiteral("body"), 50, -30, 160, 120);
+        }
+        if (tool == u"blur motion") {
+            m_studio->setBlurTracking(QStringLiteral("motion"));
+            m_studio->setBlurPlayhead(500);
+            m_studio->pinBlurHere();
+            m_studio->setBlurPlayhead(1500);
+            m_studio->dragBlurBox(QStringLiteral("body"), 40, 20, 160, 120);
+        }
         if (tool == u"compress") {
             m_studio->savePreset(QStringLiteral("Small for mail"));
             m_studio->savePreset(QStringLiteral("Archive"));
@@ -782,7 +1012,8 @@ private Q_SLOTS:
                 QTRY_VERIFY_WITH_TIMEOUT(video->isVisible() && video->property("framesRendered").toInt() > 0, 20000);
         QCoreApplication::processEvents();
         const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? u"-scaled"_qs : QString();
-        const QString name = panel + (tool.endsWith(u" cut") ? u"-cut"_qs : tool.endsWith(u" edit") ? u"-edit"_qs : QString()) +
+        const QString variant = tool.contains(u' ') ? u'-' + tool.section(u' ', 1) : QString();
+        const QString name = panel + variant +
                              (video ? u"-video"_qs : u"-audio"_qs) +
                              (arabic ? u"-arabic"_qs : dark ? u"-dark"_qs : u"-light"_qs) + scale;
         QVERIFY(view->grabWindow().save(screenshotFolder() + u'/' + name + u".png"_qs));

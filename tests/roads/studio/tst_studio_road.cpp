@@ -18,7 +18,8 @@ using namespace korvel::test;
 // stands; a clip trimmed by dragging a handle comes out as long as the kept
 // range; a clip merged with itself comes out twice as long; a previewed
 // silence is taken out of a sound file; an SRT imported into a clip is saved
-// as its soft track, exported and burnt into the picture.
+// as its soft track, exported and burnt into the picture; a typed caption is
+// burnt into its window and two pixelated boxes hide their parts.
 class StudioRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -74,12 +75,22 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint trimTool{330, 566};
     static constexpr QPoint trimStartHandle{553, 579};
     // Scrolled there, the sidebar's Merge row.
-    static constexpr QPoint mergeTool{338, 442};
+    static constexpr QPoint mergeTool{338, 354};
     // The empty merge panel's choose-files button.
     static constexpr QPoint chooseMergeFiles{817, 471};
     // With one file, its add-more button; with two, the run button.
     static constexpr QPoint addMoreToMerge{817, 395};
     static constexpr QPoint mergeRun{817, 683};
+    // The sidebar scrolled to its end, with its Text and logo and Blur rows.
+    static constexpr QPoint overlayTool{330, 444};
+    static constexpr QPoint blurTool{330, 488};
+    // Scrolled to its end, the overlay panel's Add caption; once added, the
+    // caption's text field under its row.
+    static constexpr QPoint addCaption{1060, 275};
+    static constexpr QPoint captionText{816, 387};
+    // Scrolled to its end, the blur panel's Add box and, with two boxes, its Pixelate.
+    static constexpr QPoint addBlurBox{1060, 126};
+    static constexpr QPoint pixelateChip{640, 206};
     // The sidebar's Remove silence row.
     static constexpr QPoint desilenceTool{373, 389};
     // With a file, its preview button.
@@ -135,6 +146,35 @@ class StudioRoadTest : public RoadFixture {
                                 input.toUtf8().replace("'", "''") + "'" + also;
         QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), done) == 1; }, roadBound(ms)),
                  qPrintable(m_app->logTail()));
+    }
+    // A band of the frame at `seconds`, in grey, from `top` to `bottom` (fractions of the height).
+    static QByteArray greyBand(const QString& path, double seconds, double top, double bottom) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-ss", QString::number(seconds), "-i", path, "-frames:v", "1", "-vf",
+                      QStringLiteral("crop=iw:ih*%1:0:ih*%2").arg(bottom - top).arg(top), "-f", "rawvideo", "-pix_fmt",
+                      "gray", "-"});
+        ffmpeg.waitForFinished(30000);
+        return ffmpeg.readAllStandardOutput();
+    }
+    // Pixels of that band whose grey differs by more than `by` between the output and the clip.
+    static qsizetype changedPixels(const QString& output, const QString& clip, double seconds, double top, double bottom,
+                                   int by = 80) {
+        const QByteArray with = greyBand(output, seconds, top, bottom), without = greyBand(clip, seconds, top, bottom);
+        if (with.isEmpty() || with.size() != without.size())
+            return -1;
+        qsizetype changed = 0;
+        for (qsizetype i = 0; i < with.size(); ++i)
+            changed += std::abs(int(quint8(with[i])) - int(quint8(without[i]))) > by;
+        return changed;
+    }
+    // The codecs of the file's streams, in order, joined by commas.
+    static QString streamCodecs(const QString& path) {
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"),
+                    {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path});
+        probe.waitForFinished(30000);
+        return QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).join(u',');
     }
     // The studio at another window width, as a person narrows the window.
     void shotAt(int width, int height, const QString& name) {
@@ -456,19 +496,68 @@ private Q_SLOTS:
         saveShot(QStringLiteral("studio-subtitles-burnt"));
         const QStringList drawn = filesEndingWith(QStringLiteral("/talk clip_subtitled.mp4"));
         QCOMPARE(drawn.size(), 1);
-        const auto lowerHalf = [](const QString& path) {
-            QProcess ffmpeg;
-            ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-ss", "2", "-i", path, "-frames:v", "1", "-vf",
-                                                    "crop=iw:ih/2:0:ih/2", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-            ffmpeg.waitForFinished(30000);
-            return ffmpeg.readAllStandardOutput();
-        };
-        const QByteArray with = lowerHalf(drawn.front()), without = lowerHalf(clip);
-        QCOMPARE(with.size(), without.size());
-        int changed = 0;
-        for (qsizetype i = 0; i < with.size(); ++i)
-            changed += std::abs(int(quint8(with[i])) - int(quint8(without[i]))) > 80;
+        const qsizetype changed = changedPixels(drawn.front(), clip, 2, 0.5, 1.0);
         QVERIFY2(changed > 500, qPrintable(QString::number(changed)));
+    }
+
+    // Text and logo from the sidebar: a caption added at the start of a clip
+    // and typed is burnt into its first three seconds only, the sound copied.
+    void aCaptionIsBurntIntoItsWindow() {
+        const QString clip = m_work.filePath(QStringLiteral("caption clip.mp4"));
+        QVERIFY(makeLargeClip(clip, 5));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openToolOn(overlayTool, clip, true));
+        saveShot(QStringLiteral("studio-overlay-picked"));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-overlay-empty"));
+        QVERIFY2(clickAndSettle(addCaption), "Add caption changed nothing");
+        saveShot(QStringLiteral("studio-overlay-added"));
+        QVERIFY2(clickAndSettle(captionText), "the caption's field changed nothing");
+        m_display->type(QStringLiteral("50%: it's fine"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-overlay-typed"));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-overlay-panel"));
+        m_display->click(m_app->at(runButton.x(), runButton.y()));
+        ROAD_STEP(waitForCompletedJob(clip));
+        const QStringList outputs = filesEndingWith(QStringLiteral("/caption clip_captioned.mp4"));
+        QCOMPARE(outputs.size(), 1);
+        QCOMPARE(streamCodecs(outputs.front()), QStringLiteral("h264,aac"));
+        // The caption stands in the lower band at 1 s and is gone at 4 s.
+        const qsizetype shown = changedPixels(outputs.front(), clip, 1, 0.75, 0.95);
+        const qsizetype gone = changedPixels(outputs.front(), clip, 4, 0.75, 0.95);
+        QVERIFY2(shown > 300 && gone >= 0 && gone < 50, qPrintable(QString::number(shown) + u' ' + QString::number(gone)));
+    }
+
+    // Blur from the sidebar: a second box added and the pixelated style
+    // chosen hide both boxes' parts of the picture and nothing above them.
+    void twoPixelatedBoxesHideTheirParts() {
+        const QString clip = m_work.filePath(QStringLiteral("plate clip.mp4"));
+        QVERIFY(makeLargeClip(clip, 4));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openToolOn(blurTool, clip, true));
+        saveShot(QStringLiteral("studio-blur-picked"));
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-blur-one-box"));
+        QVERIFY2(clickAndSettle(addBlurBox), "Add box changed nothing");
+        ROAD_STEP(scrollToEnd());
+        QVERIFY2(clickAndSettle(pixelateChip), "Pixelate changed nothing");
+        saveShot(QStringLiteral("studio-blur-panel"));
+        m_display->click(m_app->at(runButton.x(), runButton.y()));
+        ROAD_STEP(waitForCompletedJob(clip));
+        const QStringList outputs = filesEndingWith(QStringLiteral("/plate clip_blurred.mp4"));
+        QCOMPARE(outputs.size(), 1);
+        QCOMPARE(streamCodecs(outputs.front()), QStringLiteral("h264,aac"));
+        // The boxes cover 0.3 to 0.7 of the height; the top fifth is untouched.
+        // Pixelation evens out detail rather than changing flat colours, so
+        // smaller differences count.
+        const qsizetype hidden = changedPixels(outputs.front(), clip, 2, 0.35, 0.65, 20);
+        const qsizetype above = changedPixels(outputs.front(), clip, 2, 0.0, 0.2, 20);
+        QVERIFY2(hidden > 1500 && above >= 0 && above < 50, qPrintable(QString::number(hidden) + u' ' + QString::number(above)));
     }
 
 private:

@@ -146,6 +146,40 @@ BlurOptions StudioBlur::withKeyAt(BlurOptions options, QPointF centre) {
     return options;
 }
 
+BlurOptions StudioBlur::withKeyRemoved(BlurOptions options, qint64 index) {
+    if (index >= 0 && index < options.keys.size())
+        options.keys.removeAt(index);
+    return options;
+}
+
+BlurOptions StudioBlur::withBoxAdded(BlurOptions options) {
+    options.boxes.append(FrameRect{0.35, 0.35, 0.65, 0.65});
+    options.selected = options.boxes.size() - 1;
+    return options;
+}
+
+BlurOptions StudioBlur::withBoxRemoved(BlurOptions options, qint64 index) {
+    if (options.boxes.size() <= 1 || index < 0 || index >= options.boxes.size())
+        return options;
+    options.boxes.removeAt(index);
+    if (options.selected >= options.boxes.size())
+        options.selected = options.boxes.size() - 1;
+    return options;
+}
+
+BlurOptions StudioBlur::withTrackedBox(BlurOptions options, const FrameRect& box) {
+    if (options.boxes.isEmpty())
+        return options;
+    const qint64 index = std::clamp<qint64>(options.selected, 0, options.boxes.size() - 1);
+    const FrameRect stored = options.boxes[index];
+    const double cx = (stored.left + stored.right) / 2.0;
+    const double cy = (stored.top + stored.bottom) / 2.0;
+    const double w = box.width();
+    const double h = box.height();
+    options.boxes[index] = FrameRect{cx - w / 2.0, cy - h / 2.0, cx + w / 2.0, cy + h / 2.0};
+    return withKeyAt(std::move(options), QPointF((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0));
+}
+
 QString StudioBlur::interpExpr(const QList<double>& seconds, const QList<double>& positions, double maximum) {
     const qsizetype n = std::min(seconds.size(), positions.size());
     QString e = n > 0 ? StudioText::fixedPoint(positions[n - 1], 1) : QStringLiteral("0");

@@ -43,6 +43,15 @@ QPointF centerAt(const BlurOptions& options, qint64 ms);
 FrameRect rectAt(const BlurOptions& options, qint64 ms);
 // Moves the first pin within 200 ms of the playhead there, else adds one.
 BlurOptions withKeyAt(BlurOptions options, QPointF centre);
+// A pin outside the list removes nothing.
+BlurOptions withKeyRemoved(BlurOptions options, qint64 index);
+// A new box in the middle, selected.
+BlurOptions withBoxAdded(BlurOptions options);
+// The only box stays; the selection stays at its index, or falls to the new last box.
+BlurOptions withBoxRemoved(BlurOptions options, qint64 index);
+// The tracked box as dragged at the playhead: its size for the whole video,
+// its centre pinned there.
+BlurOptions withTrackedBox(BlurOptions options, const FrameRect& box);
 // The expression of a position moving through the points, within 0..maximum.
 QString interpExpr(const QList<double>& seconds, const QList<double>& positions, double maximum);
 ConversionConfig buildConfig(const BlurOptions& options, const StudioInput& input);

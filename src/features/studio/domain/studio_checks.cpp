@@ -54,6 +54,8 @@ bool StudioChecks::isBuilt(StudioToolId tool) {
     case StudioToolId::trim:
     case StudioToolId::merge:
     case StudioToolId::desilence:
+    case StudioToolId::overlay:
+    case StudioToolId::blur:
     case StudioToolId::subtitles: return true;
     default: return false;
     }

@@ -195,7 +195,8 @@ Rectangle {
     readonly property var panels: ({compress: compress, convert: convert, denoise: denoise, volume: volume,
                                     vocals: vocals, speed: speed, loop: loop, frames: frames,
                                     transform: transform, resize: resize, music: music, tovideo: tovideo,
-                                    trim: trim, desilence: desilence, subtitles: subtitles})
+                                    trim: trim, desilence: desilence, subtitles: subtitles,
+                                    overlay: overlay, blur: blur})
     Component {
         id: awaiting
         StudioWaitingCard {}
@@ -299,6 +300,18 @@ Rectangle {
     Component {
         id: subtitles
         StudioSubtitlesPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: overlay
+        StudioOverlayPanel {
+            studio: screen.studio
+        }
+    }
+    Component {
+        id: blur
+        StudioBlurPanel {
             studio: screen.studio
         }
     }

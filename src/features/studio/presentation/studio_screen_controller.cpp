@@ -211,6 +211,9 @@ void StudioScreenController::applyNewProbe(std::optional<MediaInfo> info) {
     m_options.convert = StudioConvert::withNewInput(m_options.convert, m_input.durationMs());
     m_options.music.path.reset();
     m_options.trim = StudioTrim::withNewInput(m_options.trim, m_input.durationMs());
+    m_options.overlay = StudioOverlay::withNewInput(m_options.overlay);
+    m_options.blur.keys.clear();
+    m_options.blur.playheadMs = 0;
     m_silenceRanges.reset();
     m_options.subtitles = SubtitleOptions{StudioSubtitles::tracksOf(m_input.mediaInfo), true};
     m_subLines->reset({});

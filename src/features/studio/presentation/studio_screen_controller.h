@@ -7,6 +7,7 @@
 #include "features/conversion/studio/studio_launch.h"
 #include "features/studio/domain/studio_checks.h"
 #include "features/studio/domain/studio_subtitles.h"
+#include "features/studio/presentation/studio_overlay_views.h"
 #include "features/studio/presentation/studio_subtitle_views.h"
 #include "features/studio/presentation/studio_tool_views.h"
 
@@ -128,6 +129,8 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(korvel::StudioMergeView merge READ mergeView NOTIFY changed)
     Q_PROPERTY(korvel::StudioDesilenceView desilence READ desilenceView NOTIFY changed)
     Q_PROPERTY(korvel::StudioSubtitlesView subtitles READ subtitlesView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioOverlayView overlay READ overlayView NOTIFY changed)
+    Q_PROPERTY(korvel::StudioBlurView blur READ blurView NOTIFY changed)
     // The open track's lines.
     Q_PROPERTY(korvel::StudioSubtitleLinesModel* subtitleLines READ subtitleLines CONSTANT)
 public:
@@ -325,6 +328,48 @@ public:
     QCoro::Task<> burnSubTrackTask(int index);
     QCoro::Task<> exportSubTrackTask(int index);
 
+    StudioOverlayView overlayView() const;
+    // Kept without a redraw: read when a caption is added.
+    Q_INVOKABLE void setOverlayPlayhead(double ms) { m_options.overlay.playheadMs = qint64(ms); }
+    // mode: "text" or "logo".
+    Q_INVOKABLE void setOverlayMode(const QString& mode);
+    Q_INVOKABLE void addCaption();
+    Q_INVOKABLE void removeCaption(int index);
+    Q_INVOKABLE void selectCaption(int index);
+    // The selected caption's edits; each is ignored while none is selected.
+    Q_INVOKABLE void setCaptionText(const QString& text);
+    Q_INVOKABLE void setCaptionSize(int size);
+    Q_INVOKABLE void setCaptionColour(const QString& colour);
+    Q_INVOKABLE void setCaptionFont(const QString& font);
+    Q_INVOKABLE void setCaptionOutline(bool on);
+    Q_INVOKABLE void setCaptionBox(bool on);
+    Q_INVOKABLE void setCaptionTimed(bool on);
+    Q_INVOKABLE void setCaptionWindow(double startMs, double endMs);
+    // A drag of (dx, dy) stage pixels on the selected caption or on the logo.
+    Q_INVOKABLE void dragCaption(double dx, double dy, double stageWidth, double stageHeight);
+    Q_INVOKABLE void dragLogo(double dx, double dy, double stageWidth, double stageHeight);
+    Q_INVOKABLE void setLogoScale(double scale);
+    Q_INVOKABLE void pickLogo();
+    QCoro::Task<> pickLogoTask();
+
+    StudioBlurView blurView() const;
+    // Kept without a redraw: read when a pin is set or the tracked box dragged.
+    Q_INVOKABLE void setBlurPlayhead(double ms) { m_options.blur.playheadMs = qint64(ms); }
+    // mode: "fixed" or "motion"; style: "blur" or "pixelate".
+    Q_INVOKABLE void setBlurTracking(const QString& mode);
+    Q_INVOKABLE void setBlurStyle(const QString& style);
+    Q_INVOKABLE void setBlurStrength(double strength);
+    Q_INVOKABLE void selectBlurBox(int index);
+    Q_INVOKABLE void addBlurBox();
+    Q_INVOKABLE void removeBlurBox(int index);
+    // A drag of (dx, dy) stage pixels on a part of the selected box, or of
+    // the tracked box where it stands at the playhead.
+    Q_INVOKABLE void dragBlurBox(const QString& handle, double dx, double dy, double stageWidth, double stageHeight);
+    Q_INVOKABLE void pinBlurHere();
+    Q_INVOKABLE void removeBlurKey(int index);
+    // The tracked box at that time, in fractions of the frame.
+    Q_INVOKABLE QRectF blurBoxAt(double ms) const;
+
     Q_INVOKABLE void setSpeed(const QString& factor);
     Q_INVOKABLE void setLoopMode(const QString& mode);
     Q_INVOKABLE void setLoopTimes(const QString& times);
@@ -415,6 +460,11 @@ private:
     QCoro::Task<std::optional<SubTrack>> trackWithText(int index);
     static QStringList localPaths(const QList<QUrl>& urls);
     QCoro::Task<> pickCoverTask();
+    // The picked image's path; none when the dialog was cancelled or failed,
+    // which changes nothing.
+    QCoro::Task<std::optional<QString>> pickImagePath(QString titleKey);
+    // Applies an edit to the selected caption, when there is one.
+    void editSelectedCaption(const std::function<void(OverlayCaption&)>& edit);
     QCoro::Task<> pickFileTask();
     QCoro::Task<> batchAddFilesTask();
     QCoro::Task<> changeOutputDirTask();

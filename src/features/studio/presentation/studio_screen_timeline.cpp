@@ -5,9 +5,7 @@
 
 namespace korvel {
 
-namespace {
-qint64 wholeMs(double ms) { return std::isfinite(ms) ? qint64(std::llround(std::clamp(ms, -1e15, 1e15))) : 0; }
-} // namespace
+using StudioValues::wholeMs;
 
 void StudioScreenController::setTrimStart(double ms) {
     m_options.trim = StudioTrim::withStart(m_options.trim, wholeMs(ms), m_input.durationMs());

@@ -243,19 +243,29 @@ void StudioScreenController::setToVideoColor(const QString& color) {
 
 void StudioScreenController::pickCover() { detach(pickCoverTask(), this); }
 
-// A cover dialog that fails stays silent: the previous picture stays.
 QCoro::Task<> StudioScreenController::pickCoverTask() {
     const Lifetime life(m_scope);
+    auto picking = pickImagePath(QStringLiteral("studio.picker.chooseCover"));
+    std::optional<QString> path = co_await std::move(picking);
+    if (!life || !path)
+        co_return;
+    m_options.tovideo.cover = std::move(path);
+    update();
+}
+
+// A dialog that fails stays silent: the previous picture stays.
+QCoro::Task<std::optional<QString>> StudioScreenController::pickImagePath(QString titleKey) {
+    const Lifetime life(m_scope);
     const std::shared_ptr<AppFilePicker> picker = m_services.picker;
-    auto picking = picker->pickFiles(StudioText::tr(QStringLiteral("studio.picker.chooseCover")), FilePickType::image);
+    auto picking = picker->pickFiles(StudioText::tr(titleKey), FilePickType::image);
     auto picked = co_await caught(std::move(picking));
     if (!life || !picked.isSuccess())
-        co_return;
-    const std::optional<std::vector<PickedFile>>& files = *picked.dataOrNull();
-    if (files && !files->empty()) {
-        m_options.tovideo.cover = files->front().path;
-        update();
-    }
+        co_return std::nullopt;
+    // A copy: the answer's value is a temporary, which a reference would outlive.
+    const std::optional<std::vector<PickedFile>> files = *picked.dataOrNull();
+    if (!files || files->empty())
+        co_return std::nullopt;
+    co_return files->front().path;
 }
 
 } // namespace korvel

@@ -11,9 +11,7 @@ namespace korvel {
 
 namespace {
 
-StudioChoice keyed(QString value, QString key, bool selected) {
-    return StudioChoice{std::move(value), std::move(key), false, selected};
-}
+using StudioValues::keyed;
 
 StudioChoice plain(QString value, QString label, bool selected) {
     return StudioChoice{std::move(value), std::move(label), true, selected};

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <algorithm>
+#include <cmath>
 
 namespace korvel {
 
@@ -73,5 +75,16 @@ public:
     QList<StudioChoice> formats;
     bool operator==(const StudioFormatGroup&) const = default;
 };
+
+namespace StudioValues {
+// A choice whose label is a translation key.
+inline StudioChoice keyed(QString value, QString key, bool selected) {
+    return StudioChoice{std::move(value), std::move(key), false, selected};
+}
+// A panel's milliseconds as whole ones; what is not a number is 0.
+inline qint64 wholeMs(double ms) {
+    return std::isfinite(ms) ? qint64(std::llround(std::clamp(ms, -1e15, 1e15))) : 0;
+}
+} // namespace StudioValues
 
 } // namespace korvel
