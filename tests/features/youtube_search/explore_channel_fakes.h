@@ -42,7 +42,14 @@ Q_SIGNALS:
     void answered(bool ok);
 };
 
-// A channel's page, read when the test answers it; the search itself finds nothing.
+// One read of a channel's page, waiting for its answer.
+class PendingPage final : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void answered(std::optional<ChannelInfo> page);
+};
+
+// A channel's page, each read answered when the test says; the search itself finds nothing.
 class AnsweredChannelPages final : public QObject, public YouTubeSearchSources {
     Q_OBJECT
 public:
@@ -57,15 +64,20 @@ public:
     }
     QCoro::Task<Result<ChannelInfo>> channelMetadata(QString channelUrl, std::optional<QString>) override {
         asked << channelUrl;
-        const std::optional<ChannelInfo> page = co_await qCoro(this, &AnsweredChannelPages::answered);
+        auto pending = std::make_shared<PendingPage>();
+        m_pending << pending;
+        const std::optional<ChannelInfo> page = co_await qCoro(pending.get(), &PendingPage::answered);
         if (!page)
             co_return Result<ChannelInfo>::failure(PlainException(QStringLiteral("no page")));
         co_return Result<ChannelInfo>::success(*page);
     }
-    void answer(std::optional<ChannelInfo> page) { Q_EMIT answered(page); }
+    // Answers read `at` (the newest by default); none fails it.
+    void answer(std::optional<ChannelInfo> page, qsizetype at = -1) {
+        Q_EMIT m_pending.at(at < 0 ? m_pending.size() - 1 : at)->answered(page);
+    }
 
-Q_SIGNALS:
-    void answered(std::optional<ChannelInfo> page);
+private:
+    QList<std::shared_ptr<PendingPage>> m_pending;
 };
 
 } // namespace korvel::test

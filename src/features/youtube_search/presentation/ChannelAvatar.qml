@@ -26,7 +26,7 @@ Item {
             AppIcon {
                 anchors.centerIn: parent
                 name: "person"
-                size: avatar.width * 0.43
+                size: parent.width * 0.43
                 opacity: 0.25
             }
         }

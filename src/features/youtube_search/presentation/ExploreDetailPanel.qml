@@ -8,6 +8,8 @@ import Korvel.YouTubeSearch
 // The selected result beside the results. A video: its title and channel,
 // its qualities once extracted, the failure's reason, and its download. A
 // channel: its panel, made anew for each time a channel is shown here.
+// The linter of Qt 6.4 takes the ids of this file as unknown inside a Component.
+// qmllint disable unqualified
 Rectangle {
     id: panel
     required property ExploreDestination destination
@@ -35,17 +37,16 @@ Rectangle {
         spacing: 12
         RowLayout {
             Layout.fillWidth: true
+            // Empty over a channel's panel, which shows its own name: the close stays at the end.
             AppText {
                 Layout.fillWidth: true
-                visible: !panel.channel
-                text: panel.destination.selectedTitle
+                text: panel.channel ? "" : panel.destination.selectedTitle
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 textStyle: Theme.type.titleMedium
             }
             AppIconButton {
                 objectName: "explore-detail-close"
-                Layout.alignment: Qt.AlignRight
                 iconName: "close"
                 text: L10n.tr.text("common.close")
                 onClicked: panel.destination.clearSelection()

@@ -9,6 +9,7 @@
 #include "features/youtube_search/domain/channel_card.h"
 #include "features/youtube_search/domain/youtube_urls.h"
 #include "features/youtube_search/presentation/explore_channel_panel.h"
+#include "features/youtube_search/presentation/search_error_text.h"
 #include "features/youtube_search/presentation/search_filter_chips.h"
 #include "features/youtube_search/presentation/explore_video_preview.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
@@ -148,7 +149,7 @@ QString ExploreDestination::resultsView() const {
 }
 
 QString ExploreDestination::resultsError() const {
-    return m_deps.search->state().error.value_or(QString());
+    return searchErrorText(m_deps.search->state().error.value_or(QString()));
 }
 
 int ExploreDestination::resultCount() const {
