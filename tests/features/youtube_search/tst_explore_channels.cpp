@@ -27,7 +27,7 @@ public:
     }
 };
 
-YouTubeSearchResult channel(const QString& name) {
+YouTubeSearchResult channelNamed(const QString& name) {
     YouTubeSearchResult result;
     result.id = u"UC"_s + name;
     result.title = name;
@@ -65,11 +65,11 @@ private Q_SLOTS:
     void thePanelReadsEachChannelShownAndKeepsTheNewestAnswer() {
         ChannelsFixture f;
         ExploreChannelPanel panel(f.explore, f.pages, &f.channels);
-        f.explore->selectVideo(channel(u"First"_s));
+        f.explore->selectVideo(channelNamed(u"First"_s));
         QCOMPARE(panel.aboutKey(), u"common.loading"_s);
         QCOMPARE(panel.title(), u"First"_s);
-        f.explore->selectVideo(channel(u"Second"_s));
-        QCOMPARE(f.pages->asked, (QStringList{channel(u"First"_s).url, channel(u"Second"_s).url}));
+        f.explore->selectVideo(channelNamed(u"Second"_s));
+        QCOMPARE(f.pages->asked, (QStringList{channelNamed(u"First"_s).url, channelNamed(u"Second"_s).url}));
 
         f.pages->answer(page(u"Second, read"_s, u"About the second"_s), 1);
         QTRY_COMPARE(panel.about(), u"About the second"_s);
@@ -83,7 +83,7 @@ private Q_SLOTS:
         // failed read leaves what the result told.
         f.explore->clearSelection();
         QCOMPARE(panel.title(), QString());
-        f.explore->selectVideo(channel(u"Second"_s));
+        f.explore->selectVideo(channelNamed(u"Second"_s));
         QCOMPARE(f.pages->asked.size(), 3);
         QCOMPARE(panel.title(), u"Second"_s);
         f.pages->answer(std::nullopt);

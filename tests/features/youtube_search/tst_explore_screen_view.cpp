@@ -56,7 +56,7 @@ YouTubeSearchResult clip(int n) {
     return result;
 }
 
-YouTubeSearchResult channelResult(const QString& id, const QString& title, const QString& url,
+YouTubeSearchResult viewChannel(const QString& id, const QString& title, const QString& url,
                                   const QString& description) {
     YouTubeSearchResult result;
     result.id = id;
@@ -324,12 +324,12 @@ private Q_SLOTS:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const auto text = l10n::namedTranslationLookup();
         ViewFixture f;
-        const YouTubeSearchResult road = channelResult(u"UCroad"_s, u"Road Channel"_s,
+        const YouTubeSearchResult road = viewChannel(u"UCroad"_s, u"Road Channel"_s,
                                                        u"https://www.youtube.com/@RoadChannel"_s,
                                                        u"Clips of the road, every day"_s);
         const YouTubeSearchResult plain =
-            channelResult(u"UCplain"_s, u"Plain Channel"_s, u"https://www.youtube.com/channel/UCplain"_s, {});
-        const YouTubeSearchResult known = channelResult(u"UCknown"_s, u"Known Channel"_s,
+            viewChannel(u"UCplain"_s, u"Plain Channel"_s, u"https://www.youtube.com/channel/UCplain"_s, {});
+        const YouTubeSearchResult known = viewChannel(u"UCknown"_s, u"Known Channel"_s,
                                                         u"https://www.youtube.com/@Known"_s, u"Followed before"_s);
         // Followed through its handle, in another case.
         SubscribedChannel followedBefore;
