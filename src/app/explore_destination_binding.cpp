@@ -10,6 +10,8 @@
 #include "core/services/analytics/analytics_usage_events.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/web_view/web_view_providers.h"
+#include "core/l10n/translation_lookups.h"
+#include "core/ui/main_window_host.h"
 #include "features/browser/wiring/browser_providers.h"
 #include "features/following/presentation/following_destination.h"
 #include "features/following/wiring/following_providers.h"
@@ -18,6 +20,7 @@
 #include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/youtube_search/presentation/explore_destination.h"
 #include "features/youtube_search/presentation/result_description.h"
+#include "features/youtube_search/wiring/container_explore_following.h"
 #include "features/youtube_search/wiring/explore_providers.h"
 #include "features/youtube_search/wiring/youtube_search_providers.h"
 
@@ -125,6 +128,12 @@ ExploreDestination* createExploreDestination(ProviderContainer& container, HomeS
     deps.following = following;
     deps.webViews = container.readShared(webViewEnvironmentServiceProvider);
     deps.browser = container.readShared(externalBrowserProvider);
+    deps.followingSource = std::make_shared<ContainerExploreFollowing>(
+        CurrentValue(container, channelSubscriptionNotifierProvider),
+        CurrentValue(container, subscribedChannelsStreamProvider));
+    deps.toasts = container.readShared(mainWindowHostProvider);
+    deps.namedTr = l10n::namedTranslationLookup();
+    deps.channelPages = youtubeSearchSources(container);
     return new ExploreDestination(std::move(deps), parent);
 }
 

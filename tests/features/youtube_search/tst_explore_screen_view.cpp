@@ -10,7 +10,11 @@
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
 #include "features/ytdlp/domain/ytdlp_exception.h"
+#include "core/l10n/translation_lookups.h"
+#include "core/ui/app_snack_bar.h"
+#include "explore_channel_fakes.h"
 #include "memory_list_store.h"
+#include "support/fixed_snack_bar_host.h"
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/quick_scene.h"
@@ -52,15 +56,32 @@ YouTubeSearchResult clip(int n) {
     return result;
 }
 
+YouTubeSearchResult viewChannel(const QString& id, const QString& title, const QString& url,
+                                  const QString& description) {
+    YouTubeSearchResult result;
+    result.id = id;
+    result.channelId = id;
+    result.title = title;
+    result.channel = title;
+    result.url = url;
+    result.description = description;
+    return result;
+}
+
+QString cardKey(const YouTubeSearchResult& result) {
+    return u"yt_sheet_"_s + result.url;
+}
+
 QCoro::Task<ViewResults> listed(ViewResults results) {
     co_return results;
 }
 
 class ViewSearches final : public YouTubeSearchSources {
 public:
+    ViewResults found{clip(1), clip(2), clip(3)};
     std::optional<QString> proxyUrl() override { return std::nullopt; }
     QCoro::Task<Result<ViewResults>> search(QString, int, std::optional<QString>) override {
-        co_return Result<ViewResults>::success(ViewResults{clip(1), clip(2), clip(3)});
+        co_return Result<ViewResults>::success(found);
     }
     QCoro::Task<Result<ViewResults>> searchChannels(QString, int, std::optional<QString>) override {
         co_return Result<ViewResults>::success(ViewResults{});
@@ -145,8 +166,8 @@ struct ViewFixture {
     std::shared_ptr<test::ManualClock> clock =
         std::make_shared<test::ManualClock>(fromDateTime(QDateTime(QDate(2026, 12, 30), QTime(12, 0))));
     std::shared_ptr<test::ManualTimerSource> timers = std::make_shared<test::ManualTimerSource>(clock);
-    std::shared_ptr<YouTubeSearchNotifier> search =
-        std::make_shared<YouTubeSearchNotifier>(std::make_shared<ViewSearches>(), clock);
+    std::shared_ptr<ViewSearches> searches = std::make_shared<ViewSearches>();
+    std::shared_ptr<YouTubeSearchNotifier> search = std::make_shared<YouTubeSearchNotifier>(searches, clock);
     std::shared_ptr<YouTubeExploreNotifier> explore =
         std::make_shared<YouTubeExploreNotifier>(search, std::make_shared<ViewDetails>());
     std::shared_ptr<AutocompleteNotifier> autocomplete = std::make_shared<AutocompleteNotifier>(
@@ -163,6 +184,9 @@ struct ViewFixture {
     std::shared_ptr<RecordingBrowser> browser = std::make_shared<RecordingBrowser>();
     QObject followingHost;
     std::shared_ptr<ViewDiscovery> discovery = std::make_shared<ViewDiscovery>();
+    std::shared_ptr<test::MemoryFollowing> following = std::make_shared<test::MemoryFollowing>();
+    std::shared_ptr<test::AnsweredChannelPages> pages = std::make_shared<test::AnsweredChannelPages>();
+    AppSnackBar snackBar{clock, timers};
     std::unique_ptr<ExploreDestination> destination;
 
     ViewFixture() {
@@ -191,6 +215,10 @@ struct ViewFixture {
         deps.tr = [](const QString& key) { return key; };
         deps.following = &followingHost;
         deps.browser = browser;
+        deps.followingSource = following;
+        deps.toasts = std::make_shared<test::FixedSnackBarHost>(&snackBar);
+        deps.namedTr = l10n::namedTranslationLookup();
+        deps.channelPages = pages;
         destination = std::make_unique<ExploreDestination>(std::move(deps));
     }
 };
@@ -205,7 +233,21 @@ class ExploreScreenViewTest : public QObject {
         QVERIFY(test::saveWindowShot(view, test::screenshotFolder() + u"/explore-"_s + name + u".png"_s));
     }
 
-    test::EnglishTranslations m_english;
+    std::optional<test::EnglishTranslations> m_english{std::in_place};
+
+    // The texts of `locale` while it lives, then English again.
+    struct Language {
+        ExploreScreenViewTest& test;
+        Language(ExploreScreenViewTest& test, const QString& locale)
+            : test(test) {
+            test.m_english.reset();
+            test.m_english.emplace(locale);
+        }
+        ~Language() {
+            test.m_english.reset();
+            test.m_english.emplace();
+        }
+    };
 
 private Q_SLOTS:
     void discoverSearchSelectAndDownload_data() {
@@ -266,6 +308,108 @@ private Q_SLOTS:
         f.timers->advance(std::chrono::seconds(2));
         f.destination->download(u"results"_s, 2);
         QCOMPARE(f.downloads->urls.size(), 2);
+    }
+
+    void channelsAreFollowedFromTheirCardsAndTheirPanel_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << u"en_US"_s << false;
+        QTest::newRow("dark") << u"en_US"_s << true;
+        QTest::newRow("arabic") << u"ar"_s << false;
+    }
+    void channelsAreFollowedFromTheirCardsAndTheirPanel() {
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        const Language language(*this, locale);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const auto text = l10n::namedTranslationLookup();
+        ViewFixture f;
+        const YouTubeSearchResult road = viewChannel(u"UCroad"_s, u"Road Channel"_s,
+                                                       u"https://www.youtube.com/@RoadChannel"_s,
+                                                       u"Clips of the road, every day"_s);
+        const YouTubeSearchResult plain =
+            viewChannel(u"UCplain"_s, u"Plain Channel"_s, u"https://www.youtube.com/channel/UCplain"_s, {});
+        const YouTubeSearchResult known = viewChannel(u"UCknown"_s, u"Known Channel"_s,
+                                                        u"https://www.youtube.com/@Known"_s, u"Followed before"_s);
+        // Followed through its handle, in another case.
+        SubscribedChannel followedBefore;
+        followedBefore.channelId = u"UCother"_s;
+        followedBefore.channelHandle = u"@known"_s;
+        f.following->list = QList<SubscribedChannel>{followedBefore};
+        f.searches->found = {road, plain, known, clip(1)};
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, dark}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        f.explore->switchToSearch(u"road"_s, false);
+        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+        const auto button = [&view](const YouTubeSearchResult& result) {
+            return test::findItem(view->contentItem(), u"explore-channel-follow-"_s + cardKey(result));
+        };
+        QVERIFY(test::waitForItem(*view, u"explore-channel-follow-"_s + cardKey(known)));
+        QVERIFY(button(road)->isEnabled());
+        QVERIFY(button(known)->property("followed").toBool());
+        QVERIFY(!button(known)->isEnabled());
+        shoot(*view, u"channel-cards-"_s + tag);
+
+        // While one follow runs every other channel waits; a followed one keeps its check.
+        test::click(button(road));
+        QCOMPARE(f.following->follows.size(), 1);
+        QCOMPARE(f.following->follows[0].title, road.title);
+        QTRY_VERIFY(!button(plain)->isEnabled());
+        QVERIFY(button(plain)->property("busy").toBool());
+        QVERIFY(button(known)->property("followed").toBool());
+        shoot(*view, u"channel-cards-busy-"_s + tag);
+        f.following->answer(true);
+        QTRY_VERIFY(button(road)->property("followed").toBool());
+        QVERIFY(button(plain)->isEnabled());
+        QCOMPARE(f.snackBar.current().kind, int(AppSnackBar::Success));
+        QCOMPARE(f.snackBar.current().message, text(u"subscriptions.subscribedTo"_s, {{u"channel"_s, road.title}}));
+
+        // The panel tells what the result knows until the channel's page is read.
+        f.destination->select(u"results"_s, 1);
+        QQuickItem* about = test::waitForItem(*view, u"explore-channel-panel-about"_s);
+        QVERIFY(about);
+        QCOMPARE(f.pages->asked, QStringList{plain.url});
+        QCOMPARE(about->property("text").toString(), text(u"common.loading"_s, {}));
+        QQuickItem* panelFollow = test::findItem(view->contentItem(), u"explore-channel-panel-follow"_s);
+        QVERIFY(panelFollow->isEnabled());
+        shoot(*view, u"channel-panel-loading-"_s + tag);
+        ChannelInfo page;
+        page.id = u"UCplain"_s;
+        page.title = u"Plain Channel (fetched)"_s;
+        page.description = u"  What the channel's page says about it.  "_s;
+        page.webpageUrl = plain.url;
+        f.pages->answer(page);
+        QTRY_COMPARE(about->property("text").toString(), u"What the channel's page says about it."_s);
+        QCOMPARE(test::findItem(view->contentItem(), u"explore-channel-panel-title"_s)->property("text").toString(),
+                 page.title);
+        shoot(*view, u"channel-panel-"_s + tag);
+
+        // A follow from the panel stores what the page told; a refused one says so and may be tried again.
+        test::click(panelFollow);
+        QCOMPARE(f.following->follows.size(), 2);
+        QCOMPARE(f.following->follows[1].title, page.title);
+        QTRY_VERIFY(!panelFollow->isEnabled());
+        f.following->answer(false);
+        QTRY_VERIFY(panelFollow->isEnabled());
+        QCOMPARE(f.snackBar.current().kind, int(AppSnackBar::Error));
+        QCOMPARE(f.snackBar.current().message,
+                 text(u"subscriptions.failedToSubscribe"_s, {{u"channel"_s, page.title}}));
+        QVERIFY(!panelFollow->property("followed").toBool());
+
+        // A card's narrow form starts below 520 px of its own width.
+        QQuickItem* card = test::findItem(view->contentItem(), u"explore-channel-"_s + cardKey(road));
+        view->resize(900, 800);
+        QTRY_COMPARE(view->contentItem()->width(), 900.0);
+        const int around = 900 - int(card->width());
+        for (const int width : {519, 520}) {
+            view->resize(width + around, 800);
+            QTRY_COMPARE(int(card->width()), width);
+            QCOMPARE(card->property("wide").toBool(), width >= 520);
+            shoot(*view, u"channel-cards-%1-"_s.arg(width) + tag);
+        }
     }
 
     void theFiltersBarChoosesOneFilterAndClearsThemAll() {

@@ -19,15 +19,27 @@ QByteArray exploreYtdlp(const QString& base) {
     return QStringLiteral(R"(#!/usr/bin/python3
 import json, os, sys
 args = sys.argv[1:]
+channel = "UCroadchannel00000000001"
+page = "https:" + "/" * 2 + "www.youtube.com/channel/" + channel
 query = next((a for a in args if a.startswith("ytsearch")), None)
 if query is not None:
-    # The person's search lists three clips; the day's topics find nothing,
-    # so the discovery page keeps the trending listing.
-    found = query.split(":", 1)[1].strip() == "road clips"
-    print(json.dumps({"_type": "playlist", "entries": [
+    # The person's search lists three clips, "road channels" one channel;
+    # the day's topics find nothing, so the discovery page keeps the
+    # trending listing.
+    words = query.split(":", 1)[1].strip()
+    entries = [
         {"id": "roadclip%04d" % i, "title": "Road clip %d" % i, "url": "%1/road/trend-1%d.mp4" % i,
          "duration": 3, "view_count": 500 * i, "channel": "Loopback channel", "ie_key": "Generic"}
-        for i in range(1, 4)] if found else []}))
+        for i in range(1, 4)] if words == "road clips" else []
+    if words == "road channels":
+        entries = [{"id": channel, "channel_id": channel, "title": "Road Channel", "channel": "Road Channel",
+                    "url": page, "ie_key": "YoutubeTab"}]
+    print(json.dumps({"_type": "playlist", "entries": entries}))
+elif any(channel in a for a in args):
+    # The channel's page: its about text, and no uploads yet.
+    print(json.dumps({"_type": "playlist", "id": channel, "channel_id": channel, "channel": "Road Channel",
+                      "title": "Road Channel", "description": "Clips of the road, read from its page.",
+                      "webpage_url": page, "entries": []}))
 elif any(a.endswith("/hashtag/trending") for a in args):
     for i in range(1, 4):
         print(json.dumps({"id": "trendclip%04d" % i, "title": "Trending clip %d" % i,
@@ -45,8 +57,8 @@ else:
 // A person on a fresh Ostrane home (its search hosts on this machine) opens
 // Explore from the rail, previews a trending video and downloads it from
 // there, searches, opens a result's details and downloads it, filters the
-// results, searches again from the recent searches and switches to the
-// Following tab.
+// results, searches again from the recent searches, follows a channel found
+// by a search from its panel and switches to the Following tab.
 class ExploreRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -71,6 +83,11 @@ class ExploreRoadTest : public RoadFixture {
     static constexpr QPoint overTwentyMinutes{536, 445};
     // The first recent search, on the discovery page below the categories.
     static constexpr QPoint firstRecent{290, 341};
+    // The first channel card's follow button, alone and beside the channel
+    // panel; the panel's.
+    static constexpr QRect cardFollow{QPoint(1010, 255), QSize(100, 20)};
+    static constexpr QRect cardFollowBesidePanel{QPoint(670, 255), QSize(100, 20)};
+    static constexpr QRect panelFollow{QPoint(900, 535), QSize(160, 20)};
     // The first result's view count: plain on the discovery page and in an empty list.
     static constexpr QRect firstResult{QPoint(440, 298), QSize(460, 20)};
 
@@ -125,6 +142,46 @@ class ExploreRoadTest : public RoadFixture {
         QVERIFY(clickAndSettle(firstRecent));
         QVERIFY2(QTest::qWaitFor([&] { return resultShown(); }, roadBound(60000)),
                  "the recent search listed nothing");
+        QVERIFY(clickAndSettle(backButton));
+    }
+
+    // Searches "road channels", opens the channel's panel, follows it there
+    // and finds its card followed too.
+    void followAChannelFromItsPanel() {
+        QVERIFY(clickAndSettle(searchField));
+        m_display->type(QStringLiteral("road channels"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(cardFollow)) && screenSettled(); },
+                                 roadBound(60000)),
+                 "the channel search listed no channel");
+        saveShot(QStringLiteral("explore-channel-card"));
+        QVERIFY(clickAndSettle(firstResultTitle));
+        // The panel's about text comes from the channel's page, read by yt-dlp.
+        const auto panelFollowShown = [this] {
+            const QImage picture = windowPicture();
+            return !picture.isNull() && !isPlain(picture.copy(panelFollow));
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return panelFollowShown() && screenSettled(); }, roadBound(60000)),
+                 "the channel's panel showed no follow button");
+        saveShot(QStringLiteral("explore-channel-panel"));
+        const QImage offered = windowPicture().copy(cardFollowBesidePanel);
+        m_display->click(m_app->at(panelFollow.center().x(), panelFollow.center().y()));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return countRows(m_home->databaseFile(),
+                                      "SELECT COUNT(*) FROM subscribed_channels WHERE channel_id = "
+                                      "'UCroadchannel00000000001'") == 1;
+                 },
+                 roadBound(60000)),
+                 "following stored no channel");
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(cardFollowBesidePanel) != offered && screenSettled(); },
+                                 roadBound(30000)),
+                 "the channel's card still offered to follow it");
+        saveShot(QStringLiteral("explore-channel-followed"));
+        QCOMPARE(countRows(m_home->databaseFile(),
+                           "SELECT COUNT(*) FROM subscribed_channels WHERE description = "
+                           "'Clips of the road, read from its page.'"),
+                 1);
+        QVERIFY(clickAndSettle(detailClose));
         QVERIFY(clickAndSettle(backButton));
     }
 
@@ -189,6 +246,7 @@ private Q_SLOTS:
         m_display->click(m_app->at(railExplore.x(), railExplore.y()));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
         ROAD_STEP(searchFilterAndSearchAgain());
+        ROAD_STEP(followAChannelFromItsPanel());
 
         // The Following tab holds the Following workspace.
         const QImage discover = windowPicture();

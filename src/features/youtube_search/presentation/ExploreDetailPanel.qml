@@ -5,15 +5,31 @@ import Korvel.Theme
 import Korvel.Ui
 import Korvel.YouTubeSearch
 
-// The selected video beside the results: its title and channel, its
-// qualities once extracted, the failure's reason, and its download.
+// The selected result beside the results. A video: its title and channel,
+// its qualities once extracted, the failure's reason, and its download. A
+// channel: its panel, made anew for each time a channel is shown here.
+// The linter of Qt 6.4 takes the ids of this file as unknown inside a Component.
+// qmllint disable unqualified
 Rectangle {
     id: panel
     required property ExploreDestination destination
+    readonly property bool channel: destination.detailView === "channel"
 
     objectName: "explore-detail-panel"
     color: Theme.tone.surface1
     border.color: Theme.tone.border
+
+    Loader {
+        id: channelPane
+        anchors.fill: parent
+        anchors.topMargin: 48
+        active: panel.channel
+        // The panel's state ends with the view: a channel shown anew reads its page again.
+        sourceComponent: ChannelDetailPanel {
+            id: channelView
+            channel: panel.destination.createChannelPanel(channelView)
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -21,20 +37,23 @@ Rectangle {
         spacing: 12
         RowLayout {
             Layout.fillWidth: true
+            // Empty over a channel's panel, which shows its own name: the close stays at the end.
             AppText {
                 Layout.fillWidth: true
-                text: panel.destination.selectedTitle
+                text: panel.channel ? "" : panel.destination.selectedTitle
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 textStyle: Theme.type.titleMedium
             }
             AppIconButton {
+                objectName: "explore-detail-close"
                 iconName: "close"
                 text: L10n.tr.text("common.close")
                 onClicked: panel.destination.clearSelection()
             }
         }
         AppText {
+            visible: !panel.channel
             text: panel.destination.selectedChannel
             textFormat: Text.PlainText
             color: Theme.roles.textSecondary
@@ -65,7 +84,7 @@ Rectangle {
         Item { Layout.fillHeight: true }
         AppButton {
             objectName: "explore-detail-download"
-            visible: panel.destination.detailView !== "channel"
+            visible: !panel.channel
             enabled: !panel.destination.downloadBusy
             Layout.fillWidth: true
             iconName: "download"

@@ -88,25 +88,83 @@ Item {
             // A short list that fills no view asks for more too.
             onContentHeightChanged: if (contentHeight - contentY - height < 600) list.nearEnd()
             onContentYChanged: if (contentHeight - contentY - height < 600) list.nearEnd()
-            delegate: SearchSheetResultRow {
-                id: row
+            // A channel is a channel card with its follow; a video a result row with its download.
+            delegate: Item {
+                id: entry
+                required property int index
+                required property string key
+                required property string resultId
+                required property string title
+                required property string channel
+                required property string meta
+                required property string duration
+                required property string thumbnail
+                required property bool isChannel
+                required property string actions
+                required property string downloadText
+                required property real downloadProgress
+                required property string downloadedHint
+                required property string identity
+                required property string description
+                required property string url
                 width: rows.width
-                trailing: downloadButton
+                height: shown.implicitHeight
+                Loader {
+                    id: shown
+                    width: parent.width
+                    sourceComponent: entry.isChannel ? channelCard : videoRow
+                }
                 Component {
-                    id: downloadButton
-                    AppButton {
-                        objectName: "explore-download-" + row.resultId
-                        visible: !row.isChannel
-                        enabled: !list.destination.downloadBusy
-                        variant: "outlined"
-                        iconName: "download"
-                        text: L10n.tr.text("youtubeSearch.download")
-                        onClicked: list.destination.download(list.list, row.index)
+                    id: channelCard
+                    ChannelResultCard {
+                        id: card
+                        key: entry.key
+                        title: entry.title
+                        identity: entry.identity
+                        description: entry.description
+                        thumbnail: entry.thumbnail
+                        selected: list.destination.selectedUrl === entry.url
+                        followed: list.destination.followRevision >= 0
+                                  && list.destination.channelFollowed(list.list, entry.index)
+                        busy: list.destination.followBusy
+                        onPicked: list.destination.select(list.list, entry.index)
+                        onFollow: list.destination.followChannel(list.list, entry.index, card)
                     }
                 }
-                // A discovery row previews its video; a result is selected for its details.
-                onPicked: index => list.list === "trending" ? list.destination.preview(list.list, index, row)
-                                                            : list.destination.select(list.list, index)
+                Component {
+                    id: videoRow
+                    SearchSheetResultRow {
+                        id: row
+                        index: entry.index
+                        key: entry.key
+                        resultId: entry.resultId
+                        title: entry.title
+                        channel: entry.channel
+                        meta: entry.meta
+                        duration: entry.duration
+                        thumbnail: entry.thumbnail
+                        isChannel: false
+                        actions: entry.actions
+                        downloadText: entry.downloadText
+                        downloadProgress: entry.downloadProgress
+                        downloadedHint: entry.downloadedHint
+                        trailing: downloadButton
+                        Component {
+                            id: downloadButton
+                            AppButton {
+                                objectName: "explore-download-" + row.resultId
+                                enabled: !list.destination.downloadBusy
+                                variant: "outlined"
+                                iconName: "download"
+                                text: L10n.tr.text("youtubeSearch.download")
+                                onClicked: list.destination.download(list.list, row.index)
+                            }
+                        }
+                        // A discovery row previews its video; a result is selected for its details.
+                        onPicked: index => list.list === "trending" ? list.destination.preview(list.list, index, row)
+                                                                    : list.destination.select(list.list, index)
+                    }
+                }
             }
         }
     }

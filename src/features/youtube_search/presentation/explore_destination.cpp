@@ -6,8 +6,11 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
-#include "features/youtube_search/presentation/search_filter_chips.h"
+#include "features/youtube_search/domain/channel_card.h"
 #include "features/youtube_search/domain/youtube_urls.h"
+#include "features/youtube_search/presentation/explore_channel_panel.h"
+#include "features/youtube_search/presentation/search_error_text.h"
+#include "features/youtube_search/presentation/search_filter_chips.h"
 #include "features/youtube_search/presentation/explore_video_preview.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
@@ -34,7 +37,9 @@ ExploreDestination::ExploreDestination(Deps deps, QObject* parent)
     , m_deps(std::move(deps))
     , m_trending(m_deps.describe, m_deps.tr)
     , m_results(m_deps.describe, m_deps.tr)
-    , m_guard(requiredPort(m_deps.timers, "ExploreDestination", "TimerSource")) {
+    , m_guard(requiredPort(m_deps.timers, "ExploreDestination", "TimerSource"))
+    , m_channels(m_deps.followingSource, m_deps.toasts, m_deps.namedTr) {
+    requiredPort(m_deps.channelPages, "ExploreDestination", "YouTubeSearchSources");
     requiredPort(m_deps.explore, "ExploreDestination", "YouTubeExploreNotifier");
     requiredPort(m_deps.search, "ExploreDestination", "YouTubeSearchNotifier");
     requiredPort(m_deps.downloads, "ExploreDestination", "ExploreDownloadHost");
@@ -42,6 +47,10 @@ ExploreDestination::ExploreDestination(Deps deps, QObject* parent)
     if (!m_deps.following || !m_deps.screenDeps)
         throw std::invalid_argument("ExploreDestination needs its screens and the Following host");
     connect(m_deps.explore.get(), &StateNotifierBase::stateChanged, this, &ExploreDestination::changed);
+    connect(&m_channels, &ExploreChannelFollowing::changed, this, [this] {
+        ++m_followRevision;
+        Q_EMIT changed();
+    });
     connect(m_deps.search.get(), &StateNotifierBase::stateChanged, this, [this] {
         m_results.setResults(m_deps.search->state().results);
         Q_EMIT changed();
@@ -140,7 +149,7 @@ QString ExploreDestination::resultsView() const {
 }
 
 QString ExploreDestination::resultsError() const {
-    return m_deps.search->state().error.value_or(QString());
+    return searchErrorText(m_deps.search->state().error.value_or(QString()));
 }
 
 int ExploreDestination::resultCount() const {
@@ -189,6 +198,11 @@ QString ExploreDestination::detailView() const {
 QString ExploreDestination::selectedTitle() const {
     const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo;
     return selected ? selected->title : QString();
+}
+
+QString ExploreDestination::selectedUrl() const {
+    const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo;
+    return selected ? selected->url : QString();
 }
 
 QString ExploreDestination::selectedChannel() const {
@@ -280,6 +294,20 @@ void ExploreDestination::download(const QString& list, int row) {
 void ExploreDestination::downloadSelected() {
     if (const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo)
         start(selected->url);
+}
+
+bool ExploreDestination::channelFollowed(const QString& list, int row) const {
+    const YouTubeSearchResult* result = resultAt(list, row);
+    return result && m_channels.isFollowed(ChannelCard::channelInfoFromSearchResult(*result));
+}
+
+void ExploreDestination::followChannel(const QString& list, int row, QObject* view) {
+    if (const YouTubeSearchResult* result = resultAt(list, row); result && result->isChannel())
+        m_channels.follow(ChannelCard::channelInfoFromSearchResult(*result), view);
+}
+
+ExploreChannelPanel* ExploreDestination::createChannelPanel(QObject* view) {
+    return new ExploreChannelPanel(m_deps.explore, m_deps.channelPages, &m_channels, view);
 }
 
 void ExploreDestination::searchNearEnd() {

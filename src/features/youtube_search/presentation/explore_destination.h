@@ -5,6 +5,7 @@
 #include "core/providers/async_value.h"
 #include "features/youtube_search/presentation/discovery_section.h"
 #include "features/youtube_search/presentation/download_action_guard.h"
+#include "features/youtube_search/presentation/explore_channel_following.h"
 #include "features/youtube_search/presentation/explore_screen_state.h"
 #include "features/youtube_search/presentation/youtube_result_list_model.h"
 
@@ -18,10 +19,12 @@
 
 namespace korvel {
 
+class ExploreChannelPanel;
 class ExternalBrowser;
 class WebViewEnvironmentService;
 class YouTubeExploreNotifier;
 class YouTubeSearchNotifier;
+class YouTubeSearchSources;
 
 // Where the Explore screen hands a video to download: the home screen's
 // URL field, which starts it.
@@ -76,10 +79,15 @@ class ExploreDestination final : public QObject {
     // "none", "channel", "loading", "failed" or "shown".
     Q_PROPERTY(QString detailView READ detailView NOTIFY changed)
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY changed)
+    Q_PROPERTY(QString selectedUrl READ selectedUrl NOTIFY changed)
     Q_PROPERTY(QString selectedChannel READ selectedChannel NOTIFY changed)
     Q_PROPERTY(QString detailError READ detailError NOTIFY changed)
     Q_PROPERTY(QStringList qualityRows READ qualityRows NOTIFY changed)
     Q_PROPERTY(bool downloadBusy READ downloadBusy NOTIFY changed)
+    // A follow runs somewhere in Following: every follow button waits.
+    Q_PROPERTY(bool followBusy READ followBusy NOTIFY changed)
+    // Changes whenever a channel card's follow button may read differently.
+    Q_PROPERTY(int followRevision READ followRevision NOTIFY changed)
 public:
     using Results = QList<YouTubeSearchResult>;
     using MakeScreenDeps = std::function<ExploreScreenState::Deps()>;
@@ -98,6 +106,12 @@ public:
         // desktop's browser only) and that browser.
         std::shared_ptr<WebViewEnvironmentService> webViews;
         std::shared_ptr<ExternalBrowser> browser;
+        // The channel cards' and the channel panel's follows, their toasts
+        // and the channel pages the panel reads.
+        std::shared_ptr<ExploreFollowingSource> followingSource;
+        std::shared_ptr<const SnackBarHost> toasts;
+        NamedTextLookup namedTr;
+        std::shared_ptr<YouTubeSearchSources> channelPages;
     };
     explicit ExploreDestination(Deps deps, QObject* parent = nullptr);
     ~ExploreDestination() override;
@@ -118,10 +132,13 @@ public:
     bool filtersActive() const;
     QString detailView() const;
     QString selectedTitle() const;
+    QString selectedUrl() const;
     QString selectedChannel() const;
     QString detailError() const;
     QStringList qualityRows() const;
     bool downloadBusy() const { return m_downloadBusy; }
+    bool followBusy() const { return m_channels.busy(); }
+    int followRevision() const { return m_followRevision; }
 
     // Owned by `view`: it ends with the view. `section` 1 opens on Following.
     Q_INVOKABLE korvel::ExploreScreenState* createScreen(QObject* view, int section);
@@ -138,6 +155,12 @@ public:
     Q_INVOKABLE void preview(const QString& list, int row, QObject* view);
     Q_INVOKABLE void download(const QString& list, int row);
     Q_INVOKABLE void downloadSelected();
+    // A channel card of `list`: whether it is followed, and its follow,
+    // whose toast shows while `view` is there.
+    Q_INVOKABLE bool channelFollowed(const QString& list, int row) const;
+    Q_INVOKABLE void followChannel(const QString& list, int row, QObject* view);
+    // The selected channel's panel; owned by `view`, it ends with the view.
+    Q_INVOKABLE korvel::ExploreChannelPanel* createChannelPanel(QObject* view);
     Q_INVOKABLE void searchNearEnd();
     // A choice of a filter chip's dialog; the other filters stay.
     Q_INVOKABLE void chooseFilter(int chip, int choice);
@@ -164,6 +187,8 @@ private:
     quint64 m_generation = 0;
     DownloadActionGuard m_guard;
     bool m_downloadBusy = false;
+    ExploreChannelFollowing m_channels;
+    int m_followRevision = 0;
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #include "core/utils/files/file_utils.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/download_list/domain/download_list_helpers.h"
+#include "features/youtube_search/domain/channel_card.h"
 
 #include <QUrl>
 
@@ -186,6 +187,8 @@ QVariant YouTubeResultListModel::data(const QModelIndex& index, int role) const 
         return loadableImage(result.isChannel() ? result.thumbnail : result.highQualityThumbnail());
     case IsChannel: return result.isChannel();
     case Url: return result.url;
+    case Description: return result.description.value_or(QString()).trimmed();
+    case Identity: return ChannelCard::channelIdentityLabel(result).value_or(QString());
     default: return downloadData(index.row(), role);
     }
 }
@@ -230,7 +233,9 @@ QHash<int, QByteArray> YouTubeResultListModel::roleNames() const {
             {Actions, "actions"},
             {DownloadText, "downloadText"},
             {DownloadProgress, "downloadProgress"},
-            {DownloadedHint, "downloadedHint"}};
+            {DownloadedHint, "downloadedHint"},
+            {Description, "description"},
+            {Identity, "identity"}};
 }
 
 } // namespace korvel

@@ -36,6 +36,9 @@ public:
         DownloadProgress,
         // A completed download's quality, file type and size.
         DownloadedHint,
+        Description,
+        // A channel's "@handle" from its address; empty without one.
+        Identity,
     };
     // What a row shows of its matched download; equal values change nothing.
     struct Matched {

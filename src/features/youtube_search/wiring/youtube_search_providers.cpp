@@ -108,12 +108,14 @@ const Provider<RecentSearchesNotifier>
         return notifier;
     });
 
-// What the Explore screen's search and the sheets' searches ask.
+std::shared_ptr<YouTubeSearchSources> youtubeSearchSources(ProviderContainer& container) {
+    return std::make_shared<ProviderYouTubeSearchSources>(CurrentValue(container, youtubeSearchRepositoryProvider),
+                                                          CurrentValue(container, youtubeChannelRepositoryProvider),
+                                                          container.readShared(proxySnapshotResolverProvider));
+}
+
 static std::shared_ptr<YouTubeSearchSources> searchSources(ProviderRef& ref) {
-    return std::make_shared<ProviderYouTubeSearchSources>(
-        CurrentValue(ref.container(), youtubeSearchRepositoryProvider),
-        CurrentValue(ref.container(), youtubeChannelRepositoryProvider),
-        ref.readShared(proxySnapshotResolverProvider));
+    return youtubeSearchSources(ref.container());
 }
 
 const Provider<YouTubeSearchNotifier> youtubeSearchProvider(u"youtubeSearchProvider"_s, [](ProviderRef& ref) {

@@ -8,11 +8,13 @@
 namespace korvel {
 
 class AutocompleteNotifier;
+class ProviderContainer;
 class RecentSearchesNotifier;
 class RecentSearchesService;
 class SearchSuggestions;
 class YouTubeSearchNotifier;
 class YouTubeSearchNotifierFactory;
+class YouTubeSearchSources;
 
 // Fails "yt-dlp binary not found" when no managed yt-dlp turns up.
 extern const Provider<AsyncValue<YouTubeSearchRepository>> youtubeSearchRepositoryProvider;
@@ -30,5 +32,8 @@ extern const Provider<RecentSearchesNotifier> recentSearchesProvider;
 extern const Provider<YouTubeSearchNotifier> youtubeSearchProvider;
 // A fresh YouTube search for each search sheet, which disposes it on closing.
 extern const Provider<YouTubeSearchNotifierFactory> youtubeSearchDialogProvider;
+// What the Explore screen's search, the sheets' searches and the channel
+// panel ask: the repositories the container holds at each call.
+std::shared_ptr<YouTubeSearchSources> youtubeSearchSources(ProviderContainer& container);
 
 } // namespace korvel
