@@ -4,15 +4,18 @@
 #include "core/logging/app_logger.h"
 #include "features/browser/data/browser_rejection_codes.h"
 #include "features/browser/data/direct_file_materializer.h"
+#include "features/browser/data/envelope_inbox_route.h"
 
 #include <stdexcept>
 
 namespace korvel::browser {
 
-CompanionInboxRoutes::CompanionInboxRoutes(std::shared_ptr<DirectFileMaterializer> directFiles)
-    : m_directFiles(std::move(directFiles)) {
-    if (!m_directFiles)
-        throw std::invalid_argument("CompanionInboxRoutes needs its direct-file road");
+CompanionInboxRoutes::CompanionInboxRoutes(std::shared_ptr<DirectFileMaterializer> directFiles,
+                                           std::shared_ptr<EnvelopeInboxRoute> envelopes)
+    : m_directFiles(std::move(directFiles))
+    , m_envelopes(std::move(envelopes)) {
+    if (!m_directFiles || !m_envelopes)
+        throw std::invalid_argument("CompanionInboxRoutes needs its direct-file and envelope roads");
 }
 
 QCoro::Task<> CompanionInboxRoutes::directFile(DownloadInboxHandling handling) {
@@ -32,7 +35,7 @@ QCoro::Task<> CompanionInboxRoutes::directFile(DownloadInboxHandling handling) {
 }
 
 QCoro::Task<> CompanionInboxRoutes::envelope(DownloadInboxHandling handling) {
-    return refuse(std::move(handling), QStringLiteral("materialization_failed"));
+    return m_envelopes->handle(std::move(handling));
 }
 
 QCoro::Task<> CompanionInboxRoutes::legacy(DownloadInboxHandling handling) {

@@ -3,8 +3,16 @@
 #include "core/config/brand_config.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/database/database_provider.h"
+#include "features/browser/data/browser_intent_journal.h"
+#include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/browser/data/companion_inbox_routes.h"
 #include "features/browser/data/direct_file_materializer.h"
+#include "features/browser/data/envelope_inbox_route.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
+#include "features/download_runtime/data/orchestration/start_download_use_case.h"
+#include "features/download_runtime/wiring/cookie_lease_providers.h"
+#include "features/download_runtime/wiring/download_use_case_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/sealed_browser_requests.h"
 #include "features/download_runtime/data/orchestration_control/download_start_now.h"
@@ -12,13 +20,38 @@
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/download_runtime/wiring/download_removal_providers.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
+#include "features/download_submission/data/browser_download_intent_materializer.h"
 #include "features/download_submission/data/direct_file_submission.h"
 #include "features/download_submission/domain/download_submitter.h"
 #include "features/download_submission/wiring/download_submitter_providers.h"
+#include "features/extraction/wiring/extraction_service_provider.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
 
 namespace korvel {
+
+namespace {
+
+// A V2 envelope's road: the intent journal on the app's database, the
+// session cookie vault, and the materializer over the one start of new
+// downloads.
+std::shared_ptr<browser::EnvelopeInboxRoute> envelopeRoute(ProviderRef& ref, Brand brand) {
+    BrowserDownloadIntentMaterializer::Deps deps;
+    deps.submitter = ref.watchShared(downloadSubmitterProvider);
+    deps.starter = ref.watchShared(startDownloadUseCaseProvider);
+    deps.extraction = ref.watchShared(extractionServiceProvider);
+    deps.referers = ref.readShared(downloadRefererHolderProvider);
+    deps.activePreset = [presets = ref.watchShared(activePresetProvider)] { return presets->state().activePreset; };
+    deps.cookieFolder = ref.read(cookieLeaseDirectoryProvider);
+    auto downloads =
+        std::make_shared<BrowserDownloadIntentMaterializer>(std::move(deps), DownloadPathSuggestionService(brand));
+    auto journal =
+        std::make_shared<browser::BrowserIntentJournal>(ref.readShared(databaseProvider), ref.readShared(clockProvider));
+    return std::make_shared<browser::EnvelopeInboxRoute>(
+        std::move(journal), *ref.readShared(browserSessionCookieVaultProvider), std::move(downloads));
+}
+
+} // namespace
 
 const Provider<browser::DownloadInboxRoutes>
     companionInboxRoutesProvider(QStringLiteral("companionInboxRoutesProvider"),
@@ -36,7 +69,7 @@ const Provider<browser::DownloadInboxRoutes>
         auto directFiles = std::make_shared<browser::DirectFileMaterializer>(
             std::move(downloads), ref.watchShared(sealedBrowserRequestsProvider), ref.watchShared(clockProvider),
             browser::DownloadInboxClaimStore::logPrefixFor(BrandConfig::current().id()));
-        return std::make_shared<browser::CompanionInboxRoutes>(std::move(directFiles));
+        return std::make_shared<browser::CompanionInboxRoutes>(std::move(directFiles), envelopeRoute(ref, brand));
     });
 
 } // namespace korvel
