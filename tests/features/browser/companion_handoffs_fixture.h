@@ -11,6 +11,7 @@
 #include "features/browser/data/direct_file_downloads.h"
 #include "features/browser/data/direct_file_materializer.h"
 #include "features/browser/data/envelope_inbox_route.h"
+#include "features/browser/data/legacy_inbox_route.h"
 #include "features/browser/inbox_folder_fixture.h"
 #include "support/database_job.h"
 #include "support/manual_clock.h"
@@ -120,6 +121,20 @@ public:
     qint64 rows() const { return runScalar(*db, u"SELECT count(*) FROM downloads"_s).toInt(); }
 };
 
+// The downloads as a flat request meets them: what they were handed.
+class RecordingLegacyDownloads final : public LegacyInboxDownloads {
+public:
+    QList<LegacyInboxDownload> started;
+    bool throws = false;
+
+    QCoro::Task<> start(LegacyInboxDownload download) override {
+        started << download;
+        if (throws)
+            throw std::runtime_error("extraction crashed");
+        co_return;
+    }
+};
+
 struct CompanionHandoffs : InboxFolder {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
@@ -130,11 +145,13 @@ struct CompanionHandoffs : InboxFolder {
     std::shared_ptr<BrowserIntentJournal> journal = std::make_shared<BrowserIntentJournal>(db, clock);
     std::shared_ptr<BrowserSessionCookieVault> cookies = std::make_shared<BrowserSessionCookieVault>(secrets, clock);
     std::shared_ptr<DatabaseEnvelopeDownloads> envelopes = std::make_shared<DatabaseEnvelopeDownloads>(db);
+    std::shared_ptr<RecordingLegacyDownloads> legacy = std::make_shared<RecordingLegacyDownloads>();
     std::shared_ptr<DownloadInboxHandler> handler = std::make_shared<DownloadInboxHandler>(
         support.path(), u"[korvel-dl]"_s, 7, clock,
         std::make_shared<CompanionInboxRoutes>(
             std::make_shared<DirectFileMaterializer>(downloads, vault, clock, u"[korvel-dl]"_s),
-            std::make_shared<EnvelopeInboxRoute>(journal, cookies, envelopes)));
+            std::make_shared<EnvelopeInboxRoute>(journal, cookies, envelopes),
+            std::make_shared<LegacyInboxRoute>(legacy)));
 
     QByteArray hand(const QByteArray& request, const QString& id = fileHandoff) {
         if (!write(id + u".json"_s, request))

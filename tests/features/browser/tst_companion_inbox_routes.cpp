@@ -121,14 +121,6 @@ private Q_SLOTS:
         const auto context = companion.contextOf(1, u"https://cdn.example/a.mp4"_s);
         QVERIFY(context && context->isOneShotPost());
     }
-
-    // Flat requests of an older companion are not taken: they hear why.
-    void flatRequestsAreRefused() {
-        CompanionHandoffs companion;
-        const QByteArray answer = companion.hand("{\"url\":\"https://a.example/\"}");
-        QCOMPARE(answer, fileAck("rejected", "materialization_not_queued"));
-        QVERIFY(companion.downloads->rows.isEmpty());
-    }
 };
 
 KORVEL_TEST_CLASS(CompanionInboxRoutesTest);

@@ -15,10 +15,8 @@
 #include "features/download_submission/domain/download_submitter.h"
 #include "features/extraction/domain/usecases/extraction_service.h"
 #include "features/library/domain/home_library_services.h"
-#include "features/media_types/vault_download_paths.h"
 
 #include <QUrl>
-#include <stdexcept>
 
 namespace korvel {
 
@@ -134,9 +132,7 @@ Result<std::monostate> refusal(const QString& message, Json code = nullptr) {
 BrowserDownloadIntentMaterializer::BrowserDownloadIntentMaterializer(Deps deps, DownloadPathSuggestionService paths)
     : m_deps(std::move(deps))
     , m_paths(std::move(paths)) {
-    if (!m_deps.submitter || !m_deps.starter || !m_deps.extraction || !m_deps.referers || !m_deps.activePreset)
-        throw std::invalid_argument(
-            "BrowserDownloadIntentMaterializer needs its submitter, starter, extraction, referers and preset");
+    m_deps.require("BrowserDownloadIntentMaterializer");
 }
 
 BrowserDownloadMaterializationPlan BrowserDownloadIntentMaterializer::planFor(const BrowserDownloadEnvelope& envelope) {
@@ -207,9 +203,7 @@ BrowserDownloadIntentMaterializer::materialize(BrowserDownloadEnvelope envelope,
     if (defaults.preferredSubtitleUnavailable)
         co_return refusal(QStringLiteral("preferred_subtitle_unavailable"));
 
-    std::optional<QString> saveOverride = defaults.saveLocation;
-    if (saveOverride == QString(VaultDownloadDestination::kMarker))
-        saveOverride.reset();
+    const std::optional<QString> saveOverride = withoutVaultMarker(defaults.saveLocation);
     const VideoPlatform platform = PlatformDetector::detectPlatform(page.isEmpty() ? recipe.sourceUrl : page);
     auto choosing = browserSaveFolder(m_deps.submitter, m_paths,
                                       DownloadPathSuggestionService::suggestSubdirectory(platform, plan.mediaType),

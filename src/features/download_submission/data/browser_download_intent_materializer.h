@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/browser/data/browser_envelope_downloads.h"
+#include "features/download_submission/data/browser_handoff_services.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 #include "features/settings/domain/format_preset.h"
@@ -9,17 +10,11 @@
 #include <QString>
 #include <chrono>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace korvel {
-
-class DownloadRefererHolder;
-class DownloadStarter;
-class DownloadSubmitter;
-class ExtractionService;
 
 // An envelope this build cannot carry out; the message is the plan's code.
 class BrowserPlanUnsupported final : public std::exception {
@@ -56,16 +51,7 @@ class BrowserDownloadIntentMaterializer final : public browser::BrowserEnvelopeD
 public:
     static constexpr qsizetype kMaxCookieBytes = 131'072;
 
-    struct Deps {
-        std::shared_ptr<DownloadSubmitter> submitter;
-        std::shared_ptr<DownloadStarter> starter;
-        std::shared_ptr<ExtractionService> extraction;
-        std::shared_ptr<DownloadRefererHolder> referers;
-        // The active preset as it stands.
-        std::function<FormatPresetExtended()> activePreset;
-        // Where a per-run cookie file for an extraction is leased.
-        QString cookieFolder;
-    };
+    using Deps = BrowserHandoffServices;
 
     BrowserDownloadIntentMaterializer(Deps deps, DownloadPathSuggestionService paths);
 

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "features/download_submission/domain/download_submitter.h"
 #include "features/library/domain/home_library_services.h"
+#include "features/media_types/vault_download_paths.h"
 
 namespace korvel {
 
@@ -19,6 +20,12 @@ QCoro::Task<QString> browserSaveFolder(std::shared_ptr<DownloadSubmitter> submit
     const QString given = base.value_or(QString()).trimmed();
     const QString folder = given.isEmpty() ? submitter->baseFolder() : given;
     co_return co_await paths.resolveAndCreate(folder, subfolder, submitter->currentSettings().usePlatformSubfolders);
+}
+
+std::optional<QString> withoutVaultMarker(std::optional<QString> location) {
+    if (location == QString(VaultDownloadDestination::kMarker))
+        return std::nullopt;
+    return location;
 }
 
 } // namespace korvel

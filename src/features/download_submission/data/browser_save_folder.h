@@ -20,4 +20,7 @@ QCoro::Task<QString> browserSaveFolder(std::shared_ptr<DownloadSubmitter> submit
                                        DownloadPathSuggestionService paths, QString subfolder,
                                        std::optional<QString> base);
 
+// A preset's save location as a folder: the vault's marker names none.
+std::optional<QString> withoutVaultMarker(std::optional<QString> location);
+
 } // namespace korvel
