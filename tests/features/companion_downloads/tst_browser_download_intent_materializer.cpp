@@ -1,11 +1,6 @@
-#include "core/errors/app_exception.h"
+#include "companion_download_fakes.h"
 #include "features/browser/domain/browser_download_envelope.h"
-#include "features/browser/domain/browser_format_error.h"
-#include "features/download_model/domain/services/download_referer_holder.h"
-#include "features/download_runtime/domain/orchestration/download_starter.h"
 #include "features/download_submission/data/browser_download_intent_materializer.h"
-#include "features/download_submission/domain/download_submitter.h"
-#include "features/extraction/domain/usecases/extraction_service.h"
 #include "support/browser_envelope_json.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -33,64 +28,6 @@ BrowserDownloadEnvelope directEnvelope(const QString& changes = u"[]"_s) {
     Json json = browserEnvelopeJson(u"direct"_s, requiredDirect);
     return BrowserDownloadEnvelope::fromJson(withChanges(json, changes));
 }
-
-// The settings, folders and library of a brand that saves where the user's
-// downloads go; nothing else of the road is reached.
-class FolderSubmitter final : public DownloadSubmitter {
-public:
-    QTemporaryDir home;
-    SettingsState settings;
-
-    bool isShutDown() const override { return false; }
-    SettingsState currentSettings() const override { return settings; }
-    QString baseFolder() const override { return home.path() + u"/Downloads"_s; }
-    ProxyRouteSnapshot currentProxyRoute() const override { return {}; }
-    TextLookup translations() const override {
-        return [](const QString& key) { return key; };
-    }
-    std::shared_ptr<HomeLibraryServices> library() const override { return nullptr; }
-    QCoro::Task<std::optional<VideoPreview>> preview(QString) override { co_return std::nullopt; }
-    QCoro::Task<Result<BatchDownloadDecision>> startExtracted(ExtractedItemStart, ContinueTest) override {
-        throw std::logic_error("not reached");
-    }
-    QCoro::Task<PlaylistMaterializationResult> startTikTokItem(MaterializedItem, std::optional<VideoPreview>,
-                                                               ProxyRouteSnapshot, PlaylistMaterializationSession,
-                                                               SettingsState) override {
-        throw std::logic_error("not reached");
-    }
-};
-
-class RecordingStarter final : public DownloadStarter {
-public:
-    QList<StartDownloadRequest> started;
-    QCoro::Task<Result<DownloadEntity>> start(StartDownloadRequest request) override {
-        started << request;
-        co_return Result<DownloadEntity>::success(DownloadEntity{.id = 1, .url = request.videoInfo.url});
-    }
-};
-
-// The page's subtitles as yt-dlp would list them; what the extraction was
-// asked, and whether its cookie file was there while it ran.
-class SubtitleExtraction final : public ExtractionService {
-public:
-    QStringList subtitles;
-    QList<ExtractionRequest> asked;
-    bool cookieFileWasThere = false;
-
-    QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) override {
-        cookieFileWasThere = request.cookiesFile && QFile::exists(*request.cookiesFile);
-        // Kept without the lease, so the file goes when the run lets it go.
-        request.cookiesFileLease.reset();
-        asked << request;
-        VideoInfo info;
-        info.url = request.url;
-        for (const QString& language : std::as_const(subtitles))
-            info.availableSubtitles << SubtitleTrackInfo{.lang = language};
-        co_return Result<VideoInfo>::success(info);
-    }
-    std::optional<VideoInfo> cached(const QString&) const override { return std::nullopt; }
-    void remember(QString, VideoInfo) override {}
-};
 
 struct Materializing {
     std::shared_ptr<FolderSubmitter> submitter = std::make_shared<FolderSubmitter>();

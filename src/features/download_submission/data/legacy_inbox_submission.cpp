@@ -55,12 +55,32 @@ void fileInLibrary(const DownloadSubmitter& submitter, StartDownloadRequest& req
 
 } // namespace
 
+StoreLegacyRows::StoreLegacyRows(std::shared_ptr<DownloadRepository> repository,
+                                 std::shared_ptr<DownloadRemovals> removals)
+    : m_repository(std::move(repository))
+    , m_removals(std::move(removals)) {
+    if (!m_repository || !m_removals)
+        throw std::invalid_argument("StoreLegacyRows needs its repository and removals");
+}
+
+QCoro::Task<bool> StoreLegacyRows::stillToRun(qint64 id) {
+    auto reading = m_repository->getDownloadById(id);
+    const Result<DownloadEntity> row = co_await std::move(reading);
+    co_return row.isSuccess() && row.dataOrThrow().status != DownloadStatus::completed &&
+        row.dataOrThrow().status != DownloadStatus::cancelled;
+}
+
+QCoro::Task<> StoreLegacyRows::remove(qint64 id) {
+    auto removing = m_removals->remove(id, false);
+    co_await std::move(removing);
+}
+
 LegacyInboxSubmission::LegacyInboxSubmission(Deps deps, DownloadPathSuggestionService paths)
     : m_deps(std::move(deps))
     , m_paths(std::move(paths)) {
     m_deps.services.require("LegacyInboxSubmission");
-    if (!m_deps.requests || !m_deps.repository || !m_deps.removals)
-        throw std::invalid_argument("LegacyInboxSubmission needs its request vault, repository and removals");
+    if (!m_deps.requests || !m_deps.rows)
+        throw std::invalid_argument("LegacyInboxSubmission needs its request vault and rows");
 }
 
 QCoro::Task<> LegacyInboxSubmission::start(browser::LegacyInboxDownload download) {
@@ -177,8 +197,7 @@ QCoro::Task<> LegacyInboxSubmission::keepRequestForRetries(const browser::Legacy
     const bool kept = co_await std::move(writing);
     if (!kept && !autoStart) {
         // A held row without the browser's request would later run without it.
-        auto removing = m_deps.removals->remove(rowId, false);
-        co_await std::move(removing);
+        co_await m_deps.rows->remove(rowId);
         throw std::runtime_error("legacy_request_context_not_persisted");
     }
     if (!kept) {
@@ -187,11 +206,8 @@ QCoro::Task<> LegacyInboxSubmission::keepRequestForRetries(const browser::Legacy
     }
     if (!autoStart)
         co_return;
-    auto reading = m_deps.repository->getDownloadById(rowId);
-    const Result<DownloadEntity> row = co_await std::move(reading);
-    const bool over = row.isFailure() || row.dataOrThrow().status == DownloadStatus::completed ||
-                      row.dataOrThrow().status == DownloadStatus::cancelled;
-    if (over)
+    const bool toRun = co_await m_deps.rows->stillToRun(rowId);
+    if (!toRun)
         co_await m_deps.requests->remove(rowId);
 }
 

@@ -14,6 +14,27 @@ namespace browser {
 class BrowserDirectRequestVault;
 }
 
+// The row a flat request's start made, as keeping its request needs it.
+class LegacyStartedRows {
+public:
+    virtual ~LegacyStartedRows() = default;
+    // False once the row is gone, completed or cancelled.
+    virtual QCoro::Task<bool> stillToRun(qint64 id) = 0;
+    virtual QCoro::Task<> remove(qint64 id) = 0;
+};
+
+// The rows in the downloads store, taken back through the removals.
+class StoreLegacyRows final : public LegacyStartedRows {
+public:
+    StoreLegacyRows(std::shared_ptr<DownloadRepository> repository, std::shared_ptr<DownloadRemovals> removals);
+    QCoro::Task<bool> stillToRun(qint64 id) override;
+    QCoro::Task<> remove(qint64 id) override;
+
+private:
+    std::shared_ptr<DownloadRepository> m_repository;
+    std::shared_ptr<DownloadRemovals> m_removals;
+};
+
 // A flat request of an older companion as the downloads take it: its page
 // context recorded for the engines, its target extracted and its first
 // quality started under the active preset's defaults, its request kept for
@@ -24,8 +45,7 @@ public:
     struct Deps {
         BrowserHandoffServices services;
         std::shared_ptr<browser::BrowserDirectRequestVault> requests;
-        std::shared_ptr<DownloadRepository> repository;
-        std::shared_ptr<DownloadRemovals> removals;
+        std::shared_ptr<LegacyStartedRows> rows;
         QString logPrefix;
     };
 

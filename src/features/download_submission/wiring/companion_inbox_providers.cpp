@@ -62,8 +62,9 @@ std::shared_ptr<browser::EnvelopeInboxRoute> envelopeRoute(ProviderRef& ref, con
 std::shared_ptr<browser::LegacyInboxRoute> legacyRoute(ProviderRef& ref, const BrowserHandoffServices& services,
                                                        Brand brand, QString logPrefix) {
     LegacyInboxSubmission::Deps deps{services, ref.watchShared(sealedBrowserRequestsProvider),
-                                     ref.watchShared(downloadRepositoryProvider),
-                                     ref.watchShared(downloadRemovalsProvider), std::move(logPrefix)};
+                                     std::make_shared<StoreLegacyRows>(ref.watchShared(downloadRepositoryProvider),
+                                                                       ref.watchShared(downloadRemovalsProvider)),
+                                     std::move(logPrefix)};
     return std::make_shared<browser::LegacyInboxRoute>(
         std::make_shared<LegacyInboxSubmission>(std::move(deps), DownloadPathSuggestionService(brand)));
 }
