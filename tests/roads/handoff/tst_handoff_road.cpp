@@ -16,8 +16,8 @@
 
 using namespace korvel::test;
 
-// The companion browser leaves a direct file's request, or a V2 envelope of
-// a download intent, in the inbox of the app's support folder and opens
+// The companion browser leaves a direct file's request, a V2 envelope of a
+// download intent or an older companion's flat request in the inbox of the app's support folder and opens
 // korvel://download?id=<id>. A running app takes the link from the second
 // launch; a closed one takes it at its start. Either way the request
 // becomes exactly one row that completes against the local server, the
@@ -222,6 +222,22 @@ private Q_SLOTS:
         QVERIFY(leaveEnvelope(again, intentId, url));
         QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(again)}), 0);
         QCOMPARE(awaitAnswer(again), answer(again, "accepted", "already_queued"));
+        QCOMPARE(rowsFor(url), 1);
+    }
+
+    // A flat request of an older companion is answered as extraction
+    // started, and its URL is extracted and lands as one row.
+    void aFlatRequestIsExtractedAndLands() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        const QString id = QStringLiteral("road-flat-0001");
+        const QString url = clipUrl(QStringLiteral("flat"));
+        QVERIFY(leaveRequest(id, url, {{QStringLiteral("kind"), QStringLiteral("page")}}));
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(id)}), 0);
+        QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
+        QVERIFY2(!completedFile(url, m_clipSeconds).isEmpty(), qPrintable(describe(rows())));
+        QCOMPARE(answerOf(id), answer(id, "processing", "extraction_started"));
+        QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".claimed")));
         QCOMPARE(rowsFor(url), 1);
     }
 
