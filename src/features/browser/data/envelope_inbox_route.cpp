@@ -44,20 +44,6 @@ bool carriesCredentials(const BrowserSessionCredentials& credentials) {
            !credentials.requestHeaderScopes.isEmpty();
 }
 
-HeaderEntries entriesOf(const HeaderMap& headers) {
-    HeaderEntries entries;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        entries.append({it.key(), it.value()});
-    return entries;
-}
-
-ScopeEntries entriesOf(const HeaderScopes& scopes) {
-    ScopeEntries entries;
-    for (auto it = scopes.cbegin(); it != scopes.cend(); ++it)
-        entries.append({it.key(), entriesOf(it.value())});
-    return entries;
-}
-
 } // namespace
 
 EnvelopeInboxRoute::EnvelopeInboxRoute(std::shared_ptr<BrowserIntentJournal> journal,
@@ -132,8 +118,8 @@ QCoro::Task<> EnvelopeInboxRoute::admit(DownloadInboxHandling& handling, const B
 
     if (carriesCredentials(credentials)) {
         auto writing = m_cookies->write(envelope.intentId, credentials.cookies,
-                                        entriesOf(credentials.requestHeaderScopes),
-                                        entriesOf(credentials.sensitiveHeaders));
+                                        BrowserCredentialSanitizers::asEntries(credentials.requestHeaderScopes),
+                                        BrowserCredentialSanitizers::asEntries(credentials.sensitiveHeaders));
         const bool written = co_await std::move(writing);
         if (!written) {
             auto marking = m_journal->markFailed(envelope.intentId, QStringLiteral("cookie_vault_unavailable"),

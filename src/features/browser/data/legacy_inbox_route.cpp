@@ -27,7 +27,7 @@ QString hostOf(const QString& url) {
     return QUrl(url).host().toLower();
 }
 
-bool onDomain(const QString& host, const QString& domain) {
+bool hostOnDomain(const QString& host, const QString& domain) {
     return host == domain || host.endsWith(u'.' + domain);
 }
 
@@ -113,12 +113,12 @@ bool LegacyInboxRoute::isYtdlpNativeSite(const QString& url) {
     if (host.isEmpty())
         return false;
     return std::any_of(nativeSiteDomains().cbegin(), nativeSiteDomains().cend(),
-                       [&](const QString& domain) { return onDomain(host, domain); });
+                       [&](const QString& domain) { return hostOnDomain(host, domain); });
 }
 
 bool LegacyInboxRoute::isYoutube(const QString& url) {
     const QString host = hostOf(url);
-    return onDomain(host, QStringLiteral("youtube.com")) || host == QLatin1String("youtu.be");
+    return hostOnDomain(host, QStringLiteral("youtube.com")) || host == QLatin1String("youtu.be");
 }
 
 bool LegacyInboxRoute::isSpecificVideoPage(const QString& url) {

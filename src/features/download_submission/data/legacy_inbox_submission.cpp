@@ -34,20 +34,6 @@ std::optional<AdaptiveManifestHint> manifestHint(const QString& kind) {
     return std::nullopt;
 }
 
-browser::HeaderEntries entriesOf(const browser::HeaderMap& headers) {
-    browser::HeaderEntries entries;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        entries.append({it.key(), it.value()});
-    return entries;
-}
-
-browser::ScopeEntries entriesOf(const browser::HeaderScopes& scopes) {
-    browser::ScopeEntries entries;
-    for (auto it = scopes.cbegin(); it != scopes.cend(); ++it)
-        entries.append({it.key(), entriesOf(it.value())});
-    return entries;
-}
-
 void fileInLibrary(const DownloadSubmitter& submitter, StartDownloadRequest& request) {
     if (const std::shared_ptr<HomeLibraryServices> library = submitter.library())
         request.libraryFiling = LibraryFiling{.collectionId = library->defaultCollectionId()};
@@ -187,8 +173,9 @@ QCoro::Task<> LegacyInboxSubmission::keepRequestForRetries(const browser::Legacy
     browser::BrowserDirectRequest context;
     context.downloadId = rowId;
     context.url = download.target;
-    context.headers = entriesOf(browser::BrowserCredentialSanitizers::sanitizeSensitiveHeaders(entriesOf(download.headers)));
-    context.requestHeaderScopes = entriesOf(download.scopes);
+    using browser::BrowserCredentialSanitizers::asEntries;
+    context.headers = asEntries(browser::BrowserCredentialSanitizers::sanitizeSensitiveHeaders(asEntries(download.headers)));
+    context.requestHeaderScopes = asEntries(download.scopes);
     context.netscapeCookies = download.cookies;
     const auto byOrigin =
         m_deps.services.referers->lookupRequestHeadersByOrigin(download.target);
