@@ -1,13 +1,4 @@
-#include "core/errors/app_exception.h"
-#include "core/utils/url/uri.h"
-#include "features/browser/data/browser_direct_request_vault.h"
-#include "features/browser/data/companion_inbox_routes.h"
-#include "features/browser/data/direct_file_downloads.h"
-#include "features/browser/data/direct_file_materializer.h"
-#include "features/browser/inbox_folder_fixture.h"
-#include "support/manual_clock.h"
-#include "support/memory_secrets.h"
-#include "support/task_wait.h"
+#include "features/browser/companion_handoffs_fixture.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -18,81 +9,6 @@ using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-const QString fileHandoff = u"File-0001_abc"_s;
-
-// The downloads as a direct file meets them: rows kept in memory, the save
-// folder a real one, so unique names are checked against real files.
-class MemoryDirectDownloads final : public DirectFileDownloads {
-public:
-    QTemporaryDir saves;
-    QList<DirectFileRow> rows;
-    QList<qint64> started;
-    QList<qint64> failed;
-    bool autoStarts = true;
-    bool startFails = false;
-    std::optional<AppException> folderError;
-
-    QCoro::Task<QString> saveFolderFor(QString platform, std::optional<DirectMediaType> mediaType) override {
-        if (folderError)
-            throw *folderError;
-        const QString folder = saves.path() + u'/' + platform + u'/' +
-                               (mediaType ? QString::number(int(*mediaType)) : u"Browser Downloads"_s);
-        QDir().mkpath(folder);
-        co_return folder;
-    }
-    QString titleFor(std::optional<DirectMediaType>, QString platform, QString title) const override {
-        return title.isEmpty() ? platform + u" download"_s : title;
-    }
-    QCoro::Task<Result<qint64>> create(DirectFileRow row) override {
-        rows << row;
-        co_return Result<qint64>::success(rows.size());
-    }
-    QCoro::Task<bool> remove(qint64 id) override {
-        rows[id - 1].url.clear();
-        co_return true;
-    }
-    bool autoStart() const override { return autoStarts; }
-    QCoro::Task<Result<std::monostate>> start(qint64 id) override {
-        if (startFails)
-            co_return Result<std::monostate>::failure(AppException::download(u"no slot"_s));
-        started << id;
-        co_return Result<std::monostate>::success({});
-    }
-    QCoro::Task<> fail(qint64 id, std::exception_ptr) override {
-        failed << id;
-        co_return;
-    }
-
-    QList<DirectFileRow> liveRows() const {
-        QList<DirectFileRow> live;
-        for (const DirectFileRow& row : rows)
-            if (!row.url.isEmpty())
-                live << row;
-        return live;
-    }
-};
-
-struct CompanionHandoffs : InboxFolder {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
-    std::shared_ptr<BrowserDirectRequestVault> vault = std::make_shared<BrowserDirectRequestVault>(secrets, clock);
-    std::shared_ptr<MemoryDirectDownloads> downloads = std::make_shared<MemoryDirectDownloads>();
-    std::shared_ptr<DownloadInboxHandler> handler = std::make_shared<DownloadInboxHandler>(
-        support.path(), u"[korvel-dl]"_s, 7, clock,
-        std::make_shared<CompanionInboxRoutes>(
-            std::make_shared<DirectFileMaterializer>(downloads, vault, clock, u"[korvel-dl]"_s)));
-
-    QByteArray hand(const QByteArray& request, const QString& id = fileHandoff) {
-        if (!write(id + u".json"_s, request))
-            return "unwritten";
-        waitTask(handler->handle(Uri::parse(u"korvel://download?id="_s + id)));
-        return has(id + u".claimed"_s) ? QByteArray("claim left") : bytesOf(id + u".ack.json"_s);
-    }
-    std::optional<BrowserDirectRequestContext> contextOf(qint64 id, const QString& url) {
-        return waitTask(vault->read(id, url));
-    }
-};
 
 QByteArray fileAck(const char* status, const char* code) {
     return QByteArray("{\"v\":1,\"id\":\"File-0001_abc\",\"status\":\"") + status + "\",\"code\":\"" + code + "\"}";
@@ -204,22 +120,6 @@ private Q_SLOTS:
         QCOMPARE(companion.downloads->failed, QList<qint64>{1});
         const auto context = companion.contextOf(1, u"https://cdn.example/a.mp4"_s);
         QVERIFY(context && context->isOneShotPost());
-    }
-
-    // Roads this build does not take answer why, never silence.
-    void untakenRoadsAreRefused_data() {
-        QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<QByteArray>("code");
-        QTest::newRow("envelope") << QByteArray("{\"v\":2,\"intent\":{}}") << QByteArray("materialization_failed");
-        QTest::newRow("flat") << QByteArray("{\"url\":\"https://a.example/\"}") << QByteArray("materialization_not_queued");
-    }
-    void untakenRoadsAreRefused() {
-        QFETCH(QByteArray, request);
-        QFETCH(QByteArray, code);
-        CompanionHandoffs companion;
-        const QByteArray answer = companion.hand(request);
-        QCOMPARE(answer, fileAck("rejected", code.constData()));
-        QVERIFY(companion.downloads->rows.isEmpty());
     }
 };
 

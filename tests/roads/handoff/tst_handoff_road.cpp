@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,20 +10,22 @@
 #include <QJsonObject>
 
 #include <httplib.h>
+#include <csignal>
 #include <mutex>
 #include <sys/stat.h>
 
 using namespace korvel::test;
 
-// The companion browser leaves a direct file's request in the inbox of the
-// app's support folder and opens korvel://download?id=<id>. A running app
-// takes the link from the second launch; a closed one takes it at its start.
-// Either way the file becomes exactly one row that completes against the
-// local server, the request is answered "accepted" / "queue_created" and
-// its claim is gone; a repeated link or a restart adds nothing. The
-// browser's cookie for the file's host and path goes with the file, and a
-// browser POST is sent once, its body as the browser had it; a bracket bomb
-// is refused and leaves the app up.
+// The companion browser leaves a direct file's request, a V2 envelope of a
+// download intent or an older companion's flat request in the inbox of the app's support folder and opens
+// korvel://download?id=<id>. A running app takes the link from the second
+// launch; a closed one takes it at its start. Either way the request
+// becomes exactly one row that completes against the local server, the
+// request is answered "accepted" / "queue_created" and its claim is gone; a
+// repeated link, the same intent under a new id, or a restart (after a
+// kill -9 too) adds nothing. The browser's cookie for the file's host and
+// path goes with the file, and a browser POST is sent once, its body as the
+// browser had it; a bracket bomb is refused and leaves the app up.
 class HandoffRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -55,13 +58,66 @@ class HandoffRoadTest : public RoadFixture {
             whole.insert(it.key(), it.value());
         return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(whole).toJson()) > 0;
     }
+    // A V2 request: the intent of a direct file in video mode, as the
+    // companion's analysis of a page would give it.
+    bool leaveEnvelope(const QString& id, const QString& intentId, const QString& url) const {
+        if (m_home->supportFolder().isEmpty())
+            return false;
+        ::mkdir(QFile::encodeName(inbox()).constData(), 0700);
+        const QString n = intentId.mid(QStringLiteral("intent_").size());
+        const QJsonObject selection{{QStringLiteral("mode"), QStringLiteral("video")},
+                                    {QStringLiteral("videoOptionId"), QStringLiteral("opt_") + n},
+                                    {QStringLiteral("audioOptionIds"), QJsonArray()},
+                                    {QStringLiteral("container"), QStringLiteral("mp4")},
+                                    {QStringLiteral("operation"), QStringLiteral("remux")},
+                                    {QStringLiteral("trim"), QJsonValue::Null}};
+        const QJsonObject compatibility{
+            {QStringLiteral("recipeSchema"), 1},
+            {QStringLiteral("analyzerId"), QStringLiteral("page-analyzer")},
+            {QStringLiteral("analyzerVersion"), QStringLiteral("1.2.0")},
+            {QStringLiteral("requiredDownloaderCapabilities"),
+             QJsonArray{QStringLiteral("direct-download-v1"), QStringLiteral("stream-copy-v1")}}};
+        const QJsonObject intent{{QStringLiteral("schemaVersion"), 1},
+                                 {QStringLiteral("type"), QStringLiteral("DownloadIntent")},
+                                 {QStringLiteral("intentId"), intentId},
+                                 {QStringLiteral("analysisId"), QStringLiteral("analysis_") + n},
+                                 {QStringLiteral("candidateId"), QStringLiteral("candidate_") + n},
+                                 {QStringLiteral("userGestureId"), QStringLiteral("gesture_") + n},
+                                 {QStringLiteral("catalogRevision"), 1},
+                                 {QStringLiteral("selection"), selection},
+                                 {QStringLiteral("recipeCompatibility"), compatibility}};
+        const QJsonObject recipe{{QStringLiteral("kind"), QStringLiteral("direct")},
+                                 {QStringLiteral("sourceUrl"), url},
+                                 {QStringLiteral("mimeType"), QStringLiteral("video/mp4")},
+                                 {QStringLiteral("title"), QStringLiteral("Handed intent")}};
+        const QJsonObject request{{QStringLiteral("v"), 2},
+                                  {QStringLiteral("id"), id},
+                                  {QStringLiteral("intent"), intent},
+                                  {QStringLiteral("recipe"), recipe}};
+        QFile file(inbox() + u'/' + id + QStringLiteral(".json"));
+        return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(request).toJson()) > 0;
+    }
+    // The answer once it is there; empty when none came within the bound.
+    QByteArray awaitAnswer(const QString& id) const {
+        const bool came = QTest::qWaitFor([&] { return !answerOf(id).isEmpty(); }, roadBound(30000));
+        return came ? answerOf(id) : QByteArray();
+    }
+    static QByteArray answer(const QString& id, const char* status, const char* code) {
+        return QByteArray("{\"v\":1,\"id\":\"") + id.toLatin1() + "\",\"status\":\"" + status + "\",\"code\":\"" +
+               code + "\"}";
+    }
+    // Links are taken in the order they come: once a link for a request that
+    // is not there has been looked for, every link before it was handled.
+    void waitUntilLinksBeforeAreTaken(const QString& probe) {
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(probe)}), 0);
+        QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral("inbox file missing or busy for ") + probe)),
+                 qPrintable(appLog().right(2000)));
+    }
     QByteArray answerOf(const QString& id) const {
         QFile file(inbox() + u'/' + id + QStringLiteral(".ack.json"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    static QByteArray accepted(const QString& id) {
-        return QByteArray("{\"v\":1,\"id\":\"") + id.toLatin1() + "\",\"status\":\"accepted\",\"code\":\"queue_created\"}";
-    }
+    static QByteArray accepted(const QString& id) { return answer(id, "accepted", "queue_created"); }
     int rowsFor(const QString& url) const {
         int count = 0;
         for (const DownloadRow& row : rows())
@@ -122,9 +178,67 @@ private Q_SLOTS:
         ROAD_STEP(expectOneLandedRow(id, url));
         // The companion opens the link once more: nothing is left to take.
         QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(id)}), 0);
-        QTest::qWait(2000);
+        ROAD_STEP(waitUntilLinksBeforeAreTaken(QStringLiteral("road-running-probe")));
         QCOMPARE(rowsFor(url), 1);
         QVERIFY(m_app->running());
+    }
+
+    // A V2 intent becomes one row that lands; the same intent handed over
+    // again under a new id finds that row and adds none.
+    void aV2HandOverBecomesOneRow() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        const QString id = QStringLiteral("road-envelope-0001");
+        const QString intentId = QStringLiteral("intent_00000000000000000000e001");
+        const QString url = clipUrl(QStringLiteral("envelope"));
+        QVERIFY(leaveEnvelope(id, intentId, url));
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(id)}), 0);
+        ROAD_STEP(expectOneLandedRow(id, url));
+        const QString again = QStringLiteral("road-envelope-0002");
+        QVERIFY(leaveEnvelope(again, intentId, url));
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(again)}), 0);
+        QCOMPARE(awaitAnswer(again), answer(again, "accepted", "already_queued"));
+        QVERIFY(!QFile::exists(inbox() + u'/' + again + QStringLiteral(".claimed")));
+        QCOMPARE(rowsFor(url), 1);
+    }
+
+    // The app is killed once the intent's row exists, before it could tell
+    // the companion; the companion hands the intent over again after the
+    // restart and hears of the row it made.
+    void aKillAfterTheClaimLeavesOneRow() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        const QString id = QStringLiteral("road-killed-0001");
+        const QString intentId = QStringLiteral("intent_00000000000000000000e002");
+        const QString url = clipUrl(QStringLiteral("killed"));
+        QVERIFY(leaveEnvelope(id, intentId, url));
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(id)}), 0);
+        QVERIFY2(waitForRows([&](const QList<DownloadRow>&) { return rowsFor(url) == 1; }, roadBound(30000)),
+                 qPrintable(describe(rows())));
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+        ROAD_STEP(startApp());
+        const QString again = QStringLiteral("road-killed-0002");
+        QVERIFY(leaveEnvelope(again, intentId, url));
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(again)}), 0);
+        QCOMPARE(awaitAnswer(again), answer(again, "accepted", "already_queued"));
+        QCOMPARE(rowsFor(url), 1);
+    }
+
+    // A flat request of an older companion is answered as extraction
+    // started, and its URL is extracted and lands as one row.
+    void aFlatRequestIsExtractedAndLands() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        const QString id = QStringLiteral("road-flat-0001");
+        const QString url = clipUrl(QStringLiteral("flat"));
+        QVERIFY(leaveRequest(id, url, {{QStringLiteral("kind"), QStringLiteral("page")}}));
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(id)}), 0);
+        QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
+        QVERIFY2(!completedFile(url, m_clipSeconds).isEmpty(), qPrintable(describe(rows())));
+        QCOMPARE(answerOf(id), answer(id, "processing", "extraction_started"));
+        QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".claimed")));
+        QCOMPARE(rowsFor(url), 1);
     }
 
     // Of the browser's cookies only the one for this host and path goes
@@ -179,8 +293,7 @@ private Q_SLOTS:
         bomb.close();
         const int before = rows().size();
         QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link(id)}), 0);
-        const QByteArray refused =
-            QByteArray("{\"v\":1,\"id\":\"") + id.toLatin1() + "\",\"status\":\"rejected\",\"code\":\"payload_read_failed\"}";
+        const QByteArray refused = answer(id, "rejected", "payload_read_failed");
         QVERIFY2(QTest::qWaitFor([&] { return answerOf(id) == refused; }, roadBound(30000)), answerOf(id).constData());
         QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".claimed")));
         QVERIFY(m_app->running());

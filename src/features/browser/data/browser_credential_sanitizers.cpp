@@ -255,4 +255,18 @@ BrowserSessionCredentials scopeCookieHeaderForYtDlp(const BrowserSessionCredenti
     return scoped;
 }
 
+HeaderEntries asEntries(const HeaderMap& headers) {
+    HeaderEntries entries;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        entries.append({it.key(), it.value()});
+    return entries;
+}
+
+ScopeEntries asEntries(const HeaderScopes& scopes) {
+    ScopeEntries entries;
+    for (auto it = scopes.cbegin(); it != scopes.cend(); ++it)
+        entries.append({it.key(), asEntries(it.value())});
+    return entries;
+}
+
 } // namespace korvel::browser::BrowserCredentialSanitizers

@@ -54,6 +54,10 @@ QString mergeCookieHeader(const std::optional<QString>& cookies, const QString& 
 // mergeCookieHeader.
 BrowserSessionCredentials scopeCookieHeaderForYtDlp(const BrowserSessionCredentials& credentials, const QUrl& url);
 
+// The same headers and scopes as the entry lists the vaults store.
+HeaderEntries asEntries(const HeaderMap& headers);
+ScopeEntries asEntries(const HeaderScopes& scopes);
+
 } // namespace BrowserCredentialSanitizers
 
 } // namespace korvel::browser

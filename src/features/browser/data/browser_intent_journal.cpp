@@ -11,7 +11,7 @@ namespace {
 const QString kJournal = QStringLiteral("browser_intent_journal_entries");
 const QString kProcessing = QStringLiteral("processing");
 
-std::optional<qint64> downloadOfIntent(DatabaseSession& session, const QString& intentId) {
+std::optional<qint64> downloadIdIn(DatabaseSession& session, const QString& intentId) {
     const std::optional<TableRow> row =
         session.singleRow(QStringLiteral("downloads"), QStringLiteral("browser_intent_id = ?1"), {intentId});
     return row ? std::optional(row->integer(QStringLiteral("id"))) : std::nullopt;
@@ -44,7 +44,7 @@ BrowserIntentClaim claimIntentIn(DatabaseSession& session, const QString& envelo
     sweepExpiredTerminalRows(session, now);
     const std::optional<TableRow> row =
         session.singleRow(kJournal, QStringLiteral("intent_id = ?1"), {intentId});
-    const std::optional<qint64> download = downloadOfIntent(session, intentId);
+    const std::optional<qint64> download = downloadIdIn(session, intentId);
     if (!row) {
         if (download)
             return {BrowserIntentClaimStatus::alreadyQueued, download, std::nullopt};
@@ -127,7 +127,7 @@ QCoro::Task<BrowserIntentClaim> BrowserIntentJournal::claim(QString envelopeJson
 QCoro::Task<bool> BrowserIntentJournal::markQueued(QString intentId, qint64 downloadId, int attempt) {
     const qint64 now = toSecondsSinceEpoch(m_clock->now());
     auto marking = m_database->transaction([=](DatabaseSession& session) {
-        if (downloadOfIntent(session, intentId) != downloadId)
+        if (downloadIdIn(session, intentId) != downloadId)
             return false;
         Companion change = journalChange();
         change.set(QStringLiteral("state"), QStringLiteral("queued"))
@@ -143,7 +143,7 @@ QCoro::Task<bool> BrowserIntentJournal::markFailed(QString intentId, QString err
     const qint64 now = toSecondsSinceEpoch(m_clock->now());
     const QString text = error.left(kMaxErrorLength);
     auto marking = m_database->transaction([=](DatabaseSession& session) {
-        if (downloadOfIntent(session, intentId))
+        if (downloadIdIn(session, intentId))
             return false;
         Companion change = journalChange();
         change.set(QStringLiteral("state"), QStringLiteral("failed"))
@@ -154,10 +154,16 @@ QCoro::Task<bool> BrowserIntentJournal::markFailed(QString intentId, QString err
     co_return co_await std::move(marking);
 }
 
+QCoro::Task<std::optional<qint64>> BrowserIntentJournal::downloadOfIntent(QString intentId) {
+    auto reading =
+        m_database->run([=](DatabaseSession& session) { return downloadIdIn(session, intentId); });
+    co_return co_await std::move(reading);
+}
+
 QCoro::Task<std::optional<qint64>> BrowserIntentJournal::reconcileQueuedDownload(QString intentId) {
     const qint64 now = toSecondsSinceEpoch(m_clock->now());
     auto reconciling = m_database->transaction([=](DatabaseSession& session) {
-        const std::optional<qint64> download = downloadOfIntent(session, intentId);
+        const std::optional<qint64> download = downloadIdIn(session, intentId);
         if (download)
             markQueuedUnconditionally(session, intentId, *download, now);
         return download;

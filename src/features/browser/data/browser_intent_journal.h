@@ -42,6 +42,8 @@ public:
                                           QString intentId);
     QCoro::Task<bool> markQueued(QString intentId, qint64 downloadId, int attempt);
     QCoro::Task<bool> markFailed(QString intentId, QString error, int attempt);
+    // The id of the intent's download row; none without one.
+    QCoro::Task<std::optional<qint64>> downloadOfIntent(QString intentId);
     // The intent's download row id after marking the journal row queued;
     // none without a download row.
     QCoro::Task<std::optional<qint64>> reconcileQueuedDownload(QString intentId);

@@ -4,15 +4,21 @@
 #include "core/logging/app_logger.h"
 #include "features/browser/data/browser_rejection_codes.h"
 #include "features/browser/data/direct_file_materializer.h"
+#include "features/browser/data/envelope_inbox_route.h"
+#include "features/browser/data/legacy_inbox_route.h"
 
 #include <stdexcept>
 
 namespace korvel::browser {
 
-CompanionInboxRoutes::CompanionInboxRoutes(std::shared_ptr<DirectFileMaterializer> directFiles)
-    : m_directFiles(std::move(directFiles)) {
-    if (!m_directFiles)
-        throw std::invalid_argument("CompanionInboxRoutes needs its direct-file road");
+CompanionInboxRoutes::CompanionInboxRoutes(std::shared_ptr<DirectFileMaterializer> directFiles,
+                                           std::shared_ptr<EnvelopeInboxRoute> envelopes,
+                                           std::shared_ptr<LegacyInboxRoute> legacy)
+    : m_directFiles(std::move(directFiles))
+    , m_envelopes(std::move(envelopes))
+    , m_legacy(std::move(legacy)) {
+    if (!m_directFiles || !m_envelopes || !m_legacy)
+        throw std::invalid_argument("CompanionInboxRoutes needs its direct-file, envelope and legacy roads");
 }
 
 QCoro::Task<> CompanionInboxRoutes::directFile(DownloadInboxHandling handling) {
@@ -32,18 +38,11 @@ QCoro::Task<> CompanionInboxRoutes::directFile(DownloadInboxHandling handling) {
 }
 
 QCoro::Task<> CompanionInboxRoutes::envelope(DownloadInboxHandling handling) {
-    return refuse(std::move(handling), QStringLiteral("materialization_failed"));
+    return m_envelopes->handle(std::move(handling));
 }
 
 QCoro::Task<> CompanionInboxRoutes::legacy(DownloadInboxHandling handling) {
-    return refuse(std::move(handling), QStringLiteral("materialization_not_queued"));
-}
-
-QCoro::Task<> CompanionInboxRoutes::refuse(DownloadInboxHandling handling, QString code) {
-    appLogger().warning(handling.logPrefix() + QStringLiteral(" request not taken by this build for ") +
-                        handling.handoffId() + QStringLiteral(": ") + code);
-    co_await handling.acknowledge(QStringLiteral("rejected"), code);
-    co_await handling.complete();
+    return m_legacy->handle(std::move(handling));
 }
 
 } // namespace korvel::browser

@@ -7,22 +7,24 @@
 namespace korvel::browser {
 
 class DirectFileMaterializer;
+class EnvelopeInboxRoute;
+class LegacyInboxRoute;
 
-// The roads of a claimed request as this build has them: a direct file
-// becomes its row; a request of a road this build does not take is refused
-// in its acknowledgement, so the companion hears why nothing was queued.
+// The three roads of a claimed request: a direct file, a V2 envelope and a
+// flat request of an older companion.
 class CompanionInboxRoutes final : public DownloadInboxRoutes {
 public:
-    explicit CompanionInboxRoutes(std::shared_ptr<DirectFileMaterializer> directFiles);
+    CompanionInboxRoutes(std::shared_ptr<DirectFileMaterializer> directFiles,
+                         std::shared_ptr<EnvelopeInboxRoute> envelopes, std::shared_ptr<LegacyInboxRoute> legacy);
 
     QCoro::Task<> directFile(DownloadInboxHandling handling) override;
     QCoro::Task<> envelope(DownloadInboxHandling handling) override;
     QCoro::Task<> legacy(DownloadInboxHandling handling) override;
 
 private:
-    static QCoro::Task<> refuse(DownloadInboxHandling handling, QString code);
-
     std::shared_ptr<DirectFileMaterializer> m_directFiles;
+    std::shared_ptr<EnvelopeInboxRoute> m_envelopes;
+    std::shared_ptr<LegacyInboxRoute> m_legacy;
 };
 
 } // namespace korvel::browser

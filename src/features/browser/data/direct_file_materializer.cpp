@@ -38,13 +38,6 @@ HeaderMap requestHeaders(const Json& request, const HeaderMap& sensitive) {
     return BrowserCredentialSanitizers::sanitizeSensitiveHeaders(merged);
 }
 
-HeaderEntries directHeaderEntries(const HeaderMap& headers) {
-    HeaderEntries entries;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        entries.append({it.key(), it.value()});
-    return entries;
-}
-
 } // namespace
 
 DirectFileMaterializer::DirectFileMaterializer(std::shared_ptr<DirectFileDownloads> downloads,
@@ -100,7 +93,7 @@ QCoro::Task<bool> DirectFileMaterializer::materialize(Json request, OnQueued onQ
         BrowserDirectRequest context;
         context.downloadId = id;
         context.url = url;
-        context.headers = directHeaderEntries(headers);
+        context.headers = BrowserCredentialSanitizers::asEntries(headers);
         context.cookiesString = cookie;
         if (post) {
             context.requestMethod = post->method;

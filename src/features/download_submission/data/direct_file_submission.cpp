@@ -6,6 +6,7 @@
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/domain/runtime/download_removals.h"
 #include "features/download_runtime/domain/runtime/start_now_requests.h"
+#include "features/download_submission/data/browser_save_folder.h"
 #include "features/download_submission/domain/download_submitter.h"
 #include "features/library/domain/home_library_services.h"
 
@@ -41,23 +42,11 @@ DirectFileSubmission::DirectFileSubmission(Deps deps, DownloadPathSuggestionServ
 
 QCoro::Task<QString> DirectFileSubmission::saveFolderFor(QString platform,
                                                          std::optional<browser::DirectMediaType> mediaType) {
-    // A brand that files downloads into its library saves there once its
-    // root is confirmed; asking would need a window the companion has not.
-    if (const std::shared_ptr<HomeLibraryServices> library = m_deps.submitter->library()) {
-        const bool confirmed = co_await library->isRootConfirmed();
-        if (!confirmed)
-            throw AppException::download(QStringLiteral("Confirm the Library Root in Dunvale before downloading"), {},
-                                         Json("library_root_confirmation_required"));
-        co_return co_await library->downloadDestination();
-    }
     const QString subfolder =
         mediaType ? DownloadPathSuggestionService::suggestSubdirectory(VideoPlatformX::fromDbString(platform),
                                                                        mediaTypeOf(*mediaType))
                   : QStringLiteral("Browser Downloads");
-    const QString presetFolder = m_deps.presetSaveLocation().value_or(QString()).trimmed();
-    const QString base = presetFolder.isEmpty() ? m_deps.submitter->baseFolder() : presetFolder;
-    co_return co_await m_paths.resolveAndCreate(base, subfolder,
-                                                m_deps.submitter->currentSettings().usePlatformSubfolders);
+    return browserSaveFolder(m_deps.submitter, m_paths, subfolder, m_deps.presetSaveLocation());
 }
 
 QString DirectFileSubmission::titleFor(std::optional<browser::DirectMediaType> mediaType, QString platform,

@@ -1,0 +1,14 @@
+#include "features/download_submission/data/browser_handoff_services.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace korvel {
+
+void BrowserHandoffServices::require(const char* owner) const {
+    if (!submitter || !starter || !extraction || !referers || !activePreset)
+        throw std::invalid_argument(std::string(owner) +
+                                    " needs its submitter, starter, extraction, page contexts and preset");
+}
+
+} // namespace korvel

@@ -1,0 +1,85 @@
+#include "features/download_submission/domain/browser_preset_download_defaults.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+FormatPresetExtended prefersGerman(SubtitleTrackFallback fallback) {
+    FormatPresetExtended preset;
+    preset.subtitlesEnabled = true;
+    preset.subtitleLanguagePolicy = LanguagePreferencePolicy::preferredIfAvailable;
+    preset.preferredSubtitleLanguage = u" de "_s;
+    preset.subtitleTrackFallback = fallback;
+    return preset;
+}
+
+} // namespace
+
+class BrowserPresetDownloadDefaultsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The preset's own choices win over the settings'; an "auto" one leaves
+    // the setting.
+    void thePresetsChoicesWin() {
+        SettingsState settings;
+        settings.videoCodecPreference = VideoCodecPreference::h264;
+        settings.embedThumbnail = true;
+        FormatPresetExtended preset;
+        preset.videoCodec = u"vp9"_s;
+        preset.embedThumbnail = false;
+        preset.saveLocation = u"  /media/clips "_s;
+        const BrowserDownloadDefaults defaults = BrowserPresetDownloadDefaults::resolve(preset, settings);
+        QVERIFY(defaults.videoCodec == VideoCodecPreference::vp9);
+        QVERIFY(defaults.audioCodec == settings.audioCodecPreference);
+        QVERIFY(!defaults.embedThumbnail);
+        QCOMPARE(defaults.saveLocation, std::optional(u"/media/clips"_s));
+        QVERIFY(!defaults.needsSubtitleInventory);
+    }
+
+    // Where the subtitle is settled: yt-dlp in its own pass, the page's
+    // list when there is one, else the list is needed first; audio has none.
+    void thePreferredSubtitle_data() {
+        QTest::addColumn<bool>("singlePass");
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<bool>("needsInventory");
+        QTest::addColumn<bool>("unavailable");
+        QTest::addColumn<bool>("required");
+        QTest::newRow("yt-dlp's pass") << true << false << QStringList() << false << false << true;
+        QTest::newRow("no list yet") << false << false << QStringList() << true << false << false;
+        QTest::newRow("listed") << false << false << QStringList{u"de"_s} << false << false << false;
+        QTest::newRow("not listed") << false << false << QStringList{u"fr"_s} << false << true << false;
+        QTest::newRow("audio") << false << true << QStringList() << false << false << false;
+    }
+    void thePreferredSubtitle() {
+        QFETCH(bool, singlePass);
+        QFETCH(bool, audio);
+        QFETCH(QStringList, listed);
+        QFETCH(bool, needsInventory);
+        QFETCH(bool, unavailable);
+        QFETCH(bool, required);
+        BrowserPresetDownloadDefaults::Options options;
+        options.mediaAllowsSubtitles = !audio;
+        options.resolveSubtitlesInSingleYtDlpPass = singlePass;
+        if (!listed.isEmpty()) {
+            options.videoInfo = VideoInfo{};
+            for (const QString& language : std::as_const(listed))
+                options.videoInfo->availableSubtitles << SubtitleTrackInfo{.lang = language};
+        }
+        const BrowserDownloadDefaults defaults =
+            BrowserPresetDownloadDefaults::resolve(prefersGerman(SubtitleTrackFallback::block), SettingsState{}, options);
+        QCOMPARE(defaults.needsSubtitleInventory, needsInventory);
+        QCOMPARE(defaults.preferredSubtitleUnavailable, unavailable);
+        QCOMPARE(defaults.requireSubtitles, required);
+        QCOMPARE(defaults.subtitlesEnabled, !audio);
+        if (!audio && !needsInventory && !unavailable)
+            QCOMPARE(defaults.subtitlesLanguages, QStringList{u"de"_s});
+    }
+};
+
+KORVEL_TEST_CLASS(BrowserPresetDownloadDefaultsTest);
+#include "tst_browser_preset_download_defaults.moc"
