@@ -58,10 +58,6 @@ struct CardFixture {
     }
 };
 
-QString tr(const char* key) {
-    return AppLocalizations::tr(QString::fromLatin1(key));
-}
-
 } // namespace
 
 class TstFloatingCaptureSettingsModel : public QObject {

@@ -177,8 +177,6 @@ void walk(const QString& folder, int depth, const QStringList& busy, QList<Found
         walk(sub, depth + 1, busy, out);
 }
 
-QString parentKey(const std::optional<QString>& parent) { return parent.value_or(QString()); }
-
 // Writes one folder's news: its collection when it has none (none given
 // back when the folder cannot be one), then its files.
 struct FolderOutcome {
