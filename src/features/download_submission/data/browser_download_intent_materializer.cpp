@@ -237,20 +237,9 @@ BrowserDownloadIntentMaterializer::materialize(BrowserDownloadEnvelope envelope,
     request.cookiesNetscapeContent = credentials.cookies;
     request.resolvedMediaInfoJson = plan.resolvedInfoJson;
     request.youtubeRefreshFormat = plan.retryFormatSelector;
-    request.videoCodecPreference = defaults.videoCodec;
-    request.audioCodecPreference = defaults.audioCodec;
-    request.fpsPreference = defaults.fps;
+    BrowserPresetDownloadDefaults::applyTo(request, defaults, !audio);
     request.containerFormatPreference =
         audio ? ContainerFormatPreference::mp4 : containerFormatFromDbString(envelope.selection.container);
-    request.subtitlesEnabled = defaults.subtitlesEnabled;
-    request.subtitlesLanguages = defaults.subtitlesLanguages;
-    request.subtitlesFormat = defaults.subtitlesFormat;
-    request.embedSubtitles = defaults.embedSubtitles;
-    request.includeAutoSubs = defaults.includeAutoSubs;
-    request.autoSubsOnly = defaults.autoSubsOnly;
-    request.requireSubtitles = defaults.requireSubtitles;
-    request.downloadOptions = DownloadOptions{defaults.writeThumbnail, defaults.embedThumbnail, defaults.embedMetadata,
-                                              defaults.embedChapters, !audio};
     if (plan.sectionStart)
         request.sectionStartTime = std::chrono::duration_cast<std::chrono::microseconds>(*plan.sectionStart);
     if (plan.sectionEnd)

@@ -140,19 +140,8 @@ QCoro::Task<> LegacyInboxSubmission::extractAndDownload(browser::LegacyInboxDown
     request.geoBypassCountry = settings.geoBypassCountry;
     request.proxyUrl = settings.proxyUrl;
     request.cookiesNetscapeContent = download.cookies;
-    request.videoCodecPreference = defaults.videoCodec;
-    request.audioCodecPreference = defaults.audioCodec;
-    request.fpsPreference = defaults.fps;
+    BrowserPresetDownloadDefaults::applyTo(request, defaults, settings.forceRemux);
     request.containerFormatPreference = settings.containerFormatPreference;
-    request.subtitlesEnabled = defaults.subtitlesEnabled;
-    request.subtitlesLanguages = defaults.subtitlesLanguages;
-    request.subtitlesFormat = defaults.subtitlesFormat;
-    request.embedSubtitles = defaults.embedSubtitles;
-    request.includeAutoSubs = defaults.includeAutoSubs;
-    request.autoSubsOnly = defaults.autoSubsOnly;
-    request.requireSubtitles = defaults.requireSubtitles;
-    request.downloadOptions = DownloadOptions{defaults.writeThumbnail, defaults.embedThumbnail, defaults.embedMetadata,
-                                              defaults.embedChapters, settings.forceRemux};
     auto starting = services.starter->start(std::move(request));
     const Result<DownloadEntity> started = co_await std::move(starting);
     if (started.isFailure()) {

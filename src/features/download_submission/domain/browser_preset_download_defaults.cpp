@@ -70,4 +70,19 @@ BrowserDownloadDefaults resolve(const FormatPresetExtended& preset, const Settin
     return defaults;
 }
 
+void applyTo(StartDownloadRequest& request, const BrowserDownloadDefaults& defaults, bool forceRemux) {
+    request.videoCodecPreference = defaults.videoCodec;
+    request.audioCodecPreference = defaults.audioCodec;
+    request.fpsPreference = defaults.fps;
+    request.subtitlesEnabled = defaults.subtitlesEnabled;
+    request.subtitlesLanguages = defaults.subtitlesLanguages;
+    request.subtitlesFormat = defaults.subtitlesFormat;
+    request.embedSubtitles = defaults.embedSubtitles;
+    request.includeAutoSubs = defaults.includeAutoSubs;
+    request.autoSubsOnly = defaults.autoSubsOnly;
+    request.requireSubtitles = defaults.requireSubtitles;
+    request.downloadOptions = DownloadOptions{defaults.writeThumbnail, defaults.embedThumbnail, defaults.embedMetadata,
+                                              defaults.embedChapters, forceRemux};
+}
+
 } // namespace korvel::BrowserPresetDownloadDefaults

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/download_model/domain/entities/start_download_request.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/media_types/media_preferences.h"
 #include "features/settings/domain/format_preset.h"
@@ -50,6 +51,10 @@ struct Options {
 
 BrowserDownloadDefaults resolve(const FormatPresetExtended& preset, const SettingsState& settings,
                                 const Options& options = {});
+
+// Puts the codecs, frame rate, subtitles and file options the defaults give
+// into a download's request; `forceRemux` is the caller's own.
+void applyTo(StartDownloadRequest& request, const BrowserDownloadDefaults& defaults, bool forceRemux);
 
 } // namespace BrowserPresetDownloadDefaults
 
