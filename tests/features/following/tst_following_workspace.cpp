@@ -216,7 +216,7 @@ private Q_SLOTS:
     {
         auto state = workspace();
         c->f.follow(u"UCa"_s);
-        for (const QString media : {u"m1"_s, u"m2"_s, u"m3"_s})
+        for (const QString& media : {u"m1"_s, u"m2"_s, u"m3"_s})
             c->discover(u"UCa"_s, media);
         QTRY_COMPARE(state->feedRows().count(), 3);
         refused << u"https://v/m2"_s;
@@ -237,7 +237,7 @@ private Q_SLOTS:
     {
         auto state = workspace();
         c->f.follow(u"UCa"_s);
-        for (const QString media : {u"m1"_s, u"m2"_s, u"m3"_s})
+        for (const QString& media : {u"m1"_s, u"m2"_s, u"m3"_s})
             c->discover(u"UCa"_s, media);
         QTRY_COMPARE(state->feedRows().count(), 3);
         afterAdmission = [&] { state.reset(); };
@@ -328,7 +328,7 @@ private Q_SLOTS:
     void openingASourceTakesWebAddressesOnly()
     {
         FollowingDestination destination([](QObject*) { return nullptr; }, std::make_shared<NoFinder>(), desktop);
-        for (const QString url : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"data:text/html,x"_s,
+        for (const QString& url : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"data:text/html,x"_s,
                                   u"https://"_s, u"  "_s})
             destination.openSource(url);
         QVERIFY(desktop->opened.isEmpty());

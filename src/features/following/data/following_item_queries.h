@@ -34,6 +34,9 @@ std::vector<SubscriptionItemWithSource> getPendingSubscriptionAutoDownloadItems(
                                                                                 const QDateTime& latestPublishedAt, qint64 subscriptionId);
 std::map<qint64, qint64> subscriptionUnreadCounts(DatabaseSession& session);
 qint64 newVideosCount(DatabaseSession& session);
+// The feed's statement: of one source it binds ?1 = the source's id and ?2 =
+// the limit, of all sources ?1 = the limit.
+QString subscriptionFeedQuery(bool ofOneSource);
 std::vector<SubscriptionItemWithSource> subscriptionFeed(DatabaseSession& session, int limit, std::optional<qint64> subscriptionId);
 
 } // namespace korvel::FollowingSql
