@@ -75,6 +75,11 @@ class FollowingRoadTest : public RoadFixture {
     // The first source row's actions menu, and a blank point of that row.
     static constexpr QPoint sourceActions{512, 261};
     static constexpr QPoint sourceRowBlank{460, 226};
+    // That menu's "Pause" (or "Resume") and "Watch settings".
+    static constexpr QPoint pauseItem{530, 345};
+    static constexpr QPoint watchSettingsItem{564, 385};
+    // The watch settings' automatic mode.
+    static constexpr QPoint autoDownloadCard{576, 436};
     // The download buttons of the feed's first and second rows.
     static constexpr QPoint firstDownload{1083, 219};
     static constexpr QPoint secondDownload{1083, 332};
@@ -125,6 +130,18 @@ class FollowingRoadTest : public RoadFixture {
             return false;
         const QRgb at = picture.pixel(sourceRowBlank);
         return qBlue(at) - qRed(at) > 25;
+    }
+    // The watch settings' filled blue Save, found in its footer's column
+    // from the bottom up, as the dialog's height follows its contents; null
+    // when it is not there or not enabled.
+    QPoint saveButton() const {
+        const QImage picture = windowPicture();
+        for (int y = picture.height() - 1; y > 150 && !picture.isNull(); --y) {
+            const QRgb at = picture.pixel(850, y);
+            if (qBlue(at) > 170 && qRed(at) < 80 && qGreen(at) < 120)
+                return QPoint(850, y);
+        }
+        return {};
     }
     // A toast of the desktop whose title is `summary`; its server id, 0 while none came.
     uint toastTitled(const QString& summary) const {
@@ -201,6 +218,9 @@ private Q_SLOTS:
         m_display->click(m_app->at(firstFollow.x(), firstFollow.y()));
         QVERIFY2(QTest::qWaitFor([&] { return followedSources() == 1; }, roadBound(60000)),
                  "following stored no source");
+        // Its first listing is the baseline: what it lists counts as seen.
+        QVERIFY2(QTest::qWaitFor([&] { return discoveredUploads() == 1; }, roadBound(60000)),
+                 "the followed source's first listing stored nothing");
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
         saveShot(QStringLiteral("following-followed"));
         // A second press on the same row follows nothing more.
@@ -283,6 +303,56 @@ private Q_SLOTS:
         ROAD_STEP(startDunvale());
         ROAD_STEP(openFollowing());
         ROAD_STEP(openSourceActions("following-source-menu"));
+        m_display->click(m_app->at(watchSettingsItem.x(), watchSettingsItem.y()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        saveShot(QStringLiteral("following-watch-settings"));
+        QVERIFY(clickAndSettle(autoDownloadCard));
+        saveShot(QStringLiteral("following-watch-settings-automatic"));
+        const QPoint save = saveButton();
+        QVERIFY2(!save.isNull(), "the watch settings offer no enabled Save");
+        m_display->click(m_app->at(save.x(), save.y()));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return count("SELECT COUNT(*) FROM subscribed_channels WHERE watch_mode = 'notifyAndAutoDownload'"
+                                  " AND auto_download_lookback_hours = 24 AND auto_download_options_json IS NOT NULL") == 1;
+                 }, roadBound(15000)),
+                 "the automatic mode was not stored");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+
+        // A new upload, and the source paused and resumed, which makes it
+        // due at once rather than an hour after its last check: the poller's
+        // next tick checks it and downloads the upload, and the tick after
+        // tells the desktop of it.
+        ROAD_STEP(publish());
+        ROAD_STEP(openSourceActions("following-source-menu-again"));
+        m_display->click(m_app->at(pauseItem.x(), pauseItem.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return count("SELECT COUNT(*) FROM subscribed_channels WHERE is_paused = 1") == 1; },
+                                 roadBound(15000)),
+                 "Pause paused nothing");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        ROAD_STEP(openSourceActions("following-paused-menu"));
+        m_display->click(m_app->at(pauseItem.x(), pauseItem.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return count("SELECT COUNT(*) FROM subscribed_channels WHERE is_paused = 0") == 1; },
+                                 roadBound(15000)),
+                 "Resume resumed nothing");
+        QCOMPARE(count("SELECT COUNT(*) FROM downloads"), 2);
+        QVERIFY2(QTest::qWaitFor([&] { return discoveredUploads() == 4; }, roadBound(150000)),
+                 "the poller found no new upload");
+        QVERIFY2(waitForStatus(clipUrl(4), {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
+        QVERIFY2(!completedFile(clipUrl(4), m_clipSeconds).isEmpty(), "the upload was not downloaded whole");
+        QCOMPARE(uploadIn(4, "admitted"), 1);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        saveShot(QStringLiteral("following-downloaded-alone"));
+
+        // The toast of that one upload, pressed while Home shows, opens
+        // Following on its source.
+        QVERIFY2(QTest::qWaitFor([&] { return toastTitled(QStringLiteral("Road Channel")) != 0; }, roadBound(150000)),
+                 qPrintable(QStringLiteral("%1 toasts, none of the new upload").arg(m_notifications.calls.size())));
+        QVERIFY(clickAndSettle(railHome));
+        QVERIFY(!sourceSelected());
+        Q_EMIT m_notifications.ActionInvoked(toastTitled(QStringLiteral("Road Channel")), QStringLiteral("default"));
+        QVERIFY2(QTest::qWaitFor([&] { return sourceSelected() && screenSettled(); }, roadBound(15000)),
+                 "the toast did not open Following on its source");
+        saveShot(QStringLiteral("following-toast-opened"));
     }
 };
 

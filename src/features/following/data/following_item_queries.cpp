@@ -12,12 +12,12 @@ Companion itemValues() { return Companion(AppSchema::table(kDiscoveredItemsTable
 
 QString itemsWithSourcesQuery(const QString& tail, bool withDownload)
 {
-    const TableDef& items = AppSchema::table(kDiscoveredItemsTable);
-    const TableDef& channels = AppSchema::table(kSubscribedChannelsTable);
-    const TableDef& downloads = AppSchema::table(QStringLiteral("downloads"));
-    QString sql = QStringLiteral("SELECT %1, %2").arg(prefixedColumns(items, QStringLiteral("i")), prefixedColumns(channels, QStringLiteral("c")));
+    // Of the source and the download only what an item shows: their whole
+    // rows would be most of what a page of the feed reads.
+    QString sql = QStringLiteral("SELECT %1, c.\"channel_id\" AS \"c.channel_id\", c.\"channel_name\" AS \"c.channel_name\"")
+                      .arg(prefixedColumns(AppSchema::table(kDiscoveredItemsTable), QStringLiteral("i")));
     if (withDownload)
-        sql += QStringLiteral(", ") + prefixedColumns(downloads, QStringLiteral("d"));
+        sql += QStringLiteral(", d.\"status\" AS \"d.status\"");
     sql += QStringLiteral(" FROM subscription_discovered_items i INNER JOIN subscribed_channels c ON c.id = i.subscription_id");
     if (withDownload)
         sql += QStringLiteral(" LEFT OUTER JOIN downloads d ON d.id = i.download_id");
@@ -27,13 +27,12 @@ QString itemsWithSourcesQuery(const QString& tail, bool withDownload)
 std::vector<SubscriptionItemWithSource> itemsWithSourcesOf(SqliteConnection& db, const QString& sql, const SqlArgs& args, bool withDownload)
 {
     const TableDef& items = AppSchema::table(kDiscoveredItemsTable);
-    const TableDef& channels = AppSchema::table(kSubscribedChannelsTable);
-    const TableDef& downloads = AppSchema::table(QStringLiteral("downloads"));
     std::vector<SubscriptionItemWithSource> out;
     for (const auto& row : db.select(sql, args)) {
-        SubscriptionItemWithSource entry{TableRow::map(items, row, QStringLiteral("i")), TableRow::map(channels, row, QStringLiteral("c")), std::nullopt};
-        if (withDownload && !row[QStringLiteral("d.id")].isNull())
-            entry.download = TableRow::map(downloads, row, QStringLiteral("d"));
+        SubscriptionItemWithSource entry{TableRow::map(items, row, QStringLiteral("i")), row[QStringLiteral("c.channel_id")].toText(),
+                                         row[QStringLiteral("c.channel_name")].toText(), std::nullopt};
+        if (withDownload && !row[QStringLiteral("d.status")].isNull())
+            entry.downloadStatus = row[QStringLiteral("d.status")].toText();
         out.push_back(std::move(entry));
     }
     return out;

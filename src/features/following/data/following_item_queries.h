@@ -6,11 +6,13 @@
 
 namespace korvel {
 
-// A discovered item with its followed source (and, in the feed, its download).
+// A discovered item with the id and name of its followed source (and, in
+// the feed, its download's status while the item has a download).
 struct SubscriptionItemWithSource {
     TableRow item;
-    TableRow source;
-    std::optional<TableRow> download;
+    QString channelId;
+    QString channelName;
+    std::optional<QString> downloadStatus;
 };
 
 } // namespace korvel
