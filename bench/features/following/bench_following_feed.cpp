@@ -1,16 +1,20 @@
 // The Following feed over 100 followed sources of 500 uploads each, read as
 // the workspace reads it (all sources, and one), against a bare read of the
-// same 500 rows by id, on a real database file.
+// same 500 rows by id, on a real database file; and what the feed's watch
+// costs the process for each progress write of a download it shows.
 #include "core/database/app_database.h"
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "features/following/data/following_item_queries.h"
+#include "features/following/data/following_watches.h"
 #include "support/task_wait.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 using namespace korvel;
 
@@ -104,8 +108,50 @@ void bareReadById(benchmark::State& state)
         }));
 }
 
+double processCpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The newest upload's download reports progress; the watch of all sources
+// reads the feed again after each write.
+void watchDuringProgressWrites(benchmark::State& state)
+{
+    Feed& f = feed();
+    const qint64 newest = f.firstPageIds.section(QLatin1Char(','), 0, 0).toLongLong();
+    const qint64 download = runOn(f.db, [newest](DatabaseSession& s) {
+        s.connection().execute(QStringLiteral("INSERT INTO downloads (url, filename, save_path, status, title) VALUES ('u', 'f', '/d', 'downloading', 't')"));
+        const qint64 id = s.connection().scalar(QStringLiteral("SELECT MAX(id) FROM downloads")).toInt();
+        s.connection().execute(QStringLiteral("UPDATE subscription_discovered_items SET download_id = ?1, admission_state = 'admitted' WHERE id = ?2"),
+                               {id, newest});
+        return id;
+    });
+    int deliveries = 0;
+    const auto handle = FollowingSql::watchSubscriptionFeed(*f.db, kFeedLimit, std::nullopt,
+                                                            [&](const std::vector<SubscriptionItemWithSource>&) { ++deliveries; });
+    while (deliveries < 1)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    qint64 bytes = 0;
+    const double cpuBefore = processCpuMilliseconds();
+    for (auto _ : state) {
+        const int before = deliveries;
+        bytes += 4096;
+        runOn(f.db, [download, bytes](DatabaseSession& s) {
+            s.connection().write(TableChange::update, QStringLiteral("downloads"),
+                                 QStringLiteral("UPDATE downloads SET downloaded_bytes = ?1 WHERE id = ?2"), {bytes, download});
+            return 0;
+        });
+        while (deliveries == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    state.counters["process_cpu_ms_per_write"] = (processCpuMilliseconds() - cpuBefore) / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(watchDuringProgressWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(allSources)->Unit(benchmark::kMillisecond);
 BENCHMARK(oneSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareReadById)->Unit(benchmark::kMillisecond);
