@@ -199,6 +199,40 @@ private Q_SLOTS:
         QVERIFY(desktop->errors.isEmpty());
     }
 
+    // A download's progress writes read the feed again and change nothing
+    // it shows: no row is redrawn until the download's status moves.
+    void progressWritesRedrawNoRow()
+    {
+        auto state = workspace();
+        c->f.follow(u"UCa"_s);
+        const qint64 item = c->discover(u"UCa"_s, u"m1"_s);
+        c->discover(u"UCa"_s, u"m2"_s);
+        const qint64 download = c->insertDownload(u"https://v/m1"_s);
+        c->f.exec(u"UPDATE subscription_discovered_items SET download_id = ?1, admission_state = 'admitted' WHERE id = ?2"_s,
+                  {download, item});
+        FollowingFeedModel& feed = state->feedRows();
+        const auto labelOf = [&feed](int row) { return feed.data(feed.index(row), FollowingFeedModel::AdmissionKeyRole).toString(); };
+        // The rows read the store afresh on the next change.
+        const auto write = [this, download](const QString& sql) {
+            test::runDatabaseJob(*c->f.db, [sql, download](DatabaseSession& s) {
+                return s.connection().write(TableChange::update, u"downloads"_s, sql, {download});
+            });
+        };
+        write(u"UPDATE downloads SET status = 'downloading' WHERE id = ?1"_s);
+        QTRY_VERIFY(feed.count() == 2 && (labelOf(0) == u"downloadStatus.active"_s || labelOf(1) == u"downloadStatus.active"_s));
+        const int m1Row = labelOf(0) == u"downloadStatus.active"_s ? 0 : 1;
+        QList<int> changed;
+        int resets = 0;
+        connect(&feed, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& from) { changed << from.row(); });
+        connect(&feed, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        for (int bytes = 1; bytes <= 5; ++bytes)
+            write(u"UPDATE downloads SET downloaded_bytes = "_s + QString::number(bytes * 4096) + u" WHERE id = ?1"_s);
+        write(u"UPDATE downloads SET status = 'completed' WHERE id = ?1"_s);
+        QTRY_COMPARE(labelOf(m1Row), u"followingWorkspace.admissionDownloaded"_s);
+        QCOMPARE(changed, QList<int>{m1Row});
+        QCOMPARE(resets, 0);
+    }
+
     void aFailedQueryOffersARetry()
     {
         auto state = workspace();
