@@ -19,7 +19,8 @@ QCoro::Task<> admitBatch(ChannelSubscriptionNotifier& notifier, QList<Subscripti
 {
     QList<qint64> admitted;
     for (const SubscriptionDiscoveredItem& item : items) {
-        if (co_await notifier.admitDiscoveredItem(item, starter))
+        const bool handedOver = co_await notifier.admitDiscoveredItem(item, starter);
+        if (handedOver)
             admitted.append(item.id);
     }
     co_await notifier.markItemsSeen(admitted);
