@@ -1,7 +1,7 @@
 #include "core/l10n/translation_lookups.h"
 #include "features/following/presentation/following_destination.h"
 #include "features/following/presentation/following_workspace_state.h"
-#include "following_container.h"
+#include "following_workspace_fixture.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
 #include "support/shot_rows.h"
@@ -18,57 +18,6 @@ using namespace korvel;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct RecordedDesktop final : FollowingWorkspaceDesktop {
-    QStringList successes;
-    QStringList errors;
-    QStringList opened;
-    void showSuccess(const QString& message) override { successes << message; }
-    void showError(const QString& message) override { errors << message; }
-    QCoro::Task<bool> copyText(QString) override { co_return true; }
-    void openInBrowser(QString url) override { opened << url; }
-};
-
-struct NoFinder final : FollowingSourceFinder {
-    QCoro::Task<> findSource(QString, QPointer<QObject>) override { co_return; }
-};
-
-struct DeclinedSignIn final : FollowingSignIn {
-    int asked = 0;
-    QCoro::Task<bool> signIn(VideoPlatform, QString, bool) override
-    {
-        ++asked;
-        co_return false;
-    }
-    void renewCookies(QString) override {}
-};
-
-// The stored schedule, or a write that fails while `failing` is set.
-struct Schedule final : FollowingScheduleStore {
-    std::shared_ptr<ChannelSubscriptionLocalDataSource> store;
-    bool failing = false;
-    QCoro::Task<SubscriptionScanSchedule> scanSchedule() override { return store->getScanSchedule(); }
-    QCoro::Task<> setScanSchedule(SubscriptionScanSchedule schedule) override
-    {
-        if (failing)
-            throw std::runtime_error("database is locked");
-        co_await store->setScanSchedule(schedule);
-    }
-};
-
-const QByteArray kScene = R"(
-import QtQuick
-import Korvel.Theme
-import Korvel.Following
-Rectangle {
-    id: root
-    required property bool dark
-    required property QtObject workspace
-    color: Theme.roles.background
-    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
-    FollowingWorkspace { anchors.fill: parent; state: root.workspace }
-}
-)";
 
 const QByteArray kWatchScene = R"(
 import QtQuick
@@ -90,70 +39,21 @@ class FollowingWorkspaceTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::FollowingContainer> c;
-    std::shared_ptr<RecordedDesktop> desktop;
-    std::shared_ptr<Schedule> schedule;
-    QStringList admitted;
-    // The intake answers no download for these addresses.
-    QStringList refused;
-    bool manualMode = false;
-    // Runs after each download the intake starts.
-    std::function<void()> afterAdmission;
+    std::unique_ptr<test::WorkspaceInputs> w;
 
-    std::unique_ptr<FollowingWorkspaceState> workspace()
-    {
-        ProviderContainer& k = *c->container;
-        FollowingWorkspaceState::Deps deps{
-            .notifier = k.readShared(channelSubscriptionNotifierProvider),
-            .sources = CurrentValue(k, subscribedChannelsStreamProvider),
-            .unreadCounts = CurrentValue(k, subscriptionUnreadCountsProvider),
-            .totalUnread = CurrentValue(k, newVideosCountStreamProvider),
-            .allFeed = CurrentValue(k, subscriptionFeedProvider),
-            .sourceFeed = CurrentFamilyValue(k, subscriptionFeedForChannelProvider),
-            .selection = k.readShared(selectedSubscriptionIdProvider),
-            .feedLimit = k.readShared(subscriptionFeedLimitProvider),
-            .schedule = schedule,
-            .desktop = desktop,
-            .signIn = std::make_shared<DeclinedSignIn>(),
-            .admitFollowingDownload = [this](QString url) -> QCoro::Task<std::optional<qint64>> {
-                if (refused.contains(url))
-                    co_return std::nullopt;
-                admitted << url;
-                const qint64 id = c->insertDownload(url);
-                if (afterAdmission)
-                    afterAdmission();
-                co_return id;
-            },
-            .tr = l10n::namedTranslationLookup(),
-            .counted = l10n::countedTranslationLookup(),
-            .relativeTime = [](const QDateTime&) { return u"just now"_s; },
-            .dateText = [](const QDateTime& time) { return time.date().toString(Qt::ISODate); },
-            .clock = c->f.clock,
-            .watchInputs = [this] {
-                ActivePresetState presets;
-                presets.activePreset.id = u"p1"_s;
-                presets.currentConfig.id = u"p1"_s;
-                presets.currentConfig.name = u"Everyday"_s;
-                presets.useManualMode = manualMode;
-                return WatchSettingsInputs{presets, c->f.dir.path(), true};
-            },
-            .libraryDestinations = false,
-        };
-        return std::make_unique<FollowingWorkspaceState>(std::move(deps));
-    }
+    std::unique_ptr<FollowingWorkspaceState> workspace() { return w->make(); }
 
 private Q_SLOTS:
     void init()
     {
         c = std::make_unique<test::FollowingContainer>();
-        desktop = std::make_shared<RecordedDesktop>();
-        schedule = std::make_shared<Schedule>();
-        schedule->store = c->f.store;
-        admitted.clear();
-        refused.clear();
-        manualMode = false;
-        afterAdmission = {};
+        w = std::make_unique<test::WorkspaceInputs>(*c);
     }
-    void cleanup() { c.reset(); }
+    void cleanup()
+    {
+        w.reset();
+        c.reset();
+    }
 
     void noSourcesThenSourcesAndTheirFeed()
     {
@@ -196,7 +96,7 @@ private Q_SLOTS:
         state->unfollow(a);
         QTRY_COMPARE(state->selectedSourceId(), qint64(-1));
         QCOMPARE(c->container->read(subscriptionFeedLimitProvider).state(), 50);
-        QVERIFY(desktop->errors.isEmpty());
+        QVERIFY(w->desktop->errors.isEmpty());
     }
 
     // A download's progress writes read the feed again and change nothing
@@ -253,13 +153,13 @@ private Q_SLOTS:
         for (const QString& media : {u"m1"_s, u"m2"_s, u"m3"_s})
             c->discover(u"UCa"_s, media);
         QTRY_COMPARE(state->feedRows().count(), 3);
-        refused << u"https://v/m2"_s;
+        w->refused << u"https://v/m2"_s;
         state->setAllSelected(true);
         QCOMPARE(state->selectAllState(), 2);
         state->downloadSelection();
-        QTRY_VERIFY(!state->admitting() && !desktop->errors.isEmpty());
-        QCOMPARE(desktop->errors.last(), u"Started 2 of 3 downloads; 1 couldn't start."_s);
-        QCOMPARE(admitted.size(), 2);
+        QTRY_VERIFY(!state->admitting() && !w->desktop->errors.isEmpty());
+        QCOMPARE(w->desktop->errors.last(), u"Started 2 of 3 downloads; 1 couldn't start."_s);
+        QCOMPARE(w->admitted.size(), 2);
         // The admitted ones left the selection; the failed one stays.
         QCOMPARE(state->visibleSelection(), 1);
         QTRY_COMPARE(state->unreadCount(), 1);
@@ -274,12 +174,12 @@ private Q_SLOTS:
         for (const QString& media : {u"m1"_s, u"m2"_s, u"m3"_s})
             c->discover(u"UCa"_s, media);
         QTRY_COMPARE(state->feedRows().count(), 3);
-        afterAdmission = [&] { state.reset(); };
+        w->afterAdmission = [&] { state.reset(); };
         state->setAllSelected(true);
         state->downloadSelection();
         QTRY_COMPARE(c->f.integer(u"SELECT COUNT(*) FROM subscription_discovered_items WHERE read_state = 'seen'"_s), 1);
         QVERIFY(!state);
-        QCOMPARE(admitted.size(), 1);
+        QCOMPARE(w->admitted.size(), 1);
     }
 
     void aScheduleThatCannotBeStoredComesBack()
@@ -288,9 +188,9 @@ private Q_SLOTS:
         QTRY_COMPARE(state->body(), u"empty"_s);
         state->setSchedule(int(SubscriptionScanSchedule::daily));
         QTRY_COMPARE(int(waitTask(c->f.store->getScanSchedule())), int(SubscriptionScanSchedule::daily));
-        schedule->failing = true;
+        w->schedule->failing = true;
         state->setSchedule(int(SubscriptionScanSchedule::manual));
-        QTRY_COMPARE(desktop->errors.size(), 1);
+        QTRY_COMPARE(w->desktop->errors.size(), 1);
         QCOMPARE(state->schedule(), int(SubscriptionScanSchedule::daily));
     }
 
@@ -324,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(FormatPresetExtended::fromJson(stored->preset).containerFormat, u"mp3"_s);
 
         // Manual mode blocks the automatic mode only.
-        manualMode = true;
+        w->manualMode = true;
         model = state->openWatchSettings(a);
         QCOMPARE(model->errorKey(), u"followingWorkspace.errorManualMode"_s);
         model->setMode(0);
@@ -361,13 +261,13 @@ private Q_SLOTS:
     // Only web pages open in the browser; anything else is left alone.
     void openingASourceTakesWebAddressesOnly()
     {
-        FollowingDestination destination([](QObject*) { return nullptr; }, std::make_shared<NoFinder>(), desktop);
+        FollowingDestination destination([](QObject*) { return nullptr; }, std::make_shared<test::NoFinder>(), w->desktop);
         for (const QString& url : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"data:text/html,x"_s,
                                   u"https://"_s, u"  "_s})
             destination.openSource(url);
-        QVERIFY(desktop->opened.isEmpty());
+        QVERIFY(w->desktop->opened.isEmpty());
         destination.openSource(u" https://www.youtube.com/channel/UC1 "_s);
-        QCOMPARE(desktop->opened, QStringList{u"https://www.youtube.com/channel/UC1"_s});
+        QCOMPARE(w->desktop->opened, QStringList{u"https://www.youtube.com/channel/UC1"_s});
     }
 
     void everyKeyOfTheModuleIsEnglish()
@@ -426,7 +326,7 @@ private Q_SLOTS:
         c->discover(u"UCa"_s, u"m1"_s);
         c->discover(u"UCa"_s, u"m2"_s, false, std::chrono::hours(30));
         QTRY_COMPARE(state->feedRows().count(), 2);
-        auto view = test::makeView(kScene, {{u"dark"_s, dark}, {u"workspace"_s, QVariant::fromValue<QObject*>(state.get())}},
+        auto view = test::makeView(test::kWorkspaceScene, {{u"dark"_s, dark}, {u"workspace"_s, QVariant::fromValue<QObject*>(state.get())}},
                                    QSize(width, 700));
         QVERIFY(view);
         QQuickItem* pane = test::waitForItem(*view, u"following-source-list"_s);
