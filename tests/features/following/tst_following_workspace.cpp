@@ -99,6 +99,40 @@ private Q_SLOTS:
         QVERIFY(w->desktop->errors.isEmpty());
     }
 
+    // A narrower source filter removes the rows it leaves out and a wider
+    // one puts them back, in place: the rows that stay keep their views.
+    void aFilterRemovesAndInsertsRowsInPlace()
+    {
+        auto state = workspace();
+        for (const QString& id : {u"UCa"_s, u"UCb1"_s, u"UCc"_s, u"UCd1"_s})
+            c->f.follow(id);
+        FollowedSourceListModel& rows = state->sourceRows();
+        QTRY_COMPARE(rows.count(), 4);
+        QStringList order;
+        for (int row = 0; row < 4; ++row)
+            order << rows.rowAt(row)->source.channelId;
+        QStringList changes;
+        connect(&rows, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex&, int first, int last) { changes << u"-%1..%2"_s.arg(first).arg(last); });
+        connect(&rows, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex&, int first, int last) { changes << u"+%1..%2"_s.arg(first).arg(last); });
+        connect(&rows, &QAbstractItemModel::modelReset, this, [&] { changes << u"reset"_s; });
+        state->setSourceFilter(u"1"_s);
+        QStringList kept;
+        for (int row = 0; row < rows.count(); ++row)
+            kept << rows.rowAt(row)->source.channelId;
+        QStringList expected = order;
+        expected.removeIf([](const QString& id) { return !id.endsWith(u'1'); });
+        QCOMPARE(kept, expected);
+        state->setSourceFilter({});
+        QCOMPARE(rows.count(), 4);
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(rows.rowAt(row)->source.channelId, order[row]);
+        QVERIFY2(!changes.contains(u"reset"_s), qPrintable(changes.join(u' ')));
+        QVERIFY2(changes.size() >= 2 && changes.first().startsWith(u'-') && changes.last().startsWith(u'+'),
+                 qPrintable(changes.join(u' ')));
+    }
+
     // A download's progress writes read the feed again and change nothing
     // it shows: no row is redrawn until the download's status moves.
     void progressWritesRedrawNoRow()
