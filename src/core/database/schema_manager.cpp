@@ -112,6 +112,7 @@ void SchemaManager::createAll()
     createV40Indexes();
     createV41Indexes();
     createV47Indexes();
+    createV48Indexes();
     ensureHistoryRevisionInfrastructure();
     ensureVaultCapacityLockRow();
 }
@@ -226,6 +227,14 @@ void SchemaManager::createV47Indexes()
 {
     // The library's newest-first pages walk this instead of sorting every item.
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_media_items_updated ON media_items(updated_at DESC, id DESC)"));
+}
+
+void SchemaManager::createV48Indexes()
+{
+    // The Following feed, of all sources and of one, walks these in its
+    // order (newest first, undated last) instead of sorting every upload.
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_subscription_items_feed ON subscription_discovered_items((published_at IS NULL), published_at DESC, discovered_at DESC)"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_subscription_items_source_feed ON subscription_discovered_items(subscription_id, (published_at IS NULL), published_at DESC, discovered_at DESC)"));
 }
 
 void SchemaManager::rebuildDownloadHistoryIndexes()

@@ -176,11 +176,19 @@ TableRow TableRow::map(const TableDef& table, const SqlRow& row, const QString& 
     out.m_table = &table;
     out.m_values.reserve(table.columns.size());
     const auto& cells = row.cells();
+    // A select of whole tables lists each table's columns in table order,
+    // one table after another: the cell after the last one found is tried
+    // first, and only a miss looks through the row.
+    size_t next = 0;
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const auto& c = table.columns[i];
         const QString key = prefix.isEmpty() ? c.name : prefix + QLatin1Char('.') + c.name;
-        // A whole-table select lists the columns in table order.
-        const SqlValue* found = i < cells.size() && cells[i].first == key ? &cells[i].second : row.find(key);
+        if (next >= cells.size() || cells[next].first != key) {
+            next = 0;
+            while (next < cells.size() && cells[next].first != key)
+                ++next;
+        }
+        const SqlValue* found = next < cells.size() ? &cells[next++].second : nullptr;
         SqlValue v = found ? *found : SqlValue();
         if (v.isNull() && !c.nullable)
             throw DatabaseStateError(QStringLiteral("Null check operator used on a null value (%1.%2)").arg(table.name, c.name));

@@ -111,6 +111,8 @@ int indexVersion(const QString& name)
             v[n] = 35;
         v["idx_playlist_executions_batch_submission"] = 36;
         v["idx_media_items_updated"] = 47;
+        for (const char* n : {"idx_subscription_items_feed", "idx_subscription_items_source_feed"})
+            v[n] = 48;
         for (const char* n : {"idx_subscribed_channels_due", "idx_subscription_items_channel_feed", "idx_subscription_items_unread",
                               "idx_subscription_items_admission", "idx_subscription_items_download"})
             v[n] = 40;

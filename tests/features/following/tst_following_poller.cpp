@@ -81,6 +81,35 @@ private Q_SLOTS:
         QCOMPARE(m_c->center->notifications().size(), 5);
     }
 
+    // A source in the automatic mode: the tick that checks it downloads
+    // what the check found, alone, and the next tick announces it.
+    void aTickDownloadsWhatItFoundForAnAutomaticSource()
+    {
+        // The upload it knew, v2, is older than the look-back.
+        m_c->f.follow(QStringLiteral("UC1"), QStringLiteral("v2"), kPolledChannelUrl);
+        waitTask(m_c->f.store->setWatchConfiguration(QStringLiteral("UC1"), autoConfig(), 24,
+                                                     SubscriptionWatchMode::notifyAndAutoDownload));
+        m_c->f.clock->advance(std::chrono::seconds(1));
+        m_c->f.listings->pages[kPolledChannelUrl] = [](int, int) {
+            return Result<ChannelListing>::success(listingOf(listedEntries(1, QStringLiteral("n")) + listedEntries(1, QStringLiteral("v"), 2)));
+        };
+        const QString upload = QStringLiteral("https://www.youtube.com/watch?v=n0");
+        const qint64 download = m_c->insertDownload(upload);
+        m_c->installAutoAdmission([download](const QString&) { return std::optional(download); });
+        SubscriptionPollService& poller = m_c->container->read(subscriptionPollServiceProvider);
+        poller.start();
+        QTRY_COMPARE(m_c->f.timers->pendingCount(), size_t(1));
+        m_c->f.timers->advance(SubscriptionPollService::kTickInterval);
+        QTRY_COMPARE(m_c->autoAdmitted, QStringList{upload});
+        QTRY_VERIFY(!poller.polling());
+        const qint64 item = m_c->f.integer(QStringLiteral("SELECT id FROM subscription_discovered_items WHERE remote_media_id = 'n0'"));
+        QCOMPARE(m_c->admission(item), QStringLiteral("admitted:-:") + QString::number(download));
+        QVERIFY(m_c->toasts.isEmpty());
+        m_c->f.timers->advance(SubscriptionPollService::kTickInterval);
+        QTRY_COMPARE(m_c->toasts.size(), 1);
+        QCOMPARE(m_c->autoAdmitted.size(), 1);
+    }
+
 private:
     std::unique_ptr<FollowingContainer> m_c;
 };

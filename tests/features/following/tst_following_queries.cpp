@@ -134,6 +134,40 @@ private Q_SLOTS:
         QCOMPARE(notified, QStringLiteral("seen:1"));
     }
 
+    // Newest first and undated last, read from the feed's index in that
+    // order rather than sorted in a temporary tree.
+    void theFeedWalksItsIndexInOrder_data()
+    {
+        QTest::addColumn<bool>("ofOneSource");
+        QTest::newRow("all sources") << false;
+        QTest::newRow("one source") << true;
+    }
+    void theFeedWalksItsIndexInOrder()
+    {
+        QFETCH(bool, ofOneSource);
+        const auto read = runDatabaseJob(m_temp->db, [ofOneSource](DatabaseSession& s) {
+            const qint64 one = follow(s, QStringLiteral("UC1"));
+            follow(s, QStringLiteral("UC2"));
+            const QDateTime at = s.now();
+            FollowingSql::reconcileSubscriptionDiscovery(s, {candidate(QStringLiteral("undated"), true), candidate(QStringLiteral("old"), true, at.addDays(-2)),
+                                                             candidate(QStringLiteral("new"), true, at.addDays(-1))},
+                                                         QStringLiteral("UC1"), at, {}, {}, {}, {}, {});
+            FollowingSql::reconcileSubscriptionDiscovery(s, {candidate(QStringLiteral("other"), true, at.addSecs(-3600))}, QStringLiteral("UC2"), at, {}, {}, {}, {}, {});
+            QStringList order;
+            for (const auto& row : FollowingSql::subscriptionFeed(s, 50, ofOneSource ? std::optional(one) : std::nullopt))
+                order << row.item.text(QStringLiteral("remote_media_id"));
+            QStringList plan;
+            const SqlArgs args = ofOneSource ? SqlArgs{one, 50} : SqlArgs{50};
+            for (const SqlRow& row : s.connection().select(QStringLiteral("EXPLAIN QUERY PLAN ") + FollowingSql::subscriptionFeedQuery(ofOneSource), args))
+                plan << row[QStringLiteral("detail")].toText();
+            return std::pair(order.join(u','), plan.join(u'\n'));
+        });
+        QCOMPARE(read.first, ofOneSource ? QStringLiteral("new,old,undated") : QStringLiteral("other,new,old,undated"));
+        QVERIFY2(read.second.contains(ofOneSource ? QStringLiteral("INDEX idx_subscription_items_source_feed") : QStringLiteral("INDEX idx_subscription_items_feed")),
+                 qPrintable(read.second));
+        QVERIFY2(!read.second.contains(QStringLiteral("TEMP B-TREE")), qPrintable(read.second));
+    }
+
 private:
     std::unique_ptr<TempDatabase> m_temp;
 };

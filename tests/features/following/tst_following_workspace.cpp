@@ -1,7 +1,7 @@
 #include "core/l10n/translation_lookups.h"
 #include "features/following/presentation/following_destination.h"
 #include "features/following/presentation/following_workspace_state.h"
-#include "following_container.h"
+#include "following_workspace_fixture.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
 #include "support/shot_rows.h"
@@ -18,57 +18,6 @@ using namespace korvel;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct RecordedDesktop final : FollowingWorkspaceDesktop {
-    QStringList successes;
-    QStringList errors;
-    QStringList opened;
-    void showSuccess(const QString& message) override { successes << message; }
-    void showError(const QString& message) override { errors << message; }
-    QCoro::Task<bool> copyText(QString) override { co_return true; }
-    void openInBrowser(QString url) override { opened << url; }
-};
-
-struct NoFinder final : FollowingSourceFinder {
-    QCoro::Task<> findSource(QString, QPointer<QObject>) override { co_return; }
-};
-
-struct DeclinedSignIn final : FollowingSignIn {
-    int asked = 0;
-    QCoro::Task<bool> signIn(VideoPlatform, QString, bool) override
-    {
-        ++asked;
-        co_return false;
-    }
-    void renewCookies(QString) override {}
-};
-
-// The stored schedule, or a write that fails while `failing` is set.
-struct Schedule final : FollowingScheduleStore {
-    std::shared_ptr<ChannelSubscriptionLocalDataSource> store;
-    bool failing = false;
-    QCoro::Task<SubscriptionScanSchedule> scanSchedule() override { return store->getScanSchedule(); }
-    QCoro::Task<> setScanSchedule(SubscriptionScanSchedule schedule) override
-    {
-        if (failing)
-            throw std::runtime_error("database is locked");
-        co_await store->setScanSchedule(schedule);
-    }
-};
-
-const QByteArray kScene = R"(
-import QtQuick
-import Korvel.Theme
-import Korvel.Following
-Rectangle {
-    id: root
-    required property bool dark
-    required property QtObject workspace
-    color: Theme.roles.background
-    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
-    FollowingWorkspace { anchors.fill: parent; state: root.workspace }
-}
-)";
 
 const QByteArray kWatchScene = R"(
 import QtQuick
@@ -90,70 +39,21 @@ class FollowingWorkspaceTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::FollowingContainer> c;
-    std::shared_ptr<RecordedDesktop> desktop;
-    std::shared_ptr<Schedule> schedule;
-    QStringList admitted;
-    // The intake answers no download for these addresses.
-    QStringList refused;
-    bool manualMode = false;
-    // Runs after each download the intake starts.
-    std::function<void()> afterAdmission;
+    std::unique_ptr<test::WorkspaceInputs> w;
 
-    std::unique_ptr<FollowingWorkspaceState> workspace()
-    {
-        ProviderContainer& k = *c->container;
-        FollowingWorkspaceState::Deps deps{
-            .notifier = k.readShared(channelSubscriptionNotifierProvider),
-            .sources = CurrentValue(k, subscribedChannelsStreamProvider),
-            .unreadCounts = CurrentValue(k, subscriptionUnreadCountsProvider),
-            .totalUnread = CurrentValue(k, newVideosCountStreamProvider),
-            .allFeed = CurrentValue(k, subscriptionFeedProvider),
-            .sourceFeed = CurrentFamilyValue(k, subscriptionFeedForChannelProvider),
-            .selection = k.readShared(selectedSubscriptionIdProvider),
-            .feedLimit = k.readShared(subscriptionFeedLimitProvider),
-            .schedule = schedule,
-            .desktop = desktop,
-            .signIn = std::make_shared<DeclinedSignIn>(),
-            .admitFollowingDownload = [this](QString url) -> QCoro::Task<std::optional<qint64>> {
-                if (refused.contains(url))
-                    co_return std::nullopt;
-                admitted << url;
-                const qint64 id = c->insertDownload(url);
-                if (afterAdmission)
-                    afterAdmission();
-                co_return id;
-            },
-            .tr = l10n::namedTranslationLookup(),
-            .counted = l10n::countedTranslationLookup(),
-            .relativeTime = [](const QDateTime&) { return u"just now"_s; },
-            .dateText = [](const QDateTime& time) { return time.date().toString(Qt::ISODate); },
-            .clock = c->f.clock,
-            .watchInputs = [this] {
-                ActivePresetState presets;
-                presets.activePreset.id = u"p1"_s;
-                presets.currentConfig.id = u"p1"_s;
-                presets.currentConfig.name = u"Everyday"_s;
-                presets.useManualMode = manualMode;
-                return WatchSettingsInputs{presets, c->f.dir.path(), true};
-            },
-            .libraryDestinations = false,
-        };
-        return std::make_unique<FollowingWorkspaceState>(std::move(deps));
-    }
+    std::unique_ptr<FollowingWorkspaceState> workspace() { return w->make(); }
 
 private Q_SLOTS:
     void init()
     {
         c = std::make_unique<test::FollowingContainer>();
-        desktop = std::make_shared<RecordedDesktop>();
-        schedule = std::make_shared<Schedule>();
-        schedule->store = c->f.store;
-        admitted.clear();
-        refused.clear();
-        manualMode = false;
-        afterAdmission = {};
+        w = std::make_unique<test::WorkspaceInputs>(*c);
     }
-    void cleanup() { c.reset(); }
+    void cleanup()
+    {
+        w.reset();
+        c.reset();
+    }
 
     void noSourcesThenSourcesAndTheirFeed()
     {
@@ -196,7 +96,75 @@ private Q_SLOTS:
         state->unfollow(a);
         QTRY_COMPARE(state->selectedSourceId(), qint64(-1));
         QCOMPARE(c->container->read(subscriptionFeedLimitProvider).state(), 50);
-        QVERIFY(desktop->errors.isEmpty());
+        QVERIFY(w->desktop->errors.isEmpty());
+    }
+
+    // A narrower source filter removes the rows it leaves out and a wider
+    // one puts them back, in place: the rows that stay keep their views.
+    void aFilterRemovesAndInsertsRowsInPlace()
+    {
+        auto state = workspace();
+        for (const QString& id : {u"UCa"_s, u"UCb1"_s, u"UCc"_s, u"UCd1"_s})
+            c->f.follow(id);
+        FollowedSourceListModel& rows = state->sourceRows();
+        QTRY_COMPARE(rows.count(), 4);
+        QStringList order;
+        for (int row = 0; row < 4; ++row)
+            order << rows.rowAt(row)->source.channelId;
+        QStringList changes;
+        connect(&rows, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex&, int first, int last) { changes << u"-%1..%2"_s.arg(first).arg(last); });
+        connect(&rows, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex&, int first, int last) { changes << u"+%1..%2"_s.arg(first).arg(last); });
+        connect(&rows, &QAbstractItemModel::modelReset, this, [&] { changes << u"reset"_s; });
+        state->setSourceFilter(u"1"_s);
+        QStringList kept;
+        for (int row = 0; row < rows.count(); ++row)
+            kept << rows.rowAt(row)->source.channelId;
+        QStringList expected = order;
+        expected.removeIf([](const QString& id) { return !id.endsWith(u'1'); });
+        QCOMPARE(kept, expected);
+        state->setSourceFilter({});
+        QCOMPARE(rows.count(), 4);
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(rows.rowAt(row)->source.channelId, order[row]);
+        QVERIFY2(!changes.contains(u"reset"_s), qPrintable(changes.join(u' ')));
+        QVERIFY2(changes.size() >= 2 && changes.first().startsWith(u'-') && changes.last().startsWith(u'+'),
+                 qPrintable(changes.join(u' ')));
+    }
+
+    // A download's progress writes read the feed again and change nothing
+    // it shows: no row is redrawn until the download's status moves.
+    void progressWritesRedrawNoRow()
+    {
+        auto state = workspace();
+        c->f.follow(u"UCa"_s);
+        const qint64 item = c->discover(u"UCa"_s, u"m1"_s);
+        c->discover(u"UCa"_s, u"m2"_s);
+        const qint64 download = c->insertDownload(u"https://v/m1"_s);
+        c->f.exec(u"UPDATE subscription_discovered_items SET download_id = ?1, admission_state = 'admitted' WHERE id = ?2"_s,
+                  {download, item});
+        FollowingFeedModel& feed = state->feedRows();
+        const auto labelOf = [&feed](int row) { return feed.data(feed.index(row), FollowingFeedModel::AdmissionKeyRole).toString(); };
+        // The rows read the store afresh on the next change.
+        const auto write = [this, download](const QString& sql) {
+            test::runDatabaseJob(*c->f.db, [sql, download](DatabaseSession& s) {
+                return s.connection().write(TableChange::update, u"downloads"_s, sql, {download});
+            });
+        };
+        write(u"UPDATE downloads SET status = 'downloading' WHERE id = ?1"_s);
+        QTRY_VERIFY(feed.count() == 2 && (labelOf(0) == u"downloadStatus.active"_s || labelOf(1) == u"downloadStatus.active"_s));
+        const int m1Row = labelOf(0) == u"downloadStatus.active"_s ? 0 : 1;
+        QList<int> changed;
+        int resets = 0;
+        connect(&feed, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& from) { changed << from.row(); });
+        connect(&feed, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        for (int bytes = 1; bytes <= 5; ++bytes)
+            write(u"UPDATE downloads SET downloaded_bytes = "_s + QString::number(bytes * 4096) + u" WHERE id = ?1"_s);
+        write(u"UPDATE downloads SET status = 'completed' WHERE id = ?1"_s);
+        QTRY_COMPARE(labelOf(m1Row), u"followingWorkspace.admissionDownloaded"_s);
+        QCOMPARE(changed, QList<int>{m1Row});
+        QCOMPARE(resets, 0);
     }
 
     void aFailedQueryOffersARetry()
@@ -216,16 +184,16 @@ private Q_SLOTS:
     {
         auto state = workspace();
         c->f.follow(u"UCa"_s);
-        for (const QString media : {u"m1"_s, u"m2"_s, u"m3"_s})
+        for (const QString& media : {u"m1"_s, u"m2"_s, u"m3"_s})
             c->discover(u"UCa"_s, media);
         QTRY_COMPARE(state->feedRows().count(), 3);
-        refused << u"https://v/m2"_s;
+        w->refused << u"https://v/m2"_s;
         state->setAllSelected(true);
         QCOMPARE(state->selectAllState(), 2);
         state->downloadSelection();
-        QTRY_VERIFY(!state->admitting() && !desktop->errors.isEmpty());
-        QCOMPARE(desktop->errors.last(), u"Started 2 of 3 downloads; 1 couldn't start."_s);
-        QCOMPARE(admitted.size(), 2);
+        QTRY_VERIFY(!state->admitting() && !w->desktop->errors.isEmpty());
+        QCOMPARE(w->desktop->errors.last(), u"Started 2 of 3 downloads; 1 couldn't start."_s);
+        QCOMPARE(w->admitted.size(), 2);
         // The admitted ones left the selection; the failed one stays.
         QCOMPARE(state->visibleSelection(), 1);
         QTRY_COMPARE(state->unreadCount(), 1);
@@ -237,15 +205,15 @@ private Q_SLOTS:
     {
         auto state = workspace();
         c->f.follow(u"UCa"_s);
-        for (const QString media : {u"m1"_s, u"m2"_s, u"m3"_s})
+        for (const QString& media : {u"m1"_s, u"m2"_s, u"m3"_s})
             c->discover(u"UCa"_s, media);
         QTRY_COMPARE(state->feedRows().count(), 3);
-        afterAdmission = [&] { state.reset(); };
+        w->afterAdmission = [&] { state.reset(); };
         state->setAllSelected(true);
         state->downloadSelection();
         QTRY_COMPARE(c->f.integer(u"SELECT COUNT(*) FROM subscription_discovered_items WHERE read_state = 'seen'"_s), 1);
         QVERIFY(!state);
-        QCOMPARE(admitted.size(), 1);
+        QCOMPARE(w->admitted.size(), 1);
     }
 
     void aScheduleThatCannotBeStoredComesBack()
@@ -254,9 +222,9 @@ private Q_SLOTS:
         QTRY_COMPARE(state->body(), u"empty"_s);
         state->setSchedule(int(SubscriptionScanSchedule::daily));
         QTRY_COMPARE(int(waitTask(c->f.store->getScanSchedule())), int(SubscriptionScanSchedule::daily));
-        schedule->failing = true;
+        w->schedule->failing = true;
         state->setSchedule(int(SubscriptionScanSchedule::manual));
-        QTRY_COMPARE(desktop->errors.size(), 1);
+        QTRY_COMPARE(w->desktop->errors.size(), 1);
         QCOMPARE(state->schedule(), int(SubscriptionScanSchedule::daily));
     }
 
@@ -290,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(FormatPresetExtended::fromJson(stored->preset).containerFormat, u"mp3"_s);
 
         // Manual mode blocks the automatic mode only.
-        manualMode = true;
+        w->manualMode = true;
         model = state->openWatchSettings(a);
         QCOMPARE(model->errorKey(), u"followingWorkspace.errorManualMode"_s);
         model->setMode(0);
@@ -327,13 +295,13 @@ private Q_SLOTS:
     // Only web pages open in the browser; anything else is left alone.
     void openingASourceTakesWebAddressesOnly()
     {
-        FollowingDestination destination([](QObject*) { return nullptr; }, std::make_shared<NoFinder>(), desktop);
-        for (const QString url : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"data:text/html,x"_s,
+        FollowingDestination destination([](QObject*) { return nullptr; }, std::make_shared<test::NoFinder>(), w->desktop);
+        for (const QString& url : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"data:text/html,x"_s,
                                   u"https://"_s, u"  "_s})
             destination.openSource(url);
-        QVERIFY(desktop->opened.isEmpty());
+        QVERIFY(w->desktop->opened.isEmpty());
         destination.openSource(u" https://www.youtube.com/channel/UC1 "_s);
-        QCOMPARE(desktop->opened, QStringList{u"https://www.youtube.com/channel/UC1"_s});
+        QCOMPARE(w->desktop->opened, QStringList{u"https://www.youtube.com/channel/UC1"_s});
     }
 
     void everyKeyOfTheModuleIsEnglish()
@@ -392,7 +360,7 @@ private Q_SLOTS:
         c->discover(u"UCa"_s, u"m1"_s);
         c->discover(u"UCa"_s, u"m2"_s, false, std::chrono::hours(30));
         QTRY_COMPARE(state->feedRows().count(), 2);
-        auto view = test::makeView(kScene, {{u"dark"_s, dark}, {u"workspace"_s, QVariant::fromValue<QObject*>(state.get())}},
+        auto view = test::makeView(test::kWorkspaceScene, {{u"dark"_s, dark}, {u"workspace"_s, QVariant::fromValue<QObject*>(state.get())}},
                                    QSize(width, 700));
         QVERIFY(view);
         QQuickItem* pane = test::waitForItem(*view, u"following-source-list"_s);

@@ -82,8 +82,8 @@ SubscriptionDiscoveredItem discoveredItemFromRows(const SubscriptionItemWithSour
     SubscriptionDiscoveredItem item;
     item.id = rows.item.integer(u"id"_s);
     item.subscriptionId = rows.item.integer(u"subscription_id"_s);
-    item.channelId = rows.source.text(u"channel_id"_s);
-    item.channelName = rows.source.text(u"channel_name"_s);
+    item.channelId = rows.channelId;
+    item.channelName = rows.channelName;
     item.remoteMediaId = rows.item.text(u"remote_media_id"_s);
     item.sourceUrl = rows.item.text(u"source_url"_s);
     item.title = rows.item.text(u"title"_s);
@@ -91,8 +91,7 @@ SubscriptionDiscoveredItem discoveredItemFromRows(const SubscriptionItemWithSour
     item.publishedAt = rows.item.optDateTime(u"published_at"_s);
     item.readState = readStateFromString(rows.item.text(u"read_state"_s));
     item.admissionState = admissionStateFromString(rows.item.text(u"admission_state"_s));
-    if (rows.download)
-        item.downloadStatus = rows.download->optText(u"status"_s);
+    item.downloadStatus = rows.downloadStatus;
     return item;
 }
 
@@ -219,7 +218,7 @@ ChannelSubscriptionLocalDataSource::reconcileDiscovery(Reconciliation r)
         if (!source)
             return out;
         for (const TableRow& item : inserted)
-            out.push_back({item, *source, std::nullopt});
+            out.push_back({item, source->text(u"channel_id"_s), source->text(u"channel_name"_s), std::nullopt});
         return out;
     });
     const std::vector<SubscriptionItemWithSource> fresh = co_await std::move(pending);

@@ -10,26 +10,42 @@ namespace {
 
 Companion itemValues() { return Companion(AppSchema::table(kDiscoveredItemsTable)); }
 
-std::vector<SubscriptionItemWithSource> itemsWithSources(SqliteConnection& db, const QString& tail, const SqlArgs& args, bool withDownload)
+QString itemsWithSourcesQuery(const QString& tail, bool withDownload)
 {
-    const TableDef& items = AppSchema::table(kDiscoveredItemsTable);
-    const TableDef& channels = AppSchema::table(kSubscribedChannelsTable);
-    const TableDef& downloads = AppSchema::table(QStringLiteral("downloads"));
-    QString sql = QStringLiteral("SELECT %1, %2").arg(prefixedColumns(items, QStringLiteral("i")), prefixedColumns(channels, QStringLiteral("c")));
+    // Of the source and the download only what an item shows: their whole
+    // rows would be most of what a page of the feed reads.
+    QString sql = QStringLiteral("SELECT %1, c.\"channel_id\" AS \"c.channel_id\", c.\"channel_name\" AS \"c.channel_name\"")
+                      .arg(prefixedColumns(AppSchema::table(kDiscoveredItemsTable), QStringLiteral("i")));
     if (withDownload)
-        sql += QStringLiteral(", ") + prefixedColumns(downloads, QStringLiteral("d"));
+        sql += QStringLiteral(", d.\"status\" AS \"d.status\"");
     sql += QStringLiteral(" FROM subscription_discovered_items i INNER JOIN subscribed_channels c ON c.id = i.subscription_id");
     if (withDownload)
         sql += QStringLiteral(" LEFT OUTER JOIN downloads d ON d.id = i.download_id");
+    return sql + QLatin1Char(' ') + tail;
+}
+
+std::vector<SubscriptionItemWithSource> itemsWithSourcesOf(SqliteConnection& db, const QString& sql, const SqlArgs& args, bool withDownload)
+{
+    const TableDef& items = AppSchema::table(kDiscoveredItemsTable);
     std::vector<SubscriptionItemWithSource> out;
-    for (const auto& row : db.select(sql + QLatin1Char(' ') + tail, args)) {
-        SubscriptionItemWithSource entry{TableRow::map(items, row, QStringLiteral("i")), TableRow::map(channels, row, QStringLiteral("c")), std::nullopt};
-        if (withDownload && !row[QStringLiteral("d.id")].isNull())
-            entry.download = TableRow::map(downloads, row, QStringLiteral("d"));
+    for (const auto& row : db.select(sql, args)) {
+        SubscriptionItemWithSource entry{TableRow::map(items, row, QStringLiteral("i")), row[QStringLiteral("c.channel_id")].toText(),
+                                         row[QStringLiteral("c.channel_name")].toText(), std::nullopt};
+        if (withDownload && !row[QStringLiteral("d.status")].isNull())
+            entry.downloadStatus = row[QStringLiteral("d.status")].toText();
         out.push_back(std::move(entry));
     }
     return out;
 }
+
+std::vector<SubscriptionItemWithSource> itemsWithSources(SqliteConnection& db, const QString& tail, const SqlArgs& args, bool withDownload)
+{
+    return itemsWithSourcesOf(db, itemsWithSourcesQuery(tail, withDownload), args, withDownload);
+}
+
+// Newest first, undated last: the feed's indexes hold the items in this order.
+const QString kFeedOrder = QStringLiteral("ORDER BY i.published_at IS NULL, i.published_at DESC, i.discovered_at DESC LIMIT ");
+
 } // namespace
 
 void markSubscriptionItemsSeen(DatabaseSession& session, std::optional<qint64> subscriptionId)
@@ -164,13 +180,18 @@ qint64 newVideosCount(DatabaseSession& session)
     return session.connection().scalar(QStringLiteral("SELECT COUNT(id) FROM subscription_discovered_items WHERE read_state = 'unread'")).toInt();
 }
 
+QString subscriptionFeedQuery(bool ofOneSource)
+{
+    const QString tail = ofOneSource ? QStringLiteral("WHERE i.subscription_id = ?1 ") + kFeedOrder + QStringLiteral("?2")
+                                     : kFeedOrder + QStringLiteral("?1");
+    return itemsWithSourcesQuery(tail, true);
+}
+
 std::vector<SubscriptionItemWithSource> subscriptionFeed(DatabaseSession& session, int limit, std::optional<qint64> subscriptionId)
 {
     const int clamped = std::clamp(limit, 1, 500);
-    const QString order = QStringLiteral("ORDER BY i.published_at IS NULL, i.published_at DESC, i.discovered_at DESC LIMIT ");
-    if (subscriptionId)
-        return itemsWithSources(session.connection(), QStringLiteral("WHERE i.subscription_id = ?1 ") + order + QStringLiteral("?2"), {*subscriptionId, clamped}, true);
-    return itemsWithSources(session.connection(), order + QStringLiteral("?1"), {clamped}, true);
+    const SqlArgs args = subscriptionId ? SqlArgs{*subscriptionId, clamped} : SqlArgs{clamped};
+    return itemsWithSourcesOf(session.connection(), subscriptionFeedQuery(subscriptionId.has_value()), args, true);
 }
 
 } // namespace korvel::FollowingSql

@@ -6,11 +6,13 @@
 
 namespace korvel {
 
-// A discovered item with its followed source (and, in the feed, its download).
+// A discovered item with the id and name of its followed source (and, in
+// the feed, its download's status while the item has a download).
 struct SubscriptionItemWithSource {
     TableRow item;
-    TableRow source;
-    std::optional<TableRow> download;
+    QString channelId;
+    QString channelName;
+    std::optional<QString> downloadStatus;
 };
 
 } // namespace korvel
@@ -34,6 +36,9 @@ std::vector<SubscriptionItemWithSource> getPendingSubscriptionAutoDownloadItems(
                                                                                 const QDateTime& latestPublishedAt, qint64 subscriptionId);
 std::map<qint64, qint64> subscriptionUnreadCounts(DatabaseSession& session);
 qint64 newVideosCount(DatabaseSession& session);
+// The feed's statement: of one source it binds ?1 = the source's id and ?2 =
+// the limit, of all sources ?1 = the limit.
+QString subscriptionFeedQuery(bool ofOneSource);
 std::vector<SubscriptionItemWithSource> subscriptionFeed(DatabaseSession& session, int limit, std::optional<qint64> subscriptionId);
 
 } // namespace korvel::FollowingSql

@@ -15,15 +15,6 @@ bool sameRow(const FollowedSourceListModel::Row& a, const FollowedSourceListMode
         && a.status.incomplete == b.status.incomplete && a.status.menu == b.status.menu;
 }
 
-QList<qint64> sourceIdsOf(const QList<FollowedSourceListModel::Row>& rows)
-{
-    QList<qint64> ids;
-    ids.reserve(rows.size());
-    for (const auto& row : rows)
-        ids.append(row.source.id);
-    return ids;
-}
-
 QString platformName(const SubscribedChannel& source)
 {
     return toString(FollowedSourceIdentity::platformOf(source.channelId));
@@ -112,12 +103,10 @@ QHash<int, QByteArray> FollowedSourceListModel::roleNames() const
 
 void FollowedSourceListModel::setRows(QList<Row> rows)
 {
-    const QList<qint64> oldIds = sourceIdsOf(m_rows);
-    const QList<qint64> newIds = sourceIdsOf(rows);
-    const QList<Row> old = m_rows;
     const qsizetype before = m_rows.size();
-    replaceKeyedRows(oldIds, newIds, [&] { m_rows = std::move(rows); },
-                     [&](int row) { return !sameRow(old.at(row), m_rows.at(row)); });
+    replaceKeyedRows(
+        m_rows, std::move(rows), [](const Row& row) { return row.source.id; },
+        [](const Row& a, const Row& b) { return !sameRow(a, b); });
     if (before != m_rows.size())
         Q_EMIT countChanged();
 }

@@ -14,15 +14,6 @@ bool sameItem(const SubscriptionDiscoveredItem& a, const SubscriptionDiscoveredI
         && a.downloadStatus == b.downloadStatus && a.sourceUrl == b.sourceUrl;
 }
 
-QList<qint64> itemIdsOf(const QList<SubscriptionDiscoveredItem>& items)
-{
-    QList<qint64> ids;
-    ids.reserve(items.size());
-    for (const auto& item : items)
-        ids.append(item.id);
-    return ids;
-}
-
 } // namespace
 
 FollowingFeedModel::FollowingFeedModel(DateText dateText, QObject* parent)
@@ -74,18 +65,12 @@ QHash<int, QByteArray> FollowingFeedModel::roleNames() const
 
 void FollowingFeedModel::setRows(QList<SubscriptionDiscoveredItem> items, QSet<qint64> selected)
 {
-    const QList<SubscriptionDiscoveredItem> old = m_items;
-    const QSet<qint64> oldSelected = m_selected;
+    const QSet<qint64> oldSelected = std::exchange(m_selected, std::move(selected));
     const qsizetype before = m_items.size();
     replaceKeyedRows(
-        itemIdsOf(old), itemIdsOf(items),
-        [&] {
-            m_items = std::move(items);
-            m_selected = std::move(selected);
-        },
-        [&](int row) {
-            const qint64 id = m_items.at(row).id;
-            return !sameItem(old.at(row), m_items.at(row)) || oldSelected.contains(id) != m_selected.contains(id);
+        m_items, std::move(items), [](const SubscriptionDiscoveredItem& item) { return item.id; },
+        [&](const SubscriptionDiscoveredItem& a, const SubscriptionDiscoveredItem& b) {
+            return !sameItem(a, b) || oldSelected.contains(a.id) != m_selected.contains(b.id);
         });
     if (before != m_items.size())
         Q_EMIT countChanged();

@@ -2,20 +2,21 @@
 
 namespace korvel {
 
-void KeyedRowModel::replaceKeyedRows(const QList<qint64>& oldIds, const QList<qint64>& newIds,
-                                     const std::function<void()>& swap, const std::function<bool(int row)>& differs)
+QList<bool> KeyedRowModel::matchedIn(const QList<qint64>& longer, const QList<qint64>& shorter)
 {
-    if (oldIds != newIds) {
-        beginResetModel();
-        swap();
-        endResetModel();
-        return;
+    if (shorter.size() > longer.size())
+        return {};
+    QList<bool> kept(longer.size(), false);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < longer.size() && next < shorter.size(); ++i) {
+        if (longer[i] == shorter[next]) {
+            kept[i] = true;
+            ++next;
+        }
     }
-    swap();
-    for (int row = 0; row < newIds.size(); ++row) {
-        if (differs(row))
-            Q_EMIT dataChanged(index(row), index(row));
-    }
+    if (next < shorter.size())
+        return {};
+    return kept;
 }
 
 } // namespace korvel

@@ -1,0 +1,119 @@
+// The Following workspace offscreen with 1,000 followed sources and 500
+// uploads in its feed: the first frame that shows their rows, and a change of
+// the source filter (one keystroke) to the frame that shows its result.
+#include "following_workspace_fixture.h"
+
+#include "support/quick_scene.h"
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <benchmark/benchmark.h>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSources = 1000;
+constexpr int kUploads = 500;
+
+struct Workspace {
+    FollowingContainer c;
+    WorkspaceInputs inputs{c};
+    std::unique_ptr<FollowingWorkspaceState> state;
+
+    Workspace()
+    {
+        for (int i = 0; i < kSources; ++i)
+            c.f.follow(u"UC%1"_s.arg(i), u"v0"_s, u"https://www.youtube.com/@s%1"_s.arg(i));
+        for (int i = 0; i < kUploads; ++i)
+            c.discover(u"UC%1"_s.arg(i % kSources), u"m%1"_s.arg(i));
+        c.container->read(subscriptionFeedLimitProvider).set(kUploads);
+        state = inputs.make();
+        QElapsedTimer loading;
+        loading.start();
+        while ((state->sourceRows().count() < kSources || state->feedRows().count() < kUploads) && loading.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+};
+
+Workspace& workspace()
+{
+    static Workspace w;
+    return w;
+}
+
+std::unique_ptr<QQuickView> showWorkspace(Workspace& w)
+{
+    return makeView(kWorkspaceScene, {{u"dark"_s, false}, {u"workspace"_s, QVariant::fromValue<QObject*>(w.state.get())}},
+                    QSize(1280, 800));
+}
+
+// Runs the loop until the window has drawn a frame after this call.
+bool nextFrame(QQuickView& view)
+{
+    bool drawn = false;
+    const QMetaObject::Connection connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+    view.update();
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!drawn && waiting.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(connection);
+    return drawn;
+}
+
+void firstFrame(benchmark::State& state)
+{
+    Workspace& w = workspace();
+    const QString firstRow = u"following_channel_"_s + QString::number(w.state->sourceRows().rowAt(0)->source.id);
+    for (auto _ : state) {
+        QElapsedTimer shown;
+        shown.start();
+        auto view = showWorkspace(w);
+        if (!view || !waitForItem(*view, firstRow) || !nextFrame(*view)) {
+            state.SkipWithError("the workspace showed no rows");
+            return;
+        }
+        state.SetIterationTime(shown.nsecsElapsed() / 1e9);
+    }
+}
+
+void filterKeystroke(benchmark::State& state)
+{
+    Workspace& w = workspace();
+    auto view = showWorkspace(w);
+    if (!view || !nextFrame(*view)) {
+        state.SkipWithError("the workspace did not show");
+        return;
+    }
+    int typed = 0;
+    for (auto _ : state) {
+        QElapsedTimer keystroke;
+        keystroke.start();
+        w.state->setSourceFilter(++typed % 2 ? u"name uc1"_s : u"name uc"_s);
+        if (!nextFrame(*view)) {
+            state.SkipWithError("no frame followed the keystroke");
+            return;
+        }
+        state.SetIterationTime(keystroke.nsecsElapsed() / 1e9);
+    }
+    w.state->setSourceFilter({});
+}
+
+// The state's own part of a keystroke: the sources filtered, sorted and handed to their model.
+void filterRebuild(benchmark::State& state)
+{
+    Workspace& w = workspace();
+    int typed = 0;
+    for (auto _ : state)
+        w.state->setSourceFilter(++typed % 2 ? u"name uc1"_s : u"name uc"_s);
+    w.state->setSourceFilter({});
+}
+
+} // namespace
+
+BENCHMARK(filterRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(filterKeystroke)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
