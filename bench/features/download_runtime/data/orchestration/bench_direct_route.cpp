@@ -22,7 +22,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -87,14 +88,24 @@ double throughRoute(Fixture& f, int iteration, qint64& size) {
     const auto start = std::chrono::steady_clock::now();
     if (!test::waitTask(f.route->startDownload(id)).isSuccess())
         bench::failBench(QStringLiteral("the direct download did not start"));
+    // The row's settling is heard through the store's own watch, as the app
+    // hears it, with the loop running: a poll that sleeps between reads would
+    // hold every hop of the route back to the main thread until it woke.
     DownloadEntity current;
-    QTest::qWaitFor(
-        [&] {
-            current = test::waitTask(f.repository->getDownloadById(id)).dataOrThrow();
-            return current.status == DownloadStatus::completed || current.status == DownloadStatus::failed;
-        },
-        600000);
+    QEventLoop settled;
+    auto watch = f.repository->localDataSource().watchAllDownloads([&](const DownloadRecords& rows) {
+        for (const DownloadEntity& row : rows) {
+            if (row.id == id && (row.status == DownloadStatus::completed || row.status == DownloadStatus::failed)) {
+                current = row;
+                settled.quit();
+            }
+        }
+    });
+    QTimer::singleShot(600000, &settled, &QEventLoop::quit);
+    if (current.status != DownloadStatus::completed && current.status != DownloadStatus::failed)
+        settled.exec();
     const double took = seconds(start);
+    watch.reset();
     if (current.status != DownloadStatus::completed)
         bench::failBench(QStringLiteral("the direct download did not complete"));
     const QString published = QDir(f.saveFolder()).filePath(current.filename);
