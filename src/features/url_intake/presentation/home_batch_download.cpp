@@ -34,10 +34,10 @@ constexpr auto kChunkPause = std::chrono::milliseconds(500);
 
 } // namespace
 
-HomeBatchDownload::HomeBatchDownload(Ports ports, QObject* parent)
+HomeBatchDownload::HomeBatchDownload(Ports ports, RoadPorts roadPorts, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(ports))
-    , m_ports(m_deps.road->ports()) {}
+    , m_ports(std::move(roadPorts)) {}
 
 QString HomeBatchDownload::text(const QString& key) const { return m_ports.texts->translate(key); }
 

@@ -271,8 +271,14 @@ private Q_SLOTS:
         FakeRoad road;
         LifetimeScope flow;
         QStringList hints;
-        HomeStartChecks checks(std::shared_ptr<HomeDownloadRoad>(road.controller, &road.controller->road()), road.prompter,
-                               Lifetime(flow), [&hints](const QString& key) { hints << key; });
+        const DownloadRoadPorts& ports = road.controller->road().ports();
+        HomeStartChecks checks({.settings = ports.settings,
+                                .environment = ports.environment,
+                                .texts = ports.texts,
+                                .notices = ports.notices,
+                                .reports = ports.reports,
+                                .library = ports.library},
+                               road.prompter, Lifetime(flow), [&hints](const QString& key) { hints << key; });
         const UrlClassifierService classifier;
         const ClassifiedLink overlong =
             classifyLink(u"https://example.com/v?q="_s + QString(kMaxLinkLength, QLatin1Char('a')), classifier);
