@@ -13,8 +13,8 @@
 #include "features/url_intake/presentation/clipboard_pick_up.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/home_url_field_text.h"
-#include "features/url_intake/wiring/home_intake_ports.h"
+#include "features/url_intake/presentation/url_field_text.h"
+#include "features/url_intake/wiring/intake_ports.h"
 #include "features/download_submission/data/download_road.h"
 #include "features/download_submission/wiring/download_submitter_providers.h"
 

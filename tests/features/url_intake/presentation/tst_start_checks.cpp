@@ -1,7 +1,7 @@
 #include "downloads_at.h"
 #include "features/download_submission/domain/start_input_check.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/home_start_checks.h"
+#include "features/url_intake/presentation/start_checks.h"
 #include "home_road_fixture.h"
 #include "recording_execution_acceptor.h"
 #include "support/task_wait.h"

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_batch_download.h"
+#include "features/url_intake/presentation/batch_download.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/download_submission/domain/unused_vault_outputs.h"
 #include "features/download_submission/domain/preset_download_config.h"

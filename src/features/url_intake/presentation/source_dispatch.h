@@ -5,9 +5,9 @@
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/url_intake/domain/source_probes.h"
 #include "features/download_model/domain/services/url_classifier_service.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
-#include "features/url_intake/presentation/home_start_reports.h"
-#include "features/url_intake/presentation/home_url_field.h"
+#include "features/url_intake/presentation/intake_prompter.h"
+#include "features/url_intake/presentation/start_reports.h"
+#include "features/url_intake/presentation/url_field.h"
 #include "features/url_intake/presentation/start_download_options.h"
 
 #include <QObject>

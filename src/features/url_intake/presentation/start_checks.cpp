@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_start_checks.h"
+#include "features/url_intake/presentation/start_checks.h"
 
 #include "core/config/brand_config.h"
 #include "core/platform/path_service.h"

@@ -2,7 +2,7 @@
 
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/download_submission/domain/home_download_road.h"
-#include "features/url_intake/presentation/home_start_reports.h"
+#include "features/url_intake/presentation/start_reports.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_source_dispatch.h"
+#include "features/url_intake/presentation/source_dispatch.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"

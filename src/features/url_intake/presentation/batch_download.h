@@ -2,7 +2,7 @@
 
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/download_submission/domain/batch_download_plan.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 
 #include <QHash>
 #include <QObject>

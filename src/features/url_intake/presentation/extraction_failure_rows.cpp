@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_failure_rows.h"
+#include "features/url_intake/presentation/extraction_failure_rows.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"

@@ -3,7 +3,7 @@
 #include "features/url_intake/domain/classified_link.h"
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/download_submission/domain/start_input_check.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 
 #include <QObject>
 #include <functional>

@@ -4,11 +4,11 @@
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
-#include "features/url_intake/presentation/home_single_url_road.h"
-#include "features/url_intake/presentation/home_source_dispatch.h"
-#include "features/url_intake/presentation/home_start_checks.h"
-#include "features/url_intake/presentation/home_url_field.h"
+#include "features/url_intake/presentation/intake_prompter.h"
+#include "features/url_intake/presentation/single_url_road.h"
+#include "features/url_intake/presentation/source_dispatch.h"
+#include "features/url_intake/presentation/start_checks.h"
+#include "features/url_intake/presentation/url_field.h"
 
 #include <QObject>
 #include <memory>

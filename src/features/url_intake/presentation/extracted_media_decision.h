@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/download_submission/domain/home_download_road.h"
-#include "features/url_intake/presentation/home_capture_decision.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
-#include "features/url_intake/presentation/home_start_checks.h"
+#include "features/url_intake/presentation/capture_popup_decision.h"
+#include "features/url_intake/presentation/intake_prompter.h"
+#include "features/url_intake/presentation/start_checks.h"
 
 #include <QObject>
 #include <functional>

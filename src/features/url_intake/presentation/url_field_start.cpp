@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_header_start.h"
+#include "features/url_intake/presentation/url_field_start.h"
 
 #include "core/config/brand_config.h"
 #include "core/utils/async/lifetime.h"

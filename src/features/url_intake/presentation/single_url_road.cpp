@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_single_url_road.h"
+#include "features/url_intake/presentation/single_url_road.h"
 
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"

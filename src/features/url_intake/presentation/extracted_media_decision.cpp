@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_download_decision.h"
+#include "features/url_intake/presentation/extracted_media_decision.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"
