@@ -89,7 +89,7 @@
 #include "core/errors/result.h"
 #include <httplib.h>
 #include "features/vault/data/store_vault_admission.h"
-#include "features/vault/download_binding/vault_download_port.h"
+#include "features/vault/wiring/vault_download_port.h"
 #include "features/vault/wiring/downloads_vault_reset_cleanup.h"
 #include "features/vault/wiring/vault_providers.h"
 #include "features/browser/data/browser_stored_list.h"
