@@ -20,7 +20,7 @@
 #include "core/services/providers/backend_client_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
-#include "features/assistant/domain/assistant_providers.h"
+#include "features/assistant/wiring/assistant_providers.h"
 #include "features/assistant/wiring/backend_assistant_desk.h"
 #include "features/support/data/dismissed_failures_store.h"
 #include "features/support/domain/error_diagnostics.h"

@@ -5,7 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "features/executions/domain/execution_engine_port.h"
 #include "features/executions/domain/no_executions.h"
-#include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
+#include "features/extraction/wiring/extraction_history_port_provider.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
