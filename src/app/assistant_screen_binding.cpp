@@ -8,7 +8,7 @@
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/utils/required_port.h"
-#include "features/assistant/domain/assistant_providers.h"
+#include "features/assistant/wiring/assistant_providers.h"
 #include "features/assistant/domain/assistant_toasts.h"
 #include "features/assistant/presentation/assistant_screen_model.h"
 

@@ -14,7 +14,7 @@
 #include "core/update/ytdlp_update_watch.h"
 #include "core/update/ytdlp_update_watch_provider.h"
 #include "core/utils/json.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 

@@ -20,7 +20,7 @@
 #include "core/services/providers/backend_client_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
-#include "features/assistant/domain/assistant_providers.h"
+#include "features/assistant/wiring/assistant_providers.h"
 #include "features/assistant/wiring/backend_assistant_desk.h"
 #include "features/support/data/dismissed_failures_store.h"
 #include "features/support/domain/error_diagnostics.h"
@@ -90,7 +90,7 @@
 #include "core/errors/result.h"
 #include <httplib.h>
 #include "features/vault/data/store_vault_admission.h"
-#include "features/vault/download_binding/vault_download_port.h"
+#include "features/vault/wiring/vault_download_port.h"
 #include "features/vault/wiring/downloads_vault_reset_cleanup.h"
 #include "features/vault/wiring/vault_providers.h"
 #include "features/browser/data/browser_stored_list.h"

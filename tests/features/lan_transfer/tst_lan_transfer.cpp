@@ -1,7 +1,7 @@
 #include "core/providers/provider_container.h"
 #include "features/lan_transfer/presentation/lan_transfer_controller.h"
 #include "features/lan_transfer/presentation/lan_transfer_dialog.h"
-#include "features/lan_transfer/presentation/lan_transfer_providers.h"
+#include "features/lan_transfer/wiring/lan_transfer_providers.h"
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/quick_scene.h"

@@ -4,7 +4,7 @@
 #include "core/database/sqlite_connection.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/vault/data/vault_queries.h"
-#include "features/vault_capacity/data/vault_capacity_queries.h"
+#include "features/download_runtime/data/download_store/vault_capacity_queries.h"
 #include "support/test_registry.h"
 #include "features/download_runtime/data/download_store/media_queries.h"
 

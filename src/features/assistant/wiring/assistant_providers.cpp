@@ -1,4 +1,4 @@
-#include "features/assistant/domain/assistant_providers.h"
+#include "features/assistant/wiring/assistant_providers.h"
 
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"

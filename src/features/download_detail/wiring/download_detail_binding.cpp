@@ -7,7 +7,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/failure_views.h"
 #include "features/incidents/data/failure_advice_notifier.h"

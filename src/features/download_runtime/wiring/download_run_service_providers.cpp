@@ -16,7 +16,7 @@
 #include "features/download_runtime/wiring/required_linked_part.h"
 #include "features/download_runtime/wiring/run_settings_provider.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 #include "features/media_output/domain/media_output_progress.h"
 #include "features/settings/domain/settings_catalog.h"
 

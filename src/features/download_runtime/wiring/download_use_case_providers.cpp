@@ -27,7 +27,7 @@
 #include "features/download_runtime/data/run_sources/extraction_served_cookie_browsers.h"
 #include "core/services/disk_space/disk_volumes.h"
 #include "features/extraction/wiring/extraction_cookie_browsers_provider.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/download_runtime/data/orchestration/gallery_start_route.h"
 #include "features/download_runtime/data/orchestration/subtitle_start_route.h"

@@ -34,7 +34,7 @@
 #include "features/download_runtime/wiring/required_linked_part.h"
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
-#include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
+#include "features/extraction/wiring/extraction_history_port_provider.h"
 
 namespace korvel {
 

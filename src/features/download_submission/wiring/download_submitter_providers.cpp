@@ -11,7 +11,7 @@
 #include "features/download_submission/wiring/download_road_ports.h"
 #include "features/download_submission/wiring/preview_providers.h"
 #include "features/extraction/data/extraction_history/extraction_history_notifier.h"
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/wiring/extraction_history_providers.h"
 #include "features/download_submission/data/lightweight_preview_service.h"
 
 #include <stdexcept>

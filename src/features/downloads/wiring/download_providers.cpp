@@ -52,7 +52,7 @@
 #include "core/services/analytics/analytics_usage_events.h"
 #include "features/download_runtime/wiring/download_output_checks.h"
 #include "features/media_output/data/engine_step_stats.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/downloads/wiring/backend_download_failure_reports.h"
 #include "core/l10n/app_localizations.h"

@@ -6,7 +6,7 @@
 #include "features/downloads/presentation/pending_extraction_history.h"
 #include "features/downloads/data/database_accepted_source_urls.h"
 #include "features/extraction/data/extraction_history/extraction_history_notifier.h"
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/wiring/extraction_history_providers.h"
 
 namespace korvel {
 

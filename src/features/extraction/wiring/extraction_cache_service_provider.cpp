@@ -1,4 +1,4 @@
-#include "features/extraction/data/extraction_cache/extraction_cache_service_provider.h"
+#include "features/extraction/wiring/extraction_cache_service_provider.h"
 
 #include "core/logging/app_logger.h"
 #include "core/providers/app/app_providers.h"

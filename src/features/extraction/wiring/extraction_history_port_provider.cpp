@@ -1,7 +1,7 @@
-#include "features/extraction/data/extraction_history/extraction_history_port_provider.h"
+#include "features/extraction/wiring/extraction_history_port_provider.h"
 
 #include "core/providers/provider_container.h"
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/wiring/extraction_history_providers.h"
 #include "features/extraction/data/extraction_history/notifier_extraction_history.h"
 
 namespace korvel {

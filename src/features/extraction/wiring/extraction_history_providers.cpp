@@ -1,10 +1,10 @@
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/wiring/extraction_history_providers.h"
 
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/extraction/data/extraction_cache/extraction_cache.h"
-#include "features/extraction/data/extraction_cache/extraction_cache_service_provider.h"
+#include "features/extraction/wiring/extraction_cache_service_provider.h"
 #include "features/extraction/data/extraction_history/app_extraction_history_ports.h"
 #include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"

@@ -2,7 +2,7 @@
 
 #include "core/providers/provider_container.h"
 #include "features/extraction/data/extraction_cache/extraction_cache.h"
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/wiring/extraction_history_providers.h"
 #include "features/extraction/domain/usecases/cached_extraction.h"
 #include "features/extraction/wiring/extraction_use_case_provider.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/config/brand_config.h"
 #include "core/providers/current_value.h"
-#include "features/url_intake/presentation/home_start_reports.h"
+#include "features/url_intake/presentation/start_reports.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 
 #include <QCoroTask>
 #include <optional>

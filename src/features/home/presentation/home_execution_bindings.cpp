@@ -13,7 +13,7 @@
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/executions/domain/execution_notifications.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 #include "features/library/domain/home_library_services.h"
 
 namespace korvel {

@@ -4,7 +4,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "features/home/presentation/home_dialogs.h"
 #include "features/url_intake/domain/clipboard_text_source.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 
 #include <QObject>
 #include <functional>

@@ -81,7 +81,7 @@
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_drawer_intake.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
-#include "features/url_intake/presentation/home_intake_busy.h"
+#include "features/url_intake/presentation/intake_busy_state.h"
 #include "features/url_intake/presentation/url_field_extraction_phase.h"
 #include "features/downloads/presentation/pending_extraction_history_providers.h"
 #include "features/downloads/presentation/pending_extraction_history.h"
@@ -106,9 +106,9 @@
 #include "features/url_intake/presentation/clipboard_radar_findings.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/home_header_field_services.h"
+#include "features/url_intake/presentation/url_field_services.h"
 #include "features/url_intake/domain/url_intake_rules.h"
-#include "features/url_intake/presentation/home_url_field_text.h"
+#include "features/url_intake/presentation/url_field_text.h"
 
 #include <QStandardPaths>
 

@@ -25,7 +25,7 @@
 #include "features/settings/domain/download_base_folder.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"

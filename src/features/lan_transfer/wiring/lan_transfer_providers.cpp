@@ -1,4 +1,4 @@
-#include "features/lan_transfer/presentation/lan_transfer_providers.h"
+#include "features/lan_transfer/wiring/lan_transfer_providers.h"
 
 #include "core/providers/provider_container.h"
 #include "features/lan_transfer/presentation/lan_transfer_service.h"

@@ -4,7 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 
 namespace korvel {
 

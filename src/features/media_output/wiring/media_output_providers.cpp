@@ -1,4 +1,4 @@
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 
 #include "core/media/device_playback.h"
 #include "core/providers/app/app_providers.h"

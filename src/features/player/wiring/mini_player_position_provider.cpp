@@ -1,4 +1,4 @@
-#include "features/player/domain/mini_player_position_provider.h"
+#include "features/player/wiring/mini_player_position_provider.h"
 
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"

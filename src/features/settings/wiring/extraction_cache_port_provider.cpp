@@ -1,7 +1,7 @@
 #include "features/settings/domain/extraction_cache_port.h"
 
 #include "core/providers/provider_container.h"
-#include "features/extraction/data/extraction_cache/extraction_cache_service_provider.h"
+#include "features/extraction/wiring/extraction_cache_service_provider.h"
 #include "features/settings/wiring/service_extraction_cache.h"
 
 namespace korvel {

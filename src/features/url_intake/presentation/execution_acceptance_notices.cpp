@@ -3,8 +3,8 @@
 #include "core/utils/required_port.h"
 #include "features/executions/domain/execution_engine_port.h"
 #include "features/download_submission/domain/start_notices.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
-#include "features/url_intake/presentation/home_url_field.h"
+#include "features/url_intake/presentation/intake_prompter.h"
+#include "features/url_intake/presentation/url_field.h"
 
 #include <chrono>
 

@@ -7,6 +7,70 @@
 
 namespace korvel {
 
+namespace {
+
+// Each flow is handed the road's ports it uses and no others.
+HomeStartChecks::RoadPorts startCheckPorts(const DownloadRoadPorts& road) {
+    return {.settings = road.settings,
+            .environment = road.environment,
+            .texts = road.texts,
+            .notices = road.notices,
+            .reports = road.reports,
+            .library = road.library};
+}
+
+HomeDownloadDecision::RoadPorts decisionPorts(const DownloadRoadPorts& road) {
+    return {.settings = road.settings,
+            .notices = road.notices,
+            .reports = road.reports,
+            .rows = road.rows,
+            .library = road.library};
+}
+
+HomeFailureRows::RoadPorts failureRowPorts(const DownloadRoadPorts& road) {
+    return {.settings = road.settings,
+            .environment = road.environment,
+            .extraction = road.extraction,
+            .previews = road.previews,
+            .reports = road.reports,
+            .rows = road.rows};
+}
+
+HomeSourceDispatch::RoadPorts dispatchPorts(const DownloadRoadPorts& road) {
+    return {.settings = road.settings,
+            .environment = road.environment,
+            .notices = road.notices,
+            .reports = road.reports};
+}
+
+HomeSingleUrlRoad::RoadPorts singleUrlPorts(const DownloadRoadPorts& road) {
+    return {.settings = road.settings,
+            .extraction = road.extraction,
+            .notices = road.notices,
+            .previews = road.previews,
+            .proxy = road.proxy,
+            .reports = road.reports};
+}
+
+HomeHeaderStart::RoadPorts headerPorts(const DownloadRoadPorts& road) {
+    return {.settings = road.settings, .library = road.library};
+}
+
+HomeBatchDownload::RoadPorts batchPorts(const DownloadRoadPorts& road) {
+    return {.texts = road.texts,
+            .reports = road.reports,
+            .notices = road.notices,
+            .extraction = road.extraction,
+            .proxy = road.proxy,
+            .settings = road.settings,
+            .timers = road.timers,
+            .environment = road.environment,
+            .vault = road.vault,
+            .rows = road.rows};
+}
+
+} // namespace
+
 HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad> road,
                                                std::shared_ptr<ExecutionAcceptor> executions,
                                                std::shared_ptr<HomeDownloadPrompter> prompter,
@@ -17,21 +81,27 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad>
     , m_prompter(requiredPort(std::move(prompter), "HomeDownloadController", "HomeDownloadPrompter"))
     , m_field(m_intake.urlFieldError, m_road->ports().texts)
     , m_browserFallback(std::make_shared<HomeBrowserFallback>(m_field, m_starts))
-    , m_startChecks(m_road, m_prompter, Lifetime(m_disposal),
+    , m_startChecks(startCheckPorts(m_road->ports()), m_prompter, Lifetime(m_disposal),
                     [this](const QString& key) { m_field.showError(key); })
     , m_capture(m_road, m_intake.capturePopup)
-    , m_decision(m_road, m_prompter, m_capture, m_startChecks, Lifetime(m_disposal))
-    , m_failures(m_road, m_intake.extraction, m_starts, Lifetime(m_disposal))
-    , m_dispatch(m_road, std::move(executions), m_prompter, m_intake.sourceProbes, m_intake.playlistSheets,
-                 m_starts, m_field, m_classifier, Lifetime(m_disposal),
+    , m_decision(m_road, decisionPorts(m_road->ports()), m_prompter, m_capture, m_startChecks,
+                 Lifetime(m_disposal))
+    , m_failures(m_road, failureRowPorts(m_road->ports()), m_intake.extraction, m_starts,
+                 Lifetime(m_disposal))
+    , m_dispatch(dispatchPorts(m_road->ports()), std::move(executions), m_prompter, m_intake.sourceProbes,
+                 m_intake.playlistSheets, m_starts, m_field, m_classifier, Lifetime(m_disposal),
                  [this](StartDownloadOptions options) { return m_single.start(std::move(options)); })
-    , m_single(m_road, m_intake.extraction, m_starts, m_field, *m_browserFallback, m_classifier, m_startChecks,
-               m_decision, m_failures, m_dispatch, Lifetime(m_disposal))
-    , m_header(m_road, m_prompter, m_field, m_classifier, m_startChecks, m_dispatch, m_single,
+    , m_single(m_road, singleUrlPorts(m_road->ports()), m_intake.extraction, m_starts, m_field,
+               *m_browserFallback, m_classifier, m_startChecks, m_decision, m_failures, m_dispatch,
                Lifetime(m_disposal))
+    , m_header(headerPorts(m_road->ports()), m_prompter, m_field, m_classifier, m_startChecks, m_dispatch,
+               m_single, Lifetime(m_disposal))
     , m_batch({m_road, m_prompter, m_intake.downloads, m_intake.playlistContexts, Lifetime(m_disposal),
-               [this](QString url, QString errorText) { return m_failures.record(std::move(url), std::move(errorText)); },
-               [this] { Q_EMIT busyChanged(); }})
+               [this](QString url, QString errorText) {
+                   return m_failures.record(std::move(url), std::move(errorText));
+               },
+               [this] { Q_EMIT busyChanged(); }},
+              batchPorts(m_road->ports()))
     , m_signIn(m_road, m_prompter, m_intake.downloads, Lifetime(m_disposal),
                [this](const QString& key) { m_field.showError(key); }) {
     connect(&m_field, &HomeUrlField::textChanged, this, &HomeDownloadController::urlTextChanged);

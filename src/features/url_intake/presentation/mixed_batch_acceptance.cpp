@@ -12,7 +12,7 @@
 #include "features/download_submission/domain/intake_texts.h"
 #include "features/url_intake/domain/mixed_batch_library.h"
 #include "features/download_submission/domain/start_notices.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 
 #include <QUuid>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "features/url_intake/presentation/clipboard_paste.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/home_search_suggestions_notifier.h"
+#include "features/url_intake/presentation/search_suggestions_notifier.h"
 
 #include <QCoroTask>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "core/database/app_schema.h"
 #include "core/errors/result.h"
 #include "features/vault/domain/vault_errors.h"
-#include "features/vault_capacity/data/vault_capacity_queries.h"
+#include "features/download_runtime/data/download_store/vault_capacity_queries.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QHash>

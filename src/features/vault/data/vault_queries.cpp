@@ -3,7 +3,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/sql_lists.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
-#include "features/vault_capacity/data/vault_capacity_queries.h"
+#include "features/download_runtime/data/download_store/vault_capacity_queries.h"
 
 namespace korvel::VaultSql {
 

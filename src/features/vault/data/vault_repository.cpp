@@ -7,7 +7,7 @@
 #include "features/vault/data/vault_crypto_service.h"
 #include "features/vault/domain/vault_errors.h"
 #include "features/vault/data/vault_queries.h"
-#include "features/vault_capacity/data/vault_capacity_queries.h"
+#include "features/download_runtime/data/download_store/vault_capacity_queries.h"
 
 namespace korvel::vault {
 

@@ -11,7 +11,7 @@
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_queries.h"
 #include "features/vault/data/vault_reconciliation_service.h"
-#include "features/vault_capacity/data/vault_capacity_queries.h"
+#include "features/download_runtime/data/download_store/vault_capacity_queries.h"
 
 #include <QFileInfo>
 #include <QSet>

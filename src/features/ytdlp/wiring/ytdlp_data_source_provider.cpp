@@ -15,7 +15,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 #include "features/ytdlp/data/native_youtube/native_youtube_data_source.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/ytdlp/data/ytdlp/native_youtube_rollout_seed.h"

@@ -6,7 +6,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
 #include "features/download_runtime/wiring/download_run_service_providers.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 #include "features/media_output/domain/media_output_progress.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

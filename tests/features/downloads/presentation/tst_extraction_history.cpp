@@ -14,7 +14,7 @@
 #include "features/extraction/data/extraction_cache/extraction_cache.h"
 #include "features/extraction/data/extraction_history/extraction_history_notifier.h"
 #include "features/extraction/domain/history/extraction_history_entries.h"
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/wiring/extraction_history_providers.h"
 #include "features/extraction/data/extraction_cache/extraction_cache_service.h"
 #include "notifier_fixture.h"
 #include "support/manual_clock.h"

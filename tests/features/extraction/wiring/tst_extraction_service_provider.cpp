@@ -2,7 +2,7 @@
 #include "../domain/usecases/extraction_fakes.h"
 #include "core/providers/provider_container.h"
 #include "features/extraction/data/extraction_cache/extraction_cache.h"
-#include "features/extraction/data/extraction_history/extraction_history_providers.h"
+#include "features/extraction/wiring/extraction_history_providers.h"
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/extraction/domain/usecases/extraction_service.h"
 #include "features/extraction/wiring/extraction_service_provider.h"

@@ -3,7 +3,7 @@
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/home_library_services.h"
 #include "features/home/presentation/execution_control/home_hero_choice.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 #include "support/missing_port.h"
 #include "support/test_registry.h"
 

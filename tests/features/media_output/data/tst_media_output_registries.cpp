@@ -4,7 +4,7 @@
 #include "features/media_output/data/engine_step_stats.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
 #include "features/media_output/domain/media_output_progress.h"
-#include "features/media_output/data/media_output_providers.h"
+#include "features/media_output/wiring/media_output_providers.h"
 #include "features/media_output/data/tool_run_failure.h"
 #include "media_clips.h"
 #include "core/providers/provider_container.h"

@@ -5,7 +5,7 @@
 #include "features/download_submission/domain/intake_texts.h"
 #include "features/url_intake/domain/mixed_batch_library.h"
 #include "features/download_submission/domain/start_notices.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 #include "features/url_intake/presentation/mixed_batch_acceptance.h"
 #include "support/fake_batch_draft_session.h"
 #include "support/task_wait.h"

@@ -12,7 +12,7 @@
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_submission/data/download_road.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/home_search_suggestions_notifier.h"
+#include "features/url_intake/presentation/search_suggestions_notifier.h"
 
 #include <functional>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
 #include "features/url_intake/domain/url_intake_rules.h"
 #include "features/url_intake/presentation/clipboard_radar_findings.h"
-#include "features/url_intake/presentation/home_intake_busy.h"
-#include "features/url_intake/presentation/home_url_field_text.h"
+#include "features/url_intake/presentation/intake_busy_state.h"
+#include "features/url_intake/presentation/url_field_text.h"
 #include "home_road_fixture.h"
 
 namespace korvel::test {

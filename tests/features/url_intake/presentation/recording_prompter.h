@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
-#include "features/url_intake/presentation/home_search_suggestions_notifier.h"
+#include "features/url_intake/presentation/search_suggestions_notifier.h"
 #include "fake_clipboard.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"

@@ -1,5 +1,5 @@
 #include "features/download_list/domain/download_list_helpers.h"
-#include "features/url_intake/presentation/home_intake_busy.h"
+#include "features/url_intake/presentation/intake_busy_state.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 

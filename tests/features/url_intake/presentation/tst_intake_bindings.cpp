@@ -28,7 +28,7 @@
 #include "features/download_submission/domain/tiktok_download_profile.h"
 #include "features/download_submission/wiring/home_library_bindings.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
-#include "features/url_intake/wiring/home_intake_ports.h"
+#include "features/url_intake/wiring/intake_ports.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 

@@ -1,7 +1,7 @@
 #include "downloads_at.h"
 #include "features/download_submission/domain/start_input_check.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/home_start_checks.h"
+#include "features/url_intake/presentation/start_checks.h"
 #include "home_road_fixture.h"
 #include "recording_execution_acceptor.h"
 #include "support/task_wait.h"
@@ -271,8 +271,14 @@ private Q_SLOTS:
         FakeRoad road;
         LifetimeScope flow;
         QStringList hints;
-        HomeStartChecks checks(std::shared_ptr<HomeDownloadRoad>(road.controller, &road.controller->road()), road.prompter,
-                               Lifetime(flow), [&hints](const QString& key) { hints << key; });
+        const DownloadRoadPorts& ports = road.controller->road().ports();
+        HomeStartChecks checks({.settings = ports.settings,
+                                .environment = ports.environment,
+                                .texts = ports.texts,
+                                .notices = ports.notices,
+                                .reports = ports.reports,
+                                .library = ports.library},
+                               road.prompter, Lifetime(flow), [&hints](const QString& key) { hints << key; });
         const UrlClassifierService classifier;
         const ClassifiedLink overlong =
             classifyLink(u"https://example.com/v?q="_s + QString(kMaxLinkLength, QLatin1Char('a')), classifier);

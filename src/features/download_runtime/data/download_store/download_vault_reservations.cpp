@@ -1,6 +1,6 @@
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 
-#include "features/vault_capacity/data/vault_capacity_queries.h"
+#include "features/download_runtime/data/download_store/vault_capacity_queries.h"
 
 namespace korvel {
 

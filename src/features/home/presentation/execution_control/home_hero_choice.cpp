@@ -11,7 +11,7 @@
 #include "features/home/presentation/execution_control/home_shown_view.h"
 #include "features/download_submission/domain/batch_download_plan.h"
 #include "features/download_submission/domain/pending_hero_choices.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 
 namespace korvel {
 

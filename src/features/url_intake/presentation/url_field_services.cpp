@@ -1,6 +1,6 @@
-#include "features/url_intake/presentation/home_header_field_services.h"
+#include "features/url_intake/presentation/url_field_services.h"
 
-#include "features/url_intake/presentation/home_search_suggestions_notifier.h"
+#include "features/url_intake/presentation/search_suggestions_notifier.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 
 namespace korvel {

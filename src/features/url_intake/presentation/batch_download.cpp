@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_batch_download.h"
+#include "features/url_intake/presentation/batch_download.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/download_submission/domain/unused_vault_outputs.h"
 #include "features/download_submission/domain/preset_download_config.h"
@@ -34,10 +34,10 @@ constexpr auto kChunkPause = std::chrono::milliseconds(500);
 
 } // namespace
 
-HomeBatchDownload::HomeBatchDownload(Ports ports, QObject* parent)
+HomeBatchDownload::HomeBatchDownload(Ports ports, RoadPorts roadPorts, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(ports))
-    , m_ports(m_deps.road->ports()) {}
+    , m_ports(std::move(roadPorts)) {}
 
 QString HomeBatchDownload::text(const QString& key) const { return m_ports.texts->translate(key); }
 

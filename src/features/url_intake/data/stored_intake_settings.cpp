@@ -1,4 +1,4 @@
-#include "features/url_intake/data/home_intake_settings.h"
+#include "features/url_intake/data/stored_intake_settings.h"
 
 #include "features/url_intake/data/format_defaults_save.h"
 #include "features/url_intake/domain/settings_write_path.h"

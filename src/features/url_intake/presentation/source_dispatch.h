@@ -5,9 +5,9 @@
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/url_intake/domain/source_probes.h"
 #include "features/download_model/domain/services/url_classifier_service.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
-#include "features/url_intake/presentation/home_start_reports.h"
-#include "features/url_intake/presentation/home_url_field.h"
+#include "features/url_intake/presentation/intake_prompter.h"
+#include "features/url_intake/presentation/start_reports.h"
+#include "features/url_intake/presentation/url_field.h"
 #include "features/url_intake/presentation/start_download_options.h"
 
 #include <QObject>
@@ -26,13 +26,21 @@ class PlaylistSheetOpenCount;
 // to the execution engine as source executions.
 class HomeSourceDispatch final : public QObject {
 public:
+    // The ports of the download road this flow uses.
+    struct RoadPorts {
+        std::shared_ptr<IntakeSettings> settings;
+        std::shared_ptr<DownloadEnvironment> environment;
+        std::shared_ptr<StartNotices> notices;
+        std::shared_ptr<IntakeReports> reports;
+    };
+
     // Starts what the URL field holds, as the single-URL road does.
     using StartField = std::function<QCoro::Task<>(StartDownloadOptions)>;
 
     // `flow` ends once the home flows are disposed. Where `executions` stores
     // none, a playlist is extracted like single media and nothing is handed
     // to executions. A missing port throws std::invalid_argument naming it.
-    HomeSourceDispatch(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<ExecutionAcceptor> executions,
+    HomeSourceDispatch(RoadPorts ports, std::shared_ptr<ExecutionAcceptor> executions,
                        std::shared_ptr<HomeDownloadPrompter> prompter, std::shared_ptr<SourceProbes> probes,
                        std::shared_ptr<PlaylistSheetOpenCount> playlistSheets, HomeStartReports& starts,
                        HomeUrlField& field, const UrlClassifierService& classifier, Lifetime flow,
@@ -69,8 +77,7 @@ private:
     std::optional<TikTokDownloadOptions> tiktokProfile() const;
     void log(LogLevel level, const QString& line) const;
 
-    std::shared_ptr<HomeDownloadRoad> m_road;
-    DownloadRoadPorts m_ports;
+    RoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     std::shared_ptr<SourceProbes> m_probes;
     std::shared_ptr<PlaylistSheetOpenCount> m_playlistSheets;

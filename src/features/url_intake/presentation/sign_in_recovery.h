@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_submission/domain/home_download_road.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 
 #include <QHash>
 #include <QObject>

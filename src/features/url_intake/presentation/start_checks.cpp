@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_start_checks.h"
+#include "features/url_intake/presentation/start_checks.h"
 
 #include "core/config/brand_config.h"
 #include "core/platform/path_service.h"
@@ -31,10 +31,10 @@ QString printablePath(const QString& path) {
 
 } // namespace
 
-HomeStartChecks::HomeStartChecks(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+HomeStartChecks::HomeStartChecks(RoadPorts ports, std::shared_ptr<HomeDownloadPrompter> prompter,
                                  Lifetime flow, std::function<void(const QString&)> showHint, QObject* parent)
     : QObject(parent)
-    , m_ports(road->ports())
+    , m_ports(std::move(ports))
     , m_prompter(std::move(prompter))
     , m_flow(std::move(flow))
     , m_showHint(std::move(showHint)) {}

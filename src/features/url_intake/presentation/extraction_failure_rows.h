@@ -2,7 +2,7 @@
 
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/download_submission/domain/home_download_road.h"
-#include "features/url_intake/presentation/home_start_reports.h"
+#include "features/url_intake/presentation/start_reports.h"
 
 #include <QObject>
 #include <QSet>
@@ -20,9 +20,20 @@ std::optional<QString> uploaderOf(const VideoInfo& info);
 // fresh preview of what they still lack (once per row).
 class HomeFailureRows final : public QObject {
 public:
+    // The ports of the download road this flow uses.
+    struct RoadPorts {
+        std::shared_ptr<IntakeSettings> settings;
+        std::shared_ptr<DownloadEnvironment> environment;
+        std::shared_ptr<ExtractionService> extraction;
+        std::shared_ptr<MediaPreviews> previews;
+        std::shared_ptr<IntakeReports> reports;
+        std::shared_ptr<DownloadRowCommands> rows;
+    };
+
     // `flow` ends once the home flows are disposed.
-    HomeFailureRows(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
-                    HomeStartReports& starts, Lifetime flow, QObject* parent = nullptr);
+    HomeFailureRows(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
+                    std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts, Lifetime flow,
+                    QObject* parent = nullptr);
 
     // Writes the failed row of `requestUrl`; none when the store refused it.
     QCoro::Task<std::optional<DownloadEntity>> record(QString requestUrl, QString errorText);
@@ -37,7 +48,7 @@ private:
     void log(LogLevel level, const QString& line) const;
 
     std::shared_ptr<HomeDownloadRoad> m_road;
-    DownloadRoadPorts m_ports;
+    RoadPorts m_ports;
     std::shared_ptr<ExtractionNotifier> m_extraction;
     HomeStartReports& m_starts;
     Lifetime m_flow;

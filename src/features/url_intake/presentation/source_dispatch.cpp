@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_source_dispatch.h"
+#include "features/url_intake/presentation/source_dispatch.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
@@ -29,8 +29,7 @@ bool listsSeveralMedia(const SourceBrowseResult& result) {
 
 } // namespace
 
-HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<HomeDownloadRoad> road,
-                                       std::shared_ptr<ExecutionAcceptor> executions,
+HomeSourceDispatch::HomeSourceDispatch(RoadPorts ports, std::shared_ptr<ExecutionAcceptor> executions,
                                        std::shared_ptr<HomeDownloadPrompter> prompter,
                                        std::shared_ptr<SourceProbes> probes,
                                        std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
@@ -38,8 +37,7 @@ HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<HomeDownloadRoad> road,
                                        const UrlClassifierService& classifier, Lifetime flow,
                                        StartField startField, QObject* parent)
     : QObject(parent)
-    , m_road(std::move(road))
-    , m_ports(m_road->ports())
+    , m_ports(std::move(ports))
     , m_prompter(std::move(prompter))
     , m_probes(std::move(probes))
     , m_playlistSheets(std::move(playlistSheets))

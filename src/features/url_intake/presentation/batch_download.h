@@ -2,7 +2,7 @@
 
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/download_submission/domain/batch_download_plan.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 
 #include <QHash>
 #include <QObject>
@@ -35,7 +35,21 @@ public:
         std::function<void()> runningChanged;
     };
 
-    explicit HomeBatchDownload(Ports ports, QObject* parent = nullptr);
+    // The ports of the download road this flow uses.
+    struct RoadPorts {
+        std::shared_ptr<IntakeTexts> texts;
+        std::shared_ptr<IntakeReports> reports;
+        std::shared_ptr<StartNotices> notices;
+        std::shared_ptr<ExtractionService> extraction;
+        std::shared_ptr<ProxySource> proxy;
+        std::shared_ptr<IntakeSettings> settings;
+        std::shared_ptr<TimerSource> timers;
+        std::shared_ptr<DownloadEnvironment> environment;
+        std::shared_ptr<VaultDownloadOutputs> vault;
+        std::shared_ptr<DownloadRowCommands> rows;
+    };
+
+    HomeBatchDownload(Ports ports, RoadPorts roadPorts, QObject* parent = nullptr);
 
     QCoro::Task<> handleBatchDownload(QStringList urls);
     bool isRunning() const { return m_running; }
@@ -110,8 +124,7 @@ private:
     void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
 
     Ports m_deps;
-    // The road's own, which the batch reads beside it.
-    const DownloadRoadPorts& m_ports;
+    RoadPorts m_ports;
     bool m_running = false;
 };
 

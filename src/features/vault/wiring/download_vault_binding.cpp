@@ -1,6 +1,6 @@
 #include "core/providers/provider_container.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/vault/download_binding/vault_download_port.h"
+#include "features/vault/wiring/vault_download_port.h"
 #include "features/vault/presentation/vault_notifier.h"
 #include "features/vault/wiring/vault_providers.h"
 #include "features/vault/store_wiring/vault_store_providers.h"

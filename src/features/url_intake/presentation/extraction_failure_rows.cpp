@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_failure_rows.h"
+#include "features/url_intake/presentation/extraction_failure_rows.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
@@ -49,11 +49,12 @@ std::optional<QString> uploaderOf(const VideoInfo& info) {
     return info.author ? std::optional<QString>(info.author->username) : std::nullopt;
 }
 
-HomeFailureRows::HomeFailureRows(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
-                                 HomeStartReports& starts, Lifetime flow, QObject* parent)
+HomeFailureRows::HomeFailureRows(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
+                                 std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
+                                 Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
-    , m_ports(m_road->ports())
+    , m_ports(std::move(ports))
     , m_extraction(std::move(extraction))
     , m_starts(starts)
     , m_flow(std::move(flow)) {}

@@ -3,7 +3,7 @@
 #include "features/url_intake/domain/classified_link.h"
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/download_submission/domain/start_input_check.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/intake_prompter.h"
 
 #include <QObject>
 #include <functional>
@@ -18,10 +18,20 @@ namespace korvel {
 // and, for a brand with a Library Root, a library that admits the start.
 class HomeStartChecks final : public QObject {
 public:
+    // The ports of the download road this flow uses.
+    struct RoadPorts {
+        std::shared_ptr<IntakeSettings> settings;
+        std::shared_ptr<DownloadEnvironment> environment;
+        std::shared_ptr<IntakeTexts> texts;
+        std::shared_ptr<StartNotices> notices;
+        std::shared_ptr<IntakeReports> reports;
+        std::shared_ptr<HomeLibraryServices> library;
+    };
+
     // `flow` ends once the home flows are disposed; `showHint` shows
     // a message key under the URL field.
-    HomeStartChecks(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                    Lifetime flow, std::function<void(const QString&)> showHint, QObject* parent = nullptr);
+    HomeStartChecks(RoadPorts ports, std::shared_ptr<HomeDownloadPrompter> prompter, Lifetime flow,
+                    std::function<void(const QString&)> showHint, QObject* parent = nullptr);
 
     // A link its classification found too long to hand to any tool is
     // refused with the field's message (none for a background request);
@@ -45,7 +55,7 @@ private:
     bool isMounted() const { return bool(m_flow); }
     void log(LogLevel level, const QString& line) const;
 
-    DownloadRoadPorts m_ports;
+    RoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     Lifetime m_flow;
     std::function<void(const QString&)> m_showHint;

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_url_field_text.h"
+#include "features/url_intake/presentation/url_field_text.h"
 
 #include "core/utils/required_port.h"
 #include "features/url_intake/presentation/home_download_controller.h"

@@ -1,4 +1,4 @@
-#include "features/url_intake/wiring/home_intake_ports.h"
+#include "features/url_intake/wiring/intake_ports.h"
 
 #include "core/providers/current_value.h"
 #include "core/providers/linked_part.h"
@@ -16,7 +16,7 @@
 #include "features/settings/wiring/settings_store_providers.h"
 #include "features/source_browse/wiring/probes/source_browse_providers.h"
 #include "features/url_intake/data/clipboard_media_previews.h"
-#include "features/url_intake/data/home_intake_settings.h"
+#include "features/url_intake/data/stored_intake_settings.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/settings_notifier_write_path.h"

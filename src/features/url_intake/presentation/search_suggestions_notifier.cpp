@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_search_suggestions_notifier.h"
+#include "features/url_intake/presentation/search_suggestions_notifier.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"

@@ -4,11 +4,11 @@
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/download_model/domain/services/url_classifier_service.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
-#include "features/url_intake/presentation/home_single_url_road.h"
-#include "features/url_intake/presentation/home_source_dispatch.h"
-#include "features/url_intake/presentation/home_start_checks.h"
-#include "features/url_intake/presentation/home_url_field.h"
+#include "features/url_intake/presentation/intake_prompter.h"
+#include "features/url_intake/presentation/single_url_road.h"
+#include "features/url_intake/presentation/source_dispatch.h"
+#include "features/url_intake/presentation/start_checks.h"
+#include "features/url_intake/presentation/url_field.h"
 
 #include <QObject>
 #include <memory>
@@ -24,9 +24,15 @@ namespace korvel {
 class HomeHeaderStart final : public QObject {
     Q_OBJECT
 public:
+    // The ports of the download road this flow uses.
+    struct RoadPorts {
+        std::shared_ptr<IntakeSettings> settings;
+        std::shared_ptr<HomeLibraryServices> library;
+    };
+
     // `flow` ends once the home flows are disposed.
-    HomeHeaderStart(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                    HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
+    HomeHeaderStart(RoadPorts ports, std::shared_ptr<HomeDownloadPrompter> prompter, HomeUrlField& field,
+                    const UrlClassifierService& classifier, HomeStartChecks& checks,
                     HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, Lifetime flow,
                     QObject* parent = nullptr);
 
@@ -46,8 +52,7 @@ private:
     QCoro::Task<bool> handOverToSourceExecution(ClassifiedLink input, std::optional<QString> libraryFolder,
                                                 std::optional<QString> admittedFolder);
 
-    std::shared_ptr<HomeDownloadRoad> m_road;
-    DownloadRoadPorts m_ports;
+    RoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     HomeUrlField& m_field;
     const UrlClassifierService& m_classifier;

@@ -1,4 +1,4 @@
-#include "features/vault/download_binding/vault_download_port.h"
+#include "features/vault/wiring/vault_download_port.h"
 
 #include "features/media_types/vault_download_paths.h"
 #include "features/vault/data/vault_capacity_repository.h"

@@ -1,4 +1,4 @@
-#include "features/vault_capacity/data/vault_capacity_queries.h"
+#include "features/download_runtime/data/download_store/vault_capacity_queries.h"
 
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_capture_decision.h"
+#include "features/url_intake/presentation/capture_popup_decision.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"

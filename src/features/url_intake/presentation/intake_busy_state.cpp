@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_intake_busy.h"
+#include "features/url_intake/presentation/intake_busy_state.h"
 
 #include "core/utils/required_port.h"
 #include "features/download_list/domain/download_list_helpers.h"

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_sign_in_recovery.h"
+#include "features/url_intake/presentation/sign_in_recovery.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"

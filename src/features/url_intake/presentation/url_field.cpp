@@ -1,8 +1,8 @@
-#include "features/url_intake/presentation/home_url_field.h"
+#include "features/url_intake/presentation/url_field.h"
 
 #include "core/utils/required_port.h"
 #include "core/utils/url/url_normalizer.h"
-#include "features/url_intake/presentation/home_search_suggestions_notifier.h"
+#include "features/url_intake/presentation/search_suggestions_notifier.h"
 
 namespace korvel {
 

@@ -1,8 +1,8 @@
-#include "features/url_intake/presentation/home_browser_fallback.h"
+#include "features/url_intake/presentation/url_field_browser_fallback.h"
 
 #include "core/utils/url/url_normalizer.h"
-#include "features/url_intake/presentation/home_start_reports.h"
-#include "features/url_intake/presentation/home_url_field.h"
+#include "features/url_intake/presentation/start_reports.h"
+#include "features/url_intake/presentation/url_field.h"
 
 namespace korvel {
 

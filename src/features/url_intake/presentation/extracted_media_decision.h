@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/download_submission/domain/home_download_road.h"
-#include "features/url_intake/presentation/home_capture_decision.h"
-#include "features/url_intake/presentation/home_download_prompter.h"
-#include "features/url_intake/presentation/home_start_checks.h"
+#include "features/url_intake/presentation/capture_popup_decision.h"
+#include "features/url_intake/presentation/intake_prompter.h"
+#include "features/url_intake/presentation/start_checks.h"
 
 #include <QObject>
 #include <functional>
@@ -27,10 +27,19 @@ struct DownloadSubmissionSnapshot {
 // toast offers an "Edit" that reopens the sheet.
 class HomeDownloadDecision final : public QObject {
 public:
+    // The ports of the download road this flow uses.
+    struct RoadPorts {
+        std::shared_ptr<IntakeSettings> settings;
+        std::shared_ptr<StartNotices> notices;
+        std::shared_ptr<IntakeReports> reports;
+        std::shared_ptr<DownloadRowCommands> rows;
+        std::shared_ptr<HomeLibraryServices> library;
+    };
+
     // `flow` ends once the home flows are disposed.
-    HomeDownloadDecision(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                         HomeCaptureDecision& capture, HomeStartChecks& checks, Lifetime flow,
-                         QObject* parent = nullptr);
+    HomeDownloadDecision(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
+                         std::shared_ptr<HomeDownloadPrompter> prompter, HomeCaptureDecision& capture,
+                         HomeStartChecks& checks, Lifetime flow, QObject* parent = nullptr);
 
     // True when a download started.
     QCoro::Task<bool> decide(VideoInfo info, DownloadSubmissionSnapshot snapshot, ProxyRouteSnapshot proxyRoute);
@@ -65,7 +74,7 @@ private:
     void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
 
     std::shared_ptr<HomeDownloadRoad> m_road;
-    DownloadRoadPorts m_ports;
+    RoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     HomeCaptureDecision& m_capture;
     HomeStartChecks& m_checks;

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_header_start.h"
+#include "features/url_intake/presentation/url_field_start.h"
 
 #include "core/config/brand_config.h"
 #include "core/utils/async/lifetime.h"
@@ -9,13 +9,12 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-HomeHeaderStart::HomeHeaderStart(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                                 HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
-                                 HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, Lifetime flow,
-                                 QObject* parent)
+HomeHeaderStart::HomeHeaderStart(RoadPorts ports, std::shared_ptr<HomeDownloadPrompter> prompter,
+                                 HomeUrlField& field, const UrlClassifierService& classifier,
+                                 HomeStartChecks& checks, HomeSourceDispatch& dispatch,
+                                 HomeSingleUrlRoad& single, Lifetime flow, QObject* parent)
     : QObject(parent)
-    , m_road(std::move(road))
-    , m_ports(m_road->ports())
+    , m_ports(std::move(ports))
     , m_prompter(std::move(prompter))
     , m_field(field)
     , m_classifier(classifier)

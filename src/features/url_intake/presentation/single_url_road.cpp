@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_single_url_road.h"
+#include "features/url_intake/presentation/single_url_road.h"
 
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
@@ -73,7 +73,7 @@ QString analyticsPlatformLabel(const QString& url) {
 
 } // namespace
 
-HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road,
+HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
                                      std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
                                      HomeUrlField& field, HomeBrowserFallback& browserFallback,
                                      const UrlClassifierService& classifier, HomeStartChecks& checks,
@@ -81,7 +81,7 @@ HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road,
                                      HomeSourceDispatch& dispatch, Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
-    , m_ports(m_road->ports())
+    , m_ports(std::move(ports))
     , m_extraction(std::move(extraction))
     , m_starts(starts)
     , m_field(field)

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_download_decision.h"
+#include "features/url_intake/presentation/extracted_media_decision.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"
@@ -31,13 +31,13 @@ constexpr std::chrono::milliseconds kEditableToastDuration{5000};
 
 } // namespace
 
-HomeDownloadDecision::HomeDownloadDecision(std::shared_ptr<HomeDownloadRoad> road,
+HomeDownloadDecision::HomeDownloadDecision(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
                                            std::shared_ptr<HomeDownloadPrompter> prompter,
                                            HomeCaptureDecision& capture, HomeStartChecks& checks,
                                            Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
-    , m_ports(m_road->ports())
+    , m_ports(std::move(ports))
     , m_prompter(std::move(prompter))
     , m_capture(capture)
     , m_checks(checks)

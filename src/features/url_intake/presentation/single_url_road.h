@@ -3,13 +3,13 @@
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/download_submission/domain/home_download_road.h"
 #include "features/download_model/domain/services/url_classifier_service.h"
-#include "features/url_intake/presentation/home_browser_fallback.h"
-#include "features/url_intake/presentation/home_download_decision.h"
-#include "features/url_intake/presentation/home_failure_rows.h"
-#include "features/url_intake/presentation/home_source_dispatch.h"
-#include "features/url_intake/presentation/home_start_reports.h"
-#include "features/url_intake/presentation/home_start_checks.h"
-#include "features/url_intake/presentation/home_url_field.h"
+#include "features/url_intake/presentation/url_field_browser_fallback.h"
+#include "features/url_intake/presentation/extracted_media_decision.h"
+#include "features/url_intake/presentation/extraction_failure_rows.h"
+#include "features/url_intake/presentation/source_dispatch.h"
+#include "features/url_intake/presentation/start_reports.h"
+#include "features/url_intake/presentation/start_checks.h"
+#include "features/url_intake/presentation/url_field.h"
 #include "features/url_intake/presentation/start_download_options.h"
 
 #include <QHash>
@@ -39,12 +39,23 @@ void logDroppedByDisposedFlow(const QString& start);
 class HomeSingleUrlRoad final : public QObject {
     Q_OBJECT
 public:
+    // The ports of the download road this flow uses.
+    struct RoadPorts {
+        std::shared_ptr<IntakeSettings> settings;
+        std::shared_ptr<ExtractionService> extraction;
+        std::shared_ptr<StartNotices> notices;
+        std::shared_ptr<MediaPreviews> previews;
+        std::shared_ptr<ProxySource> proxy;
+        std::shared_ptr<IntakeReports> reports;
+    };
+
     // `flow` ends once the home flows are disposed.
-    HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
-                      HomeStartReports& starts, HomeUrlField& field, HomeBrowserFallback& browserFallback,
-                      const UrlClassifierService& classifier, HomeStartChecks& checks, HomeDownloadDecision& decision,
-                      HomeFailureRows& failures, HomeSourceDispatch& dispatch, Lifetime flow,
-                      QObject* parent = nullptr);
+    HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
+                      std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
+                      HomeUrlField& field, HomeBrowserFallback& browserFallback,
+                      const UrlClassifierService& classifier, HomeStartChecks& checks,
+                      HomeDownloadDecision& decision, HomeFailureRows& failures, HomeSourceDispatch& dispatch,
+                      Lifetime flow, QObject* parent = nullptr);
 
     QCoro::Task<> start(StartDownloadOptions options);
 
@@ -93,7 +104,7 @@ private:
     void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
 
     std::shared_ptr<HomeDownloadRoad> m_road;
-    DownloadRoadPorts m_ports;
+    RoadPorts m_ports;
     std::shared_ptr<ExtractionNotifier> m_extraction;
     HomeStartReports& m_starts;
     HomeUrlField& m_field;
