@@ -320,7 +320,7 @@ private Q_SLOTS:
             uR"re("((?:followingWorkspace|home|common|downloads|downloadStatus|libraryExplorer|navigation|youtubeSearch|subscriptions|errors|browserMenu|xkwqUi|configDialog|tiktokDownload)\.[A-Za-z0-9.]+)")re"_s);
         QStringList missing;
         int seen = 0;
-        for (const QString folder : {u"/src/features/following/presentation"_s,
+        for (const QString& folder : {u"/src/features/following/presentation"_s,
                                      u"/src/features/youtube_search/presentation"_s}) {
             QDirIterator files(root + folder, {u"*.qml"_s, u"*.cpp"_s}, QDir::Files);
             while (files.hasNext()) {

@@ -127,8 +127,8 @@ private Q_SLOTS:
         QFETCH(bool, backgroundAudio);
         QFETCH(QStringList, paused);
         RegistryFixture f;
-        for (const QString& id : {"video_2", "panel_video_1", "pip_video_3", "mini_audio_4"})
-            f.add(id)->startPlaying();
+        for (const char* id : {"video_2", "panel_video_1", "pip_video_3", "mini_audio_4"})
+            f.add(QString::fromLatin1(id))->startPlaying();
         f.settle();
         f.log.clear();
         f.registry.setBackgroundAudio(backgroundAudio);

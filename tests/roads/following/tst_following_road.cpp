@@ -210,7 +210,8 @@ private Q_SLOTS:
         m_display->type(QStringLiteral("road channel"));
         m_display->key(QStringLiteral("Return"));
         const QImage searching = windowPicture();
-        QTest::qWaitFor([&] { return windowPicture() != searching; }, roadBound(2000));
+        // A quick search may be over before the first look: then nothing changes here.
+        static_cast<void>(QTest::qWaitFor([&] { return windowPicture() != searching; }, roadBound(2000)));
         QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return windowPicture(); }); }, roadBound(60000)),
                  "the sheet never settled on its results");
         saveShot(QStringLiteral("following-sheet-results"));
