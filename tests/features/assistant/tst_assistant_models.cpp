@@ -65,6 +65,32 @@ private Q_SLOTS:
         QVERIFY(!chat->sending());
     }
 
+    void theDotsJoin200MsApartWhileTheMessageIsOnItsWay()
+    {
+        Fixture f;
+        AssistantChatModel* chat = f.openChat();
+        QVERIFY(chat);
+        f.facade.backend.answerData("POST", "/assistant/sessions/s-1/messages",
+                                    {{"user_message", message("m3", "user", "more")},
+                                     {"assistant_message", message("m4", "assistant", "ok")}});
+        QCOMPARE(chat->dotsStarted(), 0);
+        chat->send(QStringLiteral("more"));
+        QCOMPARE(chat->dotsStarted(), 1);
+        f.timers->advance(std::chrono::milliseconds(199));
+        QCOMPARE(chat->dotsStarted(), 1);
+        f.timers->advance(std::chrono::milliseconds(1));
+        QCOMPARE(chat->dotsStarted(), 2);
+        f.timers->advance(std::chrono::milliseconds(200));
+        QCOMPARE(chat->dotsStarted(), 3);
+        QTRY_VERIFY(!chat->sending());
+        QCOMPARE(chat->dotsStarted(), 0);
+        // A send answered before the last dot's start leaves nothing behind to start it.
+        chat->send(QStringLiteral("again"));
+        QTRY_VERIFY(!chat->sending());
+        f.timers->advance(std::chrono::milliseconds(400));
+        QCOMPARE(chat->dotsStarted(), 0);
+    }
+
     void aRefusedSendGivesTheTextBack()
     {
         Fixture f;
