@@ -235,23 +235,33 @@ void MessagesPanelModel::rebuild()
     // Another language draws every message afresh.
     if (!m_drawn || !(m_drawn->texts == texts))
         m_drawn = std::make_unique<DrawnMessages>(DrawnMessages{std::move(texts), {}});
-    QHash<QString, std::pair<ConversationMessageDto, TicketChatLine>> drawn;
+    // The drawn lines are kept in place: a reload mostly brings what was drawn.
+    QHash<QString, std::pair<ConversationMessageDto, TicketChatLine>>& drawn = m_drawn->byId;
+    qsizetype messages = 0;
     QList<TimedLine> timed;
     for (const ConversationThreadDto& thread : m_sources->conversation().threads) {
         // A thread about an incident the feed still lists says so first.
         if (thread.incidentId && m_sources->incidentListed(*thread.incidentId))
             if (std::optional<TicketChatLine> linked = linkedLine(thread, m_drawn->texts))
                 timed.append({fromDateTime(thread.createdAt), std::move(*linked)});
+        messages += thread.messages.size();
         for (const ConversationMessageDto& message : thread.messages) {
-            const auto earlier = m_drawn->byId.constFind(message.id);
-            TicketChatLine line = earlier != m_drawn->byId.cend() && sameShownMessage(earlier->first, message)
-                                      ? earlier->second
-                                      : messageLine(message, formatters, m_drawn->texts);
-            timed.append({fromDateTime(message.createdAt), line});
-            drawn.insert(message.id, {message, std::move(line)});
+            auto earlier = drawn.find(message.id);
+            if (earlier == drawn.end())
+                earlier = drawn.insert(message.id, {message, messageLine(message, formatters, m_drawn->texts)});
+            else if (!sameShownMessage(earlier->first, message))
+                *earlier = {message, messageLine(message, formatters, m_drawn->texts)};
+            timed.append({fromDateTime(message.createdAt), earlier->second});
         }
     }
-    m_drawn->byId = std::move(drawn);
+    // Messages gone from the conversation are forgotten.
+    if (drawn.size() > messages) {
+        QSet<QString> present;
+        for (const ConversationThreadDto& thread : m_sources->conversation().threads)
+            for (const ConversationMessageDto& message : thread.messages)
+                present.insert(message.id);
+        drawn.removeIf([&](const auto& entry) { return !present.contains(entry.key()); });
+    }
     for (const LocalLine& local : m_local->state().lines) {
         if (std::optional<QString> text = m_lineText(local)) {
             TicketChatLine line;

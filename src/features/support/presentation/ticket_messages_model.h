@@ -39,6 +39,10 @@ public:
     const QList<TicketChatLine>& lines() const { return m_lines; }
 
 private:
+    // When the rows kept are the first of `lines` in order: applies the
+    // changes and appends the rest as one insert. False, changing nothing, otherwise.
+    bool applyAppended(QList<TicketChatLine>& lines);
+
     QList<TicketChatLine> m_lines;
 };
 
