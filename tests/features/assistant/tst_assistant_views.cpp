@@ -3,6 +3,7 @@
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
+#include "support/shot_rows.h"
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>
@@ -62,7 +63,7 @@ private Q_SLOTS:
                              QSize(width, 760));
         QVERIFY(view);
         QVERIFY(waitForItem(*view, u"assistant-welcome"_s));
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString tag = shotSuffix(*view);
         QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/assistant_welcome_"_s + tag + u".png"_s));
 
         QVERIFY(f.openChat());
