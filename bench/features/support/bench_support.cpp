@@ -111,6 +111,8 @@ public:
     QCoro::Task<QList<MyIdeaDto>> myIdeas() override { co_return {}; }
     QCoro::Task<bool> deleteAtDesk() override { co_return false; }
     QCoro::Task<> forgetConversation() override { co_return; }
+    bool updateAvailable() const override { return false; }
+    void showUpdate() override {}
     void publish(ConversationState next)
     {
         threads = std::move(next);

@@ -52,6 +52,10 @@ public:
         ++forgets;
         co_return;
     }
+    bool offered = false;
+    int updateAsks = 0;
+    bool updateAvailable() const override { return offered; }
+    void showUpdate() override { ++updateAsks; }
     void setConversation(ConversationState next)
     {
         threads = std::move(next);

@@ -99,6 +99,7 @@ Rectangle {
             model: panel.model.lines
             delegate: SupportMessageRow {
                 width: ListView.view.width
+                onUpdateRequested: panel.model.showUpdate()
             }
             // The ideas the user sent, under the timeline; a component reading the panel by id.
             // qmllint disable unqualified

@@ -17,10 +17,13 @@ Item {
     required property string caption
     required property string text
     required property bool linked
+    // A crash-fix line with an update on offer; the panel answers `updateRequested`.
+    required property bool update
+    signal updateRequested()
     // The linked line's reason, unfolded.
     property bool expanded: false
     objectName: (system ? "ticket_sys_" : "ticket_msg_") + messageId
-    implicitHeight: system ? systemLine.implicitHeight : linked ? linkedBox.implicitHeight : bubbleColumn.implicitHeight
+    implicitHeight: system ? systemColumn.implicitHeight : linked ? linkedBox.implicitHeight : bubbleColumn.implicitHeight
     Rectangle {
         id: linkedBox
         objectName: "messages_linked_line"
@@ -66,18 +69,29 @@ Item {
             }
         }
     }
-    AppText {
-        id: systemLine
+    Column {
+        id: systemColumn
         visible: item.system
         width: parent.width - 32
         x: 16
-        horizontalAlignment: Text.AlignHCenter
-        text: item.text
-        textFormat: Text.PlainText
-        textStyle: Theme.type.bodySmall
-        font.italic: true
-        color: Theme.roles.textSecondary
-        wrapMode: Text.Wrap
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: item.text
+            textFormat: Text.PlainText
+            textStyle: Theme.type.bodySmall
+            font.italic: true
+            color: Theme.roles.textSecondary
+            wrapMode: Text.Wrap
+        }
+        AppButton {
+            objectName: "messages_line_update_" + item.messageId.replace(/^line:/, "")
+            visible: item.update
+            anchors.horizontalCenter: parent.horizontalCenter
+            variant: "text"
+            text: L10n.tr.text("settings.update")
+            onClicked: item.updateRequested()
+        }
     }
     ColumnLayout {
         id: bubbleColumn

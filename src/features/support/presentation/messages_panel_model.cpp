@@ -268,6 +268,7 @@ void MessagesPanelModel::rebuild()
             line.id = u"line:"_s + local.id;
             line.system = true;
             line.text = std::move(*text);
+            line.update = local.kind == LocalLineKind::crashFixOffered && m_sources->updateAvailable();
             timed.append({local.at, std::move(line)});
         }
     }
@@ -294,6 +295,11 @@ bool MessagesPanelModel::failed() const
 bool MessagesPanelModel::empty() const
 {
     return !failed() && m_sources->conversation().threads.isEmpty() && m_local->state().lines.isEmpty();
+}
+
+void MessagesPanelModel::showUpdate()
+{
+    m_sources->showUpdate();
 }
 
 void MessagesPanelModel::retry()

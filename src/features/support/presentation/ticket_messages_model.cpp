@@ -24,6 +24,8 @@ QVariant TicketMessagesModel::data(const QModelIndex& index, int role) const
         return line.text;
     case linkedRole:
         return line.linked;
+    case updateRole:
+        return line.update;
     default:
         return {};
     }
@@ -31,7 +33,7 @@ QVariant TicketMessagesModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> TicketMessagesModel::roleNames() const
 {
-    return {{idRole, "messageId"}, {systemRole, "system"}, {mineRole, "mine"}, {captionRole, "caption"}, {textRole, "text"}, {linkedRole, "linked"}};
+    return {{idRole, "messageId"}, {systemRole, "system"}, {mineRole, "mine"}, {captionRole, "caption"}, {textRole, "text"}, {linkedRole, "linked"}, {updateRole, "update"}};
 }
 
 bool TicketMessagesModel::applyAppended(QList<TicketChatLine>& lines)
