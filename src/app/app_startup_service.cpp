@@ -131,6 +131,7 @@ public:
         return answer && answer->updateAvailable;
     }
     void showUpdate() override { m_updateDialogs->request(); }
+    QString siteLabel(const QString& site) const override { return korvel::siteLabel(site); }
     void refresh() override
     {
         if (m_hasConversation->state())

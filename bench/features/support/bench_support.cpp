@@ -113,6 +113,7 @@ public:
     QCoro::Task<> forgetConversation() override { co_return; }
     bool updateAvailable() const override { return false; }
     void showUpdate() override {}
+    QString siteLabel(const QString& site) const override { return site; }
     void publish(ConversationState next)
     {
         threads = std::move(next);

@@ -208,6 +208,8 @@ private Q_SLOTS:
                            message(u"m2"_s, u"team"_s, u"Your [token removed] is safe"_s, at(-10)),
                            message(u"m3"_s, u"martian"_s, u"raw words"_s, at(-5))};
         thread.messages[1].authorName = u"Dana"_s;
+        thread.messages[0].card = DeviceCardDto{};
+        thread.messages[0].card->site = u"youtube"_s;
         reading->setConversation({false, {thread}, std::nullopt});
         // A line of this device, dated between two messages, sits between them.
         waitTask(local->addLine(LocalLineKind::fixReady, {}, kNow - std::chrono::minutes(20), u"l1"_s));
@@ -222,6 +224,9 @@ private Q_SLOTS:
                                       u"theirs: Your Hidden for your privacy is safe"_s, u"system: raw words"_s}));
         QVERIFY(model.lines()->lines().at(2).caption.startsWith(u"Dana · "_s));
         QVERIFY(model.lines()->lines().at(0).caption.startsWith(u"You · "_s));
+        // A message sent with a device card names its site above its words.
+        QCOMPARE(model.lines()->lines().at(0).card, u"Problem on YOUTUBE"_s);
+        QVERIFY(model.lines()->lines().at(2).card.isEmpty());
 
         QSignalSpy inserted(model.lines(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(model.lines(), &QAbstractItemModel::modelReset);

@@ -41,6 +41,8 @@ public:
     // Forgets the deleted conversation here: its threads, its mark and the
     // crash receipts go; the reports waiting to be sent stay.
     virtual QCoro::Task<> forgetConversation() = 0;
+    // A site's name as people know it ("youtube" reads YouTube).
+    virtual QString siteLabel(const QString& site) const = 0;
     // Whether the last update check offered an update; `stateChanged` follows it.
     virtual bool updateAvailable() const = 0;
     // Asks for the update dialog of that offer.

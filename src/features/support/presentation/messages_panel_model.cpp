@@ -43,7 +43,7 @@ struct TimelineTexts {
 // end side, the team's and the helper's on the start side under their name
 // and time, anything else as a system line with its words as they came.
 TicketChatLine messageLine(const ConversationMessageDto& message, const Formatters& formatters,
-                           const TimelineTexts& texts)
+                           const TimelineTexts& texts, const MessagesPanelSources& sources)
 {
     TicketChatLine line;
     line.id = u"message:"_s + message.id;
@@ -62,6 +62,8 @@ TicketChatLine messageLine(const ConversationMessageDto& message, const Formatte
                           : message.authorName && !message.authorName->isEmpty() ? *message.authorName
                                                                                  : texts.team;
     line.caption = name + u" · "_s + formatters.formatDateTime(message.createdAt.toLocalTime());
+    if (message.card && !message.card->site.isEmpty())
+        line.card = AppLocalizations::tr(u"messages.chipCard"_s, {}, {{u"site"_s, sources.siteLabel(message.card->site)}});
     line.text = message.kind == "log_request"_L1 ? texts.logRequest
                                                  : visibleMessageText(author, message.content, texts.masked);
     return line;
@@ -90,8 +92,9 @@ std::optional<TicketChatLine> linkedLine(const ConversationThreadDto& thread, co
 
 bool sameShownMessage(const ConversationMessageDto& a, const ConversationMessageDto& b)
 {
+    const auto site = [](const ConversationMessageDto& m) { return m.card ? std::optional(m.card->site) : std::nullopt; };
     return a.author == b.author && a.authorName == b.authorName && a.kind == b.kind && a.content == b.content
-           && a.createdAt == b.createdAt;
+           && a.createdAt == b.createdAt && site(a) == site(b);
 }
 
 } // namespace
@@ -248,9 +251,9 @@ void MessagesPanelModel::rebuild()
         for (const ConversationMessageDto& message : thread.messages) {
             auto earlier = drawn.find(message.id);
             if (earlier == drawn.end())
-                earlier = drawn.insert(message.id, {message, messageLine(message, formatters, m_drawn->texts)});
+                earlier = drawn.insert(message.id, {message, messageLine(message, formatters, m_drawn->texts, *m_sources)});
             else if (!sameShownMessage(earlier->first, message))
-                *earlier = {message, messageLine(message, formatters, m_drawn->texts)};
+                *earlier = {message, messageLine(message, formatters, m_drawn->texts, *m_sources)};
             timed.append({fromDateTime(message.createdAt), earlier->second});
         }
     }

@@ -26,6 +26,8 @@ QVariant TicketMessagesModel::data(const QModelIndex& index, int role) const
         return line.linked;
     case updateRole:
         return line.update;
+    case cardRole:
+        return line.card;
     default:
         return {};
     }
@@ -33,7 +35,7 @@ QVariant TicketMessagesModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> TicketMessagesModel::roleNames() const
 {
-    return {{idRole, "messageId"}, {systemRole, "system"}, {mineRole, "mine"}, {captionRole, "caption"}, {textRole, "text"}, {linkedRole, "linked"}, {updateRole, "update"}};
+    return {{idRole, "messageId"}, {systemRole, "system"}, {mineRole, "mine"}, {captionRole, "caption"}, {textRole, "text"}, {linkedRole, "linked"}, {updateRole, "update"}, {cardRole, "card"}};
 }
 
 bool TicketMessagesModel::applyAppended(QList<TicketChatLine>& lines)
