@@ -3,6 +3,7 @@
 #include "app/messages_composer_binding.h"
 
 #include "core/network/backend_client.h"
+#include "core/navigation/update_dialog_requests.h"
 #include "core/network/backend_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -78,7 +79,10 @@ public:
         , m_feed(container.readShared(incidentFeedProvider))
         , m_local(container.readShared(supportLocalProvider))
         , m_backend(container.readShared(backendServiceProvider))
+        , m_update(container.readShared(appUpdateProvider))
+        , m_updateDialogs(container.readShared(updateDialogRequestsProvider))
     {
+        connect(m_update.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
         connect(m_unread.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
         connect(m_enabled.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
         connect(m_hasConversation.get(), &StateNotifierBase::stateChanged, this, &StateNotifierBase::stateChanged);
@@ -121,6 +125,13 @@ public:
         co_await std::move(clearing);
         conversation->clear();
     }
+    bool updateAvailable() const override
+    {
+        const std::optional<UpdateCheckResponse>& answer = m_update->state();
+        return answer && answer->updateAvailable;
+    }
+    void showUpdate() override { m_updateDialogs->request(); }
+    QString siteLabel(const QString& site) const override { return korvel::siteLabel(site); }
     void refresh() override
     {
         if (m_hasConversation->state())
@@ -137,6 +148,8 @@ private:
     std::shared_ptr<IncidentFeedNotifier> m_feed;
     std::shared_ptr<SupportLocalNotifier> m_local;
     std::shared_ptr<BackendService> m_backend;
+    std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> m_update;
+    std::shared_ptr<UpdateDialogRequests> m_updateDialogs;
 };
 
 } // namespace

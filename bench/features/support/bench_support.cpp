@@ -1,14 +1,22 @@
 // The support screen's work a person waits on: grouping the failed downloads
 // of a large list, a ticket chat's reload that brings nothing new, the
-// report that goes with a mail, and the messages panel's timeline.
+// report that goes with a mail, the messages panel's timeline, the stored
+// state written on every change, a diagnosis among many recurring failures
+// and one keystroke of the FAQ search.
 
+#include "features/support/domain/error_diagnostics.h"
 #include "features/support/domain/failure_groups.h"
+#include "features/support/domain/support_local_state.h"
 #include "features/support/domain/support_report.h"
 #include "features/support/domain/messages_panel.h"
 #include "features/support/domain/messages_panel_sources.h"
 #include "features/support/domain/support_local_store.h"
 #include "features/support/presentation/messages_panel_model.h"
+#include "features/support/presentation/support_faq_model.h"
 #include "features/support/presentation/ticket_messages_model.h"
+#include "core/network/state_cell.h"
+#include "support/english_translations.h"
+#include "support/manual_clock.h"
 
 #include <QSignalSpy>
 #include <benchmark/benchmark.h>
@@ -103,6 +111,9 @@ public:
     QCoro::Task<QList<MyIdeaDto>> myIdeas() override { co_return {}; }
     QCoro::Task<bool> deleteAtDesk() override { co_return false; }
     QCoro::Task<> forgetConversation() override { co_return; }
+    bool updateAvailable() const override { return false; }
+    void showUpdate() override {}
+    QString siteLabel(const QString& site) const override { return site; }
     void publish(ConversationState next)
     {
         threads = std::move(next);
@@ -167,5 +178,97 @@ void BM_MessagesTimeline(benchmark::State& state)
     state.counters["inserts_per_change"] = double(inserted.size()) / double(answers);
 }
 BENCHMARK(BM_MessagesTimeline)->Unit(benchmark::kMillisecond);
+
+// The stored value at its caps, every record filled.
+SupportLocalState fullState()
+{
+    const Instant start(std::chrono::seconds(1'765'000'000));
+    SupportLocalState state;
+    for (int at = 0; at < SupportLocalState::maxFacts; ++at) {
+        FailureFacts facts;
+        facts.id = QString::number(1000 + at);
+        facts.site = QStringLiteral("youtube");
+        facts.code = QStringLiteral("serverError");
+        facts.at = start + std::chrono::minutes(at);
+        facts.phase = QStringLiteral("download");
+        facts.engine = QStringLiteral("yt-dlp 2025.01.01");
+        facts.proxy = at % 2 == 0;
+        state.putFailure(facts);
+    }
+    for (int at = 0; at < SupportLocalState::maxFlags; ++at)
+        state.putFlag({QStringLiteral("site%1").arg(at), QStringLiteral("serverError"), start + std::chrono::minutes(at),
+                       QStringLiteral("incident-%1").arg(at), std::nullopt, std::nullopt, std::nullopt});
+    for (int at = 0; at < SupportLocalState::maxLines; ++at)
+        state.lines.append({QStringLiteral("line-%1").arg(at), LocalLineKind::fixReady, start + std::chrono::minutes(at),
+                            {{QStringLiteral("site"), QStringLiteral("youtube")}, {QStringLiteral("version"), QStringLiteral("2.4.1")}}});
+    for (int at = 0; at < SupportLocalState::maxSeen; ++at)
+        state.putSeen({QStringLiteral("incident-%1").arg(at), at, QStringLiteral("The site changed its player"),
+                       QStringLiteral("Update the engine"), false, start + std::chrono::minutes(at)});
+    for (int at = 0; at < SupportLocalState::maxMineDifferent; ++at)
+        state.markDifferent(QString::number(1000 + at));
+    state.hasConversation = true;
+    return state.capped();
+}
+
+// What every change of the state writes: the capped value as JSON text.
+void BM_StateToText(benchmark::State& state)
+{
+    const SupportLocalState full = fullState();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = full.capped().toJson().dump().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_StateToText)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of the bound: parsing and writing the same text with the JSON library alone.
+void BM_StateTextParseAndDump(benchmark::State& state)
+{
+    const std::string text = fullState().toJson().dump();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Json::parse(text).dump().size());
+}
+BENCHMARK(BM_StateTextParseAndDump)->Unit(benchmark::kMicrosecond);
+
+// A failed download's diagnosis among 1,000 recurring failures, each a code on a site seen three times.
+void BM_DiagnoseAmongPatterns(benchmark::State& state)
+{
+    auto clock = std::make_shared<test::ManualClock>(Instant(std::chrono::seconds(1'765'000'000)));
+    const int codes = int(DownloadErrorCode::unknown);
+    QList<ErrorIncident> incidents;
+    for (int pattern = 0; pattern < 1000; ++pattern)
+        for (int seen = 0; seen < 3; ++seen)
+            incidents.append({QStringLiteral("site%1").arg(pattern / codes), DownloadErrorCode(pattern % codes), std::nullopt,
+                              std::nullopt, clock->now() - std::chrono::hours(seen + pattern % 20), false});
+    const ErrorDiagnostics diagnostics(errorIncidentsToJson(incidents), clock);
+    DownloadEntity download;
+    download.platform = QStringLiteral("site30");
+    download.errorMessage = DownloadErrorCodeX::toStoredMessage(DownloadErrorCode::serverError, QStringLiteral("HTTP 503"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(diagnostics.diagnose(download).actions.size());
+    state.counters["patterns"] = double(diagnostics.patterns().size());
+}
+BENCHMARK(BM_DiagnoseAmongPatterns)->Unit(benchmark::kMicrosecond);
+
+// One keystroke in the FAQ search over the English texts, alternating two
+// queries: the new query and everything the section reads again for it.
+void BM_FaqKeystroke(benchmark::State& state)
+{
+    test::EnglishTranslations english;
+    SupportFaqModel faq(std::make_shared<StateCell<QString>>(QString()));
+    const QString queries[] = {QStringLiteral("cooki"), QStringLiteral("cookie")};
+    int at = 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        faq.setQuery(queries[++at % 2]);
+        rows = faq.rows().size();
+        benchmark::DoNotOptimize(faq.headerText());
+        benchmark::DoNotOptimize(faq.noMatchText());
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FaqKeystroke)->Unit(benchmark::kMicrosecond);
 
 } // namespace

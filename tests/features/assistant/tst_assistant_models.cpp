@@ -65,6 +65,32 @@ private Q_SLOTS:
         QVERIFY(!chat->sending());
     }
 
+    void theDotsJoin200MsApartWhileTheMessageIsOnItsWay()
+    {
+        Fixture f;
+        AssistantChatModel* chat = f.openChat();
+        QVERIFY(chat);
+        f.facade.backend.answerData("POST", "/assistant/sessions/s-1/messages",
+                                    {{"user_message", message("m3", "user", "more")},
+                                     {"assistant_message", message("m4", "assistant", "ok")}});
+        QCOMPARE(chat->dotsStarted(), 0);
+        chat->send(QStringLiteral("more"));
+        QCOMPARE(chat->dotsStarted(), 1);
+        f.timers->advance(std::chrono::milliseconds(199));
+        QCOMPARE(chat->dotsStarted(), 1);
+        f.timers->advance(std::chrono::milliseconds(1));
+        QCOMPARE(chat->dotsStarted(), 2);
+        f.timers->advance(std::chrono::milliseconds(200));
+        QCOMPARE(chat->dotsStarted(), 3);
+        QTRY_VERIFY(!chat->sending());
+        QCOMPARE(chat->dotsStarted(), 0);
+        // A send answered before the last dot's start leaves nothing behind to start it.
+        chat->send(QStringLiteral("again"));
+        QTRY_VERIFY(!chat->sending());
+        f.timers->advance(std::chrono::milliseconds(400));
+        QCOMPARE(chat->dotsStarted(), 0);
+    }
+
     void aRefusedSendGivesTheTextBack()
     {
         Fixture f;
@@ -227,6 +253,71 @@ private Q_SLOTS:
         QVERIFY(f.facade.backend.requests("/assistant/sessions/s-1/escalate")[0].body == Json({{"subject", "Slow"}}));
         QTRY_COMPARE(f.screen.chat()->session()->status(), QStringLiteral("escalated"));
         QCOMPARE(f.toasts->shown, toasts);
+    }
+
+    // The desk refuses each action: the person is told once, by a toast or by
+    // the view's error state, and the client reports the failure at most once.
+    void eachFailedActionIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status");
+        for (const int status : {500, 200}) {
+            const QByteArray kind = status == 500 ? "refused" : "html";
+            for (const char* action : {"start", "send", "escalate", "history", "open"})
+                QTest::newRow(kind + ' ' + action) << QString::fromLatin1(action) << status;
+        }
+    }
+    void eachFailedActionIsToldOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, status);
+        Fixture f;
+        // A refusal in the desk's envelope, or a page of HTML where JSON belongs.
+        const FakeBackend::Answer refusal = status == 500
+                                                ? FakeBackend::Answer{500, Json{{"success", false}}, {}}
+                                                : FakeBackend::Answer{200, Json("<html><body>Gateway</body></html>"),
+                                                                      {{"Content-Type", "text/html"}}};
+        const auto reports = [&f] { return f.facade.backend.reporter->captures.size(); };
+        size_t reportsBefore = 0;
+        bool errorShown = false;
+        if (action == u"start"_qs) {
+            f.facade.backend.answer("POST", "/assistant/sessions", refusal);
+            QSignalSpy failed(&f.screen, &AssistantScreenModel::startFailed);
+            f.screen.startNewChat(QStringLiteral("why?"));
+            QTRY_COMPARE(failed.size(), 1);
+        } else if (action == u"history"_qs) {
+            f.facade.backend.answer("GET", "/assistant/sessions", refusal);
+            f.screen.switchToHistory();
+            QTRY_VERIFY(f.screen.history()->loadState() == AssistantHistoryModel::State::Failed);
+            errorShown = true;
+        } else if (action == u"open"_qs) {
+            f.facade.backend.answer("GET", "/assistant/sessions/s-2", refusal);
+            f.screen.continueChat(QStringLiteral("s-2"));
+            QVERIFY(f.screen.chat());
+            QTRY_VERIFY(f.screen.chat()->session()->loadState() == AssistantSessionLoader::State::Failed);
+            errorShown = true;
+        } else {
+            AssistantChatModel* chat = f.openChat();
+            QVERIFY(chat);
+            reportsBefore = reports();
+            if (action == u"send"_qs) {
+                f.facade.backend.answer("POST", "/assistant/sessions/s-1/messages", refusal);
+                QSignalSpy failed(chat, &AssistantChatModel::sendFailed);
+                chat->send(QStringLiteral("more"));
+                QTRY_COMPARE(failed.size(), 1);
+            } else {
+                f.facade.backend.answer("POST", "/assistant/sessions/s-1/escalate", refusal);
+                f.screen.setEscalationOpen(true);
+                QSignalSpy finished(&f.screen, &AssistantScreenModel::escalationFinished);
+                f.screen.escalate(QStringLiteral("s-1"), QStringLiteral("Slow"));
+                QTRY_COMPARE(finished.size(), 1);
+                QVERIFY(!finished[0][0].toBool());
+            }
+        }
+        QCOMPARE(f.toasts->shown.size() + (errorShown ? 1 : 0), qsizetype(1));
+        if (!errorShown)
+            QCOMPARE(f.toasts->shown, QStringList{u"error assistant.loadError"_qs});
+        QVERIFY2(reports() - reportsBefore <= 1, qPrintable(QString::number(reports() - reportsBefore)));
     }
 
     void escalationRefusals()

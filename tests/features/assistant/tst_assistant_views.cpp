@@ -3,8 +3,10 @@
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
+#include "support/shot_rows.h"
 #include "support/test_registry.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -61,7 +63,7 @@ private Q_SLOTS:
                              QSize(width, 760));
         QVERIFY(view);
         QVERIFY(waitForItem(*view, u"assistant-welcome"_s));
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString tag = shotSuffix(*view);
         QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/assistant_welcome_"_s + tag + u".png"_s));
 
         QVERIFY(f.openChat());
@@ -84,6 +86,63 @@ private Q_SLOTS:
         f.screen.state()->setSelectedSessionId(u"s-1"_s);
         QVERIFY(waitForItem(*view, u"assistant-continue"_s));
         QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/assistant_history_"_s + tag + u".png"_s));
+    }
+
+    // 10,000 sessions, titles of a megabyte with markup and bidi controls,
+    // and a megabyte pasted into the question: shown as plain text on one
+    // elided line, each drawn in the time printed.
+    void hugeTitlesListsAndPastesStayPlainAndDraw()
+    {
+        EnglishTranslations texts;
+        Fixture f;
+        const std::string huge = "<b>Speed</b> \u202Eevil " + std::string(1 << 20, 'x');
+        Json sessions = Json::array();
+        for (int at = 0; at < 10000; ++at)
+            sessions.push_back({{"id", "s-" + std::to_string(at)},
+                                {"title", at < 3 ? huge : "Session " + std::to_string(at)},
+                                {"status", at % 2 ? "active" : "escalated"},
+                                {"updated_at", "2020-01-01T10:00:00Z"}});
+        f.facade.backend.answerData("GET", "/assistant/sessions", sessions);
+        Json hugeSession = session("s-0", "active", Json::array({message("m1", "user", "hi")}));
+        hugeSession["title"] = huge;
+        f.facade.backend.answerData("GET", "/assistant/sessions/s-0", hugeSession);
+        auto view = makeView(assistantScene(), {{u"dark"_s, false}, {u"model"_s, QVariant::fromValue(&f.screen)}},
+                             QSize(1240, 760));
+        QVERIFY(view);
+        QVERIFY(waitForItem(*view, u"assistant-welcome"_s));
+        QElapsedTimer clock;
+        const auto drawn = [&](const char* what) {
+            view->grabWindow();
+            qInfo("%s: %lld ms", what, clock.restart());
+        };
+
+        clock.start();
+        f.screen.switchToHistory();
+        QQuickItem* card = waitForItem(*view, u"assistant-session-s-0"_s);
+        QVERIFY(card);
+        drawn("history of 10,000 sessions, three titles of 1 MB");
+        f.screen.state()->setSelectedSessionId(u"s-0"_s);
+        QQuickItem* paneTitle = waitForItem(*view, u"assistant-pane-title"_s);
+        QVERIFY(paneTitle);
+        drawn("the reading pane of a 1 MB title");
+        QCOMPARE(paneTitle->property("textFormat").toInt(), int(Qt::PlainText));
+        QVERIFY(paneTitle->property("truncated").toBool());
+        QVERIFY(paneTitle->height() < 100);
+        f.screen.state()->setSearchQuery(u"Session 99"_s);
+        drawn("a keystroke of the search over them");
+
+        f.screen.continueChat(u"s-0"_s);
+        QQuickItem* panelTitle = waitForItem(*view, u"assistant-panel-title"_s);
+        QVERIFY(panelTitle);
+        QTRY_VERIFY(panelTitle->property("truncated").toBool());
+        drawn("the chat of a session with a 1 MB title");
+
+        QQuickItem* input = waitForItem(*view, u"assistant-chat-input-field"_s);
+        QVERIFY(input);
+        const QString paste = u"A log line of words pasted whole, 64 characters each and one more\n"_s.repeated(16384);
+        input->setProperty("text", paste);
+        drawn("a 1 MB paste in the question");
+        QCOMPARE(input->property("text").toString(), paste);
     }
 };
 

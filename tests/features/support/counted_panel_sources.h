@@ -52,6 +52,11 @@ public:
         ++forgets;
         co_return;
     }
+    bool offered = false;
+    int updateAsks = 0;
+    bool updateAvailable() const override { return offered; }
+    void showUpdate() override { ++updateAsks; }
+    QString siteLabel(const QString& site) const override { return site.toUpper(); }
     void setConversation(ConversationState next)
     {
         threads = std::move(next);

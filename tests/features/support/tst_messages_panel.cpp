@@ -38,11 +38,13 @@ namespace {
 
 const Instant kNow = Instant(std::chrono::seconds(1'765'000'000));
 
-// Lines of two kinds have a text here; any other kind stays out of the panel.
+// Lines of three kinds have a text here; any other kind stays out of the panel.
 std::optional<QString> lineText(const LocalLine& line)
 {
     if (line.kind == LocalLineKind::fixReady)
         return u"Fix available"_s;
+    if (line.kind == LocalLineKind::crashFixOffered)
+        return u"The crash is fixed in 2.5"_s;
     if (line.kind == LocalLineKind::retryOutcome)
         return line.args.value(u"count"_s) + u" of "_s + line.args.value(u"total"_s) + u" worked after retrying"_s;
     return std::nullopt;
@@ -131,6 +133,45 @@ private Q_SLOTS:
     // One timeline of the team's conversation and this device's lines, by
     // time; a reload that changes nothing moves no row, and a new answer is
     // one inserted row. Authors show their way, server text as typed.
+    // A crash-fix line carries the update button while an update is on
+    // offer, and the button asks for the update dialog.
+    void aCrashFixLineOffersTheUpdateWhileOneIsAvailable()
+    {
+        auto clock = std::make_shared<ManualClock>(kNow);
+        const std::shared_ptr<PreferenceStore> preferences =
+            waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
+        auto local = std::make_shared<SupportLocalNotifier>(SupportLocalNotifier::Parts{std::make_shared<SupportLocalRepository>(preferences), preferences, std::make_shared<ConversationDeletedHooks>(), clock});
+        waitTask(local->addLine(LocalLineKind::crashFixOffered, {}, kNow - std::chrono::hours(2), u"crash"_s));
+        waitTask(local->addLine(LocalLineKind::fixReady, {}, kNow - std::chrono::hours(1), u"fix"_s));
+        auto panel = std::make_shared<MessagesPanelNotifier>(MessagesPanelNotifier::Deps{[] { return true; }, [] {}});
+        auto reading = std::make_shared<CountedPanelSources>();
+        MessagesPanelModel model(panel, local, lineText, reading);
+        const auto updates = [&model] {
+            QList<bool> shown;
+            for (const TicketChatLine& line : model.lines()->lines())
+                shown << line.update;
+            return shown;
+        };
+        QCOMPARE(updates(), (QList<bool>{false, false}));
+        reading->offered = true;
+        Q_EMIT reading->stateChanged();
+        QCOMPARE(updates(), (QList<bool>{true, false}));
+
+        const auto shown = showView(&model, u"MessagesPanel.qml"_s, QSize(360, 420));
+        QVERIFY(shown);
+        model.toggle();
+        QQuickItem* button = waitForItem(*shown, u"messages_line_update_crash"_s);
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->property("text").toString(), u"Update"_s);
+        QVERIFY(!findItem(shown->contentItem(), u"messages_line_update_fix"_s)->isVisible());
+        click(button);
+        QCOMPARE(reading->updateAsks, 1);
+        reading->offered = false;
+        Q_EMIT reading->stateChanged();
+        QTRY_VERIFY(!button->isVisible());
+    }
+
     void theTimelineMergesTheConversationAndTheLines()
     {
         auto clock = std::make_shared<ManualClock>(kNow);
@@ -167,6 +208,8 @@ private Q_SLOTS:
                            message(u"m2"_s, u"team"_s, u"Your [token removed] is safe"_s, at(-10)),
                            message(u"m3"_s, u"martian"_s, u"raw words"_s, at(-5))};
         thread.messages[1].authorName = u"Dana"_s;
+        thread.messages[0].card = DeviceCardDto{};
+        thread.messages[0].card->site = u"youtube"_s;
         reading->setConversation({false, {thread}, std::nullopt});
         // A line of this device, dated between two messages, sits between them.
         waitTask(local->addLine(LocalLineKind::fixReady, {}, kNow - std::chrono::minutes(20), u"l1"_s));
@@ -181,6 +224,9 @@ private Q_SLOTS:
                                       u"theirs: Your Hidden for your privacy is safe"_s, u"system: raw words"_s}));
         QVERIFY(model.lines()->lines().at(2).caption.startsWith(u"Dana · "_s));
         QVERIFY(model.lines()->lines().at(0).caption.startsWith(u"You · "_s));
+        // A message sent with a device card names its site above its words.
+        QCOMPARE(model.lines()->lines().at(0).card, u"Problem on YOUTUBE"_s);
+        QVERIFY(model.lines()->lines().at(2).card.isEmpty());
 
         QSignalSpy inserted(model.lines(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(model.lines(), &QAbstractItemModel::modelReset);

@@ -446,6 +446,43 @@ private Q_SLOTS:
         QCOMPARE(faq.highlightedKey(), u"cookieDbLocked"_s);
     }
 
+    void theQuickHelpCountsTheFailuresInTheLanguagesForms_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("en_1") << u"en_US"_s << 1 << u"1 download failed recently."_s;
+        QTest::newRow("en_2") << u"en_US"_s << 2 << u"2 downloads failed recently."_s;
+        QTest::newRow("ru_3") << u"ru"_s << 3 << u"Недавно не удались 3 загрузки."_s;
+        QTest::newRow("ru_5") << u"ru"_s << 5 << u"Недавно не удалось 5 загрузок."_s;
+    }
+    void theQuickHelpCountsTheFailuresInTheLanguagesForms()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, failures);
+        QFETCH(QString, body);
+        EnglishTranslations texts(language);
+        ScreenFixture fixture;
+        QList<DownloadEntity> list;
+        for (int at = 1; at <= failures; ++at)
+            list << failed(at, Code::diskFull, u"Video %1"_s.arg(at), at);
+        fixture.downloads->replace(list);
+        TicketDeskFixture desk;
+        SupportScreenHost host(fixture.parts(std::nullopt), desk.pages());
+        QByteArray scene = kThemedHostScene;
+        scene.replace("import Korvel.L10n\n", "import Korvel.L10n\nimport Korvel.Support\n");
+        scene.replace("    color: Theme.roles.background\n",
+                      "    color: Theme.roles.background\n    required property SupportScreenHost host\n"
+                      "    SupportScreen { anchors.fill: parent; host: parent.host }\n");
+        auto view = makeView(scene, {{u"dark"_s, false}, {u"host"_s, QVariant::fromValue(&host)}}, QSize(900, 900));
+        QVERIFY(view);
+        QVERIFY(waitForItem(*view, u"support-screen"_s));
+        click(findItem(view->contentItem(), u"support-tab-help"_s));
+        QQuickItem* card = waitForItem(*view, u"support-quick-failed"_s);
+        QVERIFY(card);
+        QCOMPARE(card->property("body").toString(), body);
+    }
+
     void theScreenShows_data()
     {
         QTest::addColumn<QString>("language");

@@ -264,6 +264,43 @@ private Q_SLOTS:
         QCOMPARE(fixture.timers->pendingCount(), size_t(0));
     }
 
+    // Lines written "id=text"; the signals a view sees going from `before` to `after`.
+    void aReloadChangesOnlyTheRowsThatChanged_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QList<int>>("expected"); // inserted, removed, changed, reset
+        const QStringList abc{u"a=1"_s, u"b=2"_s, u"c=3"_s};
+        QTest::newRow("unchanged") << abc << abc << QList<int>{0, 0, 0, 0};
+        QTest::newRow("two at the end") << abc << (abc + QStringList{u"d=4"_s, u"e=5"_s}) << QList<int>{1, 0, 0, 0};
+        QTest::newRow("into an empty list") << QStringList() << abc << QList<int>{1, 0, 0, 0};
+        QTest::newRow("an edited row and one more") << abc << QStringList{u"a=1"_s, u"b=two"_s, u"c=3"_s, u"d=4"_s}
+                                                    << QList<int>{1, 0, 1, 0};
+        QTest::newRow("one in the middle") << abc << QStringList{u"a=1"_s, u"x=9"_s, u"b=2"_s, u"c=3"_s} << QList<int>{1, 0, 0, 0};
+        QTest::newRow("one gone") << abc << QStringList{u"a=1"_s, u"c=3"_s} << QList<int>{0, 1, 0, 0};
+        QTest::newRow("reordered") << abc << QStringList{u"b=2"_s, u"a=1"_s, u"c=3"_s} << QList<int>{0, 0, 0, 1};
+    }
+    void aReloadChangesOnlyTheRowsThatChanged()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QList<int>, expected);
+        const auto linesOf = [](const QStringList& written) {
+            QList<TicketChatLine> lines;
+            for (const QString& line : written)
+                lines.append({line.section(u'=', 0, 0), false, false, {}, line.section(u'=', 1), false});
+            return lines;
+        };
+        TicketMessagesModel model(nullptr);
+        model.apply(linesOf(before));
+        ModelChanges changes(&model);
+        model.apply(linesOf(after));
+        QCOMPARE((QList<int>{int(changes.inserted.size()), int(changes.removed.size()), int(changes.changed.size()),
+                             int(changes.reset.size())}),
+                 expected);
+        QCOMPARE(model.lines(), linesOf(after));
+    }
+
     void aFailedReloadKeepsTheMessagesUnderAnErrorLine()
     {
         TicketDeskFixture fixture;

@@ -130,4 +130,12 @@ QString sessionDateLine(const QString& iso, const QDateTime& now, const CountedT
     return relativeText(iso, now, counted, false, DateOrder::dayFirst);
 }
 
+QString shownSessionTitle(const QString& title)
+{
+    if (title.size() <= shownTitleLength)
+        return title;
+    const qsizetype cut = title.at(shownTitleLength - 1).isHighSurrogate() ? shownTitleLength - 1 : shownTitleLength;
+    return title.left(cut);
+}
+
 } // namespace korvel

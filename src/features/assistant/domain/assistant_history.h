@@ -46,4 +46,10 @@ QString sessionCardTime(const QString& iso, const QDateTime& now, const CountedT
 // The date line of a session's details: minutes and hours ago, then day/month/year.
 QString sessionDateLine(const QString& iso, const QDateTime& now, const CountedText& counted);
 
+// A session's title as the views show it, on one or two elided lines: at
+// most 500 UTF-16 units, never half a character. Laying out a title of a
+// megabyte to show its first words held the window for a second.
+QString shownSessionTitle(const QString& title);
+inline constexpr qsizetype shownTitleLength = 500;
+
 } // namespace korvel

@@ -16,7 +16,8 @@ Item {
     readonly property int loadState: chat.session.loadState
     readonly property bool loaded: loadState === AssistantSessionLoader.State.Ready
     // A reload keeps the list; only a first read shows the spinner.
-    property bool everLoaded: false
+    // A view made over a chat read already shows it at once.
+    property bool everLoaded: loaded
     onLoadedChanged: if (loaded) everLoaded = true
 
     function send() {
@@ -89,6 +90,11 @@ Item {
                     scrolledOnce = true
                     scrollToEnd.restart()
                 }
+                // A chat read already opens at its newest message from the first frame.
+                Component.onCompleted: if (count > 0) {
+                    scrolledOnce = true
+                    positionViewAtEnd()
+                }
                 delegate: MessageBubble {
                     width: messages.width
                     chat: view.chat
@@ -112,7 +118,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 8
                 ThinkingDots {
-                    running: view.chat.sending
+                    started: view.chat.dotsStarted
                     color: Theme.roles.accent
                 }
                 AppText {

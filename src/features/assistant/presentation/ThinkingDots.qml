@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
 
-// Three dots pulsing one after the other, 200 ms apart, while running.
+// Three dots, each pulsing once it has started.
 RowLayout {
     id: dots
     // The delegates below read the row by id.
     // qmllint disable unqualified
     property color color
-    property bool running: false
+    // How many dots pulse, from the first.
+    property int started: 0
     spacing: 4
     Repeater {
         model: 3
@@ -21,21 +22,15 @@ RowLayout {
             radius: 3
             color: dots.color
             opacity: Math.min(1, 0.32 + 0.7 * dot.level)
-            readonly property bool pulsing: dots.running && dots.visible
+            // Each dot joins when the chat says so, and only while the dots show.
+            readonly property bool pulsing: dot.index < dots.started && dots.visible
             onPulsingChanged: {
                 if (dot.pulsing) {
-                    start.restart()
+                    pulse.start()
                 } else {
-                    start.stop()
                     pulse.stop()
                     dot.level = 0
                 }
-            }
-            // Dot i starts i × 200 ms after the dots show, if they still do.
-            Timer {
-                id: start
-                interval: dot.index * 200
-                onTriggered: if (dot.pulsing) pulse.start()
             }
             SequentialAnimation {
                 id: pulse

@@ -17,6 +17,8 @@ namespace korvel {
 namespace {
 
 constexpr auto copiedFor = std::chrono::seconds(2);
+constexpr auto dotsApart = std::chrono::milliseconds(200);
+constexpr int dotCount = 3;
 
 } // namespace
 
@@ -78,7 +80,26 @@ void AssistantChatModel::setSending(bool sending)
     if (m_sending == sending)
         return;
     m_sending = sending;
+    // The dots go with the send: a later dot's start finds it over and does nothing.
+    m_dotTimers.clear();
+    setDotsStarted(sending ? 1 : 0);
+    if (sending) {
+        const QPointer<AssistantChatModel> self(this);
+        for (int dot = 1; dot < dotCount; ++dot)
+            m_dotTimers.push_back(m_parts.timers->singleShot(dotsApart * dot, [self, dot] {
+                if (self && self->m_sending)
+                    self->setDotsStarted(dot + 1);
+            }));
+    }
     Q_EMIT sendingChanged();
+}
+
+void AssistantChatModel::setDotsStarted(int started)
+{
+    if (m_dotsStarted == started)
+        return;
+    m_dotsStarted = started;
+    Q_EMIT dotsStartedChanged();
 }
 
 void AssistantChatModel::copy(const QString& messageId)

@@ -4,6 +4,7 @@
 #include "core/platform/timer_source.h"
 
 #include <QHash>
+#include <vector>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,6 +25,8 @@ class AssistantChatModel final : public QObject {
     Q_PROPERTY(korvel::AssistantSessionLoader* session READ session CONSTANT)
     Q_PROPERTY(korvel::AssistantMessagesModel* messages READ messages CONSTANT)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    // How many of the three thinking dots pulse: they join 200 ms apart while a message is on its way.
+    Q_PROPERTY(int dotsStarted READ dotsStarted NOTIFY dotsStartedChanged)
     Q_PROPERTY(QString createdText READ createdText NOTIFY sessionChanged)
 public:
     AssistantChatModel(AssistantParts parts, AssistantState* state, QString sessionId, QObject* parent = nullptr);
@@ -33,6 +36,7 @@ public:
     AssistantSessionLoader* session() const { return m_session; }
     AssistantMessagesModel* messages() const { return m_messages; }
     bool sending() const { return m_sending; }
+    int dotsStarted() const { return m_dotsStarted; }
     // The session's creation as its details show it.
     QString createdText() const;
 
@@ -43,6 +47,7 @@ public:
 
 Q_SIGNALS:
     void sendingChanged();
+    void dotsStartedChanged();
     void sessionChanged();
     // The backend did not take the message: the view may put the text back.
     void sendFailed(const QString& text);
@@ -52,6 +57,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> sendMessage(QString text);
     void setSending(bool sending);
+    void setDotsStarted(int started);
 
     AssistantParts m_parts;
     AssistantState* m_state;
@@ -59,7 +65,9 @@ private:
     AssistantSessionLoader* m_session;
     AssistantMessagesModel* m_messages;
     QHash<QString, std::shared_ptr<TimerSource::Handle>> m_copiedTimers;
+    std::vector<std::shared_ptr<TimerSource::Handle>> m_dotTimers;
     bool m_sending = false;
+    int m_dotsStarted = 0;
 };
 
 } // namespace korvel

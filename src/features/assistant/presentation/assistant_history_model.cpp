@@ -31,7 +31,7 @@ QVariant AssistantHistoryModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows.at(index.row());
     switch (role) {
     case sessionIdRole: return row.session.id;
-    case titleRole: return row.session.title;
+    case titleRole: return shownSessionTitle(row.session.title);
     case escalatedRole: return row.session.status == QLatin1String("escalated");
     case activeRole: return row.session.status == QLatin1String("active");
     case timeRole: return sessionCardTime(row.session.updatedAt, m_parts.now(), counted());

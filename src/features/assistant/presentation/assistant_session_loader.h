@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/assistant/domain/assistant_history.h"
+
 #include "core/network/backend_dtos.h"
 
 #include <QObject>
@@ -46,7 +48,7 @@ public:
     // The last session read; empty until one was.
     const SessionResponse& session() const { return m_session; }
     // The backend's title, empty when it has none.
-    QString title() const { return m_session.title; }
+    QString title() const { return shownSessionTitle(m_session.title); }
     // Empty until the session was read.
     QString status() const { return m_state == State::Ready ? m_session.status : QString(); }
     int messageCount() const { return m_session.messages ? int(m_session.messages->size()) : 0; }

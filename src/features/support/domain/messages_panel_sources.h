@@ -11,8 +11,8 @@ namespace korvel {
 // What the messages panel and its strip button meet around the panel: the
 // unread answers, whether the feature is on and the user has a
 // conversation, what opening it refreshes, and the deletion of the
-// conversation, and the team's hours. `stateChanged` follows the count, the
-// two switches and the hours;
+// conversation, the team's hours and the update on offer. `stateChanged`
+// follows the count, the two switches, the hours and the offer;
 // `conversationChanged` each new value of the conversation.
 class MessagesPanelSources : public StateNotifierBase {
     Q_OBJECT
@@ -41,6 +41,12 @@ public:
     // Forgets the deleted conversation here: its threads, its mark and the
     // crash receipts go; the reports waiting to be sent stay.
     virtual QCoro::Task<> forgetConversation() = 0;
+    // A site's name as people know it ("youtube" reads YouTube).
+    virtual QString siteLabel(const QString& site) const = 0;
+    // Whether the last update check offered an update; `stateChanged` follows it.
+    virtual bool updateAvailable() const = 0;
+    // Asks for the update dialog of that offer.
+    virtual void showUpdate() = 0;
 
 Q_SIGNALS:
     void conversationChanged();

@@ -97,11 +97,13 @@ Rectangle {
             clip: true
             spacing: 16
             model: panel.model.lines
+            // The rows and the ideas under them are components reading the panel by id.
+            // qmllint disable unqualified
             delegate: SupportMessageRow {
                 width: ListView.view.width
+                onUpdateRequested: panel.model.showUpdate()
             }
-            // The ideas the user sent, under the timeline; a component reading the panel by id.
-            // qmllint disable unqualified
+            // The ideas the user sent, under the timeline.
             footer: Column {
                 objectName: "messages-ideas"
                 width: ListView.view ? ListView.view.width : 0

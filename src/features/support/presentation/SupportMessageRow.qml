@@ -17,10 +17,15 @@ Item {
     required property string caption
     required property string text
     required property bool linked
+    // A crash-fix line with an update on offer; the panel answers `updateRequested`.
+    required property bool update
+    // The site of the device card sent with the message, as a line above its words.
+    required property string card
+    signal updateRequested()
     // The linked line's reason, unfolded.
     property bool expanded: false
     objectName: (system ? "ticket_sys_" : "ticket_msg_") + messageId
-    implicitHeight: system ? systemLine.implicitHeight : linked ? linkedBox.implicitHeight : bubbleColumn.implicitHeight
+    implicitHeight: system ? systemColumn.implicitHeight : linked ? linkedBox.implicitHeight : bubbleColumn.implicitHeight
     Rectangle {
         id: linkedBox
         objectName: "messages_linked_line"
@@ -66,18 +71,29 @@ Item {
             }
         }
     }
-    AppText {
-        id: systemLine
+    Column {
+        id: systemColumn
         visible: item.system
         width: parent.width - 32
         x: 16
-        horizontalAlignment: Text.AlignHCenter
-        text: item.text
-        textFormat: Text.PlainText
-        textStyle: Theme.type.bodySmall
-        font.italic: true
-        color: Theme.roles.textSecondary
-        wrapMode: Text.Wrap
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: item.text
+            textFormat: Text.PlainText
+            textStyle: Theme.type.bodySmall
+            font.italic: true
+            color: Theme.roles.textSecondary
+            wrapMode: Text.Wrap
+        }
+        AppButton {
+            objectName: "messages_line_update_" + item.messageId.replace(/^line:/, "")
+            visible: item.update
+            anchors.horizontalCenter: parent.horizontalCenter
+            variant: "text"
+            text: L10n.tr.text("settings.update")
+            onClicked: item.updateRequested()
+        }
     }
     ColumnLayout {
         id: bubbleColumn
@@ -96,16 +112,29 @@ Item {
         }
         Rectangle {
             Layout.alignment: item.mine ? Qt.AlignRight : Qt.AlignLeft
-            implicitWidth: Math.min(bubbleText.implicitWidth + 24, bubbleColumn.width)
-            implicitHeight: bubbleText.implicitHeight + 20
+            implicitWidth: Math.min(Math.max(bubbleText.implicitWidth, cardLine.implicitWidth) + 24, bubbleColumn.width)
+            implicitHeight: bubbleText.y + bubbleText.implicitHeight + 10
             radius: Theme.brandId === "korvel" ? 3 : 12
             color: item.mine ? Qt.alpha(Theme.palette.brand, 0.25) : Theme.roles.surface2
             border.width: 1
             border.color: item.mine ? Qt.alpha(Theme.roles.accent, 0.28) : Theme.roles.border
             AppText {
-                id: bubbleText
+                id: cardLine
+                objectName: "messages-card-line"
+                visible: item.card.length > 0
                 x: 12
                 y: 10
+                width: Math.min(implicitWidth, bubbleColumn.width - 24)
+                text: item.card
+                textFormat: Text.PlainText
+                textStyle: Theme.type.bodySmall
+                color: Theme.roles.textMuted
+                elide: Text.ElideRight
+            }
+            AppText {
+                id: bubbleText
+                x: 12
+                y: cardLine.visible ? cardLine.y + cardLine.implicitHeight + 4 : 10
                 width: Math.min(implicitWidth, bubbleColumn.width - 24)
                 text: item.text
                 textFormat: Text.PlainText

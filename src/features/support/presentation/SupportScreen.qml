@@ -205,7 +205,8 @@ Item {
                     Layout.preferredWidth: 1
                     iconName: "error_outline"
                     title: L10n.tr.text("support.quickFailedTitle")
-                    body: screen.groupCount > 0 ? L10n.tr.positional("support.quickFailedBodyCount", [screen.groupCount])
+                    body: screen.groupCount > 0 ? L10n.tr.cldrPlural("support.quickFailedBodyCount", screen.groupCount,
+                                                                    {count: screen.groupCount})
                                                 : L10n.tr.text("support.quickFailedBody")
                     onActivated: screen.model.problemsTab = true
                 }

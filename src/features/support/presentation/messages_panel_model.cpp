@@ -43,7 +43,7 @@ struct TimelineTexts {
 // end side, the team's and the helper's on the start side under their name
 // and time, anything else as a system line with its words as they came.
 TicketChatLine messageLine(const ConversationMessageDto& message, const Formatters& formatters,
-                           const TimelineTexts& texts)
+                           const TimelineTexts& texts, const MessagesPanelSources& sources)
 {
     TicketChatLine line;
     line.id = u"message:"_s + message.id;
@@ -62,6 +62,8 @@ TicketChatLine messageLine(const ConversationMessageDto& message, const Formatte
                           : message.authorName && !message.authorName->isEmpty() ? *message.authorName
                                                                                  : texts.team;
     line.caption = name + u" · "_s + formatters.formatDateTime(message.createdAt.toLocalTime());
+    if (message.card && !message.card->site.isEmpty())
+        line.card = AppLocalizations::tr(u"messages.chipCard"_s, {}, {{u"site"_s, sources.siteLabel(message.card->site)}});
     line.text = message.kind == "log_request"_L1 ? texts.logRequest
                                                  : visibleMessageText(author, message.content, texts.masked);
     return line;
@@ -90,8 +92,9 @@ std::optional<TicketChatLine> linkedLine(const ConversationThreadDto& thread, co
 
 bool sameShownMessage(const ConversationMessageDto& a, const ConversationMessageDto& b)
 {
+    const auto site = [](const ConversationMessageDto& m) { return m.card ? std::optional(m.card->site) : std::nullopt; };
     return a.author == b.author && a.authorName == b.authorName && a.kind == b.kind && a.content == b.content
-           && a.createdAt == b.createdAt;
+           && a.createdAt == b.createdAt && site(a) == site(b);
 }
 
 } // namespace
@@ -235,29 +238,40 @@ void MessagesPanelModel::rebuild()
     // Another language draws every message afresh.
     if (!m_drawn || !(m_drawn->texts == texts))
         m_drawn = std::make_unique<DrawnMessages>(DrawnMessages{std::move(texts), {}});
-    QHash<QString, std::pair<ConversationMessageDto, TicketChatLine>> drawn;
+    // The drawn lines are kept in place: a reload mostly brings what was drawn.
+    QHash<QString, std::pair<ConversationMessageDto, TicketChatLine>>& drawn = m_drawn->byId;
+    qsizetype messages = 0;
     QList<TimedLine> timed;
     for (const ConversationThreadDto& thread : m_sources->conversation().threads) {
         // A thread about an incident the feed still lists says so first.
         if (thread.incidentId && m_sources->incidentListed(*thread.incidentId))
             if (std::optional<TicketChatLine> linked = linkedLine(thread, m_drawn->texts))
                 timed.append({fromDateTime(thread.createdAt), std::move(*linked)});
+        messages += thread.messages.size();
         for (const ConversationMessageDto& message : thread.messages) {
-            const auto earlier = m_drawn->byId.constFind(message.id);
-            TicketChatLine line = earlier != m_drawn->byId.cend() && sameShownMessage(earlier->first, message)
-                                      ? earlier->second
-                                      : messageLine(message, formatters, m_drawn->texts);
-            timed.append({fromDateTime(message.createdAt), line});
-            drawn.insert(message.id, {message, std::move(line)});
+            auto earlier = drawn.find(message.id);
+            if (earlier == drawn.end())
+                earlier = drawn.insert(message.id, {message, messageLine(message, formatters, m_drawn->texts, *m_sources)});
+            else if (!sameShownMessage(earlier->first, message))
+                *earlier = {message, messageLine(message, formatters, m_drawn->texts, *m_sources)};
+            timed.append({fromDateTime(message.createdAt), earlier->second});
         }
     }
-    m_drawn->byId = std::move(drawn);
+    // Messages gone from the conversation are forgotten.
+    if (drawn.size() > messages) {
+        QSet<QString> present;
+        for (const ConversationThreadDto& thread : m_sources->conversation().threads)
+            for (const ConversationMessageDto& message : thread.messages)
+                present.insert(message.id);
+        drawn.removeIf([&](const auto& entry) { return !present.contains(entry.key()); });
+    }
     for (const LocalLine& local : m_local->state().lines) {
         if (std::optional<QString> text = m_lineText(local)) {
             TicketChatLine line;
             line.id = u"line:"_s + local.id;
             line.system = true;
             line.text = std::move(*text);
+            line.update = local.kind == LocalLineKind::crashFixOffered && m_sources->updateAvailable();
             timed.append({local.at, std::move(line)});
         }
     }
@@ -284,6 +298,11 @@ bool MessagesPanelModel::failed() const
 bool MessagesPanelModel::empty() const
 {
     return !failed() && m_sources->conversation().threads.isEmpty() && m_local->state().lines.isEmpty();
+}
+
+void MessagesPanelModel::showUpdate()
+{
+    m_sources->showUpdate();
 }
 
 void MessagesPanelModel::retry()

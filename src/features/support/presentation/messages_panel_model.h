@@ -77,6 +77,8 @@ public:
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void close();
     Q_INVOKABLE void retry();
+    // The update dialog of the offer a crash-fix line names.
+    Q_INVOKABLE void showUpdate();
     // After the user confirmed: the conversation goes at the desk, then
     // here, unless the panel closed meanwhile.
     Q_INVOKABLE void deleteConversation();

@@ -29,7 +29,7 @@ QString SupportFaqModel::headerText() const
 {
     if (searching())
         return AppLocalizations::tr(QStringLiteral("support.faqResults"),
-                                    {QString::number(visibleFaqEntries(m_query, m_category).size())});
+                                    {QString::number(visible().size())});
     return AppLocalizations::tr(QStringLiteral("support.faqCount"), {QString::number(faqEntries().size())});
 }
 
@@ -50,7 +50,7 @@ QList<SupportFaqRow> SupportFaqModel::rows() const
     const bool grouped = !searching() && !m_category;
     QList<SupportFaqRow> rows;
     std::optional<FaqCategory> last;
-    for (const FaqEntry& entry : visibleFaqEntries(m_query, m_category)) {
+    for (const FaqEntry& entry : visible()) {
         const QString key = QLatin1String(entry.key);
         SupportFaqRow row{key, entry.question(), entry.answer(), {}, key == m_expanded, key == m_highlighted};
         if (grouped && last != entry.category)
@@ -61,9 +61,16 @@ QList<SupportFaqRow> SupportFaqModel::rows() const
     return rows;
 }
 
+const QList<FaqEntry>& SupportFaqModel::visible() const
+{
+    if (!m_visible || m_visible->query != m_query || m_visible->category != m_category)
+        m_visible = Visible{m_query, m_category, visibleFaqEntries(m_query, m_category)};
+    return m_visible->entries;
+}
+
 QString SupportFaqModel::noMatchText() const
 {
-    if (!searching() || !visibleFaqEntries(m_query, m_category).isEmpty())
+    if (!searching() || !visible().isEmpty())
         return {};
     return AppLocalizations::tr(QStringLiteral("support.faqNoMatch"), {m_query.trimmed()});
 }

@@ -50,12 +50,20 @@ Q_SIGNALS:
 
 private:
     bool searching() const { return !m_query.trimmed().isEmpty(); }
+    // The entries the query and category show, searched once for the rows, the header and the no-match line alike.
+    const QList<FaqEntry>& visible() const;
 
     std::shared_ptr<StateCell<QString>> m_focus;
     QString m_query;
     std::optional<FaqCategory> m_category = FaqCategory::downloadProblems;
     QString m_expanded;
     QString m_highlighted;
+    struct Visible {
+        QString query;
+        std::optional<FaqCategory> category;
+        QList<FaqEntry> entries;
+    };
+    mutable std::optional<Visible> m_visible;
 };
 
 } // namespace korvel

@@ -24,6 +24,10 @@ QVariant TicketMessagesModel::data(const QModelIndex& index, int role) const
         return line.text;
     case linkedRole:
         return line.linked;
+    case updateRole:
+        return line.update;
+    case cardRole:
+        return line.card;
     default:
         return {};
     }
@@ -31,11 +35,38 @@ QVariant TicketMessagesModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> TicketMessagesModel::roleNames() const
 {
-    return {{idRole, "messageId"}, {systemRole, "system"}, {mineRole, "mine"}, {captionRole, "caption"}, {textRole, "text"}, {linkedRole, "linked"}};
+    return {{idRole, "messageId"}, {systemRole, "system"}, {mineRole, "mine"}, {captionRole, "caption"}, {textRole, "text"}, {linkedRole, "linked"}, {updateRole, "update"}, {cardRole, "card"}};
+}
+
+bool TicketMessagesModel::applyAppended(QList<TicketChatLine>& lines)
+{
+    if (lines.size() < m_lines.size())
+        return false;
+    for (qsizetype row = 0; row < m_lines.size(); ++row)
+        if (m_lines.at(row).id != lines.at(row).id)
+            return false;
+    for (qsizetype row = 0; row < m_lines.size(); ++row) {
+        if (m_lines.at(row) != lines.at(row)) {
+            m_lines[row] = std::move(lines[row]);
+            Q_EMIT dataChanged(index(int(row)), index(int(row)));
+        }
+    }
+    if (lines.size() > m_lines.size()) {
+        const qsizetype first = m_lines.size();
+        beginInsertRows({}, int(first), int(lines.size() - 1));
+        for (qsizetype row = first; row < lines.size(); ++row)
+            m_lines.append(std::move(lines[row]));
+        endInsertRows();
+    }
+    return true;
 }
 
 void TicketMessagesModel::apply(QList<TicketChatLine> lines)
 {
+    // Mostly a reload keeps every row and may add some at the end: checked
+    // row by row before any lookup by id.
+    if (applyAppended(lines))
+        return;
     QSet<QString> wanted;
     for (const TicketChatLine& line : lines)
         wanted.insert(line.id);

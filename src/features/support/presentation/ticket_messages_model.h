@@ -18,6 +18,10 @@ struct TicketChatLine {
     // The message's link to a service incident: `text` says what it is
     // about, `caption` why it was attached.
     bool linked = false;
+    // Above a message sent with a device card: the site the card is about.
+    QString card;
+    // A line about a crash fix that an update on offer brings: it carries the update button.
+    bool update = false;
     bool operator==(const TicketChatLine&) const = default;
 };
 
@@ -28,7 +32,7 @@ class TicketMessagesModel final : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Made by TicketChatModel")
 public:
-    enum Role { idRole = Qt::UserRole + 1, systemRole, mineRole, captionRole, textRole, linkedRole };
+    enum Role { idRole = Qt::UserRole + 1, systemRole, mineRole, captionRole, textRole, linkedRole, updateRole, cardRole };
     explicit TicketMessagesModel(QObject* parent) : QAbstractListModel(parent) {}
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -39,6 +43,10 @@ public:
     const QList<TicketChatLine>& lines() const { return m_lines; }
 
 private:
+    // When the rows kept are the first of `lines` in order: applies the
+    // changes and appends the rest as one insert. False, changing nothing, otherwise.
+    bool applyAppended(QList<TicketChatLine>& lines);
+
     QList<TicketChatLine> m_lines;
 };
 

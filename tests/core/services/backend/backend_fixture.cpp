@@ -33,9 +33,15 @@ void FakeBackend::handle(const httplib::Request& req, httplib::Response& res)
             reply = it->second;
     }
     res.status = reply.status;
+    // An answer with its own Content-Type carries its text as it stands (a proxy's HTML page).
+    const auto type = reply.headers.find("Content-Type");
     for (const auto& [name, value] : reply.headers)
-        res.set_header(name, value);
-    res.set_content(reply.body.dump(), "application/json");
+        if (name != "Content-Type")
+            res.set_header(name, value);
+    if (type != reply.headers.end() && reply.body.is_string())
+        res.set_content(reply.body.get<std::string>(), type->second);
+    else
+        res.set_content(reply.body.dump(), "application/json");
 }
 
 void FakeBackend::answer(const std::string& method, const std::string& path, Answer answer)
