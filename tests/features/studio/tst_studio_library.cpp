@@ -133,6 +133,10 @@ private Q_SLOTS:
         QTest::newRow("in the future") << QDateTime(today.addDays(3), QTime(9, 0)) << "studioLibrarySurface.today";
         QTest::newRow("six days ago") << QDateTime(today.addDays(-6), QTime(9, 0)) << "studioLibrarySurface.thisWeek";
         QTest::newRow("a week ago") << QDateTime(today.addDays(-7), QTime(9, 0)) << "studioLibrarySurface.earlier";
+        // Instants given in another zone fall on the local day they are in.
+        QTest::newRow("today at 00:01 in UTC") << QDateTime(today, QTime(0, 1)).toUTC() << "studioLibrarySurface.today";
+        QTest::newRow("yesterday at 23:59 five hours east")
+            << QDateTime(today.addDays(-1), QTime(23, 59)).toOffsetFromUtc(5 * 3600) << "studioLibrarySurface.yesterday";
     }
     void aJobGroupsByItsCalendarDay() {
         QFETCH(QDateTime, created);
