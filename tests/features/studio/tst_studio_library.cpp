@@ -268,6 +268,15 @@ private Q_SLOTS:
         QVERIFY(box);
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint());
         QTRY_COMPARE(m_library->selection(), (QSet<QString>{"1", "2"}));
+        // A finished row's menu, its destructive item apart in the danger colour.
+        QQuickItem* more = findItem(view->rootObject(), QStringLiteral("studio-library-more-1"));
+        QVERIFY(more);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, more->mapToScene(QPointF(more->width() / 2, more->height() / 2)).toPoint());
+        QQuickItem* deleteItem = nullptr;
+        QTRY_VERIFY((deleteItem = qobject_cast<QQuickItem*>(findAnywhere(*view, QStringLiteral("delete")))) &&
+                    deleteItem->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-library-menu-"_qs + QString::fromLatin1(QTest::currentDataTag()) + scale + u".png"_qs));
         m_english.reset();
         m_english.emplace();
     }
