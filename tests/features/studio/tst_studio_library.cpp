@@ -133,6 +133,10 @@ private Q_SLOTS:
         QTest::newRow("in the future") << QDateTime(today.addDays(3), QTime(9, 0)) << "studioLibrarySurface.today";
         QTest::newRow("six days ago") << QDateTime(today.addDays(-6), QTime(9, 0)) << "studioLibrarySurface.thisWeek";
         QTest::newRow("a week ago") << QDateTime(today.addDays(-7), QTime(9, 0)) << "studioLibrarySurface.earlier";
+        // Instants given in another zone fall on the local day they are in.
+        QTest::newRow("today at 00:01 in UTC") << QDateTime(today, QTime(0, 1)).toUTC() << "studioLibrarySurface.today";
+        QTest::newRow("yesterday at 23:59 five hours east")
+            << QDateTime(today.addDays(-1), QTime(23, 59)).toOffsetFromUtc(5 * 3600) << "studioLibrarySurface.yesterday";
     }
     void aJobGroupsByItsCalendarDay() {
         QFETCH(QDateTime, created);
@@ -264,6 +268,15 @@ private Q_SLOTS:
         QVERIFY(box);
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint());
         QTRY_COMPARE(m_library->selection(), (QSet<QString>{"1", "2"}));
+        // A finished row's menu, its destructive item apart in the danger colour.
+        QQuickItem* more = findItem(view->rootObject(), QStringLiteral("studio-library-more-1"));
+        QVERIFY(more);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, more->mapToScene(QPointF(more->width() / 2, more->height() / 2)).toPoint());
+        QQuickItem* deleteItem = nullptr;
+        QTRY_VERIFY((deleteItem = qobject_cast<QQuickItem*>(findAnywhere(*view, QStringLiteral("delete")))) &&
+                    deleteItem->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-library-menu-"_qs + QString::fromLatin1(QTest::currentDataTag()) + scale + u".png"_qs));
         m_english.reset();
         m_english.emplace();
     }

@@ -874,6 +874,42 @@ private Q_SLOTS:
     }
 
     // Each one-pass panel drawn over its state, light and dark, for a look by eye.
+    // From right to left the tools move to the right edge and the batch
+    // switch to the left one, clear of the step's label.
+    void theLayoutMirrorsInArabic_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("english") << u"en_US"_qs;
+        QTest::newRow("arabic") << u"ar"_qs;
+    }
+    void theLayoutMirrorsInArabic() {
+        QFETCH(QString, locale);
+        const EnglishTranslations language(locale);
+        m_studio->selectTool(QStringLiteral("compress"));
+        auto view = makeView("import QtQuick\nimport Korvel.L10n\nimport Korvel.Studio\n"
+                             "StudioScreen { LayoutMirroring.enabled: L10n.rightToLeft; LayoutMirroring.childrenInherit: true }",
+                             {{QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio.get())}}, QSize(1000, 800));
+        QVERIFY(view);
+        const auto rect = [&](const char* name) {
+            QQuickItem* item = findItem(view->rootObject(), QString::fromLatin1(name));
+            return item && item->isVisible() ? item->mapRectToScene(item->boundingRect()) : QRectF();
+        };
+        QTRY_VERIFY(!rect("studio-batch-toggle").isEmpty());
+        const QRectF sidebar = rect("studio-sidebar");
+        const QRectF modeBar = rect("studio-mode-bar");
+        const QRectF label = rect("studio-step-source");
+        const QRectF toggle = rect("studio-batch-toggle");
+        if (locale == u"ar") {
+            QCOMPARE(sidebar.right(), 1000.0);
+            QVERIFY(modeBar.right() < sidebar.left());
+            QVERIFY(toggle.right() < label.left());
+        } else {
+            QCOMPARE(sidebar.left(), 0.0);
+            QVERIFY(modeBar.left() > sidebar.right());
+            QVERIFY(label.right() < toggle.left());
+        }
+        QVERIFY(modeBar.width() >= 1000 - sidebar.width() - 1);
+    }
+
     void panelShots_data() {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<bool>("video");

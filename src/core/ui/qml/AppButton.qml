@@ -6,13 +6,14 @@ import Korvel.Theme
 // "text" or "outlined"; `fillColor` and `labelColor` override the filled
 // colours (the confirm dialog's destructive button), `foreground` and
 // `borderColor` those of the other variants, and `cornerRadius` the brand's
-// button radius. Hover and press tint the button with its text colour. The
+// button radius; `iconTrailing` puts the icon after the label. Hover and press tint the button with its text colour. The
 // keyboard focus ring lies 2 to 4 px outside the button.
 T.Button {
     id: control
     property string variant: "filled"
     property string iconName
     property int iconSize: 18
+    property bool iconTrailing: false
     property color fillColor: Theme.roles.accent
     property color labelColor: Theme.roles.onAccent
     readonly property bool filled: variant === "filled"
@@ -45,6 +46,7 @@ T.Button {
             id: label
             anchors.centerIn: parent
             spacing: 6
+            layoutDirection: control.iconTrailing ? Qt.RightToLeft : Qt.LeftToRight
             AppIcon {
                 visible: control.iconName.length > 0
                 name: control.iconName

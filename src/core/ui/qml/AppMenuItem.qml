@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import Korvel.Theme
 
+// `textColor` marks an item apart, such as a destructive one in the danger colour.
 T.MenuItem {
     id: control
+    property color textColor: Theme.roles.text
     implicitWidth: Math.max(200, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 40
     leftPadding: 16
@@ -13,7 +15,7 @@ T.MenuItem {
     contentItem: Text {
         text: control.text
         font: control.font
-        color: control.enabled ? Theme.roles.text : Theme.roles.textMuted
+        color: control.enabled ? control.textColor : Theme.roles.textMuted
         // High contrast gives muted text nearly the strength of plain text,
         // so a disabled item also fades, as disabled controls do elsewhere.
         opacity: control.enabled ? 1 : 0.38

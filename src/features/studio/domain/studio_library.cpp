@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QTimeZone>
 #include <algorithm>
 
 namespace korvel {
@@ -54,7 +55,6 @@ public:
         : m_today(QDateTime(today, QTime(0, 0)).toMSecsSinceEpoch())
         , m_yesterday(QDateTime(today.addDays(-1), QTime(0, 0)).toMSecsSinceEpoch())
         , m_week(QDateTime(today.addDays(-6), QTime(0, 0)).toMSecsSinceEpoch()) {}
-    QString of(const QDateTime& createdAt) const { return at(createdAt.toMSecsSinceEpoch()); }
     QString at(qint64 at) const {
         if (at >= m_today)
             return QStringLiteral("studioLibrarySurface.today");
@@ -71,10 +71,28 @@ private:
     qint64 m_week;
 };
 
+// A job's instant. A local time converts through the one zone read here
+// rather than through QDateTime's own conversion, which asks the C library;
+// while TZ is unset that checks the zone file again on every call, which was
+// most of a regroup's time over thousands of jobs.
+class Instants {
+public:
+    Instants()
+        : m_local(QTimeZone::systemTimeZone()) {}
+    qint64 of(const QDateTime& at) const {
+        if (at.timeSpec() != Qt::LocalTime || !m_local.isValid())
+            return at.toMSecsSinceEpoch();
+        return QDateTime(at.date(), at.time(), m_local).toMSecsSinceEpoch();
+    }
+
+private:
+    QTimeZone m_local;
+};
+
 } // namespace
 
 QString StudioLibrary::dateBucket(const QDateTime& createdAt, const QDate& today) {
-    return DayBuckets(today).of(createdAt);
+    return DayBuckets(today).at(Instants().of(createdAt));
 }
 
 std::vector<StudioJobGroup> StudioLibrary::groupsFor(const QList<const ConversionJob*>& visible,
@@ -85,8 +103,9 @@ std::vector<StudioJobGroup> StudioLibrary::groupsFor(const QList<const Conversio
     std::vector<std::vector<std::pair<qint64, const ConversionJob*>>> members;
     QHash<QString, size_t> where;
     const DayBuckets days(today);
+    const Instants instants;
     for (const ConversionJob* job : visible) {
-        const qint64 at = job->createdAt.toMSecsSinceEpoch();
+        const qint64 at = instants.of(job->createdAt);
         QString label;
         switch (groupBy) {
         case StudioGroupBy::tool: label = job->presetName.value_or(otherTool); break;

@@ -353,6 +353,7 @@ Item {
                             AppMenuItem {
                                 objectName: "delete"
                                 text: L10n.tr.text("studioLibrarySurface.deleteFile")
+                                textColor: Theme.tone.dangerText
                                 onTriggered: library.askDelete(row.jobId)
                             }
                         }

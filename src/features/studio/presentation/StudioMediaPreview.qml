@@ -99,6 +99,7 @@ Column {
             anchors.right: parent.right
             visible: root.offersEnd
             iconName: "skip_next"
+            iconTrailing: true
             text: L10n.tr.text("studio.preview.setEnd")
             onClicked: root.setEnd(Math.round(previewPlayer.position))
         }

@@ -42,13 +42,14 @@ Rectangle {
     StudioSidebar {
         id: sidebar
         studio: screen.studio
-        x: 0
+        // Anchored, not placed, so that a right-to-left language mirrors the layout.
+        anchors.left: parent.left
         y: 0
         width: screen.wide ? 240 : screen.width
         height: screen.wide ? screen.height : Math.min(0.35 * screen.height, 236)
     }
     Rectangle {
-        x: screen.wide ? 240 : 0
+        anchors.left: screen.wide ? sidebar.right : parent.left
         y: screen.wide ? 0 : sidebar.height
         width: screen.wide ? 1 : screen.width
         height: screen.wide ? screen.height : 1
@@ -59,9 +60,10 @@ Rectangle {
     StudioModeBar {
         id: modeBar
         studio: screen.studio
-        x: screen.wide ? 241 : 0
+        anchors.left: screen.wide ? sidebar.right : parent.left
+        anchors.leftMargin: screen.wide ? 1 : 0
+        anchors.right: parent.right
         y: screen.wide ? 0 : sidebar.height + 1
-        width: screen.width - x
     }
     Connections {
         target: screen.studio.library
@@ -82,7 +84,7 @@ Rectangle {
         visible: screen.studio.mode === "process"
         x: modeBar.x
         y: modeBar.y + modeBar.height
-        width: screen.width - x
+        width: modeBar.width
         height: screen.height - y
         clip: true
         contentWidth: width
@@ -113,6 +115,8 @@ Rectangle {
                 width: steps.width
                 height: 32
                 StudioStepLabel {
+                    objectName: "studio-step-source"
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     number: "1"
                     label: L10n.tr.text(screen.merging ? "studio.merge.stepFiles"
