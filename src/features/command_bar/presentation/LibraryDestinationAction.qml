@@ -1,0 +1,55 @@
+import QtQuick
+import Korvel.CommandBar
+import Korvel.Theme
+
+// A footer action of the destination popover: icon, label and a check
+// when it names the current destination.
+Rectangle {
+    id: action
+    property string iconName
+    property string label
+    property bool checked: false
+    signal activated()
+
+    height: 40
+    color: mouse.containsMouse ? Theme.withAlpha(Theme.roles.accent, 0.05) : "transparent"
+    opacity: enabled ? 1 : 0.5
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: if (action.enabled) action.activated()
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: action.activated()
+    }
+    CommandBarIcon {
+        id: icon
+        x: 16
+        anchors.verticalCenter: parent.verticalCenter
+        name: action.iconName
+        size: 18
+        color: Theme.roles.textSecondary
+    }
+    Text {
+        x: icon.x + icon.width + 12
+        width: action.width - x - (mark.visible ? mark.width + 24 : 16)
+        anchors.verticalCenter: parent.verticalCenter
+        text: action.label
+        elide: Text.ElideRight
+        color: Theme.roles.text
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+    }
+    CommandBarIcon {
+        id: mark
+        visible: action.checked
+        x: action.width - width - 16
+        anchors.verticalCenter: parent.verticalCenter
+        name: "check"
+        size: 18
+        color: Theme.roles.accent
+    }
+}
