@@ -41,6 +41,11 @@ class LibraryCoreRoadTest : public RoadFixture {
     // A point of that button's blue fill, left of its label, for either height.
     static constexpr QPoint useThisFolderFill{662, 448};
 
+    // The home header's destination button, and the destination popover
+    // under it: its "New folder", with no collection yet.
+    static constexpr QPoint headerDestination{980, 159};
+    static constexpr QPoint popoverNewFolder{800, 366};
+
     double m_clipSeconds = 0;
 
     // The confirmation's filled blue "Use this folder" is on the screen.
@@ -95,6 +100,30 @@ class LibraryCoreRoadTest : public RoadFixture {
                  }, roadBound(20000)),
                  "\"Play all\" opened no player on the clip");
         saveShot(QStringLiteral("playlist-playing"));
+    }
+
+    // The first root confirmation: "Use this folder" once the dialog holds still.
+    void confirmTheRoot() {
+        // Dunvale's dark rail reads as a dimmed window, so the dialog is
+        // known by its own button.
+        QVERIFY2(QTest::qWaitFor([&] { return useThisFolderShowing(); }, roadBound(30000)), "no root confirmation came");
+        // The button behind it spins while it waits: only the dialog holds still.
+        const auto dialog = [this] { return windowPicture().copy(QRect(QPoint(336, 200), QSize(480, 320))); };
+        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-root-confirmation"));
+        m_display->click(m_app->at(useThisFolder.x(), useThisFolder.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !useThisFolderShowing(); }, roadBound(15000)),
+                 "the root confirmation stayed after its first \"Use this folder\"");
+    }
+
+    // The clip's link pasted into the URL field and started.
+    void startTheClip() {
+        copyToClipboard(clipUrl());
+        QVERIFY(clickAndSettle(dunvaleUrlField));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->key(QStringLiteral("ctrl+v"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        m_display->key(QStringLiteral("Return"));
     }
 
 private Q_SLOTS:
@@ -200,6 +229,48 @@ private Q_SLOTS:
         QVERIFY(clickAndSettle(railPlaylist));
         saveShot(QStringLiteral("playlist-overview-empty"));
         organiseAPlaylist();
+    }
+
+    // The header's destination button asks for the root, then opens the
+    // popover under it; a folder made there becomes the destination, and
+    // the next download lands in it.
+    void aDownloadLandsInTheFolderChosenInThePopover() {
+        m_home->reset();
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVEL_TEST_BRAND"), QStringLiteral("dunvale"));
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        m_display->click(m_app->at(headerDestination.x(), headerDestination.y()));
+        ROAD_STEP(confirmTheRoot());
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-popover-empty"));
+        QVERIFY(clickAndSettle(popoverNewFolder));
+        saveShot(QStringLiteral("library-popover-name"));
+        m_display->type(QStringLiteral("Concerts"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return countRows(m_home->databaseFile(),
+                                      "SELECT COUNT(*) FROM library_collections WHERE name = 'Concerts'") == 1;
+                 }, roadBound(15000)),
+                 "the popover's new folder made no collection Concerts");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-popover-chosen"));
+
+        // Opened again it shows the tree with Concerts checked, light and dark.
+        QVERIFY(clickAndSettle(headerDestination));
+        saveShot(QStringLiteral("library-popover-tree"));
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY(clickAndSettle(railDark));
+        QVERIFY(clickAndSettle(headerDestination));
+        saveShot(QStringLiteral("library-popover-tree-dark"));
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+
+        ROAD_STEP(startTheClip());
+        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        const QString downloaded = completedFile(clipUrl(), m_clipSeconds);
+        QVERIFY2(!downloaded.isEmpty(), "the clip was not downloaded whole");
+        QCOMPARE(QFileInfo(downloaded).dir().dirName(), QStringLiteral("Concerts"));
     }
 };
 
