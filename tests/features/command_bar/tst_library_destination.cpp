@@ -6,6 +6,7 @@
 #include "features/command_bar/presentation/rename_pattern_dialog.h"
 #include "support/test_registry.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <stdexcept>
 
@@ -493,12 +494,18 @@ private Q_SLOTS:
     void thePopoverAnswersTheTappedEntry_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light") << false << QStringLiteral("en");
+        QTest::newRow("dark") << true << QStringLiteral("en");
+        QTest::newRow("arabic") << false << QStringLiteral("ar");
     }
     void thePopoverAnswersTheTappedEntry()
     {
         QFETCH(bool, dark);
+        QFETCH(QString, language);
+        const std::shared_ptr<l10n::TranslationService> texts = AppLocalizations::service();
+        waitTask(texts->setLanguage(language));
+        const auto english = qScopeGuard([texts] { waitTask(texts->setLanguage(QStringLiteral("en"))); });
         auto view = makeView(kLibraryDestinationHost, {{QStringLiteral("dark"), dark}}, QSize(900, 600));
         QVERIFY(view);
         const auto listing = std::make_shared<FakeLibraryListing>(libraryDestinationTree());
@@ -517,8 +524,7 @@ private Q_SLOTS:
         QCOMPARE(popover->property("width").toDouble(), 440.0);
         QVERIFY(findAnywhere(*view, QStringLiteral("library-destination-folder-col_c")));
         QVERIFY(findAnywhere(*view, QStringLiteral("library-destination-computer-folder")));
-        QVERIFY(saveShot(*view, dark ? QStringLiteral("library-destination-dark")
-                                     : QStringLiteral("library-destination-light")));
+        QVERIFY(saveShot(*view, QStringLiteral("library-destination-") + QString::fromLatin1(QTest::currentDataTag())));
         QObject* films = findAnywhere(*view, QStringLiteral("library-destination-folder-col_a"));
         QVERIFY(films);
         QVERIFY(QMetaObject::invokeMethod(films, "chosen"));

@@ -25,18 +25,23 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: action.activated()
     }
+    // Anchors, not x, so that a right-to-left layout mirrors the row.
     CommandBarIcon {
         id: icon
-        x: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         name: action.iconName
         size: 18
         color: Theme.roles.textSecondary
     }
     Text {
-        x: icon.x + icon.width + 12
-        width: action.width - x - (mark.visible ? mark.width + 24 : 16)
+        anchors.left: icon.right
+        anchors.leftMargin: 12
+        anchors.right: mark.visible ? mark.left : parent.right
+        anchors.rightMargin: mark.visible ? 8 : 16
         anchors.verticalCenter: parent.verticalCenter
+        horizontalAlignment: Text.AlignLeft
         text: action.label
         elide: Text.ElideRight
         color: Theme.roles.text
@@ -46,7 +51,8 @@ Rectangle {
     CommandBarIcon {
         id: mark
         visible: action.checked
-        x: action.width - width - 16
+        anchors.right: parent.right
+        anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         name: "check"
         size: 18

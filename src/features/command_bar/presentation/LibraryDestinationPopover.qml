@@ -48,9 +48,12 @@ CommandBarDialog {
     header: Item {
         implicitHeight: 48
         Text {
-            x: 16
-            width: parent.width - 64
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.right: closeButton.left
+            anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignLeft
             text: dialog.model.title
             elide: Text.ElideRight
             color: Theme.roles.text
@@ -61,7 +64,8 @@ CommandBarDialog {
         AppIconButton {
             id: closeButton
             objectName: "library-destination-close"
-            x: parent.width - width - 8
+            anchors.right: parent.right
+            anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             iconName: "close"
             iconSize: 18
@@ -79,8 +83,10 @@ CommandBarDialog {
         Text {
             width: parent.width
             leftPadding: 16
+            rightPadding: 16
             topPadding: 10
             bottomPadding: 6
+            horizontalAlignment: Text.AlignLeft
             text: dialog.model.sectionLabel
             color: Theme.roles.textMuted
             font.family: Theme.fontFamily
@@ -158,6 +164,7 @@ CommandBarDialog {
             topPadding: 10
             bottomPadding: 10
             text: dialog.model.breadcrumb
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Theme.roles.textSecondary

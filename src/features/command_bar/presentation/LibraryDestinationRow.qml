@@ -30,9 +30,12 @@ Rectangle {
         onClicked: row.chosen()
     }
 
+    // Anchors, not x, so that a right-to-left layout indents from the right.
     Row {
-        x: row.isRoot ? 8 : row.entry.depth * 20 + 28
-        width: row.width - x - 8
+        anchors.left: parent.left
+        anchors.leftMargin: row.isRoot ? 8 : row.entry.depth * 20 + 28
+        anchors.right: parent.right
+        anchors.rightMargin: 8
         height: parent.height
         spacing: 4
         Item {
@@ -67,6 +70,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 32 - 18 - 8 - (mark.visible ? mark.width + 4 : 0)
             text: row.entry.label
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Theme.roles.text
