@@ -28,14 +28,14 @@ class LibraryCoreRoadTest : public RoadFixture {
     static constexpr QPoint firstPlaylistRow{500, 200};
     static constexpr QPoint railDark{100, 690};
     // The explorer's toolbar: "New folder".
-    static constexpr QPoint newFolder{944, 71};
+    static constexpr QPoint newFolder{944, 115};
     // The delete question's "Move contents up".
     static constexpr QPoint moveContentsUp{751, 455};
     // The collections pane's lines: the Library Root, then its first collection.
     static constexpr QPoint rootLine{330, 121};
     static constexpr QPoint firstCollectionLine{360, 157};
     // The content's first media row, below the one folder row.
-    static constexpr QPoint firstMediaRow{700, 175};
+    static constexpr QPoint firstMediaRow{700, 219};
     // The root confirmation's "Use this folder", whether its path takes one line or two.
     static constexpr QPoint useThisFolder{722, 448};
     // A point of that button's blue fill, left of its label, for either height.
