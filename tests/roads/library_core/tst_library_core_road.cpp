@@ -45,6 +45,10 @@ class LibraryCoreRoadTest : public RoadFixture {
     // under it: its "New folder", with no collection yet.
     static constexpr QPoint headerDestination{980, 159};
     static constexpr QPoint popoverNewFolder{800, 366};
+    // The explorer's media filter menu, and its "Audio" and "All media" entries.
+    static constexpr QPoint mediaFilter{855, 119};
+    static constexpr QPoint filterAudio{900, 259};
+    static constexpr QPoint filterAllMedia{900, 163};
 
     double m_clipSeconds = 0;
 
@@ -271,6 +275,27 @@ private Q_SLOTS:
         const QString downloaded = completedFile(clipUrl(), m_clipSeconds);
         QVERIFY2(!downloaded.isEmpty(), "the clip was not downloaded whole");
         QCOMPARE(QFileInfo(downloaded).dir().dirName(), QStringLiteral("Concerts"));
+
+        // In Folders, Concerts shows the clip; the media filter's "Audio"
+        // hides it and "All media" brings it back.
+        QVERIFY(clickAndSettle(railFolders));
+        QVERIFY(clickAndSettle(firstCollectionLine));
+        const QRect firstRow(QPoint(530, 150), QSize(560, 50));
+        const QImage withClip = windowPicture().copy(firstRow);
+        QVERIFY(clickAndSettle(mediaFilter));
+        saveShot(QStringLiteral("library-filter-menu"));
+        QVERIFY(clickAndSettle(filterAudio));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(firstRow) != withClip; }, roadBound(10000)),
+                 "\"Audio\" still shows the video clip");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-filter-audio"));
+        // The pointer rests on the row once "All media" is picked: the row
+        // is known back by its no longer being the emptied picture.
+        const QImage emptied = windowPicture().copy(firstRow);
+        QVERIFY(clickAndSettle(mediaFilter));
+        QVERIFY(clickAndSettle(filterAllMedia));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(firstRow) != emptied; }, roadBound(10000)),
+                 "\"All media\" did not bring the clip back");
     }
 };
 
