@@ -408,6 +408,34 @@ private Q_SLOTS:
         QTRY_COMPARE(f.shownFiles(), QStringList{"take.mp4"});
     }
 
+    // The toolbar's menus: the search reaches every folder only when asked,
+    // the filter narrows by kind, the sort orders by name; values outside
+    // the menus are ignored.
+    void theToolbarMenusNarrowAndOrderTheContent()
+    {
+        ScreenFixture f;
+        const LibraryCollection music = f.create("Music");
+        f.addDownload(f.folder("Music/song.mp3"), "completed", music.id);
+        f.addDownload(f.folder("clip.mp4"));
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.shownFiles(), QStringList{"clip.mp4"});
+        screen.selectCollection(music.id);
+        f.explorer->setSearch(QStringLiteral(".mp"));
+        QTRY_COMPARE(f.shownFiles(), QStringList{"song.mp3"});
+        screen.setSearchScope(int(LibrarySearchScope::allFolders));
+        screen.setSort(int(LibrarySort::nameAscending));
+        QTRY_COMPARE(f.shownFiles(), (QStringList{"clip.mp4", "song.mp3"}));
+        screen.setFilter(int(LibraryMediaFilter::audio));
+        QTRY_COMPARE(f.shownFiles(), QStringList{"song.mp3"});
+        screen.setFilter(99);
+        screen.setSearchScope(-1);
+        QCOMPARE(LibraryMediaFilter(f.explorer->filter()), LibraryMediaFilter::audio);
+        QVERIFY(f.explorer->searchAllFolders());
+        screen.setSearchScope(int(LibrarySearchScope::currentFolder));
+        screen.setFilter(int(LibraryMediaFilter::video));
+        QTRY_VERIFY(f.shownFiles().isEmpty());
+    }
+
     void theKeptStateAndPreferencesOutliveTheScreen()
     {
         ScreenFixture f;

@@ -28,18 +28,27 @@ class LibraryCoreRoadTest : public RoadFixture {
     static constexpr QPoint firstPlaylistRow{500, 200};
     static constexpr QPoint railDark{100, 690};
     // The explorer's toolbar: "New folder".
-    static constexpr QPoint newFolder{944, 71};
+    static constexpr QPoint newFolder{944, 115};
     // The delete question's "Move contents up".
     static constexpr QPoint moveContentsUp{751, 455};
     // The collections pane's lines: the Library Root, then its first collection.
     static constexpr QPoint rootLine{330, 121};
     static constexpr QPoint firstCollectionLine{360, 157};
     // The content's first media row, below the one folder row.
-    static constexpr QPoint firstMediaRow{700, 175};
+    static constexpr QPoint firstMediaRow{700, 219};
     // The root confirmation's "Use this folder", whether its path takes one line or two.
     static constexpr QPoint useThisFolder{722, 448};
     // A point of that button's blue fill, left of its label, for either height.
     static constexpr QPoint useThisFolderFill{662, 448};
+
+    // The home header's destination button, and the destination popover
+    // under it: its "New folder", with no collection yet.
+    static constexpr QPoint headerDestination{980, 159};
+    static constexpr QPoint popoverNewFolder{800, 366};
+    // The explorer's media filter menu, and its "Audio" and "All media" entries.
+    static constexpr QPoint mediaFilter{855, 119};
+    static constexpr QPoint filterAudio{900, 259};
+    static constexpr QPoint filterAllMedia{900, 163};
 
     double m_clipSeconds = 0;
 
@@ -95,6 +104,30 @@ class LibraryCoreRoadTest : public RoadFixture {
                  }, roadBound(20000)),
                  "\"Play all\" opened no player on the clip");
         saveShot(QStringLiteral("playlist-playing"));
+    }
+
+    // The first root confirmation: "Use this folder" once the dialog holds still.
+    void confirmTheRoot() {
+        // Dunvale's dark rail reads as a dimmed window, so the dialog is
+        // known by its own button.
+        QVERIFY2(QTest::qWaitFor([&] { return useThisFolderShowing(); }, roadBound(30000)), "no root confirmation came");
+        // The button behind it spins while it waits: only the dialog holds still.
+        const auto dialog = [this] { return windowPicture().copy(QRect(QPoint(336, 200), QSize(480, 320))); };
+        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-root-confirmation"));
+        m_display->click(m_app->at(useThisFolder.x(), useThisFolder.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !useThisFolderShowing(); }, roadBound(15000)),
+                 "the root confirmation stayed after its first \"Use this folder\"");
+    }
+
+    // The clip's link pasted into the URL field and started.
+    void startTheClip() {
+        copyToClipboard(clipUrl());
+        QVERIFY(clickAndSettle(dunvaleUrlField));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->key(QStringLiteral("ctrl+v"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        m_display->key(QStringLiteral("Return"));
     }
 
 private Q_SLOTS:
@@ -200,6 +233,69 @@ private Q_SLOTS:
         QVERIFY(clickAndSettle(railPlaylist));
         saveShot(QStringLiteral("playlist-overview-empty"));
         organiseAPlaylist();
+    }
+
+    // The header's destination button asks for the root, then opens the
+    // popover under it; a folder made there becomes the destination, and
+    // the next download lands in it.
+    void aDownloadLandsInTheFolderChosenInThePopover() {
+        m_home->reset();
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVEL_TEST_BRAND"), QStringLiteral("dunvale"));
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        m_display->click(m_app->at(headerDestination.x(), headerDestination.y()));
+        ROAD_STEP(confirmTheRoot());
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-popover-empty"));
+        QVERIFY(clickAndSettle(popoverNewFolder));
+        saveShot(QStringLiteral("library-popover-name"));
+        m_display->type(QStringLiteral("Concerts"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return countRows(m_home->databaseFile(),
+                                      "SELECT COUNT(*) FROM library_collections WHERE name = 'Concerts'") == 1;
+                 }, roadBound(15000)),
+                 "the popover's new folder made no collection Concerts");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-popover-chosen"));
+
+        // Opened again it shows the tree with Concerts checked, light and dark.
+        QVERIFY(clickAndSettle(headerDestination));
+        saveShot(QStringLiteral("library-popover-tree"));
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY(clickAndSettle(railDark));
+        QVERIFY(clickAndSettle(headerDestination));
+        saveShot(QStringLiteral("library-popover-tree-dark"));
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+
+        ROAD_STEP(startTheClip());
+        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        const QString downloaded = completedFile(clipUrl(), m_clipSeconds);
+        QVERIFY2(!downloaded.isEmpty(), "the clip was not downloaded whole");
+        QCOMPARE(QFileInfo(downloaded).dir().dirName(), QStringLiteral("Concerts"));
+
+        // In Folders, Concerts shows the clip; the media filter's "Audio"
+        // hides it and "All media" brings it back.
+        QVERIFY(clickAndSettle(railFolders));
+        QVERIFY(clickAndSettle(firstCollectionLine));
+        const QRect firstRow(QPoint(530, 150), QSize(560, 50));
+        const QImage withClip = windowPicture().copy(firstRow);
+        QVERIFY(clickAndSettle(mediaFilter));
+        saveShot(QStringLiteral("library-filter-menu"));
+        QVERIFY(clickAndSettle(filterAudio));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(firstRow) != withClip; }, roadBound(10000)),
+                 "\"Audio\" still shows the video clip");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-filter-audio"));
+        // The pointer rests on the row once "All media" is picked: the row
+        // is known back by its no longer being the emptied picture.
+        const QImage emptied = windowPicture().copy(firstRow);
+        QVERIFY(clickAndSettle(mediaFilter));
+        QVERIFY(clickAndSettle(filterAllMedia));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(firstRow) != emptied; }, roadBound(10000)),
+                 "\"All media\" did not bring the clip back");
     }
 };
 

@@ -1,34 +1,38 @@
 import QtQuick
+import QtQuick.Controls.Basic as Basic
 import Korvel.CommandBar
 import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
+import Korvel.Ui.Core
 // qmllint disable unqualified deferred-property-id
 
-// Where the header's downloads go in a library: the Library Root, a
-// collection, or a folder elsewhere. Opens under the location control.
+// Where downloads go in a library: the Library Root, a collection of its
+// tree, or a folder elsewhere. Sits under (or above) the control that
+// opened it; the model places it.
 CommandBarDialog {
     id: dialog
     required property LibraryDestinationDialogModel model
-    property bool anchored: false
-    property rect anchorRect: Qt.rect(0, 0, 0, 0)
+    readonly property rect frame: dialog.model.placement(parent ? parent.width : 0, parent ? parent.height : 0,
+                                                         dialog.model.treeArea)
 
     objectName: "library-destination-popover"
-    modal: false
+    modal: true
     dim: false
-    minimumWidth: 280
-    maximumWidth: 360
+    minimumWidth: 0
+    maximumWidth: 440
     padding: 0
-    topPadding: 6
-    bottomPadding: 6
-    x: anchored ? Math.max(8, Math.min(anchorRect.x, (parent ? parent.width : 0) - width - 8)) : Math.round((parent ? parent.width - width : 0) / 2)
-    y: anchored ? anchorRect.y + anchorRect.height + 6 : Math.round((parent ? parent.height - height : 0) / 2)
+    topPadding: 0
+    x: frame.x
+    y: frame.y
+    width: frame.width
+    height: frame.height
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     onClosed: dialog.model.dismiss()
 
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 140 }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 140; easing.type: Easing.OutCubic }
     }
 
     Connections {
@@ -36,73 +40,159 @@ CommandBarDialog {
         function onFinished() {
             dialog.close();
         }
+        function onFailed(message: string) {
+            AppSnackBar.error(message);
+        }
     }
 
-    header: Text {
-        leftPadding: 16
-        topPadding: 12
-        bottomPadding: 4
-        text: dialog.model.title
-        color: Theme.roles.textSecondary
-        font.family: Theme.fontFamily
-        font.pixelSize: 12
-        font.weight: Font.DemiBold
+    header: Item {
+        implicitHeight: 48
+        Text {
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.right: closeButton.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignLeft
+            text: dialog.model.title
+            elide: Text.ElideRight
+            color: Theme.roles.text
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+        }
+        AppIconButton {
+            id: closeButton
+            objectName: "library-destination-close"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "close"
+            iconSize: 18
+            Accessible.name: L10n.tr.text("common.close")
+            onClicked: dialog.model.dismiss()
+            AppToolTip {
+                visible: closeButton.hovered
+                text: L10n.tr.text("common.close")
+            }
+        }
     }
 
-    contentItem: ListView {
-        implicitHeight: Math.min(360, contentHeight)
-        implicitWidth: 320
-        clip: true
-        model: dialog.model.entries
-        delegate: Rectangle {
-            id: row
-            required property libraryDestinationEntry modelData
-            required property int index
-            readonly property bool selected: modelData.selected
-            objectName: "library-destination-" + index
-            width: ListView.view.width
-            height: 40
-            color: selected ? Theme.withAlpha(Theme.roles.accent, 0.10) : mouse.containsMouse ? Theme.withAlpha(Theme.roles.accent, 0.05) : "transparent"
-            Accessible.role: Accessible.RadioButton
-            Accessible.name: modelData.label
-            Accessible.checked: selected
-            Accessible.onPressAction: dialog.model.choose(row.index)
+    contentItem: Column {
+        Rectangle { width: parent.width; height: 1; color: Theme.roles.border }
+        Text {
+            width: parent.width
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 10
+            bottomPadding: 6
+            horizontalAlignment: Text.AlignLeft
+            text: dialog.model.sectionLabel
+            color: Theme.roles.textMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+        }
+        Item {
+            width: parent.width
+            height: dialog.model.treeArea
 
-            CommandBarIcon {
-                id: kindIcon
-                x: 16 + row.modelData.depth * 16
-                anchors.verticalCenter: parent.verticalCenter
-                name: row.modelData.kind === "root" ? "home" : row.modelData.kind === "collection" ? "folder" : "folder_open"
-                size: 18
-                color: row.selected ? Theme.roles.accent : Theme.roles.textMuted
+            Basic.BusyIndicator {
+                anchors.centerIn: parent
+                visible: dialog.model.load === "loading"
+                running: visible
             }
-            Text {
-                x: kindIcon.x + kindIcon.width + 10
-                width: row.width - x - (mark.visible ? mark.width + 24 : 16)
-                anchors.verticalCenter: parent.verticalCenter
-                text: row.modelData.label
-                elide: Text.ElideRight
-                color: Theme.roles.text
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
-                font.weight: row.selected ? Font.DemiBold : Font.Normal
+
+            Column {
+                anchors.centerIn: parent
+                visible: dialog.model.load === "failed"
+                spacing: 8
+                CommandBarIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "error_outline"
+                    size: 28
+                    color: Theme.roles.danger
+                }
+                Text {
+                    width: Math.min(implicitWidth, dialog.width - 32)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: dialog.model.loadFailedText
+                    color: Theme.roles.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                }
+                AppButton {
+                    objectName: "library-destination-retry"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: L10n.tr.text("common.retry")
+                    iconName: "refresh"
+                    onClicked: dialog.model.retry()
+                }
             }
-            CommandBarIcon {
-                id: mark
-                visible: row.selected
-                x: row.width - width - 16
-                anchors.verticalCenter: parent.verticalCenter
-                name: "check"
-                size: 18
-                color: Theme.roles.accent
-            }
-            MouseArea {
-                id: mouse
+
+            ListView {
+                id: tree
+                objectName: "library-destination-tree"
                 anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: dialog.model.choose(row.index)
+                visible: dialog.model.load === "loaded"
+                clip: true
+                bottomMargin: 4
+                boundsBehavior: Flickable.StopAtBounds
+                model: dialog.model.entries
+                Basic.ScrollBar.vertical: Basic.ScrollBar {
+                    policy: dialog.model.collectionRows > 8 ? Basic.ScrollBar.AlwaysOn : Basic.ScrollBar.AsNeeded
+                }
+                delegate: LibraryDestinationRow {
+                    required property libraryDestinationEntry modelData
+                    required property int index
+                    width: ListView.view.width
+                    entry: modelData
+                    onChosen: dialog.model.choose(index)
+                    onToggled: dialog.model.toggle(index)
+                }
             }
+        }
+        Rectangle { width: parent.width; height: 1; color: Theme.roles.border }
+        Text {
+            id: crumb
+            objectName: "library-destination-breadcrumb"
+            width: parent.width
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 10
+            bottomPadding: 10
+            text: dialog.model.breadcrumb
+            horizontalAlignment: Text.AlignLeft
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Theme.roles.textSecondary
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            HoverHandler { id: crumbHover }
+            AppToolTip {
+                visible: crumbHover.hovered
+                text: crumb.text
+            }
+        }
+        Rectangle { width: parent.width; height: 1; color: Theme.roles.border }
+        LibraryDestinationAction {
+            objectName: "library-destination-new-folder"
+            width: parent.width
+            enabled: dialog.model.load === "loaded"
+            iconName: "create_new_folder"
+            label: dialog.model.newFolderLabel
+            onActivated: dialog.model.createFolder()
+        }
+        LibraryDestinationAction {
+            objectName: "library-destination-computer-folder"
+            width: parent.width
+            visible: dialog.model.allowComputerFolder
+            iconName: "folder_open"
+            label: dialog.model.computerFolderLabel
+            checked: dialog.model.computerFolderSelected
+            onActivated: dialog.model.chooseComputerFolder()
         }
     }
 }

@@ -5,11 +5,12 @@ import Korvel.L10n
 import Korvel.Ui
 // qmllint disable deferred-property-id
 
-// A new name for a source's library folder or player playlist.
+// A name for a library folder or a player playlist.
 CommandBarDialog {
     id: dialog
     required property RenamePatternDialogModel model
     property string initialText
+    property string acceptText: L10n.tr.text("common.save")
 
     objectName: "mixed-batch-name-dialog"
     maximumWidth: 520
@@ -40,7 +41,7 @@ CommandBarDialog {
         topPadding: 8
         AppButton {
             objectName: "mixed-batch-name-save"
-            text: L10n.tr.text("common.save")
+            text: dialog.acceptText
             onClicked: dialog.model.accept(field.text)
         }
         AppButton {

@@ -79,21 +79,29 @@ public:
     bool operator==(const OptionPickerFrame&) const = default;
 };
 
-// A folder of the library destination list, indented by its depth. `kind`
-// is "root", "collection" or "folder".
+// A row of the library destination tree, indented by its depth: the root
+// ("root") or a collection ("collection").
 class LibraryDestinationEntry {
     Q_GADGET
     QML_VALUE_TYPE(libraryDestinationEntry)
     QML_UNCREATABLE("Made by the library destination dialog")
+    Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString tooltip MEMBER tooltip)
     Q_PROPERTY(int depth MEMBER depth)
     Q_PROPERTY(QString kind MEMBER kind)
     Q_PROPERTY(bool selected MEMBER selected)
+    Q_PROPERTY(bool hasChildren MEMBER hasChildren)
+    Q_PROPERTY(bool expanded MEMBER expanded)
 public:
+    QString id;
     QString label;
+    QString tooltip;
     int depth = 0;
     QString kind;
     bool selected = false;
+    bool hasChildren = false;
+    bool expanded = false;
     bool operator==(const LibraryDestinationEntry&) const = default;
 };
 

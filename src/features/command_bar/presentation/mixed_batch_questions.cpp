@@ -19,10 +19,13 @@ QCoro::Task<bool> askMixedBatchQuestion(QPointer<QObject> context, MixedBatchQue
     co_return model->answer() == std::optional<QString>(QStringLiteral("confirm"));
 }
 
-QCoro::Task<std::optional<QString>> askMixedBatchName(QPointer<QObject> context, QString title, QString current)
+QCoro::Task<std::optional<QString>> askMixedBatchName(QPointer<QObject> context, QString title, QString current,
+                                                      QString acceptLabel)
 {
     DialogModelPtr<RenamePatternDialogModel> model(new RenamePatternDialogModel);
-    const QVariantMap properties{{QStringLiteral("title"), title}, {QStringLiteral("initialText"), current}};
+    QVariantMap properties{{QStringLiteral("title"), title}, {QStringLiteral("initialText"), current}};
+    if (!acceptLabel.isEmpty())
+        properties.insert(QStringLiteral("acceptText"), acceptLabel);
     auto running = runDialog(context, QStringLiteral("MixedBatchNameDialog.qml"), model.get(), properties);
     co_await std::move(running);
     const std::optional<QString> name = model->pattern();

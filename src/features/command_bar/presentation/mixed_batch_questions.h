@@ -38,6 +38,8 @@ struct MixedBatchQuestion {
 QCoro::Task<bool> askMixedBatchQuestion(QPointer<QObject> context, MixedBatchQuestion question);
 
 // A name of at most 120 characters, trimmed; none when cancelled or blank.
-QCoro::Task<std::optional<QString>> askMixedBatchName(QPointer<QObject> context, QString title, QString current);
+// `acceptLabel` names the accepting button ("Save" when empty).
+QCoro::Task<std::optional<QString>> askMixedBatchName(QPointer<QObject> context, QString title, QString current,
+                                                      QString acceptLabel = {});
 
 } // namespace korvel

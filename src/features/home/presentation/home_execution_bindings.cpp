@@ -53,9 +53,10 @@ public:
     {
         return m_library->repository()->getCollections();
     }
-    QString rootLabel() const override
+    QString rootPath() const override { return m_library->libraryRoot(); }
+    QCoro::Task<Result<LibraryCollection>> createCollection(QString name, std::optional<QString> parentId) override
     {
-        return DownloadCollectionDestinationNotifier::rootLabel(m_library->libraryRoot());
+        return m_library->repository()->createCollection(rootPath(), std::move(name), std::move(parentId));
     }
 
 private:

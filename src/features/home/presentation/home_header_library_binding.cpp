@@ -17,18 +17,23 @@ public:
     HeaderLibraryListing(const LibraryDestinationSources& library,
                          std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm, QPointer<QObject> view)
         : m_repository(library.repository()),
-          m_rootLabel(DownloadCollectionDestinationNotifier::rootLabel(*library.root())),
+          m_root(library.root),
           m_confirm(std::move(confirm)), m_view(std::move(view))
     {
     }
 
     QCoro::Task<bool> ensureRootConfirmed() override { return m_confirm(m_view); }
     QCoro::Task<Result<QList<LibraryCollection>>> collections() override { return m_repository->getCollections(); }
-    QString rootLabel() const override { return m_rootLabel; }
+    // Read when the popover opens, after a confirmation that may have moved it.
+    QString rootPath() const override { return *m_root(); }
+    QCoro::Task<Result<LibraryCollection>> createCollection(QString name, std::optional<QString> parentId) override
+    {
+        return m_repository->createCollection(rootPath(), std::move(name), std::move(parentId));
+    }
 
 private:
     std::shared_ptr<LibraryRepository> m_repository;
-    QString m_rootLabel;
+    CurrentValue<QString> m_root;
     std::function<QCoro::Task<bool>(QPointer<QObject>)> m_confirm;
     QPointer<QObject> m_view;
 };

@@ -144,10 +144,11 @@ private Q_SLOTS:
                     popover->property("opened").toBool());
         auto* model = popover->property("model").value<LibraryDestinationDialogModel*>();
         QVERIFY(model);
-        const QList<LibraryDestinationDialogModel::Entry>& entries = model->entryList();
+        QTRY_COMPARE(model->loadState(), LibraryDestinationLoad::loaded);
+        const QList<LibraryDestinationEntry> entries = model->entries();
         int filmsEntry = -1;
         for (int i = 0; i < entries.size(); ++i)
-            if (entries.at(i).choice.collectionId == films.id)
+            if (entries.at(i).id == films.id)
                 filmsEntry = i;
         QCOMPARE(entries.first().label, QStringLiteral("Library"));
         QVERIFY(filmsEntry > 0);

@@ -7,22 +7,25 @@ import Korvel.Ui
 // The delegates read the ids of this file, which the linter of Qt 6.4 takes as unknown there.
 // qmllint disable unqualified
 
-// Back, up and the breadcrumb, the search, and the folder commands.
+// Two rows: back, up and the breadcrumb above; the search with its scope,
+// the filter and sort menus and the folder commands below.
 Item {
     id: bar
     required property LibraryScreenState state
-    implicitHeight: 64
+    implicitHeight: 108
 
     function lx(key: string): string {
         return L10n.tr.text("libraryExplorer." + key)
     }
 
-    // A long breadcrumb is cut where the actions begin.
+    // A long breadcrumb is cut at the row's end.
     Item {
         anchors.left: parent.left
-        anchors.right: actions.left
+        anchors.right: parent.right
         anchors.rightMargin: 8
-        height: parent.height
+        anchors.top: parent.top
+        anchors.topMargin: 4
+        height: 48
         clip: true
     Row {
         id: navigation
@@ -73,16 +76,51 @@ Item {
         id: actions
         anchors.right: parent.right
         anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 56
+        height: 48
         spacing: 4
         AppTextField {
             id: search
             objectName: "library-search"
-            width: Math.min(260, Math.max(140, bar.width - navigation.width - 400))
+            anchors.verticalCenter: parent.verticalCenter
+            // The row's other controls take about 390 pixels.
+            width: Math.max(120, Math.min(280, bar.width - 400))
             label: bar.lx("search")
             // A reopened screen shows the search it keeps.
             text: bar.state.explorer.search
             onTextEdited: bar.state.explorer.setSearch(text)
+        }
+        LibraryToolbarMenu {
+            objectName: "library_search_scope"
+            anchors.verticalCenter: parent.verticalCenter
+            tooltip: bar.lx("searchScope")
+            iconName: bar.state.explorer.searchAllFolders ? "folder_multiple" : "folder"
+            highlighted: bar.state.explorer.search.length > 0 || bar.state.explorer.searchAllFolders
+            current: bar.state.explorer.searchAllFolders ? 1 : 0
+            labels: [bar.lx("currentFolder"), bar.lx("allFolders")]
+            onPicked: value => bar.state.setSearchScope(value)
+        }
+        LibraryToolbarMenu {
+            objectName: "library_media_filter"
+            anchors.verticalCenter: parent.verticalCenter
+            tooltip: bar.lx("filterMedia")
+            iconName: "filter_list"
+            highlighted: bar.state.explorer.filter !== 0
+            current: bar.state.explorer.filter
+            labels: [bar.lx("allMedia"), bar.lx("video"), bar.lx("audio"), L10n.tr.text("navigation.image"),
+                     bar.lx("available"), bar.lx("missing")]
+            onPicked: value => bar.state.setFilter(value)
+        }
+        LibraryToolbarMenu {
+            objectName: "library_sort"
+            anchors.verticalCenter: parent.verticalCenter
+            tooltip: bar.lx("sortLibrary")
+            iconName: "swap_vert"
+            highlighted: bar.state.explorer.sort !== 0
+            current: bar.state.explorer.sort
+            labels: [bar.lx("recentlyModified"), bar.lx("nameAscending"), bar.lx("largestFirst")]
+            onPicked: value => bar.state.setSort(value)
         }
         AppIconButton {
             objectName: "library-new-folder"

@@ -381,6 +381,18 @@ void LibraryScreenState::setSort(int sort)
     detach(LibraryExplorerPreferenceStore::saveSort(m_parts.preferences, LibrarySort(sort)), this);
 }
 
+void LibraryScreenState::setFilter(int filter)
+{
+    if (filter >= 0 && filter <= int(LibraryMediaFilter::missing))
+        m_parts.explorer->setFilter(LibraryMediaFilter(filter));
+}
+
+void LibraryScreenState::setSearchScope(int scope)
+{
+    if (scope >= 0 && scope <= int(LibrarySearchScope::allFolders))
+        m_parts.explorer->setScope(LibrarySearchScope(scope));
+}
+
 QString LibraryScreenState::collectionName(const QString& collectionId) const
 {
     for (const LibraryCollection& c : m_collections)

@@ -116,6 +116,8 @@ public:
     Q_INVOKABLE void setGridView(bool grid);
     Q_INVOKABLE void setTreeWidth(double width);
     Q_INVOKABLE void setSort(int sort);
+    Q_INVOKABLE void setFilter(int filter);
+    Q_INVOKABLE void setSearchScope(int scope);
     // The reason the name cannot be used under the parent (empty: the root),
     // or "" when it can; `excludeId` is the collection being renamed.
     Q_INVOKABLE QString nameProblem(const QString& name, const QString& parentId, const QString& excludeId) const;
