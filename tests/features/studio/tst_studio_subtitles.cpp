@@ -1,6 +1,7 @@
 #include "features/studio/domain/studio_languages.h"
 #include "features/studio/domain/studio_subtitles.h"
 #include "features/studio/domain/studio_text.h"
+#include "features/studio/domain/studio_transcription.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -176,6 +177,25 @@ private Q_SLOTS:
         QCOMPARE(kept, (SubtitleTrackSpec{1, std::nullopt, u"fre"_qs, u"French"_qs}));
         const SubtitleTrackSpec written = StudioSubtitles::specOf(SubTrack{u"xyz"_qs}, u"/s/a.srt"_qs);
         QCOMPARE(written, (SubtitleTrackSpec{std::nullopt, u"/s/a.srt"_qs, u"xyz"_qs, std::nullopt}));
+    }
+
+    void transcriptionEstimates_data() {
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("90 s balanced") << qint64(90000) << int(WhisperQuality::balanced) << "studio.transcribe.etaMinutes" << "6";
+        QTest::newRow("30 s fast") << qint64(30999) << int(WhisperQuality::fast) << "studio.transcribe.etaMinute" << "";
+        QTest::newRow("9 s best, exactly 90") << qint64(9000) << int(WhisperQuality::best) << "studio.transcribe.etaMinutes" << "2";
+        QTest::newRow("no length") << qint64(999) << int(WhisperQuality::best) << "" << "";
+    }
+    void transcriptionEstimates() {
+        QFETCH(qint64, durationMs);
+        QFETCH(int, quality);
+        QFETCH(QString, key);
+        QFETCH(QString, count);
+        const QString eta = key.isEmpty() ? QString() : StudioText::tr(key, {{u"count"_qs, count}});
+        QCOMPARE(StudioTranscription::eta(durationMs, WhisperQuality(quality)), eta);
     }
 
     void importsAreUtf8Only_data() {

@@ -17,6 +17,7 @@
 #include "features/studio/wiring/studio_denoise_engine.h"
 #include "features/studio/wiring/studio_loudness.h"
 #include "features/studio/wiring/studio_silence_scan.h"
+#include "features/studio/wiring/studio_speech_engine.h"
 #include "features/studio/wiring/studio_subtitle_files.h"
 
 #include <QDir>
@@ -47,6 +48,8 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
                                                        paths->temporaryDirectory(),
                                                        QDir(paths->applicationSupportDirectory()).filePath(QStringLiteral("subs")),
                                                        container.readShared(clockProvider));
+    services.speech = whisperStudioSpeech(container.readShared(whisperServiceProvider),
+                                          managedFfmpeg(container.readShared(binaryManagerProvider)));
     services.denoiseEngine = deepFilterStudioEngine(container.readShared(deepFilterServiceProvider));
     services.machine.reverseBudgetBytes = reverseMemoryBudget();
     services.presets = container.readShared(studioPresetsProvider);
