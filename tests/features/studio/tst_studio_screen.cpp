@@ -790,6 +790,37 @@ private Q_SLOTS:
         QVERIFY(m_studio->subtitleOptions().tracks.isEmpty());
     }
 
+    // At start-up the week-old temporary SRT files go, but for those an
+    // unfinished job still reads.
+    void oldTemporarySubtitleFilesAreRemoved() {
+        const QString subs = m_f->path(u"support/subs"_qs);
+        QVERIFY(QDir().mkpath(subs));
+        const auto make = [&](const QString& name, int daysOld) {
+            QFile file(subs + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-daysOld), QFileDevice::FileModificationTime));
+        };
+        make(u"old.srt"_qs, 8);
+        make(u"fresh.srt"_qs, 6);
+        make(u"queued.srt"_qs, 9);
+        make(u"failed.srt"_qs, 9);
+        ConversionJob queued;
+        queued.config.subtitleTracks = QList<SubtitleTrackSpec>{{0, std::nullopt, u"eng"_qs, std::nullopt},
+                                                               {std::nullopt, subs + u"/queued.srt"_qs, u"fre"_qs, std::nullopt}};
+        ConversionJob failed;
+        failed.status = ConversionStatus::failed;
+        failed.config.subtitlePath = subs + u"/failed.srt"_qs;
+        const QSet<QString> named = StudioSubtitles::filesInUse({queued, failed});
+        QCOMPARE(named, QSet<QString>{subs + u"/queued.srt"_qs});
+        const auto files = ffmpegStudioSubtitleFiles({}, m_f->path(u"tmp"_qs), subs, m_clock);
+        QCOMPARE(files->removeStale(named), 2);
+        QCOMPARE(QDir(subs).entryList(QDir::Files, QDir::Name), (QStringList{u"fresh.srt"_qs, u"queued.srt"_qs}));
+        // The queue has no job: nothing old is kept.
+        make(u"fresh.srt"_qs, 10);
+        waitTask(removeStaleSubtitleFiles(m_queue, files));
+        QCOMPARE(QDir(subs).entryList(QDir::Files), QStringList{});
+    }
+
     // The editor's line edits on the open track, and removing tracks around it.
     void theEditorChangesLinesAndKeepsTheOpenTrack() {
         QVERIFY(!subtitledInput().isEmpty());

@@ -149,4 +149,18 @@ std::optional<QString> StudioSubtitles::importedText(const QByteArray& bytes) {
     return text;
 }
 
+QSet<QString> StudioSubtitles::filesInUse(const QList<ConversionJob>& jobs) {
+    QSet<QString> named;
+    for (const ConversionJob& job : jobs) {
+        if (isFinishedConversion(job.status))
+            continue;
+        if (job.config.subtitlePath)
+            named.insert(*job.config.subtitlePath);
+        for (const SubtitleTrackSpec& spec : job.config.subtitleTracks.value_or(QList<SubtitleTrackSpec>{}))
+            if (spec.filePath)
+                named.insert(*spec.filePath);
+    }
+    return named;
+}
+
 } // namespace korvel

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "features/conversion/domain/conversion_config.h"
+#include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/domain/media_info.h"
 #include "features/conversion/domain/subtitle_lines.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -79,6 +81,8 @@ QString exportCode(const QString& lang);
 QString exportName(const QString& base, const QString& code, const std::function<bool(const QString&)>& exists);
 // trk_<lang>_<micros>.srt, the language replaced by "und" when it cannot stand in a name.
 QString tempName(const QString& lang, qint64 micros);
+// The temporary SRT files the unfinished jobs still read.
+QSet<QString> filesInUse(const QList<ConversionJob>& jobs);
 // An imported file's text: UTF-8 with or without its mark, NUL bytes
 // dropped; none for anything else.
 std::optional<QString> importedText(const QByteArray& bytes);

@@ -55,10 +55,12 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.presets = container.readShared(studioPresetsProvider);
     services.players = mpvPlayerFactory();
     services.clock = container.readShared(clockProvider);
+    const std::shared_ptr<StudioSubtitleFiles> subtitleFiles = services.subtitleFiles;
     auto* studio = new StudioScreenController(std::move(services), recent, parent);
     // Whether the AI denoise engine is there is looked at before a request
     // set before the studio existed is taken.
     detach(studio->refreshDenoiseEngine(), studio);
+    detach(removeStaleSubtitleFiles(container.readShared(conversionQueueProvider), subtitleFiles), studio);
     studio->consumeLaunch();
     return studio;
 }
