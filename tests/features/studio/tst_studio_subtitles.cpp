@@ -10,6 +10,8 @@ using namespace korvel;
 
 Q_DECLARE_METATYPE(korvel::SubtitleLine)
 
+Q_DECLARE_METATYPE(korvel::SubTrack)
+
 using Lines = QList<SubtitleLine>;
 
 // The subtitle tool's rules: languages, clock texts, line edits, names.
@@ -196,6 +198,33 @@ private Q_SLOTS:
         QFETCH(QString, count);
         const QString eta = key.isEmpty() ? QString() : StudioText::tr(key, {{u"count"_qs, count}});
         QCOMPARE(StudioTranscription::eta(durationMs, WhisperQuality(quality)), eta);
+    }
+
+    // A picture stream carried as it stands stops a save into mp4 or mov;
+    // into mkv, or once rewritten from its lines, it does not.
+    void pictureStreamsIntoTextOnlyContainers_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QList<SubTrack>>("tracks");
+        QTest::addColumn<int>("refused");
+        const SubTrack text{u"eng"_qs, 0};
+        const SubTrack pictures{u"fre"_qs, 1};
+        const SubTrack renamed{u"ger"_qs, 1, false, true};
+        const SubTrack rewritten{u"fre"_qs, 1, true, true, {{0, 1, u"x"_qs}}};
+        QTest::newRow("mp4") << "mp4" << QList<SubTrack>{text, pictures} << 1;
+        QTest::newRow("mov, language changed") << "mov" << QList<SubTrack>{renamed} << 0;
+        QTest::newRow("webm goes to mp4") << "webm" << QList<SubTrack>{pictures} << 0;
+        QTest::newRow("mkv") << "mkv" << QList<SubTrack>{text, pictures} << -1;
+        QTest::newRow("rewritten") << "mp4" << QList<SubTrack>{rewritten} << -1;
+        QTest::newRow("text only") << "mp4" << QList<SubTrack>{text} << -1;
+    }
+    void pictureStreamsIntoTextOnlyContainers() {
+        QFETCH(QString, extension);
+        QFETCH(QList<SubTrack>, tracks);
+        QFETCH(int, refused);
+        MediaInfo info;
+        info.subtitleLanguages = QStringList{u"eng"_qs, u"fre"_qs};
+        info.subtitleCodecs = QStringList{u"subrip"_qs, u"hdmv_pgs_subtitle"_qs};
+        QCOMPARE(StudioSubtitles::pictureTrackFor(StudioSubtitles::outputFormat(extension), tracks, info), refused);
     }
 
     void importsAreUtf8Only_data() {

@@ -71,6 +71,11 @@ OutputFormat outputFormat(const QString& extension);
 SubtitleTrackSpec specOf(const SubTrack& track, std::optional<QString> filePath);
 // A track taken from the input as it stands: unedited, or edited in its language alone.
 bool keepsStream(const SubTrack& track);
+// A stream of pictures, which a text-only container cannot take as it stands.
+bool isPictureCodec(const QString& codec);
+// The first track that would carry a picture stream of the input into a
+// container of text subtitles only; -1 for none.
+int pictureTrackFor(OutputFormat format, const QList<SubTrack>& tracks, const std::optional<MediaInfo>& info);
 ConversionConfig saveConfig(const QString& extension, QList<SubtitleTrackSpec> specs);
 ConversionConfig burnConfig(const QString& extension, const QString& srtPath);
 

@@ -325,6 +325,15 @@ QCoro::Task<> StudioScreenController::saveSubtitlesTask() {
     }
     if (m_subBusy)
         co_return;
+    // The mux would turn every stream into text, which a picture stream cannot become.
+    const int pictures = StudioSubtitles::pictureTrackFor(StudioSubtitles::outputFormat(m_input.extension()), tracks,
+                                                          m_input.mediaInfo);
+    if (pictures >= 0) {
+        Q_EMIT toast(QStringLiteral("info"),
+                     StudioText::tr(QStringLiteral("studio.subtitles.pictureTrackToMp4"),
+                                    {{QStringLiteral("language"), StudioLanguages::label(tracks[pictures].lang)}}));
+        co_return;
+    }
     QList<SubtitleTrackSpec> specs;
     for (const SubTrack& track : tracks) {
         if (StudioSubtitles::keepsStream(track)) {
