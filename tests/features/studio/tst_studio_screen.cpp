@@ -1182,6 +1182,16 @@ private Q_SLOTS:
                              (arabic ? u"-arabic"_qs : dark ? u"-dark"_qs : u"-light"_qs) + scale;
         QVERIFY(view->grabWindow().save(screenshotFolder() + u'/' + name + u".png"_qs));
         m_studio->cancelTranscribe();
+        if (tool == u"trim") {
+            // The preview hands its playhead, at rest at the start, to the range.
+            m_studio->setTrimRange(500, 1500);
+            auto* setStart = findItem(view->rootObject(), QStringLiteral("studio-preview-set-start"));
+            QVERIFY(setStart && setStart->isVisible());
+            QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                              setStart->mapToScene(QPointF(setStart->width() / 2, setStart->height() / 2)).toPoint());
+            QTRY_COMPARE(m_studio->trimView().startMs, 0.0);
+            QCOMPARE(m_studio->trimView().endMs, 1500.0);
+        }
         if (tool == u"subtitles") {
             // The add-track dialog on its transcription.
             QObject* dialog = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-add-track-dialog"));
