@@ -185,7 +185,7 @@ private Q_SLOTS:
             "streams":[{"codec_type":"video","codec_name":"mjpeg","width":10,"height":10,"disposition":{"attached_pic":1}},
                        {"codec_type":"video","codec_name":"h264","width":1920,"height":2159},
                        {"codec_type":"audio","codec_name":"aac","channels":2},
-                       {"codec_type":"subtitle"},{"codec_type":"subtitle","tags":{"language":"vie"}}]})");
+                       {"codec_type":"subtitle"},{"codec_type":"subtitle","codec_name":"hdmv_pgs_subtitle","tags":{"language":"vie"}}]})");
         const MediaInfo info = MediaInfo::fromProbe(probe, u"/x/clip.mp4"_qs);
         QCOMPARE(info.fileName, u"a\\b clip.mp4"_qs);
         QCOMPARE(info.fileSize, qint64(1234));
@@ -195,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(info.qualityLabel(), u"2K"_qs);
         // The untagged stream keeps its place, so positions name streams.
         QCOMPARE(info.subtitleLanguages, (QStringList{QString(), u"vie"_qs}));
+        QCOMPARE(info.subtitleCodecs, (QStringList{QString(), u"hdmv_pgs_subtitle"_qs}));
         QCOMPARE(info.toString(), u"MediaInfo(a\\b clip.mp4, h264, aac, 1920x2159, 00:12)"_qs);
         const MediaInfo cover = MediaInfo::fromProbe(
             engineRulesJson(

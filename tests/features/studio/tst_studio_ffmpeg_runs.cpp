@@ -17,7 +17,7 @@ using namespace korvel::test;
 
 namespace {
 
-bool runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
+bool runMediaTool(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
@@ -36,7 +36,7 @@ bool makeTestClip(const QString& path, const QString& kind, const QStringList& c
         args << "-f" << "lavfi" << "-i" << "testsrc=size=160x120:rate=15";
     args << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=48000,aformat=channel_layouts=stereo"
          << "-t" << "2" << codecs << "-shortest" << path;
-    return runTool("ffmpeg", args);
+    return runMediaTool("ffmpeg", args);
 }
 
 struct Probed {
@@ -47,7 +47,7 @@ struct Probed {
 Probed probeStreams(const QString& path) {
     QByteArray json;
     Probed probed;
-    if (!runTool("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height:format=duration",
+    if (!runMediaTool("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height:format=duration",
                          "-of", "json", path},
              &json))
         return probed;
@@ -151,7 +151,7 @@ private Q_SLOTS:
         const ConversionConfig config = StudioChecks::buildConfig(id, in, options);
         const QStringList args =
             FFmpegCommandBuilder().buildArgs(config, in.mediaInfo->duration, in.path, path(output));
-        QVERIFY(runTool("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error"} + args));
+        QVERIFY(runMediaTool("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error"} + args));
         const Probed out = probeStreams(path(output));
         QCOMPARE(out.streams, streams);
         QVERIFY2(std::abs(out.seconds - seconds) < 0.3, qPrintable(QString::number(out.seconds)));

@@ -1,7 +1,9 @@
 #include "../../core/storage/preferences/memory_store_fixture.h"
 #include "../conversion/conversion_queue_fixture.h"
+#include "../conversion/conversion_run_fixture.h"
 #include "core/ui/app_file_picker.h"
 #include "features/conversion/data/probe_media_use_case.h"
+#include "features/conversion/data/whisper_service.h"
 #include "features/conversion/studio/studio_output_dir.h"
 #include "features/conversion/domain/ffmpeg_command_builder.h"
 #include "features/conversion/domain/subtitle_mux_arguments.h"
@@ -12,6 +14,7 @@
 #include "features/studio/wiring/queue_studio_jobs.h"
 #include "features/studio/wiring/studio_loudness.h"
 #include "features/studio/wiring/studio_silence_scan.h"
+#include "features/studio/wiring/studio_speech_engine.h"
 #include "features/studio/wiring/studio_subtitle_files.h"
 #include "core/theme/theme.h"
 #include "silent_players.h"
@@ -64,6 +67,16 @@ bool makeSubtitledClip(const QString& folder, const QString& path) {
                   "srt", "-metadata:s:s:0", "language=eng", "-shortest", path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
+// A speech engine of the accepted size that notes the language and
+// translation it was given beside itself, then runs `body` (arguments: -m
+// model -f wav -osrt -of out -l language ...).
+QByteArray stubWhisper(const QByteArray& body) {
+    QByteArray script = "#!/bin/sh\necho \"$9 ${10}\" > \"$(dirname \"$0\")/heard.txt\"\n" + body + "\nexit 0\n#";
+    return script + QByteArray(int(WhisperService::kMinEngineBytes), 'x') + '\n';
+}
+const QByteArray kTwoLines = "echo 'progress = 50%' >&2\n"
+                             "printf '1\\n00:00:00,000 --> 00:00:01,000\\nHello\\n\\n"
+                             "2\\n00:00:01,000 --> 00:00:02,000\\nWorld\\n' > \"$7.srt\"";
 // An AI denoise engine that is installed at `path`, or absent.
 struct InstalledEngine final : StudioDenoiseEngine {
     std::optional<QString> path;
@@ -87,6 +100,24 @@ class StudioScreenTest : public QObject {
     std::shared_ptr<SilentPlayers> m_players = std::make_shared<SilentPlayers>();
     std::shared_ptr<SystemClock> m_clock = std::make_shared<SystemClock>();
     std::shared_ptr<FakeFileDialogs> m_dialogs;
+    std::shared_ptr<WhisperService> m_whisper;
+
+    // The speech engine and the balanced model in place under the support folder.
+    void installWhisper(const QByteArray& body) {
+        QDir().mkpath(QFileInfo(m_whisper->enginePath()).absolutePath());
+        QFile engine(m_whisper->enginePath());
+        QVERIFY(engine.open(QIODevice::WriteOnly));
+        engine.write(stubWhisper(body));
+        engine.close();
+        engine.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile model(waitTask(m_whisper->modelPath(WhisperQuality::balanced)));
+        QVERIFY(model.open(QIODevice::WriteOnly));
+        QVERIFY(model.resize(WhisperService::kMinModelBytes));
+    }
+    QString heardByEngine() const {
+        QFile heard(QFileInfo(m_whisper->enginePath()).absolutePath() + u"/heard.txt"_qs);
+        return heard.open(QIODevice::ReadOnly) ? QString::fromUtf8(heard.readAll()).trimmed() : QString();
+    }
 
     // The subtitled clip probed as the subtitle tool's input.
     QString subtitledInput() {
@@ -158,12 +189,20 @@ private Q_SLOTS:
             m_f->path(QStringLiteral("tmp")), m_f->path(QStringLiteral("support/subs")), m_clock);
         m_engine->path.reset();
         services.denoiseEngine = m_engine;
+        // No source is configured: nothing is ever downloaded.
+        m_whisper = std::make_shared<WhisperService>(
+            m_f->path(QStringLiteral("support")), WhisperSources{}, ToolsHttp{},
+            std::make_shared<FixedPathService>(m_f->path(QStringLiteral("support")), m_f->path(QStringLiteral("cache"))));
+        services.speech = whisperStudioSpeech(m_whisper, []() -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("ffmpeg");
+        });
         services.players = m_players;
         services.clock = m_clock;
         m_studio = std::make_unique<StudioScreenController>(std::move(services), nullptr);
     }
     void cleanup() {
         m_studio.reset();
+        m_whisper.reset();
         m_queue.reset();
         m_f.reset();
     }
@@ -349,6 +388,11 @@ private Q_SLOTS:
             waitTask(m_studio->openSubTrackTask(0));
             m_studio->selectSubLine(1);
             m_studio->nudgeSubLine(1, -600);
+        }
+        if (tool == u"subtitles transcribing") {
+            installWhisper("exec sleep 44");
+            waitTask(m_studio->transcribeTask(QStringLiteral("eng")));
+            QTRY_VERIFY_WITH_TIMEOUT(runningChildrenOf(u"sleep 44"_qs) == 1, 30000);
         }
         if (tool == u"merge") {
             m_studio->dropOnMerge({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip)});
@@ -655,6 +699,9 @@ private Q_SLOTS:
         waitTask(m_studio->addSubTrackTask(u"fre"_qs, u"import"_qs, 0));
         QCOMPARE(m_studio->subtitleOptions().tracks.size(), 4);
         QCOMPARE(m_studio->subtitleOptions().tracks[3].lines, (QList<SubtitleLine>{{500, 1000, u"Café"_qs}}));
+        // An imported track is listed, not opened.
+        QCOMPARE(toasts.last()[1].toString(), u"Imported 1 line"_qs);
+        QCOMPARE(m_studio->subtitlesView().openTrack, 2);
         m_dialogs->files = QStringList{latin};
         waitTask(m_studio->addSubTrackTask(u"fre"_qs, u"import"_qs, 0));
         QCOMPARE(toasts.last()[1].toString(), StudioText::tr(u"studio.subtitles.fileReadFailed"_qs));
@@ -662,6 +709,116 @@ private Q_SLOTS:
         waitTask(m_studio->addSubTrackTask(u"fre"_qs, u"import"_qs, 0));
         QCOMPARE(toasts.last()[1].toString(), StudioText::tr(u"studio.subtitles.noLinesInFile"_qs));
         QCOMPARE(m_studio->subtitleOptions().tracks.size(), 4);
+    }
+
+    // The transcript of the input's speech becomes a new open track in the
+    // language asked for, or in English when translated; "und" lets the
+    // engine find the language.
+    void aTranscriptBecomesAnOpenTrack_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("translate");
+        QTest::addColumn<QString>("heard");
+        QTest::addColumn<QString>("trackLang");
+        QTest::newRow("german") << "ger" << false << "de -t" << "ger";
+        QTest::newRow("unknown") << "und" << false << "auto -t" << "und";
+        QTest::newRow("filipino") << "fil" << false << "fil -t" << "fil";
+        QTest::newRow("translated") << "vie" << true << "vi -tr" << "eng";
+    }
+    void aTranscriptBecomesAnOpenTrack() {
+        QFETCH(QString, lang);
+        QFETCH(bool, translate);
+        QFETCH(QString, heard);
+        QFETCH(QString, trackLang);
+        installWhisper(kTwoLines);
+        QVERIFY(!subtitledInput().isEmpty());
+        m_studio->setSttTranslate(translate);
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        QStringList stages;
+        connect(m_studio.get(), &StudioScreenController::changed, this, [&] {
+            const QString stage = m_studio->subtitlesView().sttStage;
+            if (m_studio->sttRunning() && (stages.isEmpty() || stages.last() != stage))
+                stages << stage;
+        });
+        waitTask(m_studio->transcribeTask(lang));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_studio->sttRunning(), 60000);
+        QCOMPARE(heardByEngine(), heard);
+        // Engine and model in place: no download stage comes between.
+        QCOMPARE(stages.mid(0, 2), (QStringList{StudioText::tr(u"studio.transcribe.stagePreparing"_qs),
+                                                StudioText::tr(u"studio.transcribe.stageListening"_qs)}));
+        QVERIFY(stages.contains(u"Listening"_qs));
+        const SubTrack& track = m_studio->subtitleOptions().tracks.last();
+        QCOMPARE(m_studio->subtitleOptions().tracks.size(), 3);
+        QCOMPARE(track, (SubTrack{trackLang, std::nullopt, true, true,
+                                  {{0, 1000, u"Hello"_qs}, {1000, 2000, u"World"_qs}}}));
+        QCOMPARE(m_studio->subtitlesView().openTrack, 2);
+        QCOMPARE(toasts.last()[1].toString(), u"Transcribed 2 lines"_qs);
+    }
+
+    // A stop kills the engine and adds nothing; a result for an input that
+    // is no longer chosen is dropped; the service's failures are shown as
+    // they stand, an engine that cannot be fetched by its own message.
+    void transcriptionsThatEndWithoutATrack() {
+        QVERIFY(!subtitledInput().isEmpty());
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        waitTask(m_studio->transcribeTask(u"eng"_qs));
+        QVERIFY(!m_studio->sttRunning());
+        QCOMPARE(toasts.last()[1].toString(), StudioText::tr(u"studio.transcribe.engineFailed"_qs));
+
+        installWhisper("exec sleep 43");
+        waitTask(m_studio->transcribeTask(u"eng"_qs));
+        QVERIFY(m_studio->sttRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(runningChildrenOf(u"sleep 43"_qs) == 1, 30000);
+        const qsizetype shown = toasts.size();
+        m_studio->cancelTranscribe();
+        QVERIFY(!m_studio->sttRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_whisper->isRunning(), 10000);
+        QCOMPARE(runningChildrenOf(u"sleep 43"_qs), 0);
+        QCOMPARE(toasts.size(), shown);
+        QCOMPARE(m_studio->subtitleOptions().tracks.size(), 2);
+
+        installWhisper("exit 3");
+        waitTask(m_studio->transcribeTask(u"eng"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_studio->sttRunning(), 60000);
+        QCOMPARE(toasts.last()[1].toString(), u"Speech recognition failed (code 3)"_qs);
+
+        installWhisper("sleep 2\n" + kTwoLines);
+        waitTask(m_studio->transcribeTask(u"eng"_qs));
+        const QString other = m_f->path(u"other.mp4"_qs);
+        QVERIFY(makeClip(other));
+        waitTask(m_studio->setFile(other));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_studio->sttRunning(), 60000);
+        QVERIFY(m_studio->subtitleOptions().tracks.isEmpty());
+    }
+
+    // At start-up the week-old temporary SRT files go, but for those an
+    // unfinished job still reads.
+    void oldTemporarySubtitleFilesAreRemoved() {
+        const QString subs = m_f->path(u"support/subs"_qs);
+        QVERIFY(QDir().mkpath(subs));
+        const auto make = [&](const QString& name, int daysOld) {
+            QFile file(subs + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-daysOld), QFileDevice::FileModificationTime));
+        };
+        make(u"old.srt"_qs, 8);
+        make(u"fresh.srt"_qs, 6);
+        make(u"queued.srt"_qs, 9);
+        make(u"failed.srt"_qs, 9);
+        ConversionJob queued;
+        queued.config.subtitleTracks = QList<SubtitleTrackSpec>{{0, std::nullopt, u"eng"_qs, std::nullopt},
+                                                               {std::nullopt, subs + u"/queued.srt"_qs, u"fre"_qs, std::nullopt}};
+        ConversionJob failed;
+        failed.status = ConversionStatus::failed;
+        failed.config.subtitlePath = subs + u"/failed.srt"_qs;
+        const QSet<QString> named = StudioSubtitles::filesInUse({queued, failed});
+        QCOMPARE(named, QSet<QString>{subs + u"/queued.srt"_qs});
+        const auto files = ffmpegStudioSubtitleFiles({}, m_f->path(u"tmp"_qs), subs, m_clock);
+        QCOMPARE(files->removeStale(named), 2);
+        QCOMPARE(QDir(subs).entryList(QDir::Files, QDir::Name), (QStringList{u"fresh.srt"_qs, u"queued.srt"_qs}));
+        // The queue has no job: nothing old is kept.
+        make(u"fresh.srt"_qs, 10);
+        waitTask(removeStaleSubtitleFiles(m_queue, files));
+        QCOMPARE(QDir(subs).entryList(QDir::Files), QStringList{});
     }
 
     // The editor's line edits on the open track, and removing tracks around it.
@@ -946,6 +1103,8 @@ private Q_SLOTS:
         QTest::addRow("overlay arabic") << u"overlay"_qs << true << u"studio-overlay-panel"_qs;
         QTest::addRow("blur motion arabic") << u"blur motion"_qs << true << u"studio-blur-panel"_qs;
         QTest::addRow("subtitles edit arabic") << u"subtitles edit"_qs << true << u"studio-subtitles-panel"_qs;
+        QTest::addRow("subtitles transcribing light") << u"subtitles transcribing"_qs << true << u"studio-subtitles-panel"_qs;
+        QTest::addRow("subtitles transcribing arabic") << u"subtitles transcribing"_qs << true << u"studio-subtitles-panel"_qs;
         // From right to left, in Arabic.
         QTest::addRow("transform arabic") << u"transform"_qs << true << u"studio-transform-panel"_qs;
         QTest::addRow("convert arabic") << u"convert"_qs << true << u"studio-convert-panel"_qs;
@@ -980,6 +1139,11 @@ private Q_SLOTS:
             waitTask(m_studio->openSubTrackTask(0));
             m_studio->selectSubLine(1);
             m_studio->nudgeSubLine(1, -600);
+        }
+        if (tool == u"subtitles transcribing") {
+            installWhisper("exec sleep 44");
+            waitTask(m_studio->transcribeTask(QStringLiteral("eng")));
+            QTRY_VERIFY_WITH_TIMEOUT(runningChildrenOf(u"sleep 44"_qs) == 1, 30000);
         }
         if (tool == u"merge") {
             m_studio->dropOnMerge({QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(clip)});
@@ -1053,6 +1217,27 @@ private Q_SLOTS:
                              (video ? u"-video"_qs : u"-audio"_qs) +
                              (arabic ? u"-arabic"_qs : dark ? u"-dark"_qs : u"-light"_qs) + scale;
         QVERIFY(view->grabWindow().save(screenshotFolder() + u'/' + name + u".png"_qs));
+        m_studio->cancelTranscribe();
+        if (tool == u"trim") {
+            // The preview hands its playhead, at rest at the start, to the range.
+            m_studio->setTrimRange(500, 1500);
+            auto* setStart = findItem(view->rootObject(), QStringLiteral("studio-preview-set-start"));
+            QVERIFY(setStart && setStart->isVisible());
+            QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                              setStart->mapToScene(QPointF(setStart->width() / 2, setStart->height() / 2)).toPoint());
+            QTRY_COMPARE(m_studio->trimView().startMs, 0.0);
+            QCOMPARE(m_studio->trimView().endMs, 1500.0);
+        }
+        if (tool == u"subtitles") {
+            // The add-track dialog on its transcription.
+            QObject* dialog = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-add-track-dialog"));
+            QVERIFY(dialog);
+            QMetaObject::invokeMethod(dialog, "ask");
+            dialog->setProperty("source", QStringLiteral("transcribe"));
+            QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+            QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-add-track-transcribe"_qs +
+                                            (dark ? u"-dark"_qs : u"-light"_qs) + u".png"_qs));
+        }
         if (tool != u"compress")
             return;
         // The save dialog over the bar, its name typed.

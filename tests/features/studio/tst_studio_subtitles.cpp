@@ -1,6 +1,7 @@
 #include "features/studio/domain/studio_languages.h"
 #include "features/studio/domain/studio_subtitles.h"
 #include "features/studio/domain/studio_text.h"
+#include "features/studio/domain/studio_transcription.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -8,6 +9,8 @@
 using namespace korvel;
 
 Q_DECLARE_METATYPE(korvel::SubtitleLine)
+
+Q_DECLARE_METATYPE(korvel::SubTrack)
 
 using Lines = QList<SubtitleLine>;
 
@@ -176,6 +179,52 @@ private Q_SLOTS:
         QCOMPARE(kept, (SubtitleTrackSpec{1, std::nullopt, u"fre"_qs, u"French"_qs}));
         const SubtitleTrackSpec written = StudioSubtitles::specOf(SubTrack{u"xyz"_qs}, u"/s/a.srt"_qs);
         QCOMPARE(written, (SubtitleTrackSpec{std::nullopt, u"/s/a.srt"_qs, u"xyz"_qs, std::nullopt}));
+    }
+
+    void transcriptionEstimates_data() {
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("90 s balanced") << qint64(90000) << int(WhisperQuality::balanced) << "studio.transcribe.etaMinutes" << "6";
+        QTest::newRow("30 s fast") << qint64(30999) << int(WhisperQuality::fast) << "studio.transcribe.etaMinute" << "";
+        QTest::newRow("9 s best, exactly 90") << qint64(9000) << int(WhisperQuality::best) << "studio.transcribe.etaMinutes" << "2";
+        QTest::newRow("no length") << qint64(999) << int(WhisperQuality::best) << "" << "";
+    }
+    void transcriptionEstimates() {
+        QFETCH(qint64, durationMs);
+        QFETCH(int, quality);
+        QFETCH(QString, key);
+        QFETCH(QString, count);
+        const QString eta = key.isEmpty() ? QString() : StudioText::tr(key, {{u"count"_qs, count}});
+        QCOMPARE(StudioTranscription::eta(durationMs, WhisperQuality(quality)), eta);
+    }
+
+    // A picture stream carried as it stands stops a save into mp4 or mov;
+    // into mkv, or once rewritten from its lines, it does not.
+    void pictureStreamsIntoTextOnlyContainers_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QList<SubTrack>>("tracks");
+        QTest::addColumn<int>("refused");
+        const SubTrack text{u"eng"_qs, 0};
+        const SubTrack pictures{u"fre"_qs, 1};
+        const SubTrack renamed{u"ger"_qs, 1, false, true};
+        const SubTrack rewritten{u"fre"_qs, 1, true, true, {{0, 1, u"x"_qs}}};
+        QTest::newRow("mp4") << "mp4" << QList<SubTrack>{text, pictures} << 1;
+        QTest::newRow("mov, language changed") << "mov" << QList<SubTrack>{renamed} << 0;
+        QTest::newRow("webm goes to mp4") << "webm" << QList<SubTrack>{pictures} << 0;
+        QTest::newRow("mkv") << "mkv" << QList<SubTrack>{text, pictures} << -1;
+        QTest::newRow("rewritten") << "mp4" << QList<SubTrack>{rewritten} << -1;
+        QTest::newRow("text only") << "mp4" << QList<SubTrack>{text} << -1;
+    }
+    void pictureStreamsIntoTextOnlyContainers() {
+        QFETCH(QString, extension);
+        QFETCH(QList<SubTrack>, tracks);
+        QFETCH(int, refused);
+        MediaInfo info;
+        info.subtitleLanguages = QStringList{u"eng"_qs, u"fre"_qs};
+        info.subtitleCodecs = QStringList{u"subrip"_qs, u"hdmv_pgs_subtitle"_qs};
+        QCOMPARE(StudioSubtitles::pictureTrackFor(StudioSubtitles::outputFormat(extension), tracks, info), refused);
     }
 
     void importsAreUtf8Only_data() {

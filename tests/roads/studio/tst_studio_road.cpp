@@ -18,7 +18,8 @@ using namespace korvel::test;
 // stands; a clip trimmed by dragging a handle comes out as long as the kept
 // range; a clip merged with itself comes out twice as long; a previewed
 // silence is taken out of a sound file; an SRT imported into a clip is saved
-// as its soft track, exported and burnt into the picture; a typed caption is
+// as its soft track, exported and burnt into the picture; a transcribed
+// track is saved as a soft track; a typed caption is
 // burnt into its window and two pixelated boxes hide their parts.
 class StudioRoadTest : public RoadFixture {
     Q_OBJECT
@@ -53,12 +54,15 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint addSubtitleTrack{594, 265};
     // The add-track dialog's language field, its import choice and its Add
     // track; the language picker's first row.
-    static constexpr QPoint trackLanguageField{575, 287};
-    static constexpr QPoint importSource{381, 450};
-    static constexpr QPoint addTrackConfirm{743, 533};
+    static constexpr QPoint trackLanguageField{575, 181};
+    static constexpr QPoint importSource{381, 556};
+    static constexpr QPoint addTrackContent{575, 450};
+    static constexpr QPoint addTrackConfirm{765, 561};
     static constexpr QPoint firstLanguage{576, 222};
-    // The line editor's All tracks.
-    static constexpr QPoint allSubtitleTracks{593, 164};
+    // The add-track dialog's Transcribe, with transcription chosen.
+    static constexpr QPoint transcribeConfirm{740, 639};
+    // The line editor's All tracks, once a transcript opened it.
+    static constexpr QPoint transcribedAllTracks{593, 394};
     // Scrolled to its end with one track, the panel's Save video.
     static constexpr QPoint saveSubtitledVideo{816, 435};
     // Its track row's .srt and Burn in.
@@ -71,9 +75,10 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint librarySearch{700, 182};
     static constexpr QPoint firstLibraryBox{520, 286};
     static constexpr QPoint batchRemove{955, 240};
-    // The sidebar's Trim row; with a file, the range slider's start handle.
+    // The sidebar's Trim row; with a file and scrolled to its end, under the
+    // preview, the range slider's start handle.
     static constexpr QPoint trimTool{330, 566};
-    static constexpr QPoint trimStartHandle{553, 579};
+    static constexpr QPoint trimStartHandle{553, 297};
     // Scrolled there, the sidebar's Merge row.
     static constexpr QPoint mergeTool{338, 354};
     // The empty merge panel's choose-files button.
@@ -175,6 +180,32 @@ class StudioRoadTest : public RoadFixture {
                     {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path});
         probe.waitForFinished(30000);
         return QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).join(u',');
+    }
+    // A speech engine and a balanced model where the app installs them, the
+    // engine a script of the accepted size that notes the language it was
+    // given and writes two timed lines.
+    void installStubSpeechEngine() {
+        const QString whisper = m_home->supportFolder() + QStringLiteral("/whisper");
+        QVERIFY(QDir().mkpath(whisper + QStringLiteral("/bin")) && QDir().mkpath(whisper + QStringLiteral("/models")));
+        QFile engine(whisper + QStringLiteral("/bin/whisper-cli"));
+        QVERIFY(engine.open(QIODevice::WriteOnly));
+        engine.write("#!/bin/sh\necho \"$9\" > \"$(dirname \"$0\")/heard.txt\"\n"
+                     "echo 'progress = 50%' >&2\n"
+                     "printf '1\\n00:00:00,500 --> 00:00:02,000\\nHello from the road\\n\\n"
+                     "2\\n00:00:02,000 --> 00:00:03,500\\nSecond line\\n' > \"$7.srt\"\nexit 0\n#");
+        engine.write(QByteArray(2 * 1024 * 1024, 'x'));
+        engine.close();
+        QVERIFY(engine.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile model(whisper + QStringLiteral("/models/ggml-small-q5_1.bin"));
+        QVERIFY(model.open(QIODevice::WriteOnly) && model.resize(20 * 1024 * 1024));
+    }
+    // The codec and language of the file's subtitle streams, a line each.
+    static QString subtitleStreams(const QString& path) {
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "s", "-show_entries",
+                                                "stream=codec_name:stream_tags=language", "-of", "csv=p=0", path});
+        probe.waitForFinished(30000);
+        return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
     }
     // The studio at another window width, as a person narrows the window.
     void shotAt(int width, int height, const QString& name) {
@@ -357,10 +388,9 @@ private Q_SLOTS:
         ROAD_STEP(waitForHomeScreen());
         ROAD_STEP(openToolOn(trimTool, clip));
         saveShot(QStringLiteral("studio-trim-picked"));
+        ROAD_STEP(scrollToEnd());
         m_display->dragInSteps(trimStartHandle, trimStartHandle + QPoint(180, 0), 10);
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
-        saveShot(QStringLiteral("studio-trim-dragged"));
-        ROAD_STEP(scrollToEnd());
         saveShot(QStringLiteral("studio-trim-panel"));
         m_display->click(m_app->at(runButton.x(), runButton.y()));
         ROAD_STEP(waitForCompletedJob(clip));
@@ -463,13 +493,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("studio-subtitles-language-picker"));
         QVERIFY2(clickAndSettle(firstLanguage), "the picker's first language changed nothing");
+        // The dialog opens on transcription; its last choice, import, is under the fold.
+        for (int i = 0; i < 10; ++i)
+            m_display->click(m_app->at(addTrackContent.x(), addTrackContent.y()), 5);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("studio-subtitles-add-scrolled"));
         QVERIFY2(clickAndSettle(importSource), "the import choice changed nothing");
         saveShot(QStringLiteral("studio-subtitles-add-import"));
         ROAD_STEP(openDialogWith(addTrackConfirm, "the dialog's Add track"));
         ROAD_STEP(typeIntoDialogPathBar(srt, false));
         QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(20000)));
-        saveShot(QStringLiteral("studio-subtitles-imported"));
-        QVERIFY2(clickAndSettle(allSubtitleTracks), "All tracks changed nothing");
+        // The imported track is listed, not opened.
         ROAD_STEP(scrollToEnd());
         saveShot(QStringLiteral("studio-subtitles-one-track"));
         m_display->click(m_app->at(saveSubtitledVideo.x(), saveSubtitledVideo.y()));
@@ -478,11 +512,7 @@ private Q_SLOTS:
         saveShot(QStringLiteral("studio-subtitles-saved"));
         const QStringList soft = filesEndingWith(QStringLiteral("/talk clip_subs.mp4"));
         QCOMPARE(soft.size(), 1);
-        QProcess probe;
-        probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "s", "-show_entries",
-                                                "stream=codec_name:stream_tags=language", "-of", "csv=p=0", soft.front()});
-        QVERIFY(probe.waitForFinished(30000));
-        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("mov_text,eng"));
+        QCOMPARE(subtitleStreams(soft.front()), QStringLiteral("mov_text,eng"));
 
         // The row's .srt writes the track beside the other outputs.
         QVERIFY2(clickAndSettle(exportTrackSrt), "the row's .srt changed nothing");
@@ -558,6 +588,41 @@ private Q_SLOTS:
         const qsizetype hidden = changedPixels(outputs.front(), clip, 2, 0.35, 0.65, 20);
         const qsizetype above = changedPixels(outputs.front(), clip, 2, 0.0, 0.2, 20);
         QVERIFY2(hidden > 1500 && above >= 0 && above < 50, qPrintable(QString::number(hidden) + u' ' + QString::number(above)));
+    }
+
+    // Subtitles from the sidebar: the clip's speech transcribed by the
+    // speech engine in the home's support folder becomes a new track, saved
+    // as the video's soft track. The engine here writes a known transcript.
+    void aTranscribedTrackIsSavedAsASoftTrack() {
+        const QString clip = m_work.filePath(QStringLiteral("spoken clip.mp4"));
+        QVERIFY(makeLargeClip(clip, 4));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(installStubSpeechEngine());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openToolOn(subtitlesTool, clip, true));
+        ROAD_STEP(scrollToEnd());
+        QVERIFY2(clickAndSettle(addSubtitleTrack), "Add track opened nothing");
+        saveShot(QStringLiteral("studio-subtitles-add-transcribe"));
+        m_display->click(m_app->at(transcribeConfirm.x(), transcribeConfirm.y()));
+        const QString heard = m_home->supportFolder() + QStringLiteral("/whisper/bin/heard.txt");
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(heard); }, roadBound(60000)), qPrintable(m_app->logTail()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(20000)));
+        saveShot(QStringLiteral("studio-subtitles-transcribed"));
+        {
+            QFile file(heard);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            // The dialog's language, Vietnamese, as the engine takes it.
+            QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), QStringLiteral("vi"));
+        }
+        QVERIFY2(clickAndSettle(transcribedAllTracks), "All tracks changed nothing");
+        ROAD_STEP(scrollToEnd());
+        saveShot(QStringLiteral("studio-subtitles-transcribed-track"));
+        m_display->click(m_app->at(saveSubtitledVideo.x(), saveSubtitledVideo.y()));
+        ROAD_STEP(waitForCompletedJob(clip, " AND output_path LIKE '%_subs.mp4'"));
+        const QStringList soft = filesEndingWith(QStringLiteral("/spoken clip_subs.mp4"));
+        QCOMPARE(soft.size(), 1);
+        QCOMPARE(subtitleStreams(soft.front()), QStringLiteral("mov_text,vie"));
     }
 
 private:

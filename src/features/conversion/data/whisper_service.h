@@ -2,6 +2,7 @@
 
 #include "core/binaries/single_flight.h"
 #include "core/binaries/tools_http.h"
+#include "features/conversion/domain/whisper_progress.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,21 +16,7 @@ class ConversionProcessRunner;
 class PathService;
 class ProcessCancellation;
 
-enum class WhisperQuality { fast, balanced, best };
-
 QString whisperModelName(WhisperQuality quality);
-
-// One event of a transcription.
-struct WhisperProgress {
-    double fraction = 0;
-    // "Preparing audio", "Listening", "Done", or empty on a failure.
-    QString stage;
-    std::optional<QString> srtPath;
-    // "Cancelled" for a stopped run.
-    std::optional<QString> error;
-};
-
-using WhisperSink = std::function<void(const WhisperProgress&)>;
 
 // The caller's hold on one transcription: stopping it, or letting it go,
 // stops the running child and ends the run "Cancelled".

@@ -75,6 +75,7 @@ MediaInfo MediaInfo::fromProbe(const Json& probe, const QString& path) {
                 info.subtitleLanguages.append(
                     probeText(JsonLenient::memberOrNull(JsonLenient::memberOrNull(stream, "tags"), "language"))
                         .value_or(QString()));
+                info.subtitleCodecs.append(probeText(JsonLenient::memberOrNull(stream, "codec_name")).value_or(QString()));
             }
         }
     }

@@ -23,6 +23,8 @@ struct MediaInfo {
     bool hasVideo = false;
     bool hasAudio = false;
     QStringList subtitleLanguages;
+    // The codec of each subtitle stream, in the same order; empty when unknown.
+    QStringList subtitleCodecs;
 
     // The ffprobe JSON object of "-show_format -show_streams"; never throws
     // on values of the wrong type, which read as absent.

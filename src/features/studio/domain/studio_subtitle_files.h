@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -31,6 +32,9 @@ public:
                                              const QList<SubtitleLine>& lines) = 0;
     // A subtitle file's text; none when it cannot be read, is too large or is not UTF-8.
     virtual std::optional<QString> readImport(const QString& path) = 0;
+    // Deletes the temporary SRT files older than a week that no path of
+    // `named` is; the number deleted.
+    virtual int removeStale(const QSet<QString>& named) = 0;
 };
 
 } // namespace korvel

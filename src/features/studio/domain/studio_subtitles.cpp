@@ -149,4 +149,38 @@ std::optional<QString> StudioSubtitles::importedText(const QByteArray& bytes) {
     return text;
 }
 
+bool StudioSubtitles::isPictureCodec(const QString& codec) {
+    static const QStringList pictures{QStringLiteral("hdmv_pgs_subtitle"), QStringLiteral("dvd_subtitle"),
+                                      QStringLiteral("dvb_subtitle"), QStringLiteral("dvb_teletext"),
+                                      QStringLiteral("xsub")};
+    return pictures.contains(codec);
+}
+
+int StudioSubtitles::pictureTrackFor(OutputFormat format, const QList<SubTrack>& tracks,
+                                     const std::optional<MediaInfo>& info) {
+    if ((format != OutputFormat::mp4 && format != OutputFormat::mov) || !info)
+        return -1;
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const std::optional<qint64> source = tracks[i].sourceIndex;
+        if (keepsStream(tracks[i]) && *source < info->subtitleCodecs.size() &&
+            isPictureCodec(info->subtitleCodecs[*source]))
+            return int(i);
+    }
+    return -1;
+}
+
+QSet<QString> StudioSubtitles::filesInUse(const QList<ConversionJob>& jobs) {
+    QSet<QString> named;
+    for (const ConversionJob& job : jobs) {
+        if (isFinishedConversion(job.status))
+            continue;
+        if (job.config.subtitlePath)
+            named.insert(*job.config.subtitlePath);
+        for (const SubtitleTrackSpec& spec : job.config.subtitleTracks.value_or(QList<SubtitleTrackSpec>{}))
+            if (spec.filePath)
+                named.insert(*spec.filePath);
+    }
+    return named;
+}
+
 } // namespace korvel

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "features/conversion/domain/conversion_config.h"
+#include "features/conversion/domain/conversion_job.h"
 #include "features/conversion/domain/media_info.h"
 #include "features/conversion/domain/subtitle_lines.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -69,6 +71,11 @@ OutputFormat outputFormat(const QString& extension);
 SubtitleTrackSpec specOf(const SubTrack& track, std::optional<QString> filePath);
 // A track taken from the input as it stands: unedited, or edited in its language alone.
 bool keepsStream(const SubTrack& track);
+// A stream of pictures, which a text-only container cannot take as it stands.
+bool isPictureCodec(const QString& codec);
+// The first track that would carry a picture stream of the input into a
+// container of text subtitles only; -1 for none.
+int pictureTrackFor(OutputFormat format, const QList<SubTrack>& tracks, const std::optional<MediaInfo>& info);
 ConversionConfig saveConfig(const QString& extension, QList<SubtitleTrackSpec> specs);
 ConversionConfig burnConfig(const QString& extension, const QString& srtPath);
 
@@ -79,6 +86,8 @@ QString exportCode(const QString& lang);
 QString exportName(const QString& base, const QString& code, const std::function<bool(const QString&)>& exists);
 // trk_<lang>_<micros>.srt, the language replaced by "und" when it cannot stand in a name.
 QString tempName(const QString& lang, qint64 micros);
+// The temporary SRT files the unfinished jobs still read.
+QSet<QString> filesInUse(const QList<ConversionJob>& jobs);
 // An imported file's text: UTF-8 with or without its mark, NUL bytes
 // dropped; none for anything else.
 std::optional<QString> importedText(const QByteArray& bytes);

@@ -12,7 +12,12 @@ Item {
     property string keyPrefix: ""
     property int seekToken: 0
     property real seekMs: 0
+    // The buttons that hand the playhead to the tool.
+    property bool offersStart: false
+    property bool offersEnd: false
     signal positionReported(real ms)
+    signal setStart(real ms)
+    signal setEnd(real ms)
     readonly property string key: studio.inputPath.length > 0 ? keyPrefix + studio.inputPath : ""
     width: parent ? parent.width : 0
     implicitHeight: shown.count > 0 && shown.itemAt(0) ? shown.itemAt(0).implicitHeight : 0
@@ -27,7 +32,11 @@ Item {
             isVideo: root.isVideo
             seekToken: root.seekToken
             seekMs: root.seekMs
+            offersStart: root.offersStart
+            offersEnd: root.offersEnd
             onPositionReported: (ms) => root.positionReported(ms)
+            onSetStart: (ms) => root.setStart(ms)
+            onSetEnd: (ms) => root.setEnd(ms)
         }
     }
 }

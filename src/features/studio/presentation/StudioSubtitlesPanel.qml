@@ -76,8 +76,18 @@ StudioPanelCard {
         }
     }
 
+    StudioTranscribeProgress {
+        visible: panel.view.sttRunning
+        width: parent.width
+        stage: panel.view.sttStage
+        percent: panel.view.sttPercent
+        progress: panel.view.sttProgress
+        note: panel.view.sttNote
+        onStop: panel.studio.cancelTranscribe()
+    }
+
     Row {
-        visible: panel.view.loading
+        visible: panel.view.loading && !panel.view.sttRunning
         spacing: 10
         AppBusyIndicator {
             width: 18
@@ -92,7 +102,7 @@ StudioPanelCard {
 
     // The track list.
     Column {
-        visible: !panel.view.loading && !panel.editing
+        visible: !panel.view.sttRunning && !panel.view.loading && !panel.editing
         width: parent.width
         spacing: 10
         Item {
@@ -153,7 +163,7 @@ StudioPanelCard {
 
     // The line editor of the open track.
     Column {
-        visible: !panel.view.loading && panel.editing
+        visible: !panel.view.sttRunning && !panel.view.loading && panel.editing
         width: parent.width
         spacing: 10
         Item {

@@ -26,6 +26,16 @@ StudioPanelCard {
         width: parent.width
         spacing: 14
 
+        StudioInputPreview {
+            studio: panel.studio
+            offersStart: true
+            offersEnd: true
+            seekToken: panel.trim.seekToken
+            seekMs: panel.trim.seekMs
+            // The playhead is there already: no seek.
+            onSetStart: (ms) => panel.studio.setTrimStart(ms)
+            onSetEnd: (ms) => panel.studio.setTrimEnd(ms)
+        }
         StudioSegmented {
             choices: panel.trim.modes
             onChosen: (value) => panel.studio.setTrimMode(value)

@@ -75,6 +75,7 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.silence, "StudioScreenController", "StudioSilenceScan");
     requiredPort(m_services.denoiseEngine, "StudioScreenController", "StudioDenoiseEngine");
     requiredPort(m_services.subtitleFiles, "StudioScreenController", "StudioSubtitleFiles");
+    requiredPort(m_services.speech, "StudioScreenController", "StudioSpeech");
     requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
     requiredPort(m_services.players, "StudioScreenController", "PlayerFactory");
     requiredPort(m_services.clock, "StudioScreenController", "Clock");

@@ -7,6 +7,7 @@
 #include "features/conversion/studio/studio_launch.h"
 #include "features/studio/domain/studio_checks.h"
 #include "features/studio/domain/studio_subtitles.h"
+#include "features/studio/domain/studio_transcription.h"
 #include "features/studio/presentation/studio_overlay_views.h"
 #include "features/studio/presentation/studio_subtitle_views.h"
 #include "features/studio/presentation/studio_tool_views.h"
@@ -145,6 +146,7 @@ public:
         std::shared_ptr<StudioSilenceScan> silence;
         std::shared_ptr<StudioDenoiseEngine> denoiseEngine;
         std::shared_ptr<StudioSubtitleFiles> subtitleFiles;
+        std::shared_ptr<StudioSpeech> speech;
         std::shared_ptr<StudioPresetsNotifier> presets;
         std::shared_ptr<PlayerFactory> players;
         // Today, for the library's date groups.
@@ -313,8 +315,16 @@ public:
     Q_INVOKABLE void setSubLineText(const QString& text);
     Q_INVOKABLE void subLineToPlayhead(int which);
     Q_INVOKABLE void nudgeSubLine(int which, int deltaMs);
-    // source: "blank", "copy" (the timings of track copyFrom) or "import".
+    // source: "blank", "copy" (the timings of track copyFrom), "import" or "transcribe".
     Q_INVOKABLE void addSubTrack(const QString& lang, const QString& source, int copyFrom);
+    // The quality ("fast", "balanced", "best") and translation of the next transcription.
+    Q_INVOKABLE void setSttQuality(const QString& id);
+    Q_INVOKABLE void setSttTranslate(bool on);
+    // Stops the running transcription; nothing of it is added afterwards.
+    Q_INVOKABLE void cancelTranscribe();
+    // Transcribes the input into a new track of that language.
+    QCoro::Task<> transcribeTask(QString lang);
+    bool sttRunning() const { return m_sttRunning; }
     Q_INVOKABLE void saveSubtitles();
     Q_INVOKABLE void burnSubTrack(int index);
     Q_INVOKABLE void exportSubTrack(int index);
@@ -452,6 +462,10 @@ private:
     void reportQueued(const Result<ConversionJob>& job, StudioToolId tool, bool scroll = true);
     // Applies an edit to the selected line of the open track, when there is one.
     void editSelectedLine(const std::function<void(SubtitleLine&)>& edit);
+    // One event of the transcription `run` of `inputPath`.
+    void heardTranscription(quint64 run, const QString& inputPath, const QString& lang, const WhisperProgress& event);
+    void endTranscription(const QString& errorKey = QString());
+    void fillTranscription(StudioSubtitlesView& view) const;
     // The open track's lines to the table, after a change of the track or of which is open.
     void showOpenTrack();
     void openLoadedTrack(int index);
@@ -500,6 +514,15 @@ private:
     StudioSubtitleLinesModel* m_subLines = nullptr;
     bool m_subLoading = false;
     bool m_subBusy = false;
+    WhisperQuality m_sttQuality = WhisperQuality::balanced;
+    bool m_sttTranslate = false;
+    bool m_sttRunning = false;
+    double m_sttProgress = 0;
+    QString m_sttStage;
+    // Counts the runs: a stopped or overtaken run changes nothing more.
+    quint64 m_sttRun = 0;
+    // Stops the recognition when let go.
+    std::shared_ptr<void> m_sttHold;
     LifetimeScope m_scope;
 };
 

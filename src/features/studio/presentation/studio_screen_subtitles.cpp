@@ -9,6 +9,7 @@
 #include "features/studio/domain/studio_text.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/presentation/studio_subtitle_lines_model.h"
+#include "features/studio/domain/studio_transcription.h"
 
 namespace korvel {
 
@@ -49,6 +50,7 @@ StudioSubtitlesView StudioScreenController::subtitlesView() const {
     view.seekToken = int(o.seekToken);
     view.seekMs = double(o.seekMs);
     view.aspect = m_input.frameAspect();
+    fillTranscription(view);
     if (!within(o.openTrack, n))
         return view;
     const SubTrack& open = o.tracks[o.openTrack];
@@ -267,7 +269,10 @@ void StudioScreenController::nudgeSubLine(int which, int deltaMs) {
 }
 
 void StudioScreenController::addSubTrack(const QString& lang, const QString& source, int copyFrom) {
-    detach(addSubTrackTask(lang, source, copyFrom), this);
+    if (source == u"transcribe")
+        detach(transcribeTask(lang), this);
+    else
+        detach(addSubTrackTask(lang, source, copyFrom), this);
 }
 
 QCoro::Task<> StudioScreenController::addSubTrackTask(QString lang, QString source, int copyFrom) {
@@ -304,8 +309,10 @@ QCoro::Task<> StudioScreenController::importSubTrackTask(QString lang) {
         Q_EMIT toast(QStringLiteral("info"), StudioText::tr(QStringLiteral("studio.subtitles.noLinesInFile")));
         co_return;
     }
+    const qsizetype n = lines.size();
     m_options.subtitles.tracks.append(SubTrack{lang, std::nullopt, true, true, std::move(lines)});
-    openLoadedTrack(int(m_options.subtitles.tracks.size()) - 1);
+    update();
+    Q_EMIT toast(QStringLiteral("info"), counted(QStringLiteral("studio.subtitles.imported"), n));
 }
 
 void StudioScreenController::saveSubtitles() { detach(saveSubtitlesTask(), this); }
@@ -318,6 +325,15 @@ QCoro::Task<> StudioScreenController::saveSubtitlesTask() {
     }
     if (m_subBusy)
         co_return;
+    // The mux would turn every stream into text, which a picture stream cannot become.
+    const int pictures = StudioSubtitles::pictureTrackFor(StudioSubtitles::outputFormat(m_input.extension()), tracks,
+                                                          m_input.mediaInfo);
+    if (pictures >= 0) {
+        Q_EMIT toast(QStringLiteral("info"),
+                     StudioText::tr(QStringLiteral("studio.subtitles.pictureTrackToMp4"),
+                                    {{QStringLiteral("language"), StudioLanguages::label(tracks[pictures].lang)}}));
+        co_return;
+    }
     QList<SubtitleTrackSpec> specs;
     for (const SubTrack& track : tracks) {
         if (StudioSubtitles::keepsStream(track)) {

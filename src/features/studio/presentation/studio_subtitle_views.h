@@ -39,6 +39,20 @@ public:
     bool operator==(const StudioLangRow&) const = default;
 };
 
+// One speech model the add-track dialog offers.
+struct StudioSttQuality {
+    Q_GADGET
+    QML_VALUE_TYPE(studioSttQuality)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString description MEMBER description)
+public:
+    QString id;
+    QString title;
+    QString description;
+    bool operator==(const StudioSttQuality&) const = default;
+};
+
 struct StudioSubtitlesView {
     Q_GADGET
     QML_VALUE_TYPE(studioSubtitlesView)
@@ -60,6 +74,16 @@ struct StudioSubtitlesView {
     Q_PROPERTY(int seekToken MEMBER seekToken)
     Q_PROPERTY(double seekMs MEMBER seekMs)
     Q_PROPERTY(double aspect MEMBER aspect)
+    // The transcription: its run and what the next one takes.
+    Q_PROPERTY(bool sttRunning MEMBER sttRunning)
+    Q_PROPERTY(double sttProgress MEMBER sttProgress)
+    Q_PROPERTY(QString sttStage MEMBER sttStage)
+    Q_PROPERTY(QString sttPercent MEMBER sttPercent)
+    Q_PROPERTY(QString sttNote MEMBER sttNote)
+    Q_PROPERTY(QString sttEta MEMBER sttEta)
+    Q_PROPERTY(QString sttQuality MEMBER sttQuality)
+    Q_PROPERTY(bool sttTranslate MEMBER sttTranslate)
+    Q_PROPERTY(QList<korvel::StudioSttQuality> sttQualities MEMBER sttQualities)
 public:
     QList<StudioSubTrackRow> tracks;
     QString countText;
@@ -80,6 +104,17 @@ public:
     int seekToken = 0;
     double seekMs = 0;
     double aspect = 16.0 / 9.0;
+    bool sttRunning = false;
+    // 0..1; 0 shows a bar without a value.
+    double sttProgress = 0;
+    QString sttStage;
+    QString sttPercent;
+    QString sttNote;
+    // Empty without a length to estimate from.
+    QString sttEta;
+    QString sttQuality;
+    bool sttTranslate = false;
+    QList<StudioSttQuality> sttQualities;
     bool operator==(const StudioSubtitlesView&) const = default;
 };
 

@@ -17,6 +17,7 @@
 #include "features/studio/wiring/studio_denoise_engine.h"
 #include "features/studio/wiring/studio_loudness.h"
 #include "features/studio/wiring/studio_silence_scan.h"
+#include "features/studio/wiring/studio_speech_engine.h"
 #include "features/studio/wiring/studio_subtitle_files.h"
 
 #include <QDir>
@@ -47,15 +48,19 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
                                                        paths->temporaryDirectory(),
                                                        QDir(paths->applicationSupportDirectory()).filePath(QStringLiteral("subs")),
                                                        container.readShared(clockProvider));
+    services.speech = whisperStudioSpeech(container.readShared(whisperServiceProvider),
+                                          managedFfmpeg(container.readShared(binaryManagerProvider)));
     services.denoiseEngine = deepFilterStudioEngine(container.readShared(deepFilterServiceProvider));
     services.machine.reverseBudgetBytes = reverseMemoryBudget();
     services.presets = container.readShared(studioPresetsProvider);
     services.players = mpvPlayerFactory();
     services.clock = container.readShared(clockProvider);
+    const std::shared_ptr<StudioSubtitleFiles> subtitleFiles = services.subtitleFiles;
     auto* studio = new StudioScreenController(std::move(services), recent, parent);
     // Whether the AI denoise engine is there is looked at before a request
     // set before the studio existed is taken.
     detach(studio->refreshDenoiseEngine(), studio);
+    detach(removeStaleSubtitleFiles(container.readShared(conversionQueueProvider), subtitleFiles), studio);
     studio->consumeLaunch();
     return studio;
 }

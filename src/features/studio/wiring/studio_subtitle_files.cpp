@@ -1,10 +1,13 @@
 #include "features/studio/wiring/studio_subtitle_files.h"
 
+#include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
+#include "features/conversion/data/conversion_queue_notifier.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/process/process_helper.h"
 #include "features/studio/domain/studio_subtitles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,6 +91,20 @@ public:
         return StudioSubtitles::importedText(file.read(StudioSubtitles::kLargestImport + 1));
     }
 
+    int removeStale(const QSet<QString>& named) override {
+        const QDateTime weekAgo =
+            QDateTime::fromMSecsSinceEpoch(
+                std::chrono::duration_cast<std::chrono::milliseconds>(m_clock->now().time_since_epoch()).count())
+                .addDays(-7);
+        int removed = 0;
+        const QFileInfoList files = QDir(m_subsDir).entryInfoList({QStringLiteral("*.srt")}, QDir::Files | QDir::Hidden);
+        for (const QFileInfo& file : files)
+            if (file.lastModified() < weekAgo && !named.contains(file.absoluteFilePath()) && !named.contains(file.filePath()) &&
+                QFile::remove(file.absoluteFilePath()))
+                ++removed;
+        return removed;
+    }
+
 private:
     static bool written(const QString& path, const QList<SubtitleLine>& lines) {
         try {
@@ -105,6 +122,15 @@ private:
 };
 
 } // namespace
+
+QCoro::Task<> removeStaleSubtitleFiles(std::shared_ptr<ConversionQueueNotifier> queue,
+                                       std::shared_ptr<StudioSubtitleFiles> files) {
+    // Until the stored jobs are read, any file may still be named by one.
+    co_await queue->loaded();
+    const int removed = files->removeStale(StudioSubtitles::filesInUse(queue->state().jobs));
+    if (removed > 0)
+        appLogger().info(QStringLiteral("[Studio] Removed %1 old subtitle files").arg(removed));
+}
 
 std::shared_ptr<StudioSubtitleFiles> ffmpegStudioSubtitleFiles(StudioFfmpegLookup ffmpeg, QString scratchDir,
                                                                QString subsDir, std::shared_ptr<const Clock> clock) {

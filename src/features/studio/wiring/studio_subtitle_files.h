@@ -8,9 +8,15 @@
 namespace korvel {
 
 class Clock;
+class ConversionQueueNotifier;
 
 // `scratchDir` holds the stream reads' folders, `subsDir` the jobs' SRT files.
 std::shared_ptr<StudioSubtitleFiles> ffmpegStudioSubtitleFiles(StudioFfmpegLookup ffmpeg, QString scratchDir,
                                                                QString subsDir, std::shared_ptr<const Clock> clock);
+
+// Once the queue has read its jobs, the week-old temporary SRT files that
+// no unfinished job reads are deleted.
+QCoro::Task<> removeStaleSubtitleFiles(std::shared_ptr<ConversionQueueNotifier> queue,
+                                       std::shared_ptr<StudioSubtitleFiles> files);
 
 } // namespace korvel
