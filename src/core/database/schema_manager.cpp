@@ -112,6 +112,7 @@ void SchemaManager::createAll()
     createV40Indexes();
     createV41Indexes();
     createV47Indexes();
+    createV48Indexes();
     ensureHistoryRevisionInfrastructure();
     ensureVaultCapacityLockRow();
 }
@@ -226,6 +227,14 @@ void SchemaManager::createV47Indexes()
 {
     // The library's newest-first pages walk this instead of sorting every item.
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_media_items_updated ON media_items(updated_at DESC, id DESC)"));
+}
+
+void SchemaManager::createV48Indexes()
+{
+    // The library's counts read every visible asset and its download: these
+    // hold what the count asks of both, so no table row is read.
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_physical_assets_media_availability ON physical_assets(media_item_id, availability)"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_downloads_media_listing ON downloads(media_item_id, is_vaulted, status, id)"));
 }
 
 void SchemaManager::rebuildDownloadHistoryIndexes()

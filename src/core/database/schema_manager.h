@@ -50,6 +50,7 @@ private:
     void createV40Indexes();
     void createV41Indexes();
     void createV47Indexes();
+    void createV48Indexes();
     void rebuildDownloadHistoryIndexes();
     void createHistoryTriggers(const QString& table);
 

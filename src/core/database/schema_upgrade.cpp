@@ -250,6 +250,8 @@ void SchemaManager::upgrade(int from, int to)
         step([&] { migrateV46LibraryMediaMoves(); });
     if (due(47))
         step([&] { createV47Indexes(); });
+    if (due(48))
+        step([&] { createV48Indexes(); });
 }
 
 } // namespace korvel

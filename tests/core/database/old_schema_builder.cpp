@@ -111,6 +111,8 @@ int indexVersion(const QString& name)
             v[n] = 35;
         v["idx_playlist_executions_batch_submission"] = 36;
         v["idx_media_items_updated"] = 47;
+        v["idx_physical_assets_media_availability"] = 48;
+        v["idx_downloads_media_listing"] = 48;
         for (const char* n : {"idx_subscribed_channels_due", "idx_subscription_items_channel_feed", "idx_subscription_items_unread",
                               "idx_subscription_items_admission", "idx_subscription_items_download"})
             v[n] = 40;

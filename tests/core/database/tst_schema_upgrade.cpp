@@ -50,7 +50,7 @@ private Q_SLOTS:
         auto db = SqliteConnection::open(createFreshFile(m_folder.path()), SqliteConnection::Mode::readOnly);
         m_fresh = snapshot(*db);
         QCOMPARE(m_fresh.columns.size(), 26);
-        QCOMPARE(m_fresh.indexes.size(), 36);
+        QCOMPARE(m_fresh.indexes.size(), 38);
         QCOMPARE(m_fresh.triggers.size(), 12);
     }
 
