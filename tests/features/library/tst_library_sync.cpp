@@ -12,16 +12,10 @@ using namespace korvel::test;
 
 namespace {
 
-// Each wait for the disk, with what a reader of the database saw at that
-// moment; the waits of one kind fail with EIO when asked.
+// Each wait for the disk, in order; the waits of one kind fail with EIO
+// when asked.
 class RecordingSync final : public LibrarySync {
 public:
-    explicit RecordingSync(QString databaseFile, QString lookSql = {})
-        : m_databaseFile(std::move(databaseFile))
-        , m_lookSql(std::move(lookSql))
-    {
-    }
-
     QString failing;
 
     int syncFile(int fd, const QString& path) override
@@ -47,32 +41,14 @@ private:
     template <class F>
     int note(const QString& kind, const QString& path, F&& sync)
     {
-        QString seen;
-        if (!m_lookSql.isEmpty())
-            seen = QLatin1Char(' ') + look();
         QMutexLocker lock(&m_mutex);
-        m_waits << kind + QLatin1Char(':') + path + seen;
+        m_waits << kind + QLatin1Char(':') + path;
         return kind == failing ? EIO : sync();
     }
 
-    // The app holds its database file locked: a copy of it and its
-    // write-ahead log is read, which holds every commit so far.
-    QString look() const
-    {
-        QTemporaryDir copy;
-        const QString file = copy.filePath(QStringLiteral("look.db"));
-        QFile::copy(m_databaseFile, file);
-        QFile::copy(m_databaseFile + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
-        return SqliteConnection::open(file, SqliteConnection::Mode::readWrite)->scalar(m_lookSql).toText();
-    }
-
-    QString m_databaseFile;
-    QString m_lookSql;
     mutable QMutex m_mutex;
     QStringList m_waits;
 };
-
-QString databaseFileOf(const LibraryFixture& f) { return QDir(f.dir.path()).filePath(QStringLiteral("library.db")); }
 
 } // namespace
 
@@ -80,22 +56,32 @@ class LibrarySyncTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The renamed folder's parent reaches the disk after the rename and
-    // before the commit: the journal row is there, the old name still stored.
+    // The renamed folder's parent is waited for before the commit: when the
+    // wait fails, the new name is not stored and the journal row stays for
+    // the recovery.
+    void aRenameWaitsForItsFolderBeforeTheCommit_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("synced") << false;
+        QTest::newRow("sync failed") << true;
+    }
+
     void aRenameWaitsForItsFolderBeforeTheCommit()
     {
+        QFETCH(bool, fails);
         LibraryFixture f;
         const LibraryCollection trips = f.create(QStringLiteral("Trips"));
-        const auto sync = std::make_shared<RecordingSync>(
-            databaseFileOf(f), QStringLiteral("SELECT (SELECT name FROM library_collections) || '/' || "
-                                              "(SELECT COUNT(*) FROM library_file_operations)"));
+        const auto sync = std::make_shared<RecordingSync>();
+        if (fails)
+            sync->failing = QStringLiteral("folder");
         const auto repository = std::make_shared<LibraryRepositoryImpl>(f.db, nullptr, nullptr, sync);
 
         const auto renamed = waitTask(repository->renameCollection(trips.id, f.root, QStringLiteral("Journeys")));
-        QVERIFY2(renamed.isSuccess(), qPrintable(libraryFailureText(renamed)));
-        QCOMPARE(sync->waits(), QStringList{QStringLiteral("folder:") + f.root + QStringLiteral(" Trips/1")});
-        QCOMPARE(f.text(QStringLiteral("SELECT name FROM library_collections")), QStringLiteral("Journeys"));
-        QCOMPARE(f.count(QStringLiteral("library_file_operations")), 0);
+        QCOMPARE(renamed.isSuccess(), !fails);
+        QCOMPARE(sync->waits(), QStringList{QStringLiteral("folder:") + f.root});
+        QCOMPARE(f.text(QStringLiteral("SELECT name FROM library_collections")),
+                 fails ? QStringLiteral("Trips") : QStringLiteral("Journeys"));
+        QCOMPARE(f.count(QStringLiteral("library_file_operations")), fails ? 1 : 0);
     }
 
     // A batch whose new names may not be on the disk is put back whole.
@@ -106,7 +92,7 @@ private Q_SLOTS:
         const qint64 one = f.addDownload(f.folder(QStringLiteral("one.mp4")));
         const qint64 two = f.addDownload(f.folder(QStringLiteral("two.mp4")));
         f.exec(QStringLiteral("downloads"), QStringLiteral("UPDATE downloads SET download_method = 'native_direct'"));
-        const auto sync = std::make_shared<RecordingSync>(databaseFileOf(f));
+        const auto sync = std::make_shared<RecordingSync>();
         sync->failing = QStringLiteral("folder");
         const auto repository = std::make_shared<LibraryRepositoryImpl>(f.db, nullptr, nullptr, sync);
 
@@ -135,7 +121,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, fails);
         LibraryFixture f;
-        const auto sync = std::make_shared<RecordingSync>(databaseFileOf(f));
+        const auto sync = std::make_shared<RecordingSync>();
         if (fails)
             sync->failing = QStringLiteral("filesystem");
         LibraryRootService roots(f.db, std::nullopt, std::make_shared<ProcessWorkAdmissionGate>(), nullptr, sync);
