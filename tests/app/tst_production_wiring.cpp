@@ -57,6 +57,7 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/library/data/library_sync.h"
 #include "features/library/wiring/library_providers.h"
 #include "features/library/data/library_folder_deletion.h"
 #include "features/library/data/library_media_metadata.h"
@@ -258,6 +259,9 @@ private Q_SLOTS:
             return c.readShared(libraryFolderDeletionServiceProvider) && c.readShared(libraryMediaMetadataServiceProvider) &&
                    c.readShared(libraryMediaMoveServiceProvider) && c.readShared(libraryDiscoveryServiceProvider) &&
                    c.readShared(libraryImportServiceProvider);
+        });
+        QTest::newRow("library disk waits through the kernel's own sync") << PortCheck([](ProviderContainer& c) {
+            return c.readShared(librarySyncProvider) == systemLibrarySync();
         });
         QTest::newRow("vault reservations in the store's writes") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<SqlVaultReservations>(c.readShared(downloadVaultReservationsProvider)));

@@ -113,6 +113,7 @@ void SchemaManager::createAll()
     createV41Indexes();
     createV47Indexes();
     createV48Indexes();
+    createV49Indexes();
     ensureHistoryRevisionInfrastructure();
     ensureVaultCapacityLockRow();
 }
@@ -235,6 +236,14 @@ void SchemaManager::createV48Indexes()
     // order (newest first, undated last) instead of sorting every upload.
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_subscription_items_feed ON subscription_discovered_items((published_at IS NULL), published_at DESC, discovered_at DESC)"));
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_subscription_items_source_feed ON subscription_discovered_items(subscription_id, (published_at IS NULL), published_at DESC, discovered_at DESC)"));
+}
+
+void SchemaManager::createV49Indexes()
+{
+    // The library's counts read every visible asset and its download: these
+    // hold what the count asks of both, so no table row is read.
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_physical_assets_media_availability ON physical_assets(media_item_id, availability)"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_downloads_media_listing ON downloads(media_item_id, is_vaulted, status, id)"));
 }
 
 void SchemaManager::rebuildDownloadHistoryIndexes()

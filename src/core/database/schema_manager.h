@@ -51,6 +51,7 @@ private:
     void createV41Indexes();
     void createV47Indexes();
     void createV48Indexes();
+    void createV49Indexes();
     void rebuildDownloadHistoryIndexes();
     void createHistoryTriggers(const QString& table);
 

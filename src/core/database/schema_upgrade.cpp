@@ -252,6 +252,8 @@ void SchemaManager::upgrade(int from, int to)
         step([&] { createV47Indexes(); });
     if (due(48))
         step([&] { createV48Indexes(); });
+    if (due(49))
+        step([&] { createV49Indexes(); });
 }
 
 } // namespace korvel

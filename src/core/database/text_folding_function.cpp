@@ -14,16 +14,38 @@ namespace {
 QMutex registeredLock;
 QSet<sqlite3*> registered;
 
+// Every row of a search or a name order passes through here: text of
+// ASCII alone, which folds to its lower case, is folded on its bytes as
+// SQLite stores them, with no conversion either way.
 void fold(sqlite3_context* context, int, sqlite3_value** values)
 {
     if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(values[0]));
-    const int bytes = sqlite3_value_bytes16(values[0]);
-    const QString folded = foldForSearch(QString::fromUtf16(text, bytes / 2));
-    sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+    const auto* text = sqlite3_value_text(values[0]);
+    const int bytes = sqlite3_value_bytes(values[0]);
+    bool ascii = true;
+    bool upper = false;
+    for (int i = 0; i < bytes && ascii; ++i) {
+        ascii = text[i] < 0x80;
+        upper = upper || (text[i] >= 'A' && text[i] <= 'Z');
+    }
+    if (ascii && !upper && sqlite3_value_type(values[0]) == SQLITE_TEXT) {
+        sqlite3_result_value(context, values[0]);
+        return;
+    }
+    if (ascii) {
+        QByteArray lower(reinterpret_cast<const char*>(text), bytes);
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        sqlite3_result_text(context, lower.constData(), int(lower.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const QByteArray folded =
+        foldForSearch(QString::fromUtf8(reinterpret_cast<const char*>(text), bytes)).toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
 // Runs when the connection closes, so a later connection at the same address registers again.
@@ -43,7 +65,7 @@ void ensureTextFoldingFunction(SqliteConnection& connection)
         return;
     const QByteArray name = kFoldFunction.toUtf8();
     const int rc = sqlite3_create_function_v2(handle, name.constData(), 1,
-                                              SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, handle, fold,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, handle, fold,
                                               nullptr, nullptr, forget);
     if (rc == SQLITE_OK)
         registered.insert(handle);

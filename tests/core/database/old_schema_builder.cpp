@@ -113,6 +113,8 @@ int indexVersion(const QString& name)
         v["idx_media_items_updated"] = 47;
         for (const char* n : {"idx_subscription_items_feed", "idx_subscription_items_source_feed"})
             v[n] = 48;
+        v["idx_physical_assets_media_availability"] = 49;
+        v["idx_downloads_media_listing"] = 49;
         for (const char* n : {"idx_subscribed_channels_due", "idx_subscription_items_channel_feed", "idx_subscription_items_unread",
                               "idx_subscription_items_admission", "idx_subscription_items_download"})
             v[n] = 40;

@@ -68,7 +68,7 @@ private Q_SLOTS:
                                c.scalar(QStringLiteral("SELECT revision FROM vault_capacity_locks WHERE id = 1")).toText(),
                                c.scalar(QStringLiteral("SELECT membership FROM download_history_revisions WHERE id = 1")).toText()};
         });
-        QCOMPARE(pragmas, (QStringList{"wal", "exclusive", "1", "5000", "48", "1", "0", "0"}));
+        QCOMPARE(pragmas, (QStringList{"wal", "exclusive", "1", "5000", QString::number(AppDatabase::kSchemaVersion), "1", "0", "0"}));
     }
 
     void badFilesFailAndStayUntouched_data()

@@ -50,7 +50,7 @@ private Q_SLOTS:
         auto db = SqliteConnection::open(createFreshFile(m_folder.path()), SqliteConnection::Mode::readOnly);
         m_fresh = snapshot(*db);
         QCOMPARE(m_fresh.columns.size(), 26);
-        QCOMPARE(m_fresh.indexes.size(), 38);
+        QCOMPARE(m_fresh.indexes.size(), 40);
         QCOMPARE(m_fresh.triggers.size(), 12);
     }
 
@@ -88,12 +88,12 @@ private Q_SLOTS:
     void newerFileKeepsItsVersion()
     {
         const QString path = createFreshFile(m_folder.path(), QStringLiteral("newer.db"));
-        SqliteConnection::open(path, SqliteConnection::Mode::readWrite)->execute(QStringLiteral("PRAGMA user_version = 48"));
+        SqliteConnection::open(path, SqliteConnection::Mode::readWrite)->execute(QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::kSchemaVersion + 1));
         AppDatabase db(path);
         runDatabaseJob(db, [](DatabaseSession& s) { writeSetting(s, QStringLiteral("k"), QStringLiteral("v")); });
-        QCOMPARE(db.openedVersion(), 48);
+        QCOMPARE(db.openedVersion(), AppDatabase::kSchemaVersion + 1);
         QCoro::waitFor(db.close());
-        QCOMPARE(userVersion(path), 48);
+        QCOMPARE(userVersion(path), AppDatabase::kSchemaVersion + 1);
     }
 
     void interruptedMembershipRenameFinishesAtNextOpen()

@@ -138,6 +138,17 @@ private Q_SLOTS:
                  found);
     }
 
+    // Plain ASCII names fold on their bytes: upper case sorts as lower.
+    void asciiNamesSortByTheirFoldedForm()
+    {
+        MediaLibrary m;
+        m.add(QStringLiteral("b.mp4"), QStringLiteral("Banana"), {});
+        m.add(QStringLiteral("a.mp4"), QStringLiteral("apple"), {});
+        QCOMPARE(m.list(LibraryMediaViews::allFiles(LibraryMediaFilter::all, 0, {}, LibrarySort::nameAscending)),
+                 (QStringList{QStringLiteral("50% off"), QStringLiteral("apple"), QStringLiteral("Banana"),
+                              QStringLiteral("École axb"), QStringLiteral("Привет мир")}));
+    }
+
     void theRepositoryStreamsPagesAndSnapshots()
     {
         MediaLibrary m;

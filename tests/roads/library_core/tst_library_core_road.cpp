@@ -2,6 +2,8 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 using namespace korvel::test;
@@ -129,6 +131,165 @@ class LibraryCoreRoadTest : public RoadFixture {
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         m_display->key(QStringLiteral("Return"));
     }
+
+    // --- kill -9 in the middle of a change ---------------------------------
+
+    // The delete question's "Delete everything", and the second question's "Delete permanently".
+    static constexpr QPoint deleteEverything{751, 407};
+    static constexpr QPoint deletePermanently{734, 431};
+
+    static QProcessEnvironment asDunvale() {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVEL_TEST_BRAND"), QStringLiteral("dunvale"));
+        return environment;
+    }
+
+    // A fresh Dunvale home whose confirmed Library Root holds the clip and a
+    // "Music" collection, the clip filed in it when `clipInMusic`; the app
+    // ends as a session end does.
+    void prepareTheLibrary(bool clipInMusic) {
+        m_home->reset();
+        ROAD_STEP(startApp({}, asDunvale()));
+        ROAD_STEP(waitForHomeScreen());
+        copyToClipboard(clipUrl());
+        QVERIFY(clickAndSettle(dunvaleUrlField));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->key(QStringLiteral("ctrl+v"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return useThisFolderShowing(); }, roadBound(30000)), "no root confirmation came");
+        m_display->click(m_app->at(useThisFolder.x(), useThisFolder.y()));
+        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        const QString downloaded = completedFile(clipUrl(), m_clipSeconds);
+        QVERIFY2(!downloaded.isEmpty(), "the clip was not downloaded whole");
+        m_root = QFileInfo(downloaded).absolutePath();
+        m_clipName = QFileInfo(downloaded).fileName();
+
+        QVERIFY(clickAndSettle(railFolders));
+        QVERIFY(clickAndSettle(newFolder));
+        m_display->type(QStringLiteral("Music"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_collections WHERE name = 'Music'") == 1;
+                 }, roadBound(15000)),
+                 "no Music collection was made");
+        if (clipInMusic) {
+            QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+            QVERIFY(clickAndSettle(rootLine));
+            dragTheClipIntoMusic();
+            QVERIFY2(QTest::qWaitFor([&] { return fileCount(QStringLiteral("Music")) == 1; }, roadBound(30000)),
+                     "the dragged clip did not move into Music");
+        }
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        stopApp();
+    }
+
+    // The app again on the same home, armed to die at `point` ("%1" stands
+    // for the Library Root) from the moment the Folders screen shows the root.
+    void startArmedAt(const QString& point) {
+        QProcessEnvironment environment = asDunvale();
+        const QString armed = m_work.filePath(QStringLiteral("armed"));
+        QFile::remove(armed);
+        environment.insert(QStringLiteral("LD_PRELOAD"), qEnvironmentVariable("KORVEL_KILL_SWITCH"));
+        environment.insert(QStringLiteral("KORVEL_KILL_AT"), QString(point).replace(QLatin1String("%1"), m_root));
+        environment.insert(QStringLiteral("KORVEL_KILL_ARMED"), armed);
+        ROAD_STEP(startApp({}, environment));
+        QVERIFY(clickAndSettle(railFolders));
+        QVERIFY(clickAndSettle(rootLine));
+        QFile arming(armed);
+        QVERIFY(arming.open(QIODevice::WriteOnly));
+    }
+
+    void waitForTheKill() {
+        QVERIFY2(m_app->waitForExit(roadBound(60000)),
+                 qPrintable(QStringLiteral("the kill point was never reached:\n") + m_app->logTail()));
+        QCOMPARE(m_app->exitStatus(), QProcess::CrashExit);
+    }
+
+    // Presses `key` and waits until the window has changed and settled.
+    void pressAndSettle(const QString& key) {
+        const QImage before = windowPicture();
+        m_display->key(key);
+        QVERIFY(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000)));
+    }
+
+    void dragTheClipIntoMusic() { m_display->dragInSteps(firstMediaRow, firstCollectionLine, 12); }
+
+    // Media files in `folder` of the root ("" for the root itself), links and folders aside.
+    qint64 fileCount(const QString& folder) const {
+        return QDir(QDir(m_root).filePath(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System).size();
+    }
+
+    static QByteArray quoted(const QString& text) {
+        return "'" + text.toUtf8().replace("'", "''") + "'";
+    }
+
+    // Something is drawn within `reach` above or below the line through `at`.
+    bool rowShows(QPoint at, int reach) const {
+        return !isPlain(windowPicture().copy(QRect(QPoint(at.x() - 150, at.y() - reach), QSize(300, 2 * reach))));
+    }
+
+    // After a plain restart, as a person would look: the recovery says what
+    // it did; every file under the root is one available asset and every
+    // available asset is a file; nothing ".dunvale-" is left; the explorer
+    // lists a collection and a clip where the disk has them.
+    void checkTheRestartedLibrary() {
+        // The recovery's line is an info line: only a verbose app prints it.
+        QProcessEnvironment verbose = asDunvale();
+        verbose.insert(QStringLiteral("KORVEL_LOG_VERBOSE"), QStringLiteral("1"));
+        ROAD_STEP(startApp({}, verbose));
+        const QRegularExpression recovered(QStringLiteral(
+            "Library recovery: (\\d*[1-9]\\d* recovered, \\d+|\\d+ recovered, \\d*[1-9]\\d*) discarded, 0 unresolved"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     QFile printed(roadLog());
+                     return printed.open(QIODevice::ReadOnly) && QString::fromUtf8(printed.readAll()).contains(recovered);
+                 }, roadBound(30000)),
+                 "the restart reported no recovery");
+        QVERIFY(QTest::qWaitFor([&] {
+                    return countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_file_operations") == 0;
+                }, roadBound(30000)));
+        QStringList files;
+        QDirIterator it(m_root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            QVERIFY2(!it.fileName().startsWith(QLatin1String(".dunvale-")), qPrintable(entry + " was left"));
+            if (it.fileInfo().isFile())
+                files << entry;
+        }
+        for (const QString& file : files) {
+            const QFileInfo info(file);
+            QVERIFY2(countRows(m_home->databaseFile(),
+                               "SELECT COUNT(*) FROM physical_assets WHERE availability = 'available' AND path = " +
+                                   quoted(info.absolutePath()) + " AND filename = " + quoted(info.fileName())) == 1,
+                     qPrintable(file + " is not one available asset"));
+        }
+        QCOMPARE(countRows(m_home->databaseFile(),
+                           "SELECT COUNT(*) FROM physical_assets WHERE availability = 'available' AND path LIKE " +
+                               quoted(m_root + QStringLiteral("%"))),
+                 qint64(files.size()));
+
+        const qint64 collections = countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_collections");
+        QVERIFY(collections <= 1);
+        if (collections == 1) {
+            const qint64 named = countRows(m_home->databaseFile(),
+                                           "SELECT COUNT(*) FROM library_collections WHERE name = 'Music'");
+            const QString onDisk = named == 1 ? QStringLiteral("Music") : QStringLiteral("Musik");
+            QVERIFY2(QFileInfo(QDir(m_root).filePath(onDisk)).isDir(), "the collection's folder is not on disk");
+            QVERIFY2(!QFileInfo::exists(QDir(m_root).filePath(named == 1 ? QStringLiteral("Musik") : QStringLiteral("Music"))),
+                     "both names of the collection are on disk");
+        }
+        QVERIFY(clickAndSettle(railFolders));
+        QVERIFY(clickAndSettle(rootLine));
+        saveShot(currentRoad() + QStringLiteral("-restarted"));
+        QCOMPARE(rowShows(firstCollectionLine, 10), collections == 1);
+        // The root's content: the collection's folder row, then the clip's two lines.
+        QCOMPARE(rowShows(firstMediaRow, 16), fileCount({}) == 1);
+        stopApp();
+    }
+
+    QString m_clipName;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -296,6 +457,46 @@ private Q_SLOTS:
         QVERIFY(clickAndSettle(filterAllMedia));
         QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(firstRow) != emptied; }, roadBound(10000)),
                  "\"All media\" did not bring the clip back");
+    }
+
+    // Killed after the dragged clip reached Music, before the move's commit.
+    void aMoveKilledAfterItsPublishEndsWhole() {
+        ROAD_STEP(prepareTheLibrary(false));
+        ROAD_STEP(startArmedAt(QStringLiteral("publish:after:%1/Music/:1")));
+        dragTheClipIntoMusic();
+        ROAD_STEP(waitForTheKill());
+        ROAD_STEP(checkTheRestartedLibrary());
+        QCOMPARE(fileCount({}) + fileCount(QStringLiteral("Music")), 1);
+    }
+
+    // Killed between the folder's rename and its commit.
+    void aRenameKilledBeforeItsCommitEndsWhole() {
+        ROAD_STEP(prepareTheLibrary(true));
+        ROAD_STEP(startArmedAt(QStringLiteral("publish:after:%1/Musik:1")));
+        QVERIFY(clickAndSettle(firstCollectionLine));
+        pressAndSettle(QStringLiteral("F2"));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->type(QStringLiteral("Musik"));
+        m_display->key(QStringLiteral("Return"));
+        ROAD_STEP(waitForTheKill());
+        ROAD_STEP(checkTheRestartedLibrary());
+        QCOMPARE(fileCount(QStringLiteral("Music")) + fileCount(QStringLiteral("Musik")), 1);
+    }
+
+    // Killed after "Delete everything" staged the folder aside.
+    void aDeletionKilledAfterItsStagingEndsWhole() {
+        ROAD_STEP(prepareTheLibrary(true));
+        ROAD_STEP(startArmedAt(QStringLiteral("publish:after:%1/.dunvale-trash-:1")));
+        QVERIFY(clickAndSettle(firstCollectionLine));
+        pressAndSettle(QStringLiteral("Delete"));
+        saveShot(QStringLiteral("library-kill-delete-dialog"));
+        QVERIFY(clickAndSettle(deleteEverything));
+        saveShot(QStringLiteral("library-kill-delete-permanently"));
+        m_display->click(m_app->at(deletePermanently.x(), deletePermanently.y()));
+        ROAD_STEP(waitForTheKill());
+        ROAD_STEP(checkTheRestartedLibrary());
+        const qint64 collections = countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM library_collections");
+        QCOMPARE(fileCount(QStringLiteral("Music")), collections);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/files/worker.h"
 #include "features/library/data/library_disk.h"
+#include "features/library/data/library_sync.h"
 #include "features/library/data/library_folders.h"
 #include "features/library/data/library_journal.h"
 #include "features/library/data/library_tables.h"
@@ -68,12 +69,12 @@ QCoro::Task<QList<LibraryCollection>> collectionsOf(std::shared_ptr<AppDatabase>
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<> renameOnDisk(QString from, QString to)
+QCoro::Task<> renameOnDisk(QString from, QString to, std::shared_ptr<LibrarySync> sync)
 {
-    auto rename = [from, to] {
+    auto rename = [from, to, sync] {
         LibraryDisk::renameNoReplace(from, to);
         // The new name must be on the disk before the commit that records it.
-        LibraryDisk::syncParentFolder(to);
+        LibraryDisk::syncParentFolder(*sync, to);
     };
     auto renaming = runOnWorker(std::move(rename));
     co_await std::move(renaming);
@@ -113,7 +114,7 @@ struct FolderChange {
 
 // Journal, rename, mark: the steps before a folder change's commit. A
 // failed rename leaves the row at "prepared" for the recovery.
-QCoro::Task<> applyFolderChange(std::shared_ptr<AppDatabase> db, FolderChange change)
+QCoro::Task<> applyFolderChange(std::shared_ptr<AppDatabase> db, std::shared_ptr<LibrarySync> sync, FolderChange change)
 {
     {
         auto writing = journal(db, [change](DatabaseSession& s) {
@@ -122,7 +123,7 @@ QCoro::Task<> applyFolderChange(std::shared_ptr<AppDatabase> db, FolderChange ch
     });
         co_await std::move(writing);
     }
-    auto renaming = renameOnDisk(change.oldFolder, change.newFolder);
+    auto renaming = renameOnDisk(change.oldFolder, change.newFolder, sync);
     co_await std::move(renaming);
     {
         auto writing = journal(db, [change](DatabaseSession& s) {
@@ -271,6 +272,7 @@ QCoro::Task<> ensureSubtreeIdle(std::shared_ptr<AppDatabase> db, QString id, Pla
 } // namespace
 
 QCoro::Task<LibraryCollection> LibraryCollectionChanges::rename(std::shared_ptr<AppDatabase> db,
+                                                                std::shared_ptr<LibrarySync> sync,
                                                                 QString collectionId, QString root, QString newName,
                                                                 PlaybackFileUseNow playback)
 {
@@ -292,7 +294,7 @@ QCoro::Task<LibraryCollection> LibraryCollectionChanges::rename(std::shared_ptr<
 
     const FolderChange change{LibraryJournal::newOperationId(), LibraryJournal::collectionRename, collectionId,
                               plan.oldFolder, plan.newFolder};
-    auto applying = applyFolderChange(db, change);
+    auto applying = applyFolderChange(db, sync, change);
         co_await std::move(applying);
     auto now = std::make_shared<QDateTime>();
     auto committing = commitFolderChange(
@@ -315,7 +317,8 @@ QCoro::Task<LibraryCollection> LibraryCollectionChanges::rename(std::shared_ptr<
     co_return renamed;
 }
 
-QCoro::Task<LibraryCollection> LibraryCollectionChanges::move(std::shared_ptr<AppDatabase> db, QString collectionId,
+QCoro::Task<LibraryCollection> LibraryCollectionChanges::move(std::shared_ptr<AppDatabase> db,
+                                                              std::shared_ptr<LibrarySync> sync, QString collectionId,
                                                               QString root, std::optional<QString> newParentId,
                                                               std::optional<qint64> siblingPosition,
                                                               PlaybackFileUseNow playback)
@@ -346,7 +349,7 @@ QCoro::Task<LibraryCollection> LibraryCollectionChanges::move(std::shared_ptr<Ap
     if (plan.parentChanges) {
         const FolderChange change{LibraryJournal::newOperationId(), LibraryJournal::collectionReparent, collectionId,
                                   plan.oldFolder, plan.newFolder};
-        auto applying = applyFolderChange(db, change);
+        auto applying = applyFolderChange(db, sync, change);
         co_await std::move(applying);
         auto committing = commitFolderChange(
             db, change,
@@ -367,7 +370,8 @@ QCoro::Task<LibraryCollection> LibraryCollectionChanges::move(std::shared_ptr<Ap
     co_return moved;
 }
 
-QCoro::Task<> LibraryCollectionChanges::deleteEmpty(std::shared_ptr<AppDatabase> db, QString collectionId,
+QCoro::Task<> LibraryCollectionChanges::deleteEmpty(std::shared_ptr<AppDatabase> db,
+                                                    std::shared_ptr<LibrarySync> sync, QString collectionId,
                                                     QString root)
 {
     auto validating = validatedRootOnDisk(root);
@@ -404,9 +408,9 @@ QCoro::Task<> LibraryCollectionChanges::deleteEmpty(std::shared_ptr<AppDatabase>
     });
         co_await std::move(writing);
     }
-    auto remove = [folder] {
+    auto remove = [folder, sync] {
         LibraryDisk::removeEmptyFolder(folder);
-        LibraryDisk::syncParentFolder(folder);
+        LibraryDisk::syncParentFolder(*sync, folder);
     };
     auto removing = runOnWorker(std::move(remove));
     co_await std::move(removing);

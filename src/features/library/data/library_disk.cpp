@@ -1,6 +1,7 @@
 #include "features/library/data/library_disk.h"
 
 #include "core/errors/app_exception.h"
+#include "features/library/data/library_sync.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ int renameWithoutReplaceFlag(const QByteArray& from, const QByteArray& to)
 // The kernel copies the bytes, sharing extents where the file system can;
 // between file systems it may refuse (EXDEV, and EINVAL or ENOSYS on some),
 // and the rest is read and written here.
-int copyBytes(int in, int out, off_t size, bool sync)
+int copyBytes(int in, int out, off_t size, LibrarySync* sync, const QString& path)
 {
     off_t left = size;
     while (left > 0) {
@@ -83,9 +84,7 @@ int copyBytes(int in, int out, off_t size, bool sync)
         }
         left -= read;
     }
-    if (sync && ::fsync(out) != 0)
-        return errno;
-    return 0;
+    return sync ? sync->syncFile(out, path) : 0;
 }
 
 } // namespace
@@ -156,7 +155,7 @@ std::optional<LibraryDisk::Facts> LibraryDisk::factsOf(const QString& path)
     return Facts{qint64(info.st_size), info.st_dev, info.st_ino};
 }
 
-int LibraryDisk::copyIntoNewFile(const QString& from, const QString& to, bool sync)
+int LibraryDisk::copyIntoNewFile(const QString& from, const QString& to, LibrarySync* sync)
 {
     const QByteArray target = nativeName(to);
     const int in = ::open(nativeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -170,7 +169,7 @@ int LibraryDisk::copyIntoNewFile(const QString& from, const QString& to, bool sy
         ::close(in);
         return error;
     }
-    int error = copyBytes(in, out, info.st_size, sync);
+    int error = copyBytes(in, out, info.st_size, sync, to);
     ::close(in);
     if (::close(out) != 0 && error == 0)
         error = errno;
@@ -179,13 +178,10 @@ int LibraryDisk::copyIntoNewFile(const QString& from, const QString& to, bool sy
     return error;
 }
 
-void LibraryDisk::syncParentFolder(const QString& path)
+void LibraryDisk::syncParentFolder(LibrarySync& sync, const QString& path)
 {
-    const int fd = ::open(nativeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    if (const int error = sync.syncFolder(QFileInfo(path).absolutePath()); error != 0)
+        failDiskStep(QStringLiteral("Could not sync"), path, error);
 }
 
 } // namespace korvel

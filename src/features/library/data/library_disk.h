@@ -6,6 +6,8 @@
 
 namespace korvel {
 
+class LibrarySync;
+
 // The file steps of library changes, as Linux performs them: nothing here
 // follows a link, and nothing replaces what already has a name.
 namespace LibraryDisk {
@@ -32,11 +34,13 @@ void removeEmptyFolder(const QString& path);
 // The facts of a regular file or folder itself (a link: none).
 std::optional<Facts> factsOf(const QString& path);
 // Copies the bytes of a file into a new file `to` (never one already
-// there), with the data on the disk when `sync`; a failed copy leaves no
-// `to`. Gives the errno of the failure, 0 when the copy is whole.
-int copyIntoNewFile(const QString& from, const QString& to, bool sync);
-// Waits until the entries of the folder holding `path` are on the disk.
-void syncParentFolder(const QString& path);
+// there), with the data on the disk through `sync` when one is given; a
+// failed copy leaves no `to`. Gives the errno of the failure, 0 when the
+// copy is whole.
+int copyIntoNewFile(const QString& from, const QString& to, LibrarySync* sync);
+// Waits until the entries of the folder holding `path` are on the disk;
+// throws a storage error naming `path` when they may not be.
+void syncParentFolder(LibrarySync& sync, const QString& path);
 } // namespace LibraryDisk
 
 } // namespace korvel

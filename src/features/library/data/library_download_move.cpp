@@ -7,6 +7,7 @@
 #include "features/download_runtime/data/download_store/media_queries.h"
 #include "features/library/data/library_assignments.h"
 #include "features/library/data/library_disk.h"
+#include "features/library/data/library_sync.h"
 #include "features/library/data/library_file_usage_policy.h"
 #include "features/library/data/library_folders.h"
 #include "features/library/data/library_journal.h"
@@ -14,6 +15,7 @@
 #include "features/library/domain/library_path_policy.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -121,7 +123,7 @@ struct Renamed {
     std::exception_ptr failure;
 };
 
-Renamed renameAll(const QList<PlannedMove>& moves)
+Renamed renameAll(const QList<PlannedMove>& moves, LibrarySync& sync)
 {
     Renamed out;
     for (const PlannedMove& move : moves) {
@@ -136,11 +138,18 @@ Renamed renameAll(const QList<PlannedMove>& moves)
         ++out.count;
     }
     // The new names must reach the disk before the commit that records them.
-    QSet<QString> folders;
+    // One name in each folder stands for the folder.
+    QHash<QString, QString> folders;
     for (int i = 0; i < out.count; ++i)
-        folders.insert(QFileInfo(moves.at(i).targetPath).absolutePath());
-    for (const QString& folder : folders)
-        LibraryDisk::syncParentFolder(QDir(folder).filePath(QStringLiteral(".")));
+        folders.insert(QFileInfo(moves.at(i).targetPath).absolutePath(), moves.at(i).targetPath);
+    // A name that may not be on the disk fails the batch: it is put back.
+    try {
+        for (const QString& inFolder : std::as_const(folders))
+            LibraryDisk::syncParentFolder(sync, inFolder);
+    } catch (...) {
+        if (!out.failure)
+            out.failure = std::current_exception();
+    }
     return out;
 }
 
@@ -193,7 +202,8 @@ QString LibraryDownloadMove::nextFreeName(const QString& folder, const QString& 
 }
 
 QCoro::Task<> LibraryDownloadMove::move(std::shared_ptr<AppDatabase> db, std::optional<QString> targetCollectionId,
-                                        QList<qint64> downloadIds, QString root, PlaybackFileUseNow playback)
+                                        QList<qint64> downloadIds, QString root, PlaybackFileUseNow playback,
+                                        std::shared_ptr<LibrarySync> sync)
 {
     if (downloadIds.isEmpty())
         co_return;
@@ -219,7 +229,7 @@ QCoro::Task<> LibraryDownloadMove::move(std::shared_ptr<AppDatabase> db, std::op
         });
     });
     co_await std::move(journaling);
-    auto rename = [moves] { return renameAll(moves); };
+    auto rename = [moves, sync] { return renameAll(moves, *sync); };
     auto renaming = runOnWorker(std::move(rename));
     const Renamed renamed = co_await std::move(renaming);
 

@@ -11,6 +11,7 @@
 namespace korvel {
 
 class AppDatabase;
+class LibrarySync;
 
 // Completed downloads' files moved into a collection folder (none: the
 // Library Root) as one batch: every file journaled before it is renamed,
@@ -18,7 +19,8 @@ class AppDatabase;
 // fails before its commit.
 namespace LibraryDownloadMove {
 QCoro::Task<> move(std::shared_ptr<AppDatabase> db, std::optional<QString> targetCollectionId,
-                   QList<qint64> downloadIds, QString root, PlaybackFileUseNow playback);
+                   QList<qint64> downloadIds, QString root, PlaybackFileUseNow playback,
+                   std::shared_ptr<LibrarySync> sync);
 // The next "name (n).ext" whose lower-cased form is not reserved and that
 // names nothing in the folder; a trailing " (n)" of the name is replaced.
 QString nextFreeName(const QString& folder, const QString& name, const QSet<QString>& reserved);

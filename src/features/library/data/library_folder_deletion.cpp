@@ -9,6 +9,7 @@
 #include "core/utils/json.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/library/data/library_disk.h"
+#include "features/library/data/library_sync.h"
 #include "features/library/data/library_folders.h"
 #include "features/library/data/library_journal.h"
 #include "features/library/data/library_path_rewrite.h"
@@ -333,7 +334,8 @@ QCoro::Task<bool> recoverPending(std::shared_ptr<AppDatabase> db)
     co_return true;
 }
 
-QCoro::Task<> deleteContents(std::shared_ptr<AppDatabase> db, QString root, QString folder, QString collectionId)
+QCoro::Task<> deleteContents(std::shared_ptr<AppDatabase> db, std::shared_ptr<LibrarySync> sync, QString root,
+                             QString folder, QString collectionId)
 {
     auto recovering = recoverPending(db);
     co_await std::move(recovering);
@@ -347,9 +349,9 @@ QCoro::Task<> deleteContents(std::shared_ptr<AppDatabase> db, QString root, QStr
         LibraryJournal::durably(s, [&] { writeRecord(s, folder, staging, collectionId, QStringLiteral("prepared")); });
     });
     co_await std::move(preparing);
-    auto stage = [folder, staging] {
+    auto stage = [folder, staging, sync] {
         LibraryDisk::renameNoReplace(folder, staging);
-        LibraryDisk::syncParentFolder(staging);
+        LibraryDisk::syncParentFolder(*sync, staging);
     };
     auto staging_ = runOnWorker(std::move(stage));
     auto stageCaught = caught(std::move(staging_));
@@ -412,7 +414,8 @@ LibraryFolderDeleteImpact countEntries(const QString& folder)
     return impact;
 }
 
-QCoro::Task<> deleteCollectionFolder(std::shared_ptr<AppDatabase> db, std::shared_ptr<LibraryRepository> repository,
+QCoro::Task<> deleteCollectionFolder(std::shared_ptr<AppDatabase> db, std::shared_ptr<LibrarySync> sync,
+                                     std::shared_ptr<LibraryRepository> repository,
                                      LibraryCollection collection, QString root, LibraryFolderDeleteMode mode)
 {
     auto checking = folderIsGone(db, root, collection.id);
@@ -434,7 +437,7 @@ QCoro::Task<> deleteCollectionFolder(std::shared_ptr<AppDatabase> db, std::share
         auto moving = moveContentsUp(db, collection, folder, parent);
         co_await std::move(moving);
     } else {
-        auto deleting = deleteContents(db, root, folder, collection.id);
+        auto deleting = deleteContents(db, sync, root, folder, collection.id);
         co_await std::move(deleting);
     }
 }
@@ -457,10 +460,12 @@ QCoro::Task<LibraryFolderDeleteImpact> measureFolder(std::shared_ptr<AppDatabase
 
 LibraryFolderDeletionService::LibraryFolderDeletionService(std::shared_ptr<AppDatabase> database,
                                                            std::shared_ptr<LibraryRepository> repository,
-                                                           std::shared_ptr<LibraryWorkQueue> queue)
+                                                           std::shared_ptr<LibraryWorkQueue> queue,
+                                                           std::shared_ptr<LibrarySync> sync)
     : m_database(std::move(database))
     , m_repository(std::move(repository))
     , m_queue(std::move(queue))
+    , m_sync(std::move(sync))
 {
 }
 
@@ -477,14 +482,15 @@ LibraryFolderDeletionService::deleteFolder(LibraryCollection collection, QString
     // The repository's own changes take turns in the same queue: the empty
     // delete runs through it, so this one waits only for the others.
     if (mode == LibraryFolderDeleteMode::emptyOnly) {
-        auto deleting = caught(deleteCollectionFolder(m_database, m_repository, collection, root, mode));
+        auto deleting = caught(deleteCollectionFolder(m_database, m_sync, m_repository, collection, root, mode));
         co_return co_await std::move(deleting);
     }
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<LibraryRepository> repository = m_repository;
     const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const std::shared_ptr<LibrarySync> sync = m_sync;
     const auto turn = co_await queue->enter();
-    auto deleting = caught(deleteCollectionFolder(database, repository, collection, root, mode));
+    auto deleting = caught(deleteCollectionFolder(database, sync, repository, collection, root, mode));
     co_return co_await std::move(deleting);
 }
 

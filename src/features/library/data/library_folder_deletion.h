@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/library/data/library_sync.h"
 #include "features/library/domain/library_collection.h"
 #include "features/library/domain/library_file_work.h"
 
@@ -24,7 +25,8 @@ public:
     static const QString journalKey;
 
     LibraryFolderDeletionService(std::shared_ptr<AppDatabase> database, std::shared_ptr<LibraryRepository> repository,
-                                 std::shared_ptr<LibraryWorkQueue> queue);
+                                 std::shared_ptr<LibraryWorkQueue> queue,
+                                 std::shared_ptr<LibrarySync> sync = systemLibrarySync());
 
     QCoro::Task<Result<LibraryFolderDeleteImpact>> measure(QString collectionId, QString root) const;
     QCoro::Task<Result<Done>> deleteFolder(LibraryCollection collection, QString root,
@@ -36,6 +38,7 @@ private:
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<LibraryRepository> m_repository;
     std::shared_ptr<LibraryWorkQueue> m_queue;
+    std::shared_ptr<LibrarySync> m_sync;
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/files/worker.h"
 #include "features/library/data/library_disk.h"
+#include "features/library/data/library_sync.h"
 #include "features/library/data/library_download_move.h"
 #include "features/library/data/library_work_queue.h"
 #include "features/library/domain/library_path_policy.h"
@@ -52,14 +53,14 @@ QString freeFolderName(const QString& folder, const QString& name)
 
 // Copies into a marked transfer file beside the target and renames it into
 // place; a moved source is deleted once the copy is on the disk.
-void transferFile(const QString& source, const QString& target, LibraryImportMode mode)
+void transferFile(const QString& source, const QString& target, LibraryImportMode mode, LibrarySync& sync)
 {
     if (LibraryPathPolicy::canonical(source) == LibraryPathPolicy::canonical(target))
         return;
     const QString part =
         target + QStringLiteral(".dunvale-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
     const bool moving = mode == LibraryImportMode::move;
-    if (const int error = LibraryDisk::copyIntoNewFile(source, part, moving); error != 0)
+    if (const int error = LibraryDisk::copyIntoNewFile(source, part, moving ? &sync : nullptr); error != 0)
         failTransfer(source, error);
     try {
         LibraryDisk::renameNoReplace(part, target);
@@ -68,7 +69,7 @@ void transferFile(const QString& source, const QString& target, LibraryImportMod
         throw;
     }
     if (moving) {
-        LibraryDisk::syncParentFolder(target);
+        LibraryDisk::syncParentFolder(sync, target);
         if (!QFile::remove(source))
             throw AppException::storage(QStringLiteral("Import could not remove the original file"), source);
     }
@@ -82,7 +83,7 @@ QString ensureDestination(const QString& folder)
     return folder;
 }
 
-int importFilesInto(const QString& destination, LibraryImportMode mode, const QStringList& files)
+int importFilesInto(const QString& destination, LibraryImportMode mode, const QStringList& files, LibrarySync& sync)
 {
     QSet<QString> seen;
     int count = 0;
@@ -93,7 +94,8 @@ int importFilesInto(const QString& destination, LibraryImportMode mode, const QS
         seen.insert(source);
         if (LibraryDisk::entryAt(source) != LibraryDisk::Entry::file)
             continue;
-        transferFile(source, QDir(destination).filePath(freeFileName(destination, QFileInfo(source).fileName())), mode);
+        transferFile(source, QDir(destination).filePath(freeFileName(destination, QFileInfo(source).fileName())), mode,
+                     sync);
         ++count;
     }
     return count;
@@ -115,7 +117,7 @@ void deleteEmptyTree(const QString& folder)
             runCatchingSync([&] { LibraryDisk::removeEmptyFolder(path); });
 }
 
-int importFolderInto(const QString& destination, LibraryImportMode mode, const QString& selected)
+int importFolderInto(const QString& destination, LibraryImportMode mode, const QString& selected, LibrarySync& sync)
 {
     const QString real = QFileInfo(selected).canonicalFilePath();
     const QString realDestination = QFileInfo(destination).canonicalFilePath();
@@ -146,7 +148,7 @@ int importFolderInto(const QString& destination, LibraryImportMode mode, const Q
             case LibraryDisk::Entry::file:
                 if (!QDir().mkpath(QFileInfo(target).absolutePath()))
                     failTransfer(target, EIO);
-                transferFile(path, target, mode);
+                transferFile(path, target, mode, sync);
                 ++count;
                 break;
             default:
@@ -184,9 +186,10 @@ QCoro::Task<LibraryImportReport> transferInto(std::shared_ptr<LibraryRepository>
 } // namespace
 
 LibraryImportService::LibraryImportService(std::shared_ptr<LibraryRepository> repository,
-                                           std::shared_ptr<LibraryWorkQueue> queue)
+                                           std::shared_ptr<LibraryWorkQueue> queue, std::shared_ptr<LibrarySync> sync)
     : m_repository(std::move(repository))
     , m_queue(queue ? std::move(queue) : std::make_shared<LibraryWorkQueue>())
+    , m_sync(std::move(sync))
 {
 }
 
@@ -196,9 +199,11 @@ QCoro::Task<Result<LibraryImportReport>> LibraryImportService::importFiles(std::
 {
     const std::shared_ptr<LibraryRepository> repository = m_repository;
     const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const std::shared_ptr<LibrarySync> sync = m_sync;
     auto running = runCatching<LibraryImportReport>([=] {
-        return transferInto(repository, queue, collectionId, root,
-                            [mode, files](const QString& destination) { return importFilesInto(destination, mode, files); });
+        return transferInto(repository, queue, collectionId, root, [mode, files, sync](const QString& destination) {
+            return importFilesInto(destination, mode, files, *sync);
+        });
     });
     co_return co_await std::move(running);
 }
@@ -209,13 +214,14 @@ QCoro::Task<Result<LibraryImportReport>> LibraryImportService::importFolder(std:
 {
     const std::shared_ptr<LibraryRepository> repository = m_repository;
     const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const std::shared_ptr<LibrarySync> sync = m_sync;
     auto running = runCatching<LibraryImportReport>([=]() -> QCoro::Task<LibraryImportReport> {
         const QString selected = LibraryPathPolicy::canonical(folder);
         auto checking = runOnWorker([selected] { return LibraryDisk::isFolder(selected); });
         if (!co_await std::move(checking))
             throw AppException::storage(QStringLiteral("The selected folder is unavailable"), selected);
-        auto transferring = transferInto(repository, queue, collectionId, root, [mode, selected](const QString& destination) {
-            return importFolderInto(destination, mode, selected);
+        auto transferring = transferInto(repository, queue, collectionId, root, [mode, selected, sync](const QString& destination) {
+            return importFolderInto(destination, mode, selected, *sync);
         });
         co_return co_await std::move(transferring);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/library/data/library_sync.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -25,7 +26,8 @@ struct LibraryImportReport {
 // another file, and a moved source goes only once its copy is on the disk.
 class LibraryImportService final {
 public:
-    LibraryImportService(std::shared_ptr<LibraryRepository> repository, std::shared_ptr<LibraryWorkQueue> queue);
+    LibraryImportService(std::shared_ptr<LibraryRepository> repository, std::shared_ptr<LibraryWorkQueue> queue,
+                         std::shared_ptr<LibrarySync> sync = systemLibrarySync());
 
     // A failure ends the import at that file; the files before it stay.
     QCoro::Task<Result<LibraryImportReport>> importFiles(std::optional<QString> collectionId, QString root,
@@ -36,6 +38,7 @@ public:
 private:
     std::shared_ptr<LibraryRepository> m_repository;
     std::shared_ptr<LibraryWorkQueue> m_queue;
+    std::shared_ptr<LibrarySync> m_sync;
 };
 
 namespace LibraryImport {

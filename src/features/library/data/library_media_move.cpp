@@ -32,6 +32,7 @@ struct LooseMove {
     QString operationId;
     bool rename = false;
     QString moveFolder;
+    std::shared_ptr<LibrarySync> sync;
 };
 
 // The first name from `attempt` on that names nothing in the folder, with
@@ -84,7 +85,7 @@ void copyToPart(const LooseMove& move)
     };
     const std::optional<LibraryDisk::Facts> before = LibraryDisk::factsOf(move.source);
     LibraryDisk::makeFolder(move.moveFolder);
-    if (!before || LibraryDisk::copyIntoNewFile(move.source, part, true) != 0)
+    if (!before || LibraryDisk::copyIntoNewFile(move.source, part, move.sync.get()) != 0)
         throw incomplete();
     const std::optional<LibraryDisk::Facts> copied = LibraryDisk::factsOf(part);
     const std::optional<LibraryDisk::Facts> after = LibraryDisk::factsOf(move.source);
@@ -106,9 +107,9 @@ bool publish(const LooseMove& move)
         throw;
     }
     // The new name, and the old one gone, reach the disk before the commit.
-    LibraryDisk::syncParentFolder(to);
+    LibraryDisk::syncParentFolder(*move.sync, to);
     if (move.rename)
-        LibraryDisk::syncParentFolder(move.source);
+        LibraryDisk::syncParentFolder(*move.sync, move.source);
     return true;
 }
 
@@ -260,11 +261,13 @@ QString LibraryMediaMove::candidateName(const QString& name, int attempt)
 LibraryMediaMoveService::LibraryMediaMoveService(std::shared_ptr<AppDatabase> database,
                                                  std::shared_ptr<LibraryRepository> repository,
                                                  std::shared_ptr<LibraryWorkQueue> queue,
-                                                 std::shared_ptr<const PlaybackFileUse> playback)
+                                                 std::shared_ptr<const PlaybackFileUse> playback,
+                                                 std::shared_ptr<LibrarySync> sync)
     : m_database(std::move(database))
     , m_repository(std::move(repository))
     , m_queue(queue ? std::move(queue) : std::make_shared<LibraryWorkQueue>())
     , m_playback(playback ? std::move(playback) : std::make_shared<const NoPlaybackFileUse>())
+    , m_sync(std::move(sync))
 {
 }
 
@@ -275,6 +278,7 @@ LibraryMediaMoveService::move(std::optional<QString> targetCollectionId, QList<L
     const std::shared_ptr<LibraryRepository> repository = m_repository;
     const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
     const PlaybackFileUseNow playing = m_playback->now();
+    const std::shared_ptr<LibrarySync> sync = m_sync;
     auto running = runCatching<void>([=]() -> QCoro::Task<void> {
         QList<LibraryMediaItem> loose;
         QSet<QString> seen;
@@ -301,6 +305,7 @@ LibraryMediaMoveService::move(std::optional<QString> targetCollectionId, QList<L
         for (const LibraryMediaItem& item : loose) {
             LooseMove move{item.id, QDir(item.path).filePath(item.filename), destination, item.filename,
                            LibraryJournal::newOperationId()};
+            move.sync = sync;
             move.moveFolder = LibraryMediaMove::moveFolder(destination, move.operationId);
             moves.append(move);
         }

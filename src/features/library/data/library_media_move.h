@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/library/data/library_sync.h"
 #include "features/library/domain/library_media.h"
 #include "features/library/domain/library_repository.h"
 
@@ -24,7 +25,8 @@ class PlaybackFileUse;
 class LibraryMediaMoveService final {
 public:
     LibraryMediaMoveService(std::shared_ptr<AppDatabase> database, std::shared_ptr<LibraryRepository> repository,
-                            std::shared_ptr<LibraryWorkQueue> queue, std::shared_ptr<const PlaybackFileUse> playback);
+                            std::shared_ptr<LibraryWorkQueue> queue, std::shared_ptr<const PlaybackFileUse> playback,
+                            std::shared_ptr<LibrarySync> sync = systemLibrarySync());
 
     // Items are moved one after the other; a failure leaves the ones before
     // it moved and the ones after it untouched.
@@ -36,6 +38,7 @@ private:
     std::shared_ptr<LibraryRepository> m_repository;
     std::shared_ptr<LibraryWorkQueue> m_queue;
     std::shared_ptr<const PlaybackFileUse> m_playback;
+    std::shared_ptr<LibrarySync> m_sync;
 };
 
 namespace LibraryMediaMove {

@@ -150,10 +150,26 @@ QList<LibraryMediaItem> LibraryMediaSql::media(DatabaseSession& s, const Library
     return out;
 }
 
+namespace {
+
+// A count joins only the tables its conditions read: every asset has its
+// media item, and an item has at most one assignment, so neither changes it.
+QString countJoins(const LibraryMediaQuery& query)
+{
+    QString joins = QStringLiteral(" FROM physical_assets pa LEFT OUTER JOIN downloads d ON d.media_item_id = pa.media_item_id");
+    if (query.recent)
+        joins += QStringLiteral(" INNER JOIN media_items mi ON mi.id = pa.media_item_id");
+    if (query.collectionIds || query.collectionId || query.unsorted)
+        joins += QStringLiteral(" LEFT OUTER JOIN library_collection_assignments a ON a.media_item_id = pa.media_item_id");
+    return joins;
+}
+
+} // namespace
+
 qint64 LibraryMediaSql::mediaCount(DatabaseSession& s, const LibraryMediaQuery& query)
 {
     SqlArgs args;
-    const QString sql = QStringLiteral("SELECT COUNT(mi.id)") + kMediaJoins + mediaPredicate(s, query, args);
+    const QString sql = QStringLiteral("SELECT COUNT(*)") + countJoins(query) + mediaPredicate(s, query, args);
     return s.connection().scalar(sql, args).optInt().value_or(0);
 }
 

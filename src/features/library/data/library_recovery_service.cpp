@@ -9,6 +9,7 @@
 #include "features/download_runtime/data/download_store/media_queries.h"
 #include "features/library/data/library_assignments.h"
 #include "features/library/data/library_disk.h"
+#include "features/library/data/library_sync.h"
 #include "features/library/data/library_file_usage_policy.h"
 #include "features/library/data/library_folders.h"
 #include "features/library/data/library_journal.h"
@@ -248,7 +249,8 @@ Decision recoverDownloadMove(DatabaseSession& s, const QString& root, const Libr
 // the move's part file is gone from its folder, or when the database
 // already names it; only then is the move finished, the source deleted last. Otherwise the source is
 // the file, and the row and its move folder go.
-Decision recoverMediaMove(DatabaseSession& s, const QString& root, const LibraryFileOperation& op, const DiskFacts& disk)
+Decision recoverMediaMove(DatabaseSession& s, const QString& root, const LibraryFileOperation& op, const DiskFacts& disk,
+                          std::shared_ptr<LibrarySync> sync)
 {
     const QString source = *op.oldPath;
     const QString target = *op.newPath;
@@ -278,7 +280,7 @@ Decision recoverMediaMove(DatabaseSession& s, const QString& root, const Library
             // One inode under two names (a link-and-unlink rename cut between
             // its steps) or a complete copy: the source name goes.
             QFile::remove(source);
-            LibraryDisk::syncParentFolder(source);
+            LibraryDisk::syncParentFolder(*sync, source);
         }
     };
     if (databaseAtTarget)
@@ -323,7 +325,8 @@ bool isKnownKind(const QString& kind)
            kind == LibraryJournal::mediaMove;
 }
 
-Decision decide(DatabaseSession& s, const QString& root, const LibraryFileOperation& op, const DiskFacts& disk)
+Decision decide(DatabaseSession& s, const QString& root, const LibraryFileOperation& op, const DiskFacts& disk,
+                const std::shared_ptr<LibrarySync>& sync)
 {
     if (op.kind == LibraryJournal::collectionCreate)
         return recoverCreate(s, op);
@@ -334,7 +337,7 @@ Decision decide(DatabaseSession& s, const QString& root, const LibraryFileOperat
     if (op.kind == LibraryJournal::downloadMove)
         return recoverDownloadMove(s, root, op, disk);
     if (op.kind == LibraryJournal::mediaMove)
-        return recoverMediaMove(s, root, op, disk);
+        return recoverMediaMove(s, root, op, disk, sync);
     return recoverFolderChange(s, root, op, disk);
 }
 
@@ -359,12 +362,13 @@ DiskFacts lookAt(const LibraryFileOperation& op)
     return facts;
 }
 
-QCoro::Task<Outcome> recoverOne(std::shared_ptr<AppDatabase> db, QString root, LibraryFileOperation op)
+QCoro::Task<Outcome> recoverOne(std::shared_ptr<AppDatabase> db, std::shared_ptr<LibrarySync> sync, QString root,
+                                LibraryFileOperation op)
 {
     auto look = [op] { return lookAt(op); };
     auto looking = runOnWorker(std::move(look));
     const DiskFacts disk = co_await std::move(looking);
-    auto deciding = db->run([root, op, disk](DatabaseSession& s) { return decide(s, root, op, disk); });
+    auto deciding = db->run([root, op, disk, sync](DatabaseSession& s) { return decide(s, root, op, disk, sync); });
     const Decision decision = co_await std::move(deciding);
     if (decision.onDisk) {
         auto acting = runOnWorker(decision.onDisk);
@@ -381,14 +385,17 @@ QCoro::Task<Outcome> recoverOne(std::shared_ptr<AppDatabase> db, QString root, L
 
 } // namespace
 
-LibraryFileOperationRecoveryService::LibraryFileOperationRecoveryService(std::shared_ptr<AppDatabase> database)
+LibraryFileOperationRecoveryService::LibraryFileOperationRecoveryService(std::shared_ptr<AppDatabase> database,
+                                                                         std::shared_ptr<LibrarySync> sync)
     : m_database(std::move(database))
+    , m_sync(std::move(sync))
 {
 }
 
 QCoro::Task<LibraryRecoveryReport> LibraryFileOperationRecoveryService::recover(QString root) const
 {
     const std::shared_ptr<AppDatabase> db = m_database;
+    const std::shared_ptr<LibrarySync> sync = m_sync;
     const QString canonicalRoot = LibraryPathPolicy::canonical(root);
     auto reading = db->run(&LibraryJournal::readOperations);
     const QList<LibraryFileOperation> operations = co_await std::move(reading);
@@ -404,7 +411,7 @@ QCoro::Task<LibraryRecoveryReport> LibraryFileOperationRecoveryService::recover(
             ++report.unresolved;
             continue;
         }
-        auto recovering = caught(recoverOne(db, canonicalRoot, op));
+        auto recovering = caught(recoverOne(db, sync, canonicalRoot, op));
         const Caught<Outcome> outcome = co_await std::move(recovering);
         if (outcome.isFailure()) {
             appLogger().error(QStringLiteral("Library recovery failed for ") + op.kind + QLatin1Char('/') + op.id,

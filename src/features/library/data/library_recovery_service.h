@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/library/data/library_sync.h"
 #include "features/library/domain/library_recovery_report.h"
 
 #include <QCoroTask>
@@ -17,13 +18,15 @@ class AppDatabase;
 // short removes its working folder and, once the copy is in place, the source.
 class LibraryFileOperationRecoveryService final {
 public:
-    explicit LibraryFileOperationRecoveryService(std::shared_ptr<AppDatabase> database);
+    explicit LibraryFileOperationRecoveryService(std::shared_ptr<AppDatabase> database,
+                                                 std::shared_ptr<LibrarySync> sync = systemLibrarySync());
 
     // Never fails for one row: a row it cannot decide stays, counted unresolved.
     QCoro::Task<LibraryRecoveryReport> recover(QString root) const;
 
 private:
     std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<LibrarySync> m_sync;
 };
 
 } // namespace korvel

@@ -164,10 +164,12 @@ QList<LibraryCollection> readLibraryCollections(DatabaseSession& s)
 
 LibraryRepositoryImpl::LibraryRepositoryImpl(std::shared_ptr<AppDatabase> database,
                                              std::shared_ptr<LibraryWorkQueue> queue,
-                                             std::shared_ptr<const PlaybackFileUse> playback)
+                                             std::shared_ptr<const PlaybackFileUse> playback,
+                                             std::shared_ptr<LibrarySync> sync)
     : m_database(std::move(database))
     , m_queue(queue ? std::move(queue) : std::make_shared<LibraryWorkQueue>())
     , m_playback(playback ? std::move(playback) : std::make_shared<const NoPlaybackFileUse>())
+    , m_sync(std::move(sync))
 {
 }
 
@@ -231,8 +233,9 @@ QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::renameCollection(Q
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<const PlaybackFileUse> playback = m_playback;
     const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const std::shared_ptr<LibrarySync> sync = m_sync;
     const auto turn = co_await queue->enter();
-    auto renaming = caught(LibraryCollectionChanges::rename(database, collectionId, root, newName, playback->now()));
+    auto renaming = caught(LibraryCollectionChanges::rename(database, sync, collectionId, root, newName, playback->now()));
     co_return co_await std::move(renaming);
 }
 
@@ -243,9 +246,10 @@ QCoro::Task<Result<LibraryCollection>> LibraryRepositoryImpl::moveCollection(QSt
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<const PlaybackFileUse> playback = m_playback;
     const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const std::shared_ptr<LibrarySync> sync = m_sync;
     const auto turn = co_await queue->enter();
-    auto moving = caught(LibraryCollectionChanges::move(database, collectionId, root, newParentId, siblingPosition,
-                                                        playback->now()));
+    auto moving = caught(LibraryCollectionChanges::move(database, sync, collectionId, root, newParentId,
+                                                        siblingPosition, playback->now()));
     co_return co_await std::move(moving);
 }
 
@@ -254,8 +258,9 @@ QCoro::Task<Result<LibraryRepository::Done>> LibraryRepositoryImpl::deleteEmptyC
 {
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const std::shared_ptr<LibrarySync> sync = m_sync;
     const auto turn = co_await queue->enter();
-    auto deleting = caught(LibraryCollectionChanges::deleteEmpty(database, collectionId, root));
+    auto deleting = caught(LibraryCollectionChanges::deleteEmpty(database, sync, collectionId, root));
     co_return co_await std::move(deleting);
 }
 
@@ -282,8 +287,10 @@ LibraryRepositoryImpl::moveCompletedDownloads(std::optional<QString> targetColle
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<const PlaybackFileUse> playback = m_playback;
     const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const std::shared_ptr<LibrarySync> sync = m_sync;
     const auto turn = co_await queue->enter();
-    auto moving = caught(LibraryDownloadMove::move(database, targetCollectionId, downloadIds, root, playback->now()));
+    auto moving = caught(LibraryDownloadMove::move(database, targetCollectionId, downloadIds, root, playback->now(),
+                                                   sync));
     co_return co_await std::move(moving);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/library/data/library_sync.h"
 #include "features/library/domain/library_repository.h"
 
 #include <QList>
@@ -18,9 +19,11 @@ QList<LibraryCollection> readLibraryCollections(DatabaseSession& session);
 class LibraryRepositoryImpl final : public LibraryRepository {
 public:
     // Without a queue the repository's changes take turns among themselves
-    // only; without a player port no file counts as playing.
+    // only; without a player port no file counts as playing. Its file
+    // changes wait for the disk through `sync`.
     explicit LibraryRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<LibraryWorkQueue> queue = {},
-                                   std::shared_ptr<const PlaybackFileUse> playback = {});
+                                   std::shared_ptr<const PlaybackFileUse> playback = {},
+                                   std::shared_ptr<LibrarySync> sync = systemLibrarySync());
 
     QCoro::Task<Result<QList<LibraryCollection>>> getCollections() override;
     QCoro::Task<Result<QString>> resolveCollectionPath(std::optional<QString> collectionId, QString root) override;
@@ -52,6 +55,7 @@ private:
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<LibraryWorkQueue> m_queue;
     std::shared_ptr<const PlaybackFileUse> m_playback;
+    std::shared_ptr<LibrarySync> m_sync;
 };
 
 } // namespace korvel

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "features/library/data/library_disk.h"
+#include "features/library/data/library_sync.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -68,7 +69,7 @@ void copyFile(const QString& from, const QString& to)
                                                        QStringLiteral(".part"));
     const QByteArray partName = QFile::encodeName(part);
     ::unlink(partName.constData());
-    int error = LibraryDisk::copyIntoNewFile(from, part, false);
+    int error = LibraryDisk::copyIntoNewFile(from, part, nullptr);
     if (error == 0 && ::rename(partName.constData(), QFile::encodeName(to).constData()) != 0) {
         error = errno;
         ::unlink(partName.constData());
@@ -102,15 +103,9 @@ void copyTree(const QString& from, const QString& to)
     }
 }
 
-void syncFileSystemOf(const QString& folder)
+void syncFileSystemOf(LibrarySync& sync, const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        failCopy(folder, errno);
-    const int result = ::syncfs(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0)
+    if (const int error = sync.syncFileSystem(folder); error != 0)
         failCopy(folder, error);
 }
 
@@ -121,12 +116,12 @@ bool LibraryRootCopy::isPartName(const QString& name)
     return name.startsWith(QLatin1String(".dunvale-")) && name.endsWith(QLatin1String(".part"));
 }
 
-void LibraryRootCopy::copyAndVerify(const QString& from, const QString& to)
+void LibraryRootCopy::copyAndVerify(const QString& from, const QString& to, LibrarySync& sync)
 {
     const TreeSnapshot before = snapshotTree(
         from, QStringLiteral("Library Root contains a symbolic link or reparse point that cannot be copied safely"));
     copyTree(from, to);
-    syncFileSystemOf(to);
+    syncFileSystemOf(sync, to);
     const QString linkMessage =
         QStringLiteral("Library Root contains a symbolic link or reparse point that cannot be copied safely");
     if (!(snapshotTree(from, linkMessage) == before) || !(snapshotTree(to, linkMessage) == before))

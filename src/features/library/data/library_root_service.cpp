@@ -20,8 +20,8 @@ namespace {
 
 // The copy on a pool thread between two database steps: the database stays
 // free for every other reader while gigabytes are copied.
-QCoro::Task<> changeLibraryRoot(std::shared_ptr<AppDatabase> db, bool copy, QString folder,
-                                std::optional<QString> home)
+QCoro::Task<> changeLibraryRoot(std::shared_ptr<AppDatabase> db, std::shared_ptr<LibrarySync> sync, bool copy,
+                                QString folder, std::optional<QString> home)
 {
     auto beginning = db->run([copy, folder, home](DatabaseSession& s) {
         return LibraryRootMove::beginChange(s, copy, folder, home);
@@ -29,7 +29,7 @@ QCoro::Task<> changeLibraryRoot(std::shared_ptr<AppDatabase> db, bool copy, QStr
     const std::optional<LibraryRootMove::CopyPlan> plan = co_await std::move(beginning);
     if (!plan)
         co_return;
-    auto copyTree = [plan] { LibraryRootCopy::copyAndVerify(plan->oldRoot, plan->newRoot); };
+    auto copyTree = [plan, sync] { LibraryRootCopy::copyAndVerify(plan->oldRoot, plan->newRoot, *sync); };
     auto copying = runOnWorker(std::move(copyTree));
     auto copyCaught = caught(std::move(copying));
     const Caught<void> copied = co_await std::move(copyCaught);
@@ -47,11 +47,12 @@ QCoro::Task<> changeLibraryRoot(std::shared_ptr<AppDatabase> db, bool copy, QStr
 
 LibraryRootService::LibraryRootService(std::shared_ptr<AppDatabase> database, std::optional<QString> homeFolder,
                                        std::shared_ptr<ProcessWorkAdmissionGate> gate,
-                                       std::shared_ptr<LibraryWorkQueue> queue)
+                                       std::shared_ptr<LibraryWorkQueue> queue, std::shared_ptr<LibrarySync> sync)
     : m_database(std::move(database))
     , m_homeFolder(std::move(homeFolder))
     , m_gate(std::move(gate))
     , m_queue(queue ? std::move(queue) : std::make_shared<LibraryWorkQueue>())
+    , m_sync(std::move(sync))
 {
 }
 
@@ -106,8 +107,9 @@ QCoro::Task<Result<LibraryRootService::Done>> LibraryRootService::changeRoot(boo
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::optional<QString> home = m_homeFolder;
     const std::shared_ptr<LibraryWorkQueue> queue = m_queue;
+    const std::shared_ptr<LibrarySync> sync = m_sync;
     const auto turn = co_await queue->enter();
-    auto changing = caught(changeLibraryRoot(database, copy, folder, home));
+    auto changing = caught(changeLibraryRoot(database, sync, copy, folder, home));
     co_return co_await std::move(changing);
 }
 

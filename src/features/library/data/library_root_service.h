@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/library/data/library_sync.h"
 #include "features/library/domain/library_roots.h"
 
 #include <memory>
@@ -23,7 +24,8 @@ public:
     // takes its turn in the library's queue.
     LibraryRootService(std::shared_ptr<AppDatabase> database, std::optional<QString> homeFolder,
                        std::shared_ptr<ProcessWorkAdmissionGate> gate = {},
-                       std::shared_ptr<LibraryWorkQueue> queue = {});
+                       std::shared_ptr<LibraryWorkQueue> queue = {},
+                       std::shared_ptr<LibrarySync> sync = systemLibrarySync());
 
     QCoro::Task<bool> isConfirmed(QString folder) const override;
     QCoro::Task<std::optional<QString>> confirmedRoot() const override;
@@ -42,6 +44,7 @@ private:
     std::optional<QString> m_homeFolder;
     std::shared_ptr<ProcessWorkAdmissionGate> m_gate;
     std::shared_ptr<LibraryWorkQueue> m_queue;
+    std::shared_ptr<LibrarySync> m_sync;
 };
 
 } // namespace korvel

@@ -3,6 +3,8 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_providers.h"
 #include "core/database/database_provider.h"
+#include "core/errors/result.h"
+#include "core/logging/app_logger.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/l10n/translation_lookups.h"
 #include "core/providers/app/app_providers.h"
@@ -45,6 +47,9 @@ const Provider<QString> libraryRootProvider(QStringLiteral("libraryRootProvider"
 const Provider<LibraryWorkQueue> libraryWorkQueueProvider(QStringLiteral("libraryWorkQueueProvider"),
                                                           [](ProviderRef&) { return std::make_shared<LibraryWorkQueue>(); });
 
+const Provider<LibrarySync> librarySyncProvider(QStringLiteral("librarySyncProvider"),
+                                                [](ProviderRef&) { return systemLibrarySync(); });
+
 const Provider<PlaybackFileUse> libraryPlaybackFileUseProvider(
     QStringLiteral("libraryPlaybackFileUseProvider"), [](ProviderRef& ref) {
         return std::shared_ptr<PlaybackFileUse>(std::make_shared<SurfacePlaybackFileUse>(
@@ -55,14 +60,15 @@ const Provider<LibraryRepository> libraryRepositoryProvider(QStringLiteral("libr
                                                             [](ProviderRef& ref) {
     return std::shared_ptr<LibraryRepository>(std::make_shared<LibraryRepositoryImpl>(
         ref.watchShared(databaseProvider), ref.watchShared(libraryWorkQueueProvider),
-        ref.watchShared(libraryPlaybackFileUseProvider)));
+        ref.watchShared(libraryPlaybackFileUseProvider), ref.watchShared(librarySyncProvider)));
 });
 
 const Provider<LibraryFolderDeletionService> libraryFolderDeletionServiceProvider(
     QStringLiteral("libraryFolderDeletionServiceProvider"), [](ProviderRef& ref) {
         return std::make_shared<LibraryFolderDeletionService>(ref.watchShared(databaseProvider),
                                                               ref.watchShared(libraryRepositoryProvider),
-                                                              ref.watchShared(libraryWorkQueueProvider));
+                                                              ref.watchShared(libraryWorkQueueProvider),
+                                                              ref.watchShared(librarySyncProvider));
     });
 
 const Provider<LibraryDiscoveryService> libraryDiscoveryServiceProvider(
@@ -74,14 +80,16 @@ const Provider<LibraryDiscoveryService> libraryDiscoveryServiceProvider(
 const Provider<LibraryImportService> libraryImportServiceProvider(
     QStringLiteral("libraryImportServiceProvider"), [](ProviderRef& ref) {
         return std::make_shared<LibraryImportService>(ref.watchShared(libraryRepositoryProvider),
-                                                      ref.watchShared(libraryWorkQueueProvider));
+                                                      ref.watchShared(libraryWorkQueueProvider),
+                                                      ref.watchShared(librarySyncProvider));
     });
 
 const Provider<LibraryMediaMoveService> libraryMediaMoveServiceProvider(
     QStringLiteral("libraryMediaMoveServiceProvider"), [](ProviderRef& ref) {
         return std::make_shared<LibraryMediaMoveService>(
             ref.watchShared(databaseProvider), ref.watchShared(libraryRepositoryProvider),
-            ref.watchShared(libraryWorkQueueProvider), ref.watchShared(libraryPlaybackFileUseProvider));
+            ref.watchShared(libraryWorkQueueProvider), ref.watchShared(libraryPlaybackFileUseProvider),
+            ref.watchShared(librarySyncProvider));
     });
 
 const Provider<LibraryMediaMetadataService> libraryMediaMetadataServiceProvider(
@@ -94,20 +102,37 @@ const Provider<LibraryMediaMetadataService> libraryMediaMetadataServiceProvider(
 
 const Provider<LibraryFileOperationRecoveryService> libraryFileOperationRecoveryServiceProvider(
     QStringLiteral("libraryFileOperationRecoveryServiceProvider"), [](ProviderRef& ref) {
-        return std::make_shared<LibraryFileOperationRecoveryService>(ref.watchShared(databaseProvider));
+        return std::make_shared<LibraryFileOperationRecoveryService>(ref.watchShared(databaseProvider),
+                                                                     ref.watchShared(librarySyncProvider));
     });
 
 namespace {
+// The journal's rows, then a folder deletion a cut left pending (it takes
+// its own turn): settled, it counts as recovered; unreadable, unresolved.
 QCoro::Task<LibraryRecoveryReport> recoverConfirmedRoot(std::shared_ptr<LibraryRoots> roots,
                                                         std::shared_ptr<LibraryFileOperationRecoveryService> recovery,
+                                                        std::shared_ptr<LibraryFolderDeletionService> deletion,
                                                         std::shared_ptr<LibraryWorkQueue> queue, QString root)
 {
     auto asking = roots->isConfirmed(root);
     if (!co_await std::move(asking))
         co_return LibraryRecoveryReport{};
-    const auto turn = co_await queue->enter();
-    auto recovering = recovery->recover(root);
-    co_return co_await std::move(recovering);
+    LibraryRecoveryReport report;
+    {
+        const auto turn = co_await queue->enter();
+        auto recovering = recovery->recover(root);
+        report = co_await std::move(recovering);
+    }
+    auto settling = caught(deletion->recoverPendingDelete());
+    const Caught<bool> settled = co_await std::move(settling);
+    if (settled.isFailure()) {
+        appLogger().error(QStringLiteral("Library recovery failed for a pending folder deletion"),
+                          LogError(settled.exceptionOrNull()));
+        ++report.unresolved;
+    } else if (settled.dataOrThrow()) {
+        ++report.recovered;
+    }
+    co_return report;
 }
 } // namespace
 
@@ -115,7 +140,8 @@ const Provider<AsyncValue<LibraryRecoveryReport>> libraryRecoveryProvider(
     QStringLiteral("libraryRecoveryProvider"), [](ProviderRef& ref) {
         return AsyncValue<LibraryRecoveryReport>(recoverConfirmedRoot(
             ref.watchShared(libraryRootServiceProvider), ref.watchShared(libraryFileOperationRecoveryServiceProvider),
-            ref.watchShared(libraryWorkQueueProvider), ref.watch(libraryRootProvider)));
+            ref.watchShared(libraryFolderDeletionServiceProvider), ref.watchShared(libraryWorkQueueProvider),
+            ref.watch(libraryRootProvider)));
     });
 
 const Provider<LibraryRoots> libraryRootServiceProvider(QStringLiteral("libraryRootServiceProvider"),
@@ -123,7 +149,8 @@ const Provider<LibraryRoots> libraryRootServiceProvider(QStringLiteral("libraryR
     return std::shared_ptr<LibraryRoots>(
         std::make_shared<LibraryRootService>(ref.watchShared(databaseProvider), QDir::homePath(),
                                              ref.watchShared(processWorkAdmissionGateProvider),
-                                             ref.watchShared(libraryWorkQueueProvider)));
+                                             ref.watchShared(libraryWorkQueueProvider),
+                                             ref.watchShared(librarySyncProvider)));
 });
 
 const Provider<LibraryDestinationResolver>

@@ -22,6 +22,7 @@ class LibraryImportService;
 class LibraryMediaMetadataService;
 class LibraryMediaMoveService;
 class LibraryRoots;
+class LibrarySync;
 class LibraryWorkQueue;
 class PlaybackFileUse;
 class PlaylistLibraryStore;
@@ -31,6 +32,8 @@ class PlaylistLibraryStore;
 extern const Provider<QString> libraryRootProvider;
 // The one queue every library change takes its turn in.
 extern const Provider<LibraryWorkQueue> libraryWorkQueueProvider;
+// How library changes wait for the disk: the kernel's fsync and syncfs.
+extern const Provider<LibrarySync> librarySyncProvider;
 // What the player has open, asked before a library move.
 extern const Provider<PlaybackFileUse> libraryPlaybackFileUseProvider;
 extern const Provider<LibraryRepository> libraryRepositoryProvider;
