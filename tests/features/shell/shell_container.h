@@ -127,7 +127,7 @@ struct ShellContainer {
         services.breaker = ref.readShared(circuitBreakerProvider);
         services.timers = timers;
         return services.controller(std::make_shared<OfflineStarter>(), std::make_shared<FakeCookieLeases>(),
-                                   std::make_shared<RecordingNotices>(), std::make_shared<HomeDownloadPrompter>());
+                                   std::make_shared<RecordingNotices>(), std::make_shared<IntakePrompter>());
     }
 };
 

@@ -21,7 +21,7 @@ public:
         Surface surface = Surface::search;
         QString url;
         std::optional<TikTokDownloadOptions> profile;
-        HomeDownloadPrompter::SourceAccept accept;
+        IntakePrompter::SourceAccept accept;
         std::optional<SourceBrowseResult> initialResult;
         std::optional<SourceBrowseDownloadSubmission> draftSubmission;
     };
@@ -32,7 +32,7 @@ public:
     // true once the user signed in.
     virtual QCoro::Task<bool> signIn(VideoPlatform platform, QString loginUrl, bool explainFirst) = 0;
     virtual QCoro::Task<std::optional<PlaylistSingleVideoChoice>>
-    openPlaylistSheet(QString url, bool deferPrimaryAnalysis, HomeDownloadPrompter::PlaylistAccept accept) = 0;
+    openPlaylistSheet(QString url, bool deferPrimaryAnalysis, IntakePrompter::PlaylistAccept accept) = 0;
     // The quick download sheet for one extraction.
     virtual QCoro::Task<std::optional<DownloadConfig>>
     openQuickDownloadSheet(VideoInfo info, VideoPlatform platform, std::optional<FormatPresetExtended> presetOverride,

@@ -11,7 +11,7 @@ namespace korvel {
 class DownloadHistoryController;
 class DownloadsNotifier;
 class HomeDownloadController;
-class HomeDownloadPrompter;
+class IntakePrompter;
 class HomeExecutionControl;
 class HomeHeroChoice;
 class HomeShownView;
@@ -39,7 +39,7 @@ struct HomeExecutionBindings {
 
     struct Sources {
         std::shared_ptr<HomeDownloadController> controller;
-        std::shared_ptr<HomeDownloadPrompter> prompter;
+        std::shared_ptr<IntakePrompter> prompter;
         std::shared_ptr<DownloadsNotifier> downloads;
         DownloadFeedback feedback;
         // The home screen's item while it is shown, else none.

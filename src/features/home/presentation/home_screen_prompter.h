@@ -15,7 +15,7 @@ namespace korvel {
 // What the home flows show and ask, answered by the main window: toasts in
 // its snack bar, the clipboard, its dialogs, and the home screen's own
 // reactions, which the screen's state takes from the signals.
-class HomeScreenPrompter final : public QObject, public HomeDownloadPrompter {
+class HomeScreenPrompter final : public QObject, public IntakePrompter {
     Q_OBJECT
 public:
     // Throws std::invalid_argument without a snack bar host, a clipboard or the dialogs.

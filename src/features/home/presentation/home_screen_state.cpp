@@ -108,7 +108,7 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_field_services.h"
 #include "features/url_intake/domain/url_intake_rules.h"
-#include "features/url_intake/presentation/url_field_text.h"
+#include "features/url_intake/presentation/controller_url_field_text.h"
 
 #include <QStandardPaths>
 
@@ -317,19 +317,19 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::unique_ptr<c
     m_historyHandoff =
         std::make_unique<DownloadHistoryHandoffService>(*m_controller, *m_manager, sources.filter, history, brand);
 
-    m_fieldServices = std::make_unique<HomeHeaderFieldServices>(
-        std::make_shared<HomeSearchSuggestionsNotifier>(
+    m_fieldServices = std::make_unique<UrlFieldServices>(
+        std::make_shared<SearchSuggestionsNotifier>(
             [suggest = m_stores->suggestions()](QString query) {
                 return suggest->getSuggestions(std::move(query));
             },
             timers),
         m_stores->recentSearches(), container.readShared(urlFieldErrorProvider));
-    m_header = std::make_unique<CommandBarHeaderModel>(m_intake, std::make_shared<HomeUrlFieldText>(m_controller),
-                                                       std::make_shared<ClipboardRadarFindings>(m_radar),
-                                                       std::make_shared<HomeIntakeBusy>(m_controller, m_downloads), m_paste,
-                                                       m_pickUp, container.readShared(pendingExtractionHistoryProvider),
-                                                       m_controller->browserFallback(), m_fieldServices.get(), timers,
-                                                       brand);
+    m_header = std::make_unique<CommandBarHeaderModel>(
+        m_intake, std::make_shared<ControllerUrlFieldText>(m_controller),
+        std::make_shared<ClipboardRadarFindings>(m_radar),
+        std::make_shared<IntakeBusyState>(m_controller, m_downloads), m_paste, m_pickUp,
+        container.readShared(pendingExtractionHistoryProvider), m_controller->browserFallback(),
+        m_fieldServices.get(), timers, brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
                                                   presetPorts(container, m_prompter->snackBarHost(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
@@ -771,7 +771,7 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
         mixed.draft = m_batchDraft;
         mixed.store = m_engine;
         mixed.launchAtLogin = m_engine->launchAtLogin();
-        mixed.field = std::make_shared<HomeUrlFieldText>(m_controller);
+        mixed.field = std::make_shared<ControllerUrlFieldText>(m_controller);
         mixed.notices = m_controller->road().ports().notices;
         auto mixedShowing =
             HomeMixedBatchImport::show(m_stores->mixedBatch, m_view, std::move(mixed), m_batchDraft->text());

@@ -46,7 +46,7 @@ class DownloadHistoryHandoffService;
 class DownloadsNotifier;
 class FilterNotifier;
 class HomeDownloadController;
-class HomeHeaderFieldServices;
+class UrlFieldServices;
 class HomeHeaderLibraryBinding;
 class HomeExecutionOpener;
 struct HomeExecutionBindings;
@@ -217,7 +217,7 @@ private:
     std::shared_ptr<ClipboardPickUp> m_pickUp;
     std::shared_ptr<const UrlIntakeRules> m_intake;
     std::shared_ptr<PresetEditService> m_edits;
-    std::unique_ptr<HomeHeaderFieldServices> m_fieldServices;
+    std::unique_ptr<UrlFieldServices> m_fieldServices;
     std::unique_ptr<HomeManagerModel> m_manager;
     std::unique_ptr<DownloadHistoryHandoffService> m_historyHandoff;
     std::unique_ptr<CommandBarHeaderModel> m_header;

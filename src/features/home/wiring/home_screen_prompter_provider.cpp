@@ -12,9 +12,9 @@ namespace korvel {
 namespace {
 
 // The home flows show and ask on the home screen's prompter.
-class ScreenPrompterPart final : public LinkedPart<HomeDownloadPrompter> {
+class ScreenPrompterPart final : public LinkedPart<IntakePrompter> {
 public:
-    std::shared_ptr<HomeDownloadPrompter> build(ProviderRef& ref) const override {
+    std::shared_ptr<IntakePrompter> build(ProviderRef& ref) const override {
         return ref.readShared(homeScreenPrompterProvider);
     }
 };

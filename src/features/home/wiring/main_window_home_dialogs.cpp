@@ -169,7 +169,7 @@ QCoro::Task<bool> MainWindowHomeDialogs::signIn(VideoPlatform platform, QString 
 
 QCoro::Task<std::optional<PlaylistSingleVideoChoice>>
 MainWindowHomeDialogs::openPlaylistSheet(QString url, bool deferPrimaryAnalysis,
-                                         HomeDownloadPrompter::PlaylistAccept accept) {
+                                         IntakePrompter::PlaylistAccept accept) {
     YouTubePlaylistSheetHost host;
     host.accept = std::move(accept);
     host.signIn = std::make_shared<HomeSiteLogin>(weak_from_this());

@@ -19,7 +19,7 @@ public:
 
     QCoro::Task<bool> signIn(VideoPlatform platform, QString loginUrl, bool explainFirst) override;
     QCoro::Task<std::optional<PlaylistSingleVideoChoice>>
-    openPlaylistSheet(QString url, bool deferPrimaryAnalysis, HomeDownloadPrompter::PlaylistAccept accept) override;
+    openPlaylistSheet(QString url, bool deferPrimaryAnalysis, IntakePrompter::PlaylistAccept accept) override;
     QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(VideoInfo info, VideoPlatform platform,
                                                                       std::optional<FormatPresetExtended> presetOverride,
                                                                       int remainingCount) override;

@@ -14,22 +14,22 @@ QCoro::Task<bool> nothingSaved() {
 
 } // namespace
 
-HomeIntakeSettings::HomeIntakeSettings(DownloadSettingsStorage storage,
-                                       std::shared_ptr<SettingsScreenWrites> screenWrites,
-                                       std::shared_ptr<SettingsWritePaths> defaultsWrites,
-                                       std::weak_ptr<TikTokDownloadProfileOptions> profile)
+StoredIntakeSettings::StoredIntakeSettings(DownloadSettingsStorage storage,
+                                           std::shared_ptr<SettingsScreenWrites> screenWrites,
+                                           std::shared_ptr<SettingsWritePaths> defaultsWrites,
+                                           std::weak_ptr<TikTokDownloadProfileOptions> profile)
     : StoredDownloadSettings(std::move(storage), std::move(screenWrites))
     , m_defaultsWrites(std::move(defaultsWrites))
     , m_profile(std::move(profile)) {}
 
-QCoro::Task<bool> HomeIntakeSettings::saveFormatDefaults(DownloadConfig config) {
+QCoro::Task<bool> StoredIntakeSettings::saveFormatDefaults(DownloadConfig config) {
     std::shared_ptr<SettingsWritePath> settings = m_defaultsWrites->current();
     if (!settings)
         return nothingSaved();
     return saveFormatOverridesAsDefaults(std::move(settings), std::move(config));
 }
 
-std::optional<TikTokDownloadOptions> HomeIntakeSettings::tiktokDownloadProfile() const {
+std::optional<TikTokDownloadOptions> StoredIntakeSettings::tiktokDownloadProfile() const {
     const auto profile = m_profile.lock();
     return profile ? std::optional(profile->options()) : std::nullopt;
 }

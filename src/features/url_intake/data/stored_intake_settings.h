@@ -13,11 +13,11 @@ class TikTokDownloadProfileOptions;
 // The settings as the settings feature serves them, with the format
 // defaults written through the settings' write path as it is when asked and
 // the TikTok profile the person holds now; none once that profile is gone.
-class HomeIntakeSettings final : public IntakeSettings, public StoredDownloadSettings {
+class StoredIntakeSettings final : public IntakeSettings, public StoredDownloadSettings {
 public:
-    HomeIntakeSettings(DownloadSettingsStorage storage, std::shared_ptr<SettingsScreenWrites> screenWrites,
-                       std::shared_ptr<SettingsWritePaths> defaultsWrites,
-                       std::weak_ptr<TikTokDownloadProfileOptions> profile);
+    StoredIntakeSettings(DownloadSettingsStorage storage, std::shared_ptr<SettingsScreenWrites> screenWrites,
+                         std::shared_ptr<SettingsWritePaths> defaultsWrites,
+                         std::weak_ptr<TikTokDownloadProfileOptions> profile);
 
     QCoro::Task<bool> saveFormatDefaults(DownloadConfig config) override;
     std::optional<TikTokDownloadOptions> tiktokDownloadProfile() const override;

@@ -34,27 +34,27 @@ constexpr auto kChunkPause = std::chrono::milliseconds(500);
 
 } // namespace
 
-HomeBatchDownload::HomeBatchDownload(Ports ports, RoadPorts roadPorts, QObject* parent)
+BatchDownload::BatchDownload(Ports ports, RoadPorts roadPorts, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(ports))
     , m_ports(std::move(roadPorts)) {}
 
-QString HomeBatchDownload::text(const QString& key) const { return m_ports.texts->translate(key); }
+QString BatchDownload::text(const QString& key) const { return m_ports.texts->translate(key); }
 
-QString HomeBatchDownload::formatted(const QString& key, const QMap<QString, QString>& arguments) const {
+QString BatchDownload::formatted(const QString& key, const QMap<QString, QString>& arguments) const {
     return m_ports.texts->format(key, arguments);
 }
 
-void HomeBatchDownload::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
+void BatchDownload::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
-void HomeBatchDownload::toast(ToastKind kind, const QString& key,
-                              const StartNotices::Arguments& arguments) const {
+void BatchDownload::toast(ToastKind kind, const QString& key,
+                          const StartNotices::Arguments& arguments) const {
     if (mounted()) {
         m_ports.notices->toast(kind, key, arguments);
     }
 }
 
-QString HomeBatchDownload::shortenedTitle(const QString& title) {
+QString BatchDownload::shortenedTitle(const QString& title) {
     // Counted in user-perceived characters, so an emoji or an accent is never cut in half.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, title);
     int count = 0;
@@ -70,9 +70,10 @@ QString HomeBatchDownload::shortenedTitle(const QString& title) {
 
 // ---- One item ------------------------------------------------------------------------------------
 
-QCoro::Task<BatchDownloadPlan> HomeBatchDownload::planBatchDownloadDecision(
-    VideoInfo info, ContinueTest canContinue, int remainingCount, bool allowInteractive,
-    std::optional<ActivePresetState> presetOverride) {
+QCoro::Task<BatchDownloadPlan>
+BatchDownload::planBatchDownloadDecision(VideoInfo info, ContinueTest canContinue, int remainingCount,
+                                         bool allowInteractive,
+                                         std::optional<ActivePresetState> presetOverride) {
     const Lifetime life(this);
     if (!mounted() || !canContinueNow(canContinue)) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
@@ -100,16 +101,16 @@ QCoro::Task<BatchDownloadPlan> HomeBatchDownload::planBatchDownloadDecision(
 
 // ---- The batch -----------------------------------------------------------------------------------
 
-bool HomeBatchDownload::batchMayGoOn(const QString& batchId) const {
+bool BatchDownload::batchMayGoOn(const QString& batchId) const {
     return mounted() && m_deps.downloads->isPlaylistSessionActive(batchId);
 }
 
-ContinueTest HomeBatchDownload::batchContinueTest(const QString& batchId) {
+ContinueTest BatchDownload::batchContinueTest(const QString& batchId) {
     return [this, life = Lifetime(this), batchId] { return life && batchMayGoOn(batchId); };
 }
 
-QCoro::Task<HomeBatchDownload::BatchExtraction> HomeBatchDownload::extractBatchItem(QString url,
-                                                                                              SettingsState settings) {
+QCoro::Task<BatchDownload::BatchExtraction> BatchDownload::extractBatchItem(QString url,
+                                                                            SettingsState settings) {
     // The road and the extraction outlive the batch: held here, so an item
     // under way ends with a result even if the flows go meanwhile.
     const std::shared_ptr<HomeDownloadRoad> road = m_deps.road;
@@ -143,8 +144,8 @@ QCoro::Task<HomeBatchDownload::BatchExtraction> HomeBatchDownload::extractBatchI
     co_return extraction;
 }
 
-void HomeBatchDownload::updateBatchToast(const QString& toastId, const QString& key, int done, int total,
-                                              double fraction) const {
+void BatchDownload::updateBatchToast(const QString& toastId, const QString& key, int done, int total,
+                                     double fraction) const {
     if (mounted()) {
         m_deps.prompter->progressToast(toastId, key,
                                   {{u"done"_s, QString::number(done)}, {u"total"_s, QString::number(total)}},
@@ -152,8 +153,8 @@ void HomeBatchDownload::updateBatchToast(const QString& toastId, const QString& 
     }
 }
 
-void HomeBatchDownload::stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId,
-                                       bool endSession) {
+void BatchDownload::stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId,
+                              bool endSession) {
     m_deps.playlistContexts->clearForUrls(urls, groupId);
     if (endSession && m_deps.downloads->isPlaylistSessionActive(batchId)) {
         m_deps.downloads->endPlaylistSession(batchId);
@@ -163,7 +164,7 @@ void HomeBatchDownload::stopBatch(const QString& batchId, const QStringList& url
     }
 }
 
-std::function<void(QString, int)> HomeBatchDownload::cooldownReporter(QString toastId, int done, int total) {
+std::function<void(QString, int)> BatchDownload::cooldownReporter(QString toastId, int done, int total) {
     return [this, toastId, done, total](QString platform, int seconds) {
         if (mounted()) {
             m_deps.prompter->progressToast(toastId, u"home.batchCooldownWait"_s,
@@ -173,7 +174,7 @@ std::function<void(QString, int)> HomeBatchDownload::cooldownReporter(QString to
     };
 }
 
-QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
+QCoro::Task<> BatchDownload::handleBatchDownload(QStringList urls) {
     if (urls.isEmpty() || !mounted()) {
         co_return;
     }
@@ -380,8 +381,8 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
         u"[Batch] Completed: %1 started, %2 skipped, %3 failed"_s.arg(completed).arg(skipped).arg(failed));
 }
 
-QCoro::Task<std::optional<HomeBatchDownload::PlannedItemPlan>>
-HomeBatchDownload::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int remaining, ContinueTest mayGoOn) {
+QCoro::Task<std::optional<BatchDownload::PlannedItemPlan>>
+BatchDownload::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int remaining, ContinueTest mayGoOn) {
     const Lifetime life(this);
     if (!shared.made || !shared.quality) {
         const VideoPlatform platform = info.sitePlatform();
@@ -448,8 +449,8 @@ HomeBatchDownload::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int 
     co_return PlannedItemPlan{BatchDownloadPlan::forQuality(config, candidate->quality, basePath), note};
 }
 
-QCoro::Task<bool> HomeBatchDownload::recordBatchDecision(BatchDownloadDecision decision, QString batchId,
-                                                              QString url) {
+QCoro::Task<bool> BatchDownload::recordBatchDecision(BatchDownloadDecision decision, QString batchId,
+                                                     QString url) {
     DownloadsNotifier& downloads = *m_deps.downloads;
     switch (decision.outcome) {
     case BatchDownloadOutcome::started: {
@@ -489,11 +490,10 @@ QCoro::Task<bool> HomeBatchDownload::recordBatchDecision(BatchDownloadDecision d
     co_return false;
 }
 
-void HomeBatchDownload::showBatchSummary(const QString& key, const HomeDownloadPrompter::Arguments& arguments,
-                                              const QString& toastId, const QStringList& fallbackNotes,
-                                              bool success) {
+void BatchDownload::showBatchSummary(const QString& key, const IntakePrompter::Arguments& arguments,
+                                     const QString& toastId, const QStringList& fallbackNotes, bool success) {
     if (!fallbackNotes.isEmpty()) {
-        HomeDownloadPrompter::Arguments withNotes = arguments;
+        IntakePrompter::Arguments withNotes = arguments;
         withNotes.insert(u"notes"_s, fallbackNotes.join(QLatin1Char('\n')));
         toast(ToastKind::warning, key, withNotes);
         return;
@@ -502,8 +502,8 @@ void HomeBatchDownload::showBatchSummary(const QString& key, const HomeDownloadP
 }
 
 std::pair<std::optional<QString>, std::optional<DownloadConfig>>
-HomeBatchDownload::reuseForNextBatchItem(const std::optional<QString>& basePathOverride,
-                                              const std::optional<DownloadConfig>& config) {
+BatchDownload::reuseForNextBatchItem(const std::optional<QString>& basePathOverride,
+                                     const std::optional<DownloadConfig>& config) {
     const std::optional<QString> savePath =
         config ? VaultDownloadDestination::normalizeRuntimeOverride(config->savePathOverride) : std::nullopt;
     std::optional<DownloadConfig> next;
@@ -516,8 +516,8 @@ HomeBatchDownload::reuseForNextBatchItem(const std::optional<QString>& basePathO
     return {basePath ? basePath : savePath, next};
 }
 
-QString HomeBatchDownload::reportBatchQualityFallback(const QString& reason, const Quality& requested,
-                                                           const Quality& resolved, const VideoInfo& info) {
+QString BatchDownload::reportBatchQualityFallback(const QString& reason, const Quality& requested,
+                                                  const Quality& resolved, const VideoInfo& info) {
     m_ports.reports->notify(u"qualityFallbackApplied"_s, text(u"qualityFallback.notificationTitle"_s),
                             formatted(u"qualityFallback.notificationBody"_s, {{u"title"_s, info.title}, {u"reason"_s, reason}}));
     log(LogLevel::info, u"[Batch] Quality fallback: "_s + reason);
@@ -528,11 +528,11 @@ QString HomeBatchDownload::reportBatchQualityFallback(const QString& reason, con
     return formatted(u"qualityFallback.notificationBody"_s, {{u"title"_s, shortenedTitle(info.title)}, {u"reason"_s, why}});
 }
 
-void HomeBatchDownload::trackBatchStarted(int total) const {
+void BatchDownload::trackBatchStarted(int total) const {
     m_ports.reports->track(u"batch_download_started"_s, {{u"total"_s, total}});
 }
 
-int HomeBatchDownload::vaultOutputCount(const QList<PlannedBatchItem>& planned) {
+int BatchDownload::vaultOutputCount(const QList<PlannedBatchItem>& planned) {
     int count = 0;
     for (const PlannedBatchItem& item : planned) {
         if (item.plan && item.info && item.plan->targetsVault()) {
@@ -542,7 +542,7 @@ int HomeBatchDownload::vaultOutputCount(const QList<PlannedBatchItem>& planned) 
     return count;
 }
 
-QHash<QString, qint64> HomeBatchDownload::positionsOf(const QStringList& urls) {
+QHash<QString, qint64> BatchDownload::positionsOf(const QStringList& urls) {
     QHash<QString, qint64> positions;
     for (qsizetype i = 0; i < urls.size(); ++i) {
         positions.insert(urls.at(i), i);
@@ -550,24 +550,23 @@ QHash<QString, qint64> HomeBatchDownload::positionsOf(const QStringList& urls) {
     return positions;
 }
 
-HomeDownloadPrompter::Arguments HomeBatchDownload::countOnly(int count) {
+IntakePrompter::Arguments BatchDownload::countOnly(int count) {
     return {{u"count"_s, QString::number(count)}};
 }
 
-HomeDownloadPrompter::Arguments HomeBatchDownload::summaryArguments(int total, int started, int skipped,
-                                                                         int failed) {
+IntakePrompter::Arguments BatchDownload::summaryArguments(int total, int started, int skipped, int failed) {
     return {{u"total"_s, QString::number(total)},
             {u"started"_s, QString::number(started)},
             {u"skipped"_s, QString::number(skipped)},
             {u"failed"_s, QString::number(failed)}};
 }
 
-HomeBatchDownload::BatchRunGuard::BatchRunGuard(HomeBatchDownload* owner)
+BatchDownload::BatchRunGuard::BatchRunGuard(BatchDownload* owner)
     : m_owner(owner) {}
 
-HomeBatchDownload::BatchRunGuard::BatchRunGuard(BatchRunGuard&&) noexcept = default;
+BatchDownload::BatchRunGuard::BatchRunGuard(BatchRunGuard&&) noexcept = default;
 
-HomeBatchDownload::BatchRunGuard::~BatchRunGuard() {
+BatchDownload::BatchRunGuard::~BatchRunGuard() {
     if (m_owner) {
         m_owner->m_running = false;
         m_owner->m_deps.runningChanged();

@@ -19,11 +19,11 @@ class PlaylistContextHolder;
 // extraction breaker, planned item by item (a saved platform choice, the
 // active preset, or the sheet, whose "apply to the rest" is reused), then
 // started, with a progress toast and a summary. One batch at a time.
-class HomeBatchDownload final : public QObject {
+class BatchDownload final : public QObject {
 public:
     struct Ports {
         std::shared_ptr<HomeDownloadRoad> road;
-        std::shared_ptr<HomeDownloadPrompter> prompter;
+        std::shared_ptr<IntakePrompter> prompter;
         std::shared_ptr<DownloadsNotifier> downloads;
         // Notes each URL's place in the batch for the first row it makes.
         std::shared_ptr<PlaylistContextHolder> playlistContexts;
@@ -49,7 +49,7 @@ public:
         std::shared_ptr<DownloadRowCommands> rows;
     };
 
-    HomeBatchDownload(Ports ports, RoadPorts roadPorts, QObject* parent = nullptr);
+    BatchDownload(Ports ports, RoadPorts roadPorts, QObject* parent = nullptr);
 
     QCoro::Task<> handleBatchDownload(QStringList urls);
     bool isRunning() const { return m_running; }
@@ -87,12 +87,12 @@ private:
     // Clears the running mark however the batch ends.
     class BatchRunGuard {
     public:
-        explicit BatchRunGuard(HomeBatchDownload* owner);
+        explicit BatchRunGuard(BatchDownload* owner);
         BatchRunGuard(BatchRunGuard&&) noexcept;
         ~BatchRunGuard();
 
     private:
-        QPointer<HomeBatchDownload> m_owner;
+        QPointer<BatchDownload> m_owner;
     };
 
     bool mounted() const { return bool(m_deps.flow); }
@@ -105,8 +105,8 @@ private:
     void updateBatchToast(const QString& toastId, const QString& key, int done, int total, double fraction) const;
     void stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId, bool endSession);
     std::function<void(QString, int)> cooldownReporter(QString toastId, int done, int total);
-    void showBatchSummary(const QString& key, const HomeDownloadPrompter::Arguments& arguments, const QString& toastId,
-                          const QStringList& fallbackNotes, bool success);
+    void showBatchSummary(const QString& key, const IntakePrompter::Arguments& arguments,
+                          const QString& toastId, const QStringList& fallbackNotes, bool success);
     static std::pair<std::optional<QString>, std::optional<DownloadConfig>>
     reuseForNextBatchItem(const std::optional<QString>& basePathOverride, const std::optional<DownloadConfig>& config);
     QString reportBatchQualityFallback(const QString& reason, const Quality& requested, const Quality& resolved,
@@ -115,8 +115,8 @@ private:
     // The outputs of the planned items that save into the vault.
     static int vaultOutputCount(const QList<PlannedBatchItem>& planned);
     static QHash<QString, qint64> positionsOf(const QStringList& urls);
-    static HomeDownloadPrompter::Arguments countOnly(int count);
-    static HomeDownloadPrompter::Arguments summaryArguments(int total, int started, int skipped, int failed);
+    static IntakePrompter::Arguments countOnly(int count);
+    static IntakePrompter::Arguments summaryArguments(int total, int started, int skipped, int failed);
     static QString shortenedTitle(const QString& title);
     QString text(const QString& key) const;
     QString formatted(const QString& key, const QMap<QString, QString>& arguments) const;

@@ -11,29 +11,32 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-HomeCaptureDecision::HomeCaptureDecision(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<CapturePopupReports> popup,
-                                         QObject* parent)
+CapturePopupDecision::CapturePopupDecision(std::shared_ptr<HomeDownloadRoad> road,
+                                           std::shared_ptr<CapturePopupReports> popup, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_popup(std::move(popup)) {}
 
-void HomeCaptureDecision::log(LogLevel level, const QString& line) const { m_road->ports().reports->log(level, line); }
+void CapturePopupDecision::log(LogLevel level, const QString& line) const {
+    m_road->ports().reports->log(level, line);
+}
 
-void HomeCaptureDecision::setCaptureDirectDownload(const QString& url, const QString& operationId) {
+void CapturePopupDecision::setCaptureDirectDownload(const QString& url, const QString& operationId) {
     m_captureDirectDownloadUrl = url;
     m_captureOperationId = operationId;
 }
 
-void HomeCaptureDecision::setCaptureMoreOptions(const QString& url) { m_captureMoreOptionsUrl = url; }
+void CapturePopupDecision::setCaptureMoreOptions(const QString& url) { m_captureMoreOptionsUrl = url; }
 
-SettingsState HomeCaptureDecision::downloadStartSettingsForOrigin(SettingsState settings, bool isCaptureDirect) {
+SettingsState CapturePopupDecision::downloadStartSettingsForOrigin(SettingsState settings,
+                                                                   bool isCaptureDirect) {
     if (isCaptureDirect) {
         settings.autoStartDownloads = true;
     }
     return settings;
 }
 
-HomeCaptureDecision::CaptureOrigin HomeCaptureDecision::consumeCaptureTokens(const QString& url) {
+CapturePopupDecision::CaptureOrigin CapturePopupDecision::consumeCaptureTokens(const QString& url) {
     CaptureOrigin origin;
     origin.sourceUrl = url;
     if (const std::optional<QString> token = std::exchange(m_captureDirectDownloadUrl, std::nullopt)) {
@@ -62,8 +65,8 @@ HomeCaptureDecision::CaptureOrigin HomeCaptureDecision::consumeCaptureTokens(con
     return origin;
 }
 
-void HomeCaptureDecision::maybeEmitDirectDownloadStarted(const CaptureOrigin& origin, const VideoInfo& info,
-                                                            const DownloadStartResult& result) {
+void CapturePopupDecision::maybeEmitDirectDownloadStarted(const CaptureOrigin& origin, const VideoInfo& info,
+                                                          const DownloadStartResult& result) {
     if (!origin.direct) {
         return;
     }
@@ -91,8 +94,8 @@ void HomeCaptureDecision::maybeEmitDirectDownloadStarted(const CaptureOrigin& or
     }
 }
 
-std::function<void(const DownloadStartResult&)> HomeCaptureDecision::configPopupRecorder(const CaptureOrigin& origin,
-                                                                                            const VideoInfo& info) {
+std::function<void(const DownloadStartResult&)>
+CapturePopupDecision::configPopupRecorder(const CaptureOrigin& origin, const VideoInfo& info) {
     if (!origin.direct) {
         return {};
     }
@@ -109,7 +112,7 @@ std::function<void(const DownloadStartResult&)> HomeCaptureDecision::configPopup
     };
 }
 
-void HomeCaptureDecision::releaseCaptureRetrySuppression(const QString& url) {
+void CapturePopupDecision::releaseCaptureRetrySuppression(const QString& url) {
     try {
         m_popup->allowDownloadRetry(url);
     } catch (const std::exception&) {

@@ -13,7 +13,7 @@ namespace korvel {
 // The capture popup's part in deciding one URL: its tokens, each read once
 // and cleared by the next decision, and the popup told how a direct
 // download it asked for went.
-class HomeCaptureDecision final : public QObject {
+class CapturePopupDecision final : public QObject {
 public:
     // What the capture tokens said of the URL being decided.
     struct CaptureOrigin {
@@ -23,8 +23,8 @@ public:
         QString sourceUrl;
     };
 
-    HomeCaptureDecision(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<CapturePopupReports> popup,
-                        QObject* parent = nullptr);
+    CapturePopupDecision(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<CapturePopupReports> popup,
+                         QObject* parent = nullptr);
 
     // A direct download asked for in the popup, and its "More options".
     void setCaptureDirectDownload(const QString& url, const QString& operationId);

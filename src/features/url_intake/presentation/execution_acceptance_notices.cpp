@@ -19,12 +19,12 @@ constexpr std::chrono::milliseconds kLiveWatchPromptDuration{8000};
 
 ExecutionAcceptanceNotices::ExecutionAcceptanceNotices(ExecutionEnginePort& engine,
                                                        std::shared_ptr<StartNotices> notices,
-                                                       std::shared_ptr<HomeDownloadPrompter> prompter,
-                                                       HomeUrlField& field, QObject* parent)
+                                                       std::shared_ptr<IntakePrompter> prompter,
+                                                       UrlField& field, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
     , m_notices(requiredPort(std::move(notices), "ExecutionAcceptanceNotices", "StartNotices"))
-    , m_prompter(requiredPort(std::move(prompter), "ExecutionAcceptanceNotices", "HomeDownloadPrompter"))
+    , m_prompter(requiredPort(std::move(prompter), "ExecutionAcceptanceNotices", "IntakePrompter"))
     , m_field(field) {
     connect(&engine, &ExecutionEnginePort::playlistAccepted, this,
             [this](const QString& sourceUrl) { m_field.clearIfHolds(sourceUrl); });

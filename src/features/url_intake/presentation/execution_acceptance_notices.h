@@ -6,8 +6,8 @@
 namespace korvel {
 
 class ExecutionEnginePort;
-class HomeDownloadPrompter;
-class HomeUrlField;
+class IntakePrompter;
+class UrlField;
 class StartNotices;
 
 // What the execution engine accepted or refused of the selections the home
@@ -19,7 +19,7 @@ class StartNotices;
 class ExecutionAcceptanceNotices final : public QObject {
 public:
     ExecutionAcceptanceNotices(ExecutionEnginePort& engine, std::shared_ptr<StartNotices> notices,
-                               std::shared_ptr<HomeDownloadPrompter> prompter, HomeUrlField& field,
+                               std::shared_ptr<IntakePrompter> prompter, UrlField& field,
                                QObject* parent = nullptr);
 
 private:
@@ -28,8 +28,8 @@ private:
     // Only its own signals call in, so it is there whenever they do.
     const ExecutionEnginePort& m_engine;
     std::shared_ptr<StartNotices> m_notices;
-    std::shared_ptr<HomeDownloadPrompter> m_prompter;
-    HomeUrlField& m_field;
+    std::shared_ptr<IntakePrompter> m_prompter;
+    UrlField& m_field;
 };
 
 } // namespace korvel

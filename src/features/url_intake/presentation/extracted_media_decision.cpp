@@ -31,10 +31,10 @@ constexpr std::chrono::milliseconds kEditableToastDuration{5000};
 
 } // namespace
 
-HomeDownloadDecision::HomeDownloadDecision(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
-                                           std::shared_ptr<HomeDownloadPrompter> prompter,
-                                           HomeCaptureDecision& capture, HomeStartChecks& checks,
-                                           Lifetime flow, QObject* parent)
+ExtractedMediaDecision::ExtractedMediaDecision(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
+                                               std::shared_ptr<IntakePrompter> prompter,
+                                               CapturePopupDecision& capture, StartChecks& checks,
+                                               Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(std::move(ports))
@@ -43,16 +43,18 @@ HomeDownloadDecision::HomeDownloadDecision(std::shared_ptr<HomeDownloadRoad> roa
     , m_checks(checks)
     , m_flow(std::move(flow)) {}
 
-void HomeDownloadDecision::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
+void ExtractedMediaDecision::log(LogLevel level, const QString& line) const {
+    m_ports.reports->log(level, line);
+}
 
-void HomeDownloadDecision::toast(ToastKind kind, const QString& key,
-                                 const StartNotices::Arguments& arguments) const {
+void ExtractedMediaDecision::toast(ToastKind kind, const QString& key,
+                                   const StartNotices::Arguments& arguments) const {
     if (m_flow) {
         m_ports.notices->toast(kind, key, arguments);
     }
 }
 
-VideoInfo HomeDownloadDecision::bindVideoInfoToDownloadRequest(VideoInfo info,
+VideoInfo ExtractedMediaDecision::bindVideoInfoToDownloadRequest(VideoInfo info,
                                                                  const std::optional<QString>& requestUrl) {
     const QString trimmed = requestUrl.value_or(QString()).trimmed();
     if (trimmed.isEmpty() || trimmed == info.url) {
@@ -69,7 +71,7 @@ VideoInfo HomeDownloadDecision::bindVideoInfoToDownloadRequest(VideoInfo info,
 }
 
 std::optional<DownloadConfig>
-HomeDownloadDecision::configFromSavedPreference(const PlatformQualityPreference& preference,
+ExtractedMediaDecision::configFromSavedPreference(const PlatformQualityPreference& preference,
                                                   const Quality& quality) {
     if (!preference.hasFormatOverrides() && !preference.fileType && !preference.qualityIntent
         && !preference.qualityTarget) {
@@ -108,8 +110,8 @@ HomeDownloadDecision::configFromSavedPreference(const PlatformQualityPreference&
     return config;
 }
 
-QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissionSnapshot snapshot,
-                                               ProxyRouteSnapshot proxyRoute) {
+QCoro::Task<bool> ExtractedMediaDecision::decide(VideoInfo info, DownloadSubmissionSnapshot snapshot,
+                                                 ProxyRouteSnapshot proxyRoute) {
     const Lifetime life(this);
     if (snapshot.suppressInteractiveFallback && m_ports.library) {
         auto admitting = m_checks.libraryAdmitsAutomaticStart(snapshot.settings);
@@ -119,7 +121,8 @@ QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissio
         }
     }
     const CaptureOrigin origin = m_capture.consumeCaptureTokens(info.url);
-    const SettingsState settings = HomeCaptureDecision::downloadStartSettingsForOrigin(snapshot.settings, origin.direct);
+    const SettingsState settings =
+        CapturePopupDecision::downloadStartSettingsForOrigin(snapshot.settings, origin.direct);
     const bool manual = origin.moreOptions || snapshot.activePreset.useManualMode;
     const FormatPresetExtended& preset = snapshot.activePreset.currentConfig;
     const VideoPlatform platform = info.sitePlatform();
@@ -159,7 +162,7 @@ QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissio
             const auto presetRow = std::make_shared<std::optional<qint64>>();
             editableToast(u"home.autoDownloadingByPreset"_s,
                           presetToastArguments(description, match.quality->qualityText),
-                          [info, presetRow, proxyRoute, settings](HomeDownloadDecision& decision) {
+                          [info, presetRow, proxyRoute, settings](ExtractedMediaDecision& decision) {
                               detach(decision.editPresetDownload(info, *presetRow, proxyRoute, settings),
                                      &decision);
                           });
@@ -199,7 +202,7 @@ QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissio
             log(LogLevel::info, u"Using saved preference for "_s + platformName + u": "_s
                                     + resolution.quality->qualityText);
             editableToast(u"home.autoDownloading"_s, savedPreferenceToastArguments(info.title, platformName),
-                          [info, platform](HomeDownloadDecision& decision) {
+                          [info, platform](ExtractedMediaDecision& decision) {
                               detach(decision.editSavedPreference(info, platform), &decision);
                           });
             auto starting = m_road->startDownloadWithQuality(info, *resolution.quality, config, proxyRoute, settings);
@@ -226,20 +229,19 @@ QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissio
     co_return co_await std::move(starting);
 }
 
-HomeDownloadPrompter::Arguments HomeDownloadDecision::presetToastArguments(const QString& description,
-                                                                             const QString& quality) {
+IntakePrompter::Arguments ExtractedMediaDecision::presetToastArguments(const QString& description,
+                                                                       const QString& quality) {
     return {{u"preset"_s, description}, {u"quality"_s, quality}};
 }
 
-HomeDownloadPrompter::Arguments HomeDownloadDecision::savedPreferenceToastArguments(const QString& title,
-                                                                                      const QString& platform) {
+IntakePrompter::Arguments ExtractedMediaDecision::savedPreferenceToastArguments(const QString& title,
+                                                                                const QString& platform) {
     return {{u"title"_s, title}, {u"platform"_s, platform}};
 }
 
-QCoro::Task<DownloadStartResult> HomeDownloadDecision::startWithPresetQuality(VideoInfo info, Quality quality,
-                                                                                FormatPresetExtended preset,
-                                                                                SettingsState settings,
-                                                                                ProxyRouteSnapshot route) {
+QCoro::Task<DownloadStartResult>
+ExtractedMediaDecision::startWithPresetQuality(VideoInfo info, Quality quality, FormatPresetExtended preset,
+                                               SettingsState settings, ProxyRouteSnapshot route) {
     const DownloadConfig config = buildConfigFromPreset(preset, quality);
     auto starting =
         m_road->startDownloadWithQuality(std::move(info), std::move(quality), config, std::move(route),
@@ -247,11 +249,8 @@ QCoro::Task<DownloadStartResult> HomeDownloadDecision::startWithPresetQuality(Vi
     co_return co_await std::move(starting);
 }
 
-
-
-void HomeDownloadDecision::editableToast(const QString& key,
-                                           const HomeDownloadPrompter::Arguments& arguments,
-                                           std::function<void(HomeDownloadDecision&)> edit) {
+void ExtractedMediaDecision::editableToast(const QString& key, const IntakePrompter::Arguments& arguments,
+                                           std::function<void(ExtractedMediaDecision&)> edit) {
     if (!m_flow) {
         return;
     }
@@ -266,7 +265,7 @@ void HomeDownloadDecision::editableToast(const QString& key,
         kEditableToastDuration);
 }
 
-QCoro::Task<> HomeDownloadDecision::editSavedPreference(VideoInfo info, VideoPlatform platform) {
+QCoro::Task<> ExtractedMediaDecision::editSavedPreference(VideoInfo info, VideoPlatform platform) {
     const Lifetime life(this);
     auto choosing = m_prompter->chooseDownloadConfig(info, platform, std::nullopt, 1);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
@@ -287,7 +286,7 @@ QCoro::Task<> HomeDownloadDecision::editSavedPreference(VideoInfo info, VideoPla
     toast(ToastKind::success, u"home.preferenceSaved"_s, HomeDownloadRoad::preferenceSavedArguments(platformName, qualityText));
 }
 
-QCoro::Task<> HomeDownloadDecision::editPresetDownload(VideoInfo info,
+QCoro::Task<> ExtractedMediaDecision::editPresetDownload(VideoInfo info,
                                                          std::optional<qint64> presetDownloadId,
                                                          ProxyRouteSnapshot proxyRoute,
                                                          SettingsState settings) {
@@ -316,10 +315,9 @@ QCoro::Task<> HomeDownloadDecision::editPresetDownload(VideoInfo info,
     co_await std::move(starting);
 }
 
-
-QCoro::Task<bool> HomeDownloadDecision::decideTikTok(VideoInfo info, FormatPresetExtended preset,
-                                                       SettingsState settings, CaptureOrigin origin, bool manual,
-                                                       ProxyRouteSnapshot route) {
+QCoro::Task<bool> ExtractedMediaDecision::decideTikTok(VideoInfo info, FormatPresetExtended preset,
+                                                       SettingsState settings, CaptureOrigin origin,
+                                                       bool manual, ProxyRouteSnapshot route) {
     const Lifetime life(this);
     if (manual) {
         auto asking = m_prompter->showTikTokPostDownloadDialog(info.url, std::nullopt);
@@ -347,10 +345,10 @@ QCoro::Task<bool> HomeDownloadDecision::decideTikTok(VideoInfo info, FormatPrese
     co_return co_await std::move(starting);
 }
 
-QCoro::Task<bool> HomeDownloadDecision::startTikTokOutputs(VideoInfo info, FormatPresetExtended preset,
+QCoro::Task<bool> ExtractedMediaDecision::startTikTokOutputs(VideoInfo info, FormatPresetExtended preset,
                                                              SettingsState settings, CaptureOrigin origin,
-                                                             TikTokDownloadOptions options, ProxyRouteSnapshot route,
-                                                             QString emptyKey) {
+                                                             TikTokDownloadOptions options,
+                                                             ProxyRouteSnapshot route, QString emptyKey) {
     const QList<Quality> selected = selectTikTokProfileQualities(info, options);
     if (selected.isEmpty()) {
         toast(ToastKind::warning, emptyKey);

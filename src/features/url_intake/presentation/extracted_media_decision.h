@@ -25,7 +25,7 @@ struct DownloadSubmissionSnapshot {
 // choice, else the sheet asks (never for a submission that may open no
 // dialog). TikTok posts start their chosen outputs. An automatic start's
 // toast offers an "Edit" that reopens the sheet.
-class HomeDownloadDecision final : public QObject {
+class ExtractedMediaDecision final : public QObject {
 public:
     // The ports of the download road this flow uses.
     struct RoadPorts {
@@ -37,9 +37,9 @@ public:
     };
 
     // `flow` ends once the home flows are disposed.
-    HomeDownloadDecision(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
-                         std::shared_ptr<HomeDownloadPrompter> prompter, HomeCaptureDecision& capture,
-                         HomeStartChecks& checks, Lifetime flow, QObject* parent = nullptr);
+    ExtractedMediaDecision(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
+                           std::shared_ptr<IntakePrompter> prompter, CapturePopupDecision& capture,
+                           StartChecks& checks, Lifetime flow, QObject* parent = nullptr);
 
     // True when a download started.
     QCoro::Task<bool> decide(VideoInfo info, DownloadSubmissionSnapshot snapshot, ProxyRouteSnapshot proxyRoute);
@@ -56,7 +56,7 @@ public:
                                      ProxyRouteSnapshot proxyRoute, SettingsState settings);
 
 private:
-    using CaptureOrigin = HomeCaptureDecision::CaptureOrigin;
+    using CaptureOrigin = CapturePopupDecision::CaptureOrigin;
     QCoro::Task<bool> decideTikTok(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
                                    CaptureOrigin origin, bool manual, ProxyRouteSnapshot route);
     QCoro::Task<bool> startTikTokOutputs(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
@@ -66,18 +66,19 @@ private:
                                                             FormatPresetExtended preset, SettingsState settings,
                                                             ProxyRouteSnapshot route);
     // Shows the toast of an automatic start with its "Edit" action.
-    void editableToast(const QString& key, const HomeDownloadPrompter::Arguments& arguments,
-                       std::function<void(HomeDownloadDecision&)> edit);
-    static HomeDownloadPrompter::Arguments presetToastArguments(const QString& description, const QString& quality);
-    static HomeDownloadPrompter::Arguments savedPreferenceToastArguments(const QString& title, const QString& platform);
+    void editableToast(const QString& key, const IntakePrompter::Arguments& arguments,
+                       std::function<void(ExtractedMediaDecision&)> edit);
+    static IntakePrompter::Arguments presetToastArguments(const QString& description, const QString& quality);
+    static IntakePrompter::Arguments savedPreferenceToastArguments(const QString& title,
+                                                                   const QString& platform);
     void log(LogLevel level, const QString& line) const;
     void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
 
     std::shared_ptr<HomeDownloadRoad> m_road;
     RoadPorts m_ports;
-    std::shared_ptr<HomeDownloadPrompter> m_prompter;
-    HomeCaptureDecision& m_capture;
-    HomeStartChecks& m_checks;
+    std::shared_ptr<IntakePrompter> m_prompter;
+    CapturePopupDecision& m_capture;
+    StartChecks& m_checks;
     Lifetime m_flow;
 };
 

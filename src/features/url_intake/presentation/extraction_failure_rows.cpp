@@ -49,9 +49,9 @@ std::optional<QString> uploaderOf(const VideoInfo& info) {
     return info.author ? std::optional<QString>(info.author->username) : std::nullopt;
 }
 
-HomeFailureRows::HomeFailureRows(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
-                                 std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
-                                 Lifetime flow, QObject* parent)
+ExtractionFailureRows::ExtractionFailureRows(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
+                                             std::shared_ptr<ExtractionNotifier> extraction,
+                                             StartReports& starts, Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(std::move(ports))
@@ -59,9 +59,12 @@ HomeFailureRows::HomeFailureRows(std::shared_ptr<HomeDownloadRoad> road, RoadPor
     , m_starts(starts)
     , m_flow(std::move(flow)) {}
 
-void HomeFailureRows::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
+void ExtractionFailureRows::log(LogLevel level, const QString& line) const {
+    m_ports.reports->log(level, line);
+}
 
-std::optional<QString> HomeFailureRows::usableMetadataTitle(const std::optional<QString>& title, const QString& url) {
+std::optional<QString> ExtractionFailureRows::usableMetadataTitle(const std::optional<QString>& title,
+                                                                  const QString& url) {
     const QString trimmed = title.value_or(QString()).trimmed();
     if (trimmed.isEmpty()) {
         return std::nullopt;
@@ -85,7 +88,8 @@ std::optional<QString> HomeFailureRows::usableMetadataTitle(const std::optional<
     return trimmed;
 }
 
-QCoro::Task<std::optional<DownloadEntity>> HomeFailureRows::record(QString requestUrl, QString errorText) {
+QCoro::Task<std::optional<DownloadEntity>> ExtractionFailureRows::record(QString requestUrl,
+                                                                         QString errorText) {
     const Lifetime life(this);
     const std::optional<VideoInfo> cached = m_ports.extraction->cached(requestUrl);
     std::optional<VideoPreview> preview = m_ports.previews->radar();
@@ -140,7 +144,7 @@ QCoro::Task<std::optional<DownloadEntity>> HomeFailureRows::record(QString reque
     co_return row;
 }
 
-QCoro::Task<> HomeFailureRows::backfill(DownloadRecords rows) {
+QCoro::Task<> ExtractionFailureRows::backfill(DownloadRecords rows) {
     const Lifetime life(this);
     for (const DownloadEntity& row : rows) {
         if (!life || !m_flow) {
@@ -171,7 +175,7 @@ QCoro::Task<> HomeFailureRows::backfill(DownloadRecords rows) {
     }
 }
 
-void HomeFailureRows::enrichFromPreview(const VideoPreview& preview) {
+void ExtractionFailureRows::enrichFromPreview(const VideoPreview& preview) {
     for (const DownloadEntity& row : m_road->currentRows()) {
         if (!isFailedExtraction(row) || !UrlNormalizer::same(row.browserUrl(), preview.rawUrl)) {
             continue;

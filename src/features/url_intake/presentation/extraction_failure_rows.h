@@ -18,7 +18,7 @@ std::optional<QString> uploaderOf(const VideoInfo& info);
 // the clipboard preview or the cache knew of the link, handed to the
 // extraction state when it was its request, and filled in later from a
 // fresh preview of what they still lack (once per row).
-class HomeFailureRows final : public QObject {
+class ExtractionFailureRows final : public QObject {
 public:
     // The ports of the download road this flow uses.
     struct RoadPorts {
@@ -31,9 +31,9 @@ public:
     };
 
     // `flow` ends once the home flows are disposed.
-    HomeFailureRows(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
-                    std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts, Lifetime flow,
-                    QObject* parent = nullptr);
+    ExtractionFailureRows(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
+                          std::shared_ptr<ExtractionNotifier> extraction, StartReports& starts, Lifetime flow,
+                          QObject* parent = nullptr);
 
     // Writes the failed row of `requestUrl`; none when the store refused it.
     QCoro::Task<std::optional<DownloadEntity>> record(QString requestUrl, QString errorText);
@@ -50,7 +50,7 @@ private:
     std::shared_ptr<HomeDownloadRoad> m_road;
     RoadPorts m_ports;
     std::shared_ptr<ExtractionNotifier> m_extraction;
-    HomeStartReports& m_starts;
+    StartReports& m_starts;
     Lifetime m_flow;
     QSet<qint64> m_backfilledIds;
 };

@@ -10,7 +10,7 @@ namespace korvel {
 namespace {
 
 // Each flow is handed the road's ports it uses and no others.
-HomeStartChecks::RoadPorts startCheckPorts(const DownloadRoadPorts& road) {
+StartChecks::RoadPorts startCheckPorts(const DownloadRoadPorts& road) {
     return {.settings = road.settings,
             .environment = road.environment,
             .texts = road.texts,
@@ -19,7 +19,7 @@ HomeStartChecks::RoadPorts startCheckPorts(const DownloadRoadPorts& road) {
             .library = road.library};
 }
 
-HomeDownloadDecision::RoadPorts decisionPorts(const DownloadRoadPorts& road) {
+ExtractedMediaDecision::RoadPorts decisionPorts(const DownloadRoadPorts& road) {
     return {.settings = road.settings,
             .notices = road.notices,
             .reports = road.reports,
@@ -27,7 +27,7 @@ HomeDownloadDecision::RoadPorts decisionPorts(const DownloadRoadPorts& road) {
             .library = road.library};
 }
 
-HomeFailureRows::RoadPorts failureRowPorts(const DownloadRoadPorts& road) {
+ExtractionFailureRows::RoadPorts failureRowPorts(const DownloadRoadPorts& road) {
     return {.settings = road.settings,
             .environment = road.environment,
             .extraction = road.extraction,
@@ -36,14 +36,14 @@ HomeFailureRows::RoadPorts failureRowPorts(const DownloadRoadPorts& road) {
             .rows = road.rows};
 }
 
-HomeSourceDispatch::RoadPorts dispatchPorts(const DownloadRoadPorts& road) {
+SourceDispatch::RoadPorts dispatchPorts(const DownloadRoadPorts& road) {
     return {.settings = road.settings,
             .environment = road.environment,
             .notices = road.notices,
             .reports = road.reports};
 }
 
-HomeSingleUrlRoad::RoadPorts singleUrlPorts(const DownloadRoadPorts& road) {
+SingleUrlRoad::RoadPorts singleUrlPorts(const DownloadRoadPorts& road) {
     return {.settings = road.settings,
             .extraction = road.extraction,
             .notices = road.notices,
@@ -52,11 +52,11 @@ HomeSingleUrlRoad::RoadPorts singleUrlPorts(const DownloadRoadPorts& road) {
             .reports = road.reports};
 }
 
-HomeHeaderStart::RoadPorts headerPorts(const DownloadRoadPorts& road) {
+UrlFieldStart::RoadPorts headerPorts(const DownloadRoadPorts& road) {
     return {.settings = road.settings, .library = road.library};
 }
 
-HomeBatchDownload::RoadPorts batchPorts(const DownloadRoadPorts& road) {
+BatchDownload::RoadPorts batchPorts(const DownloadRoadPorts& road) {
     return {.texts = road.texts,
             .reports = road.reports,
             .notices = road.notices,
@@ -73,14 +73,14 @@ HomeBatchDownload::RoadPorts batchPorts(const DownloadRoadPorts& road) {
 
 HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad> road,
                                                std::shared_ptr<ExecutionAcceptor> executions,
-                                               std::shared_ptr<HomeDownloadPrompter> prompter,
-                                               HomeIntakePorts ports, QObject* parent)
+                                               std::shared_ptr<IntakePrompter> prompter, IntakePorts ports,
+                                               QObject* parent)
     : QObject(parent)
     , m_road(requiredPort(std::move(road), "HomeDownloadController", "DownloadRoad"))
     , m_intake(checked(std::move(ports)))
-    , m_prompter(requiredPort(std::move(prompter), "HomeDownloadController", "HomeDownloadPrompter"))
+    , m_prompter(requiredPort(std::move(prompter), "HomeDownloadController", "IntakePrompter"))
     , m_field(m_intake.urlFieldError, m_road->ports().texts)
-    , m_browserFallback(std::make_shared<HomeBrowserFallback>(m_field, m_starts))
+    , m_browserFallback(std::make_shared<UrlFieldBrowserFallback>(m_field, m_starts))
     , m_startChecks(startCheckPorts(m_road->ports()), m_prompter, Lifetime(m_disposal),
                     [this](const QString& key) { m_field.showError(key); })
     , m_capture(m_road, m_intake.capturePopup)
@@ -104,13 +104,13 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<HomeDownloadRoad>
               batchPorts(m_road->ports()))
     , m_signIn(m_road, m_prompter, m_intake.downloads, Lifetime(m_disposal),
                [this](const QString& key) { m_field.showError(key); }) {
-    connect(&m_field, &HomeUrlField::textChanged, this, &HomeDownloadController::urlTextChanged);
+    connect(&m_field, &UrlField::textChanged, this, &HomeDownloadController::urlTextChanged);
     connect(m_intake.urlFieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
             &HomeDownloadController::urlFieldErrorChanged);
-    connect(&m_header, &HomeHeaderStart::busyChanged, this, &HomeDownloadController::busyChanged);
-    connect(&m_single, &HomeSingleUrlRoad::admissionCompleted, this,
+    connect(&m_header, &UrlFieldStart::busyChanged, this, &HomeDownloadController::busyChanged);
+    connect(&m_single, &SingleUrlRoad::admissionCompleted, this,
             &HomeDownloadController::downloadAdmissionCompleted);
-    connect(&m_starts, &HomeStartReports::reported, this, &HomeDownloadController::startReported);
+    connect(&m_starts, &StartReports::reported, this, &HomeDownloadController::startReported);
     connect(m_intake.extraction.get(), &StateNotifierBase::stateChanged, this, [this] {
         Q_EMIT busyChanged();
         m_single.onExtractionStateChanged();
@@ -139,7 +139,7 @@ void HomeDownloadController::showClipboardPreview(const VideoPreview& preview) {
     m_failures.enrichFromPreview(preview);
 }
 
-HomeIntakePorts HomeDownloadController::checked(HomeIntakePorts ports) {
+IntakePorts HomeDownloadController::checked(IntakePorts ports) {
     constexpr const char* owner = "HomeDownloadController";
     ports.downloads = requiredPort(std::move(ports.downloads), owner, "DownloadsNotifier");
     ports.extraction = requiredPort(std::move(ports.extraction), owner, "ExtractionNotifier");

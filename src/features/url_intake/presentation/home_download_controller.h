@@ -38,7 +38,7 @@ class PlaylistSheetOpenCount;
 class UrlFieldErrorNotifier;
 
 // What the home flows need beyond the road they start through; every one is required.
-struct HomeIntakePorts {
+struct IntakePorts {
     // The process-wide downloads state: its rows and the batch sessions.
     std::shared_ptr<DownloadsNotifier> downloads;
     // The process-wide extraction state that single requests run through.
@@ -72,7 +72,7 @@ public:
     // std::invalid_argument naming it.
     HomeDownloadController(std::shared_ptr<HomeDownloadRoad> road,
                            std::shared_ptr<ExecutionAcceptor> executions,
-                           std::shared_ptr<HomeDownloadPrompter> prompter, HomeIntakePorts ports,
+                           std::shared_ptr<IntakePrompter> prompter, IntakePorts ports,
                            QObject* parent = nullptr);
     ~HomeDownloadController() override;
 
@@ -114,7 +114,7 @@ public:
     void setCaptureMoreOptions(const QString& url) { m_capture.setCaptureMoreOptions(url); }
     // A capture direct download starts even with auto-start off.
     static SettingsState downloadStartSettingsForOrigin(SettingsState settings, bool isCaptureDirect) {
-        return HomeCaptureDecision::downloadStartSettingsForOrigin(std::move(settings), isCaptureDirect);
+        return CapturePopupDecision::downloadStartSettingsForOrigin(std::move(settings), isCaptureDirect);
     }
 
     // The decision of one extracted URL (active preset, saved platform choice, or the sheet).
@@ -123,11 +123,11 @@ public:
         return m_single.decide(std::move(info), std::move(requestUrl), std::move(proxyRoute));
     }
     static VideoInfo bindVideoInfoToDownloadRequest(VideoInfo info, const std::optional<QString>& requestUrl) {
-        return HomeDownloadDecision::bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
+        return ExtractedMediaDecision::bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
     }
     static std::optional<DownloadConfig> configFromSavedPreference(const PlatformQualityPreference& preference,
                                                                    const Quality& quality) {
-        return HomeDownloadDecision::configFromSavedPreference(preference, quality);
+        return ExtractedMediaDecision::configFromSavedPreference(preference, quality);
     }
     // The "Edit" of the saved-preference toast.
     QCoro::Task<> editSavedPreference(VideoInfo info, VideoPlatform platform) {
@@ -144,7 +144,7 @@ public:
         return m_failures.record(std::move(requestUrl), std::move(errorText));
     }
     static std::optional<QString> usableMetadataTitle(const std::optional<QString>& title, const QString& url) {
-        return HomeFailureRows::usableMetadataTitle(title, url);
+        return ExtractionFailureRows::usableMetadataTitle(title, url);
     }
     QCoro::Task<> backfillFailedDownloadMetadata(DownloadRecords rows) {
         return m_failures.backfill(std::move(rows));
@@ -180,29 +180,29 @@ Q_SIGNALS:
     void startReported(HomeStartEvent event);
 
 private:
-    static HomeIntakePorts checked(HomeIntakePorts ports);
+    static IntakePorts checked(IntakePorts ports);
 
     std::shared_ptr<HomeDownloadRoad> m_road;
-    HomeIntakePorts m_intake;
-    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    IntakePorts m_intake;
+    std::shared_ptr<IntakePrompter> m_prompter;
     UrlClassifierService m_classifier;
     // Ends at dispose; every part follows it through a Lifetime.
     LifetimeScope m_disposal;
 
-    HomeStartReports m_starts;
-    HomeUrlField m_field;
+    StartReports m_starts;
+    UrlField m_field;
     // Shared with the header, which may outlive the flows; it follows the
     // field and the starts only while they live.
-    std::shared_ptr<HomeBrowserFallback> m_browserFallback;
-    HomeStartChecks m_startChecks;
-    HomeCaptureDecision m_capture;
-    HomeDownloadDecision m_decision;
-    HomeFailureRows m_failures;
-    HomeSourceDispatch m_dispatch;
-    HomeSingleUrlRoad m_single;
-    HomeHeaderStart m_header;
-    HomeBatchDownload m_batch;
-    HomeSignInRecovery m_signIn;
+    std::shared_ptr<UrlFieldBrowserFallback> m_browserFallback;
+    StartChecks m_startChecks;
+    CapturePopupDecision m_capture;
+    ExtractedMediaDecision m_decision;
+    ExtractionFailureRows m_failures;
+    SourceDispatch m_dispatch;
+    SingleUrlRoad m_single;
+    UrlFieldStart m_header;
+    BatchDownload m_batch;
+    SignInRecovery m_signIn;
     std::unique_ptr<ExecutionAcceptanceNotices> m_executionNotices;
 };
 

@@ -8,18 +8,18 @@
 
 namespace korvel {
 
-HomeIntakeBusy::HomeIntakeBusy(std::shared_ptr<HomeDownloadController> controller,
-                               std::shared_ptr<DownloadsNotifier> downloads, QObject* parent)
+IntakeBusyState::IntakeBusyState(std::shared_ptr<HomeDownloadController> controller,
+                                 std::shared_ptr<DownloadsNotifier> downloads, QObject* parent)
     : IntakeBusy(parent)
-    , m_controller(requiredPort(std::move(controller), "HomeIntakeBusy", "HomeDownloadController"))
-    , m_downloads(requiredPort(std::move(downloads), "HomeIntakeBusy", "DownloadsNotifier")) {
-    connect(m_controller.get(), &HomeDownloadController::busyChanged, this, &HomeIntakeBusy::sync);
-    connect(&m_controller->extraction(), &StateNotifierBase::stateChanged, this, &HomeIntakeBusy::sync);
-    connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &HomeIntakeBusy::sync);
+    , m_controller(requiredPort(std::move(controller), "IntakeBusyState", "HomeDownloadController"))
+    , m_downloads(requiredPort(std::move(downloads), "IntakeBusyState", "DownloadsNotifier")) {
+    connect(m_controller.get(), &HomeDownloadController::busyChanged, this, &IntakeBusyState::sync);
+    connect(&m_controller->extraction(), &StateNotifierBase::stateChanged, this, &IntakeBusyState::sync);
+    connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &IntakeBusyState::sync);
     sync();
 }
 
-void HomeIntakeBusy::sync() {
+void IntakeBusyState::sync() {
     const ExtractionState& extraction = m_controller->extraction().state();
     const std::optional<PlaylistSession>& session = m_downloads->state().activePlaylist;
     const bool extracting = extraction.isBusy() && !extraction.background;

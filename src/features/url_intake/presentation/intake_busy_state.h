@@ -13,12 +13,12 @@ class HomeDownloadController;
 // extraction (a background one does not count) or an active playlist
 // session. It tells only when the state or its label changed, so a
 // progress sample of a row leaves the header alone.
-class HomeIntakeBusy final : public IntakeBusy {
+class IntakeBusyState final : public IntakeBusy {
     Q_OBJECT
 public:
     // A missing controller or downloads notifier throws std::invalid_argument naming it.
-    HomeIntakeBusy(std::shared_ptr<HomeDownloadController> controller,
-                   std::shared_ptr<DownloadsNotifier> downloads, QObject* parent = nullptr);
+    IntakeBusyState(std::shared_ptr<HomeDownloadController> controller,
+                    std::shared_ptr<DownloadsNotifier> downloads, QObject* parent = nullptr);
 
     bool busy() const override { return m_busy; }
     QString busyLabel() const override { return m_label; }

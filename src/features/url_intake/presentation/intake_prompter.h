@@ -22,10 +22,10 @@ namespace korvel {
 // dialogs; plain toasts go out through the road's own notices. The flows
 // run headless over any implementation; the default shows nothing and
 // answers every dialog as dismissed.
-class HomeDownloadPrompter {
+class IntakePrompter {
 public:
     using Arguments = StartNotices::Arguments;
-    virtual ~HomeDownloadPrompter() = default;
+    virtual ~IntakePrompter() = default;
 
     // A toast with one action button, shown for the given time.
     virtual void actionToast(ToastKind /*kind*/, const QString& /*key*/, const Arguments& /*arguments*/,
@@ -96,6 +96,5 @@ public:
         co_return std::nullopt;
     }
 };
-
 
 } // namespace korvel

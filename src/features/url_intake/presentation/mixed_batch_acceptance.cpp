@@ -161,7 +161,7 @@ MixedBatchAcceptance::MixedBatchAcceptance(Ports ports) : m_ports(std::move(port
     requiredPort(m_ports.launchAtLogin, owner, "LaunchAtLoginNotice");
     requiredPort(m_ports.field, owner, "UrlFieldText");
     requiredPort(m_ports.notices, owner, "StartNotices");
-    requiredPort(m_ports.prompter, owner, "HomeDownloadPrompter");
+    requiredPort(m_ports.prompter, owner, "IntakePrompter");
     requiredPort(m_ports.texts, owner, "IntakeTexts");
 }
 

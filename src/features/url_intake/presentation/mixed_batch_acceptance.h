@@ -10,7 +10,7 @@
 
 namespace korvel {
 
-class HomeDownloadPrompter;
+class IntakePrompter;
 class IntakeTexts;
 class LaunchAtLoginNotice;
 class MixedBatchLibrary;
@@ -38,7 +38,7 @@ public:
         // The refusals and the summary of what was added.
         std::shared_ptr<StartNotices> notices;
         // The live watch's prompt, a toast with an action.
-        std::shared_ptr<HomeDownloadPrompter> prompter;
+        std::shared_ptr<IntakePrompter> prompter;
         std::shared_ptr<IntakeTexts> texts;
         QString appName;
     };

@@ -9,27 +9,27 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-HomeSearchSuggestionsState HomeSearchSuggestionsState::copyWith(QStringList nextSuggestions,
-                                                                std::optional<QString> nextError) const {
-    HomeSearchSuggestionsState next = *this;
+SearchSuggestionsState SearchSuggestionsState::copyWith(QStringList nextSuggestions,
+                                                        std::optional<QString> nextError) const {
+    SearchSuggestionsState next = *this;
     next.suggestions = std::move(nextSuggestions);
     next.isLoading = false;
     next.error = std::move(nextError);
     return next;
 }
 
-HomeSearchSuggestionsNotifier::HomeSearchSuggestionsNotifier(Fetch fetch, std::shared_ptr<TimerSource> timers,
-                                                             QObject* parent)
-    : StateNotifier<HomeSearchSuggestionsState>(HomeSearchSuggestionsState{}, parent)
+SearchSuggestionsNotifier::SearchSuggestionsNotifier(Fetch fetch, std::shared_ptr<TimerSource> timers,
+                                                     QObject* parent)
+    : StateNotifier<SearchSuggestionsState>(SearchSuggestionsState{}, parent)
     , m_fetch(std::move(fetch))
     , m_timers(std::move(timers)) {}
 
-HomeSearchSuggestionsNotifier::~HomeSearchSuggestionsNotifier() = default;
+SearchSuggestionsNotifier::~SearchSuggestionsNotifier() = default;
 
-void HomeSearchSuggestionsNotifier::updateQuery(const QString& text) {
+void SearchSuggestionsNotifier::updateQuery(const QString& text) {
     m_debounceTimer.reset();
     const QString query = text.trimmed();
-    HomeSearchSuggestionsState next;
+    SearchSuggestionsState next;
     next.query = query;
     if (!shouldFetchOnlineSuggestions(query, m_classifier.classify(query))) {
         setState(next);
@@ -44,12 +44,12 @@ void HomeSearchSuggestionsNotifier::updateQuery(const QString& text) {
     });
 }
 
-void HomeSearchSuggestionsNotifier::clear() {
+void SearchSuggestionsNotifier::clear() {
     m_debounceTimer.reset();
-    setState(HomeSearchSuggestionsState{});
+    setState(SearchSuggestionsState{});
 }
 
-QCoro::Task<> HomeSearchSuggestionsNotifier::performFetch(QString query) {
+QCoro::Task<> SearchSuggestionsNotifier::performFetch(QString query) {
     if (state().query != query || !state().fetchesOnline) {
         co_return;
     }
@@ -66,12 +66,12 @@ QCoro::Task<> HomeSearchSuggestionsNotifier::performFetch(QString query) {
     }
 }
 
-bool HomeSearchSuggestionsNotifier::shouldFetchOnlineSuggestions(const QString& text, SmartInputType type) {
+bool SearchSuggestionsNotifier::shouldFetchOnlineSuggestions(const QString& text, SmartInputType type) {
     const QString trimmed = text.trimmed();
     return type == SmartInputType::searchKeyword && trimmed.size() >= 2 && !looksLikeUrlFragment(trimmed);
 }
 
-bool HomeSearchSuggestionsNotifier::looksLikeUrlFragment(const QString& text) {
+bool SearchSuggestionsNotifier::looksLikeUrlFragment(const QString& text) {
     static const QRegularExpression domainLike(
         u"(^|\\s)([a-z0-9-]+\\.)+(com|net|org|app|io|co|vn|tv|me|gg|ly|be|info|biz)([/\\?#:]|$)"_s,
         QRegularExpression::CaseInsensitiveOption);

@@ -13,7 +13,7 @@
 
 namespace korvel {
 
-class HomeSearchSuggestionsState {
+class SearchSuggestionsState {
     Q_GADGET
     Q_PROPERTY(QString query MEMBER query)
     Q_PROPERTY(QStringList suggestions MEMBER suggestions)
@@ -28,23 +28,23 @@ public:
     bool fetchesOnline = false;
 
     // New suggestions for the same query: not loading; the error is the given one.
-    HomeSearchSuggestionsState copyWith(QStringList nextSuggestions, std::optional<QString> nextError = {}) const;
+    SearchSuggestionsState copyWith(QStringList nextSuggestions, std::optional<QString> nextError = {}) const;
     QString errorOrEmpty() const { return error.value_or(QString()); }
-    bool operator==(const HomeSearchSuggestionsState&) const = default;
+    bool operator==(const SearchSuggestionsState&) const = default;
 };
 
 // Online suggestions for a search text in the URL field, fetched once the
 // typing has paused; a result for an older text is dropped.
-class HomeSearchSuggestionsNotifier final : public StateNotifier<HomeSearchSuggestionsState> {
+class SearchSuggestionsNotifier final : public StateNotifier<SearchSuggestionsState> {
     Q_OBJECT
-    Q_PROPERTY(korvel::HomeSearchSuggestionsState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(korvel::SearchSuggestionsState state READ state NOTIFY stateChanged)
 public:
     static constexpr auto kDebounce = std::chrono::milliseconds(300);
     static constexpr int kMaxSuggestions = 8;
     using Fetch = std::function<QCoro::Task<Result<QStringList>>(QString query)>;
 
-    HomeSearchSuggestionsNotifier(Fetch fetch, std::shared_ptr<TimerSource> timers, QObject* parent = nullptr);
-    ~HomeSearchSuggestionsNotifier() override;
+    SearchSuggestionsNotifier(Fetch fetch, std::shared_ptr<TimerSource> timers, QObject* parent = nullptr);
+    ~SearchSuggestionsNotifier() override;
 
     Q_INVOKABLE void updateQuery(const QString& text);
     Q_INVOKABLE void clear();

@@ -15,9 +15,10 @@ namespace {
 const QString kLoginRequiredHint = u"errorFeedback.hint.loginRequired"_s;
 }
 
-HomeSignInRecovery::HomeSignInRecovery(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                                       std::shared_ptr<DownloadsNotifier> downloads, Lifetime flow,
-                                       std::function<void(const QString&)> showHint, QObject* parent)
+SignInRecovery::SignInRecovery(std::shared_ptr<HomeDownloadRoad> road,
+                               std::shared_ptr<IntakePrompter> prompter,
+                               std::shared_ptr<DownloadsNotifier> downloads, Lifetime flow,
+                               std::function<void(const QString&)> showHint, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_prompter(std::move(prompter))
@@ -25,9 +26,11 @@ HomeSignInRecovery::HomeSignInRecovery(std::shared_ptr<HomeDownloadRoad> road, s
     , m_flow(std::move(flow))
     , m_showHint(std::move(showHint)) {}
 
-void HomeSignInRecovery::log(LogLevel level, const QString& line) const { m_road->ports().reports->log(level, line); }
+void SignInRecovery::log(LogLevel level, const QString& line) const {
+    m_road->ports().reports->log(level, line);
+}
 
-QCoro::Task<> HomeSignInRecovery::handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession) {
+QCoro::Task<> SignInRecovery::handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession) {
     const QString key = QString::number(downloadId) + u"|"_s + url;
     if (m_autoLoginInFlight.contains(key)) {
         log(LogLevel::debug, u"[Login] Auto-login already in flight for download "_s + QString::number(downloadId));
@@ -51,7 +54,8 @@ QCoro::Task<> HomeSignInRecovery::handleAutoLogin(QString url, qint64 downloadId
     }
 }
 
-QCoro::Task<> HomeSignInRecovery::recoverSignIn(QString url, qint64 downloadId, bool forceFreshSession, QString key) {
+QCoro::Task<> SignInRecovery::recoverSignIn(QString url, qint64 downloadId, bool forceFreshSession,
+                                            QString key) {
     const Lifetime life(this);
     if (!forceFreshSession && !m_freshCookieAttempts.contains(key)) {
         auto reading = readFreshCookiesFileForUrl(url);
@@ -71,12 +75,12 @@ QCoro::Task<> HomeSignInRecovery::recoverSignIn(QString url, qint64 downloadId, 
 
 // Every lease is a fresh export; the retry takes one of its own, so this
 // one only tells whether there are cookies to retry with.
-QCoro::Task<CookieLease> HomeSignInRecovery::readFreshCookiesFileForUrl(QString url) {
+QCoro::Task<CookieLease> SignInRecovery::readFreshCookiesFileForUrl(QString url) {
     auto reading = m_road->leaseCookiesFor(std::move(url), LogLevel::warning, u"Cookie export failed, retrying without auth: "_s);
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<> HomeSignInRecovery::showLoginAndRetryDownloads(QString url, qint64 downloadId) {
+QCoro::Task<> SignInRecovery::showLoginAndRetryDownloads(QString url, qint64 downloadId) {
     const VideoPlatform platform = PlatformDetector::detectPlatform(url);
     const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(platform);
     if (!loginUrl) {
@@ -103,7 +107,8 @@ QCoro::Task<> HomeSignInRecovery::showLoginAndRetryDownloads(QString url, qint64
     }
 }
 
-QCoro::Task<> HomeSignInRecovery::retryAfterSignIn(VideoPlatform platform, QString loginUrl, QString platformKey) {
+QCoro::Task<> SignInRecovery::retryAfterSignIn(VideoPlatform platform, QString loginUrl,
+                                               QString platformKey) {
     const Lifetime life(this);
     auto signingIn = m_prompter->showPlatformLoginDialog(platform, loginUrl, true);
     const bool signedIn = co_await std::move(signingIn);
@@ -123,7 +128,7 @@ QCoro::Task<> HomeSignInRecovery::retryAfterSignIn(VideoPlatform platform, QStri
     }
 }
 
-void HomeSignInRecovery::retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids) {
+void SignInRecovery::retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids) {
     if (!m_flow) {
         return;
     }

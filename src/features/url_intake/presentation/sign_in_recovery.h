@@ -18,13 +18,13 @@ class DownloadsNotifier;
 // dialog opens, one per platform, and every row that asked while it showed
 // is retried after it. A row is retried at most once; asked again it gets
 // the URL field's sign-in hint.
-class HomeSignInRecovery final : public QObject {
+class SignInRecovery final : public QObject {
 public:
     // `flow` ends once the home flows are disposed; `showHint` shows
     // a message key under the URL field.
-    HomeSignInRecovery(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                       std::shared_ptr<DownloadsNotifier> downloads, Lifetime flow,
-                       std::function<void(const QString&)> showHint, QObject* parent = nullptr);
+    SignInRecovery(std::shared_ptr<HomeDownloadRoad> road, std::shared_ptr<IntakePrompter> prompter,
+                   std::shared_ptr<DownloadsNotifier> downloads, Lifetime flow,
+                   std::function<void(const QString&)> showHint, QObject* parent = nullptr);
 
     QCoro::Task<> handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession = false);
     bool wasRetriedAfterLogin(qint64 downloadId) const { return m_loginRetriedDownloadIds.contains(downloadId); }
@@ -42,7 +42,7 @@ private:
     void log(LogLevel level, const QString& line) const;
 
     std::shared_ptr<HomeDownloadRoad> m_road;
-    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    std::shared_ptr<IntakePrompter> m_prompter;
     std::shared_ptr<DownloadsNotifier> m_downloads;
     Lifetime m_flow;
     std::function<void(const QString&)> m_showHint;

@@ -73,12 +73,12 @@ QString analyticsPlatformLabel(const QString& url) {
 
 } // namespace
 
-HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
-                                     std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
-                                     HomeUrlField& field, HomeBrowserFallback& browserFallback,
-                                     const UrlClassifierService& classifier, HomeStartChecks& checks,
-                                     HomeDownloadDecision& decision, HomeFailureRows& failures,
-                                     HomeSourceDispatch& dispatch, Lifetime flow, QObject* parent)
+SingleUrlRoad::SingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
+                             std::shared_ptr<ExtractionNotifier> extraction, StartReports& starts,
+                             UrlField& field, UrlFieldBrowserFallback& browserFallback,
+                             const UrlClassifierService& classifier, StartChecks& checks,
+                             ExtractedMediaDecision& decision, ExtractionFailureRows& failures,
+                             SourceDispatch& dispatch, Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(std::move(ports))
@@ -93,16 +93,16 @@ HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, Roa
     , m_dispatch(dispatch)
     , m_flow(std::move(flow)) {}
 
-void HomeSingleUrlRoad::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
+void SingleUrlRoad::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
-void HomeSingleUrlRoad::toast(ToastKind kind, const QString& key,
-                              const StartNotices::Arguments& arguments) const {
+void SingleUrlRoad::toast(ToastKind kind, const QString& key,
+                          const StartNotices::Arguments& arguments) const {
     if (m_flow) {
         m_ports.notices->toast(kind, key, arguments);
     }
 }
 
-QCoro::Task<> HomeSingleUrlRoad::start(StartDownloadOptions options) {
+QCoro::Task<> SingleUrlRoad::start(StartDownloadOptions options) {
     const bool background = options.backgroundRequestUrl.has_value();
     if (!m_flow) {
         logDroppedByDisposedFlow(background ? u"Background start"_s : u"Start"_s);
@@ -140,7 +140,7 @@ QCoro::Task<> HomeSingleUrlRoad::start(StartDownloadOptions options) {
     co_await std::move(extracting);
 }
 
-QCoro::Task<> HomeSingleUrlRoad::runExtractionPath(QString url, StartDownloadOptions options, bool background) {
+QCoro::Task<> SingleUrlRoad::runExtractionPath(QString url, StartDownloadOptions options, bool background) {
     const Lifetime life(this);
     std::optional<VideoPreview> preview = m_ports.previews->radar();
     if (preview && !UrlNormalizer::same(preview->rawUrl, url)) {
@@ -194,9 +194,9 @@ QCoro::Task<> HomeSingleUrlRoad::runExtractionPath(QString url, StartDownloadOpt
     }
 }
 
-QCoro::Task<std::optional<bool>> HomeSingleUrlRoad::extractOrDecideCached(QString url, StartDownloadOptions options,
-                                                                          SettingsState settings,
-                                                                          ProxyRouteSnapshot route, bool background) {
+QCoro::Task<std::optional<bool>>
+SingleUrlRoad::extractOrDecideCached(QString url, StartDownloadOptions options, SettingsState settings,
+                                     ProxyRouteSnapshot route, bool background) {
     if (std::optional<VideoInfo> cached = m_ports.extraction->cached(url)) {
         auto deciding = decideCachedResult(url, *cached, route, background);
         co_return co_await std::move(deciding);
@@ -238,8 +238,8 @@ QCoro::Task<std::optional<bool>> HomeSingleUrlRoad::extractOrDecideCached(QStrin
     co_return false;
 }
 
-QCoro::Task<bool> HomeSingleUrlRoad::decideCachedResult(QString url, VideoInfo info, ProxyRouteSnapshot route,
-                                                        bool background) {
+QCoro::Task<bool> SingleUrlRoad::decideCachedResult(QString url, VideoInfo info, ProxyRouteSnapshot route,
+                                                    bool background) {
     const Lifetime life(this);
     m_extraction->updateProvisionalMetadata(info.thumbnail, info.title, uploaderOf(info), url, false);
     log(LogLevel::info, u"⚡ [Cache] Using cached extraction for: "_s + info.title);
@@ -262,14 +262,14 @@ QCoro::Task<bool> HomeSingleUrlRoad::decideCachedResult(QString url, VideoInfo i
     co_return started;
 }
 
-QCoro::Task<bool> HomeSingleUrlRoad::decide(VideoInfo info, std::optional<QString> requestUrl,
-                                            ProxyRouteSnapshot proxyRoute) {
-    info = HomeDownloadDecision::bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
+QCoro::Task<bool> SingleUrlRoad::decide(VideoInfo info, std::optional<QString> requestUrl,
+                                        ProxyRouteSnapshot proxyRoute) {
+    info = ExtractedMediaDecision::bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
     DownloadSubmissionSnapshot snapshot = takeSubmissionSnapshot(info, proxyRoute, requestUrl);
     return m_decision.decide(std::move(info), std::move(snapshot), std::move(proxyRoute));
 }
 
-QCoro::Task<> HomeSingleUrlRoad::enrichProvisionalMetadata(QString url) {
+QCoro::Task<> SingleUrlRoad::enrichProvisionalMetadata(QString url) {
     const Lifetime life(this);
     auto fetching = caught(m_ports.previews->fetch(url));
     const Caught<std::optional<VideoPreview>> preview = co_await std::move(fetching);
@@ -288,15 +288,16 @@ QCoro::Task<> HomeSingleUrlRoad::enrichProvisionalMetadata(QString url) {
     m_extraction->updateProvisionalMetadata(fetched->thumbnailUrl, fetched->title, fetched->uploader, url, true);
 }
 
-void HomeSingleUrlRoad::trackUrlPasted(const QString& url) const {
+void SingleUrlRoad::trackUrlPasted(const QString& url) const {
     m_ports.reports->track(u"url_pasted"_s, {{u"platform"_s, analyticsPlatformLabel(url)}});
 }
 
 // ---- Submission snapshots --------------------------------------------------------------------
 
-void HomeSingleUrlRoad::captureSubmissionSnapshot(const QString& url, const SettingsState& settings,
-                                                  const std::optional<ActivePresetState>& presetOverride,
-                                                  const ProxyRouteSnapshot& route, bool suppressInteractiveFallback) {
+void SingleUrlRoad::captureSubmissionSnapshot(const QString& url, const SettingsState& settings,
+                                              const std::optional<ActivePresetState>& presetOverride,
+                                              const ProxyRouteSnapshot& route,
+                                              bool suppressInteractiveFallback) {
     DownloadSubmissionSnapshot snapshot;
     snapshot.activePreset = presetOverride ? *presetOverride : m_ports.settings->activePreset();
     snapshot.settings = settings;
@@ -305,9 +306,9 @@ void HomeSingleUrlRoad::captureSubmissionSnapshot(const QString& url, const Sett
     m_submissionSnapshots.insert(UrlNormalizer::normalize(url), std::move(snapshot));
 }
 
-DownloadSubmissionSnapshot HomeSingleUrlRoad::takeSubmissionSnapshot(const VideoInfo& info,
-                                                                     const ProxyRouteSnapshot& route,
-                                                                     const std::optional<QString>& requestUrl) {
+DownloadSubmissionSnapshot SingleUrlRoad::takeSubmissionSnapshot(const VideoInfo& info,
+                                                                 const ProxyRouteSnapshot& route,
+                                                                 const std::optional<QString>& requestUrl) {
     for (const QString& key : {UrlNormalizer::normalize(requestUrl), UrlNormalizer::normalize(info.url)}) {
         if (!key.isEmpty() && m_submissionSnapshots.contains(key)) {
             return m_submissionSnapshots.take(key);
@@ -320,16 +321,16 @@ DownloadSubmissionSnapshot HomeSingleUrlRoad::takeSubmissionSnapshot(const Video
     return fresh;
 }
 
-void HomeSingleUrlRoad::discardSubmission(const QString& url) {
+void SingleUrlRoad::discardSubmission(const QString& url) {
     m_submissionSnapshots.remove(UrlNormalizer::normalize(url));
 }
 
-void HomeSingleUrlRoad::abandon(const QString& url) {
+void SingleUrlRoad::abandon(const QString& url) {
     discardSubmission(url);
     Q_EMIT admissionCompleted(url, false);
 }
 
-void HomeSingleUrlRoad::reportDecision(const QString& url, bool started) {
+void SingleUrlRoad::reportDecision(const QString& url, bool started) {
     // The new row may have ended the handoff while the decision ran, and a
     // later request may hold the state by now: either is left alone.
     if (UrlNormalizer::same(m_extraction->state().requestUrl, url)) {
@@ -339,7 +340,7 @@ void HomeSingleUrlRoad::reportDecision(const QString& url, bool started) {
 
 // ---- Extraction results ------------------------------------------------------------------------
 
-void HomeSingleUrlRoad::onExtractionStateChanged() {
+void SingleUrlRoad::onExtractionStateChanged() {
     if (!m_flow) {
         return;
     }
@@ -349,7 +350,7 @@ void HomeSingleUrlRoad::onExtractionStateChanged() {
     }
 }
 
-void HomeSingleUrlRoad::checkPendingExtraction() {
+void SingleUrlRoad::checkPendingExtraction() {
     const ExtractionState state = m_extraction->state();
     if (!state.error || !m_flow) {
         if (!m_flow || m_resultDialogActive || !state.pendingVideoInfo) {
@@ -365,7 +366,7 @@ void HomeSingleUrlRoad::checkPendingExtraction() {
     detach(handleExtractionError(*state.error, state.requestUrl), this);
 }
 
-QCoro::Task<> HomeSingleUrlRoad::handleExtractionError(QString error, std::optional<QString> requestUrl) {
+QCoro::Task<> SingleUrlRoad::handleExtractionError(QString error, std::optional<QString> requestUrl) {
     const DownloadErrorCode code = DownloadErrorClassifier::classifyMessage(error);
     if (!requestUrl) {
         m_field.showError(DownloadErrorCodeX::hintKey(code));
@@ -381,8 +382,8 @@ QCoro::Task<> HomeSingleUrlRoad::handleExtractionError(QString error, std::optio
     co_await std::move(recording);
 }
 
-QCoro::Task<> HomeSingleUrlRoad::showPendingResultDialog(VideoInfo info, ProxyRouteSnapshot proxyRoute,
-                                                         std::optional<QString> requestUrl) {
+QCoro::Task<> SingleUrlRoad::showPendingResultDialog(VideoInfo info, ProxyRouteSnapshot proxyRoute,
+                                                     std::optional<QString> requestUrl) {
     if (!m_flow) {
         co_return;
     }
@@ -423,7 +424,7 @@ QCoro::Task<> HomeSingleUrlRoad::showPendingResultDialog(VideoInfo info, ProxyRo
     }
 }
 
-void HomeSingleUrlRoad::decideQueuedResultLater() {
+void SingleUrlRoad::decideQueuedResultLater() {
     QueuedResult queued = *std::exchange(m_queuedResult, std::nullopt);
     // After the next turn of the loop, never from inside the decision that just ended.
     QTimer::singleShot(0, this, [this, queued] {

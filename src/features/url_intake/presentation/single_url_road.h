@@ -36,7 +36,7 @@ void logDroppedByDisposedFlow(const QString& start);
 // its failure written as a row. What was in force at the submission is kept
 // until its result is decided. Results that arrive while a decision shows
 // wait their turn.
-class HomeSingleUrlRoad final : public QObject {
+class SingleUrlRoad final : public QObject {
     Q_OBJECT
 public:
     // The ports of the download road this flow uses.
@@ -50,12 +50,11 @@ public:
     };
 
     // `flow` ends once the home flows are disposed.
-    HomeSingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
-                      std::shared_ptr<ExtractionNotifier> extraction, HomeStartReports& starts,
-                      HomeUrlField& field, HomeBrowserFallback& browserFallback,
-                      const UrlClassifierService& classifier, HomeStartChecks& checks,
-                      HomeDownloadDecision& decision, HomeFailureRows& failures, HomeSourceDispatch& dispatch,
-                      Lifetime flow, QObject* parent = nullptr);
+    SingleUrlRoad(std::shared_ptr<HomeDownloadRoad> road, RoadPorts ports,
+                  std::shared_ptr<ExtractionNotifier> extraction, StartReports& starts, UrlField& field,
+                  UrlFieldBrowserFallback& browserFallback, const UrlClassifierService& classifier,
+                  StartChecks& checks, ExtractedMediaDecision& decision, ExtractionFailureRows& failures,
+                  SourceDispatch& dispatch, Lifetime flow, QObject* parent = nullptr);
 
     QCoro::Task<> start(StartDownloadOptions options);
 
@@ -106,14 +105,14 @@ private:
     std::shared_ptr<HomeDownloadRoad> m_road;
     RoadPorts m_ports;
     std::shared_ptr<ExtractionNotifier> m_extraction;
-    HomeStartReports& m_starts;
-    HomeUrlField& m_field;
-    HomeBrowserFallback& m_browserFallback;
+    StartReports& m_starts;
+    UrlField& m_field;
+    UrlFieldBrowserFallback& m_browserFallback;
     const UrlClassifierService& m_classifier;
-    HomeStartChecks& m_checks;
-    HomeDownloadDecision& m_decision;
-    HomeFailureRows& m_failures;
-    HomeSourceDispatch& m_dispatch;
+    StartChecks& m_checks;
+    ExtractedMediaDecision& m_decision;
+    ExtractionFailureRows& m_failures;
+    SourceDispatch& m_dispatch;
     Lifetime m_flow;
 
     QHash<QString, DownloadSubmissionSnapshot> m_submissionSnapshots;

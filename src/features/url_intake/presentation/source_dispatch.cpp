@@ -29,13 +29,11 @@ bool listsSeveralMedia(const SourceBrowseResult& result) {
 
 } // namespace
 
-HomeSourceDispatch::HomeSourceDispatch(RoadPorts ports, std::shared_ptr<ExecutionAcceptor> executions,
-                                       std::shared_ptr<HomeDownloadPrompter> prompter,
-                                       std::shared_ptr<SourceProbes> probes,
-                                       std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
-                                       HomeStartReports& starts, HomeUrlField& field,
-                                       const UrlClassifierService& classifier, Lifetime flow,
-                                       StartField startField, QObject* parent)
+SourceDispatch::SourceDispatch(RoadPorts ports, std::shared_ptr<ExecutionAcceptor> executions,
+                               std::shared_ptr<IntakePrompter> prompter, std::shared_ptr<SourceProbes> probes,
+                               std::shared_ptr<PlaylistSheetOpenCount> playlistSheets, StartReports& starts,
+                               UrlField& field, const UrlClassifierService& classifier, Lifetime flow,
+                               StartField startField, QObject* parent)
     : QObject(parent)
     , m_ports(std::move(ports))
     , m_prompter(std::move(prompter))
@@ -46,20 +44,18 @@ HomeSourceDispatch::HomeSourceDispatch(RoadPorts ports, std::shared_ptr<Executio
     , m_classifier(classifier)
     , m_flow(std::move(flow))
     , m_startField(std::move(startField))
-    , m_executions(requiredPort(std::move(executions), "HomeSourceDispatch", "ExecutionAcceptor")) {}
+    , m_executions(requiredPort(std::move(executions), "SourceDispatch", "ExecutionAcceptor")) {}
 
-bool HomeSourceDispatch::acceptsExecutions() const {
-    return m_executions->storesExecutions();
-}
+bool SourceDispatch::acceptsExecutions() const { return m_executions->storesExecutions(); }
 
-void HomeSourceDispatch::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
+void SourceDispatch::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
-std::optional<TikTokDownloadOptions> HomeSourceDispatch::tiktokProfile() const {
+std::optional<TikTokDownloadOptions> SourceDispatch::tiktokProfile() const {
     return m_ports.settings->tiktokDownloadProfile();
 }
 
-QCoro::Task<bool> HomeSourceDispatch::dispatch(ClassifiedLink classified, StartDownloadOptions options,
-                                               bool background) {
+QCoro::Task<bool> SourceDispatch::dispatch(ClassifiedLink classified, StartDownloadOptions options,
+                                           bool background) {
     const QString& input = classified.link;
     switch (classified.kind()) {
     case SmartInputType::empty:
@@ -97,8 +93,7 @@ QCoro::Task<bool> HomeSourceDispatch::dispatch(ClassifiedLink classified, StartD
     co_return false;
 }
 
-QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmission submission,
-                                                       QString link) {
+QCoro::Task<> SourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString link) {
     const Lifetime life(this);
     m_starts.report(HomeStartEvent::foregroundBegun);
     auto accepting = m_executions->acceptSourceBrowseExecution(std::move(submission), false);
@@ -112,7 +107,7 @@ QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmi
     m_starts.report(HomeStartEvent::submissionAccepted);
 }
 
-HomeDownloadPrompter::PlaylistAccept HomeSourceDispatch::playlistAcceptor() const {
+IntakePrompter::PlaylistAccept SourceDispatch::playlistAcceptor() const {
     // The sheet may hold it past the flows: it carries the service, never `this`.
     return [executions = m_executions](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
         auto accepting = executions->acceptPlaylistExecution(std::move(submission));
@@ -120,7 +115,7 @@ HomeDownloadPrompter::PlaylistAccept HomeSourceDispatch::playlistAcceptor() cons
     };
 }
 
-HomeDownloadPrompter::SourceAccept HomeSourceDispatch::sourceAcceptor() const {
+IntakePrompter::SourceAccept SourceDispatch::sourceAcceptor() const {
     // The dialogs may hold it past the flows: it carries the service, never `this`.
     return [executions = m_executions](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
         auto accepting = executions->acceptSourceBrowseExecution(std::move(submission), true);
@@ -128,7 +123,7 @@ HomeDownloadPrompter::SourceAccept HomeSourceDispatch::sourceAcceptor() const {
     };
 }
 
-QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> HomeSourceDispatch::readSourceProbeFactory() {
+QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> SourceDispatch::readSourceProbeFactory() {
     if (!acceptsExecutions()) {
         co_return std::shared_ptr<SourceProbeCoordinatorFactory>();
     }
@@ -136,9 +131,9 @@ QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> HomeSourceDispatch::
     co_return co_await std::move(reading);
 }
 
-void HomeSourceDispatch::invalidateSourceProbeFactory() { m_probes->invalidate(); }
+void SourceDispatch::invalidateSourceProbeFactory() { m_probes->invalidate(); }
 
-QCoro::Task<bool> HomeSourceDispatch::openSourcePicker(QString text, SourceInputHint hint) {
+QCoro::Task<bool> SourceDispatch::openSourcePicker(QString text, SourceInputHint hint) {
     const Lifetime life(this);
     auto reading = caught(readSourceProbeFactory());
     const Caught<std::shared_ptr<SourceProbeCoordinatorFactory>> factory = co_await std::move(reading);
@@ -164,7 +159,7 @@ QCoro::Task<bool> HomeSourceDispatch::openSourcePicker(QString text, SourceInput
     co_return true;
 }
 
-QCoro::Task<std::optional<SourceProbeOutcome>> HomeSourceDispatch::probeGenericListing(QString url) {
+QCoro::Task<std::optional<SourceProbeOutcome>> SourceDispatch::probeGenericListing(QString url) {
     const Lifetime life(this);
     auto reading = readSourceProbeFactory();
     const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
@@ -176,7 +171,7 @@ QCoro::Task<std::optional<SourceProbeOutcome>> HomeSourceDispatch::probeGenericL
     co_return co_await std::move(probing);
 }
 
-QCoro::Task<bool> HomeSourceDispatch::openGenericMultiItemSourceIfNeeded(QString url) {
+QCoro::Task<bool> SourceDispatch::openGenericMultiItemSourceIfNeeded(QString url) {
     if (m_genericProbeInFlight) {
         if (m_flow) {
             m_ports.notices->toast(ToastKind::info, u"home.extractionInProgress"_s);
@@ -214,7 +209,7 @@ QCoro::Task<bool> HomeSourceDispatch::openGenericMultiItemSourceIfNeeded(QString
     co_return true;
 }
 
-QCoro::Task<> HomeSourceDispatch::openPlaylistSheet(QString url, StartDownloadOptions options) {
+QCoro::Task<> SourceDispatch::openPlaylistSheet(QString url, StartDownloadOptions options) {
     const Lifetime life(this);
     PlaylistSheetOpenCount::Lease sheet = m_playlistSheets->open();
     auto showing = m_prompter->showPlaylistSheet(url, options.deferPlaylistPrimaryAnalysis, playlistAcceptor());
@@ -249,7 +244,7 @@ QCoro::Task<> HomeSourceDispatch::openPlaylistSheet(QString url, StartDownloadOp
     }
 }
 
-SearchSheetCallbacks HomeSourceDispatch::searchSheetCallbacks() {
+SearchSheetCallbacks SourceDispatch::searchSheetCallbacks() {
     const auto live = [this, life = Lifetime(this)] { return life && m_flow; };
     SearchSheetCallbacks callbacks;
     callbacks.onVideoSelected = [this, live](QString url) {

@@ -24,7 +24,7 @@ class PlaylistSheetOpenCount;
 // a YouTube playlist its sheet, and an unknown page that lists several media
 // the search picker. Picks made there start through the field again or go
 // to the execution engine as source executions.
-class HomeSourceDispatch final : public QObject {
+class SourceDispatch final : public QObject {
 public:
     // The ports of the download road this flow uses.
     struct RoadPorts {
@@ -40,11 +40,11 @@ public:
     // `flow` ends once the home flows are disposed. Where `executions` stores
     // none, a playlist is extracted like single media and nothing is handed
     // to executions. A missing port throws std::invalid_argument naming it.
-    HomeSourceDispatch(RoadPorts ports, std::shared_ptr<ExecutionAcceptor> executions,
-                       std::shared_ptr<HomeDownloadPrompter> prompter, std::shared_ptr<SourceProbes> probes,
-                       std::shared_ptr<PlaylistSheetOpenCount> playlistSheets, HomeStartReports& starts,
-                       HomeUrlField& field, const UrlClassifierService& classifier, Lifetime flow,
-                       StartField startField, QObject* parent = nullptr);
+    SourceDispatch(RoadPorts ports, std::shared_ptr<ExecutionAcceptor> executions,
+                   std::shared_ptr<IntakePrompter> prompter, std::shared_ptr<SourceProbes> probes,
+                   std::shared_ptr<PlaylistSheetOpenCount> playlistSheets, StartReports& starts,
+                   UrlField& field, const UrlClassifierService& classifier, Lifetime flow,
+                   StartField startField, QObject* parent = nullptr);
 
     bool acceptsExecutions() const;
 
@@ -72,17 +72,17 @@ private:
     QCoro::Task<> openPlaylistSheet(QString url, StartDownloadOptions options);
     // The sheet's picks, each dropped once the flows are disposed.
     SearchSheetCallbacks searchSheetCallbacks();
-    HomeDownloadPrompter::SourceAccept sourceAcceptor() const;
-    HomeDownloadPrompter::PlaylistAccept playlistAcceptor() const;
+    IntakePrompter::SourceAccept sourceAcceptor() const;
+    IntakePrompter::PlaylistAccept playlistAcceptor() const;
     std::optional<TikTokDownloadOptions> tiktokProfile() const;
     void log(LogLevel level, const QString& line) const;
 
     RoadPorts m_ports;
-    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    std::shared_ptr<IntakePrompter> m_prompter;
     std::shared_ptr<SourceProbes> m_probes;
     std::shared_ptr<PlaylistSheetOpenCount> m_playlistSheets;
-    HomeStartReports& m_starts;
-    HomeUrlField& m_field;
+    StartReports& m_starts;
+    UrlField& m_field;
     const UrlClassifierService& m_classifier;
     Lifetime m_flow;
     StartField m_startField;

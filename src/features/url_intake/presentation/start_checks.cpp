@@ -31,17 +31,17 @@ QString printablePath(const QString& path) {
 
 } // namespace
 
-HomeStartChecks::HomeStartChecks(RoadPorts ports, std::shared_ptr<HomeDownloadPrompter> prompter,
-                                 Lifetime flow, std::function<void(const QString&)> showHint, QObject* parent)
+StartChecks::StartChecks(RoadPorts ports, std::shared_ptr<IntakePrompter> prompter, Lifetime flow,
+                         std::function<void(const QString&)> showHint, QObject* parent)
     : QObject(parent)
     , m_ports(std::move(ports))
     , m_prompter(std::move(prompter))
     , m_flow(std::move(flow))
     , m_showHint(std::move(showHint)) {}
 
-void HomeStartChecks::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
+void StartChecks::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
-bool HomeStartChecks::refuseOverlongLink(const ClassifiedLink& input, bool background) {
+bool StartChecks::refuseOverlongLink(const ClassifiedLink& input, bool background) {
     if (!input.overlongKey) {
         return false;
     }
@@ -54,14 +54,14 @@ bool HomeStartChecks::refuseOverlongLink(const ClassifiedLink& input, bool backg
     return true;
 }
 
-QString HomeStartChecks::headerSaveFolder() const {
+QString StartChecks::headerSaveFolder() const {
     const ActivePresetState preset = m_ports.settings->activePreset();
     const QString own = preset.currentConfig.saveLocation.value_or(QString()).trimmed();
     return own.isEmpty() ? downloadBaseFolder(m_ports.settings->settings(), m_ports.environment->paths())
                          : own;
 }
 
-bool HomeStartChecks::isDefaultSaveFolder(const QString& folder) const {
+bool StartChecks::isDefaultSaveFolder(const QString& folder) const {
     const PathService& paths = m_ports.environment->paths();
     const QString base = QDir::cleanPath(BrandDownloadPathResolver(BrandConfig::current(), paths).platformDefaultFolder());
     const QString wanted = QDir::cleanPath(folder);
@@ -72,7 +72,7 @@ bool HomeStartChecks::isDefaultSaveFolder(const QString& folder) const {
     return subfolder && wanted == QDir::cleanPath(QDir(base).filePath(*subfolder));
 }
 
-QCoro::Task<std::optional<QString>> HomeStartChecks::admitSaveFolder() {
+QCoro::Task<std::optional<QString>> StartChecks::admitSaveFolder() {
     const Lifetime life(this);
     const QString folder = headerSaveFolder();
     auto inspecting = inspectSaveFolder(folder);
@@ -105,7 +105,7 @@ QCoro::Task<std::optional<QString>> HomeStartChecks::admitSaveFolder() {
     co_return folder;
 }
 
-QCoro::Task<std::optional<QString>> HomeStartChecks::replaceGoneSaveFolder(QString gone) {
+QCoro::Task<std::optional<QString>> StartChecks::replaceGoneSaveFolder(QString gone) {
     const Lifetime life(this);
     const QString reason = saveFolderMessageKey(SaveFolderState::missing);
     log(LogLevel::warning, u"[Intake] The save folder is gone, asking for another: "_s + printablePath(gone));
@@ -140,15 +140,14 @@ QCoro::Task<std::optional<QString>> HomeStartChecks::replaceGoneSaveFolder(QStri
     co_return chosen;
 }
 
-void HomeStartChecks::refuseSaveFolder(const QString& folder, SaveFolderState state, const QString& why) {
+void StartChecks::refuseSaveFolder(const QString& folder, SaveFolderState state, const QString& why) {
     const QString because = why.isEmpty() ? QString() : u" and "_s + why;
     log(LogLevel::warning, u"[Intake] Refused a start: the save folder is %1%2: %3"_s.arg(
                                QString::fromLatin1(toString(state)), because, printablePath(folder)));
     m_showHint(saveFolderMessageKey(state));
 }
 
-QCoro::Task<bool> HomeStartChecks::libraryAdmitsAutomaticStart(SettingsState settings)
-{
+QCoro::Task<bool> StartChecks::libraryAdmitsAutomaticStart(SettingsState settings) {
     const Lifetime life(this);
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     auto asking = library->isRootConfirmed();
@@ -161,8 +160,7 @@ QCoro::Task<bool> HomeStartChecks::libraryAdmitsAutomaticStart(SettingsState set
     co_return false;
 }
 
-QCoro::Task<std::optional<QString>> HomeStartChecks::readLibraryDownloadDestination()
-{
+QCoro::Task<std::optional<QString>> StartChecks::readLibraryDownloadDestination() {
     const Lifetime life(this);
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     // The root setting holds no folder before settings start-up resolves it,

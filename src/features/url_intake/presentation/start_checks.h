@@ -16,7 +16,7 @@ namespace korvel {
 // every tool, a save folder that can take files (the default one made on
 // first use, a chosen one that is gone replaced through the folder picker)
 // and, for a brand with a Library Root, a library that admits the start.
-class HomeStartChecks final : public QObject {
+class StartChecks final : public QObject {
 public:
     // The ports of the download road this flow uses.
     struct RoadPorts {
@@ -30,8 +30,8 @@ public:
 
     // `flow` ends once the home flows are disposed; `showHint` shows
     // a message key under the URL field.
-    HomeStartChecks(RoadPorts ports, std::shared_ptr<HomeDownloadPrompter> prompter, Lifetime flow,
-                    std::function<void(const QString&)> showHint, QObject* parent = nullptr);
+    StartChecks(RoadPorts ports, std::shared_ptr<IntakePrompter> prompter, Lifetime flow,
+                std::function<void(const QString&)> showHint, QObject* parent = nullptr);
 
     // A link its classification found too long to hand to any tool is
     // refused with the field's message (none for a background request);
@@ -56,7 +56,7 @@ private:
     void log(LogLevel level, const QString& line) const;
 
     RoadPorts m_ports;
-    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    std::shared_ptr<IntakePrompter> m_prompter;
     Lifetime m_flow;
     std::function<void(const QString&)> m_showHint;
 };

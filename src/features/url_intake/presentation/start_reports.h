@@ -21,7 +21,7 @@ enum class HomeStartEvent {
 
 // Where the home flows report their starts as they happen; whoever shows the
 // list follows the signal, the flows never wait on it.
-class HomeStartReports final : public QObject {
+class StartReports final : public QObject {
     Q_OBJECT
 public:
     void report(HomeStartEvent event) { Q_EMIT reported(event); }

@@ -6,13 +6,13 @@
 
 namespace korvel {
 
-HomeUrlField::HomeUrlField(std::shared_ptr<UrlFieldErrorNotifier> errors, std::shared_ptr<IntakeTexts> texts,
-                           QObject* parent)
+UrlField::UrlField(std::shared_ptr<UrlFieldErrorNotifier> errors, std::shared_ptr<IntakeTexts> texts,
+                   QObject* parent)
     : QObject(parent)
-    , m_errors(requiredPort(std::move(errors), "HomeUrlField", "UrlFieldErrorNotifier"))
-    , m_texts(requiredPort(std::move(texts), "HomeUrlField", "IntakeTexts")) {}
+    , m_errors(requiredPort(std::move(errors), "UrlField", "UrlFieldErrorNotifier"))
+    , m_texts(requiredPort(std::move(texts), "UrlField", "IntakeTexts")) {}
 
-void HomeUrlField::setText(const QString& text) {
+void UrlField::setText(const QString& text) {
     if (text == m_text) {
         return;
     }
@@ -21,7 +21,7 @@ void HomeUrlField::setText(const QString& text) {
     clearError();
 }
 
-bool HomeUrlField::clearIfHolds(const QString& url) {
+bool UrlField::clearIfHolds(const QString& url) {
     if (!UrlNormalizer::same(m_text, url)) {
         return false;
     }
@@ -29,10 +29,10 @@ bool HomeUrlField::clearIfHolds(const QString& url) {
     return true;
 }
 
-QString HomeUrlField::error() const { return m_errors->message(); }
+QString UrlField::error() const { return m_errors->message(); }
 
-void HomeUrlField::showError(const QString& key) { m_errors->show(m_texts->translate(key)); }
+void UrlField::showError(const QString& key) { m_errors->show(m_texts->translate(key)); }
 
-void HomeUrlField::clearError() { m_errors->clear(); }
+void UrlField::clearError() { m_errors->clear(); }
 
 } // namespace korvel

@@ -12,12 +12,12 @@ class UrlFieldErrorNotifier;
 
 // The home URL field the download flows share: its text and the message
 // under it. A new text clears the message.
-class HomeUrlField final : public QObject {
+class UrlField final : public QObject {
     Q_OBJECT
 public:
     // A missing notifier or texts throws std::invalid_argument naming it.
-    HomeUrlField(std::shared_ptr<UrlFieldErrorNotifier> errors, std::shared_ptr<IntakeTexts> texts,
-                 QObject* parent = nullptr);
+    UrlField(std::shared_ptr<UrlFieldErrorNotifier> errors, std::shared_ptr<IntakeTexts> texts,
+             QObject* parent = nullptr);
 
     const QString& text() const { return m_text; }
     void setText(const QString& text);

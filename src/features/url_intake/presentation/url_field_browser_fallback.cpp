@@ -6,27 +6,27 @@
 
 namespace korvel {
 
-HomeBrowserFallback::HomeBrowserFallback(HomeUrlField& field, HomeStartReports& starts, QObject* parent)
+UrlFieldBrowserFallback::UrlFieldBrowserFallback(UrlField& field, StartReports& starts, QObject* parent)
     : BrowserFallback(parent) {
-    connect(&field, &HomeUrlField::textChanged, this, [this, &field] {
+    connect(&field, &UrlField::textChanged, this, [this, &field] {
         if (m_url && !UrlNormalizer::same(*m_url, field.text())) {
             set(std::nullopt);
         }
     });
-    connect(&starts, &HomeStartReports::reported, this, [this](HomeStartEvent event) {
+    connect(&starts, &StartReports::reported, this, [this](HomeStartEvent event) {
         if (event == HomeStartEvent::foregroundBegun) {
             set(std::nullopt);
         }
     });
 }
 
-void HomeBrowserFallback::noteFailure(const QString& url, DownloadErrorCode kind) {
+void UrlFieldBrowserFallback::noteFailure(const QString& url, DownloadErrorCode kind) {
     if (offersBrowserFallback(kind)) {
         set(url);
     }
 }
 
-void HomeBrowserFallback::set(std::optional<QString> url) {
+void UrlFieldBrowserFallback::set(std::optional<QString> url) {
     if (url == m_url) {
         return;
     }

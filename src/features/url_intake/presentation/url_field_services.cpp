@@ -5,36 +5,34 @@
 
 namespace korvel {
 
-HomeHeaderFieldServices::HomeHeaderFieldServices(std::shared_ptr<HomeSearchSuggestionsNotifier> suggestions,
-                                                 std::shared_ptr<RecentSearchesNotifier> recent,
-                                                 std::shared_ptr<UrlFieldErrorNotifier> fieldError, QObject* parent)
+UrlFieldServices::UrlFieldServices(std::shared_ptr<SearchSuggestionsNotifier> suggestions,
+                                   std::shared_ptr<RecentSearchesNotifier> recent,
+                                   std::shared_ptr<UrlFieldErrorNotifier> fieldError, QObject* parent)
     : HeaderFieldServices(parent)
     , m_suggestions(std::move(suggestions))
     , m_recent(std::move(recent))
-    , m_fieldError(std::move(fieldError))
-{
+    , m_fieldError(std::move(fieldError)) {
     connect(m_suggestions.get(), &StateNotifierBase::stateChanged, this, &HeaderFieldServices::changed);
     connect(m_recent.get(), &StateNotifierBase::stateChanged, this, &HeaderFieldServices::changed);
     connect(m_fieldError.get(), &UrlFieldErrorNotifier::stateChanged, this, &HeaderFieldServices::changed);
 }
 
-bool HomeHeaderFieldServices::shouldFetchOnlineSuggestions(const QString& text, SmartInputType type) const
-{
-    return HomeSearchSuggestionsNotifier::shouldFetchOnlineSuggestions(text, type);
+bool UrlFieldServices::shouldFetchOnlineSuggestions(const QString& text, SmartInputType type) const {
+    return SearchSuggestionsNotifier::shouldFetchOnlineSuggestions(text, type);
 }
 
-void HomeHeaderFieldServices::updateQuery(const QString& text) { m_suggestions->updateQuery(text); }
+void UrlFieldServices::updateQuery(const QString& text) { m_suggestions->updateQuery(text); }
 
-void HomeHeaderFieldServices::clearSuggestions() { m_suggestions->clear(); }
+void UrlFieldServices::clearSuggestions() { m_suggestions->clear(); }
 
-QStringList HomeHeaderFieldServices::suggestions() const { return m_suggestions->state().suggestions; }
+QStringList UrlFieldServices::suggestions() const { return m_suggestions->state().suggestions; }
 
-bool HomeHeaderFieldServices::suggestionsLoading() const { return m_suggestions->state().isLoading; }
+bool UrlFieldServices::suggestionsLoading() const { return m_suggestions->state().isLoading; }
 
-QStringList HomeHeaderFieldServices::recentSearches() const { return m_recent->state().terms; }
+QStringList UrlFieldServices::recentSearches() const { return m_recent->state().terms; }
 
-std::optional<QString> HomeHeaderFieldServices::fieldError() const { return m_fieldError->error(); }
+std::optional<QString> UrlFieldServices::fieldError() const { return m_fieldError->error(); }
 
-void HomeHeaderFieldServices::clearFieldError() { m_fieldError->clear(); }
+void UrlFieldServices::clearFieldError() { m_fieldError->clear(); }
 
 } // namespace korvel

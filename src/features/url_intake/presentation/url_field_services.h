@@ -6,19 +6,19 @@
 
 namespace korvel {
 
-class HomeSearchSuggestionsNotifier;
+class SearchSuggestionsNotifier;
 class RecentSearchesNotifier;
 class UrlFieldErrorNotifier;
 
 // The URL field's suggestions and error line as the header reads them: the
 // intake's search suggestions, the stored recent searches and the field's
 // error notifier.
-class HomeHeaderFieldServices final : public HeaderFieldServices {
+class UrlFieldServices final : public HeaderFieldServices {
     Q_OBJECT
 public:
-    HomeHeaderFieldServices(std::shared_ptr<HomeSearchSuggestionsNotifier> suggestions,
-                            std::shared_ptr<RecentSearchesNotifier> recent,
-                            std::shared_ptr<UrlFieldErrorNotifier> fieldError, QObject* parent = nullptr);
+    UrlFieldServices(std::shared_ptr<SearchSuggestionsNotifier> suggestions,
+                     std::shared_ptr<RecentSearchesNotifier> recent,
+                     std::shared_ptr<UrlFieldErrorNotifier> fieldError, QObject* parent = nullptr);
 
     bool shouldFetchOnlineSuggestions(const QString& text, SmartInputType type) const override;
     void updateQuery(const QString& text) override;
@@ -30,7 +30,7 @@ public:
     void clearFieldError() override;
 
 private:
-    std::shared_ptr<HomeSearchSuggestionsNotifier> m_suggestions;
+    std::shared_ptr<SearchSuggestionsNotifier> m_suggestions;
     std::shared_ptr<RecentSearchesNotifier> m_recent;
     std::shared_ptr<UrlFieldErrorNotifier> m_fieldError;
 };

@@ -9,10 +9,9 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-HomeHeaderStart::HomeHeaderStart(RoadPorts ports, std::shared_ptr<HomeDownloadPrompter> prompter,
-                                 HomeUrlField& field, const UrlClassifierService& classifier,
-                                 HomeStartChecks& checks, HomeSourceDispatch& dispatch,
-                                 HomeSingleUrlRoad& single, Lifetime flow, QObject* parent)
+UrlFieldStart::UrlFieldStart(RoadPorts ports, std::shared_ptr<IntakePrompter> prompter, UrlField& field,
+                             const UrlClassifierService& classifier, StartChecks& checks,
+                             SourceDispatch& dispatch, SingleUrlRoad& single, Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_ports(std::move(ports))
     , m_prompter(std::move(prompter))
@@ -23,14 +22,14 @@ HomeHeaderStart::HomeHeaderStart(RoadPorts ports, std::shared_ptr<HomeDownloadPr
     , m_single(single)
     , m_flow(std::move(flow)) {}
 
-QCoro::Task<> HomeHeaderStart::start() {
+QCoro::Task<> UrlFieldStart::start() {
     // Built outside any coroutine body; the admission keeps both alive while it runs.
     auto onChanged = [this] { Q_EMIT busyChanged(); };
     auto action = [this]() -> QCoro::Task<> { return run(); };
     return m_admission.run(std::move(action), std::move(onChanged));
 }
 
-QCoro::Task<> HomeHeaderStart::run() {
+QCoro::Task<> UrlFieldStart::run() {
     if (!m_flow) {
         logDroppedByDisposedFlow(u"Header start"_s);
         co_return;
@@ -90,9 +89,9 @@ QCoro::Task<> HomeHeaderStart::run() {
     co_await std::move(starting);
 }
 
-QCoro::Task<bool> HomeHeaderStart::handOverToSourceExecution(ClassifiedLink input,
-                                                             std::optional<QString> libraryFolder,
-                                                             std::optional<QString> admittedFolder) {
+QCoro::Task<bool> UrlFieldStart::handOverToSourceExecution(ClassifiedLink input,
+                                                           std::optional<QString> libraryFolder,
+                                                           std::optional<QString> admittedFolder) {
     // Where no execution service stores executions (a host built without them), single media takes the ordinary download flow.
     if (!m_dispatch.acceptsExecutions()) {
         co_return false;

@@ -21,7 +21,7 @@ namespace korvel {
 // library's destination for a brand with one); single media in automatic
 // mode goes to a one-item source execution, everything else down the
 // single-URL road.
-class HomeHeaderStart final : public QObject {
+class UrlFieldStart final : public QObject {
     Q_OBJECT
 public:
     // The ports of the download road this flow uses.
@@ -31,10 +31,9 @@ public:
     };
 
     // `flow` ends once the home flows are disposed.
-    HomeHeaderStart(RoadPorts ports, std::shared_ptr<HomeDownloadPrompter> prompter, HomeUrlField& field,
-                    const UrlClassifierService& classifier, HomeStartChecks& checks,
-                    HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, Lifetime flow,
-                    QObject* parent = nullptr);
+    UrlFieldStart(RoadPorts ports, std::shared_ptr<IntakePrompter> prompter, UrlField& field,
+                  const UrlClassifierService& classifier, StartChecks& checks, SourceDispatch& dispatch,
+                  SingleUrlRoad& single, Lifetime flow, QObject* parent = nullptr);
 
     // A start asked for while one runs is dropped.
     QCoro::Task<> start();
@@ -53,12 +52,12 @@ private:
                                                 std::optional<QString> admittedFolder);
 
     RoadPorts m_ports;
-    std::shared_ptr<HomeDownloadPrompter> m_prompter;
-    HomeUrlField& m_field;
+    std::shared_ptr<IntakePrompter> m_prompter;
+    UrlField& m_field;
     const UrlClassifierService& m_classifier;
-    HomeStartChecks& m_checks;
-    HomeSourceDispatch& m_dispatch;
-    HomeSingleUrlRoad& m_single;
+    StartChecks& m_checks;
+    SourceDispatch& m_dispatch;
+    SingleUrlRoad& m_single;
     Lifetime m_flow;
     HeroDownloadAdmission m_admission;
 };

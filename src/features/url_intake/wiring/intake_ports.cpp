@@ -97,12 +97,12 @@ std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& conta
         CurrentValue<SettingsNotifier>(container, settingsProvider));
     const std::weak_ptr<TikTokDownloadProfileOptions> profile =
         container.readShared(tiktokDownloadProfileProvider);
-    return std::make_shared<HomeIntakeSettings>(std::move(storage), std::move(screenWrites),
-                                                std::move(defaultsWrites), profile);
+    return std::make_shared<StoredIntakeSettings>(std::move(storage), std::move(screenWrites),
+                                                  std::move(defaultsWrites), profile);
 }
 
-HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref) {
-    HomeIntakePorts ports;
+IntakePorts intakePortsFrom(ProviderRef& ref) {
+    IntakePorts ports;
     ports.downloads = ref.watchShared(downloadsNotifierProvider);
     ports.extraction = ref.watchShared(extractionProvider);
     ports.urlFieldError = ref.watchShared(urlFieldErrorProvider);

@@ -7,7 +7,7 @@ namespace korvel {
 class IntakeSettings;
 class ProviderContainer;
 class ProviderRef;
-struct HomeIntakePorts;
+struct IntakePorts;
 
 // What the home flows read of the settings, served by the settings feature
 // over its store; the format defaults, the TikTok profile and the writes
@@ -17,6 +17,6 @@ struct HomeIntakePorts;
 std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& container);
 
 // The app's own collaborators of the home flows beside their road.
-HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref);
+IntakePorts intakePortsFrom(ProviderRef& ref);
 
 } // namespace korvel

@@ -13,7 +13,7 @@
 #include "features/url_intake/presentation/clipboard_pick_up.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/url_field_text.h"
+#include "features/url_intake/presentation/controller_url_field_text.h"
 #include "features/url_intake/wiring/intake_ports.h"
 #include "features/download_submission/data/download_road.h"
 #include "features/download_submission/wiring/download_submitter_providers.h"
@@ -25,22 +25,23 @@ namespace korvel {
 namespace {
 
 // Without the home screen linked in: every dialog answered as dismissed.
-class DismissingPrompter final : public HomeDownloadPrompter, public InertPort {};
+class DismissingPrompter final : public IntakePrompter, public InertPort {};
 
 } // namespace
 
-const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider(
-    QStringLiteral("homeDownloadPrompterProvider"), [](ProviderRef& ref) -> std::shared_ptr<HomeDownloadPrompter> {
-        if (const auto* screen = LinkedPart<HomeDownloadPrompter>::linked())
-            return screen->build(ref);
-        return std::make_shared<DismissingPrompter>();
-    });
+const Provider<IntakePrompter>
+    homeDownloadPrompterProvider(QStringLiteral("homeDownloadPrompterProvider"),
+                                 [](ProviderRef& ref) -> std::shared_ptr<IntakePrompter> {
+                                     if (const auto* screen = LinkedPart<IntakePrompter>::linked())
+                                         return screen->build(ref);
+                                     return std::make_shared<DismissingPrompter>();
+                                 });
 
 const Provider<HomeDownloadController>
     homeDownloadControllerProvider(QStringLiteral("homeDownloadControllerProvider"), [](ProviderRef& ref) {
         const std::shared_ptr<DownloadRoad> road = ref.watchShared(downloadRoadProvider);
-        const std::shared_ptr<HomeDownloadPrompter> prompter = ref.watchShared(homeDownloadPrompterProvider);
-        HomeIntakePorts ports = homeIntakePortsFrom(ref);
+        const std::shared_ptr<IntakePrompter> prompter = ref.watchShared(homeDownloadPrompterProvider);
+        IntakePorts ports = intakePortsFrom(ref);
         // The engine works over the road built above; a process that links no
         // executions hands its controller an acceptor that says so.
         const auto* executions = LinkedPart<ExecutionEnginePort>::linked();
@@ -101,18 +102,18 @@ const Provider<ClipboardRadarNotifier>
         return radar;
     });
 
-const Provider<ClipboardPaste> clipboardPasteProvider(QStringLiteral("clipboardPasteProvider"), [](ProviderRef& ref) {
-    return std::make_shared<ClipboardPaste>(
-        ref.readShared(clipboardTextReaderProvider),
-        std::make_shared<HomeUrlFieldText>(ref.watchShared(homeDownloadControllerProvider)),
-        ref.readShared(clipboardRadarProvider),
-        ref.watchShared(extractionHistoryPortProvider));
-});
+const Provider<ClipboardPaste>
+    clipboardPasteProvider(QStringLiteral("clipboardPasteProvider"), [](ProviderRef& ref) {
+        return std::make_shared<ClipboardPaste>(
+            ref.readShared(clipboardTextReaderProvider),
+            std::make_shared<ControllerUrlFieldText>(ref.watchShared(homeDownloadControllerProvider)),
+            ref.readShared(clipboardRadarProvider), ref.watchShared(extractionHistoryPortProvider));
+    });
 
 const Provider<ClipboardPickUp> clipboardPickUpProvider(QStringLiteral("clipboardPickUpProvider"), [](ProviderRef& ref) {
     const std::shared_ptr<HomeDownloadController> controller = ref.watchShared(homeDownloadControllerProvider);
     return std::make_shared<ClipboardPickUp>(
-        ref.readShared(clipboardTextReaderProvider), std::make_shared<HomeUrlFieldText>(controller),
+        ref.readShared(clipboardTextReaderProvider), std::make_shared<ControllerUrlFieldText>(controller),
         ref.watchShared(clipboardPasteProvider), ref.readShared(clipboardRadarProvider),
         controller->road().ports().settings, controller);
 });

@@ -14,11 +14,11 @@ namespace korvel {
 
 class ClipboardMonitorService;
 class ClipboardTextReader;
-class HomeDownloadPrompter;
+class IntakePrompter;
 
 // What the home flows show and ask: the home screen's own view, linked in
 // by home's wiring; a process without it answers every dialog as dismissed.
-extern const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider;
+extern const Provider<IntakePrompter> homeDownloadPrompterProvider;
 
 // The clipboard's text, read off the GUI thread on X11; the watcher, the
 // paste and the pick-up share it.

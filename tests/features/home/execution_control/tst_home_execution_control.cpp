@@ -78,7 +78,7 @@ private Q_SLOTS:
                                  "DeletionHistoryRefresh"})
             QTest::newRow(qPrintable(QStringLiteral("control: ") + QLatin1String(port))) << QString::fromLatin1(port);
         for (const char* port : {"PlaylistExecutionControls", "PendingHeroChoices", "HomeShownView",
-                                 "HomeDownloadPrompter", "PlaylistExecutionStarter"})
+                                 "IntakePrompter", "PlaylistExecutionStarter"})
             QTest::newRow(qPrintable(QStringLiteral("hero: ") + QLatin1String(port))) << QString::fromLatin1(port);
     }
     void aPortLeftOutIsNamedAtConstruction()
@@ -96,12 +96,12 @@ private Q_SLOTS:
             deps.executions = f.tables.repo;
             deps.choices = f.heroChoices;
             deps.view = f.ports;
-            deps.prompter = std::make_shared<HomeDownloadPrompter>();
+            deps.prompter = std::make_shared<IntakePrompter>();
             deps.runner = f.ports;
             unset("PlaylistExecutionControls", deps.executions);
             unset("PendingHeroChoices", deps.choices);
             unset("HomeShownView", deps.view);
-            unset("HomeDownloadPrompter", deps.prompter);
+            unset("IntakePrompter", deps.prompter);
             unset("PlaylistExecutionStarter", deps.runner);
             message = missingPortMessage([&deps] { HomeHeroChoice built(deps); });
         } else {

@@ -19,7 +19,7 @@ namespace {
 
 // The quick download sheet: each opening is recorded by the media's title
 // and stays open until the test answers it.
-struct FakeSheet final : HomeDownloadPrompter {
+struct FakeSheet final : IntakePrompter {
     QStringList opened;
     std::shared_ptr<Latch> closing = std::make_shared<Latch>();
     std::optional<DownloadConfig> answer;
@@ -53,9 +53,8 @@ struct FakeHeroPorts final : HomeShownView, PlaylistExecutionStarter {
 
 HomeHeroChoice::Deps heroDeps(const std::shared_ptr<PlaylistExecutionControls>& executions,
                               const std::shared_ptr<PendingHeroChoices>& choices,
-                              const std::shared_ptr<HomeDownloadPrompter>& sheet,
-                              const std::shared_ptr<FakeHeroPorts>& ports)
-{
+                              const std::shared_ptr<IntakePrompter>& sheet,
+                              const std::shared_ptr<FakeHeroPorts>& ports) {
     HomeHeroChoice::Deps deps;
     deps.executions = executions;
     deps.choices = choices;

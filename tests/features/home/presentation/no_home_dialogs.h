@@ -9,9 +9,8 @@ namespace korvel::test {
 class NoHomeDialogs : public HomeDialogs {
 public:
     QCoro::Task<bool> signIn(VideoPlatform, QString, bool) override { co_return false; }
-    QCoro::Task<std::optional<PlaylistSingleVideoChoice>> openPlaylistSheet(QString, bool,
-                                                                           HomeDownloadPrompter::PlaylistAccept) override
-    {
+    QCoro::Task<std::optional<PlaylistSingleVideoChoice>>
+    openPlaylistSheet(QString, bool, IntakePrompter::PlaylistAccept) override {
         co_return std::nullopt;
     }
     QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(VideoInfo, VideoPlatform,

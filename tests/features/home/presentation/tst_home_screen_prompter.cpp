@@ -81,7 +81,8 @@ private Q_SLOTS:
         HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(), std::make_shared<EmptyClipboard>(), picker);
         const QList<HomeDialogs::SourcePickerRequest>& requests = picker->requests;
         int accepted = 0;
-        const HomeDownloadPrompter::SourceAccept accept = [&accepted](SourceBrowseDownloadSubmission) -> QCoro::Task<bool> {
+        const IntakePrompter::SourceAccept accept =
+            [&accepted](SourceBrowseDownloadSubmission) -> QCoro::Task<bool> {
             ++accepted;
             co_return true;
         };

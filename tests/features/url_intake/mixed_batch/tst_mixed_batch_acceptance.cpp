@@ -116,7 +116,7 @@ struct AcceptanceHome {
             (kind == ToastKind::error ? home.errors : home.successes) << keyText(key, arguments);
         }
     };
-    struct Prompter final : HomeDownloadPrompter {
+    struct Prompter final : IntakePrompter {
         AcceptanceHome& home;
         explicit Prompter(AcceptanceHome& h) : home(h) {}
         void actionToast(ToastKind, const QString& key, const Arguments& arguments, const QString& actionKey,
@@ -379,8 +379,8 @@ private Q_SLOTS:
     void aMissingPortIsNamed_data()
     {
         QTest::addColumn<QString>("port");
-        for (const char* port : {"MixedBatchLibrary", "MixedBatchStore", "LaunchAtLoginNotice", "UrlFieldText",
-                                 "StartNotices", "HomeDownloadPrompter", "IntakeTexts"})
+        for (const char* port : {"MixedBatchLibrary", "MixedBatchStore", "LaunchAtLoginNotice",
+                                 "UrlFieldText", "StartNotices", "IntakePrompter", "IntakeTexts"})
             QTest::newRow(port) << QString::fromLatin1(port);
     }
     void aMissingPortIsNamed()
@@ -394,7 +394,7 @@ private Q_SLOTS:
             {QStringLiteral("LaunchAtLoginNotice"), [&p] { p.launchAtLogin.reset(); }},
             {QStringLiteral("UrlFieldText"), [&p] { p.field.reset(); }},
             {QStringLiteral("StartNotices"), [&p] { p.notices.reset(); }},
-            {QStringLiteral("HomeDownloadPrompter"), [&p] { p.prompter.reset(); }},
+            {QStringLiteral("IntakePrompter"), [&p] { p.prompter.reset(); }},
             {QStringLiteral("IntakeTexts"), [&p] { p.texts.reset(); }},
         };
         unset.value(port)();

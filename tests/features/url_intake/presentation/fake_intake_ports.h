@@ -84,19 +84,19 @@ struct FakeIntakePorts {
 
     DownloadRoadPorts roadPorts(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<CookieLeases> cookies,
                                 std::shared_ptr<StartNotices> notices) const;
-    HomeIntakePorts homePorts() const;
+    IntakePorts homePorts() const;
     // The road built of these, with these notices.
     std::shared_ptr<DownloadRoad> road(std::shared_ptr<DownloadStarter> starter,
                                        std::shared_ptr<CookieLeases> cookies,
                                        std::shared_ptr<StartNotices> notices) const;
     // The controller over `road` and these executions.
     std::shared_ptr<HomeDownloadController> controller(std::shared_ptr<DownloadRoad> road,
-                                                       std::shared_ptr<HomeDownloadPrompter> prompter) const;
+                                                       std::shared_ptr<IntakePrompter> prompter) const;
     // The controller over a road built of these.
     std::shared_ptr<HomeDownloadController> controller(std::shared_ptr<DownloadStarter> starter,
                                                        std::shared_ptr<CookieLeases> cookies,
                                                        std::shared_ptr<StartNotices> notices,
-                                                       std::shared_ptr<HomeDownloadPrompter> prompter) const;
+                                                       std::shared_ptr<IntakePrompter> prompter) const;
 };
 
 namespace fake_intake {
@@ -377,9 +377,9 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
     return ports;
 }
 
-inline HomeIntakePorts FakeIntakePorts::homePorts() const {
+inline IntakePorts FakeIntakePorts::homePorts() const {
     const auto bound = std::make_shared<const FakeIntakePorts>(*this);
-    HomeIntakePorts ports;
+    IntakePorts ports;
     ports.downloads = downloads;
     ports.extraction = extraction;
     ports.urlFieldError = urlFieldError ? urlFieldError : std::make_shared<UrlFieldErrorNotifier>();
@@ -399,7 +399,7 @@ FakeIntakePorts::road(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<
 
 inline std::shared_ptr<HomeDownloadController>
 FakeIntakePorts::controller(std::shared_ptr<DownloadRoad> road,
-                            std::shared_ptr<HomeDownloadPrompter> prompter) const {
+                            std::shared_ptr<IntakePrompter> prompter) const {
     return std::make_shared<HomeDownloadController>(
         std::move(road), executions ? executions : std::make_shared<NoExecutions>(), std::move(prompter),
         homePorts());
@@ -408,7 +408,7 @@ FakeIntakePorts::controller(std::shared_ptr<DownloadRoad> road,
 inline std::shared_ptr<HomeDownloadController>
 FakeIntakePorts::controller(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<CookieLeases> cookies,
                             std::shared_ptr<StartNotices> notices,
-                            std::shared_ptr<HomeDownloadPrompter> prompter) const {
+                            std::shared_ptr<IntakePrompter> prompter) const {
     return controller(road(std::move(starter), std::move(cookies), std::move(notices)), std::move(prompter));
 }
 

@@ -5,7 +5,7 @@
 #include "features/url_intake/domain/url_intake_rules.h"
 #include "features/url_intake/presentation/clipboard_radar_findings.h"
 #include "features/url_intake/presentation/intake_busy_state.h"
-#include "features/url_intake/presentation/url_field_text.h"
+#include "features/url_intake/presentation/controller_url_field_text.h"
 #include "home_road_fixture.h"
 
 namespace korvel::test {
@@ -14,11 +14,11 @@ namespace korvel::test {
 // screen builds them.
 struct HeaderOverRoad {
     FakeRoad road;
-    ClipboardRig clipboard{std::make_shared<HomeUrlFieldText>(road.controller)};
+    ClipboardRig clipboard{std::make_shared<ControllerUrlFieldText>(road.controller)};
     CommandBarHeaderModel header{std::make_shared<UrlIntakeRules>(),
-                                 std::make_shared<HomeUrlFieldText>(road.controller),
+                                 std::make_shared<ControllerUrlFieldText>(road.controller),
                                  std::make_shared<ClipboardRadarFindings>(clipboard.radar),
-                                 std::make_shared<HomeIntakeBusy>(road.controller, road.downloads),
+                                 std::make_shared<IntakeBusyState>(road.controller, road.downloads),
                                  clipboard.paste,
                                  std::make_shared<UnheededFocus>(),
                                  std::make_shared<NoPendingHistory>(),

@@ -11,7 +11,7 @@
 namespace korvel::test {
 
 // Remembers what the flows showed and answers the dialogs from scripts.
-class RecordingPrompter final : public HomeDownloadPrompter {
+class RecordingPrompter final : public IntakePrompter {
 public:
     struct Shown {
         ToastKind kind;

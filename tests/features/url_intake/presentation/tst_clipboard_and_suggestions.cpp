@@ -337,7 +337,7 @@ private Q_SLOTS:
             }
             co_return Result<QStringList>::success(many);
         };
-        HomeSearchSuggestionsNotifier notifier(fetch, timers);
+        SearchSuggestionsNotifier notifier(fetch, timers);
         notifier.updateQuery(u"lofi"_s);
         timers->advance(std::chrono::milliseconds(200));
         notifier.updateQuery(u"lofi beats"_s);
@@ -355,7 +355,7 @@ private Q_SLOTS:
 
     void failedFetchKeepsTheReason() {
         auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
-        HomeSearchSuggestionsNotifier notifier(
+        SearchSuggestionsNotifier notifier(
             [](QString) -> QCoro::Task<Result<QStringList>> {
                 co_return Result<QStringList>::failure(
                     AppException::network(u"Failed to fetch suggestions: timeout"_s));
@@ -380,12 +380,13 @@ private Q_SLOTS:
     void qualifiesQueries() {
         QFETCH(QString, text);
         const UrlClassifierService classifier;
-        QTEST(HomeSearchSuggestionsNotifier::shouldFetchOnlineSuggestions(text, classifier.classify(text)), "fetches");
+        QTEST(SearchSuggestionsNotifier::shouldFetchOnlineSuggestions(text, classifier.classify(text)),
+              "fetches");
     }
 
     void topLevelDomainMustEndTheWord() {
-        QVERIFY(HomeSearchSuggestionsNotifier::looksLikeUrlFragment(u"example.com"_s));
-        QVERIFY(!HomeSearchSuggestionsNotifier::looksLikeUrlFragment(u"example.community"_s));
+        QVERIFY(SearchSuggestionsNotifier::looksLikeUrlFragment(u"example.com"_s));
+        QVERIFY(!SearchSuggestionsNotifier::looksLikeUrlFragment(u"example.community"_s));
     }
 
     void fieldErrorPublishesEveryShow() {

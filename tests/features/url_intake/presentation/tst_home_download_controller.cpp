@@ -22,8 +22,8 @@ namespace {
 // What a controller is built of; without `road` it is built without a road.
 struct Parts {
     DownloadRoadPorts roadPorts;
-    HomeIntakePorts home;
-    std::shared_ptr<HomeDownloadPrompter> prompter;
+    IntakePorts home;
+    std::shared_ptr<IntakePrompter> prompter;
     bool road = true;
     std::shared_ptr<ExecutionAcceptor> executions = std::make_shared<NoExecutions>();
 };
@@ -33,7 +33,7 @@ QMap<QString, std::function<void(Parts&)>> requiredParts() {
     return {
         {u"DownloadRoad"_s, [](Parts& p) { p.road = false; }},
         {u"ExecutionAcceptor"_s, [](Parts& p) { p.executions.reset(); }},
-        {u"HomeDownloadPrompter"_s, [](Parts& p) { p.prompter.reset(); }},
+        {u"IntakePrompter"_s, [](Parts& p) { p.prompter.reset(); }},
         {u"DownloadStarter"_s, [](Parts& p) { p.roadPorts.starter.reset(); }},
         {u"CookieLeases"_s, [](Parts& p) { p.roadPorts.cookies.reset(); }},
         {u"StartNotices"_s, [](Parts& p) { p.roadPorts.notices.reset(); }},

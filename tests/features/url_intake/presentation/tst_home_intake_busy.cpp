@@ -20,13 +20,13 @@ struct BusyWatch {
             seen.append({busy.busy(), busy.busyLabel()});
         });
     }
-    HomeIntakeBusy busy;
+    IntakeBusyState busy;
     QList<QPair<bool, QString>> seen;
 };
 
 } // namespace
 
-class HomeIntakeBusyTest : public QObject {
+class IntakeBusyStateTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -77,5 +77,5 @@ private Q_SLOTS:
     }
 };
 
-KORVEL_TEST_CLASS(HomeIntakeBusyTest);
+KORVEL_TEST_CLASS(IntakeBusyStateTest);
 #include "tst_home_intake_busy.moc"

@@ -272,13 +272,13 @@ private Q_SLOTS:
         LifetimeScope flow;
         QStringList hints;
         const DownloadRoadPorts& ports = road.controller->road().ports();
-        HomeStartChecks checks({.settings = ports.settings,
-                                .environment = ports.environment,
-                                .texts = ports.texts,
-                                .notices = ports.notices,
-                                .reports = ports.reports,
-                                .library = ports.library},
-                               road.prompter, Lifetime(flow), [&hints](const QString& key) { hints << key; });
+        StartChecks checks({.settings = ports.settings,
+                            .environment = ports.environment,
+                            .texts = ports.texts,
+                            .notices = ports.notices,
+                            .reports = ports.reports,
+                            .library = ports.library},
+                           road.prompter, Lifetime(flow), [&hints](const QString& key) { hints << key; });
         const UrlClassifierService classifier;
         const ClassifiedLink overlong =
             classifyLink(u"https://example.com/v?q="_s + QString(kMaxLinkLength, QLatin1Char('a')), classifier);

@@ -39,16 +39,13 @@ private Q_SLOTS:
     void theHeaderStartsFromTheFieldsText() {
         FakeRoad road;
         road.controller->setUrlText(u"https://www.tiktok.com/@a/video/2"_s);
-        ClipboardRig clipboard(std::make_shared<HomeUrlFieldText>(road.controller));
-        const CommandBarHeaderModel header(std::make_shared<UrlIntakeRules>(),
-                                           std::make_shared<HomeUrlFieldText>(road.controller),
-                                           std::make_shared<ClipboardRadarFindings>(clipboard.radar),
-                                           std::make_shared<HomeIntakeBusy>(road.controller, road.downloads),
-                                           clipboard.paste,
-                                           std::make_shared<UnheededFocus>(),
-                                           std::make_shared<NoPendingHistory>(),
-                                           road.controller->browserFallback(), nullptr, road.fixture.timers,
-                                           Brand::korvel);
+        ClipboardRig clipboard(std::make_shared<ControllerUrlFieldText>(road.controller));
+        const CommandBarHeaderModel header(
+            std::make_shared<UrlIntakeRules>(), std::make_shared<ControllerUrlFieldText>(road.controller),
+            std::make_shared<ClipboardRadarFindings>(clipboard.radar),
+            std::make_shared<IntakeBusyState>(road.controller, road.downloads), clipboard.paste,
+            std::make_shared<UnheededFocus>(), std::make_shared<NoPendingHistory>(),
+            road.controller->browserFallback(), nullptr, road.fixture.timers, Brand::korvel);
         QCOMPARE(header.urlText(), u"https://www.tiktok.com/@a/video/2"_s);
         QCOMPARE(header.badgePlatform(), u"tiktok"_s);
         QVERIFY(header.showsClearButton());
@@ -83,7 +80,7 @@ private Q_SLOTS:
     }
 
     void missingControllerIsRefused() {
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, HomeUrlFieldText(nullptr));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ControllerUrlFieldText(nullptr));
     }
 };
 

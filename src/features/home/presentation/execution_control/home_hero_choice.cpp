@@ -23,7 +23,7 @@ HomeHeroChoice::HomeHeroChoice(Deps deps)
     requiredPort(m_deps.executions, owner, "PlaylistExecutionControls");
     requiredPort(m_deps.choices, owner, "PendingHeroChoices");
     requiredPort(m_deps.view, owner, "HomeShownView");
-    requiredPort(m_deps.prompter, owner, "HomeDownloadPrompter");
+    requiredPort(m_deps.prompter, owner, "IntakePrompter");
     requiredPort(m_deps.runner, owner, "PlaylistExecutionStarter");
     m_tail->open();
 }

@@ -10,7 +10,7 @@
 
 namespace korvel {
 
-class HomeDownloadPrompter;
+class IntakePrompter;
 class HomeShownView;
 class Latch;
 class PendingHeroChoices;
@@ -30,7 +30,7 @@ public:
         // The home screen is shown now: state read when asked, not a guard.
         std::shared_ptr<HomeShownView> view;
         // Shows the quick download sheet for the media, starting from the preset.
-        std::shared_ptr<HomeDownloadPrompter> prompter;
+        std::shared_ptr<IntakePrompter> prompter;
         // Sets the execution going again once its item has a plan.
         std::shared_ptr<PlaylistExecutionStarter> runner;
         RuntimeLog log;

@@ -10,11 +10,12 @@ class HomeDownloadController;
 
 // The header's view of the controller's URL field: one text for both. The
 // field drops its error itself whenever its text changes.
-class HomeUrlFieldText final : public UrlFieldText {
+class ControllerUrlFieldText final : public UrlFieldText {
     Q_OBJECT
 public:
     // A missing controller throws std::invalid_argument naming it.
-    explicit HomeUrlFieldText(std::shared_ptr<HomeDownloadController> controller, QObject* parent = nullptr);
+    explicit ControllerUrlFieldText(std::shared_ptr<HomeDownloadController> controller,
+                                    QObject* parent = nullptr);
 
     QString text() const override;
     void setText(const QString& text) override;
