@@ -31,6 +31,7 @@ QCoro::Task<> Schedule::setScanSchedule(SubscriptionScanSchedule schedule)
 
 const QByteArray kWorkspaceScene = R"(
 import QtQuick
+import Korvel.L10n
 import Korvel.Theme
 import Korvel.Following
 Rectangle {
@@ -38,6 +39,8 @@ Rectangle {
     required property bool dark
     required property QtObject workspace
     color: Theme.roles.background
+    LayoutMirroring.enabled: L10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
     Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
     FollowingWorkspace { anchors.fill: parent; state: root.workspace }
 }

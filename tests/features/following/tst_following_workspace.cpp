@@ -1,9 +1,11 @@
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_lookups.h"
 #include "features/following/presentation/following_destination.h"
 #include "features/following/presentation/following_workspace_state.h"
 #include "following_workspace_fixture.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
+#include "support/english_translations.h"
 #include "support/shot_rows.h"
 #include "support/test_registry.h"
 
@@ -21,6 +23,7 @@ namespace {
 
 const QByteArray kWatchScene = R"(
 import QtQuick
+import Korvel.L10n
 import Korvel.Theme
 import Korvel.Following
 Rectangle {
@@ -28,10 +31,28 @@ Rectangle {
     required property bool dark
     required property QtObject watch
     color: Theme.roles.background
+    LayoutMirroring.enabled: L10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
     Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; Qt.callLater(dialog.open) }
     FollowingWatchSettingsDialog { id: dialog; model: root.watch }
 }
 )";
+
+// Every item drawn under `item`, popups' items included when given the
+// window's content item.
+void collectItems(QQuickItem* item, QList<QQuickItem*>& out)
+{
+    out << item;
+    for (QQuickItem* child : item->childItems())
+        collectItems(child, out);
+}
+
+QList<QQuickItem*> itemsOf(QQuickView& view)
+{
+    QList<QQuickItem*> items;
+    collectItems(view.contentItem(), items);
+    return items;
+}
 
 } // namespace
 
@@ -243,7 +264,13 @@ private Q_SLOTS:
         QCOMPARE(model->errorKey(), QString());
         model->setLookbackHours(0);
         QCOMPARE(model->errorKey(), u"followingWorkspace.errorIncomplete"_s);
+        QVERIFY(model->lookbacks().contains(0));
         model->save();
+        // Nothing is written until a save passes: the broken text stays.
+        QCOMPARE(c->f.text(u"SELECT auto_download_options_json FROM subscribed_channels WHERE id = ?1"_s, {a}),
+                 u"{broken"_s);
+        QCOMPARE(c->f.text(u"SELECT watch_mode FROM subscribed_channels WHERE id = ?1"_s, {a}), u"notifyOnly"_s);
+        QCOMPARE(c->f.integer(u"SELECT auto_download_lookback_hours FROM subscribed_channels WHERE id = ?1"_s, {a}), 48);
         model->setLookbackHours(72);
         model->setAudioOnly(true);
         QCOMPARE(model->container(), u"mp3"_s);
@@ -270,13 +297,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("fieldsWidth");
-        QTest::newRow("light-479") << false << 479;
-        QTest::newRow("dark-480") << true << 480;
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light-479") << false << 479 << u"en_US"_s;
+        QTest::newRow("dark-480") << true << 480 << u"en_US"_s;
+        QTest::newRow("ar-479") << false << 479 << u"ar"_s;
     }
     void watchDialogShots()
     {
         QFETCH(bool, dark);
         QFETCH(int, fieldsWidth);
+        QFETCH(QString, language);
+        test::EnglishTranslations translations(language);
         auto state = workspace();
         const qint64 a = c->f.follow(u"UCa"_s);
         QTRY_COMPARE(state->sourceRows().count(), 1);
@@ -288,8 +319,22 @@ private Q_SLOTS:
                                    QSize(fieldsWidth + 64, 760));
         QVERIFY(view);
         QVERIFY(test::waitForItem(*view, u"watch-settings-validation-error"_s));
+        QQuickItem* save = test::waitForItem(*view, u"watch-settings-save"_s);
+        QVERIFY(save);
+        QVERIFY(!save->isEnabled());
+        // The stored look-back no choice offers is shown as its own entry.
+        QQuickItem* lookback = test::waitForItem(*view, u"watch-settings-lookback"_s);
+        QVERIFY(lookback);
+        QCOMPARE(lookback->property("displayText").toString(),
+                 AppLocalizations::tr(u"followingWorkspace.withinHours"_s, {}, {{u"hours"_s, u"0"_s}}));
         QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/following-watch-settings-"_s +
-                                                QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
+                                                test::shotSuffix(*view) + u".png"_s));
+        // Scrolled to its end, where the error line sits.
+        QQuickItem* body = test::waitForItem(*view, u"watch-settings-body"_s);
+        QVERIFY(body);
+        body->setProperty("contentY", body->property("contentHeight").toReal() - body->height());
+        QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/following-watch-settings-end-"_s +
+                                                test::shotSuffix(*view) + u".png"_s));
     }
 
     // Only web pages open in the browser; anything else is left alone.
@@ -302,6 +347,41 @@ private Q_SLOTS:
         QVERIFY(w->desktop->opened.isEmpty());
         destination.openSource(u" https://www.youtube.com/channel/UC1 "_s);
         QCOMPARE(w->desktop->opened, QStringList{u"https://www.youtube.com/channel/UC1"_s});
+    }
+
+    // Names and titles are shown as typed, cut to their line; pictures that
+    // are not web addresses fall back to the placeholder.
+    void hostileTextsAndAddressesStayInert()
+    {
+        const QString name = u"<b>Bold</b> \u202Eevil "_s + QString(10000, u'n');
+        const qint64 a = c->f.follow(u"UCa"_s);
+        c->f.exec(u"UPDATE subscribed_channels SET channel_name = ?1, thumbnail = 'file:///etc/passwd' WHERE id = ?2"_s,
+                  {name, a});
+        const qint64 item = c->discover(u"UCa"_s, u"m1"_s);
+        c->f.exec(u"UPDATE subscription_discovered_items SET title = ?1, thumbnail_url = 'javascript:alert(1)' "
+                  "WHERE id = ?2"_s, {name, item});
+        auto state = workspace();
+        QTRY_COMPARE(state->feedRows().count(), 1);
+        QTRY_COMPARE(state->sourceRows().data(state->sourceRows().index(0), FollowedSourceListModel::NameRole).toString(),
+                     name);
+        QCOMPARE(state->sourceRows().data(state->sourceRows().index(0), FollowedSourceListModel::ThumbnailRole).toString(),
+                 QString());
+        QCOMPARE(state->feedRows().data(state->feedRows().index(0), FollowingFeedModel::ThumbnailRole).toString(), QString());
+        auto view = test::makeView(test::kWorkspaceScene,
+                                   {{u"dark"_s, false}, {u"workspace"_s, QVariant::fromValue<QObject*>(state.get())}},
+                                   QSize(1120, 700));
+        QVERIFY(view);
+        QVERIFY(test::waitForItem(*view, u"following_channel_"_s + QString::number(a)));
+        int shown = 0;
+        for (QQuickItem* text : itemsOf(*view)) {
+            if (!text->inherits("QQuickText") || text->property("text").toString() != name || !text->isVisible())
+                continue;
+            ++shown;
+            QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+            QVERIFY(text->property("truncated").toBool());
+            QVERIFY(text->width() < view->width());
+        }
+        QCOMPARE(shown, 2);
     }
 
     void everyKeyOfTheModuleIsEnglish()
@@ -339,24 +419,33 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
     }
 
+    // Light and dark at both sides of the wide layout, Arabic mirrored, with
+    // a failed source's menu open; the scaled run adds "_x1.5" to the names.
     void shots_data()
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
-        QTest::newRow("light-1119") << false << 1119;
-        QTest::newRow("dark-1120") << true << 1120;
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light-1119") << false << 1119 << u"en_US"_s;
+        QTest::newRow("dark-1120") << true << 1120 << u"en_US"_s;
+        QTest::newRow("ar-1120") << false << 1120 << u"ar"_s;
     }
     void shots()
     {
         QFETCH(bool, dark);
         QFETCH(int, width);
+        QFETCH(QString, language);
+        test::EnglishTranslations translations(language);
         auto state = workspace();
         const qint64 a = c->f.follow(u"UCa"_s);
         c->f.follow(u"instagram:someone"_s, std::nullopt, u"https://www.instagram.com/someone/"_s);
         c->f.follow(u"UCc"_s);
+        const qint64 failed = c->f.follow(u"UCd"_s);
         c->f.exec(u"UPDATE subscribed_channels SET is_paused = 1 WHERE channel_id = 'UCc'"_s);
         c->f.exec(u"UPDATE subscribed_channels SET consecutive_failure_count = 2, last_check_error_code = "
                   "'authentication_required' WHERE channel_id = 'instagram:someone'"_s);
+        c->f.exec(u"UPDATE subscribed_channels SET consecutive_failure_count = 3, last_check_error_code = "
+                  "'network_error' WHERE id = ?1"_s, {failed});
         c->discover(u"UCa"_s, u"m1"_s);
         c->discover(u"UCa"_s, u"m2"_s, false, std::chrono::hours(30));
         QTRY_COMPARE(state->feedRows().count(), 2);
@@ -367,8 +456,23 @@ private Q_SLOTS:
         QVERIFY(pane);
         QCOMPARE(pane->width(), width >= 1120 ? 340.0 : 300.0);
         QVERIFY(test::waitForItem(*view, u"following_channel_"_s + QString::number(a)));
-        QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/following-workspace-"_s +
-                                                QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
+        const QString suffix = test::shotSuffix(*view);
+        QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/following-workspace-"_s + suffix + u".png"_s));
+
+        QQuickItem* row = test::waitForItem(*view, u"following_channel_"_s + QString::number(failed));
+        QVERIFY(row);
+        auto* actions = row->findChild<QQuickItem*>(u"following-source-actions"_s);
+        QVERIFY(actions);
+        const QPointF centre = actions->mapToScene(QPointF(actions->width() / 2, actions->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+        const auto menuShown = [&] {
+            const QList<QQuickItem*> items = itemsOf(*view);
+            return std::any_of(items.cbegin(), items.cend(), [](QQuickItem* item) {
+                return item->objectName().startsWith(u"following-action-"_s) && item->isVisible();
+            });
+        };
+        QTRY_VERIFY(menuShown());
+        QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/following-failed-menu-"_s + suffix + u".png"_s));
     }
 };
 

@@ -55,7 +55,7 @@ AppDialog {
         Accessible.checked: selected
         Accessible.name: label
         TapHandler { onTapped: card.chosen() }
-        AppIcon { id: cardIcon; x: 14; anchors.verticalCenter: parent.verticalCenter; name: card.iconName; size: 22 }
+        AppIcon { id: cardIcon; anchors.left: parent.left; anchors.leftMargin: 14; anchors.verticalCenter: parent.verticalCenter; name: card.iconName; size: 22 }
         Column {
             id: cardText
             anchors.left: cardIcon.right
@@ -81,7 +81,7 @@ AppDialog {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 4
-        AppText { text: field.label; textStyle: Theme.type.labelMedium; color: Theme.roles.textSecondary }
+        AppText { width: parent.width; text: field.label; textStyle: Theme.type.labelMedium; color: Theme.roles.textSecondary }
         Item { id: holder; width: parent.width; height: 40 }
     }
 
@@ -115,6 +115,7 @@ AppDialog {
 
         Flickable {
             id: middle
+            objectName: "watch-settings-body"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: Math.min(body.implicitHeight + 32, 560)
@@ -149,11 +150,26 @@ AppDialog {
                     onChosen: dialog.model.mode = 1
                 }
 
-                RowLayout {
+                Item {
                     visible: body.automatic
                     Layout.fillWidth: true
-                    AppText { Layout.fillWidth: true; text: L10n.tr.text("followingWorkspace.downloadSettings"); textStyle: Theme.type.labelLarge }
+                    implicitHeight: Math.max(settingsTitle.implicitHeight, presetLine.implicitHeight)
                     AppText {
+                        id: settingsTitle
+                        anchors.left: parent.left
+                        anchors.right: presetLine.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        elide: Text.ElideRight
+                        text: L10n.tr.text("followingWorkspace.downloadSettings")
+                        textStyle: Theme.type.labelLarge
+                    }
+                    AppText {
+                        id: presetLine
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, parent.width / 2)
+                        elide: Text.ElideRight
                         text: dialog.model && dialog.model.presetName.length > 0 ? dialog.model.presetName
                                                                                  : L10n.tr.text("followingWorkspace.downloadPreset")
                         textFormat: Text.PlainText
@@ -207,7 +223,7 @@ AppDialog {
                             color: "transparent"
                             border.width: 1
                             border.color: Theme.roles.border
-                            AppIcon { id: folderIcon; x: 10; anchors.verticalCenter: parent.verticalCenter; name: "folder"; size: 18 }
+                            AppIcon { id: folderIcon; anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; name: "folder"; size: 18 }
                             AppText {
                                 anchors.left: folderIcon.right
                                 anchors.leftMargin: 8
@@ -248,7 +264,8 @@ AppDialog {
                     color: Theme.roles.surface2
                     Rectangle {
                         id: dot
-                        x: 12
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
                         width: 8
                         height: 8
