@@ -101,7 +101,8 @@ private:
 ExploreDestination* createExploreDestination(ProviderContainer& container, HomeScreenState* home,
                                              FollowingDestination* following, QObject* parent) {
     const BrandConfig& brand = BrandConfig::current();
-    if (!NavigationConstants::exploreEnabled(brand) || !following)
+    // A brand offering Following alone shows it on this screen too, in its one-tab form.
+    if ((!NavigationConstants::exploreEnabled(brand) && !NavigationConstants::followingEnabled(brand)) || !following)
         return nullptr;
     auto services = std::make_shared<AppExploreServices>(QPointer<FollowingDestination>(following),
                                                          container.readShared(clipboardTextReaderProvider));

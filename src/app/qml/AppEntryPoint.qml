@@ -26,7 +26,7 @@ Item {
     property DatabaseRecoveryPrompt databaseRecovery: null
     // The Following destination's host; its types load with its view.
     property QtObject following: null
-    // The Explore and Following destinations' host in a brand with Explore.
+    // The Explore and Following destinations' host in a brand with either.
     property QtObject explore: null
     required property FloatingVideoHost playback
     property StudioScreenController studio: null
@@ -169,7 +169,6 @@ Item {
                     initial: ({homeState: gate.homeState})
                 }
             }
-            followingComponent: gate.following && !gate.explore ? followingView : null
             exploreComponent: gate.explore ? exploreView : null
             libraryComponent: gate.library ? libraryView : null
         }
@@ -188,13 +187,6 @@ Item {
             view: "qrc:/qt/qml/Korvel/Library/LibraryDestination.qml"
             // Made anew for each destination: 1017 opens Folders, 1018 Playlist.
             initial: ({host: gate.library, playlists: gate.shellState.destination === 1018})
-        }
-    }
-    Component {
-        id: followingView
-        FirstUseLoader {
-            view: "qrc:/qt/qml/Korvel/Following/FollowingDestinationView.qml"
-            initial: ({destination: gate.following})
         }
     }
     Component {

@@ -39,9 +39,10 @@ Rectangle {
     id: root
     required property bool dark
     required property QtObject destination
+    property int section: 0
     color: Theme.roles.background
     Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
-    YouTubeExploreScreen { anchors.fill: parent; destination: root.destination }
+    YouTubeExploreScreen { anchors.fill: parent; destination: root.destination; section: root.section }
 }
 )";
 
@@ -117,9 +118,11 @@ public:
 class ViewDiscovery final : public ExploreDiscoverySources {
 public:
     ViewResults trendingVideos;
+    int trendingAsked = 0;
     std::shared_ptr<StateCell<std::optional<QString>>> chosen =
         std::make_shared<StateCell<std::optional<QString>>>();
     std::shared_ptr<AsyncValue<ViewResults>> trending() override {
+        ++trendingAsked;
         return std::make_shared<AsyncValue<ViewResults>>(listed(trendingVideos));
     }
     std::shared_ptr<AsyncValue<ViewResults>> mixedFeed() override {
@@ -187,6 +190,7 @@ struct ViewFixture {
     std::shared_ptr<test::MemoryFollowing> following = std::make_shared<test::MemoryFollowing>();
     std::shared_ptr<test::AnsweredChannelPages> pages = std::make_shared<test::AnsweredChannelPages>();
     AppSnackBar snackBar{clock, timers};
+    ExploreScreenState::Brand brand{true, false};
     std::unique_ptr<ExploreDestination> destination;
 
     ViewFixture() {
@@ -202,7 +206,7 @@ struct ViewFixture {
                                             std::make_shared<StateCell<int>>(20),
                                             std::make_shared<NoFinder>(),
                                             timers,
-                                            {true, false}};
+                                            brand};
         };
         deps.explore = explore;
         deps.search = search;
@@ -557,6 +561,59 @@ private Q_SLOTS:
         QCOMPARE(preview.navigationRequestDecision(QUrl(target), mainFrame), followed);
         // What the preview does not follow opens in the desktop's browser.
         QTRY_COMPARE(browser->opened.size(), followed ? 0 : 1);
+    }
+
+    void aBrandWithFollowingAloneShowsItsFieldOverTheWorkspace_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << u"en_US"_s << false;
+        QTest::newRow("dark") << u"en_US"_s << true;
+        QTest::newRow("arabic") << u"ar"_s << false;
+    }
+    void aBrandWithFollowingAloneShowsItsFieldOverTheWorkspace() {
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        const Language language(*this, locale);
+        ViewFixture f;
+        f.brand = {false, true};
+        auto view = test::makeView(kExploreScene,
+                                   {{u"dark"_s, dark},
+                                    {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())},
+                                    {u"section"_s, 1}},
+                                   QSize(1280, 800));
+        QVERIFY(view);
+        auto* state = qobject_cast<ExploreScreenState*>(
+            test::findItem(view->rootObject(), u"explore-screen"_s)->property("state").value<QObject*>());
+        QVERIFY(state);
+        QVERIFY(test::waitForItem(*view, u"subscriptions"_s));
+        QQuickItem* field = test::findItem(view->rootObject(), u"explore-scope-search-input"_s);
+        QCOMPARE(field->property("label").toString(),
+                 l10n::namedTranslationLookup()(u"followingWorkspace.searchVideos"_s, {}));
+        const auto shown = [&view](const QString& name) {
+            QQuickItem* item = test::findItem(view->rootObject(), name);
+            return item && item->isVisible();
+        };
+        QVERIFY(shown(u"explore-search-submit"_s));
+        QVERIFY(!shown(u"explore-tab-subscriptions"_s));
+        QVERIFY(!shown(u"explore-tab-explore"_s));
+        QVERIFY(!shown(u"explore-back"_s));
+        // Nothing of Explore is asked for: its trending list would run yt-dlp for no one.
+        QCOMPARE(f.discovery->trendingAsked, 0);
+
+        // The field filters the workspace: no suggestions, no YouTube search, no recent search.
+        field->forceActiveFocus();
+        for (const char letter : {'c', 'a', 't', 's'})
+            QTest::keyClick(view.get(), letter);
+        f.timers->advance(std::chrono::milliseconds(300));
+        QTRY_COMPARE(state->followingQuery(), u"cats"_s);
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QVERIFY(!field->hasActiveFocus());
+        QVERIFY(!state->overlayShown());
+        QVERIFY(!test::findAnywhere(*view, u"explore-suggestion-0"_s));
+        QVERIFY(f.search->state().query.isEmpty());
+        QVERIFY(f.recent->state().terms.isEmpty());
+        QCOMPARE(state->contentId(), u"subscriptions"_s);
+        shoot(*view, u"following-alone-"_s + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void onlyWebPagesGoToTheDownloader_data() {

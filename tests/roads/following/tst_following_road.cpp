@@ -64,25 +64,25 @@ class FollowingRoadTest : public RoadFixture {
     Q_OBJECT
 
     // Dunvale's rail entries "Home" and "Following", and the toolbar's
-    // "Follow source" at the content's top left.
+    // "Follow source" at the content's top left, under the screen's search field.
     static constexpr QPoint railHome{100, 28};
     static constexpr QPoint railFollowing{100, 84};
-    static constexpr QPoint followSource{300, 72};
+    static constexpr QPoint followSource{300, 156};
     // The first result row's follow button, at its trailing end.
     static constexpr QPoint firstFollow{890, 264};
     // The toolbar's "Check now".
-    static constexpr QPoint checkNow{928, 72};
+    static constexpr QPoint checkNow{928, 156};
     // The first source row's actions menu, and a blank point of that row.
-    static constexpr QPoint sourceActions{512, 261};
-    static constexpr QPoint sourceRowBlank{460, 226};
+    static constexpr QPoint sourceActions{512, 345};
+    static constexpr QPoint sourceRowBlank{460, 310};
     // That menu's "Pause" (or "Resume") and "Watch settings".
-    static constexpr QPoint pauseItem{530, 345};
-    static constexpr QPoint watchSettingsItem{564, 385};
+    static constexpr QPoint pauseItem{530, 429};
+    static constexpr QPoint watchSettingsItem{564, 469};
     // The watch settings' automatic mode.
     static constexpr QPoint autoDownloadCard{576, 436};
     // The download buttons of the feed's first and second rows.
-    static constexpr QPoint firstDownload{1083, 219};
-    static constexpr QPoint secondDownload{1083, 332};
+    static constexpr QPoint firstDownload{1083, 303};
+    static constexpr QPoint secondDownload{1083, 416};
     // The root confirmation's "Use this folder", and a point of its blue fill.
     static constexpr QPoint useThisFolder{722, 448};
     static constexpr QPoint useThisFolderFill{662, 448};

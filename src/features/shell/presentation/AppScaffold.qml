@@ -23,10 +23,7 @@ Item {
     property Component historyComponent: placeholderDestination
     // The sorting rules screen, given by the application.
     property Component sortingRulesComponent: placeholderDestination
-    // The Following workspace on its own, given by the application where
-    // the brand has the Following destination.
-    property Component followingComponent: null
-    // Destinations 1 and 2 in a brand with Explore.
+    // Destinations 1 and 2 in a brand with Explore or Following.
     property Component exploreComponent: null
     // The strip's trailing action and the side panel it opens, both given
     // by the application.
@@ -205,7 +202,6 @@ Item {
                                             : modelData === 1011 ? scaffold.sortingRulesComponent
                                             : (modelData === 1017 || modelData === 1018) && scaffold.libraryComponent ? scaffold.libraryComponent
                                             : (modelData === 1 || modelData === 2) && scaffold.exploreComponent ? scaffold.exploreComponent
-                                            : modelData === 2 && scaffold.followingComponent ? scaffold.followingComponent
                                             : scaffold.shell.showsDownloadsHistoryScreen(modelData)
                                             ? scaffold.historyComponent : placeholderDestination
                                     switchIn.restart()

@@ -6,10 +6,11 @@ import Korvel.Theme
 import Korvel.Ui
 import Korvel.YouTubeSearch
 
-// The Explore and Following destinations of a brand with Explore: one search
-// field over a Discover tab (trending videos, then a YouTube search's
-// results beside the selected video's details) and a Following tab (the
-// Following workspace, filtered by the same field).
+// The Explore and Following destinations: one search field over a Discover
+// tab (trending videos, then a YouTube search's results beside the selected
+// video's details) and a Following tab (the Following workspace, filtered by
+// the same field). A brand that offers Following alone shows that tab only,
+// with neither tab header nor preset chip.
 // The linter of Qt 6.4 takes the ids of this file as unknown inside a Component or delegate.
 // qmllint disable unqualified
 Item {
@@ -22,7 +23,8 @@ Item {
 
     objectName: "explore-screen"
 
-    Component.onCompleted: screen.destination.loadDiscovery()
+    // Trending runs yt-dlp: only a screen that can show it asks for it.
+    Component.onCompleted: if (screen.state.discoverOffered) screen.destination.loadDiscovery()
 
     Connections {
         target: screen.state
