@@ -14,7 +14,7 @@
 #include "features/conversion/domain/ffmpeg_command_builder.h"
 #include "features/conversion/studio/studio_output_dir.h"
 #include "features/download_runtime/data/download_store/repository_queue_store.h"
-#include "features/download_runtime/domain/runtime/download_rows.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/studio/presentation/studio_home_picker_model.h"
 #include "repository_test_support.h"
 #include "features/studio/presentation/studio_presets_notifier.h"
@@ -48,14 +48,6 @@ struct NoDenoiseEngine final : StudioDenoiseEngine {
     QCoro::Task<std::optional<QString>> installedPath() override { co_return std::nullopt; }
 };
 
-// No download is finished: these runs take their files from the dialog.
-struct NoDownloads final : DownloadRows {
-    QCoro::Task<Result<QList<DownloadEntity>>> getAllDownloads() override { co_return Result<QList<DownloadEntity>>::success({}); }
-    QCoro::Task<Result<std::monostate>> updateDownloadStatus(qint64, DownloadStatus, std::optional<QString>) override {
-        co_return Result<std::monostate>::success({});
-    }
-};
-
 QCoro::Task<std::optional<QString>> ffmpegOnPath() { co_return QStringLiteral("ffmpeg"); }
 
 // The screen's state as the app wires it, over a queue whose runs are
@@ -67,7 +59,9 @@ struct Studio {
     std::shared_ptr<StudioJobs> jobs;
     std::unique_ptr<StudioScreenController> screen;
 
-    explicit Studio(bool scripted, std::shared_ptr<DownloadRows> downloads = std::make_shared<NoDownloads>()) {
+    // Without a list of downloads, none is finished: the runs take their files from the dialog.
+    explicit Studio(bool scripted,
+                    std::shared_ptr<const DownloadQueueView> downloads = std::make_shared<PublishedDownloadList>()) {
         const std::shared_ptr<ConversionRepository> probing = f.repository;
         if (scripted)
             f.useScriptedEngine();
@@ -228,7 +222,7 @@ void compressAgainstBareFfmpeg(benchmark::State& state) {
 // 10,000 finished downloads, their files there, in a database of their own.
 struct TenThousandDownloads {
     test::RepositoryFixture store;
-    std::shared_ptr<RepositoryQueueStore> rows = std::make_shared<RepositoryQueueStore>(store.repository());
+    std::shared_ptr<PublishedDownloadList> list = std::make_shared<PublishedDownloadList>();
 
     TenThousandDownloads() {
         const QStringList kinds = {"mp4", "mkv", "mp3", "webm"};
@@ -239,12 +233,13 @@ struct TenThousandDownloads {
             QFile(QDir(store.folder()).filePath(values.filename)).open(QIODevice::WriteOnly);
             store.insert(DownloadStatus::completed, values);
         }
+        list->publish(waitTask(RepositoryQueueStore(store.repository()).getAllDownloads()).dataOrThrow());
     }
 };
 
 void homePickerOpens(benchmark::State& state) {
     TenThousandDownloads downloads;
-    Studio studio(true, downloads.rows);
+    Studio studio(true, downloads.list);
     for (auto _ : state) {
         QSignalSpy shown(studio.screen.get(), &StudioScreenController::homePickerRequested);
         QElapsedTimer clock;
@@ -259,7 +254,7 @@ void homePickerOpens(benchmark::State& state) {
 
 void homePickerKeystroke(benchmark::State& state) {
     TenThousandDownloads downloads;
-    Studio studio(true, downloads.rows);
+    Studio studio(true, downloads.list);
     QSignalSpy shown(studio.screen.get(), &StudioScreenController::homePickerRequested);
     studio.screen->pickFromHome();
     if (!shown.wait(10'000))

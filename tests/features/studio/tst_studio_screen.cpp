@@ -15,6 +15,7 @@
 #include "features/studio/wiring/studio_subtitle_files.h"
 #include "core/theme/theme.h"
 #include "features/download_runtime/data/download_store/repository_queue_store.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/studio/presentation/studio_home_picker_model.h"
 #include "repository_test_support.h"
 #include "silent_players.h"
@@ -92,6 +93,11 @@ class StudioScreenTest : public QObject {
     std::shared_ptr<FakeFileDialogs> m_dialogs;
     // The downloads, in a database file of their own.
     std::unique_ptr<RepositoryFixture> m_downloads;
+    // The list as the downloads screen shows it, read from that file.
+    std::shared_ptr<PublishedDownloadList> m_list;
+    void publishDownloads() {
+        m_list->publish(waitTask(RepositoryQueueStore(m_downloads->repository()).getAllDownloads()).dataOrThrow());
+    }
 
     // A download of `status` whose file, in the downloads' folder, is `name`;
     // the file is made as a clip when `made`.
@@ -121,6 +127,7 @@ class StudioScreenTest : public QObject {
     // Opens the home picker and waits until it holds its files.
     bool openHome(bool multi) {
         QSignalSpy shown(m_studio.get(), &StudioScreenController::homePickerRequested);
+        publishDownloads();
         multi ? m_studio->batchAddFromHome() : m_studio->pickFromHome();
         return shown.wait(10000);
     }
@@ -198,7 +205,8 @@ private Q_SLOTS:
         services.players = m_players;
         services.clock = m_clock;
         m_downloads = std::make_unique<RepositoryFixture>();
-        services.downloads = std::make_shared<RepositoryQueueStore>(m_downloads->repository());
+        m_list = std::make_shared<PublishedDownloadList>();
+        services.downloads = m_list;
         m_studio = std::make_unique<StudioScreenController>(std::move(services), nullptr);
     }
     void cleanup() {
@@ -339,6 +347,7 @@ private Q_SLOTS:
         download(QStringLiteral("gone.mp4"), {}, DownloadStatus::completed, false);
         QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
         QSignalSpy shown(m_studio.get(), &StudioScreenController::homePickerRequested);
+        publishDownloads();
         multi ? m_studio->batchAddFromHome() : m_studio->pickFromHome();
         QVERIFY(toasts.wait(10000));
         QCOMPARE(toasts[0][0].toString(), u"info"_qs);

@@ -79,7 +79,7 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
     requiredPort(m_services.players, "StudioScreenController", "PlayerFactory");
     requiredPort(m_services.clock, "StudioScreenController", "Clock");
-    requiredPort(m_services.downloads, "StudioScreenController", "DownloadRows");
+    requiredPort(m_services.downloads, "StudioScreenController", "DownloadQueueView");
     m_previews = new StudioPreviewSource(m_services.players, this);
     m_subLines = new StudioSubtitleLinesModel(this);
     m_homePicker = new StudioHomePickerModel(this);

@@ -41,7 +41,7 @@ class StudioRecentJobsModel;
 class StudioSubtitleFiles;
 class StudioSubtitleLinesModel;
 class StudioHomePickerModel;
-class DownloadRows;
+class DownloadQueueView;
 
 // The studio's one state: the input or batch, the selected tool and its
 // options, for as long as the studio lives. Each change publishes `changed`
@@ -151,8 +151,8 @@ public:
         std::shared_ptr<StudioSubtitleFiles> subtitleFiles;
         std::shared_ptr<StudioPresetsNotifier> presets;
         std::shared_ptr<PlayerFactory> players;
-        // The downloads, read once each time the home picker opens.
-        std::shared_ptr<DownloadRows> downloads;
+        // The downloads list as it is now, read once each time the home picker opens.
+        std::shared_ptr<const DownloadQueueView> downloads;
         // Today, for the library's date groups.
         std::shared_ptr<const Clock> clock;
         // What a run takes from the machine: the voice model, the memory a reversal may fill.

@@ -1,7 +1,6 @@
-#include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/worker.h"
-#include "features/download_runtime/domain/runtime/download_rows.h"
+#include "features/download_runtime/domain/runtime/download_queue_view.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/studio/domain/studio_text.h"
 #include "features/studio/presentation/studio_home_picker_model.h"
@@ -15,7 +14,7 @@ namespace {
 
 // The finished downloads whose file the studio takes and is still there, in
 // list order. Every file is looked at once, here, off the UI thread.
-QList<StudioHomeFile> homeFilesOf(const QList<DownloadEntity>& rows) {
+QList<StudioHomeFile> homeFilesOf(const DownloadRecords& rows) {
     QList<StudioHomeFile> files;
     for (const DownloadEntity& row : rows) {
         if (row.status != DownloadStatus::completed)
@@ -40,21 +39,11 @@ void StudioScreenController::batchAddFromHome() { detach(offerHomeFiles(true), t
 
 QCoro::Task<> StudioScreenController::offerHomeFiles(bool multi) {
     const Lifetime life(m_scope);
-    const std::shared_ptr<DownloadRows> downloads = m_services.downloads;
-    auto reading = downloads->getAllDownloads();
-    Result<QList<DownloadEntity>> rows = co_await std::move(reading);
+    // The records are shared, not copied: the worker reads the list as it was.
+    auto listing = runOnWorker([rows = m_services.downloads->rows()] { return homeFilesOf(rows); });
+    QList<StudioHomeFile> files = co_await std::move(listing);
     if (!life)
         co_return;
-    QList<StudioHomeFile> files;
-    if (rows.isSuccess()) {
-        auto listing = runOnWorker([list = *rows.dataOrNull()] { return homeFilesOf(list); });
-        files = co_await std::move(listing);
-        if (!life)
-            co_return;
-    } else {
-        appLogger().warning(QStringLiteral("[Studio] The downloads could not be read for the home picker: ") +
-                            errorText(rows.exceptionOrNull()));
-    }
     if (files.isEmpty()) {
         const QString key = multi ? QStringLiteral("studio.picker.noHomeMedia") : QStringLiteral("studio.picker.noHomeMediaYet");
         Q_EMIT toast(QStringLiteral("info"), StudioText::tr(key));

@@ -9,7 +9,7 @@
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/conversion/studio/studio_launch.h"
 #include "features/conversion/studio/studio_output_dir.h"
-#include "features/download_runtime/domain/runtime/download_queue_store.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
 #include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/player/wiring/desktop_player_parts.h"
 #include "features/studio/presentation/studio_presets_notifier.h"
@@ -53,7 +53,7 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.machine.reverseBudgetBytes = reverseMemoryBudget();
     services.presets = container.readShared(studioPresetsProvider);
     services.players = mpvPlayerFactory();
-    services.downloads = container.readShared(downloadQueueStoreProvider);
+    services.downloads = container.readShared(downloadQueueListProvider);
     services.clock = container.readShared(clockProvider);
     auto* studio = new StudioScreenController(std::move(services), recent, parent);
     // Whether the AI denoise engine is there is looked at before a request
