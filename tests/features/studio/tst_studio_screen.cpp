@@ -392,6 +392,32 @@ private Q_SLOTS:
         QCOMPARE(picker->rowCount(), 2);
     }
 
+    // The picker over the screen in multiple choice: a file ticked, the add
+    // button counting it, and the add handing the batch its file.
+    void theHomePickerDialogAddsTheTickedFiles() {
+        download(QStringLiteral("holiday.mp4"), QStringLiteral("My holiday trip"));
+        const QString song = download(QStringLiteral("song.mp3"));
+        auto view = makeView("import QtQuick\nimport Korvel.Studio\nStudioScreen {}",
+                             {{QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio.get())}}, QSize(1000, 800));
+        QVERIFY(view);
+        QVERIFY(openHome(true));
+        QObject* dialog = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-home-picker"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        StudioHomePickerModel* picker = m_studio->homePicker();
+        for (int row = 0; row < picker->rowCount(); ++row)
+            if (picker->index(row).data(StudioHomePickerModel::PathRole).toString() == song)
+                picker->toggle(row);
+        QObject* add = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-home-add"));
+        QVERIFY(add);
+        QTRY_COMPARE(add->property("text").toString(), u"Add (1)"_qs);
+        QCoreApplication::processEvents();
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-home-picker.png"_qs));
+        QMetaObject::invokeMethod(add, "clicked");
+        QCOMPARE(m_studio->batchPaths(), QStringList{song});
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+    }
+
     void aSingleRunWithoutAFileWarns() {
         QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
         waitTask(m_studio->runProcess());
