@@ -3,7 +3,9 @@
 // target is 50 ms), the longest stall of the event loop while a batch of 100
 // files is probed and queued (50 ms), and a compress job to its end against
 // the same ffmpeg command run bare, in pairs of alternating order
-// (1.05 times the bare run and half a second).
+// (1.05 times the bare run and half a second). And the home picker over
+// 10,000 finished downloads in a real database: opening it, from the press
+// until it holds its files (100 ms), and a keystroke of its search (16 ms).
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/conversion/conversion_queue_fixture.h"
 #include "features/studio/silent_players.h"
@@ -11,6 +13,10 @@
 #include "features/conversion/data/probe_media_use_case.h"
 #include "features/conversion/domain/ffmpeg_command_builder.h"
 #include "features/conversion/studio/studio_output_dir.h"
+#include "features/download_runtime/data/download_store/repository_queue_store.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
+#include "features/studio/presentation/studio_home_picker_model.h"
+#include "repository_test_support.h"
 #include "features/studio/presentation/studio_presets_notifier.h"
 #include "features/studio/presentation/studio_screen_controller.h"
 #include "features/studio/wiring/queue_studio_jobs.h"
@@ -22,10 +28,12 @@
 #include "support/media_signature.h"
 #include "support/paired_runs.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
@@ -51,7 +59,9 @@ struct Studio {
     std::shared_ptr<StudioJobs> jobs;
     std::unique_ptr<StudioScreenController> screen;
 
-    explicit Studio(bool scripted) {
+    // Without a list of downloads, none is finished: the runs take their files from the dialog.
+    explicit Studio(bool scripted,
+                    std::shared_ptr<const DownloadQueueView> downloads = std::make_shared<PublishedDownloadList>()) {
         const std::shared_ptr<ConversionRepository> probing = f.repository;
         if (scripted)
             f.useScriptedEngine();
@@ -74,6 +84,7 @@ struct Studio {
                                                            f.path(QStringLiteral("support/subs")), clock);
         services.denoiseEngine = std::make_shared<NoDenoiseEngine>();
         services.players = std::make_shared<SilentPlayers>();
+        services.downloads = std::move(downloads);
         services.clock = clock;
         screen = std::make_unique<StudioScreenController>(std::move(services), nullptr);
         screen->selectTool(QStringLiteral("compress"));
@@ -208,6 +219,58 @@ void compressAgainstBareFfmpeg(benchmark::State& state) {
 
 } // namespace
 
+// 10,000 finished downloads, their files there, in a database of their own.
+struct TenThousandDownloads {
+    test::RepositoryFixture store;
+    std::shared_ptr<PublishedDownloadList> list = std::make_shared<PublishedDownloadList>();
+
+    TenThousandDownloads() {
+        const QStringList kinds = {"mp4", "mkv", "mp3", "webm"};
+        for (int i = 0; i < 10'000; ++i) {
+            DownloadInsert values;
+            values.filename = QStringLiteral("clip %1.%2").arg(i).arg(kinds[i % kinds.size()]);
+            values.title = QStringLiteral("Trip %1 of the summer").arg(i);
+            QFile(QDir(store.folder()).filePath(values.filename)).open(QIODevice::WriteOnly);
+            store.insert(DownloadStatus::completed, values);
+        }
+        list->publish(waitTask(RepositoryQueueStore(store.repository()).getAllDownloads()).dataOrThrow());
+    }
+};
+
+void homePickerOpens(benchmark::State& state) {
+    TenThousandDownloads downloads;
+    Studio studio(true, downloads.list);
+    for (auto _ : state) {
+        QSignalSpy shown(studio.screen.get(), &StudioScreenController::homePickerRequested);
+        QElapsedTimer clock;
+        clock.start();
+        studio.screen->batchAddFromHome();
+        if (!shown.wait(10'000))
+            state.SkipWithError("the home picker never opened");
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["offered"] = studio.screen->homePicker()->offeredCount();
+}
+
+void homePickerKeystroke(benchmark::State& state) {
+    TenThousandDownloads downloads;
+    Studio studio(true, downloads.list);
+    QSignalSpy shown(studio.screen.get(), &StudioScreenController::homePickerRequested);
+    studio.screen->pickFromHome();
+    if (!shown.wait(10'000))
+        state.SkipWithError("the home picker never opened");
+    StudioHomePickerModel* picker = studio.screen->homePicker();
+    // Typing a word and taking it back, one letter at a time.
+    const QStringList typed = {"s", "su", "sum", "summ", "summe", "summer", "summer 9", "summer", "summe", ""};
+    int next = 0;
+    for (auto _ : state) {
+        picker->setQuery(typed[next++ % typed.size()]);
+        benchmark::DoNotOptimize(picker->rowCount());
+    }
+}
+
+BENCHMARK(homePickerOpens)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(homePickerKeystroke)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(runToListedJob)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(batchOf100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(compressAgainstBareFfmpeg)

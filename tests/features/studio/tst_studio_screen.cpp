@@ -17,6 +17,10 @@
 #include "features/studio/wiring/studio_speech_engine.h"
 #include "features/studio/wiring/studio_subtitle_files.h"
 #include "core/theme/theme.h"
+#include "features/download_runtime/data/download_store/repository_queue_store.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
+#include "features/studio/presentation/studio_home_picker_model.h"
+#include "repository_test_support.h"
 #include "silent_players.h"
 #include "support/fake_file_dialogs.h"
 #include "support/quick_scene.h"
@@ -119,6 +123,47 @@ class StudioScreenTest : public QObject {
         return heard.open(QIODevice::ReadOnly) ? QString::fromUtf8(heard.readAll()).trimmed() : QString();
     }
 
+    // The downloads, in a database file of their own.
+    std::unique_ptr<RepositoryFixture> m_downloads;
+    // The list as the downloads screen shows it, read from that file.
+    std::shared_ptr<PublishedDownloadList> m_list;
+    void publishDownloads() {
+        m_list->publish(waitTask(RepositoryQueueStore(m_downloads->repository()).getAllDownloads()).dataOrThrow());
+    }
+
+    // A download of `status` whose file, in the downloads' folder, is `name`;
+    // the file is made as a clip when `made`.
+    QString download(const QString& name, std::optional<QString> title = {},
+                     DownloadStatus status = DownloadStatus::completed, bool made = true) {
+        const QString path = QDir(m_downloads->folder()).filePath(name);
+        if (made) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(2048, 'x')) != 2048)
+                return QString();
+        }
+        DownloadInsert values;
+        values.filename = name;
+        values.title = std::move(title);
+        m_downloads->insert(status, values);
+        return path;
+    }
+    // The paths the home picker shows now, sorted.
+    QStringList shownHomePaths() const {
+        StudioHomePickerModel* picker = m_studio->homePicker();
+        QStringList paths;
+        for (int row = 0; row < picker->rowCount(); ++row)
+            paths << picker->data(picker->index(row), StudioHomePickerModel::PathRole).toString();
+        paths.sort();
+        return paths;
+    }
+    // Opens the home picker and waits until it holds its files.
+    bool openHome(bool multi) {
+        QSignalSpy shown(m_studio.get(), &StudioScreenController::homePickerRequested);
+        publishDownloads();
+        multi ? m_studio->batchAddFromHome() : m_studio->pickFromHome();
+        return shown.wait(10000);
+    }
+
     // The subtitled clip probed as the subtitle tool's input.
     QString subtitledInput() {
         const QString clip = m_f->path(QStringLiteral("clip.mkv"));
@@ -198,6 +243,9 @@ private Q_SLOTS:
         });
         services.players = m_players;
         services.clock = m_clock;
+        m_downloads = std::make_unique<RepositoryFixture>();
+        m_list = std::make_shared<PublishedDownloadList>();
+        services.downloads = m_list;
         m_studio = std::make_unique<StudioScreenController>(std::move(services), nullptr);
     }
     void cleanup() {
@@ -300,6 +348,114 @@ private Q_SLOTS:
         QVERIFY(m_studio->audioOnly());
         m_studio->clearFile();
         QVERIFY(!m_studio->hasInput());
+    }
+
+    // Only finished downloads whose file the studio takes and is still there
+    // are offered, a title standing in for nothing when the download has none;
+    // the search looks at titles and names alike.
+    void theHomePickerOffersFinishedFilesThatAreThere() {
+        const QString trip = download(QStringLiteral("a.mp4"), QStringLiteral("My HOLIDAY trip"));
+        const QString holiday = download(QStringLiteral("holiday.mp4"));
+        const QString song = download(QStringLiteral("song.mp3"), QStringLiteral("Song"));
+        download(QStringLiteral("gone.mp4"), QStringLiteral("Holiday gone"), DownloadStatus::completed, false);
+        download(QStringLiteral("running.mp4"), QStringLiteral("Holiday running"), DownloadStatus::downloading);
+        download(QStringLiteral("notes.txt"), QStringLiteral("Holiday notes"));
+        QVERIFY(openHome(false));
+        StudioHomePickerModel* picker = m_studio->homePicker();
+        QCOMPARE(picker->offeredCount(), 3);
+        QVERIFY(!picker->multi());
+        QCOMPARE(shownHomePaths(), (QStringList{trip, holiday, song}));
+        picker->setQuery(QStringLiteral("  Holiday "));
+        QCOMPARE(shownHomePaths(), (QStringList{trip, holiday}));
+        const QModelIndex first = picker->index(0);
+        QVERIFY(first.data(StudioHomePickerModel::DetailRole).toString().startsWith(u"MP4 · "_qs));
+        QCOMPARE(first.data(StudioHomePickerModel::IconRole).toString(), u"movie"_qs);
+        picker->setQuery(QStringLiteral("nothing like it"));
+        QCOMPARE(picker->rowCount(), 0);
+        QCOMPARE(picker->offeredCount(), 3);
+    }
+
+    void theHomePickerWithNothingToOfferToasts_data() {
+        QTest::addColumn<bool>("multi");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("input") << false << u"No finished downloads to use yet."_qs;
+        QTest::newRow("batch") << true << u"No finished downloads to add."_qs;
+    }
+    // A finished download whose file went is refused like no download at all.
+    void theHomePickerWithNothingToOfferToasts() {
+        QFETCH(bool, multi);
+        download(QStringLiteral("gone.mp4"), {}, DownloadStatus::completed, false);
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        QSignalSpy shown(m_studio.get(), &StudioScreenController::homePickerRequested);
+        publishDownloads();
+        multi ? m_studio->batchAddFromHome() : m_studio->pickFromHome();
+        QVERIFY(toasts.wait(10000));
+        QCOMPARE(toasts[0][0].toString(), u"info"_qs);
+        QTEST(toasts[0][1].toString(), "message");
+        QCOMPARE(shown.size(), 0);
+    }
+
+    // One file chosen becomes the input; several join the batch in the
+    // order they were chosen, the first standing for it.
+    void filesChosenAtHomeBecomeTheInputOrJoinTheBatch() {
+        const QString a = download(QStringLiteral("a.mp4"));
+        const QString c = download(QStringLiteral("c.mp4"));
+        QVERIFY(openHome(false));
+        m_studio->chooseFromHome({c});
+        QTRY_COMPARE(m_studio->inputPath(), c);
+
+        m_studio->clearFile();
+        QVERIFY(openHome(true));
+        StudioHomePickerModel* picker = m_studio->homePicker();
+        QVERIFY(picker->multi());
+        const auto rowOf = [&](const QString& path) {
+            for (int row = 0; row < picker->rowCount(); ++row)
+                if (picker->index(row).data(StudioHomePickerModel::PathRole).toString() == path)
+                    return row;
+            return -1;
+        };
+        picker->toggle(rowOf(c));
+        picker->toggle(rowOf(a));
+        QVERIFY(picker->index(rowOf(c)).data(StudioHomePickerModel::SelectedRole).toBool());
+        QCOMPARE(picker->selectedPaths(), (QStringList{c, a}));
+        picker->toggle(rowOf(c));
+        picker->toggle(rowOf(c));
+        QCOMPARE(picker->selectedPaths(), (QStringList{a, c}));
+        m_studio->chooseFromHome(picker->selectedPaths());
+        QCOMPARE(m_studio->batchPaths(), (QStringList{a, c}));
+        QTRY_COMPARE(m_studio->inputPath(), a);
+        // Opening afresh forgets the last search and choice.
+        picker->setQuery(QStringLiteral("c"));
+        QVERIFY(openHome(true));
+        QCOMPARE(picker->query(), QString());
+        QCOMPARE(picker->selectedCount(), 0);
+        QCOMPARE(picker->rowCount(), 2);
+    }
+
+    // The picker over the screen in multiple choice: a file ticked, the add
+    // button counting it, and the add handing the batch its file.
+    void theHomePickerDialogAddsTheTickedFiles() {
+        download(QStringLiteral("holiday.mp4"), QStringLiteral("My holiday trip"));
+        const QString song = download(QStringLiteral("song.mp3"));
+        auto view = makeView("import QtQuick\nimport Korvel.Studio\nStudioScreen {}",
+                             {{QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio.get())}}, QSize(1000, 800));
+        QVERIFY(view);
+        QVERIFY(openHome(true));
+        QObject* dialog = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-home-picker"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        StudioHomePickerModel* picker = m_studio->homePicker();
+        for (int row = 0; row < picker->rowCount(); ++row)
+            if (picker->index(row).data(StudioHomePickerModel::PathRole).toString() == song)
+                picker->toggle(row);
+        QObject* add = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-home-add"));
+        QVERIFY(add);
+        QTRY_COMPARE(add->property("text").toString(), u"Add (1)"_qs);
+        QCoreApplication::processEvents();
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-home-picker.png"_qs));
+        QMetaObject::invokeMethod(add, "clicked");
+        QCOMPARE(m_studio->batchPaths(), QStringList{song});
+        QTRY_VERIFY(!dialog->property("opened").toBool());
     }
 
     void aSingleRunWithoutAFileWarns() {

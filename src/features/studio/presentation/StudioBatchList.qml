@@ -61,6 +61,14 @@ StudioPanelCard {
             text: L10n.tr.text(list.studio.batchNames.length > 0 ? "studio.addMore" : "studio.chooseFiles")
             onClicked: list.studio.batchAddFiles()
         }
+        AppButton {
+            objectName: "studio-batch-from-home"
+            variant: "text"
+            iconName: "download"
+            enabled: !list.studio.batchRunning
+            text: L10n.tr.text("studio.fromHome")
+            onClicked: list.studio.batchAddFromHome()
+        }
         AppText {
             visible: list.studio.batchNames.length > 0
             anchors.verticalCenter: parent.verticalCenter

@@ -56,6 +56,14 @@ Rectangle {
             text: L10n.tr.text("studio.drop.chooseFile")
             onClicked: zone.studio.pickFile()
         }
+        AppButton {
+            objectName: "studio-from-home"
+            anchors.horizontalCenter: parent.horizontalCenter
+            variant: "outlined"
+            iconName: "download"
+            text: L10n.tr.text("studio.fromHome")
+            onClicked: zone.studio.pickFromHome()
+        }
     }
 
     Row {

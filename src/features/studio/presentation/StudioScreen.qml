@@ -25,6 +25,7 @@ Rectangle {
                 AppSnackBar.error(message, L10n.tr.text("converter.batchDetails"), details)
         }
         function onQueued() { scrollToEnd.restart() }
+        function onHomePickerRequested() { homePicker.open() }
     }
     Connections {
         target: screen.studio.recentJobs
@@ -188,6 +189,11 @@ Rectangle {
     }
     StudioBatchFailureDialog {
         id: failures
+    }
+    StudioHomePickerDialog {
+        id: homePicker
+        picker: screen.studio.homePicker
+        onChosen: (paths) => screen.studio.chooseFromHome(paths)
     }
     StudioPresetDialog {
         id: presetDialog

@@ -1,4 +1,5 @@
 #include "features/studio/presentation/studio_screen_controller.h"
+#include "features/studio/presentation/studio_home_picker_model.h"
 
 #include "features/studio/presentation/studio_subtitle_lines_model.h"
 
@@ -79,8 +80,10 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     requiredPort(m_services.presets, "StudioScreenController", "StudioPresetsNotifier");
     requiredPort(m_services.players, "StudioScreenController", "PlayerFactory");
     requiredPort(m_services.clock, "StudioScreenController", "Clock");
+    requiredPort(m_services.downloads, "StudioScreenController", "DownloadQueueView");
     m_previews = new StudioPreviewSource(m_services.players, this);
     m_subLines = new StudioSubtitleLinesModel(this);
+    m_homePicker = new StudioHomePickerModel(this);
     m_library = new StudioLibraryModel(StudioLibraryModel::Services{m_services.queue, m_services.clock}, recentJobs, this);
     if (m_recentJobs)
         m_recentJobs->setParent(this);
@@ -155,8 +158,10 @@ void StudioScreenController::setMode(const QString& mode) {
 
 QString StudioScreenController::inputName() const { return QFileInfo(m_input.path).fileName(); }
 
-QString StudioScreenController::inputKindIcon() const {
-    const QString ext = m_input.extension();
+QString StudioScreenController::inputKindIcon() const { return kindIconOf(m_input.path); }
+
+QString StudioScreenController::kindIconOf(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == u"gif" || ext == u"webp")
         return QStringLiteral("image");
     return acceptedExtensionList().indexOf(ext) >= 15 ? QStringLiteral("music_note") : QStringLiteral("movie");

@@ -41,6 +41,8 @@ class StudioLibraryModel;
 class StudioRecentJobsModel;
 class StudioSubtitleFiles;
 class StudioSubtitleLinesModel;
+class StudioHomePickerModel;
+class DownloadQueueView;
 
 // The studio's one state: the input or batch, the selected tool and its
 // options, for as long as the studio lives. Each change publishes `changed`
@@ -134,6 +136,8 @@ class StudioScreenController final : public QObject {
     Q_PROPERTY(korvel::StudioBlurView blur READ blurView NOTIFY changed)
     // The open track's lines.
     Q_PROPERTY(korvel::StudioSubtitleLinesModel* subtitleLines READ subtitleLines CONSTANT)
+    // The finished downloads offered by the open home picker.
+    Q_PROPERTY(korvel::StudioHomePickerModel* homePicker READ homePicker CONSTANT)
 public:
     struct Services {
         std::shared_ptr<StudioJobs> queue;
@@ -149,6 +153,8 @@ public:
         std::shared_ptr<StudioSpeech> speech;
         std::shared_ptr<StudioPresetsNotifier> presets;
         std::shared_ptr<PlayerFactory> players;
+        // The downloads list as it is now, read once each time the home picker opens.
+        std::shared_ptr<const DownloadQueueView> downloads;
         // Today, for the library's date groups.
         std::shared_ptr<const Clock> clock;
         // What a run takes from the machine: the voice model, the memory a reversal may fill.
@@ -176,6 +182,8 @@ public:
     bool hasInput() const { return !m_input.path.isEmpty(); }
     QString inputName() const;
     QString inputKindIcon() const;
+    // The kind icon of a file the studio takes: image, music or film.
+    static QString kindIconOf(const QString& path);
     QString inputMeta() const;
     bool probing() const { return m_probing; }
     bool dragging() const { return m_dragging; }
@@ -251,6 +259,13 @@ public:
     // Dropped on the file zone: the first accepted file becomes the input.
     Q_INVOKABLE void dropOnZone(const QList<QUrl>& urls);
     Q_INVOKABLE void batchAddFiles();
+    // Offer the finished downloads for the input (one) or the batch (several);
+    // with none to offer, a toast instead of the picker.
+    Q_INVOKABLE void pickFromHome();
+    Q_INVOKABLE void batchAddFromHome();
+    // The home picker closed with these paths: the first becomes the input,
+    // or all of them join the batch. An empty list is a cancel.
+    Q_INVOKABLE void chooseFromHome(const QStringList& paths);
     Q_INVOKABLE void dropOnBatch(const QList<QUrl>& urls);
     Q_INVOKABLE void batchRemove(int index);
     Q_INVOKABLE void changeOutputDir();
@@ -297,6 +312,7 @@ public:
 
     StudioSubtitlesView subtitlesView() const;
     StudioSubtitleLinesModel* subtitleLines() const { return m_subLines; }
+    StudioHomePickerModel* homePicker() const { return m_homePicker; }
     const SubtitleOptions& subtitleOptions() const { return m_options.subtitles; }
     // The label of a language code, and the languages the picker offers for a query.
     Q_INVOKABLE QString subLangLabel(const QString& code) const;
@@ -448,6 +464,8 @@ Q_SIGNALS:
     void batchFailures(const QString& kind, const QString& message, const QString& queuedText,
                        const QStringList& names, const QStringList& reasons);
     void queued();
+    // The home picker holds its files and is to be shown.
+    void homePickerRequested();
 
 private:
     // The picked files, none when the dialog failed (which toasts) or the screen went.
@@ -481,6 +499,7 @@ private:
     void editSelectedCaption(const std::function<void(OverlayCaption&)>& edit);
     QCoro::Task<> pickFileTask();
     QCoro::Task<> batchAddFilesTask();
+    QCoro::Task<> offerHomeFiles(bool multi);
     QCoro::Task<> changeOutputDirTask();
     QCoro::Task<> consumeLaunchTask(StudioLaunchRequest request);
     QCoro::Task<> batchProcess();
@@ -512,6 +531,7 @@ private:
     bool m_silenceScanning = false;
     std::optional<QList<MsRange>> m_silenceRanges;
     StudioSubtitleLinesModel* m_subLines = nullptr;
+    StudioHomePickerModel* m_homePicker = nullptr;
     bool m_subLoading = false;
     bool m_subBusy = false;
     WhisperQuality m_sttQuality = WhisperQuality::balanced;

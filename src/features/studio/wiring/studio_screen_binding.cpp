@@ -9,6 +9,8 @@
 #include "features/conversion/domain/conversion_providers.h"
 #include "features/conversion/studio/studio_launch.h"
 #include "features/conversion/studio/studio_output_dir.h"
+#include "features/download_runtime/domain/runtime/published_download_list.h"
+#include "features/download_runtime/wiring/download_queue_providers.h"
 #include "features/player/wiring/desktop_player_parts.h"
 #include "features/studio/presentation/studio_presets_notifier.h"
 #include "features/studio/presentation/studio_recent_jobs_model.h"
@@ -54,6 +56,7 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.machine.reverseBudgetBytes = reverseMemoryBudget();
     services.presets = container.readShared(studioPresetsProvider);
     services.players = mpvPlayerFactory();
+    services.downloads = container.readShared(downloadQueueListProvider);
     services.clock = container.readShared(clockProvider);
     const std::shared_ptr<StudioSubtitleFiles> subtitleFiles = services.subtitleFiles;
     auto* studio = new StudioScreenController(std::move(services), recent, parent);

@@ -1,0 +1,71 @@
+#include "core/utils/async/detach.h"
+#include "core/utils/files/worker.h"
+#include "features/download_runtime/domain/runtime/download_queue_view.h"
+#include "features/downloads/domain/state/completed_file_scan.h"
+#include "features/studio/domain/studio_text.h"
+#include "features/studio/presentation/studio_home_picker_model.h"
+#include "features/studio/presentation/studio_screen_controller.h"
+
+#include <QFileInfo>
+
+namespace korvel {
+
+namespace {
+
+// The finished downloads whose file the studio takes and is still there, in
+// list order. Every file is looked at once, here, off the UI thread.
+QList<StudioHomeFile> homeFilesOf(const DownloadRecords& rows) {
+    QList<StudioHomeFile> files;
+    for (const DownloadEntity& row : rows) {
+        if (row.status != DownloadStatus::completed)
+            continue;
+        const QString path = downloadFilePath(row.savePath, row.filename);
+        if (!StudioScreenController::isSupported(path))
+            continue;
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        files.append(StudioHomeFile{path, row.title.value_or(row.filename), StudioScreenController::kindIconOf(path),
+                                    info.isFile() ? info.size() : 0});
+    }
+    return files;
+}
+
+} // namespace
+
+void StudioScreenController::pickFromHome() { detach(offerHomeFiles(false), this); }
+
+void StudioScreenController::batchAddFromHome() { detach(offerHomeFiles(true), this); }
+
+QCoro::Task<> StudioScreenController::offerHomeFiles(bool multi) {
+    const Lifetime life(m_scope);
+    // The records are shared, not copied: the worker reads the list as it was.
+    auto listing = runOnWorker([rows = m_services.downloads->rows()] { return homeFilesOf(rows); });
+    QList<StudioHomeFile> files = co_await std::move(listing);
+    if (!life)
+        co_return;
+    if (files.isEmpty()) {
+        const QString key = multi ? QStringLiteral("studio.picker.noHomeMedia") : QStringLiteral("studio.picker.noHomeMediaYet");
+        Q_EMIT toast(QStringLiteral("info"), StudioText::tr(key));
+        co_return;
+    }
+    m_homePicker->offer(std::move(files), multi);
+    Q_EMIT homePickerRequested();
+}
+
+void StudioScreenController::chooseFromHome(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    if (!m_homePicker->multi()) {
+        detach(setFile(paths.front()), this);
+        return;
+    }
+    if (m_batchRunning)
+        return;
+    for (const QString& path : paths)
+        if (isSupported(path))
+            m_batchPaths.append(path);
+    syncBatchRep();
+}
+
+} // namespace korvel
