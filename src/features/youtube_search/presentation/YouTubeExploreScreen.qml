@@ -220,7 +220,8 @@ Item {
                 searchQuery: screen.state.followingQuery
                 onClearSearch: screen.state.clearFollowingSearch()
                 onFindSource: text => screen.state.findSource(text, followingTab)
-                onOpenSource: url => screen.state.discoverySearch(url)
+                // A source opens in the desktop browser, a web address only.
+                onOpenSource: url => followingTab.host.openSource(url)
             }
         }
     }
