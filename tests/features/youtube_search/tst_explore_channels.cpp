@@ -126,8 +126,10 @@ private Q_SLOTS:
         // A followed channel is not followed twice.
         f.channels.follow(info, view.get());
         QCOMPARE(f.following->follows.size(), ok ? 1 : 2);
-        if (!ok)
+        if (!ok) {
             f.following->answer(true);
+            QTRY_VERIFY(!f.channels.busy());
+        }
     }
 
     void nothingCountsAsFollowedWhileTheListIsUnknown() {

@@ -28,7 +28,7 @@ class StudioRoadTest : public RoadFixture {
     // Converter, the studio's choose-file button, and, scrolled to its end,
     // the compress panel's run button.
     static constexpr QPoint converterEntry{92, 186};
-    static constexpr QPoint chooseFile{816, 474};
+    static constexpr QPoint chooseFile{816, 450};
     static constexpr QPoint processView{816, 500};
     static constexpr QPoint runButton{816, 470};
     // The first row's menu button, the menu's File group and its Convert;
@@ -41,7 +41,7 @@ class StudioRoadTest : public RoadFixture {
     // with a file and scrolled to its end, the 2x chip; at its top, the preset
     // bar's Save and its first chip.
     static constexpr QPoint speedTool{330, 610};
-    static constexpr QPoint chooseFileUnderOneLine{816, 448};
+    static constexpr QPoint chooseFileUnderOneLine{816, 424};
     static constexpr QPoint doubleSpeedChip{907, 258};
     static constexpr QPoint savePreset{1070, 443};
     static constexpr QPoint firstPreset{578, 443};
