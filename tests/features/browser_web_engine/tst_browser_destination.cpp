@@ -14,7 +14,6 @@
 #include <csignal>
 #include <httplib.h>
 #include <mutex>
-#include <thread>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -445,12 +444,9 @@ private Q_SLOTS:
             u"(() => { const r = new XMLHttpRequest(); r.open('GET', '/script-ran', false); r.send(); "
             "return 1; })()"_s,
             std::chrono::seconds(20));
-        // The loop is held, so the engine's answer is queued before the
-        // tab's closing is.
+        // The tab closes as soon as the script has run, while its answer is
+        // on its way.
         QVERIFY(QTest::qWaitFor([this] { return seenPath(u"/script-ran"_s); }, 20000));
-        const auto held = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        while (std::chrono::steady_clock::now() < held)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         state.closeTab(state.activeIndex());
         static_cast<void>(waitTask(std::move(running)));
         QVERIFY(state.newTab(u"http://site.test/after"_s));
