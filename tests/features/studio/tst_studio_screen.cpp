@@ -156,12 +156,13 @@ class StudioScreenTest : public QObject {
         paths.sort();
         return paths;
     }
-    // Opens the home picker and waits until it holds its files.
+    // Opens the home picker and waits until it holds its files. The listing
+    // may be done before the press returns, so the spy is read, not waited on.
     bool openHome(bool multi) {
         QSignalSpy shown(m_studio.get(), &StudioScreenController::homePickerRequested);
         publishDownloads();
         multi ? m_studio->batchAddFromHome() : m_studio->pickFromHome();
-        return shown.wait(10000);
+        return QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000);
     }
 
     // The subtitled clip probed as the subtitle tool's input.
@@ -389,7 +390,7 @@ private Q_SLOTS:
         QSignalSpy shown(m_studio.get(), &StudioScreenController::homePickerRequested);
         publishDownloads();
         multi ? m_studio->batchAddFromHome() : m_studio->pickFromHome();
-        QVERIFY(toasts.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!toasts.isEmpty(), 10000);
         QCOMPARE(toasts[0][0].toString(), u"info"_qs);
         QTEST(toasts[0][1].toString(), "message");
         QCOMPARE(shown.size(), 0);
