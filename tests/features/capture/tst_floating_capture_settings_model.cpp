@@ -54,7 +54,6 @@ struct CardFixture {
             preferences,
             std::make_shared<CaptureSnoozeStream>(capture.service, capture.clock, capture.timers), lifecycle,
             capture.service, notices, capture.clock});
-        QTest::qWait(0);
     }
 };
 

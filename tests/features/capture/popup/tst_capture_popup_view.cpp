@@ -93,7 +93,6 @@ struct PopupFixture {
     }
     void result(PopupActionResult result) {
         waitTask(host->setActionResult(std::move(result)));
-        QTest::qWait(0);
     }
 };
 
