@@ -248,19 +248,19 @@ SupportLocalState fullState()
 void BM_StateToText(benchmark::State& state)
 {
     const SupportLocalState full = fullState();
-    size_t bytes = 0;
+    size_t characters = 0;
     for (auto _ : state) {
-        bytes = full.capped().toJson().dump().size();
-        benchmark::DoNotOptimize(bytes);
+        characters = size_t(full.capped().toJsonText().size());
+        benchmark::DoNotOptimize(characters);
     }
-    state.counters["bytes"] = double(bytes);
+    state.counters["characters"] = double(characters);
 }
 BENCHMARK(BM_StateToText)->Unit(benchmark::kMicrosecond);
 
 // The yardstick of the bound: parsing and writing the same text with the JSON library alone.
 void BM_StateTextParseAndDump(benchmark::State& state)
 {
-    const std::string text = fullState().toJson().dump();
+    const std::string text = fullState().toJsonText().toStdString();
     for (auto _ : state)
         benchmark::DoNotOptimize(Json::parse(text).dump().size());
 }
