@@ -82,7 +82,7 @@ void JsonTextWriter::quoted(QStringView text)
     static constexpr char16_t hex[] = u"0123456789abcdef";
     m_text += u'"';
     qsizetype plain = 0;
-    const auto flush = [&](qsizetype upTo) {
+    const auto appendPlainUpTo = [&](qsizetype upTo) {
         m_text += text.mid(plain, upTo - plain);
     };
     for (qsizetype at = 0; at < text.size(); ++at) {
@@ -95,7 +95,7 @@ void JsonTextWriter::quoted(QStringView text)
             ++at;
             continue;
         }
-        flush(at);
+        appendPlainUpTo(at);
         plain = at + 1;
         switch (c) {
         case u'"': m_text += u"\\\""; break;
@@ -115,7 +115,7 @@ void JsonTextWriter::quoted(QStringView text)
             }
         }
     }
-    flush(text.size());
+    appendPlainUpTo(text.size());
     m_text += u'"';
 }
 

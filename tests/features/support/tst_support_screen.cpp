@@ -83,7 +83,7 @@ DownloadRecords withRow(DownloadRecords list, qsizetype at, const std::function<
     return list;
 }
 
-QList<qint64> idsOf(const DownloadRecords& list)
+QList<qint64> rowIdsOf(const DownloadRecords& list)
 {
     QList<qint64> ids;
     for (const DownloadEntity& download : list)
@@ -326,7 +326,7 @@ private Q_SLOTS:
                                     row(3, DownloadStatus::completed), row(4, DownloadStatus::failed)};
         FailedDownloadRows rows;
         QVERIFY(rows.read(first, 1, changedSince({}, first)));
-        QCOMPARE(idsOf(rows.failed()), (QList<qint64>{2, 4}));
+        QCOMPARE(rowIdsOf(rows.failed()), (QList<qint64>{2, 4}));
         const auto progress = [](DownloadEntity& download) { download.downloadedBytes += 1024; };
         DownloadRecords next = first;
         quint64 revision = 2;
@@ -353,17 +353,17 @@ private Q_SLOTS:
         // A skipped revision's changed ids describe a list this reader never saw.
         const QSet<qint64> changedIds = change == ListChange::aRevisionIsSkipped ? QSet<qint64>{} : changedSince(first, next);
         QCOMPARE(rows.read(next, revision, changedIds), changed);
-        QCOMPARE(idsOf(rows.failed()), failedIds);
+        QCOMPARE(rowIdsOf(rows.failed()), failedIds);
 
-        const qsizetype downloading = idsOf(next).indexOf(change == ListChange::aFailedRowGoesAsAnotherComes ? 5 : 1);
+        const qsizetype downloading = rowIdsOf(next).indexOf(change == ListChange::aFailedRowGoesAsAnotherComes ? 5 : 1);
         const DownloadRecords ticked = failedIds.contains(1) ? next : withRow(next, downloading, progress);
         QVERIFY(!rows.read(ticked, revision + 1, changedSince(next, ticked)));
-        QCOMPARE(idsOf(rows.failed()), failedIds);
+        QCOMPARE(rowIdsOf(rows.failed()), failedIds);
         if (failedIds.contains(3))
             return;
-        const DownloadRecords third = withRow(ticked, idsOf(ticked).indexOf(3), [](DownloadEntity& d) { d.status = DownloadStatus::failed; });
+        const DownloadRecords third = withRow(ticked, rowIdsOf(ticked).indexOf(3), [](DownloadEntity& d) { d.status = DownloadStatus::failed; });
         QVERIFY(rows.read(third, revision + 2, changedSince(ticked, third)));
-        QVERIFY(idsOf(rows.failed()).contains(3));
+        QVERIFY(rowIdsOf(rows.failed()).contains(3));
         QCOMPARE(rows.failed().size(), failedIds.size() + 1);
     }
 
