@@ -224,6 +224,7 @@ private Q_SLOTS:
         // Wrapped within its column: as wide as it may be and many lines high.
         QVERIFY(body->width() <= bubble->property("columnWidth").toReal());
         QVERIFY(body->height() > 1000);
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/assistant_unbroken_message.png"_s));
     }
 };
 
