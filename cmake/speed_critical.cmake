@@ -28,6 +28,8 @@ set(KORVEL_SPEED_CRITICAL
   home_data
   home_domain
   incidents_data
+  support_domain
+  support_presentation
   url_intake_domain
   vault_data
   youtube_search_data

@@ -21,6 +21,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_section.h"
 #include "features/support/domain/error_diagnostics.h"
+#include "features/support/domain/failed_download_rows.h"
 #include "features/support/domain/support_providers.h"
 #include "features/support/domain/support_report.h"
 #include "features/support/domain/support_screen_ports.h"
@@ -41,29 +42,23 @@ public:
     explicit DownloadsFailureSource(std::shared_ptr<DownloadsNotifier> downloads)
         : m_downloads(std::move(downloads))
     {
-        m_failed = readFailed();
+        read();
         connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, [this] {
-            QList<DownloadEntity> failed = readFailed();
-            if (failed == m_failed)
-                return;
-            m_failed = std::move(failed);
-            Q_EMIT changed();
+            if (read())
+                Q_EMIT changed();
         });
     }
-    QList<DownloadEntity> failedDownloads() const override { return m_failed; }
+    QList<DownloadEntity> failedDownloads() const override { return m_failed.failed().toList(); }
 
 private:
-    QList<DownloadEntity> readFailed() const
+    bool read()
     {
-        QList<DownloadEntity> failed;
-        for (const DownloadEntity& download : m_downloads->state().downloads)
-            if (download.status == DownloadStatus::failed)
-                failed.append(download);
-        return failed;
+        const DownloadsState& state = m_downloads->state();
+        return m_failed.read(state.downloads, state.downloadsRevision, state.changedDownloadIds);
     }
 
     std::shared_ptr<DownloadsNotifier> m_downloads;
-    QList<DownloadEntity> m_failed;
+    FailedDownloadRows m_failed;
 };
 
 // The platforms of the stored site cookies; changes when the list is read anew or finishes loading.

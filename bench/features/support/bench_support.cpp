@@ -5,6 +5,7 @@
 // and one keystroke of the FAQ search.
 
 #include "features/support/domain/error_diagnostics.h"
+#include "features/support/domain/failed_download_rows.h"
 #include "features/support/domain/failure_groups.h"
 #include "features/support/domain/support_local_state.h"
 #include "features/support/domain/support_report.h"
@@ -25,8 +26,8 @@ using namespace korvel;
 
 namespace {
 
-// 100,000 downloads, 5,000 of them failed in groups of five attempts.
-void BM_FailureGroups(benchmark::State& state)
+// 100,000 downloads, 5,000 of them failed in groups of five attempts, ten downloading.
+QList<DownloadEntity> largeList()
 {
     QList<DownloadEntity> downloads;
     downloads.reserve(100'000);
@@ -35,11 +36,18 @@ void BM_FailureGroups(benchmark::State& state)
         download.id = at;
         download.platform = QStringLiteral("youtube");
         download.title = QStringLiteral("Video %1").arg(at % 20 == 0 ? at / 100 : at);
-        download.status = at % 20 == 0 ? DownloadStatus::failed : DownloadStatus::completed;
+        download.status = at % 20 == 0 ? DownloadStatus::failed
+                          : at % 10'000 == 1 ? DownloadStatus::downloading : DownloadStatus::completed;
         download.errorMessage = DownloadErrorCodeX::toStoredMessage(DownloadErrorCode::serverError, QStringLiteral("HTTP 503"));
         download.updatedAt = Instant(std::chrono::seconds(1'700'000'000 + at));
         downloads.append(download);
     }
+    return downloads;
+}
+
+void BM_FailureGroups(benchmark::State& state)
+{
+    const QList<DownloadEntity> downloads = largeList();
     qsizetype groups = 0;
     for (auto _ : state) {
         groups = recentFailureGroups(downloads, {}).size();
@@ -48,6 +56,32 @@ void BM_FailureGroups(benchmark::State& state)
     state.counters["groups"] = double(groups);
 }
 BENCHMARK(BM_FailureGroups)->Unit(benchmark::kMillisecond);
+
+// One progress tick of a downloading row in that list, as the support
+// screen's failed rows read it: each tick that changes them is a recompute
+// of the groups.
+void BM_FailedRowsOverProgressTicks(benchmark::State& state)
+{
+    DownloadRecords list(largeList());
+    FailedDownloadRows rows;
+    rows.read(list, 1, {});
+    quint64 revision = 1;
+    int recomputes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qsizetype at = qsizetype(revision % 10) * 10'000 + 1;
+        DownloadEntity ticked = list[at];
+        ticked.downloadedBytes += 65'536;
+        list.replace(at, std::move(ticked));
+        const QSet<qint64> changed{list[at].id};
+        state.ResumeTiming();
+        if (rows.read(list, ++revision, changed))
+            ++recomputes;
+    }
+    state.counters["recomputes"] = double(recomputes);
+    state.counters["failed"] = double(rows.failed().size());
+}
+BENCHMARK(BM_FailedRowsOverProgressTicks)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // A timed reload of a ticket of 500 messages that changed nothing: the rows a view would redraw.
 void BM_ChatReloadUnchanged(benchmark::State& state)
@@ -214,19 +248,19 @@ SupportLocalState fullState()
 void BM_StateToText(benchmark::State& state)
 {
     const SupportLocalState full = fullState();
-    size_t bytes = 0;
+    size_t characters = 0;
     for (auto _ : state) {
-        bytes = full.capped().toJson().dump().size();
-        benchmark::DoNotOptimize(bytes);
+        characters = size_t(full.capped().toJsonText().size());
+        benchmark::DoNotOptimize(characters);
     }
-    state.counters["bytes"] = double(bytes);
+    state.counters["characters"] = double(characters);
 }
 BENCHMARK(BM_StateToText)->Unit(benchmark::kMicrosecond);
 
 // The yardstick of the bound: parsing and writing the same text with the JSON library alone.
 void BM_StateTextParseAndDump(benchmark::State& state)
 {
-    const std::string text = fullState().toJson().dump();
+    const std::string text = fullState().toJsonText().toStdString();
     for (auto _ : state)
         benchmark::DoNotOptimize(Json::parse(text).dump().size());
 }

@@ -27,6 +27,10 @@ Instant fromDateTime(const QDateTime& dateTime);
 Instant fromMillisecondsSinceEpoch(qint64 ms);
 qint64 toMillisecondsSinceEpoch(Instant instant);
 qint64 toSecondsSinceEpoch(Instant instant);
+// The instant in UTC to the millisecond, as QDateTime's ISO form with
+// milliseconds writes it ("2025-12-06T05:47:40.000Z"); years 0 to 9999 are
+// written without making a QDateTime, which costs a microsecond each.
+QString isoUtcText(Instant instant);
 
 // Whole seconds from `earlier` to `later`, negative when the clock went back.
 inline qint64 secondsBetween(Instant earlier, Instant later)

@@ -1,14 +1,18 @@
 #include "assistant_fixture.h"
 #include "features/assistant/presentation/assistant_session_loader.h"
+#include "features/assistant/presentation/assistant_text_wrap.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
 #include "support/shot_rows.h"
 #include "support/test_registry.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
+#include <QTextOption>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -143,6 +147,84 @@ private Q_SLOTS:
         input->setProperty("text", paste);
         drawn("a 1 MB paste in the question");
         QCOMPARE(input->property("text").toString(), paste);
+        QCOMPARE(input->property("wrapMode").toInt(), int(QTextOption::WrapAtWordBoundaryOrAnywhere));
+    }
+
+    void aRunWithoutABreakWrapsAnywhere_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("anywhere");
+        const qsizetype word = AssistantTextWrap::longestWord;
+        QTest::newRow("a sentence") << u"Why is my download slow?"_s << false;
+        QTest::newRow("a megabyte of words") << u"words and more words "_s.repeated(50'000) << false;
+        QTest::newRow("a megabyte without a break") << QString(1 << 20, u'x') << true;
+        QTest::newRow("the longest word") << u"a "_s + QString(word, u'x') + u" b"_s << false;
+        QTest::newRow("one character longer") << u"a "_s + QString(word + 1, u'x') + u" b"_s << true;
+        QTest::newRow("words joined by no-break spaces") << u"word\u00A0"_s.repeated(1000) << true;
+        QTest::newRow("ideographs break between them") << QString(1 << 16, QChar(0x65E5)) << false;
+    }
+    void aRunWithoutABreakWrapsAnywhere()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, anywhere);
+        QCOMPARE(AssistantTextWrap::wrapsAnywhere(text), anywhere);
+    }
+
+    // A megabyte with no space or line break, pasted and then sent: the
+    // window draws it in the time printed, and ordinary words typed after it
+    // wrap between words again.
+    void aMegabyteWithoutABreakDrawsInTheQuestionAndItsBubble()
+    {
+        EnglishTranslations texts;
+        Fixture f;
+        const std::string unbroken(1 << 20, 'x');
+        f.facade.backend.answerData("GET", "/assistant/sessions/s-1",
+                                    session("s-1", "active", Json::array({message("m1", "user", unbroken)})));
+        auto view = makeView(assistantScene(), {{u"dark"_s, false}, {u"model"_s, QVariant::fromValue(&f.screen)}},
+                             QSize(1240, 760));
+        QVERIFY(view);
+        QVERIFY(waitForItem(*view, u"assistant-welcome"_s));
+        QElapsedTimer clock;
+        const auto drawn = [&](const char* what) {
+            view->grabWindow();
+            const qint64 spent = clock.restart();
+            qInfo("%s: %lld ms", what, spent);
+            return spent;
+        };
+
+        QQuickItem* bar = waitForItem(*view, u"assistant-welcome-input"_s);
+        QQuickItem* input = waitForItem(*view, u"assistant-welcome-input-field"_s);
+        QVERIFY(bar && input);
+        input->forceActiveFocus();
+        QTRY_VERIFY(input->hasActiveFocus());
+        QGuiApplication::clipboard()->setText(QString::fromStdString(unbroken));
+        clock.start();
+        QTest::keySequence(view.get(), QKeySequence::Paste);
+        QCOMPARE(input->property("text").toString().size(), qsizetype(1 << 20));
+        QVERIFY(drawn("a 1 MB paste without a break in the question") < 5000);
+        QCOMPARE(input->property("wrapMode").toInt(), int(QTextOption::WrapAnywhere));
+        QMetaObject::invokeMethod(bar, "restore", Q_ARG(QVariant, u"ordinary words typed after it"_s));
+        QCOMPARE(input->property("wrapMode").toInt(), int(QTextOption::WrapAtWordBoundaryOrAnywhere));
+        // A failed send puts the text back as the paste put it in.
+        clock.restart();
+        QMetaObject::invokeMethod(bar, "restore", Q_ARG(QVariant, QString::fromStdString(unbroken)));
+        QVERIFY(drawn("the 1 MB question given back") < 5000);
+        QCOMPARE(input->property("wrapMode").toInt(), int(QTextOption::WrapAnywhere));
+
+        clock.restart();
+        f.screen.continueChat(u"s-1"_s);
+        QQuickItem* bubble = waitForItem(*view, u"chat_msg_m1"_s);
+        QVERIFY(bubble);
+        QVERIFY(drawn("the chat of a sent 1 MB message without a break") < 5000);
+        QQuickItem* body = findItem(bubble, u"assistant-message-text"_s);
+        QVERIFY(body);
+        QCOMPARE(body->property("text").toString().size(), qsizetype(1 << 20));
+        QCOMPARE(body->property("wrapMode").toInt(), int(QTextOption::WrapAnywhere));
+        QCOMPARE(body->property("textFormat").toInt(), int(Qt::PlainText));
+        // Wrapped within its column: as wide as it may be and many lines high.
+        QVERIFY(body->width() <= bubble->property("columnWidth").toReal());
+        QVERIFY(body->height() > 1000);
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/assistant_unbroken_message.png"_s));
     }
 };
 

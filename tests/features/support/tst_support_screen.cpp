@@ -4,6 +4,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/support/data/dismissed_failures_store.h"
 #include "features/support/domain/error_diagnostics.h"
+#include "features/support/domain/failed_download_rows.h"
 #include "features/support/domain/failure_groups.h"
 #include "features/support/domain/support_screen_ports.h"
 #include "features/support/presentation/support_action_strip.h"
@@ -19,7 +20,11 @@
 
 #include <QTest>
 
+// How a downloads list moves on from four rows: 1 downloading, 2 failed, 3 completed, 4 failed.
+enum class ListChange { progressOfAnother, aRowFails, aFailedRowIsRetried, aFailedRowChanges, aFailedRowGoesAsAnotherComes,
+                        aRowIsAdded, failedRowsSwap, aRevisionIsSkipped, theSameRevisionAgain };
 Q_DECLARE_METATYPE(korvel::Brand)
+Q_DECLARE_METATYPE(ListChange)
 
 using namespace korvel;
 using namespace korvel::test;
@@ -50,6 +55,40 @@ QString incident(const char* code, const char* platform, int minutesAgo, bool he
     return u"{\"p\":\"%1\",\"c\":\"%2\",\"t\":%3,\"h\":%4}"_s.arg(QLatin1String(platform), QLatin1String(code))
         .arg(toMillisecondsSinceEpoch(kScreenNow - std::chrono::minutes(minutesAgo)))
         .arg(healed ? u"true"_s : u"false"_s);
+}
+
+DownloadEntity row(qint64 id, DownloadStatus status)
+{
+    DownloadEntity download;
+    download.id = id;
+    download.status = status;
+    return download;
+}
+
+// The ids of the records `next` does not share with `previous`, as the downloads state names them.
+QSet<qint64> changedSince(const DownloadRecords& previous, const DownloadRecords& next)
+{
+    QSet<qint64> changed;
+    for (const DownloadRecord& record : next.records())
+        if (!previous.records().contains(record))
+            changed.insert(record->id);
+    return changed;
+}
+
+DownloadRecords withRow(DownloadRecords list, qsizetype at, const std::function<void(DownloadEntity&)>& change)
+{
+    DownloadEntity download = list[at];
+    change(download);
+    list.replace(at, std::move(download));
+    return list;
+}
+
+QList<qint64> rowIdsOf(const DownloadRecords& list)
+{
+    QList<qint64> ids;
+    for (const DownloadEntity& download : list)
+        ids << download.id;
+    return ids;
 }
 
 QString incidents(const QStringList& list) { return u"["_s + list.join(u',') + u"]"_s; }
@@ -258,6 +297,74 @@ private Q_SLOTS:
         QCOMPARE(rest.at(1).ids(), QList<qint64>{1});
         QCOMPARE(supportTicketSubject(u"YouTube"_s, u"YouTube mix"_s), u"YouTube mix"_s);
         QCOMPARE(supportTicketSubject(u"YouTube"_s, u"Song"_s), u"YouTube — Song"_s);
+    }
+
+    void theFailedRowsFollowTheirList_data()
+    {
+        QTest::addColumn<ListChange>("change");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QList<qint64>>("failedIds");
+        QTest::newRow("progress of another row") << ListChange::progressOfAnother << false << QList<qint64>{2, 4};
+        QTest::newRow("a row fails") << ListChange::aRowFails << true << QList<qint64>{1, 2, 4};
+        QTest::newRow("a failed row is retried") << ListChange::aFailedRowIsRetried << true << QList<qint64>{4};
+        QTest::newRow("a failed row changes") << ListChange::aFailedRowChanges << true << QList<qint64>{2, 4};
+        QTest::newRow("a failed row goes as another comes") << ListChange::aFailedRowGoesAsAnotherComes << true << QList<qint64>{4};
+        QTest::newRow("a row is added") << ListChange::aRowIsAdded << false << QList<qint64>{2, 4};
+        QTest::newRow("failed rows swap places") << ListChange::failedRowsSwap << true << QList<qint64>{4, 2};
+        QTest::newRow("a revision is skipped") << ListChange::aRevisionIsSkipped << true << QList<qint64>{2, 3, 4};
+        QTest::newRow("the same revision again") << ListChange::theSameRevisionAgain << false << QList<qint64>{2, 4};
+    }
+
+    // Each change is followed by a progress tick and by row 3 failing, so a
+    // shortcut that kept stale places would show in the next reads.
+    void theFailedRowsFollowTheirList()
+    {
+        QFETCH(ListChange, change);
+        QFETCH(bool, changed);
+        QFETCH(QList<qint64>, failedIds);
+        const DownloadRecords first{row(1, DownloadStatus::downloading), row(2, DownloadStatus::failed),
+                                    row(3, DownloadStatus::completed), row(4, DownloadStatus::failed)};
+        FailedDownloadRows rows;
+        QVERIFY(rows.read(first, 1, changedSince({}, first)));
+        QCOMPARE(rowIdsOf(rows.failed()), (QList<qint64>{2, 4}));
+        const auto progress = [](DownloadEntity& download) { download.downloadedBytes += 1024; };
+        DownloadRecords next = first;
+        quint64 revision = 2;
+        switch (change) {
+        case ListChange::progressOfAnother: next = withRow(first, 0, progress); break;
+        case ListChange::aRowFails: next = withRow(first, 0, [](DownloadEntity& d) { d.status = DownloadStatus::failed; }); break;
+        case ListChange::aFailedRowIsRetried: next = withRow(first, 1, [](DownloadEntity& d) { d.status = DownloadStatus::queued; }); break;
+        case ListChange::aFailedRowChanges: next = withRow(first, 3, [](DownloadEntity& d) { ++d.retryCount; }); break;
+        case ListChange::aFailedRowGoesAsAnotherComes:
+            next.remove(1);
+            next.append(std::make_shared<const DownloadEntity>(row(5, DownloadStatus::downloading)));
+            break;
+        case ListChange::aRowIsAdded: next.append(std::make_shared<const DownloadEntity>(row(5, DownloadStatus::pending))); break;
+        case ListChange::failedRowsSwap:
+            next.replace(1, first.record(3));
+            next.replace(3, first.record(1));
+            break;
+        case ListChange::aRevisionIsSkipped:
+            next = withRow(first, 2, [](DownloadEntity& d) { d.status = DownloadStatus::failed; });
+            revision = 3;
+            break;
+        case ListChange::theSameRevisionAgain: revision = 1; break;
+        }
+        // A skipped revision's changed ids describe a list this reader never saw.
+        const QSet<qint64> changedIds = change == ListChange::aRevisionIsSkipped ? QSet<qint64>{} : changedSince(first, next);
+        QCOMPARE(rows.read(next, revision, changedIds), changed);
+        QCOMPARE(rowIdsOf(rows.failed()), failedIds);
+
+        const qsizetype downloading = rowIdsOf(next).indexOf(change == ListChange::aFailedRowGoesAsAnotherComes ? 5 : 1);
+        const DownloadRecords ticked = failedIds.contains(1) ? next : withRow(next, downloading, progress);
+        QVERIFY(!rows.read(ticked, revision + 1, changedSince(next, ticked)));
+        QCOMPARE(rowIdsOf(rows.failed()), failedIds);
+        if (failedIds.contains(3))
+            return;
+        const DownloadRecords third = withRow(ticked, rowIdsOf(ticked).indexOf(3), [](DownloadEntity& d) { d.status = DownloadStatus::failed; });
+        QVERIFY(rows.read(third, revision + 2, changedSince(ticked, third)));
+        QVERIFY(rowIdsOf(rows.failed()).contains(3));
+        QCOMPARE(rows.failed().size(), failedIds.size() + 1);
     }
 
     void dismissedFailuresAreStoredAsDecimalTexts()

@@ -32,7 +32,7 @@ Item {
         target: view.chat
         function onSendFailed(text: string) {
             if (input.text.length === 0)
-                input.text = text
+                input.restore(text)
             input.forceActiveFocus()
         }
         function onSent() { scrollToEnd.restart() }

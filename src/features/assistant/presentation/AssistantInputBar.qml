@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Korvel.Assistant
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
@@ -14,12 +15,22 @@ Item {
     implicitHeight: Math.min(field.implicitHeight, 3 * field.font.pixelSize * 1.4 + field.topPadding + field.bottomPadding)
 
     function forceActiveFocus() { field.forceActiveFocus() }
+    // Puts a text back in the field, wrapped as it needs from its first layout.
+    function restore(text) {
+        field.incomingWrapsAnywhere = AssistantTextWrap.wrapsAnywhere(text)
+        field.text = text
+        field.incomingWrapsAnywhere = false
+    }
 
     TextArea {
         id: field
         objectName: bar.objectName + "-field"
         anchors.fill: parent
-        wrapMode: TextEdit.Wrap
+        // A run with no break in it wraps anywhere, or laying it out would
+        // hold the window. The field lays out new text as it goes in, so a
+        // paste or a text put back says so first.
+        property bool incomingWrapsAnywhere: false
+        wrapMode: incomingWrapsAnywhere || AssistantTextWrap.wrapsAnywhere(text) ? TextEdit.WrapAnywhere : TextEdit.Wrap
         textFormat: TextEdit.PlainText
         selectByMouse: true
         enabled: !bar.busy
@@ -33,6 +44,14 @@ Item {
         Accessible.name: bar.hint
         Keys.onReturnPressed: bar.submitted()
         Keys.onEnterPressed: bar.submitted()
+        Keys.onPressed: event => {
+            if (!event.matches(StandardKey.Paste))
+                return
+            event.accepted = true
+            incomingWrapsAnywhere = AssistantTextWrap.pasteWrapsAnywhere()
+            paste()
+            incomingWrapsAnywhere = false
+        }
         background: Rectangle {
             radius: Theme.radius.input
             color: Theme.roles.surface2

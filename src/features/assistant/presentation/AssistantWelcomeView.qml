@@ -42,7 +42,7 @@ Item {
         // The question comes back when it could not start a chat, unless something new was typed.
         function onStartFailed(message: string) {
             if (input.text.length === 0)
-                input.text = message
+                input.restore(message)
         }
     }
 

@@ -19,6 +19,8 @@ Item {
     objectName: "chat_msg_" + messageId
     implicitHeight: column.implicitHeight + 16
     readonly property real columnWidth: Math.min(680, width - 48 - 80)
+    // A run with no break in it is wider than the column: laying it out on one line to measure it would hold the window.
+    readonly property bool wrapsAnywhere: AssistantTextWrap.wrapsAnywhere(content)
 
     HoverHandler { id: hover }
 
@@ -51,7 +53,7 @@ Item {
         }
         Rectangle {
             Layout.alignment: bubble.fromUser ? Qt.AlignRight : Qt.AlignLeft
-            implicitWidth: Math.min(body.implicitWidth + 32, bubble.columnWidth)
+            implicitWidth: bubble.wrapsAnywhere ? bubble.columnWidth : Math.min(body.implicitWidth + 32, bubble.columnWidth)
             implicitHeight: body.implicitHeight + 24
             color: bubble.fromUser ? Theme.palette.brand : Theme.dark ? Theme.roles.surface1 : "white"
             radius: 12
@@ -69,15 +71,19 @@ Item {
                 anchors.top: parent.top
                 anchors.leftMargin: 16
                 anchors.topMargin: 12
-                width: Math.min(implicitWidth, bubble.columnWidth - 32)
+                width: bubble.wrapsAnywhere ? bubble.columnWidth - 32 : Math.min(implicitWidth, bubble.columnWidth - 32)
                 readOnly: true
                 selectByMouse: true
-                wrapMode: TextEdit.Wrap
+                wrapMode: bubble.wrapsAnywhere ? TextEdit.WrapAnywhere : TextEdit.Wrap
                 font.pixelSize: Theme.type.bodyMedium.font.pixelSize
                 color: bubble.fromUser ? "white" : Theme.dark ? Theme.palette.darkLightText : Theme.roles.text
                 // The user's words as typed; the answer's markdown escaped, then styled.
                 textFormat: bubble.fromUser ? TextEdit.PlainText : TextEdit.RichText
-                text: bubble.fromUser ? bubble.content
+                // The text comes once the view has its width: given before, it
+                // would first be laid out on one line, which a long run makes slow.
+                property bool complete: false
+                Component.onCompleted: complete = true
+                text: !complete ? "" : bubble.fromUser ? bubble.content
                                       : AssistantMarkdownFormat.html(bubble.content, Theme.dark ? "#ffffff" : "#0a0a0a",
                                                                      Theme.dark ? Theme.palette.darkElevated : Theme.roles.surface3)
             }

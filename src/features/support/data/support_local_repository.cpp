@@ -41,7 +41,7 @@ SupportLocalState SupportLocalRepository::load() const {
 QCoro::Task<> SupportLocalRepository::save(SupportLocalState state) const {
     // The store is held, not this repository: the write finishes even when it goes first.
     const std::shared_ptr<PreferenceStore> preferences = m_preferences;
-    auto writing = preferences->setString(key(), QString::fromStdString(state.capped().toJson().dump()));
+    auto writing = preferences->setString(key(), state.capped().toJsonText());
     const bool written = co_await std::move(writing);
     if (!written)
         throw AppException::storage(QStringLiteral("The support state could not be stored"));

@@ -5,13 +5,11 @@
 #include <QDateTime>
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace korvel {
 
 namespace {
-
-Json instantJson(Instant at) {
-    return toStdString(toUtcDateTime(at).toString(Qt::ISODateWithMs));
-}
 
 // A member holding a time: none when absent, null or not a time; a member
 // of another JSON type throws.
@@ -21,14 +19,8 @@ std::optional<Instant> instantAt(const Json& json, const char* key) {
     return parsed.isValid() ? std::optional(fromDateTime(parsed.toUTC())) : std::nullopt;
 }
 
-void putText(Json& object, const char* key, const std::optional<QString>& text) {
-    if (text)
-        object[key] = toStdString(*text);
-}
-
-void putInstant(Json& object, const char* key, const std::optional<Instant>& at) {
-    if (at)
-        object[key] = instantJson(*at);
+std::optional<QString> instantText(const std::optional<Instant>& at) {
+    return at ? std::optional(isoUtcText(*at)) : std::nullopt;
 }
 
 QString textForm(const Json& value) {
@@ -70,14 +62,10 @@ std::optional<LocalLineKind> localLineKindFromString(const QString& name) {
     return std::nullopt;
 }
 
-Json FailureFacts::toJson() const {
-    Json json{{"id", toStdString(id)}, {"site", toStdString(site)}, {"code", toStdString(code)}};
-    putText(json, "phase", phase);
-    json["at"] = instantJson(at);
-    putText(json, "engine", engine);
-    json["proxy"] = proxy;
-    json["reported"] = reported;
-    return json;
+void FailureFacts::write(JsonTextWriter& json) const {
+    json.beginObject().member("id"_L1, id).member("site"_L1, site).member("code"_L1, code).member("phase"_L1, phase);
+    json.member("at"_L1, isoUtcText(at)).member("engine"_L1, engine).member("proxy"_L1, proxy).member("reported"_L1, reported);
+    json.endObject();
 }
 
 std::optional<FailureFacts> FailureFacts::fromJson(const Json& json) {
@@ -117,13 +105,11 @@ TellMeFlag TellMeFlag::copyWith(const Changes& changes) const {
     return next;
 }
 
-Json TellMeFlag::toJson() const {
-    Json json{{"site", toStdString(site)}, {"code", toStdString(code)}, {"at", instantJson(at)}};
-    putText(json, "incident", incidentId);
-    putInstant(json, "notified", notifiedAt);
-    putInstant(json, "expired", expiredAt);
-    putInstant(json, "failedHere", failedHereAt);
-    return json;
+void TellMeFlag::write(JsonTextWriter& json) const {
+    json.beginObject().member("site"_L1, site).member("code"_L1, code).member("at"_L1, isoUtcText(at));
+    json.member("incident"_L1, incidentId).member("notified"_L1, instantText(notifiedAt));
+    json.member("expired"_L1, instantText(expiredAt)).member("failedHere"_L1, instantText(failedHereAt));
+    json.endObject();
 }
 
 std::optional<TellMeFlag> TellMeFlag::fromJson(const Json& json) {
@@ -143,15 +129,15 @@ std::optional<TellMeFlag> TellMeFlag::fromJson(const Json& json) {
     return flag;
 }
 
-Json LocalLine::toJson() const {
-    Json json{{"id", toStdString(id)}, {"kind", toStdString(toString(kind))}, {"at", instantJson(at)}};
+void LocalLine::write(JsonTextWriter& json) const {
+    json.beginObject().member("id"_L1, id).member("kind"_L1, toString(kind)).member("at"_L1, isoUtcText(at));
     if (!args.isEmpty()) {
-        Json values = Json::object();
+        json.key("args"_L1).beginObject();
         for (auto it = args.begin(); it != args.end(); ++it)
-            values[toStdString(it.key())] = toStdString(it.value());
-        json["args"] = std::move(values);
+            json.key(it.key()).value(it.value());
+        json.endObject();
     }
-    return json;
+    json.endObject();
 }
 
 std::optional<LocalLine> LocalLine::fromJson(const Json& json) {
@@ -173,9 +159,9 @@ std::optional<LocalLine> LocalLine::fromJson(const Json& json) {
     return line;
 }
 
-Json IncidentSeen::toJson() const {
-    return {{"id", toStdString(id)},         {"rev", rev},          {"cause", toStdString(cause)},
-            {"advice", toStdString(advice)}, {"signIn", signIn},     {"at", instantJson(at)}};
+void IncidentSeen::write(JsonTextWriter& json) const {
+    json.beginObject().member("id"_L1, id).member("rev"_L1, rev).member("cause"_L1, cause).member("advice"_L1, advice);
+    json.member("signIn"_L1, signIn).member("at"_L1, isoUtcText(at)).endObject();
 }
 
 std::optional<IncidentSeen> IncidentSeen::fromJson(const Json& json) {

@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/utils/json.h"
+#include "core/utils/json_text_writer.h"
 
 #include <QMap>
 #include <QString>
@@ -22,7 +23,7 @@ struct FailureFacts {
 
     bool operator==(const FailureFacts&) const = default;
 
-    Json toJson() const;
+    void write(JsonTextWriter& json) const;
     // None for a value that is no object or lacks its id or a readable time.
     static std::optional<FailureFacts> fromJson(const Json& json);
 };
@@ -50,7 +51,7 @@ struct TellMeFlag {
     };
     TellMeFlag copyWith(const Changes& changes) const;
 
-    Json toJson() const;
+    void write(JsonTextWriter& json) const;
     static std::optional<TellMeFlag> fromJson(const Json& json);
 };
 
@@ -83,7 +84,7 @@ struct LocalLine {
 
     bool operator==(const LocalLine&) const = default;
 
-    Json toJson() const;
+    void write(JsonTextWriter& json) const;
     // None without a readable time or with a kind of no known name.
     static std::optional<LocalLine> fromJson(const Json& json);
 };
@@ -99,7 +100,7 @@ struct IncidentSeen {
 
     bool operator==(const IncidentSeen&) const = default;
 
-    Json toJson() const;
+    void write(JsonTextWriter& json) const;
     static std::optional<IncidentSeen> fromJson(const Json& json);
 };
 

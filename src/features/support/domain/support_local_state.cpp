@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace korvel {
 
 namespace {
@@ -45,11 +47,11 @@ QList<T> keyedRecords(const Json& json, const char* member, Key keyOf) {
     return records;
 }
 
-template <class T> Json arrayOf(const QList<T>& records) {
-    Json array = Json::array();
+template <class T> void writeArray(JsonTextWriter& json, QLatin1StringView name, const QList<T>& records) {
+    json.key(name).beginArray();
     for (const T& record : records)
-        array.push_back(record.toJson());
-    return array;
+        record.write(json);
+    json.endArray();
 }
 
 const auto factsKey = [](const FailureFacts& facts) { return facts.id; };
@@ -108,19 +110,18 @@ SupportLocalState SupportLocalState::capped() const {
     return next;
 }
 
-Json SupportLocalState::toJson() const {
-    Json different = Json::array();
+QString SupportLocalState::toJsonText() const {
+    JsonTextWriter json;
+    json.beginObject().member("v"_L1, 1);
+    writeArray(json, "facts"_L1, facts);
+    writeArray(json, "flags"_L1, flags);
+    writeArray(json, "lines"_L1, lines);
+    writeArray(json, "seen"_L1, seen);
+    json.key("different"_L1).beginArray();
     for (const QString& id : mineDifferent)
-        different.push_back(toStdString(id));
-    Json json = Json::object();
-    json["v"] = 1;
-    json["facts"] = arrayOf(facts);
-    json["flags"] = arrayOf(flags);
-    json["lines"] = arrayOf(lines);
-    json["seen"] = arrayOf(seen);
-    json["different"] = std::move(different);
-    json["conversation"] = hasConversation;
-    return json;
+        json.value(id);
+    json.endArray().member("conversation"_L1, hasConversation).endObject();
+    return json.take();
 }
 
 SupportLocalState SupportLocalState::fromJson(const Json& json) {

@@ -43,7 +43,8 @@ struct SupportLocalState {
     static constexpr qsizetype maxSeen = 100;
     static constexpr qsizetype maxMineDifferent = 300;
 
-    Json toJson() const;
+    // The stored text, written as it goes.
+    QString toJsonText() const;
     // Anything but an object is the empty state; a record without its time
     // (or its id, or a known kind) is left out. A member of the wrong JSON
     // type anywhere throws JsonFieldTypeError: the value is unreadable.
