@@ -1,3 +1,4 @@
+#include "core/platform/desktop/desktop_files.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/library/data/inotify_library_tree_watch.h"
@@ -67,7 +68,28 @@ private:
     std::shared_ptr<LibraryRepository> m_repository;
 };
 
+// The desktop as the screen hands it files: each call noted, each ending
+// as the test says.
+class NotedDesktop final : public DesktopFiles {
+public:
+    QStringList opened;
+    QStringList revealed;
+    DesktopLaunchResult answer{true, 0, {}, false};
+
+    QCoro::Task<DesktopLaunchResult> reveal(QString path) override
+    {
+        revealed << path;
+        co_return answer;
+    }
+    QCoro::Task<DesktopLaunchResult> open(QString target) override
+    {
+        opened << target;
+        co_return answer;
+    }
+};
+
 struct ScreenFixture : LibraryFixture {
+    std::shared_ptr<NotedDesktop> desktop = std::make_shared<NotedDesktop>();
     std::shared_ptr<LibraryExplorerNotifier> explorer = std::make_shared<LibraryExplorerNotifier>(nullptr);
     std::shared_ptr<AskedLibrary> library = std::make_shared<AskedLibrary>(root, repository);
     std::shared_ptr<PreferenceStore> preferences =
@@ -91,6 +113,7 @@ struct ScreenFixture : LibraryFixture {
         parts.preferences = preferences;
         parts.watch = std::make_shared<InotifyLibraryTreeWatch>();
         parts.timers = timers;
+        parts.desktop = desktop;
         parts.tr = echo;
         parts.mediaMimeType = QStringLiteral("application/x-dunvale-media-ids");
         screen = std::make_unique<LibraryScreenState>(std::move(parts));
@@ -475,6 +498,91 @@ private Q_SLOTS:
         QTRY_COMPARE(f.timers->pendingCount(), size_t(1));
         f.timers->advance(LibraryScreenState::kReconcilePause);
         QTRY_COMPARE(f.count(QStringLiteral("media_items")), 11);
+    }
+
+    void aMediaItemOpensAndShowsItsFolderThroughTheDesktop()
+    {
+        ScreenFixture f;
+        const LibraryMediaItem clip = f.addLooseFile(f.folder("clip.mp4"));
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.shownFiles(), QStringList{"clip.mp4"});
+        QSignalSpy toasts(&screen, &LibraryScreenState::toast);
+        QSignalSpy openFailed(&screen, &LibraryScreenState::openFailed);
+
+        QVERIFY(waitTask(screen.openMedia(clip.id)));
+        QVERIFY(waitTask(screen.revealMedia(clip.id)));
+        QCOMPARE(f.desktop->opened, QStringList{f.folder("clip.mp4")});
+        QCOMPARE(f.desktop->revealed, QStringList{f.folder("clip.mp4")});
+        QVERIFY(toasts.isEmpty());
+
+        // No app for the kind: the toast offers the folder instead.
+        f.desktop->answer = DesktopLaunchResult{false, 4, QStringLiteral("no application"), false};
+        QVERIFY(!waitTask(screen.openMedia(clip.id)));
+        QCOMPARE(openFailed.size(), 1);
+        QCOMPARE(openFailed.first(), (QVariantList{QStringLiteral("libraryExplorer.openFileFailed"),
+                                                   QStringLiteral("libraryExplorer.showInFolder"), clip.id}));
+        QVERIFY(!waitTask(screen.revealMedia(clip.id)));
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first(), (QVariantList{QStringLiteral("libraryExplorer.openFileLocationFailed"), true}));
+
+        // Gone from disk: said so, nothing handed over.
+        QVERIFY(QFile::remove(f.folder("clip.mp4")));
+        QVERIFY(!waitTask(screen.openMedia(clip.id)));
+        QCOMPARE(toasts.last(), (QVariantList{QStringLiteral("libraryExplorer.fileMissingAtSavedLocation"), true}));
+        QCOMPARE(f.desktop->opened.size(), 2);
+        // An id that is not on the page is no person's press.
+        QVERIFY(!waitTask(screen.openMedia(QStringLiteral("elsewhere"))));
+        QCOMPARE(f.desktop->opened.size(), 2);
+    }
+
+    void storedNamesOutsideTheirFolderAreNeverHandedOver_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("parent") << QStringLiteral("../x.mp4");
+        QTest::newRow("absolute") << QStringLiteral("/etc/passwd");
+        QTest::newRow("climbing back out") << QStringLiteral("a/../../b.mp4");
+        QTest::newRow("blank") << QStringLiteral("  ");
+    }
+
+    void storedNamesOutsideTheirFolderAreNeverHandedOver()
+    {
+        QFETCH(QString, stored);
+        ScreenFixture f;
+        f.writeFile(f.folder("x.mp4"));
+        const LibraryMediaItem clip = f.addLooseFile(f.folder("Music/clip.mp4"));
+        f.exec(QStringLiteral("physical_assets"), QStringLiteral("UPDATE physical_assets SET filename = ?1 WHERE id = ?2"),
+               {stored, clip.id});
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.shownFiles(), QStringList{stored});
+        QSignalSpy toasts(&screen, &LibraryScreenState::toast);
+        QVERIFY(!waitTask(screen.openMedia(clip.id)));
+        QVERIFY(!waitTask(screen.revealMedia(clip.id)));
+        QVERIFY(f.desktop->opened.isEmpty());
+        QVERIFY(f.desktop->revealed.isEmpty());
+        QVERIFY(toasts.isEmpty());
+    }
+
+    void gridCellsStayWithinTheirWidestAndFillTheRow_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<double>("cell");
+        // A cell holds its card and the 8 pixels after it.
+        QTest::newRow("one exact cell") << 248.0 << false << 248.0;
+        QTest::newRow("a pixel more makes two") << 249.0 << false << 124.0;
+        QTest::newRow("four across") << 992.0 << false << 248.0;
+        QTest::newRow("compact narrows") << 992.0 << true << 198.0;
+        QTest::newRow("narrower than one") << 100.0 << false << 100.0;
+        QTest::newRow("not laid out yet") << 0.0 << false << 248.0;
+    }
+
+    void gridCellsStayWithinTheirWidestAndFillTheRow()
+    {
+        QFETCH(double, width);
+        QFETCH(bool, compact);
+        QFETCH(double, cell);
+        ScreenFixture f;
+        QCOMPARE(f.open().gridCellWidth(width, compact), cell);
     }
 
     void anOfflineRootRefusesChanges()
