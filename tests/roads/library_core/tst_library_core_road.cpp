@@ -507,6 +507,8 @@ private Q_SLOTS:
         m_display->click(m_app->at(cardMenuShowInFolder.x(), cardMenuShowInFolder.y()));
         QVERIFY2(QTest::qWaitFor([&] { return notedLines().size() == 2; }, roadBound(15000)), "Show in folder handed nothing over");
         QCOMPARE(QDir::cleanPath(notedLines().last()), QDir::cleanPath(libraryRoot()));
+        QVERIFY(clickAndSettle(railDark));
+        saveShot(QStringLiteral("library-grid-dark"));
     }
 
     void aMoveKilledAfterItsPublishEndsWhole() {
