@@ -181,8 +181,49 @@ void count(benchmark::State& state, LibraryMediaQuery query)
     }
 }
 
+// Scrolls the page of 200 from top to bottom 40 pixels a frame, as a table
+// or a grid; the slowest frame is the counter "worst_ms".
+void scrollPage(benchmark::State& state, bool grid)
+{
+    Explorer& e = explorer();
+    e.f.explorer->setPage(0);
+    LibraryScreenState& screen = e.f.open();
+    screen.setGridView(grid);
+    auto view = test::makeView(kFoldersScene, {{QStringLiteral("screenState"), QVariant::fromValue<QObject*>(&screen)}},
+                               QSize(1280, 800));
+    if (!view || !drawnOnce(*view, [&] { return screen.items()->items().size() == 200; })) {
+        state.SkipWithError("Folders never showed its first page");
+        return;
+    }
+    QQuickItem* content =
+        test::findItem(view->rootObject(), grid ? QStringLiteral("library-content-grid") : QStringLiteral("library-content"));
+    if (!content) {
+        state.SkipWithError("no content to scroll");
+        return;
+    }
+    const auto at = [content] { return content->property("contentY").toDouble(); };
+    const auto end = [content] { return content->property("contentHeight").toDouble() - content->height(); };
+    double worst = 0;
+    for (auto _ : state) {
+        content->setProperty("contentY", 0.0);
+        drawnOnce(*view, [] { return true; });
+        while (at() < end()) {
+            QElapsedTimer frame;
+            frame.start();
+            content->setProperty("contentY", std::min(at() + 40, end()));
+            drawnOnce(*view, [] { return true; });
+            worst = std::max(worst, frame.nsecsElapsed() / 1e6);
+        }
+    }
+    state.counters["worst_ms"] = worst;
+    view.reset();
+    e.f.screen.reset();
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(scrollPage, table, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(scrollPage, grid, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(page, search_newest, searched(LibrarySort::modifiedNewest))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(page, search_name, searched(LibrarySort::nameAscending))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(page, all_newest, LibraryMediaViews::allFiles(LibraryMediaFilter::all, 0, {}, LibrarySort::modifiedNewest))
