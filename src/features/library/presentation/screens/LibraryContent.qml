@@ -75,7 +75,9 @@ Item {
                     required property int total
                     width: grid.cellWidth
                     height: grid.cellHeight
+                    // Mirrored, the gap after the card falls on its left.
                     LibraryFolderCard {
+                        anchors.left: parent.left
                         width: parent.width - 8
                         height: 154
                         state: content.state
@@ -99,6 +101,7 @@ Item {
             width: grid.cellWidth
             height: grid.cellHeight
             LibraryMediaCard {
+                anchors.left: parent.left
                 width: parent.width - 8
                 height: 154
                 state: content.state
