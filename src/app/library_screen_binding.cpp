@@ -2,6 +2,7 @@
 
 #include "core/config/brand_config.h"
 #include "core/database/database_provider.h"
+#include "core/platform/desktop/desktop_files.h"
 #include "core/l10n/translation_lookups.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -71,6 +72,7 @@ LibraryScreenHost* createLibraryScreen(ProviderContainer& container, std::shared
     parts.preferences = container.readShared(sharedPreferencesProvider);
     parts.watch = container.readShared(libraryTreeWatchProvider);
     parts.timers = container.readShared(timerSourceProvider);
+    parts.desktop = LinuxDesktopFiles::forSession(parts.timers);
     parts.tr = l10n::translationLookup();
     parts.mediaMimeType = QStringLiteral("application/x-") + BrandConfig::current().id() + QStringLiteral("-media-ids");
     PlaylistWorkspaceState::Parts playlists;

@@ -4,6 +4,7 @@
 #include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
 #include "features/command_bar/presentation/rename_pattern_dialog.h"
+#include "support/shot_rows.h"
 #include "support/test_registry.h"
 
 #include <QScopeGuard>
@@ -530,6 +531,58 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(films, "chosen"));
         const std::optional<LibraryDestinationChoice> choice = waitTask(std::move(showing));
         QCOMPARE(choice, (LibraryDestinationChoice{LibraryDestinationChoiceType::collection, QStringLiteral("col_a")}));
+    }
+
+    // However narrow the window, the popover keeps 12 pixels from its
+    // edges, mirrored in Arabic; without room under its anchor it opens
+    // above it. Run at a scale of 1.5 too.
+    void thePopoverFitsItsWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<std::optional<QRectF>>("anchor");
+        QTest::addColumn<QString>("language");
+        const std::optional<QRectF> none;
+        QTest::newRow("463") << QSize(463, 600) << none << QStringLiteral("en");
+        QTest::newRow("464") << QSize(464, 600) << none << QStringLiteral("en");
+        QTest::newRow("463_ar") << QSize(463, 600) << none << QStringLiteral("ar");
+        QTest::newRow("above_anchor") << QSize(900, 600) << std::optional(QRectF(520, 520, 176, 40))
+                                      << QStringLiteral("en");
+    }
+    void thePopoverFitsItsWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(std::optional<QRectF>, anchor);
+        QFETCH(QString, language);
+        const std::shared_ptr<l10n::TranslationService> texts = AppLocalizations::service();
+        waitTask(texts->setLanguage(language));
+        const auto english = qScopeGuard([texts] { waitTask(texts->setLanguage(QStringLiteral("en"))); });
+        auto view = makeView(kLibraryDestinationHost, {{QStringLiteral("dark"), false}}, window);
+        QVERIFY(view);
+        const auto listing = std::make_shared<FakeLibraryListing>(libraryDestinationTree());
+        listing->confirmed = true;
+        auto showing = anchor ? showLibraryDestinationDialog(view->rootObject(), listing, false, QStringLiteral("col_c"),
+                                                             true, *anchor)
+                              : showLibraryDestinationDialog(view->rootObject(), listing, false, QStringLiteral("col_c"));
+        QObject* popover = nullptr;
+        QTRY_VERIFY((popover = findAnywhere(*view, QStringLiteral("library-destination-popover"))) &&
+                    popover->property("opened").toBool());
+        const QRectF placed(popover->property("x").toDouble(), popover->property("y").toDouble(),
+                            popover->property("width").toDouble(), popover->property("height").toDouble());
+        QVERIFY2(QRectF(QPointF(0, 0), QSizeF(window)).marginsRemoved(QMarginsF(12, 12, 12, 12)).contains(placed),
+                 qPrintable(QStringLiteral("placed at %1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width())
+                                .arg(placed.height())));
+        if (anchor)
+            QVERIFY(placed.bottom() <= anchor->top());
+        QObject* films = nullptr;
+        QTRY_VERIFY((films = findAnywhere(*view, QStringLiteral("library-destination-folder-col_a"))));
+        // Mirrored, the path reads from the right even with Latin names.
+        QObject* crumb = findAnywhere(*view, QStringLiteral("library-destination-breadcrumb"));
+        QVERIFY(crumb);
+        QCOMPARE(crumb->property("text").toString().startsWith(QChar(0x200F)), language == QStringLiteral("ar"));
+        QVERIFY(saveShot(*view, QStringLiteral("library-destination-fit-") + shotSuffix(*view)));
+        QVERIFY(QMetaObject::invokeMethod(films, "chosen"));
+        QCOMPARE(waitTask(std::move(showing)),
+                 (LibraryDestinationChoice{LibraryDestinationChoiceType::collection, QStringLiteral("col_a")}));
     }
 };
 

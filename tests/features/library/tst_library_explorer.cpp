@@ -1,20 +1,8 @@
 #include "core/storage/preferences/memory_preference_backend.h"
-#include "core/storage/preferences/preference_store.h"
-#include "features/library/data/inotify_library_tree_watch.h"
-#include "features/library/data/library_collection_watch.h"
-#include "features/library/data/library_discovery.h"
-#include "features/library/data/library_folder_deletion.h"
-#include "features/library/data/library_media_move.h"
-#include "features/library/data/library_work_queue.h"
-#include "features/library/domain/home_library_services.h"
-#include "features/library/presentation/library_explorer_notifier.h"
 #include "features/library/presentation/library_explorer_preferences.h"
 #include "features/library/presentation/library_explorer_queries.h"
 #include "features/library/presentation/library_texts.h"
-#include "features/library/presentation/screens/library_screen_state.h"
-#include "features/library/wiring/service_library_file_work.h"
-#include "library_fixture.h"
-#include "support/manual_clock.h"
+#include "library_screen_fixture.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -35,83 +23,6 @@ LibraryCollection collection(const QString& id, std::optional<QString> parent = 
     c.nameKey = id.toLower();
     return c;
 }
-
-QString echo(const QString& key) { return key; }
-
-// The library as the screen asks it: a root that is confirmed once the
-// person says so, counted.
-class AskedLibrary final : public HomeLibraryServices {
-public:
-    AskedLibrary(QString root, std::shared_ptr<LibraryRepository> repository)
-        : m_root(std::move(root))
-        , m_repository(std::move(repository))
-    {
-    }
-    bool confirms = true;
-    int asked = 0;
-
-    QString libraryRoot() const override { return m_root; }
-    QCoro::Task<bool> isRootConfirmed() override { co_return confirms; }
-    QCoro::Task<bool> ensureRootConfirmed() override
-    {
-        ++asked;
-        co_return confirms;
-    }
-    std::optional<QString> defaultCollectionId() const override { return std::nullopt; }
-    QCoro::Task<QString> downloadDestination() override { co_return m_root; }
-    std::shared_ptr<LibraryRepository> repository() const override { return m_repository; }
-    std::shared_ptr<LibraryDestinationResolver> resolver() const override { return nullptr; }
-
-private:
-    QString m_root;
-    std::shared_ptr<LibraryRepository> m_repository;
-};
-
-struct ScreenFixture : LibraryFixture {
-    std::shared_ptr<LibraryExplorerNotifier> explorer = std::make_shared<LibraryExplorerNotifier>(nullptr);
-    std::shared_ptr<AskedLibrary> library = std::make_shared<AskedLibrary>(root, repository);
-    std::shared_ptr<PreferenceStore> preferences =
-        std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>());
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
-    std::unique_ptr<LibraryScreenState> screen;
-
-    ScreenFixture() { QDir().mkpath(root); }
-
-    LibraryScreenState& open()
-    {
-        LibraryScreenState::Parts parts;
-        parts.explorer = explorer;
-        parts.library = library;
-        parts.collections = std::make_shared<LibraryCollectionWatch>(db);
-        const auto queue = std::make_shared<LibraryWorkQueue>();
-        parts.files = std::make_shared<ServiceLibraryFileWork>(
-            std::make_shared<LibraryMediaMoveService>(db, repository, queue, nullptr),
-            std::make_shared<LibraryDiscoveryService>(db, queue),
-            std::make_shared<LibraryFolderDeletionService>(db, repository, queue));
-        parts.preferences = preferences;
-        parts.watch = std::make_shared<InotifyLibraryTreeWatch>();
-        parts.timers = timers;
-        parts.tr = echo;
-        parts.mediaMimeType = QStringLiteral("application/x-dunvale-media-ids");
-        screen = std::make_unique<LibraryScreenState>(std::move(parts));
-        return *screen;
-    }
-
-    QStringList shownFiles() const
-    {
-        QStringList names;
-        for (const LibraryMediaItem& item : screen->items()->items())
-            names << item.filename;
-        return names;
-    }
-    QStringList folderNames() const
-    {
-        QStringList names;
-        for (const LibraryTreeRow& row : screen->folders()->rows())
-            names << row.name;
-        return names;
-    }
-};
 
 } // namespace
 
@@ -475,6 +386,91 @@ private Q_SLOTS:
         QTRY_COMPARE(f.timers->pendingCount(), size_t(1));
         f.timers->advance(LibraryScreenState::kReconcilePause);
         QTRY_COMPARE(f.count(QStringLiteral("media_items")), 11);
+    }
+
+    void aMediaItemOpensAndShowsItsFolderThroughTheDesktop()
+    {
+        ScreenFixture f;
+        const LibraryMediaItem clip = f.addLooseFile(f.folder("clip.mp4"));
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.shownFiles(), QStringList{"clip.mp4"});
+        QSignalSpy toasts(&screen, &LibraryScreenState::toast);
+        QSignalSpy openFailed(&screen, &LibraryScreenState::openFailed);
+
+        QVERIFY(waitTask(screen.openMedia(clip.id)));
+        QVERIFY(waitTask(screen.revealMedia(clip.id)));
+        QCOMPARE(f.desktop->opened, QStringList{f.folder("clip.mp4")});
+        QCOMPARE(f.desktop->revealed, QStringList{f.folder("clip.mp4")});
+        QVERIFY(toasts.isEmpty());
+
+        // No app for the kind: the toast offers the folder instead.
+        f.desktop->answer = DesktopLaunchResult{false, 4, QStringLiteral("no application"), false};
+        QVERIFY(!waitTask(screen.openMedia(clip.id)));
+        QCOMPARE(openFailed.size(), 1);
+        QCOMPARE(openFailed.first(), (QVariantList{QStringLiteral("libraryExplorer.openFileFailed"),
+                                                   QStringLiteral("libraryExplorer.showInFolder"), clip.id}));
+        QVERIFY(!waitTask(screen.revealMedia(clip.id)));
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first(), (QVariantList{QStringLiteral("libraryExplorer.openFileLocationFailed"), true}));
+
+        // Gone from disk: said so, nothing handed over.
+        QVERIFY(QFile::remove(f.folder("clip.mp4")));
+        QVERIFY(!waitTask(screen.openMedia(clip.id)));
+        QCOMPARE(toasts.last(), (QVariantList{QStringLiteral("libraryExplorer.fileMissingAtSavedLocation"), true}));
+        QCOMPARE(f.desktop->opened.size(), 2);
+        // An id that is not on the page is no person's press.
+        QVERIFY(!waitTask(screen.openMedia(QStringLiteral("elsewhere"))));
+        QCOMPARE(f.desktop->opened.size(), 2);
+    }
+
+    void storedNamesOutsideTheirFolderAreNeverHandedOver_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("parent") << QStringLiteral("../x.mp4");
+        QTest::newRow("absolute") << QStringLiteral("/etc/passwd");
+        QTest::newRow("climbing back out") << QStringLiteral("a/../../b.mp4");
+        QTest::newRow("blank") << QStringLiteral("  ");
+    }
+
+    void storedNamesOutsideTheirFolderAreNeverHandedOver()
+    {
+        QFETCH(QString, stored);
+        ScreenFixture f;
+        f.writeFile(f.folder("x.mp4"));
+        const LibraryMediaItem clip = f.addLooseFile(f.folder("Music/clip.mp4"));
+        f.exec(QStringLiteral("physical_assets"), QStringLiteral("UPDATE physical_assets SET filename = ?1 WHERE id = ?2"),
+               {stored, clip.id});
+        LibraryScreenState& screen = f.open();
+        QTRY_COMPARE(f.shownFiles(), QStringList{stored});
+        QSignalSpy toasts(&screen, &LibraryScreenState::toast);
+        QVERIFY(!waitTask(screen.openMedia(clip.id)));
+        QVERIFY(!waitTask(screen.revealMedia(clip.id)));
+        QVERIFY(f.desktop->opened.isEmpty());
+        QVERIFY(f.desktop->revealed.isEmpty());
+        QVERIFY(toasts.isEmpty());
+    }
+
+    void gridCellsStayWithinTheirWidestAndFillTheRow_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<double>("cell");
+        // A cell holds its card and the 8 pixels after it.
+        QTest::newRow("one exact cell") << 248.0 << false << 248.0;
+        QTest::newRow("a pixel more makes two") << 249.0 << false << 124.0;
+        QTest::newRow("four across") << 992.0 << false << 248.0;
+        QTest::newRow("compact narrows") << 992.0 << true << 198.0;
+        QTest::newRow("narrower than one") << 100.0 << false << 100.0;
+        QTest::newRow("not laid out yet") << 0.0 << false << 248.0;
+    }
+
+    void gridCellsStayWithinTheirWidestAndFillTheRow()
+    {
+        QFETCH(double, width);
+        QFETCH(bool, compact);
+        QFETCH(double, cell);
+        ScreenFixture f;
+        QCOMPARE(f.open().gridCellWidth(width, compact), cell);
     }
 
     void anOfflineRootRefusesChanges()

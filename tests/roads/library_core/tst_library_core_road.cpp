@@ -30,7 +30,7 @@ class LibraryCoreRoadTest : public RoadFixture {
     static constexpr QPoint firstPlaylistRow{500, 200};
     static constexpr QPoint railDark{100, 690};
     // The explorer's toolbar: "New folder".
-    static constexpr QPoint newFolder{944, 115};
+    static constexpr QPoint newFolder{900, 115};
     // The delete question's "Move contents up".
     static constexpr QPoint moveContentsUp{751, 455};
     // The collections pane's lines: the Library Root, then its first collection.
@@ -48,9 +48,15 @@ class LibraryCoreRoadTest : public RoadFixture {
     static constexpr QPoint headerDestination{980, 159};
     static constexpr QPoint popoverNewFolder{800, 366};
     // The explorer's media filter menu, and its "Audio" and "All media" entries.
-    static constexpr QPoint mediaFilter{855, 119};
-    static constexpr QPoint filterAudio{900, 259};
-    static constexpr QPoint filterAllMedia{900, 163};
+    static constexpr QPoint mediaFilter{811, 119};
+    static constexpr QPoint filterAudio{856, 259};
+    static constexpr QPoint filterAllMedia{856, 163};
+
+    // The toolbar's view switch at its end; in the grid, the clip's card
+    // below Music's, and its menu's "Show in folder".
+    static constexpr QPoint viewSwitch{1120, 115};
+    static constexpr QPoint clipCard{628, 365};
+    static constexpr QPoint cardMenuShowInFolder{688, 441};
 
     double m_clipSeconds = 0;
 
@@ -460,6 +466,51 @@ private Q_SLOTS:
     }
 
     // Killed after the dragged clip reached Music, before the move's commit.
+    // In the grid the clip's card opens in the desktop's app on a double
+    // click, and its menu shows it in the file manager.
+    void aClipOpensAndShowsItsFolderFromTheGrid() {
+        ROAD_STEP(prepareTheLibrary(false));
+        // A desktop opener that notes what it is handed, one line a call.
+        const QString stubs = m_work.path() + QStringLiteral("/stubs");
+        QVERIFY(QDir().mkpath(stubs));
+        const QString noted = stubs + QStringLiteral("/opened");
+        QFile opener(stubs + QStringLiteral("/xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(noted).toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment environment = asDunvale();
+        environment.insert(QStringLiteral("PATH"), stubs + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY(clickAndSettle(railFolders));
+        QVERIFY(clickAndSettle(rootLine));
+        QVERIFY2(clickAndSettle(viewSwitch), "the view switch changed nothing");
+        saveShot(QStringLiteral("library-grid"));
+        const auto notedLines = [&] {
+            QFile file(noted);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                                  : QStringList();
+        };
+        const QPoint card = m_app->at(clipCard.x(), clipCard.y());
+        m_display->xdotool({QStringLiteral("mousemove"), QString::number(card.x()), QString::number(card.y())});
+        m_display->xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                            QStringLiteral("80"), QStringLiteral("1")});
+        const QString clip = QDir(libraryRoot()).filePath(m_clipName);
+        QVERIFY2(QTest::qWaitFor([&] { return notedLines() == QStringList{clip}; }, roadBound(15000)),
+                 qPrintable(QStringLiteral("the double click opened: ") + notedLines().join(u',')));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+
+        m_display->click(card, 3);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("library-grid-menu"));
+        m_display->click(m_app->at(cardMenuShowInFolder.x(), cardMenuShowInFolder.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return notedLines().size() == 2; }, roadBound(15000)), "Show in folder handed nothing over");
+        QCOMPARE(QDir::cleanPath(notedLines().last()), QDir::cleanPath(libraryRoot()));
+        QVERIFY(clickAndSettle(railDark));
+        saveShot(QStringLiteral("library-grid-dark"));
+    }
+
     void aMoveKilledAfterItsPublishEndsWhole() {
         ROAD_STEP(prepareTheLibrary(false));
         ROAD_STEP(startArmedAt(QStringLiteral("publish:after:%1/Music/:1")));

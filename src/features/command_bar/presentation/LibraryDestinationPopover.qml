@@ -163,7 +163,10 @@ CommandBarDialog {
             rightPadding: 16
             topPadding: 10
             bottomPadding: 10
-            text: dialog.model.breadcrumb
+            // Mirrored, the path runs from the right like the tree above
+            // it, whatever script the folder names are in.
+            text: LayoutMirroring.enabled ? "\u200F" + dialog.model.breadcrumb.split("  /  ").join("\u200F  /  \u200F")
+                                          : dialog.model.breadcrumb
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -270,11 +270,15 @@ std::vector<UserPlaylistSummaryPageEntry> getUserPlaylistSummaryPage(DatabaseSes
         "AS thumb_primary, (SELECT d2.thumbnail FROM user_playlist_items i2 JOIN downloads d2 ON d2.media_item_id = i2.media_item_id WHERE "
         "i2.playlist_id = p.id AND d2.thumbnail IS NOT NULL ORDER BY i2.position, i2.media_item_id LIMIT 1 OFFSET 1) AS thumb_secondary, "
         "COALESCE(SUM(CASE WHEN i.media_item_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM physical_assets a WHERE a.media_item_id = "
-        "i.media_item_id AND a.availability = 'available') THEN 1 ELSE 0 END), 0) AS unavailable_count FROM user_playlists p LEFT JOIN "
-        "user_playlist_items i ON i.playlist_id = p.id LEFT JOIN downloads d ON d.media_item_id = i.media_item_id ");
+        "i.media_item_id AND a.availability = 'available') THEN 1 ELSE 0 END), 0) AS unavailable_count FROM (SELECT p.id, p.title, "
+        "p.revision, p.updated_at FROM user_playlists p ");
+    // The page is chosen before its members are joined and summed, so only
+    // the page's playlists are counted, not every playlist's members.
     if (!conditions.isEmpty())
         sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
-    sql += QStringLiteral("GROUP BY p.id, p.title, p.revision, p.updated_at ORDER BY p.updated_at DESC, p.id ASC LIMIT ?");
+    sql += QStringLiteral("ORDER BY p.updated_at DESC, p.id ASC LIMIT ?) p LEFT JOIN user_playlist_items i ON i.playlist_id = p.id "
+                          "LEFT JOIN downloads d ON d.media_item_id = i.media_item_id "
+                          "GROUP BY p.id, p.title, p.revision, p.updated_at ORDER BY p.updated_at DESC, p.id ASC");
     std::vector<UserPlaylistSummaryPageEntry> out;
     for (const auto& row : session.connection().select(sql, args))
         out.push_back({row[QStringLiteral("pid")].toText(), row[QStringLiteral("ptitle")].toText(), row[QStringLiteral("prev")].toInt(),

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Korvel.Library
 import Korvel.L10n
 import Korvel.Theme
@@ -24,9 +25,10 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: footer.top
+        visible: !content.state.gridView
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: content.state.items
+        model: visible ? content.state.items : null
         header: Column {
             width: list.width
             Repeater {
@@ -43,10 +45,82 @@ Item {
         }
     }
 
+    // The folders' cards, then the page's media cards, each cell holding
+    // its card and the gap after it; cells are made as they scroll in.
+    GridView {
+        id: grid
+        objectName: "library-content-grid"
+        readonly property bool compact: content.width < 760
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: footer.top
+        anchors.topMargin: 8
+        anchors.leftMargin: 8
+        visible: content.state.gridView
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        cellWidth: content.state.gridCellWidth(width, compact)
+        cellHeight: 154 + 8
+        model: visible ? content.state.items : null
+        ScrollBar.vertical: AppScrollBar {}
+        header: Flow {
+            width: grid.width
+            Repeater {
+                model: grid.visible ? content.state.folders : null
+                delegate: Item {
+                    id: folderCell
+                    required property string collectionId
+                    required property string name
+                    required property int total
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    // Mirrored, the gap after the card falls on its left.
+                    LibraryFolderCard {
+                        anchors.left: parent.left
+                        width: parent.width - 8
+                        height: 154
+                        state: content.state
+                        collectionId: folderCell.collectionId
+                        name: folderCell.name
+                        total: folderCell.total
+                    }
+                }
+            }
+        }
+        delegate: Item {
+            id: mediaCell
+            required property string mediaId
+            required property string title
+            required property string fileName
+            required property string kind
+            required property string sizeText
+            required property string thumbnail
+            required property bool available
+            required property bool selected
+            width: grid.cellWidth
+            height: grid.cellHeight
+            LibraryMediaCard {
+                anchors.left: parent.left
+                width: parent.width - 8
+                height: 154
+                state: content.state
+                mediaId: mediaCell.mediaId
+                title: mediaCell.title
+                fileName: mediaCell.fileName
+                kind: mediaCell.kind
+                sizeText: mediaCell.sizeText
+                thumbnail: mediaCell.thumbnail
+                available: mediaCell.available
+                selected: mediaCell.selected
+            }
+        }
+    }
+
     AppText {
         objectName: "library-empty"
         anchors.centerIn: list
-        visible: list.count === 0 && content.state.folders.count === 0
+        visible: content.state.items.count === 0 && content.state.folders.count === 0
         text: content.state.explorer.storageOffline ? content.lx("storageOfflineBody") : content.lx("emptyFolder")
         color: Theme.roles.textSecondary
     }

@@ -54,9 +54,9 @@ Rectangle {
         id: drop
         anchors.fill: parent
         keys: [row.state.mediaMimeType]
-        onEntered: drag => drag.accepted = drag.source instanceof LibraryMediaRow && drag.source.state === row.state
+        onEntered: drag => drag.accepted = drag.source instanceof LibraryMediaHandle && drag.source.state === row.state
         onDropped: drop => {
-            if (!(drop.source instanceof LibraryMediaRow) || drop.source.state !== row.state)
+            if (!(drop.source instanceof LibraryMediaHandle) || drop.source.state !== row.state)
                 return
             row.state.moveMedia(drop.source.draggedIds(), row.collectionId)
             drop.acceptProposedAction()

@@ -1,10 +1,11 @@
 import QtQuick
 import Korvel.Library
+import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
 
-// One media item of the page: its kind, title, file name and change time.
-// Dragging it takes the selection along when it is part of it.
+// One media item of the page as a table row: its kind, title, file name
+// and change time, and its file actions.
 Rectangle {
     id: row
     required property LibraryScreenState state
@@ -16,45 +17,24 @@ Rectangle {
     required property bool available
     required property bool selected
 
-    function draggedIds(): list<string> {
-        return row.selected ? row.state.selectedIds() : [row.mediaId]
-    }
-
     objectName: "library-media-row-" + fileName
     height: 52
-    color: selected ? Theme.roles.selectedBackground : mouse.containsMouse ? Theme.roles.surface1 : "transparent"
+    opacity: handle.dragging ? 0.45 : 1
+    color: selected ? Theme.roles.selectedBackground : handle.hovered ? Theme.roles.surface1 : "transparent"
     Accessible.role: Accessible.ListItem
     Accessible.name: title
 
-    MouseArea {
-        id: mouse
+    LibraryMediaHandle {
+        id: handle
         anchors.fill: parent
-        hoverEnabled: true
-        drag.target: ghost
-        onPressed: mouseEvent => {
-            if (!row.selected || (mouseEvent.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)))
-                row.state.selectItem(row.mediaId, mouseEvent.modifiers & Qt.ControlModifier,
-                                     mouseEvent.modifiers & Qt.ShiftModifier)
-        }
-        onReleased: {
-            if (ghost.Drag.active)
-                ghost.Drag.drop()
-            ghost.x = 0
-            ghost.y = 0
-        }
+        state: row.state
+        mediaId: row.mediaId
+        selected: row.selected
     }
 
-    // What moves under the pointer while the row is dragged; the drop
-    // areas read the row it comes from.
-    Item {
-        id: ghost
-        width: row.width
-        height: row.height
-        Drag.active: mouse.drag.active
-        Drag.source: row
-        Drag.keys: [row.state.mediaMimeType]
-        Drag.hotSpot.x: mouse.mouseX - ghost.x
-        Drag.hotSpot.y: mouse.mouseY - ghost.y
+    KeyboardFocusRing {
+        anchors.fill: parent
+        target: handle
     }
 
     Row {
@@ -68,7 +48,7 @@ Rectangle {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.max(0, row.width - 220)
+            width: Math.max(0, row.width - 260)
             AppText {
                 width: parent.width
                 text: row.title
@@ -88,6 +68,21 @@ Rectangle {
             text: row.modified
             textStyle: Theme.type.bodySmall
             color: Theme.roles.textSecondary
+        }
+    }
+
+    AppIconButton {
+        id: actions
+        objectName: "library-media-actions-" + row.fileName
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        iconName: "more"
+        Accessible.name: L10n.tr.text("libraryExplorer.fileActions")
+        onClicked: handle.showMenuBelow(actions)
+        AppToolTip {
+            visible: actions.hovered
+            text: L10n.tr.text("libraryExplorer.fileActions")
         }
     }
 }

@@ -28,6 +28,9 @@ Item {
             else
                 AppSnackBar.success(text)
         }
+        function onOpenFailed(text: string, action: string, mediaId: string) {
+            AppSnackBar.error(text, action, () => screen.state.revealItem(mediaId))
+        }
         function onNameRequested(request: int, collectionId: string, parentId: string, initialName: string) {
             nameDialog.request = request
             nameDialog.collectionId = collectionId

@@ -84,8 +84,8 @@ Item {
             id: search
             objectName: "library-search"
             anchors.verticalCenter: parent.verticalCenter
-            // The row's other controls take about 390 pixels.
-            width: Math.max(120, Math.min(280, bar.width - 400))
+            // The row's other controls take about 430 pixels.
+            width: Math.max(120, Math.min(280, bar.width - 440))
             label: bar.lx("search")
             // A reopened screen shows the search it keeps.
             text: bar.state.explorer.search
@@ -172,6 +172,17 @@ Item {
             enabled: !bar.state.busy
             Accessible.name: bar.lx("refresh")
             onClicked: bar.state.refresh()
+        }
+        AppIconButton {
+            id: viewSwitch
+            objectName: "library-view-switch"
+            iconName: bar.state.gridView ? "view_list" : "grid_view"
+            Accessible.name: bar.lx(bar.state.gridView ? "listView" : "gridView")
+            onClicked: bar.state.setGridView(!bar.state.gridView)
+            AppToolTip {
+                visible: viewSwitch.hovered
+                text: viewSwitch.Accessible.name
+            }
         }
     }
 

@@ -73,9 +73,9 @@ Rectangle {
         id: drop
         anchors.fill: parent
         keys: [line.state.mediaMimeType]
-        onEntered: drag => drag.accepted = drag.source instanceof LibraryMediaRow && drag.source.state === line.state
+        onEntered: drag => drag.accepted = drag.source instanceof LibraryMediaHandle && drag.source.state === line.state
         onDropped: drop => {
-            if (!(drop.source instanceof LibraryMediaRow) || drop.source.state !== line.state)
+            if (!(drop.source instanceof LibraryMediaHandle) || drop.source.state !== line.state)
                 return
             line.state.moveMedia(drop.source.draggedIds(), line.collectionId)
             drop.acceptProposedAction()

@@ -1,5 +1,7 @@
 #include "features/library/presentation/screens/library_items_model.h"
 
+#include "core/utils/files/file_utils.h"
+
 #include <QLocale>
 
 namespace korvel {
@@ -72,6 +74,10 @@ QVariant LibraryItemsModel::data(const QModelIndex& index, int role) const
         return item.path;
     case SizeBytesRole:
         return item.sizeBytes;
+    case SizeTextRole:
+        return FileUtils::formatBytes(item.sizeBytes);
+    case ThumbnailRole:
+        return item.thumbnail().value_or(QString());
     case AvailableRole:
         return item.isAvailable();
     case KindRole:
@@ -90,7 +96,8 @@ QHash<int, QByteArray> LibraryItemsModel::roleNames() const
 {
     return {{MediaIdRole, "mediaId"},       {TitleRole, "title"},         {FileNameRole, "fileName"},
             {FolderRole, "folder"},         {SizeBytesRole, "sizeBytes"}, {AvailableRole, "available"},
-            {KindRole, "kind"},             {ModifiedRole, "modified"},   {SelectedRole, "selected"}};
+            {KindRole, "kind"},             {ModifiedRole, "modified"},   {SelectedRole, "selected"},
+            {SizeTextRole, "sizeText"},     {ThumbnailRole, "thumbnail"}};
 }
 
 } // namespace korvel

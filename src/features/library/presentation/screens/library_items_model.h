@@ -23,6 +23,8 @@ public:
         FileNameRole,
         FolderRole,
         SizeBytesRole,
+        SizeTextRole,
+        ThumbnailRole,
         AvailableRole,
         KindRole,
         ModifiedRole,

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/logging/app_logger.h"
+#include "core/platform/desktop/desktop_files.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -33,6 +35,24 @@ void require(const T& part, const char* name)
 }
 
 bool sameSelection(const LibraryNodeSelection& a, const LibraryNodeSelection& b) { return a == b; }
+
+// What a failed hand-over to the desktop says: the exit code and what the
+// program wrote, or why it never ran.
+QString launchFailure(const DesktopLaunchResult& result)
+{
+    const QString detail = result.errorOutput.trimmed();
+    if (!result.exitCode)
+        return detail.isEmpty() ? QStringLiteral("The desktop opener could not be started") : detail;
+    QString text = QStringLiteral("Process exited with code ") + QString::number(*result.exitCode);
+    if (!detail.isEmpty())
+        text += QStringLiteral(": ") + detail;
+    return text;
+}
+
+// Grid cells are at most this wide, and this wide in the compact layout, before their gap.
+constexpr double kGridCellWidth = 240;
+constexpr double kCompactGridCellWidth = 210;
+constexpr double kGridGap = 8;
 
 // What the content's query reads of the explorer: the folder filter is the
 // pane's alone.
@@ -115,6 +135,7 @@ void LibraryScreenState::checkParts(const Parts& parts)
     require(parts.preferences, "a preference store");
     require(parts.watch, "a folder watch");
     require(parts.timers, "a timer source");
+    require(parts.desktop, "the desktop's files");
     require(parts.tr, "a text lookup");
 }
 
@@ -643,6 +664,81 @@ QCoro::Task<> LibraryScreenState::reconcile(bool notify)
     co_await runOperation(files->reconcile(rootPath()));
     if (life && notify)
         Q_EMIT toast(lx(QStringLiteral("libraryUpToDate")), false);
+}
+
+double LibraryScreenState::gridCellWidth(double width, bool compact) const
+{
+    const double widest = (compact ? kCompactGridCellWidth : kGridCellWidth) + kGridGap;
+    if (!(width > 0))
+        return widest;
+    return std::floor(width / std::max(1.0, std::ceil(width / widest)));
+}
+
+std::optional<LibraryMediaItem> LibraryScreenState::pageItem(const QString& mediaId) const
+{
+    for (const LibraryMediaItem& item : m_items->items())
+        if (item.id == mediaId)
+            return item;
+    return std::nullopt;
+}
+
+std::optional<QString> LibraryScreenState::ownedPath(const LibraryMediaItem& item, const QString& word) const
+{
+    std::optional<QString> path = FileUtils::resolvePathWithinRoot(item.filename, item.path);
+    if (!path)
+        appLogger().warning(QStringLiteral("Refused to ") + word
+                            + QStringLiteral(" library item outside its save directory: ") + item.id);
+    return path;
+}
+
+void LibraryScreenState::openItem(const QString& mediaId) { detach(openMedia(mediaId), this); }
+
+void LibraryScreenState::revealItem(const QString& mediaId) { detach(revealMedia(mediaId), this); }
+
+QCoro::Task<bool> LibraryScreenState::openMedia(QString mediaId)
+{
+    const std::optional<LibraryMediaItem> item = pageItem(mediaId);
+    if (!item)
+        co_return false;
+    const std::optional<QString> path = ownedPath(*item, QStringLiteral("open"));
+    if (!path)
+        co_return false;
+    if (!QFileInfo(*path).isFile()) {
+        Q_EMIT toast(lx(QStringLiteral("fileMissingAtSavedLocation")), true);
+        co_return false;
+    }
+    const Lifetime life(this);
+    const std::shared_ptr<DesktopFiles> desktop = m_parts.desktop;
+    auto opening = desktop->open(*path);
+    const DesktopLaunchResult result = co_await std::move(opening);
+    if (!life)
+        co_return false;
+    if (result.ok)
+        co_return true;
+    appLogger().warning(QStringLiteral("Library could not open a file: ") + launchFailure(result));
+    Q_EMIT openFailed(lx(QStringLiteral("openFileFailed")), lx(QStringLiteral("showInFolder")), mediaId);
+    co_return false;
+}
+
+QCoro::Task<bool> LibraryScreenState::revealMedia(QString mediaId)
+{
+    const std::optional<LibraryMediaItem> item = pageItem(mediaId);
+    if (!item)
+        co_return false;
+    const std::optional<QString> path = ownedPath(*item, QStringLiteral("reveal"));
+    if (!path)
+        co_return false;
+    const Lifetime life(this);
+    const std::shared_ptr<DesktopFiles> desktop = m_parts.desktop;
+    auto revealing = desktop->reveal(*path);
+    const DesktopLaunchResult result = co_await std::move(revealing);
+    if (!life)
+        co_return false;
+    if (result.ok)
+        co_return true;
+    showFailure(QStringLiteral("reveal"), std::make_exception_ptr(std::runtime_error(launchFailure(result).toStdString())),
+                lx(QStringLiteral("openFileLocationFailed")));
+    co_return false;
 }
 
 } // namespace korvel

@@ -22,6 +22,7 @@
 namespace korvel {
 
 class DatabaseWatchBase;
+class DesktopFiles;
 class HomeLibraryServices;
 class LibraryCollectionFeed;
 class LibraryExplorerNotifier;
@@ -69,6 +70,8 @@ public:
         // gathers a burst of them into one reconcile.
         std::shared_ptr<LibraryTreeWatch> watch;
         std::shared_ptr<TimerSource> timers;
+        // The desktop's default app for a file and its file manager.
+        std::shared_ptr<DesktopFiles> desktop;
         TextLookup tr;
         // "application/x-" and the brand's id.
         QString mediaMimeType;
@@ -137,6 +140,12 @@ public:
     Q_INVOKABLE void startDelete(const QString& collectionId);
     Q_INVOKABLE void submitDelete(const QString& collectionId, int mode);
     Q_INVOKABLE void refresh();
+    // A media item of the page in the desktop's app for its kind, or shown
+    // in the file manager.
+    Q_INVOKABLE void openItem(const QString& mediaId);
+    Q_INVOKABLE void revealItem(const QString& mediaId);
+    // The width of one grid cell, its gap included, for a grid `width` wide.
+    Q_INVOKABLE double gridCellWidth(double width, bool compact) const;
 
     // The coroutines behind the commands, for tests.
     QCoro::Task<bool> createCollection(QString name, std::optional<QString> parentId);
@@ -145,6 +154,8 @@ public:
     // `notify`: a toast says when it is done.
     QCoro::Task<> reconcile(bool notify = true);
     QCoro::Task<bool> deleteCollection(QString collectionId, LibraryFolderDeleteMode mode);
+    QCoro::Task<bool> openMedia(QString mediaId);
+    QCoro::Task<bool> revealMedia(QString mediaId);
     // How long file changes settle before they are reconciled.
     static constexpr std::chrono::milliseconds kReconcilePause{900};
 
@@ -158,6 +169,8 @@ Q_SIGNALS:
     void nameRequested(korvel::LibraryScreenState::NameRequest request, const QString& collectionId,
                        const QString& parentId, const QString& initialName);
     void toast(const QString& text, bool error);
+    // An error toast whose `action` shows the item in the file manager.
+    void openFailed(const QString& text, const QString& action, const QString& mediaId);
     // The choice of how a collection goes: the number of entries its folder
     // holds and their size, as text.
     void deleteRequested(const QString& collectionId, const QString& name, int entries, const QString& size);
@@ -169,6 +182,9 @@ private:
     template <typename T>
     QCoro::Task<T> runOperation(QCoro::Task<T> operation);
     void showFailure(const QString& word, std::exception_ptr error, const QString& message);
+    std::optional<LibraryMediaItem> pageItem(const QString& mediaId) const;
+    // The item's file, only when its stored name stays inside its folder.
+    std::optional<QString> ownedPath(const LibraryMediaItem& item, const QString& word) const;
     void navigate(LibraryNodeSelection node, bool record);
     void onExplorerChanged();
     void rewatchContent();
