@@ -189,7 +189,10 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
         if (t.isNew()) {
             if (!frequency)
                 frequency = SmartQueueService::computePlatformFrequency(previous);
-            applySmartQueuePriority(row, *frequency);
+            // No platform seen before boosts no row: a first list's rows
+            // are not read at all here.
+            if (!frequency->empty())
+                applySmartQueuePriority(row, *frequency);
             if (m_storedListRead)
                 effects.downloadAdded(row);
             continue;
