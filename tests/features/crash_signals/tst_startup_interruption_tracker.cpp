@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -153,6 +154,44 @@ private Q_SLOTS:
         t.at(4, rows);
         QCOMPARE(t.completed, 1);
         QCOMPARE(t.failed, (QList<QList<qint64>>{{2}}));
+        QCOMPARE(t.fresh, 1);
+    }
+
+    // A long history's first list is booked whole: its downloads are known
+    // afterwards whatever order it came in, and those seen later still are.
+    void aLongFirstListIsKnownAfterwards_data()
+    {
+        QTest::addColumn<bool>("newestFirst");
+        QTest::newRow("newest first") << true;
+        QTest::newRow("oldest first") << false;
+    }
+    void aLongFirstListIsKnownAfterwards()
+    {
+        QFETCH(bool, newestFirst);
+        QList<DownloadStatusRow> rows;
+        for (qint64 id = 1; id <= 300; ++id)
+            rows.append(row(id, id == 150 ? DownloadStatus::downloading : id == 200 ? DownloadStatus::queued
+                                                                                 : DownloadStatus::completed));
+        if (newestFirst)
+            std::reverse(rows.begin(), rows.end());
+        const auto at = [&](qint64 id) -> DownloadStatusRow& {
+            return *std::find_if(rows.begin(), rows.end(), [id](const DownloadStatusRow& r) { return r.id == id; });
+        };
+        Tracked t;
+        t.at(1, rows);
+        QCOMPARE(t.fresh, 0);
+        at(150).status = DownloadStatus::failed;
+        at(200).status = DownloadStatus::completed;
+        at(7).status = DownloadStatus::queued;
+        rows.append(row(301, DownloadStatus::queued, false));
+        t.at(2, rows);
+        QCOMPARE(t.failed, (QList<QList<qint64>>{{150}}));
+        QCOMPARE(t.completed, 1);
+        QCOMPARE(t.fresh, 1);
+        at(7).status = DownloadStatus::completed;
+        at(301).status = DownloadStatus::completed;
+        t.at(3, rows);
+        QCOMPARE(t.completed, 3);
         QCOMPARE(t.fresh, 1);
     }
 

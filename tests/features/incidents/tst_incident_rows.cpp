@@ -72,16 +72,15 @@ private Q_SLOTS:
     {
         QFETCH(DownloadRecords, next);
         DownloadRecords current = listedBefore;
-        DownloadStatusWatch watch(listedInPlace(current));
-        IncidentRows rows(&watch);
+        const auto watch = std::make_shared<DownloadStatusWatch>(listedInPlace(current));
+        IncidentRows rows(watch);
         const QList<FailedRow> failedBefore = rows.failed();
         const QList<FinishedRow> finishedBefore = rows.finished();
         QSignalSpy changed(&rows, &IncidentRows::changed);
 
         current = next;
-        watch.refresh();
-        DownloadStatusWatch freshWatch(listedInPlace(next));
-        const IncidentRows fresh(&freshWatch);
+        watch->refresh();
+        const IncidentRows fresh(std::make_shared<DownloadStatusWatch>(listedInPlace(next)));
         QVERIFY(rows.failed() == fresh.failed());
         QVERIFY(rows.finished() == fresh.finished());
         QCOMPARE(changed.size(), failedBefore != fresh.failed() || finishedBefore != fresh.finished() ? 1 : 0);

@@ -2,6 +2,8 @@
 
 #include "features/download_model/domain/entities/status_families.h"
 
+#include <algorithm>
+
 namespace korvel {
 
 StartupInterruptionTracker::StartupInterruptionTracker(Instant startedAt, std::shared_ptr<const Clock> clock,
@@ -17,16 +19,14 @@ void StartupInterruptionTracker::observe(const QList<DownloadStatusRow>& downloa
     const bool inWindow = m_clock->now() - m_startedAt < window;
     const bool inPlace = downloads.size() == m_observed.size();
     QList<qint64> failed;
-    // Every download listed ends up in the table: a long history's first
-    // list fills it without growing it step by step.
-    if (downloads.size() > m_lastStatus.size())
-        m_lastStatus.reserve(downloads.size());
+    // The downloads seen for the first time, booked once the list is walked.
+    std::vector<std::pair<qint64, DownloadStatus>> firstSeen;
     for (qsizetype i = 0; i < downloads.size(); ++i) {
         const DownloadStatusRow& download = downloads[i];
         if (inPlace && download == m_observed[i])
             continue;
-        auto last = m_lastStatus.find(download.id);
-        if (last == m_lastStatus.end()) {
+        DownloadStatus* last = lastStatusOf(download.id);
+        if (!last) {
             if (download.createdAt < m_startedAt) {
                 if (inWindow && DownloadStatusFamily::occupiesSlot(download.status))
                     m_recovering.insert(download.id, download.status);
@@ -35,7 +35,7 @@ void StartupInterruptionTracker::observe(const QList<DownloadStatusRow>& downloa
                 if (m_callbacks.onNewDownloadSeen)
                     m_callbacks.onNewDownloadSeen();
             }
-            m_lastStatus.insert(download.id, download.status);
+            firstSeen.emplace_back(download.id, download.status);
         } else {
             if (*last != DownloadStatus::completed && download.status == DownloadStatus::completed &&
                 m_callbacks.onCompleted)
@@ -49,11 +49,48 @@ void StartupInterruptionTracker::observe(const QList<DownloadStatusRow>& downloa
                 failed.append(download.id);
         }
     }
+    book(std::move(firstSeen));
     m_observed = downloads;
     if (!inWindow)
         m_recovering.clear();
     if (!failed.isEmpty() && m_callbacks.onRecoveryFailed)
         m_callbacks.onRecoveryFailed(failed);
+}
+
+DownloadStatus* StartupInterruptionTracker::lastStatusOf(qint64 id)
+{
+    const auto first = std::lower_bound(m_firstList.begin(), m_firstList.end(), id,
+                                        [](const auto& entry, qint64 wanted) { return entry.first < wanted; });
+    if (first != m_firstList.end() && first->first == id)
+        return &first->second;
+    const auto later = m_lastStatus.find(id);
+    return later == m_lastStatus.end() ? nullptr : &*later;
+}
+
+void StartupInterruptionTracker::book(std::vector<std::pair<qint64, DownloadStatus>> firstSeen)
+{
+    if (!m_firstList.empty() || !m_lastStatus.isEmpty() || firstSeen.size() < firstListMinimum) {
+        for (const auto& [id, status] : firstSeen)
+            m_lastStatus.insert(id, status);
+        return;
+    }
+    // Sorted by id, an id listed twice keeping its last status, as the table
+    // would; a history listed newest first only turns round.
+    const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (std::adjacent_find(firstSeen.begin(), firstSeen.end(),
+                           [](const auto& a, const auto& b) { return a.first <= b.first; }) == firstSeen.end())
+        std::reverse(firstSeen.begin(), firstSeen.end());
+    else
+        std::stable_sort(firstSeen.begin(), firstSeen.end(), byId);
+    std::vector<std::pair<qint64, DownloadStatus>> unique;
+    unique.reserve(firstSeen.size());
+    for (const auto& entry : firstSeen) {
+        if (!unique.empty() && unique.back().first == entry.first)
+            unique.back().second = entry.second;
+        else
+            unique.push_back(entry);
+    }
+    m_firstList = std::move(unique);
 }
 
 } // namespace korvel

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace korvel {
 
@@ -31,9 +33,21 @@ private:
     Instant m_startedAt;
     std::shared_ptr<const Clock> m_clock;
     Callbacks m_callbacks;
-    QHash<qint64, DownloadStatus> m_recovering;
-    // The status each download had when last observed; one not in it is seen
+    // The status a download had when last observed; none when it is seen
     // for the first time.
+    DownloadStatus* lastStatusOf(qint64 id);
+    // Books the downloads seen for the first time by one observation.
+    void book(std::vector<std::pair<qint64, DownloadStatus>> firstSeen);
+
+    // A first list of at least this many downloads is booked whole.
+    static constexpr size_t firstListMinimum = 64;
+
+    QHash<qint64, DownloadStatus> m_recovering;
+    // The status each download had when last observed; one in neither is
+    // seen for the first time. A long history's first list sits in a
+    // vector sorted by id, a fraction of what a table of it costs to
+    // build and hold; downloads seen after it go to the table.
+    std::vector<std::pair<qint64, DownloadStatus>> m_firstList;
     QHash<qint64, DownloadStatus> m_lastStatus;
     // The rows last observed: a row as it was there has nothing new to tell.
     QList<DownloadStatusRow> m_observed;

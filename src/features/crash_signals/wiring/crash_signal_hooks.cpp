@@ -63,9 +63,10 @@ void removeReceiptsWithConversation(ProviderContainer& container, QObject* view,
 void attachCrashSignalHooks(ProviderContainer& container, QObject* view, SessionMarker& marker,
                             std::shared_ptr<const Clock> clock)
 {
-    const auto downloads = container.readShared(downloadsNotifierProvider);
-    auto* watch = new DownloadStatusWatch(std::make_shared<NotifierListedDownloads>(downloads), view);
-    QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);
+    // Held as long as the view: the lambdas below read it through its pointer.
+    const std::shared_ptr<DownloadStatusWatch> shared = container.readShared(downloadStatusWatchProvider);
+    DownloadStatusWatch* watch = shared.get();
+    QObject::connect(view, &QObject::destroyed, view, [shared] {});
 
     const auto surface = container.readShared(playbackSurfaceSessionProvider);
     const auto conversions = container.readShared(conversionQueueProvider);

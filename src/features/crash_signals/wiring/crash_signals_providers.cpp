@@ -11,6 +11,10 @@
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "features/crash_signals/domain/download_status_rows.h"
+#include "features/crash_signals/wiring/notifier_listed_downloads.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
 #include "features/support/data/support_crash_signal_lines.h"
 #include "features/support/domain/support_providers.h"
 
@@ -78,5 +82,17 @@ const Provider<CrashSignalsController> crashSignalsControllerProvider(
         ref.onDispose([controller] { controller->dispose(); });
         return controller;
     });
+
+const Provider<DownloadStatusWatch> downloadStatusWatchProvider(QStringLiteral("downloadStatusWatchProvider"),
+                                                                [](ProviderRef& ref) {
+    const std::weak_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
+    auto watch = std::make_shared<DownloadStatusWatch>(std::make_shared<NotifierListedDownloads>(downloads));
+    // A task of its own after the publish: a long history's first list is
+    // read here, and the loop should not wait for both at once.
+    if (const auto source = downloads.lock())
+        QObject::connect(source.get(), &StateNotifierBase::stateChanged, watch.get(), &DownloadStatusWatch::refresh,
+                         Qt::QueuedConnection);
+    return watch;
+});
 
 } // namespace korvel

@@ -19,13 +19,22 @@ DownloadsState DownloadsState::copyWith(Change change) const {
     DownloadsState next = *this;
     // A list handed back as it is is no new revision.
     if (change.downloads && !change.downloads->isSharedWith(downloads)) {
-        const std::vector<qsizetype> changed = shareUnchangedRecords(downloads, *change.downloads);
-        QSet<qint64> changedIds;
-        changedIds.reserve(qsizetype(changed.size()));
-        for (const qsizetype at : changed)
-            changedIds.insert((*change.downloads)[at].id);
-        next.changedDownloadIds = std::move(changedIds);
-        next.downloadsRevision = downloadsRevision + 1;
+        if (downloads.isEmpty()) {
+            // All new: naming every download would cost a long history's
+            // first list an entry a row, and each reader reads it whole
+            // anyway. It names none and skips a revision, so no reader
+            // takes it for the next one after the empty list.
+            next.changedDownloadIds = {};
+            next.downloadsRevision = downloadsRevision + 2;
+        } else {
+            const std::vector<qsizetype> changed = shareUnchangedRecords(downloads, *change.downloads);
+            QSet<qint64> changedIds;
+            changedIds.reserve(qsizetype(changed.size()));
+            for (const qsizetype at : changed)
+                changedIds.insert((*change.downloads)[at].id);
+            next.changedDownloadIds = std::move(changedIds);
+            next.downloadsRevision = downloadsRevision + 1;
+        }
         next.downloads = std::move(*change.downloads);
     }
     next.error = change.error ? std::move(*change.error) : std::nullopt;

@@ -51,7 +51,8 @@ public:
     DownloadRecords downloads;
     // Grows with every new list of downloads. `changedDownloadIds` names the
     // downloads added or changed since the list one revision before, so a
-    // reader that saw that list compares only their records.
+    // reader that saw that list compares only their records. The first list
+    // after an empty one names none and is two revisions on: read it whole.
     quint64 downloadsRevision = 0;
     QSet<qint64> changedDownloadIds;
     std::optional<UserText> error;

@@ -146,12 +146,22 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
     // Whether a folder is the vault's, asked once a folder: a long history
     // keeps its downloads in a few.
     QHash<QString, bool> vaultFolders;
+    // The rows read share one text a folder: found by its address before
+    // its characters are hashed.
+    QHash<const QChar*, bool> vaultFolderTexts;
     const auto goesToVault = [&](const DownloadEntity& row) {
-        if (const auto found = vaultFolders.constFind(row.savePath); found != vaultFolders.cend())
+        if (const auto found = vaultFolderTexts.constFind(row.savePath.constData()); found != vaultFolderTexts.cend())
             return *found;
-        const bool vault = m_vaultRouting->goesToVault(row);
-        if (vaultFolders.size() < maxRememberedFolders)
-            vaultFolders.insert(row.savePath, vault);
+        bool vault;
+        if (const auto found = vaultFolders.constFind(row.savePath); found != vaultFolders.cend()) {
+            vault = *found;
+        } else {
+            vault = m_vaultRouting->goesToVault(row);
+            if (vaultFolders.size() < maxRememberedFolders)
+                vaultFolders.insert(row.savePath, vault);
+        }
+        if (vaultFolderTexts.size() < maxRememberedFolders)
+            vaultFolderTexts.insert(row.savePath.constData(), vault);
         return vault;
     };
     for (qsizetype i = 0; i < next.size(); ++i) {
@@ -179,7 +189,10 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous, con
         if (t.isNew()) {
             if (!frequency)
                 frequency = SmartQueueService::computePlatformFrequency(previous);
-            applySmartQueuePriority(row, *frequency);
+            // No platform seen before boosts no row: a first list's rows
+            // are not read at all here.
+            if (!frequency->empty())
+                applySmartQueuePriority(row, *frequency);
             if (m_storedListRead)
                 effects.downloadAdded(row);
             continue;

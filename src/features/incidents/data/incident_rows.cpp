@@ -16,11 +16,11 @@ FailedRow failedRowOf(const DownloadEntity& download)
     return {QString::number(download.id), download.platform, toString(code), download.updatedAt};
 }
 
-IncidentRows::IncidentRows(DownloadStatusWatch* watch, QObject* parent)
+IncidentRows::IncidentRows(std::shared_ptr<DownloadStatusWatch> watch, QObject* parent)
     : FailureRows(parent)
-    , m_watch(watch)
+    , m_watch(std::move(watch))
 {
-    connect(watch, &DownloadStatusWatch::changed, this, &IncidentRows::rebuild);
+    connect(m_watch.get(), &DownloadStatusWatch::changed, this, &IncidentRows::rebuild);
     rebuild();
 }
 

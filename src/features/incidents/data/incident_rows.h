@@ -3,6 +3,8 @@
 #include "features/download_model/domain/entities/download_records.h"
 #include "features/incidents/domain/failure_rows.h"
 
+#include <memory>
+
 namespace korvel {
 
 struct DownloadEntity;
@@ -16,7 +18,7 @@ FailedRow failedRowOf(const DownloadEntity& download);
 class IncidentRows final : public FailureRows {
     Q_OBJECT
 public:
-    explicit IncidentRows(DownloadStatusWatch* watch, QObject* parent = nullptr);
+    explicit IncidentRows(std::shared_ptr<DownloadStatusWatch> watch, QObject* parent = nullptr);
 
     const QList<FailedRow>& failed() const override { return m_failed; }
     const QList<FinishedRow>& finished() const override { return m_finished; }
@@ -31,7 +33,7 @@ private:
     // place in the list last read; whether any row changed.
     bool follow(const DownloadRecords& downloads);
 
-    DownloadStatusWatch* m_watch;
+    std::shared_ptr<DownloadStatusWatch> m_watch;
     DownloadRecords m_read;
     // What each download of the list last read gave, in its order.
     QList<Kind> m_kinds;

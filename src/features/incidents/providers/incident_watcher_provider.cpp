@@ -16,7 +16,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/random/system_random.h"
 #include "features/crash_signals/domain/download_status_rows.h"
-#include "features/crash_signals/wiring/notifier_listed_downloads.h"
+#include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/incidents/data/failure_advice_notifier.h"
@@ -232,13 +232,7 @@ const Provider<IncidentWatcherDesktop> incidentWatcherDesktopProvider(QStringLit
                                                                       [](ProviderRef& ref) { return incidentFixDesktop(ref); });
 
 const Provider<IncidentRows> incidentRowsProvider(QStringLiteral("incidentRowsProvider"), [](ProviderRef& ref) {
-    const std::weak_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
-    auto* watch = new DownloadStatusWatch(std::make_shared<NotifierListedDownloads>(downloads));
-    if (const auto source = downloads.lock())
-        QObject::connect(source.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);
-    auto rows = std::make_shared<IncidentRows>(watch);
-    watch->setParent(rows.get());
-    return rows;
+    return std::make_shared<IncidentRows>(ref.watchShared(downloadStatusWatchProvider));
 });
 
 const Provider<FailureRows> failureRowsProvider(QStringLiteral("failureRowsProvider"),

@@ -89,8 +89,6 @@ std::optional<DownloadProgressSnapshot> DownloadProgressRegistry::snapshotFor(qi
 void DownloadProgressRegistry::syncPersisted(const DownloadRecords& rows) {
     bool changed = false;
     if (!rows.isSharedWith(m_synced)) {
-        if (m_persisted.isEmpty())
-            m_persisted.reserve(rows.size());
         Walk walk{m_synced};
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const DownloadRecord& record = rows.record(i);
@@ -124,6 +122,10 @@ void DownloadProgressRegistry::syncPersisted(const DownloadRecords& rows) {
 }
 
 bool DownloadProgressRegistry::take(const DownloadEntity& row) {
+    // A settled row moves no more: its table values are what every reader
+    // shows, so a long history costs no entry a row.
+    if (DownloadStatusFamily::isTerminal(row.status))
+        return m_persisted.remove(row.id) && !m_live.contains(row.id);
     const Persisted now{row.downloadedBytes, row.totalBytes, row.speed,
                         DownloadStatusFamily::occupiesSlot(row.status)};
     bool progressed = true;

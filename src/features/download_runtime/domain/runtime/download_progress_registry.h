@@ -22,10 +22,12 @@ struct DownloadProgressSnapshot {
 };
 size_t qHash(const DownloadProgressSnapshot& snapshot, size_t seed = 0);
 
-// The latest progress of every download, fed by engine reports and by every
-// emission of the downloads table; listeners hear of real changes only. An
-// engine report stands for its download until a list shows the download
-// inactive or without it. Used from the main thread only.
+// The latest progress of every download still on its way, fed by engine
+// reports and by every emission of the downloads table; listeners hear of
+// real changes only. A completed, failed or cancelled download has no
+// snapshot: its row in the table is its progress. An engine report stands
+// for its download until a list shows the download inactive or without it.
+// Used from the main thread only.
 //
 // A list is compared with the one synced before it: a row whose record is
 // the one seen last time is passed over without being read, so a list that
@@ -60,7 +62,8 @@ private:
 
     QHash<qint64, Persisted> m_persisted;
     std::unordered_map<qint64, DownloadProgressSnapshot> m_live;
-    // The list m_persisted was last synced with: it holds exactly its ids.
+    // The list m_persisted was last synced with: it holds exactly the ids of
+    // its rows that are not settled.
     DownloadRecords m_synced;
     ListenerList<> m_listeners;
 };

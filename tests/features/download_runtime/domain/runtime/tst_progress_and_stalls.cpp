@@ -78,8 +78,9 @@ private Q_SLOTS:
         QCOMPARE(notified, 2);
         registry.syncPersisted({row(1, DownloadStatus::downloading, 20, 100), row(2, DownloadStatus::queued)});
         QCOMPARE(notified, 2);
+        // Settled: the engine's report goes, and the row itself is what shows.
         registry.syncPersisted({row(1, DownloadStatus::completed, 100, 100), row(2, DownloadStatus::queued)});
-        QCOMPARE(registry.snapshotFor(1)->downloadedBytes, 100);
+        QVERIFY(!registry.snapshotFor(1));
         QCOMPARE(notified, 3);
         // No longer live: a later downloading row is taken from the table.
         registry.syncPersisted({row(1, DownloadStatus::downloading, 5, 100), row(2, DownloadStatus::queued)});

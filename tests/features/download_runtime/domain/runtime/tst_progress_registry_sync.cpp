@@ -13,7 +13,8 @@ using namespace korvel;
 namespace {
 
 // The registry as it was before lists were compared with the last one: every
-// row looked at on every list. What the registry shows must never differ.
+// row looked at on every list, a settled one keeping no snapshot. What the
+// registry shows must never differ.
 class EveryRowRegistry {
 public:
     int notified = 0;
@@ -33,7 +34,11 @@ public:
                 continue;
             if (!active)
                 m_live.erase(row.id);
-            changed |= set(DownloadProgressSnapshot::fromDownload(row));
+            // A settled row shows what its row in the table holds.
+            if (DownloadStatusFamily::isTerminal(row.status))
+                changed |= m_snapshots.erase(row.id) > 0;
+            else
+                changed |= set(DownloadProgressSnapshot::fromDownload(row));
         }
         for (auto it = m_snapshots.begin(); it != m_snapshots.end();) {
             if (seen.contains(it->first)) {
@@ -194,8 +199,8 @@ private Q_SLOTS:
     void callsFromAListenerDuringASync() {
         DownloadProgressRegistry registry;
         Steps lists;
-        const DownloadRecords first = lists.list(QStringLiteral("1d10 2d20 3..80c100"));
-        const DownloadRecords shrunk = lists.list(QStringLiteral("2d20 3..40c100"));
+        const DownloadRecords first = lists.list(QStringLiteral("1d10 2d20 3..80p100"));
+        const DownloadRecords shrunk = lists.list(QStringLiteral("2d20 3..40p100"));
         bool reentered = false;
         registry.addListener([&] {
             if (reentered)
