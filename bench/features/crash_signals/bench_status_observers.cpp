@@ -48,11 +48,12 @@ private:
 void progressTicksOf5000Downloads(benchmark::State& state)
 {
     QList<DownloadEntity> downloads = downloadsOf(5'000);
-    DownloadStatusWatch watch(std::make_shared<PublishedTicks>(downloads));
+    const auto shared = std::make_shared<DownloadStatusWatch>(std::make_shared<PublishedTicks>(downloads));
+    DownloadStatusWatch& watch = *shared;
     const auto clock = std::make_shared<SystemClock>();
     StartupInterruptionTracker tracker(clock->now(), clock, {});
     QObject::connect(&watch, &DownloadStatusWatch::changed, &watch, [&] { tracker.observe(watch.rows()); });
-    IncidentRows rows(&watch);
+    IncidentRows rows(shared);
     qint64 tick = 0;
     for (auto _ : state) {
         // The notifier publishes a new list on every tick; making it is the
