@@ -1014,6 +1014,18 @@ private Q_SLOTS:
         QVERIFY(m_studio->subtitleOptions().tracks.isEmpty());
     }
 
+    // Closing the screen leaves a running engine to finish: the run ends with
+    // its transcript, not "Cancelled", and the service is free again.
+    void closingTheScreenLetsTheEngineFinish() {
+        installWhisper("sleep 2\n" + kTwoLines);
+        QVERIFY(!subtitledInput().isEmpty());
+        waitTask(m_studio->transcribeTask(u"eng"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(runningChildrenOf(u"whisper-cli"_qs) == 1, 30000);
+        m_studio.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_whisper->isRunning(), 30000);
+        QVERIFY(QFileInfo::exists(QDir(m_whisper->root()).filePath(u"last.srt"_qs)));
+    }
+
     // At start-up the week-old temporary SRT files go, but for those an
     // unfinished job still reads.
     void oldTemporarySubtitleFilesAreRemoved() {
