@@ -158,11 +158,22 @@ class StudioScreenTest : public QObject {
     }
     // Opens the home picker and waits until it holds its files. The listing
     // may be done before the press returns, so the spy is read, not waited on.
-    bool openHome(bool multi) {
+    using HomePress = void (StudioScreenController::*)();
+    bool openHome(HomePress press) {
         QSignalSpy shown(m_studio.get(), &StudioScreenController::homePickerRequested);
         publishDownloads();
-        multi ? m_studio->batchAddFromHome() : m_studio->pickFromHome();
+        (m_studio.get()->*press)();
         return QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000);
+    }
+    bool openHome(bool multi) {
+        return openHome(multi ? &StudioScreenController::batchAddFromHome : &StudioScreenController::pickFromHome);
+    }
+    // Ticks the shown row of `path`.
+    void tickHome(const QString& path) {
+        StudioHomePickerModel* picker = m_studio->homePicker();
+        for (int row = 0; row < picker->rowCount(); ++row)
+            if (picker->index(row).data(StudioHomePickerModel::PathRole).toString() == path)
+                picker->toggle(row);
     }
 
     // The subtitled clip probed as the subtitle tool's input.
@@ -377,19 +388,23 @@ private Q_SLOTS:
     }
 
     void theHomePickerWithNothingToOfferToasts_data() {
-        QTest::addColumn<bool>("multi");
+        QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::newRow("input") << false << u"No finished downloads to use yet."_qs;
-        QTest::newRow("batch") << true << u"No finished downloads to add."_qs;
+        QTest::newRow("input") << u"input"_qs << u"No finished downloads to use yet."_qs;
+        QTest::newRow("batch") << u"batch"_qs << u"No finished downloads to add."_qs;
+        QTest::newRow("merge") << u"merge"_qs << u"No finished downloads to add."_qs;
     }
     // A finished download whose file went is refused like no download at all.
     void theHomePickerWithNothingToOfferToasts() {
-        QFETCH(bool, multi);
+        QFETCH(QString, target);
+        const HomePress press = target == u"input"   ? &StudioScreenController::pickFromHome
+                                : target == u"batch" ? &StudioScreenController::batchAddFromHome
+                                                     : &StudioScreenController::mergeAddFromHome;
         download(QStringLiteral("gone.mp4"), {}, DownloadStatus::completed, false);
         QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
         QSignalSpy shown(m_studio.get(), &StudioScreenController::homePickerRequested);
         publishDownloads();
-        multi ? m_studio->batchAddFromHome() : m_studio->pickFromHome();
+        (m_studio.get()->*press)();
         QTRY_VERIFY_WITH_TIMEOUT(!toasts.isEmpty(), 10000);
         QCOMPARE(toasts[0][0].toString(), u"info"_qs);
         QTEST(toasts[0][1].toString(), "message");
@@ -433,27 +448,79 @@ private Q_SLOTS:
         QCOMPARE(picker->rowCount(), 2);
     }
 
+    // The merge list takes the ticked downloads after its own files, in the
+    // order ticked and a file already there once more, leaving the input and
+    // the batch alone; a choice that arrives while the list is probed is
+    // dropped, and no picker opens meanwhile.
+    void theMergeListTakesTickedDownloadsAfterItsFiles() {
+        const QString a = download(QStringLiteral("a.mp4"));
+        const QString b = download(QStringLiteral("b.mp3"));
+        m_studio->selectTool(QStringLiteral("merge"));
+        m_studio->dropOnMerge({QUrl::fromLocalFile(a)});
+        QVERIFY(openHome(&StudioScreenController::mergeAddFromHome));
+        StudioHomePickerModel* picker = m_studio->homePicker();
+        QVERIFY(picker->multi());
+        tickHome(b);
+        tickHome(a);
+        m_studio->chooseFromHome(picker->selectedPaths());
+        QCOMPARE(m_studio->options().merge.files, (QStringList{a, b, a}));
+        QCOMPARE(m_studio->mergeView().count, 3);
+        QCOMPARE(m_studio->inputPath(), QString());
+        QCOMPARE(m_studio->batchPaths(), QStringList());
+
+        QVERIFY(openHome(&StudioScreenController::mergeAddFromHome));
+        tickHome(b);
+        const QStringList late = picker->selectedPaths();
+        QSignalSpy toasts(m_studio.get(), &StudioScreenController::toast);
+        QSignalSpy shown(m_studio.get(), &StudioScreenController::homePickerRequested);
+        m_studio->mergeProcess();
+        QVERIFY(m_studio->mergeView().probing);
+        m_studio->chooseFromHome(late);
+        m_studio->mergeAddFromHome();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_studio->mergeView().probing, 30000);
+        QCOMPARE(m_studio->options().merge.files, (QStringList{a, b, a}));
+        QCOMPARE(shown.size(), 0);
+        // The files are not media: nothing joins, and the list stays.
+        QCOMPARE(toasts.last()[1].toString(), StudioText::tr(u"studio.merge.mixedTypes"_qs));
+    }
+
+    void theHomePickerDialogAddsTheTickedFiles_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("arabic") << false << true;
+    }
     // The picker over the screen in multiple choice: a file ticked, the add
     // button counting it, and the add handing the batch its file.
     void theHomePickerDialogAddsTheTickedFiles() {
+        QFETCH(bool, dark);
+        QFETCH(bool, arabic);
+        std::optional<EnglishTranslations> language;
+        if (arabic)
+            language.emplace(QStringLiteral("ar"));
         download(QStringLiteral("holiday.mp4"), QStringLiteral("My holiday trip"));
         const QString song = download(QStringLiteral("song.mp3"));
-        auto view = makeView("import QtQuick\nimport Korvel.Studio\nStudioScreen {}",
+        auto view = makeView("import QtQuick\nimport Korvel.L10n\nimport Korvel.Studio\n"
+                             "StudioScreen { LayoutMirroring.enabled: L10n.rightToLeft; LayoutMirroring.childrenInherit: true }",
                              {{QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio.get())}}, QSize(1000, 800));
         QVERIFY(view);
+        auto* theme = view->engine()->singletonInstance<Theme*>(qmlTypeId("Korvel.Theme", 1, 0, "Theme"));
+        theme->setDark(dark);
+        theme->setAnimationsDisabled(true);
         QVERIFY(openHome(true));
         QObject* dialog = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-home-picker"));
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
-        StudioHomePickerModel* picker = m_studio->homePicker();
-        for (int row = 0; row < picker->rowCount(); ++row)
-            if (picker->index(row).data(StudioHomePickerModel::PathRole).toString() == song)
-                picker->toggle(row);
+        tickHome(song);
         QObject* add = view->rootObject()->findChild<QObject*>(QStringLiteral("studio-home-add"));
         QVERIFY(add);
-        QTRY_COMPARE(add->property("text").toString(), u"Add (1)"_qs);
+        QTRY_VERIFY(add->property("text").toString().contains(arabic ? u"إضافة"_qs : u"Add (1)"_qs));
+        QVERIFY(add->property("text").toString().contains(u'1') || add->property("text").toString().contains(u'١'));
         QCoreApplication::processEvents();
-        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-home-picker.png"_qs));
+        const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? u"-scaled"_qs : QString();
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/studio-home-picker-"_qs +
+                                        QString::fromLatin1(QTest::currentDataTag()) + scale + u".png"_qs));
         QMetaObject::invokeMethod(add, "clicked");
         QCOMPARE(m_studio->batchPaths(), QStringList{song});
         QTRY_VERIFY(!dialog->property("opened").toBool());
@@ -945,6 +1012,18 @@ private Q_SLOTS:
         waitTask(m_studio->setFile(other));
         QTRY_VERIFY_WITH_TIMEOUT(!m_studio->sttRunning(), 60000);
         QVERIFY(m_studio->subtitleOptions().tracks.isEmpty());
+    }
+
+    // Closing the screen leaves a running engine to finish: the run ends with
+    // its transcript, not "Cancelled", and the service is free again.
+    void closingTheScreenLetsTheEngineFinish() {
+        installWhisper("sleep 2\n" + kTwoLines);
+        QVERIFY(!subtitledInput().isEmpty());
+        waitTask(m_studio->transcribeTask(u"eng"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(runningChildrenOf(u"whisper-cli"_qs) == 1, 30000);
+        m_studio.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_whisper->isRunning(), 30000);
+        QVERIFY(QFileInfo::exists(QDir(m_whisper->root()).filePath(u"last.srt"_qs)));
     }
 
     // At start-up the week-old temporary SRT files go, but for those an

@@ -16,7 +16,8 @@ using namespace korvel::test;
 // chosen for Speed shows in its preview and comes out faster, at a preset's
 // speed kept over a restart; a frame is saved where the preview's playhead
 // stands; a clip trimmed by dragging a handle comes out as long as the kept
-// range; a clip merged with itself comes out twice as long; a previewed
+// range; a clip merged with itself comes out twice as long, and so does a
+// finished download picked twice from the merge's list of downloads; a previewed
 // silence is taken out of a sound file; an SRT imported into a clip is saved
 // as its soft track, exported and burnt into the picture; a transcribed
 // track is saved as a soft track; a typed caption is
@@ -81,11 +82,16 @@ class StudioRoadTest : public RoadFixture {
     static constexpr QPoint trimStartHandle{553, 297};
     // Scrolled there, the sidebar's Merge row.
     static constexpr QPoint mergeTool{338, 354};
-    // The empty merge panel's choose-files button.
-    static constexpr QPoint chooseMergeFiles{817, 471};
-    // With one file, its add-more button; with two, the run button.
-    static constexpr QPoint addMoreToMerge{817, 395};
+    // The empty merge panel's choose-files and from-downloads buttons.
+    static constexpr QPoint chooseMergeFiles{723, 471};
+    static constexpr QPoint mergeFromDownloads{893, 471};
+    // With one file, its add-more and from-downloads buttons; with two, the run button.
+    static constexpr QPoint addMoreToMerge{736, 395};
+    static constexpr QPoint moreFromDownloads{881, 395};
     static constexpr QPoint mergeRun{817, 683};
+    // The downloads picker's first row and its add button.
+    static constexpr QPoint firstPickedDownload{576, 231};
+    static constexpr QPoint addPickedDownloads{777, 609};
     // The sidebar scrolled to its end, with its Text and logo and Blur rows.
     static constexpr QPoint overlayTool{330, 444};
     static constexpr QPoint blurTool{330, 488};
@@ -436,6 +442,45 @@ private Q_SLOTS:
         const QStringList outputs = filesEndingWith(QStringLiteral("/short walk_merged.mp4"));
         QCOMPARE(outputs.size(), 1);
         QVERIFY2(std::abs(durationOf(outputs.front()) - 6) < 0.3, qPrintable(QString::number(durationOf(outputs.front()))));
+    }
+
+    // A finished download, picked twice through the merge tool's From
+    // downloads (a row ticked, then Add), is joined with itself.
+    void aFinishedDownloadIsMergedFromThePicker() {
+        m_clipSeconds = serveMadeClip("/picked/.*", 3);
+        const QString url = m_server.baseUrl() + QStringLiteral("/picked/walk.mp4");
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
+        const QString downloaded = completedFile(url, m_clipSeconds);
+        QVERIFY(!downloaded.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        QVERIFY2(clickAndSettle(converterEntry), "the rail's Converter showed nothing");
+        for (int i = 0; i < 5; ++i)
+            m_display->click(m_app->at(sidebar.x(), sidebar.y()), 5);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        QVERIFY2(clickAndSettle(mergeTool), "the sidebar's Merge changed nothing");
+        saveShot(QStringLiteral("picker-merge-empty"));
+        for (const QPoint fromDownloads : {mergeFromDownloads, moreFromDownloads}) {
+            m_display->click(m_app->at(fromDownloads.x(), fromDownloads.y()));
+            QVERIFY2(QTest::qWaitFor([&] { return modalShowing() && dialogSettled(); }, roadBound(15000)),
+                     "From downloads opened no picker");
+            saveShot(QStringLiteral("picker-open"));
+            QVERIFY2(clickInDialog(firstPickedDownload), "the picker's row did not tick");
+            saveShot(QStringLiteral("picker-ticked"));
+            m_display->click(m_app->at(addPickedDownloads.x(), addPickedDownloads.y()));
+            QVERIFY2(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(15000)),
+                     "the picker's Add left it open");
+            saveShot(QStringLiteral("picker-merge-added"));
+        }
+        m_display->click(m_app->at(mergeRun.x(), mergeRun.y()));
+        ROAD_STEP(waitForCompletedJob(downloaded));
+        const QStringList outputs = filesEndingWith(u'/' + QFileInfo(downloaded).completeBaseName() + QStringLiteral("_merged.mp4"));
+        QCOMPARE(outputs.size(), 1);
+        QVERIFY2(std::abs(durationOf(outputs.front()) - 2 * m_clipSeconds) < 0.3,
+                 qPrintable(QString::number(durationOf(outputs.front()))));
     }
 
     // Remove silence from the sidebar: the preview finds the one gap of a

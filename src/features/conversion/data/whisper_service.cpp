@@ -209,6 +209,11 @@ void WhisperService::cancel() {
         m_stop->cancel();
 }
 
+void WhisperService::finishUnheard(std::shared_ptr<WhisperRun> run) {
+    if (run && !run->hasEnded() && run->m_stop == m_stop)
+        m_unheard = std::move(run);
+}
+
 std::shared_ptr<WhisperRun> WhisperService::transcribe(QString ffmpegPath, QString language, QString inputPath,
                                                        WhisperQuality quality, bool translate, WhisperSink sink) {
     auto handle = std::make_shared<WhisperRun>(ProcessCancellation::create());
@@ -233,6 +238,8 @@ QCoro::Task<> WhisperService::run(QString ffmpegPath, QString language, QString 
     if (!life)
         co_return;
     m_stop.reset();
+    // The run is over: an unheard hold has nothing left to keep going.
+    m_unheard.reset();
     if (const std::exception_ptr error = ran.exceptionOrNull()) {
         if (errorIs<ProcessCancelledException>(error)) {
             sink(failure(QStringLiteral("Cancelled")));

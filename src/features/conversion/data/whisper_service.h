@@ -74,6 +74,10 @@ public:
                                            WhisperQuality quality, bool translate, WhisperSink sink);
     // Stops the running extraction or engine; the run then ends "Cancelled".
     void cancel();
+    // Takes over a caller's hold that nobody listens to any more: its run
+    // goes on to its end instead of being stopped, and the service lets it
+    // go then (or stops it when the service itself goes).
+    void finishUnheard(std::shared_ptr<WhisperRun> run);
     bool isRunning() const;
 
     // Half the processors, from 2 to 8.
@@ -97,6 +101,9 @@ private:
     SingleFlight<bool> m_engineDownload;
     // Completes when the running transcription is to stop; none while idle.
     std::shared_ptr<ProcessCancellation> m_stop;
+    // The running transcription's hold, once its caller went. Last, so that
+    // it stops the run while the runner is still there.
+    std::shared_ptr<WhisperRun> m_unheard;
 };
 
 } // namespace korvel

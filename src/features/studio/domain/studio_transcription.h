@@ -47,6 +47,8 @@ public:
     // going; letting it go stops the run.
     virtual std::shared_ptr<void> transcribe(QString ffmpeg, QString language, QString inputPath,
                                              WhisperQuality quality, bool translate, WhisperSink sink) = 0;
+    // Lets a run whose listener went on to its end instead of stopping it.
+    virtual void finishUnheard(std::shared_ptr<void> hold) = 0;
     virtual void cancel() = 0;
 };
 

@@ -66,14 +66,25 @@ StudioPanelCard {
             }
         }
     }
-    AppButton {
-        objectName: "studio-merge-add"
+    Row {
         anchors.horizontalCenter: parent.horizontalCenter
-        variant: "outlined"
-        iconName: "add"
-        enabled: !panel.merge.probing
-        text: L10n.tr.text(panel.merge.count > 0 ? "studio.addMore" : "studio.chooseFiles")
-        onClicked: panel.studio.mergeAddFiles()
+        spacing: 12
+        AppButton {
+            objectName: "studio-merge-add"
+            variant: "outlined"
+            iconName: "add"
+            enabled: !panel.merge.probing
+            text: L10n.tr.text(panel.merge.count > 0 ? "studio.addMore" : "studio.chooseFiles")
+            onClicked: panel.studio.mergeAddFiles()
+        }
+        AppButton {
+            objectName: "studio-merge-from-home"
+            variant: "text"
+            iconName: "download"
+            enabled: !panel.merge.probing
+            text: L10n.tr.text("studio.fromHome")
+            onClicked: panel.studio.mergeAddFromHome()
+        }
     }
     StudioToggleRow {
         visible: panel.merge.count >= 2 && !panel.merge.audio

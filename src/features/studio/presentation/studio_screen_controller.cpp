@@ -93,7 +93,11 @@ StudioScreenController::StudioScreenController(Services services, StudioRecentJo
     connect(m_services.launches.get(), &StateNotifierBase::stateChanged, this, &StudioScreenController::consumeLaunch);
 }
 
-StudioScreenController::~StudioScreenController() = default;
+StudioScreenController::~StudioScreenController() {
+    // Closing the screen stops listening, not the engine: its run ends on its own.
+    if (m_sttHold)
+        m_services.speech->finishUnheard(std::move(m_sttHold));
+}
 
 const QStringList& StudioScreenController::acceptedExtensionList() {
     static const QStringList extensions = {"mp4", "mkv", "webm", "avi", "mov",  "ts",  "flv", "wmv",

@@ -259,12 +259,14 @@ public:
     // Dropped on the file zone: the first accepted file becomes the input.
     Q_INVOKABLE void dropOnZone(const QList<QUrl>& urls);
     Q_INVOKABLE void batchAddFiles();
-    // Offer the finished downloads for the input (one) or the batch (several);
-    // with none to offer, a toast instead of the picker.
+    // Offer the finished downloads for the input (one), the batch or the
+    // merge list (several); with none to offer, a toast instead of the picker.
     Q_INVOKABLE void pickFromHome();
     Q_INVOKABLE void batchAddFromHome();
+    Q_INVOKABLE void mergeAddFromHome();
     // The home picker closed with these paths: the first becomes the input,
-    // or all of them join the batch. An empty list is a cancel.
+    // or all of them join the list the picker was opened for. An empty list
+    // is a cancel.
     Q_INVOKABLE void chooseFromHome(const QStringList& paths);
     Q_INVOKABLE void dropOnBatch(const QList<QUrl>& urls);
     Q_INVOKABLE void batchRemove(int index);
@@ -499,7 +501,9 @@ private:
     void editSelectedCaption(const std::function<void(OverlayCaption&)>& edit);
     QCoro::Task<> pickFileTask();
     QCoro::Task<> batchAddFilesTask();
-    QCoro::Task<> offerHomeFiles(bool multi);
+    // What the open home picker's choice goes to.
+    enum class HomeTarget { input, batch, merge };
+    QCoro::Task<> offerHomeFiles(HomeTarget target);
     QCoro::Task<> changeOutputDirTask();
     QCoro::Task<> consumeLaunchTask(StudioLaunchRequest request);
     QCoro::Task<> batchProcess();
@@ -532,6 +536,7 @@ private:
     std::optional<QList<MsRange>> m_silenceRanges;
     StudioSubtitleLinesModel* m_subLines = nullptr;
     StudioHomePickerModel* m_homePicker = nullptr;
+    HomeTarget m_homeTarget = HomeTarget::input;
     bool m_subLoading = false;
     bool m_subBusy = false;
     WhisperQuality m_sttQuality = WhisperQuality::balanced;

@@ -33,39 +33,58 @@ QList<StudioHomeFile> homeFilesOf(const DownloadRecords& rows) {
 
 } // namespace
 
-void StudioScreenController::pickFromHome() { detach(offerHomeFiles(false), this); }
+void StudioScreenController::pickFromHome() { detach(offerHomeFiles(HomeTarget::input), this); }
 
-void StudioScreenController::batchAddFromHome() { detach(offerHomeFiles(true), this); }
+void StudioScreenController::batchAddFromHome() { detach(offerHomeFiles(HomeTarget::batch), this); }
 
-QCoro::Task<> StudioScreenController::offerHomeFiles(bool multi) {
+void StudioScreenController::mergeAddFromHome() {
+    if (!m_mergeProbing)
+        detach(offerHomeFiles(HomeTarget::merge), this);
+}
+
+QCoro::Task<> StudioScreenController::offerHomeFiles(HomeTarget target) {
     const Lifetime life(m_scope);
     // The records are shared, not copied: the worker reads the list as it was.
     auto listing = runOnWorker([rows = m_services.downloads->rows()] { return homeFilesOf(rows); });
     QList<StudioHomeFile> files = co_await std::move(listing);
     if (!life)
         co_return;
+    const bool single = target == HomeTarget::input;
     if (files.isEmpty()) {
-        const QString key = multi ? QStringLiteral("studio.picker.noHomeMedia") : QStringLiteral("studio.picker.noHomeMediaYet");
+        const QString key = single ? QStringLiteral("studio.picker.noHomeMediaYet") : QStringLiteral("studio.picker.noHomeMedia");
         Q_EMIT toast(QStringLiteral("info"), StudioText::tr(key));
         co_return;
     }
-    m_homePicker->offer(std::move(files), multi);
+    m_homeTarget = target;
+    m_homePicker->offer(std::move(files), !single);
     Q_EMIT homePickerRequested();
 }
 
 void StudioScreenController::chooseFromHome(const QStringList& paths) {
     if (paths.isEmpty())
         return;
-    if (!m_homePicker->multi()) {
+    switch (m_homeTarget) {
+    case HomeTarget::input:
         detach(setFile(paths.front()), this);
         return;
-    }
-    if (m_batchRunning)
+    case HomeTarget::batch:
+        if (m_batchRunning)
+            return;
+        for (const QString& path : paths)
+            if (isSupported(path))
+                m_batchPaths.append(path);
+        syncBatchRep();
         return;
-    for (const QString& path : paths)
-        if (isSupported(path))
-            m_batchPaths.append(path);
-    syncBatchRep();
+    case HomeTarget::merge:
+        // A choice that arrives once probing began is dropped: the run holds its list.
+        if (m_mergeProbing)
+            return;
+        for (const QString& path : paths)
+            if (isSupported(path))
+                m_options.merge.files.append(path);
+        update();
+        return;
+    }
 }
 
 } // namespace korvel

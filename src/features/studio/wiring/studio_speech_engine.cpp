@@ -38,6 +38,10 @@ public:
         return m_service->transcribe(std::move(ffmpeg), std::move(language), std::move(inputPath), quality, translate,
                                      std::move(sink));
     }
+    void finishUnheard(std::shared_ptr<void> hold) override {
+        // The hold is the one transcribe gave out.
+        m_service->finishUnheard(std::static_pointer_cast<WhisperRun>(std::move(hold)));
+    }
     void cancel() override { m_service->cancel(); }
 
 private:
