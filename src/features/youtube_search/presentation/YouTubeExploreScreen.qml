@@ -59,7 +59,8 @@ Item {
                 AppIconButton {
                     objectName: "explore-back"
                     visible: screen.state.resultsMode
-                    iconName: "arrow_back"
+                    // Back points the way a right-to-left page reads.
+                    iconName: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
                     text: L10n.tr.text("youtubeSearch.back")
                     onClicked: screen.state.backToDiscovery()
                 }
