@@ -164,6 +164,13 @@ private Q_SLOTS:
                                      "text/html");
             else if (request.path == "/agent")
                 response.set_content(agentPage, "text/html");
+            else if (request.path == "/full-screen")
+                response.set_content("<html><head><title>Full</title></head><body>"
+                                     "<button onclick=\"document.documentElement.requestFullscreen()"
+                                     ".then(() => document.title = 'full', () => document.title = 'refused')\" "
+                                     "style=\"position:fixed;left:0;top:0;width:300px;height:60px\">Full</button>"
+                                     "</body></html>",
+                                     "text/html");
             else if (request.path == "/geo")
                 response.set_content(
                     "<html><head><title>geo</title></head><body><script>"
@@ -429,6 +436,48 @@ AppWebView { required property QtObject page; width: 300; height: 200; controlle
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(!agentOf(u"/own-agent"_s).isEmpty(), 20000);
         QCOMPARE(agentOf(u"/own-agent"_s), profiles);
+    }
+
+    // A page goes full screen at a person's press only where its view allows it.
+    void aPageGoesFullScreenWhereItsViewAllowsIt_data() {
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void aPageGoesFullScreenWhereItsViewAllowsIt() {
+        QFETCH(bool, allowed);
+        waitTask(m_environment->init());
+        QVERIFY(m_environment->environment());
+        m_environment->environment()->setRequestPolicy(nullptr);
+        IgnoredCallbacks callbacks;
+        AppWebViewController page(callbacks, QUrl(u"http://site.test/full-screen"_s), *m_environment,
+                                  {AppWebViewMode::authentication, QString(), false});
+        const QByteArray scene = R"(
+import QtQuick
+import Korvel.Browser
+AppWebView {
+    required property QtObject page
+    required property bool allowed
+    objectName: "full-screen-view"
+    width: 400; height: 300
+    controller: page
+    fullScreenAllowed: allowed
+}
+)";
+        auto view = makeView(scene, {{u"page"_s, QVariant::fromValue<QObject*>(&page)}, {u"allowed"_s, allowed}},
+                             QSize(400, 300));
+        QVERIFY(view);
+        QQuickItem* frame = view->rootObject();
+        QTRY_COMPARE_WITH_TIMEOUT(frame->property("title").toString(), u"Full"_s, 20000);
+        // The engine takes a press only once it has drawn the page.
+        (void)waitForStillWindow(view.get());
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(40, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(frame->property("title").toString(), allowed ? u"full"_s : u"refused"_s, 10000);
+        QCOMPARE(frame->property("fullScreen").toBool(), allowed);
+        if (allowed) {
+            QMetaObject::invokeMethod(frame, "leaveFullScreen");
+            QTRY_VERIFY(!frame->property("fullScreen").toBool());
+        }
     }
 
     void aLocationRequestIsDenied() {
