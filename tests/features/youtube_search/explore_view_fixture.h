@@ -23,6 +23,8 @@
 #include "support/manual_clock.h"
 
 #include <QByteArray>
+#include <QCoroSignal>
+#include <QPointer>
 
 namespace korvel::test::explore_view {
 
@@ -82,9 +84,13 @@ inline QCoro::Task<ViewResults> listed(ViewResults results) {
 class ViewSearches final : public YouTubeSearchSources {
 public:
     ViewResults found{clip(1), clip(2), clip(3)};
+    // While `hold` is set, searches wait for its name to change (a signal of
+    // a plain object's own); `failure` fails them.
+    QPointer<QObject> hold;
+    std::optional<QString> failure;
     std::optional<QString> proxyUrl() override { return std::nullopt; }
     QCoro::Task<Result<ViewResults>> search(QString, int, std::optional<QString>) override {
-        co_return Result<ViewResults>::success(found);
+        return answer(found, failure, hold);
     }
     QCoro::Task<Result<ViewResults>> searchChannels(QString, int, std::optional<QString>) override {
         co_return Result<ViewResults>::success(ViewResults{});
@@ -92,16 +98,35 @@ public:
     QCoro::Task<Result<ChannelInfo>> channelMetadata(QString, std::optional<QString>) override {
         co_return Result<ChannelInfo>::failure(PlainException(u"none"_s));
     }
+
+private:
+    static QCoro::Task<Result<ViewResults>> answer(ViewResults found, std::optional<QString> failure,
+                                                   QPointer<QObject> hold) {
+        if (hold)
+            co_await qCoro(hold.data(), &QObject::objectNameChanged);
+        if (failure)
+            co_return Result<ViewResults>::failure(PlainException(*failure));
+        co_return Result<ViewResults>::success(found);
+    }
 };
 
-// Details that fail for clip 2 and list a format of each height otherwise.
+// Details that fail for clip 2 and list a format of each height otherwise,
+// once `hold` (while it is set) changes its name.
 class ViewDetails final : public ExploreDetailSource {
 public:
     QList<int> heights{1080, 720, 360};
+    QPointer<QObject> hold;
     std::optional<QString> cookiesFromBrowser() override { return std::nullopt; }
     QStringList cookiesFromBrowserFallbackChain() override { return {}; }
     std::optional<QString> proxyUrl() override { return std::nullopt; }
     QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions) override {
+        return answer(url, heights, hold);
+    }
+
+private:
+    static QCoro::Task<YtDlpVideoInfo> answer(QString url, QList<int> heights, QPointer<QObject> hold) {
+        if (hold)
+            co_await qCoro(hold.data(), &QObject::objectNameChanged);
         if (url.endsWith(u"clip0000002"_s))
             throw YtDlpException(YtDlpErrorType::notFound, u"Video unavailable"_s);
         YtDlpVideoInfo info;

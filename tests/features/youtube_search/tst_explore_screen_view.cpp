@@ -2,6 +2,7 @@
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
+#include "support/shot_rows.h"
 #include "support/test_registry.h"
 
 #include <QQuickItem>
@@ -332,6 +333,109 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{u"closed"_s, u"download"_s}));
         QCOMPARE(f.downloads->urls, QStringList{f.discovery->trendingVideos[0].url});
         QTRY_VERIFY(!test::findAnywhere(*view, u"video-preview-dialog"_s));
+    }
+
+    // Light, dark and Arabic: the screen's states at the widths where its
+    // layout turns; the scaled run adds "_x1.5" to the names.
+    void shots_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << u"en_US"_s << false;
+        QTest::newRow("dark") << u"en_US"_s << true;
+        QTest::newRow("arabic") << u"ar"_s << false;
+    }
+    void shots() {
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        const Language language(*this, locale);
+        ViewFixture f;
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, dark}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        const QString suffix = test::shotSuffix(*view);
+        const auto shot = [&](const QString& name) { shoot(*view, name + u"-"_s + suffix); };
+        const auto widen = [&](int width) {
+            view->resize(width, 800);
+            QTRY_COMPARE(int(view->rootObject()->width()), width);
+        };
+        QTRY_COMPARE(f.destination->discoveryView(), u"list"_s);
+        QTRY_VERIFY(test::findItem(view->rootObject(), u"explore-download-clip0000006"_s));
+        // The bar's inner width turns at 820 px: below it the search
+        // button stands on a row of its own, across the field's width.
+        QQuickItem* bar = test::findItem(view->rootObject(), u"explore-command-bar"_s);
+        QQuickItem* submit = test::findItem(view->rootObject(), u"explore-search-submit"_s);
+        QVERIFY(bar && submit);
+        widen(852);
+        QCOMPARE(bar->width(), 820.0);
+        QVERIFY(submit->y() < 12 && submit->width() < bar->width() / 2);
+        shot(u"command-bar-820"_s);
+        widen(851);
+        QVERIFY(submit->y() > 40);
+        QCOMPARE(submit->width(), bar->width());
+        shot(u"command-bar-819"_s);
+        widen(1280);
+
+        f.destination->preview(u"trending"_s, 0, view->rootObject());
+        QVERIFY(test::openedDialog(*view, u"video-preview-dialog"_s));
+        QVERIFY(test::waitForItem(*view, u"video-preview-browser-fallback"_s));
+        shot(u"preview"_s);
+        test::click(test::findItem(view->contentItem(), u"video-preview-close"_s));
+        QTRY_VERIFY(!test::findAnywhere(*view, u"video-preview-dialog"_s));
+
+        QQuickItem* field = test::findItem(view->rootObject(), u"explore-scope-search-input"_s);
+        QVERIFY(field);
+        field->forceActiveFocus();
+        for (const char letter : {'c', 'a', 't', 's'})
+            QTest::keyClick(view.get(), letter);
+        f.timers->advance(std::chrono::milliseconds(300));
+        QTRY_VERIFY(test::findAnywhere(*view, u"explore-suggestion-1"_s));
+        shot(u"overlay"_s);
+
+        // The skeleton while the search runs, then its results.
+        auto searching = std::make_unique<QObject>();
+        f.searches->hold = searching.get();
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_COMPARE(f.destination->resultsView(), u"loading"_s);
+        shot(u"skeleton"_s);
+        searching->setObjectName(u"answered"_s);
+        f.searches->hold = nullptr;
+        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+
+        // The detail panel loading, shown beside the results at both sides
+        // of 1080 px, failed, and with no quality to offer.
+        auto reading = std::make_unique<QObject>();
+        f.details->hold = reading.get();
+        f.destination->select(u"results"_s, 0);
+        QVERIFY(test::waitForItem(*view, u"explore-detail-loading"_s));
+        shot(u"detail-loading"_s);
+        reading->setObjectName(u"answered"_s);
+        f.details->hold = nullptr;
+        QVERIFY(test::waitForItem(*view, u"explore-quality-1080p"_s));
+        widen(1080);
+        shot(u"results-1080"_s);
+        widen(1079);
+        shot(u"results-1079"_s);
+        widen(1280);
+        f.destination->select(u"results"_s, 1);
+        QVERIFY(test::waitForItem(*view, u"explore-detail-error"_s));
+        shot(u"detail-failed"_s);
+        f.details->heights.clear();
+        f.destination->select(u"results"_s, 2);
+        QTRY_COMPARE(f.destination->detailView(), u"shown"_s);
+        QVERIFY(f.destination->qualityRows().isEmpty());
+        shot(u"detail-empty"_s);
+        f.destination->clearSelection();
+
+        // A search that fails shows its error box.
+        f.searches->failure = u"Search failed: yt-dlp binary not found"_s;
+        field->forceActiveFocus();
+        QTest::keyClick(view.get(), 'x');
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_COMPARE(f.destination->resultsView(), u"error"_s);
+        QCOMPARE(f.destination->resultsError(), u"Search failed: yt-dlp binary not found"_s);
+        shot(u"error-box"_s);
     }
 
     void aPreviewedPageStaysOnYouTube_data() {

@@ -94,6 +94,8 @@ Item {
             }
             AppButton {
                 objectName: "explore-search-submit"
+                // On its own row the button takes the row's whole width.
+                Layout.columnSpan: commandBar.oneRow ? 1 : 2
                 Layout.fillWidth: !commandBar.oneRow
                 Layout.minimumWidth: 140
                 Layout.preferredHeight: 52
