@@ -398,6 +398,10 @@ private Q_SLOTS:
         f.searches->hold = searching.get();
         QTest::keyClick(view.get(), Qt::Key_Return);
         QTRY_COMPARE(f.destination->resultsView(), u"loading"_s);
+        QQuickItem* skeleton = test::waitForItem(*view, u"explore-skeleton-results"_s);
+        QVERIFY(skeleton);
+        // In the rows' place, below the count strip.
+        QTRY_VERIFY(skeleton->height() > 500);
         shot(u"skeleton"_s);
         searching->setObjectName(u"answered"_s);
         f.searches->hold = nullptr;
