@@ -55,11 +55,13 @@ inline double percentile(std::vector<double> values, double p) {
 }
 
 // Loads `host` into `view` with `properties`, shows it and flicks the
-// Flickable its root names as "flickable" down by `step` px an iteration
-// (3,000 px a second at 60 frames a second by default), back to the top at
-// the end. False, with the benchmark skipped, when the host cannot be shown.
+// Flickable its root names as "flickable" (or, given `flickableName`, the
+// one of that object name inside it) down by `step` px an iteration (3,000
+// px a second at 60 frames a second by default), back to the top at the
+// end. False, with the benchmark skipped, when the host cannot be shown.
 inline bool flickAndTimeFrames(benchmark::State& state, QQuickView& view, const QUrl& host,
-                               const QVariantMap& properties, double step = 50) {
+                               const QVariantMap& properties, double step = 50,
+                               const QString& flickableName = {}) {
     QSurfaceFormat format = view.format();
     format.setSwapInterval(0);
     view.setFormat(format);
@@ -75,7 +77,12 @@ inline bool flickAndTimeFrames(benchmark::State& state, QQuickView& view, const 
         state.SkipWithError("the window was not shown");
         return false;
     }
-    auto* flickable = view.rootObject()->property("flickable").value<QQuickItem*>();
+    auto* flickable = flickableName.isEmpty() ? view.rootObject()->property("flickable").value<QQuickItem*>()
+                                              : view.rootObject()->findChild<QQuickItem*>(flickableName);
+    if (!flickable) {
+        state.SkipWithError("the host holds no such list");
+        return false;
+    }
     // The pointer rests outside the window: nothing under it takes hover as
     // the list moves.
     QCursor::setPos(view.geometry().bottomRight() + QPoint(20, 20));

@@ -1,7 +1,7 @@
 // The Following workspace offscreen with 1,000 followed sources and 500
 // uploads in its feed: the first frame that shows their rows, and a change of
 // the source filter (one keystroke) to the frame that shows its result.
-#include "following_workspace_fixture.h"
+#include "followed_workspace.h"
 
 #include "support/quick_scene.h"
 
@@ -11,40 +11,13 @@
 
 using namespace korvel;
 using namespace korvel::test;
+using korvel::bench::FollowedWorkspace;
+using korvel::bench::followedWorkspace;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kSources = 1000;
-constexpr int kUploads = 500;
-
-struct Workspace {
-    FollowingContainer c;
-    WorkspaceInputs inputs{c};
-    std::unique_ptr<FollowingWorkspaceState> state;
-
-    Workspace()
-    {
-        for (int i = 0; i < kSources; ++i)
-            c.f.follow(u"UC%1"_s.arg(i), u"v0"_s, u"https://www.youtube.com/@s%1"_s.arg(i));
-        for (int i = 0; i < kUploads; ++i)
-            c.discover(u"UC%1"_s.arg(i % kSources), u"m%1"_s.arg(i));
-        c.container->read(subscriptionFeedLimitProvider).set(kUploads);
-        state = inputs.make();
-        QElapsedTimer loading;
-        loading.start();
-        while ((state->sourceRows().count() < kSources || state->feedRows().count() < kUploads) && loading.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-};
-
-Workspace& workspace()
-{
-    static Workspace w;
-    return w;
-}
-
-std::unique_ptr<QQuickView> showWorkspace(Workspace& w)
+std::unique_ptr<QQuickView> showWorkspace(FollowedWorkspace& w)
 {
     return makeView(kWorkspaceScene, {{u"dark"_s, false}, {u"workspace"_s, QVariant::fromValue<QObject*>(w.state.get())}},
                     QSize(1280, 800));
@@ -66,7 +39,7 @@ bool nextFrame(QQuickView& view)
 
 void firstFrame(benchmark::State& state)
 {
-    Workspace& w = workspace();
+    FollowedWorkspace& w = followedWorkspace();
     const QString firstRow = u"following_channel_"_s + QString::number(w.state->sourceRows().rowAt(0)->source.id);
     for (auto _ : state) {
         QElapsedTimer shown;
@@ -82,7 +55,7 @@ void firstFrame(benchmark::State& state)
 
 void filterKeystroke(benchmark::State& state)
 {
-    Workspace& w = workspace();
+    FollowedWorkspace& w = followedWorkspace();
     auto view = showWorkspace(w);
     if (!view || !nextFrame(*view)) {
         state.SkipWithError("the workspace did not show");
@@ -105,7 +78,7 @@ void filterKeystroke(benchmark::State& state)
 // The state's own part of a keystroke: the sources filtered, sorted and handed to their model.
 void filterRebuild(benchmark::State& state)
 {
-    Workspace& w = workspace();
+    FollowedWorkspace& w = followedWorkspace();
     int typed = 0;
     for (auto _ : state)
         w.state->setSourceFilter(++typed % 2 ? u"name uc1"_s : u"name uc"_s);

@@ -72,6 +72,8 @@ class BrowserDestinationTest : public QObject {
     std::shared_ptr<WebViewEnvironmentService> m_environment;
     std::mutex m_seenLock;
     QStringList m_seen;
+    // The user agent each path was asked with.
+    QHash<QString, QString> m_agents;
     std::optional<EnglishTranslations> m_english;
     std::shared_ptr<YouTubeWebViewSnapshotService> m_snapshots;
 
@@ -135,6 +137,8 @@ private Q_SLOTS:
                 const std::lock_guard lock(m_seenLock);
                 m_seen.append(
                     QString::fromStdString(request.path + " " + request.get_header_value("Referer")));
+                m_agents.insert(QString::fromStdString(request.path),
+                                QString::fromStdString(request.get_header_value("User-Agent")));
             }
             if (request.path == "/clips")
                 response.set_content(clipsPage(), "text/html");
@@ -154,8 +158,19 @@ private Q_SLOTS:
                     "<p id=\"own\">the page's own text</p>"
                     "<img src=\"http://ads.test/banner.png\"></body></html>",
                     "text/html");
+            else if (request.path == "/own-agent" || request.path == "/profile-agent")
+                response.set_content("<html><head><title>Agents</title></head><body><img src=\"" + request.path +
+                                         "-still.png\"></body></html>",
+                                     "text/html");
             else if (request.path == "/agent")
                 response.set_content(agentPage, "text/html");
+            else if (request.path == "/full-screen")
+                response.set_content("<html><head><title>Full</title></head><body>"
+                                     "<button onclick=\"document.documentElement.requestFullscreen()"
+                                     ".then(() => document.title = 'full', () => document.title = 'refused')\" "
+                                     "style=\"position:fixed;left:0;top:0;width:300px;height:60px\">Full</button>"
+                                     "</body></html>",
+                                     "text/html");
             else if (request.path == "/geo")
                 response.set_content(
                     "<html><head><title>geo</title></head><body><script>"
@@ -353,6 +368,116 @@ private Q_SLOTS:
         QCOMPARE(long_.host(), u"www.google.com"_s);
         QCOMPARE(long_.query().size(), 2 + BrowserScreenState::maxQueryLength);
         QVERIFY(state.addressFor(u"   "_s).isEmpty());
+    }
+
+    // A view with a user agent of its own sends it for its page and what
+    // the page loads; a view beside it on the same profile keeps the
+    // profile's, and so does the same page once the view is gone.
+    void aViewsOwnUserAgentStaysWithItsPage() {
+        waitTask(m_environment->init());
+        QVERIFY(m_environment->environment());
+        // No browser screen's rules: they would move these plain pages to https.
+        m_environment->environment()->setRequestPolicy(nullptr);
+        IgnoredCallbacks callbacks;
+        const QString own = u"Mozilla/5.0 (Korvel preview test) Chrome/134.0.0.0"_s;
+        auto owned = std::make_unique<AppWebViewController>(callbacks, QUrl(u"http://site.test/own-agent"_s),
+                                                            *m_environment,
+                                                            AppWebViewController::Options{AppWebViewMode::authentication,
+                                                                                          own, false});
+        AppWebViewController plain(callbacks, QUrl(u"http://site.test/profile-agent"_s), *m_environment,
+                                   {AppWebViewMode::authentication, QString(), false});
+        const QByteArray scene = R"(
+import QtQuick
+import Korvel.Browser
+Row {
+    required property QtObject owned
+    required property QtObject plain
+    AppWebView { width: 300; height: 200; controller: parent.owned }
+    AppWebView { width: 300; height: 200; controller: parent.plain }
+}
+)";
+        auto view = makeView(scene,
+                             {{u"owned"_s, QVariant::fromValue<QObject*>(owned.get())},
+                              {u"plain"_s, QVariant::fromValue<QObject*>(&plain)}},
+                             QSize(600, 200));
+        QVERIFY(view);
+        const auto agentOf = [this](const QString& path) {
+            const std::lock_guard lock(m_seenLock);
+            return m_agents.value(path);
+        };
+        const auto asked = [this] {
+            const std::lock_guard lock(m_seenLock);
+            return QStringList(m_agents.keys()).join(u' ');
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(!agentOf(u"/own-agent-still.png"_s).isEmpty() &&
+                                      !agentOf(u"/profile-agent-still.png"_s).isEmpty(),
+                                  qPrintable(asked()), 20000);
+        QCOMPARE(agentOf(u"/own-agent"_s), own);
+        QCOMPARE(agentOf(u"/own-agent-still.png"_s), own);
+        const QString profiles = agentOf(u"/profile-agent"_s);
+        QVERIFY(!profiles.isEmpty() && profiles != own);
+        QCOMPARE(agentOf(u"/profile-agent-still.png"_s), profiles);
+
+        // Gone with its view.
+        view.reset();
+        owned.reset();
+        {
+            const std::lock_guard lock(m_seenLock);
+            m_agents.remove(u"/own-agent"_s);
+        }
+        AppWebViewController again(callbacks, QUrl(u"http://site.test/own-agent"_s), *m_environment,
+                                   {AppWebViewMode::authentication, QString(), false});
+        const QByteArray alone = R"(
+import QtQuick
+import Korvel.Browser
+AppWebView { required property QtObject page; width: 300; height: 200; controller: page }
+)";
+        view = makeView(alone, {{u"page"_s, QVariant::fromValue<QObject*>(&again)}}, QSize(300, 200));
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(!agentOf(u"/own-agent"_s).isEmpty(), 20000);
+        QCOMPARE(agentOf(u"/own-agent"_s), profiles);
+    }
+
+    // A page goes full screen at a person's press only where its view allows it.
+    void aPageGoesFullScreenWhereItsViewAllowsIt_data() {
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void aPageGoesFullScreenWhereItsViewAllowsIt() {
+        QFETCH(bool, allowed);
+        waitTask(m_environment->init());
+        QVERIFY(m_environment->environment());
+        m_environment->environment()->setRequestPolicy(nullptr);
+        IgnoredCallbacks callbacks;
+        AppWebViewController page(callbacks, QUrl(u"http://site.test/full-screen"_s), *m_environment,
+                                  {AppWebViewMode::authentication, QString(), false});
+        const QByteArray scene = R"(
+import QtQuick
+import Korvel.Browser
+AppWebView {
+    required property QtObject page
+    required property bool allowed
+    objectName: "full-screen-view"
+    width: 400; height: 300
+    controller: page
+    fullScreenAllowed: allowed
+}
+)";
+        auto view = makeView(scene, {{u"page"_s, QVariant::fromValue<QObject*>(&page)}, {u"allowed"_s, allowed}},
+                             QSize(400, 300));
+        QVERIFY(view);
+        QQuickItem* frame = view->rootObject();
+        QTRY_COMPARE_WITH_TIMEOUT(frame->property("title").toString(), u"Full"_s, 20000);
+        // The engine takes a press only once it has drawn the page.
+        (void)waitForStillWindow(view.get());
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(40, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(frame->property("title").toString(), allowed ? u"full"_s : u"refused"_s, 10000);
+        QCOMPARE(frame->property("fullScreen").toBool(), allowed);
+        if (allowed) {
+            QMetaObject::invokeMethod(frame, "leaveFullScreen");
+            QTRY_VERIFY(!frame->property("fullScreen").toBool());
+        }
     }
 
     void aLocationRequestIsDenied() {

@@ -1,5 +1,6 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_lookups.h"
+#include "features/following/presentation/followed_source_status.h"
 #include "features/following/presentation/following_destination.h"
 #include "features/following/presentation/following_workspace_state.h"
 #include "following_workspace_fixture.h"
@@ -438,8 +439,8 @@ private Q_SLOTS:
         test::EnglishTranslations translations(language);
         auto state = workspace();
         const qint64 a = c->f.follow(u"UCa"_s);
-        c->f.follow(u"instagram:someone"_s, std::nullopt, u"https://www.instagram.com/someone/"_s);
-        c->f.follow(u"UCc"_s);
+        const qint64 signIn = c->f.follow(u"instagram:someone"_s, std::nullopt, u"https://www.instagram.com/someone/"_s);
+        const qint64 paused = c->f.follow(u"UCc"_s);
         const qint64 failed = c->f.follow(u"UCd"_s);
         c->f.exec(u"UPDATE subscribed_channels SET is_paused = 1 WHERE channel_id = 'UCc'"_s);
         c->f.exec(u"UPDATE subscribed_channels SET consecutive_failure_count = 2, last_check_error_code = "
@@ -459,20 +460,36 @@ private Q_SLOTS:
         const QString suffix = test::shotSuffix(*view);
         QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/following-workspace-"_s + suffix + u".png"_s));
 
-        QQuickItem* row = test::waitForItem(*view, u"following_channel_"_s + QString::number(failed));
-        QVERIFY(row);
-        auto* actions = row->findChild<QQuickItem*>(u"following-source-actions"_s);
-        QVERIFY(actions);
-        const QPointF centre = actions->mapToScene(QPointF(actions->width() / 2, actions->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-        const auto menuShown = [&] {
+        // The menus of a failed, a paused and an Instagram row that asks
+        // for a sign-in, each with the entry only its state offers.
+        const auto menuShown = [&](const QString& entry) {
             const QList<QQuickItem*> items = itemsOf(*view);
-            return std::any_of(items.cbegin(), items.cend(), [](QQuickItem* item) {
-                return item->objectName().startsWith(u"following-action-"_s) && item->isVisible();
+            return std::any_of(items.cbegin(), items.cend(), [&](QQuickItem* item) {
+                return item->objectName() == entry && item->isVisible();
             });
         };
-        QTRY_VERIFY(menuShown());
-        QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/following-failed-menu-"_s + suffix + u".png"_s));
+        const struct {
+            qint64 source;
+            FollowedSourceAction offered;
+            QString shot;
+        } menus[] = {
+            {failed, FollowedSourceAction::retry, u"following-failed-menu-"_s},
+            {paused, FollowedSourceAction::pause, u"following-paused-menu-"_s},
+            {signIn, FollowedSourceAction::reconnect, u"following-sign-in-menu-"_s},
+        };
+        for (const auto& menu : menus) {
+            QQuickItem* row = test::waitForItem(*view, u"following_channel_"_s + QString::number(menu.source));
+            QVERIFY(row);
+            auto* actions = row->findChild<QQuickItem*>(u"following-source-actions"_s);
+            QVERIFY(actions);
+            const QPointF centre = actions->mapToScene(QPointF(actions->width() / 2, actions->height() / 2));
+            QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+            const QString entry = u"following-action-"_s + QString::number(int(menu.offered));
+            QTRY_VERIFY2(menuShown(entry), qPrintable(menu.shot + u"offers no "_s + entry));
+            QVERIFY(test::saveWindowShot(*view, test::screenshotFolder() + u"/"_s + menu.shot + suffix + u".png"_s));
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!menuShown(entry));
+        }
     }
 };
 

@@ -1,24 +1,8 @@
-#include "core/errors/app_exception.h"
-#include "core/network/state_cell.h"
-#include "core/platform/clock.h"
-#include "core/services/analytics/usage_events.h"
-#include "core/utils/format/recent_searches_service.h"
-#include "features/youtube_search/presentation/autocomplete_notifier.h"
-#include "features/youtube_search/presentation/explore_destination.h"
-#include "features/youtube_search/presentation/recent_searches_notifier.h"
-#include "features/youtube_search/presentation/explore_video_preview.h"
-#include "features/youtube_search/presentation/youtube_explore_notifier.h"
-#include "features/youtube_search/presentation/youtube_search_notifier.h"
-#include "features/ytdlp/domain/ytdlp_exception.h"
-#include "core/l10n/translation_lookups.h"
-#include "core/ui/app_snack_bar.h"
-#include "explore_channel_fakes.h"
-#include "memory_list_store.h"
-#include "support/fixed_snack_bar_host.h"
+#include "explore_view_fixture.h"
 #include "support/english_translations.h"
-#include "support/manual_clock.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
+#include "support/shot_rows.h"
 #include "support/test_registry.h"
 
 #include <QQuickItem>
@@ -27,207 +11,7 @@
 using namespace korvel;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-using ViewResults = QList<YouTubeSearchResult>;
-
-const QByteArray kExploreScene = R"(
-import QtQuick
-import Korvel.Theme
-import Korvel.YouTubeSearch
-Rectangle {
-    id: root
-    required property bool dark
-    required property QtObject destination
-    property int section: 0
-    color: Theme.roles.background
-    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
-    YouTubeExploreScreen { anchors.fill: parent; destination: root.destination; section: root.section }
-}
-)";
-
-YouTubeSearchResult clip(int n) {
-    YouTubeSearchResult result;
-    result.id = u"clip%1"_s.arg(n, 7, 10, QChar(u'0'));
-    result.title = u"Local clip number %1"_s.arg(n);
-    result.channel = u"Loopback channel"_s;
-    result.url = u"https://www.youtube.com/watch?v="_s + result.id;
-    result.durationSeconds = 3 + n;
-    result.viewCount = 1200 * n;
-    return result;
-}
-
-YouTubeSearchResult viewChannel(const QString& id, const QString& title, const QString& url,
-                                  const QString& description) {
-    YouTubeSearchResult result;
-    result.id = id;
-    result.channelId = id;
-    result.title = title;
-    result.channel = title;
-    result.url = url;
-    result.description = description;
-    return result;
-}
-
-QString cardKey(const YouTubeSearchResult& result) {
-    return u"yt_sheet_"_s + result.url;
-}
-
-QCoro::Task<ViewResults> listed(ViewResults results) {
-    co_return results;
-}
-
-class ViewSearches final : public YouTubeSearchSources {
-public:
-    ViewResults found{clip(1), clip(2), clip(3)};
-    std::optional<QString> proxyUrl() override { return std::nullopt; }
-    QCoro::Task<Result<ViewResults>> search(QString, int, std::optional<QString>) override {
-        co_return Result<ViewResults>::success(found);
-    }
-    QCoro::Task<Result<ViewResults>> searchChannels(QString, int, std::optional<QString>) override {
-        co_return Result<ViewResults>::success(ViewResults{});
-    }
-    QCoro::Task<Result<ChannelInfo>> channelMetadata(QString, std::optional<QString>) override {
-        co_return Result<ChannelInfo>::failure(PlainException(u"none"_s));
-    }
-};
-
-// Details that fail for clip 2 and list three qualities otherwise.
-class ViewDetails final : public ExploreDetailSource {
-public:
-    std::optional<QString> cookiesFromBrowser() override { return std::nullopt; }
-    QStringList cookiesFromBrowserFallbackChain() override { return {}; }
-    std::optional<QString> proxyUrl() override { return std::nullopt; }
-    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions) override {
-        if (url.endsWith(u"clip0000002"_s))
-            throw YtDlpException(YtDlpErrorType::notFound, u"Video unavailable"_s);
-        YtDlpVideoInfo info;
-        for (const int height : {1080, 720, 360}) {
-            YtDlpFormat format;
-            format.formatId = QString::number(height);
-            format.height = height;
-            format.vcodec = u"avc1"_s;
-            info.formats.append(format);
-        }
-        co_return info;
-    }
-};
-
-// Lists that answer at once: trending as the test set it, the mixed feed
-// empty, a category with its two first clips.
-class ViewDiscovery final : public ExploreDiscoverySources {
-public:
-    ViewResults trendingVideos;
-    int trendingAsked = 0;
-    std::shared_ptr<StateCell<std::optional<QString>>> chosen =
-        std::make_shared<StateCell<std::optional<QString>>>();
-    std::shared_ptr<AsyncValue<ViewResults>> trending() override {
-        ++trendingAsked;
-        return std::make_shared<AsyncValue<ViewResults>>(listed(trendingVideos));
-    }
-    std::shared_ptr<AsyncValue<ViewResults>> mixedFeed() override {
-        return std::make_shared<AsyncValue<ViewResults>>(listed({}));
-    }
-    std::shared_ptr<AsyncValue<ViewResults>> category(const QString&) override {
-        return std::make_shared<AsyncValue<ViewResults>>(listed(trendingVideos.mid(0, 2)));
-    }
-    void reload(const std::optional<QString>&) override {}
-    std::shared_ptr<StateCell<std::optional<QString>>> chosenCategory() override { return chosen; }
-};
-
-class CountedDownloads final : public ExploreDownloadHost {
-public:
-    QStringList urls;
-    void download(const QString& url) override { urls << url; }
-};
-
-class RecordingBrowser final : public ExternalBrowser {
-public:
-    QList<QUrl> opened;
-    QCoro::Task<bool> open(QUrl url) override {
-        opened << url;
-        co_return true;
-    }
-};
-
-class NoUsage final : public UsageEvents {
-public:
-    void track(const QString&, const QVariantMap&) override {}
-};
-class NoFinder final : public ExploreScreenServices {
-public:
-    void findSource(QString, QPointer<QObject>) override {}
-    QCoro::Task<std::optional<QString>> clipboardText() override { co_return std::nullopt; }
-};
-
-QCoro::Task<std::shared_ptr<RecentSearchesService>>
-viewRecent(std::shared_ptr<RecentSearchesService> service) {
-    co_return service;
-}
-
-struct ViewFixture {
-    std::shared_ptr<test::ManualClock> clock =
-        std::make_shared<test::ManualClock>(fromDateTime(QDateTime(QDate(2026, 12, 30), QTime(12, 0))));
-    std::shared_ptr<test::ManualTimerSource> timers = std::make_shared<test::ManualTimerSource>(clock);
-    std::shared_ptr<ViewSearches> searches = std::make_shared<ViewSearches>();
-    std::shared_ptr<YouTubeSearchNotifier> search = std::make_shared<YouTubeSearchNotifier>(searches, clock);
-    std::shared_ptr<YouTubeExploreNotifier> explore =
-        std::make_shared<YouTubeExploreNotifier>(search, std::make_shared<ViewDetails>());
-    std::shared_ptr<AutocompleteNotifier> autocomplete = std::make_shared<AutocompleteNotifier>(
-        [](QString text) -> QCoro::Task<Result<QStringList>> {
-            co_return Result<QStringList>::success(
-                QStringList{text + u" compilation"_s, text + u" sleeping"_s});
-        },
-        timers);
-    std::shared_ptr<RecentSearchesNotifier> recent = std::make_shared<RecentSearchesNotifier>(
-        [service = std::make_shared<RecentSearchesService>(std::make_shared<test::MemoryListStore>())] {
-            return viewRecent(service);
-        });
-    std::shared_ptr<CountedDownloads> downloads = std::make_shared<CountedDownloads>();
-    std::shared_ptr<RecordingBrowser> browser = std::make_shared<RecordingBrowser>();
-    QObject followingHost;
-    std::shared_ptr<ViewDiscovery> discovery = std::make_shared<ViewDiscovery>();
-    std::shared_ptr<test::MemoryFollowing> following = std::make_shared<test::MemoryFollowing>();
-    std::shared_ptr<test::AnsweredChannelPages> pages = std::make_shared<test::AnsweredChannelPages>();
-    AppSnackBar snackBar{clock, timers};
-    ExploreScreenState::Brand brand{true, false};
-    std::unique_ptr<ExploreDestination> destination;
-
-    ViewFixture() {
-        for (int n = 1; n <= 6; ++n)
-            discovery->trendingVideos << clip(n);
-        ExploreDestination::Deps deps;
-        deps.screenDeps = [this] {
-            return ExploreScreenState::Deps{explore,
-                                            autocomplete,
-                                            recent,
-                                            std::make_shared<NoUsage>(),
-                                            std::make_shared<StateCell<std::optional<qint64>>>(),
-                                            std::make_shared<StateCell<int>>(20),
-                                            std::make_shared<NoFinder>(),
-                                            timers,
-                                            brand};
-        };
-        deps.explore = explore;
-        deps.search = search;
-        deps.discovery = discovery;
-        deps.downloads = downloads;
-        deps.timers = timers;
-        deps.describe = [](const YouTubeSearchResult& result) {
-            return u"%1 views"_s.arg(*result.viewCount);
-        };
-        deps.tr = [](const QString& key) { return key; };
-        deps.following = &followingHost;
-        deps.browser = browser;
-        deps.followingSource = following;
-        deps.toasts = std::make_shared<test::FixedSnackBarHost>(&snackBar);
-        deps.namedTr = l10n::namedTranslationLookup();
-        deps.channelPages = pages;
-        destination = std::make_unique<ExploreDestination>(std::move(deps));
-    }
-};
-
-} // namespace
+using namespace korvel::test::explore_view;
 
 class ExploreScreenViewTest : public QObject {
     Q_OBJECT
@@ -370,6 +154,15 @@ private Q_SLOTS:
         QVERIFY(button(plain)->isEnabled());
         QCOMPARE(f.snackBar.current().kind, int(AppSnackBar::Success));
         QCOMPARE(f.snackBar.current().message, text(u"subscriptions.subscribedTo"_s, {{u"channel"_s, road.title}}));
+
+        // The screen reads from the right in Arabic: the search field's end
+        // at the window's left, back pointing right.
+        const bool rightToLeft = locale == u"ar"_s;
+        QQuickItem* back = test::findItem(view->contentItem(), u"explore-back"_s);
+        QQuickItem* field = test::findItem(view->contentItem(), u"explore-scope-search-input"_s);
+        QVERIFY(back && field);
+        QCOMPARE(back->property("iconName").toString(), rightToLeft ? u"arrow_forward"_s : u"arrow_back"_s);
+        QCOMPARE(back->mapToScene(QPointF()).x() > field->mapToScene(QPointF()).x(), rightToLeft);
 
         // The panel tells what the result knows until the channel's page is read.
         f.destination->select(u"results"_s, 1);
@@ -540,6 +333,113 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{u"closed"_s, u"download"_s}));
         QCOMPARE(f.downloads->urls, QStringList{f.discovery->trendingVideos[0].url});
         QTRY_VERIFY(!test::findAnywhere(*view, u"video-preview-dialog"_s));
+    }
+
+    // Light, dark and Arabic: the screen's states at the widths where its
+    // layout turns; the scaled run adds "_x1.5" to the names.
+    void shots_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << u"en_US"_s << false;
+        QTest::newRow("dark") << u"en_US"_s << true;
+        QTest::newRow("arabic") << u"ar"_s << false;
+    }
+    void shots() {
+        QFETCH(QString, locale);
+        QFETCH(bool, dark);
+        const Language language(*this, locale);
+        ViewFixture f;
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, dark}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        const QString suffix = test::shotSuffix(*view);
+        const auto shot = [&](const QString& name) { shoot(*view, name + u"-"_s + suffix); };
+        const auto widen = [&](int width) {
+            view->resize(width, 800);
+            QTRY_COMPARE(int(view->rootObject()->width()), width);
+        };
+        QTRY_COMPARE(f.destination->discoveryView(), u"list"_s);
+        QTRY_VERIFY(test::findItem(view->rootObject(), u"explore-download-clip0000006"_s));
+        // The bar's inner width turns at 820 px: below it the search
+        // button stands on a row of its own, across the field's width.
+        QQuickItem* bar = test::findItem(view->rootObject(), u"explore-command-bar"_s);
+        QQuickItem* submit = test::findItem(view->rootObject(), u"explore-search-submit"_s);
+        QVERIFY(bar && submit);
+        widen(852);
+        QCOMPARE(bar->width(), 820.0);
+        QVERIFY(submit->y() < 12 && submit->width() < bar->width() / 2);
+        shot(u"command-bar-820"_s);
+        widen(851);
+        QVERIFY(submit->y() > 40);
+        QCOMPARE(submit->width(), bar->width());
+        shot(u"command-bar-819"_s);
+        widen(1280);
+
+        f.destination->preview(u"trending"_s, 0, view->rootObject());
+        QVERIFY(test::openedDialog(*view, u"video-preview-dialog"_s));
+        QVERIFY(test::waitForItem(*view, u"video-preview-browser-fallback"_s));
+        shot(u"preview"_s);
+        test::click(test::findItem(view->contentItem(), u"video-preview-close"_s));
+        QTRY_VERIFY(!test::findAnywhere(*view, u"video-preview-dialog"_s));
+
+        QQuickItem* field = test::findItem(view->rootObject(), u"explore-scope-search-input"_s);
+        QVERIFY(field);
+        field->forceActiveFocus();
+        for (const char letter : {'c', 'a', 't', 's'})
+            QTest::keyClick(view.get(), letter);
+        f.timers->advance(std::chrono::milliseconds(300));
+        QTRY_VERIFY(test::findAnywhere(*view, u"explore-suggestion-1"_s));
+        shot(u"overlay"_s);
+
+        // The skeleton while the search runs, then its results.
+        auto searching = std::make_unique<QObject>();
+        f.searches->hold = searching.get();
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_COMPARE(f.destination->resultsView(), u"loading"_s);
+        QQuickItem* skeleton = test::waitForItem(*view, u"explore-skeleton-results"_s);
+        QVERIFY(skeleton);
+        // In the rows' place, below the count strip.
+        QTRY_VERIFY(skeleton->height() > 500);
+        shot(u"skeleton"_s);
+        searching->setObjectName(u"answered"_s);
+        f.searches->hold = nullptr;
+        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+
+        // The detail panel loading, shown beside the results at both sides
+        // of 1080 px, failed, and with no quality to offer.
+        auto reading = std::make_unique<QObject>();
+        f.details->hold = reading.get();
+        f.destination->select(u"results"_s, 0);
+        QVERIFY(test::waitForItem(*view, u"explore-detail-loading"_s));
+        shot(u"detail-loading"_s);
+        reading->setObjectName(u"answered"_s);
+        f.details->hold = nullptr;
+        QVERIFY(test::waitForItem(*view, u"explore-quality-1080p"_s));
+        widen(1080);
+        shot(u"results-1080"_s);
+        widen(1079);
+        shot(u"results-1079"_s);
+        widen(1280);
+        f.destination->select(u"results"_s, 1);
+        QVERIFY(test::waitForItem(*view, u"explore-detail-error"_s));
+        shot(u"detail-failed"_s);
+        f.details->heights.clear();
+        f.destination->select(u"results"_s, 2);
+        QTRY_COMPARE(f.destination->detailView(), u"shown"_s);
+        QVERIFY(f.destination->qualityRows().isEmpty());
+        shot(u"detail-empty"_s);
+        f.destination->clearSelection();
+
+        // A search that fails shows its error box.
+        f.searches->failure = u"Search failed: yt-dlp binary not found"_s;
+        field->forceActiveFocus();
+        QTest::keyClick(view.get(), 'x');
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_COMPARE(f.destination->resultsView(), u"error"_s);
+        QCOMPARE(f.destination->resultsError(), u"Search failed: yt-dlp binary not found"_s);
+        shot(u"error-box"_s);
     }
 
     void aPreviewedPageStaysOnYouTube_data() {

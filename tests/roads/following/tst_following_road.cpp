@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <csignal>
 
 using namespace korvel::test;
@@ -87,6 +88,15 @@ class FollowingRoadTest : public RoadFixture {
     static constexpr QPoint useThisFolder{722, 448};
     static constexpr QPoint useThisFolderFill{662, 448};
 
+    // Ostrane's rail entry "Explore", its screen's tab "Following", and
+    // there the workspace's "Follow source", "Check now" and the feed's
+    // first download, below the screen's search field and tabs.
+    static constexpr QPoint ostraneExplore{82, 72};
+    static constexpr QPoint ostraneFollowingTab{489, 146};
+    static constexpr QPoint ostraneFollowSource{300, 220};
+    static constexpr QPoint ostraneCheckNow{928, 220};
+    static constexpr QPoint ostraneFirstDownload{1083, 367};
+
     FakeNotificationServer m_notifications;
     double m_clipSeconds = 0;
 
@@ -155,6 +165,70 @@ class FollowingRoadTest : public RoadFixture {
         }
         return found;
     }
+    // Finds "road channel" in the search sheet `followSource` opens and
+    // follows it: the sheet closed again, the source stored once with its
+    // first listing.
+    void followRoadChannel(QPoint followSource, const char* shots) {
+        const QString prefix = QString::fromLatin1(shots);
+        m_display->click(m_app->at(followSource.x(), followSource.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return sheetShowing(); }, roadBound(20000)), "Follow source opened no sheet");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        m_display->type(QStringLiteral("road channel"));
+        m_display->key(QStringLiteral("Return"));
+        const QImage searching = windowPicture();
+        // A quick search may be over before the first look: then nothing changes here.
+        static_cast<void>(QTest::qWaitFor([&] { return windowPicture() != searching; }, roadBound(2000)));
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return windowPicture(); }); }, roadBound(60000)),
+                 "the sheet never settled on its results");
+        saveShot(prefix + QStringLiteral("-sheet-results"));
+
+        m_display->click(m_app->at(firstFollow.x(), firstFollow.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return followedSources() == 1; }, roadBound(60000)),
+                 "following stored no source");
+        // Its first listing is the baseline: what it lists counts as seen.
+        QVERIFY2(QTest::qWaitFor([&] { return discoveredUploads() == 1; }, roadBound(60000)),
+                 "the followed source's first listing stored nothing");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        saveShot(prefix + QStringLiteral("-followed"));
+        // A second press on the same row follows nothing more.
+        m_display->click(m_app->at(firstFollow.x(), firstFollow.y()));
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return !sheetShowing(); }, roadBound(15000)), "Escape left the sheet open");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        saveShot(prefix + QStringLiteral("-listed"));
+        QCOMPARE(followedSources(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM subscribed_channels WHERE channel_id = 'UCroadchannel00000000001'"), 1);
+    }
+    // Two new uploads: "Check now" finds them unread beside the first, and
+    // the desktop hears of both in one toast.
+    void checkForTwoUploads(QPoint checkNow, const char* shot) {
+        const qsizetype toastsBefore = m_notifications.calls.size();
+        ROAD_STEP(publish());
+        ROAD_STEP(publish());
+        m_display->click(m_app->at(checkNow.x(), checkNow.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return discoveredUploads() == 3; }, roadBound(60000)),
+                 qPrintable(QStringLiteral("uploads found: ") + QString::number(discoveredUploads())));
+        QCOMPARE(count("SELECT COUNT(*) FROM subscription_discovered_items WHERE read_state = 'unread'"), 2);
+        QVERIFY2(QTest::qWaitFor([&] {
+                     const auto calls = m_notifications.calls.mid(toastsBefore);
+                     return std::any_of(calls.cbegin(), calls.cend(), [](const FakeNotificationServer::Call& call) {
+                         return call.summary == QStringLiteral("2 new uploads");
+                     });
+                 }, roadBound(30000)),
+                 qPrintable(QStringLiteral("%1 toasts, none of two uploads").arg(m_notifications.calls.size())));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        saveShot(QString::fromLatin1(shot));
+    }
+    // The upload of clip `n` downloaded whole, admitted and seen.
+    void expectDownloaded(int n) {
+        QVERIFY2(waitForStatus(clipUrl(n), {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
+        QVERIFY2(!completedFile(clipUrl(n), m_clipSeconds).isEmpty(), "the upload was not downloaded whole");
+        QVERIFY2(QTest::qWaitFor([&] { return uploadIn(n, "admitted") == 1; }, roadBound(30000)), "the upload was not admitted");
+        QCOMPARE(count(QByteArray("SELECT COUNT(*) FROM subscription_discovered_items i JOIN downloads d ON d.id = i.download_id "
+                                  "WHERE i.remote_media_id = 'roadclip000") + QByteArray::number(n)
+                       + "' AND i.read_state = 'seen' AND d.status = 'completed'"),
+                 1);
+    }
     void startDunvale() {
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("KORVEL_TEST_BRAND"), QStringLiteral("dunvale"));
@@ -204,48 +278,10 @@ private Q_SLOTS:
         saveShot(QStringLiteral("following-empty"));
         const QImage empty = windowPicture();
 
-        m_display->click(m_app->at(followSource.x(), followSource.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return sheetShowing(); }, roadBound(20000)), "Follow source opened no sheet");
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
-        m_display->type(QStringLiteral("road channel"));
-        m_display->key(QStringLiteral("Return"));
-        const QImage searching = windowPicture();
-        // A quick search may be over before the first look: then nothing changes here.
-        static_cast<void>(QTest::qWaitFor([&] { return windowPicture() != searching; }, roadBound(2000)));
-        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return windowPicture(); }); }, roadBound(60000)),
-                 "the sheet never settled on its results");
-        saveShot(QStringLiteral("following-sheet-results"));
-
-        m_display->click(m_app->at(firstFollow.x(), firstFollow.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return followedSources() == 1; }, roadBound(60000)),
-                 "following stored no source");
-        // Its first listing is the baseline: what it lists counts as seen.
-        QVERIFY2(QTest::qWaitFor([&] { return discoveredUploads() == 1; }, roadBound(60000)),
-                 "the followed source's first listing stored nothing");
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
-        saveShot(QStringLiteral("following-followed"));
-        // A second press on the same row follows nothing more.
-        m_display->click(m_app->at(firstFollow.x(), firstFollow.y()));
-        m_display->key(QStringLiteral("Escape"));
-        QVERIFY2(QTest::qWaitFor([&] { return !sheetShowing(); }, roadBound(15000)), "Escape left the sheet open");
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
-        saveShot(QStringLiteral("following-listed"));
-        QCOMPARE(followedSources(), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM subscribed_channels WHERE channel_id = 'UCroadchannel00000000001'"), 1);
+        ROAD_STEP(followRoadChannel(followSource, "following"));
         QVERIFY2(windowPicture() != empty, "the followed source is not listed");
 
-        // Two new uploads: "Check now" finds them unread beside the first,
-        // and the desktop hears of both in one toast.
-        ROAD_STEP(publish());
-        ROAD_STEP(publish());
-        m_display->click(m_app->at(checkNow.x(), checkNow.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return discoveredUploads() == 3; }, roadBound(60000)),
-                 qPrintable(QStringLiteral("uploads found: ") + QString::number(discoveredUploads())));
-        QCOMPARE(count("SELECT COUNT(*) FROM subscription_discovered_items WHERE read_state = 'unread'"), 2);
-        QVERIFY2(QTest::qWaitFor([&] { return toastTitled(QStringLiteral("2 new uploads")) != 0; }, roadBound(30000)),
-                 qPrintable(QStringLiteral("%1 toasts, none of two uploads").arg(m_notifications.calls.size())));
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
-        saveShot(QStringLiteral("following-new-uploads"));
+        ROAD_STEP(checkForTwoUploads(checkNow, "following-new-uploads"));
 
         // The newest one downloaded from its row: the first download into
         // the library asks for its folder once, known by its own button
@@ -258,12 +294,7 @@ private Q_SLOTS:
         m_display->click(m_app->at(useThisFolder.x(), useThisFolder.y()));
         QVERIFY2(QTest::qWaitFor([&] { return !useThisFolderShowing(); }, roadBound(15000)),
                  "the root confirmation stayed after its \"Use this folder\"");
-        QVERIFY2(waitForStatus(clipUrl(3), {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
-        QVERIFY2(!completedFile(clipUrl(3), m_clipSeconds).isEmpty(), "the upload was not downloaded whole");
-        QVERIFY2(QTest::qWaitFor([&] { return uploadIn(3, "admitted") == 1; }, roadBound(30000)), "the upload was not admitted");
-        QCOMPARE(count("SELECT COUNT(*) FROM subscription_discovered_items i JOIN downloads d ON d.id = i.download_id "
-                       "WHERE i.remote_media_id = 'roadclip0003' AND i.read_state = 'seen' AND d.status = 'completed'"),
-                 1);
+        ROAD_STEP(expectDownloaded(3));
         ROAD_STEP(openFollowing());
         saveShot(QStringLiteral("following-downloaded"));
     }
@@ -354,6 +385,36 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return sourceSelected() && screenSettled(); }, roadBound(15000)),
                  "the toast did not open Following on its source");
         saveShot(QStringLiteral("following-toast-opened"));
+    }
+
+    // The same from Ostrane's Explore screen, on its Following tab: a
+    // channel followed, its two new uploads found and the newest downloaded.
+    void followAndDownloadFromOstranesFollowingTab() {
+        m_home->reset();
+        QFile::remove(publishedFile());
+        // Explore's chart, country guess and suggestions stay on this machine.
+        const QString local = m_server.baseUrl();
+        ROAD_STEP(storePreferences(
+            {{QStringLiteral("youtube_search_endpoints"),
+              QStringLiteral(R"({"suggest":"%1","charts":"%1","trace":"%1"})").arg(local)}}));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVEL_TEST_BRAND"), QStringLiteral("ostrane"));
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY(clickAndSettle(ostraneExplore));
+        const QImage discover = windowPicture();
+        QVERIFY(clickAndSettle(ostraneFollowingTab));
+        QVERIFY2(windowPicture() != discover, "the Following tab changed nothing");
+        saveShot(QStringLiteral("ostrane-following-empty"));
+        const QImage empty = windowPicture();
+
+        ROAD_STEP(followRoadChannel(ostraneFollowSource, "ostrane-following"));
+        QVERIFY2(windowPicture() != empty, "the followed source is not listed");
+        ROAD_STEP(checkForTwoUploads(ostraneCheckNow, "ostrane-following-new-uploads"));
+        m_display->click(m_app->at(ostraneFirstDownload.x(), ostraneFirstDownload.y()));
+        ROAD_STEP(expectDownloaded(3));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        saveShot(QStringLiteral("ostrane-following-downloaded"));
     }
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <exception>
 #include <memory>
 #include <string>
@@ -23,6 +25,10 @@ public:
     // Puts every request of the profile through `policy` from now on; null
     // lets them all pass.
     virtual void setRequestPolicy(std::shared_ptr<WebRequestPolicy> policy) = 0;
+    // Sends `agent` as the user agent of `page` and of every request made
+    // for it; an empty agent gives the page the profile's own again. The
+    // profile keeps one user agent for all its views, the sign-in's too.
+    virtual void setPageUserAgent(const QUrl& page, const QByteArray& agent) = 0;
 };
 
 // A failure of the web view platform with its code; "0x80070002" means the

@@ -12,6 +12,12 @@ Item {
     // Shown and wanted: a hidden view is frozen, its scripts and timers stopped.
     property bool shown: true
     property bool popupBlocking: true
+    // Whether a page's script may open a window, a page may take the view
+    // full screen, and media may play before a press on the page.
+    property bool scriptWindows: true
+    property bool fullScreenAllowed: false
+    property bool playsWithoutGesture: false
+    readonly property bool fullScreen: view.isFullScreen
     readonly property bool canGoBack: view.canGoBack
     readonly property bool canGoForward: view.canGoForward
     readonly property string title: view.title
@@ -25,6 +31,7 @@ Item {
     function goBack() { view.goBack() }
     function goForward() { view.goForward() }
     function stop() { view.stop() }
+    function leaveFullScreen() { view.fullScreenCancelled() }
     function findText(text: string, backward: bool) {
         view.findText(text, backward ? WebEngineView.FindBackward : 0)
     }
@@ -42,6 +49,15 @@ Item {
     // refuses to freeze a visible page.
     lifecycleState: frame.shown || view.visible ? WebEngineView.LifecycleState.Active
                                                 : WebEngineView.LifecycleState.Frozen
+    settings.javascriptCanOpenWindows: frame.scriptWindows
+    settings.fullScreenSupportEnabled: frame.fullScreenAllowed
+    settings.playbackRequiresUserGesture: !frame.playsWithoutGesture
+    onFullScreenRequested: function(request) {
+        if (frame.fullScreenAllowed)
+            request.accept()
+        else
+            request.reject()
+    }
     onFindTextFinished: function(result) { frame.findTextFinished(result.numberOfMatches, result.activeMatch) }
 
     // The page agent's bridge: only scripts of the application's world

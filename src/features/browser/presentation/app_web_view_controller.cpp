@@ -33,6 +33,8 @@ AppWebViewController::AppWebViewController(WebViewNavigationCallbacks& callbacks
         connect(m_rules.get(), &BrowserRequestRules::mediaRecorded, this, &AppWebViewController::reportMedia);
     if (m_options.mode == AppWebViewMode::standard && m_options.mediaAgent)
         m_mediaBridgeToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!m_options.userAgent.isEmpty())
+        m_environment->setPageUserAgent(m_initialUrl, m_options.userAgent.toUtf8());
 }
 
 void AppWebViewController::setPageBridge(QObject* bridge) {
@@ -41,6 +43,8 @@ void AppWebViewController::setPageBridge(QObject* bridge) {
 }
 
 AppWebViewController::~AppWebViewController() {
+    if (!m_options.userAgent.isEmpty())
+        m_environment->setPageUserAgent(m_initialUrl, {});
     // The waits resume from the loop with no answer; they read nothing of this.
     for (const auto& [id, pending] : std::exchange(m_pendingScripts, {}))
         pending->done.open();

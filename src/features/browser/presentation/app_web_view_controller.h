@@ -36,7 +36,8 @@ class AppWebViewController final : public QObject {
 public:
     struct Options {
         AppWebViewMode mode = AppWebViewMode::standard;
-        // Empty: the web view's own.
+        // Empty: the profile's own. Otherwise sent as the first page's user
+        // agent and that of every request made for it, while the view lives.
         QString userAgent;
         // Whether the page agent may run (the media agent policy).
         bool mediaAgent = true;

@@ -41,9 +41,12 @@ Item {
             Layout.fillWidth: true
             indeterminate: true
         }
+        // A list of its own, in the rows' place: it has no height of its own.
         YouTubeSearchSkeleton {
+            objectName: "explore-skeleton-" + list.list
             visible: list.view === "loading"
             Layout.fillWidth: true
+            Layout.fillHeight: true
         }
         ColumnLayout {
             objectName: "explore-list-error"
@@ -72,7 +75,7 @@ Item {
         }
         // The notes and boxes above stand at the top of an empty list's place.
         Item {
-            visible: list.view !== "list"
+            visible: list.view !== "list" && list.view !== "loading"
             Layout.fillHeight: true
         }
         ListView {

@@ -14,8 +14,26 @@ AppDialog {
     objectName: "video-preview-dialog"
     required property ExploreVideoPreview preview
 
-    maximumWidth: 780
-    minimumWidth: Math.min(780, parent ? parent.width - 80 : 780)
+    // A page gone full screen takes the window, and the window the screen,
+    // until the page leaves it or the dialog closes.
+    readonly property AppWebView page: pageLoader.item as AppWebView
+    readonly property bool fullScreen: page ? page.fullScreen : false
+    property int windowVisibility: Window.Windowed
+    onFullScreenChanged: {
+        const window = dialog.parent ? dialog.parent.Window.window : null
+        if (!window)
+            return
+        if (fullScreen) {
+            windowVisibility = window.visibility
+            window.visibility = Window.FullScreen
+        } else if (window.visibility === Window.FullScreen) {
+            window.visibility = windowVisibility
+        }
+    }
+    onClosed: if (page && fullScreen) page.leaveFullScreen()
+
+    maximumWidth: fullScreen && parent ? parent.width + 80 : 780
+    minimumWidth: fullScreen && parent ? parent.width + 80 : Math.min(780, parent ? parent.width - 80 : 780)
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     padding: 0
     topPadding: 0
@@ -34,11 +52,12 @@ AppDialog {
             id: player
             objectName: "video-preview-player"
             Layout.fillWidth: true
-            Layout.preferredHeight: width * 9 / 16
+            Layout.preferredHeight: dialog.fullScreen && dialog.parent ? dialog.parent.height - 48 : width * 9 / 16
             color: "black"
             radius: Theme.radius.dialog
             clip: true
             Loader {
+                id: pageLoader
                 anchors.fill: parent
                 active: dialog.preview.view === "shown"
                 // The linter of Qt 6.4 takes the dialog's id as unknown inside an inline component.
@@ -47,6 +66,9 @@ AppDialog {
                     controller: dialog.preview.webView as AppWebViewController
                     // qmllint enable unqualified
                     popupBlocking: true
+                    scriptWindows: false
+                    fullScreenAllowed: true
+                    playsWithoutGesture: true
                 }
             }
             AppButton {
@@ -66,6 +88,7 @@ AppDialog {
             }
         }
         ColumnLayout {
+            visible: !dialog.fullScreen
             Layout.fillWidth: true
             Layout.margins: 20
             spacing: 6

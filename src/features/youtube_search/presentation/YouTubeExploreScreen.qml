@@ -59,7 +59,8 @@ Item {
                 AppIconButton {
                     objectName: "explore-back"
                     visible: screen.state.resultsMode
-                    iconName: "arrow_back"
+                    // Back points the way a right-to-left page reads.
+                    iconName: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
                     text: L10n.tr.text("youtubeSearch.back")
                     onClicked: screen.state.backToDiscovery()
                 }
@@ -93,6 +94,8 @@ Item {
             }
             AppButton {
                 objectName: "explore-search-submit"
+                // On its own row the button takes the row's whole width.
+                Layout.columnSpan: commandBar.oneRow ? 1 : 2
                 Layout.fillWidth: !commandBar.oneRow
                 Layout.minimumWidth: 140
                 Layout.preferredHeight: 52

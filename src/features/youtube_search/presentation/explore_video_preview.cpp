@@ -16,6 +16,10 @@ bool isWebAddress(const QUrl& url) {
     return isWebPageAddress(url.toString(QUrl::FullyEncoded));
 }
 
+// The desktop browser the watch page plays best in.
+constexpr auto kPreviewUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                                   "Chrome/134.0.0.0 Safari/537.36";
+
 } // namespace
 
 ExploreVideoPreview::ExploreVideoPreview(YouTubeSearchResult result, std::shared_ptr<WebViewEnvironmentService> environment,
@@ -48,7 +52,8 @@ QCoro::Task<> ExploreVideoPreview::show() {
     if (m_environment && m_environment->environment() && isWebAddress(m_address)) {
         // No page-to-app bridge and no media agent: the page is only watched.
         m_webView = new AppWebViewController(*this, m_address, *m_environment,
-                                             {AppWebViewMode::authentication, QString(), false}, nullptr, this);
+                                             {AppWebViewMode::authentication, QString::fromLatin1(kPreviewUserAgent), false},
+                                             nullptr, this);
         m_view = u"shown"_s;
     } else {
         m_view = u"unavailable"_s;

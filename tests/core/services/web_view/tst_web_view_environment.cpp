@@ -38,6 +38,7 @@ public:
     std::shared_ptr<WebViewCookieManager> cookies() const override { return nullptr; }
     QString profileFolder() const override { return m_folder; }
     void setRequestPolicy(std::shared_ptr<WebRequestPolicy>) override {}
+    void setPageUserAgent(const QUrl&, const QByteArray&) override {}
 
 private:
     QString m_folder;

@@ -78,6 +78,11 @@ void WebEngineEnvironment::setRequestPolicy(std::shared_ptr<WebRequestPolicy> po
     m_interceptor->setPolicy(std::move(policy));
 }
 
+void WebEngineEnvironment::setPageUserAgent(const QUrl& page, const QByteArray& agent)
+{
+    m_interceptor->setPageUserAgent(page, agent);
+}
+
 QObject* WebEngineEnvironment::profile() const { return m_profile.get(); }
 
 std::shared_ptr<WebViewCookieManager> WebEngineEnvironment::cookies() const { return m_mirror; }

@@ -32,6 +32,7 @@ public:
     std::shared_ptr<WebViewCookieManager> cookies() const override;
     QString profileFolder() const override { return m_folder; }
     void setRequestPolicy(std::shared_ptr<WebRequestPolicy> policy) override;
+    void setPageUserAgent(const QUrl& page, const QByteArray& agent) override;
     QQuickWebEngineProfile* webEngineProfile() const { return m_profile.get(); }
 
 private:

@@ -29,9 +29,27 @@ WebRequestFacts::Kind kindOf(QWebEngineUrlRequestInfo::ResourceType type) {
     }
 }
 
+QUrl pageKey(const QUrl& page) {
+    return page.adjusted(QUrl::RemoveFragment);
+}
+
 } // namespace
 
+void WebEngineRequestInterceptor::setPageUserAgent(const QUrl& page, const QByteArray& agent) {
+    if (agent.isEmpty())
+        m_pageAgents.remove(pageKey(page));
+    else
+        m_pageAgents.insert(pageKey(page), agent);
+}
+
 void WebEngineRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    if (!m_pageAgents.isEmpty()) {
+        // A page's own load has no first party yet, or itself.
+        const bool ownLoad = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+        const auto agent = m_pageAgents.constFind(pageKey(ownLoad ? info.requestUrl() : info.firstPartyUrl()));
+        if (agent != m_pageAgents.cend())
+            info.setHttpHeader("User-Agent", *agent);
+    }
     if (!m_policy)
         return;
     const WebRequestDecision decision = m_policy->decide(
