@@ -24,6 +24,7 @@ void BrowserMediaRoute::download(const BrowserMediaRecord& media, const QString&
                       pageTitle.isEmpty() ? std::nullopt : std::optional(pageTitle), {},
                       media.headers.isEmpty() ? std::nullopt : std::optional<HeaderMap>(media.headers), {},
                       media.manifest);
+    m_referers->chooseFormat(url, media.formatId);
     m_home->setUrlAndStart(url);
 }
 

@@ -145,7 +145,7 @@ KorvelProcess::~KorvelProcess() {
     }
 }
 
-bool KorvelProcess::start(const QStringList& arguments) {
+bool KorvelProcess::startWithoutWindow(const QStringList& arguments) {
     QProcessEnvironment environment = sessionEnvironment(m_home, m_display, m_bus, m_catalog);
     environment.insert(m_extra);
     m_process.setProcessEnvironment(environment);
@@ -157,6 +157,12 @@ bool KorvelProcess::start(const QStringList& arguments) {
         return false;
     m_pid = m_process.processId();
     m_window = 0;
+    return true;
+}
+
+bool KorvelProcess::start(const QStringList& arguments) {
+    if (!startWithoutWindow(arguments))
+        return false;
     if (!QTest::qWaitFor([&] { return !running() || (m_window = m_display.mainWindowOf(m_pid)) != 0; },
                          roadBound(60000)) ||
         !m_window)

@@ -62,6 +62,9 @@ public:
     // for its main window, which it places and focuses; false when no window
     // came within the bound.
     bool start(const QStringList& arguments = {});
+    // The same start as the desktop's login makes it: no window is waited for.
+    bool startWithoutWindow(const QStringList& arguments);
+    QString program() const { return m_program; }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     qint64 pid() const { return m_pid; }
     qulonglong window() const { return m_window; }

@@ -145,8 +145,8 @@ private Q_SLOTS:
     void anOddExecutablePathMakesAValidEntry()
     {
         const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-        if (validator.isEmpty())
-            QSKIP("desktop-file-validate is not installed");
+        // A build dependency (desktop-file-utils): its absence fails, never skips, the check.
+        QVERIFY2(!validator.isEmpty(), "desktop-file-validate is not installed");
         QTemporaryDir dir;
         QFile entry(dir.filePath(QStringLiteral("com.korvel.app.desktop")));
         QVERIFY(entry.open(QIODevice::WriteOnly));

@@ -48,9 +48,15 @@ struct TikTokPost final : PlatformCatalogSources {
     }
     QCoro::Task<GalleryDlInfo> tiktokEmbed(QString) override { throw PlatformCatalogFailure(u"none"_s); }
     std::atomic<int> facebookAsked{0};
+    // What the extractor finds on a Facebook page; nothing when empty.
+    QList<YtDlpFormat> facebookFormats;
     QCoro::Task<YtDlpVideoInfo> facebookPage(QString) override {
         ++facebookAsked;
-        throw PlatformCatalogFailure(u"none"_s);
+        if (facebookFormats.isEmpty())
+            throw PlatformCatalogFailure(u"none"_s);
+        YtDlpVideoInfo info;
+        info.formats = facebookFormats;
+        co_return info;
     }
 };
 
@@ -201,6 +207,36 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(sources->facebookAsked, 1, 20000);
         QVERIFY(state.activeTab()->media().isEmpty());
         QCOMPARE(sources->asked, 0);
+    }
+
+    // A Facebook video's formats all lead to the page: each is listed by
+    // its own name, and its download hands the page over with that format.
+    void aFacebookVideoListsEachFormatOfItsPage() {
+        auto sources = std::make_shared<TikTokPost>();
+        const auto format = [](const QString& id, int height) {
+            YtDlpFormat made;
+            made.formatId = id;
+            made.ext = u"mp4"_s;
+            made.height = height;
+            made.vcodec = u"h264"_s;
+            made.acodec = u"aac"_s;
+            return made;
+        };
+        sources->facebookFormats = {format(u"hd"_s, 720), format(u"sd"_s, 360)};
+        auto screen =
+            std::make_unique<BrowserScreenFixture>(m_environment, m_snapshots, false, true, sources);
+        BrowserScreenState& state = *screen->state;
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), BrowserScreenState::Ready, 20000);
+        const QString page = u"https://www.facebook.com/reel/1234567890"_s;
+        state.submitAddress(page);
+        BrowserTab& tab = *state.activeTab();
+        QTRY_COMPARE_WITH_TIMEOUT(tab.media().size(), 2, 20000);
+        QCOMPARE(tab.media().at(0).name, u"HD - 720p"_s);
+        QCOMPARE(tab.media().at(1).name, u"SD - 360p"_s);
+        state.downloadMedia(1);
+        QCOMPARE(screen->downloads->media.size(), 1);
+        QCOMPARE(screen->downloads->media.at(0).url.toString(), page);
+        QCOMPARE(screen->downloads->media.at(0).formatId, u"sd"_s);
     }
 
     // Elsewhere the agent neither asks nor shows anything.

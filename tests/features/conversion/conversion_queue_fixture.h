@@ -149,6 +149,7 @@ struct ConversionQueueFixture {
         services.gate = gate;
         services.clock = clock;
         services.timers = timers;
+        services.paths = std::make_shared<FixedPathService>(path(QStringLiteral("support")), path(QStringLiteral("cache")));
         services.ffmpegPath = [this]() -> QCoro::Task<std::optional<QString>> {
             co_return ffmpeg.isEmpty() ? std::nullopt : std::optional<QString>(ffmpeg);
         };

@@ -96,20 +96,35 @@ private Q_SLOTS:
     // Qt names a file whose name is not UTF-8 with U+FFFD in place of each
     // stray byte; under that name it is still probed, retried, queued,
     // converted by ffmpeg and written beside itself, as a UTF-8 name is.
+    // A folder whose own name is not UTF-8 gets the output too, through a
+    // link that names it.
     void convertsInputsWhateverTheBytesOfTheirName_data() {
+        QTest::addColumn<QByteArray>("folder");
         QTest::addColumn<QByteArray>("name");
-        QTest::newRow("not UTF-8") << QByteArray("clip \xff\xfe take.mp4");
-        QTest::newRow("UTF-8") << QByteArray("clip \xc3\xa9t\xc3\xa9.mp4");
+        QTest::newRow("not UTF-8") << QByteArray() << QByteArray("clip \xff\xfe take.mp4");
+        QTest::newRow("UTF-8") << QByteArray() << QByteArray("clip \xc3\xa9t\xc3\xa9.mp4");
+        QTest::newRow("folder not UTF-8") << QByteArray("takes \xff") << QByteArray("clip.mp4");
+        QTest::newRow("both not UTF-8") << QByteArray("\xfe") << QByteArray("\xff.mp4");
     }
     void convertsInputsWhateverTheBytesOfTheirName() {
+        QFETCH(QByteArray, folder);
         QFETCH(QByteArray, name);
         ConversionQueueFixture fixture;
-        const QByteArray raw = QFile::encodeName(fixture.dir.path()) + '/' + name;
+        const QByteArray folderBytes = QFile::encodeName(fixture.dir.path()) + (folder.isEmpty() ? QByteArray() : "/" + folder);
+        if (!folder.isEmpty())
+            QCOMPARE(::mkdir(folderBytes.constData(), 0700), 0);
+        const QByteArray raw = folderBytes + '/' + name;
         QCOMPARE(::rename(QFile::encodeName(h264Aac(fixture.dir.path())).constData(), raw.constData()), 0);
-        // Qt cannot see the entry to remove it with its folder.
-        const auto removeInput = qScopeGuard([&raw] { ::unlink(raw.constData()); });
+        // Qt cannot see the entries to remove them with their folder.
+        QList<QByteArray> written{raw};
+        const auto removeInput = qScopeGuard([&] {
+            for (const QByteArray& entry : written)
+                ::unlink(entry.constData());
+            if (!folder.isEmpty())
+                ::rmdir(folderBytes.constData());
+        });
         const QString input = QFile::decodeName(raw);
-        QCOMPARE(QFile::encodeName(input) == raw, name.isValidUtf8());
+        QCOMPARE(QFile::encodeName(input) == raw, raw.isValidUtf8());
 
         const MediaInfo probed = waitTask(fixture.repository->probeFile(input));
         QCOMPARE(probed.path, input);
@@ -127,10 +142,14 @@ private Q_SLOTS:
         struct stat status {};
         QCOMPARE(::stat(raw.constData(), &status), 0);
         QCOMPARE(job.inputSize, qint64(status.st_size));
-        QCOMPARE(QFileInfo(job.outputPath).path(), fixture.dir.path());
+        if (folder.isEmpty() || folder.isValidUtf8())
+            QCOMPARE(QFileInfo(job.outputPath).path(), fixture.dir.path());
+        written << folderBytes + '/' + QFile::encodeName(job.outputFilename);
         QTRY_VERIFY_WITH_TIMEOUT(fixture.job(job.id).status == ConversionStatus::completed, kConversionWaitMs);
-        // The output takes a UTF-8 name, which Qt and every screen can name.
+        // The output takes a UTF-8 name, which Qt and every screen can name,
+        // and lies beside its input.
         QVERIFY(QFileInfo(job.outputPath).isFile());
+        QCOMPARE(::stat(written.last().constData(), &status), 0);
         const MediaInfo output = waitTask(fixture.repository->probeFile(job.outputPath));
         QVERIFY(output.hasVideo && output.hasAudio);
         QVERIFY(output.duration && output.duration->count() > 1500);

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -97,6 +100,42 @@ private Q_SLOTS:
         QCOMPARE(summary.supportedItems, 2);
         QCOMPARE(summary.unusableItems, 1);
         QCOMPARE(summary.text, QStringLiteral("https://x.example/"));
+    }
+
+    // A list dropped from a folder whose name, like its own, is not UTF-8:
+    // the drop hands its address percent-encoded, and the list is read.
+    void aListNamedInOtherBytesIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("file") << QByteArray("lists") << QByteArray("caf\xe9 list.txt");
+        QTest::newRow("folder") << QByteArray("caf\xe9 \xff") << QByteArray("list.txt");
+        QTest::newRow("both") << QByteArray("\xfe") << QByteArray("\xff.txt");
+    }
+    void aListNamedInOtherBytesIsRead()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, name);
+        QTemporaryDir dir;
+        const QByteArray folderBytes = QFile::encodeName(dir.path()) + '/' + folder;
+        const QByteArray fileBytes = folderBytes + '/' + name;
+        QCOMPARE(::mkdir(folderBytes.constData(), 0700), 0);
+        {
+            QFile list;
+            const int fd = ::open(fileBytes.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0 && list.open(fd, QIODevice::WriteOnly, QFile::AutoCloseHandle));
+            list.write("https://a.example/1\nhttps://a.example/2");
+        }
+        // Qt names neither entry, so its temporary folder cannot remove them.
+        const auto remove = qScopeGuard([&] {
+            ::unlink(fileBytes.constData());
+            ::rmdir(folderBytes.constData());
+        });
+        const QString dropped = QStringLiteral("file://") + QString::fromLatin1(fileBytes.toPercentEncoding("/"));
+        QCOMPARE(droppedItemPath(dropped), QFile::decodeName(fileBytes));
+        const DroppedItemsSummary summary = waitTask(collectDroppedUrlText({dropped}));
+        QCOMPARE(summary.unusableItems, 0);
+        QCOMPARE(summary.text, QStringLiteral("https://a.example/1\nhttps://a.example/2"));
     }
 
     void captionSurfaceFollowsTheRouteStack()

@@ -2,9 +2,12 @@
 #include "support/test_registry.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +49,8 @@ class CaptureRoadTest : public RoadFixture {
     static constexpr QPoint settingsEntry{85, 575};
     // On the general settings page: floating capture's switch.
     static constexpr QPoint captureSwitch{1090, 579};
+    // The switch of the start at login, above.
+    static constexpr QPoint launchAtLoginSwitch{1090, 259};
     // Its Reset of the capture pauses.
     static constexpr QPoint resetPauses{1070, 706};
     // Its status row, and the Resume a snooze brings there.
@@ -358,6 +363,67 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return mainWindowBlurred(); }, roadBound(10000)));
         ROAD_STEP(copyUntilReported(m_server.baseUrl() + QStringLiteral("/capture/after-off.mp4")));
         QVERIFY2(popupWindow() == 0, "a popup came with capture switched off");
+    }
+
+    // Launch at login writes the desktop's autostart entry; the desktop
+    // starts what its Exec line says at the next login: the app without its
+    // window, and a link copied then is offered in the popup all the same.
+    void aLoginStartOffersACopiedLink() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY(clickAndSettle(m_app->at(settingsEntry.x(), settingsEntry.y())));
+        saveShot(QStringLiteral("capture-settings-general"));
+        const QDir autostart(QDir(m_home->root()).filePath(QStringLiteral(".config/autostart")));
+        const auto entries = [&] { return autostart.entryList({QStringLiteral("*.desktop")}, QDir::Files); };
+        QVERIFY(entries().isEmpty());
+        m_display->click(m_app->at(launchAtLoginSwitch.x(), launchAtLoginSwitch.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return entries().size() == 1; }, roadBound(15000)),
+                 "Launch at login wrote no autostart entry");
+        const QString entry = autostart.filePath(entries().constFirst());
+        ROAD_STEP(stopApp());
+
+        // The entry is one the desktop reads.
+        QProcess validate;
+        validate.start(QStringLiteral("desktop-file-validate"), {entry});
+        QVERIFY2(validate.waitForFinished(30000), "desktop-file-validate did not run");
+        const QString said = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
+        QVERIFY2(validate.exitCode() == 0 && !said.contains(QStringLiteral("error")), qPrintable(said));
+        // Its Exec line names this program, followed by the arguments of the start.
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString exec;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("Exec="))
+                exec = QString::fromUtf8(line.mid(5));
+        QStringList arguments = exec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(!arguments.isEmpty(), "the entry has no Exec line");
+        QCOMPARE(QFileInfo(arguments.takeFirst()).canonicalFilePath(),
+                 QFileInfo(m_app->program()).canonicalFilePath());
+
+        // The login's start: capture runs, and no window shows.
+        m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog, roadLog());
+        m_app->setEnvironment(QStringLiteral("KORVEL_LOG_VERBOSE"), QStringLiteral("1"));
+        QVERIFY(m_app->startWithoutWindow(arguments));
+        QVERIFY2(QTest::qWaitFor([&] { return !m_app->running() || logCount("[CaptureLifecycle] started") > 0; },
+                                 roadBound(60000)),
+                 qPrintable(QStringLiteral("capture did not start: ") + m_app->logTail()));
+        QVERIFY2(m_display->windowsOf(m_app->pid()).isEmpty(),
+                 qPrintable(QStringLiteral("the login start showed a window: ")
+                            + m_display->describeWindowsOf(m_app->pid())));
+
+        const QString url = m_server.baseUrl() + QStringLiteral("/capture/after-login.mp4");
+        ROAD_STEP(copyToClipboard(url));
+        qulonglong popup = 0;
+        QVERIFY2(QTest::qWaitFor([&] { return (popup = popupWindow()) != 0; }, roadBound(20000)),
+                 qPrintable(QStringLiteral("no popup came: ") + m_display->describeWindowsOf(m_app->pid())));
+        const QRect frame = m_display->geometry(popup);
+        QVERIFY(QTest::qWaitFor([&] { return !isPlain(popupPicture(popup)); }, roadBound(15000)));
+        saveShot(QStringLiteral("capture-popup-after-login"));
+        m_display->click(frame.topLeft() + downloadNow);
+        QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)),
+                 qPrintable(describe(rows())));
+        QVERIFY(!completedFile(url, m_clipSeconds).isEmpty());
     }
 
     void withCaptureOffACopyOffersNothing() {

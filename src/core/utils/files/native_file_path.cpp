@@ -1,7 +1,6 @@
 #include "core/utils/files/native_file_path.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
@@ -15,6 +14,26 @@ bool exists(const QByteArray& bytes) {
     return ::lstat(bytes.constData(), &status) == 0;
 }
 
+// The one entry of `folder` whose decoded name is `name`; none when no
+// entry, or more than one, answers to it.
+std::optional<QByteArray> entryNamed(const QByteArray& folder, const QString& name) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.isEmpty() ? "." : folder.constData()),
+                                                      ::closedir);
+    if (!listing)
+        return std::nullopt;
+    const QByteArray prefix = folder.isEmpty() || folder.endsWith('/') ? folder : folder + '/';
+    std::optional<QByteArray> found;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const QByteArray entryName(entry->d_name);
+        if (QFile::decodeName(entryName) != name)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = prefix + entryName;
+    }
+    return found;
+}
+
 } // namespace
 
 std::optional<QByteArray> bytesOf(const QString& path) {
@@ -23,22 +42,21 @@ std::optional<QByteArray> bytesOf(const QString& path) {
     const QByteArray encoded = QFile::encodeName(path);
     if (exists(encoded))
         return encoded;
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const QByteArray folder = QFile::encodeName(info.path());
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.constData()), ::closedir);
-    if (name.isEmpty() || !listing)
-        return std::nullopt;
-    std::optional<QByteArray> found;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const QByteArray entryName(entry->d_name);
-        if (QFile::decodeName(entryName) != name)
+    // Each folder on the way may be the one whose name is not UTF-8.
+    QByteArray reached = path.startsWith(QLatin1Char('/')) ? QByteArrayLiteral("/") : QByteArray();
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QByteArray direct =
+            (reached.isEmpty() || reached.endsWith('/') ? reached : reached + '/') + QFile::encodeName(name);
+        if (exists(direct)) {
+            reached = direct;
             continue;
-        if (found)
+        }
+        const std::optional<QByteArray> entry = entryNamed(reached, name);
+        if (!entry)
             return std::nullopt;
-        found = folder + (folder.endsWith('/') ? QByteArray() : QByteArrayLiteral("/")) + entryName;
+        reached = *entry;
     }
-    return found;
+    return exists(reached) ? std::optional<QByteArray>(reached) : std::nullopt;
 }
 
 std::optional<qint64> regularFileSize(const QString& path) {

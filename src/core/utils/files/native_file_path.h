@@ -11,9 +11,9 @@ namespace korvel {
 // again names no file. These find the bytes the file system really holds.
 namespace native_file_path {
 
-// The bytes of the entry `path` names: its own encoding when that exists, else
-// the one entry of its folder whose decoded name is the path's file name.
-// None when no entry, or more than one, answers to it.
+// The bytes of the entry `path` names: its own encoding when that exists,
+// else, folder by folder, the one entry whose decoded name is the path's
+// name there. None when no entry, or more than one, answers to a name.
 std::optional<QByteArray> bytesOf(const QString& path);
 
 // The size of the regular file `path` names, its name UTF-8 or not; none

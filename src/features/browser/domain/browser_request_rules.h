@@ -24,6 +24,9 @@ struct BrowserMediaRecord {
     // What the download must send as the page's platform said (a catalog's
     // entry); empty for what the rules saw.
     QMap<QString, QString> headers;
+    // The format of the page a catalog's entry stands for when `url` is the
+    // page itself; empty otherwise.
+    QString formatId;
 
     bool operator==(const BrowserMediaRecord&) const = default;
 };

@@ -38,7 +38,7 @@ QString BrowserTab::title() const {
 QList<BrowserMediaItem> BrowserTab::media() const {
     QList<BrowserMediaItem> items;
     for (const BrowserMediaRecord& record : m_media) {
-        if (const auto named = m_catalogNames.find(record.url); named != m_catalogNames.end()) {
+        if (const auto named = m_catalogNames.find({record.url, record.formatId}); named != m_catalogNames.end()) {
             items.append({record.url.toString(), named->first, named->second});
             continue;
         }
@@ -118,13 +118,16 @@ std::optional<QString> BrowserTab::newestGvsPoToken(const QString& page) const {
 
 void BrowserTab::catalogResolved(const Json& catalog) {
     // Each source and picture the page's platform lists, by the page's own
-    // names; a Facebook catalog's formats all lead to the page itself.
+    // names; a Facebook catalog's formats all lead to the page itself, each
+    // entry with the format it stands for.
     const auto take = [&](const Json& entry, const QString& kind) {
         const QUrl url(jsonString(entry.value("url", Json())));
         if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
             return;
-        m_catalogNames.insert(url, {jsonString(entry.value("label", Json())), kind});
-        BrowserMediaRecord record{url, m_url, QByteArrayLiteral("GET"), false, {}};
+        const QString formatId =
+            entry.value("recipeKind", Json()) == "ytdlp" ? jsonString(entry.value("formatId", Json())) : QString();
+        m_catalogNames.insert({url, formatId}, {jsonString(entry.value("label", Json())), kind});
+        BrowserMediaRecord record{url, m_url, QByteArrayLiteral("GET"), false, {}, formatId};
         const Json headers = entry.value("headers", Json::object());
         for (const auto& [name, value] : headers.items()) {
             if (headers.is_object() && value.is_string())
@@ -193,7 +196,7 @@ void BrowserTab::loadError(const WebViewLoadError& error) {
 
 void BrowserTab::capturedMediaResponse(const BrowserMediaRecord& media) {
     for (const BrowserMediaRecord& known : m_media) {
-        if (known.url == media.url)
+        if (known.url == media.url && known.formatId == media.formatId)
             return;
     }
     m_media.append(media);

@@ -129,7 +129,8 @@ private:
     QUrl m_insecureFallback;
     QList<BrowserMediaRecord> m_media;
     // The names the page's platform catalog gave its entries: label and kind key.
-    QHash<QUrl, std::pair<QString, QString>> m_catalogNames;
+    // By address and format: a page's formats share its address.
+    QHash<std::pair<QUrl, QString>, std::pair<QString, QString>> m_catalogNames;
     BrowserPageBridge* m_bridge = nullptr;
     bool m_agentReported = false;
     QUrl m_externalOffer;

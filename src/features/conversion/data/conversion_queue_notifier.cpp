@@ -11,6 +11,7 @@
 #include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_job_rows.h"
 #include "features/conversion/data/conversion_repository.h"
+#include "features/conversion/data/input_aliases.h"
 #include "features/conversion/domain/conversion_output_naming.h"
 
 #include <QDir>
@@ -174,7 +175,10 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
                                                .arg(toString(format).toUpper()));
     }
     const auto free = [this](const QString& path) { return isOutputTargetFree(path, std::nullopt); };
-    QString target = generateOutputPath(inputPath, config, request.customName, request.outputDir, request.suffix, free);
+    // A folder whose name is not UTF-8 has no text that reaches it: the
+    // output is written beside its input through a link that has one.
+    const QString outputDir = InputAliases(m_services.paths).readable(request.outputDir.value_or(input.path()));
+    QString target = generateOutputPath(inputPath, config, request.customName, outputDir, request.suffix, free);
     const QString folder = QFileInfo(target).path();
     if (!QDir().mkpath(folder)) {
         throw ConversionAdmissionException(ConversionAdmissionReason::outputUnavailable,

@@ -20,6 +20,7 @@ class AppDatabase;
 class DatabaseSession;
 class ConversionRepository;
 class Latch;
+class PathService;
 class ProcessWorkAdmissionGate;
 class TimerSource;
 
@@ -41,6 +42,9 @@ struct ConversionQueueServices {
     std::shared_ptr<ProcessWorkAdmissionGate> gate;
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<TimerSource> timers;
+    // Its private temporary folder holds the links that name an output
+    // folder whose own name is not UTF-8.
+    std::shared_ptr<const PathService> paths;
     std::function<QCoro::Task<std::optional<QString>>()> ffmpegPath;
     std::function<QCoro::Task<bool>()> repairFfmpeg;
     // Read at the moment of each notification.

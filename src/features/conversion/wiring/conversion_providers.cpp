@@ -88,6 +88,7 @@ const Provider<ConversionQueueNotifier> conversionQueueProvider(
         services.gate = ref.readShared(processWorkAdmissionGateProvider);
         services.clock = ref.readShared(clockProvider);
         services.timers = ref.readShared(timerSourceProvider);
+        services.paths = ref.readShared(pathServiceProvider);
         const std::weak_ptr<BinaryManager> binaries = ref.readShared(binaryManagerProvider);
         services.ffmpegPath = [binaries]() -> QCoro::Task<std::optional<QString>> {
             const auto manager = binaries.lock();

@@ -39,6 +39,7 @@ DownloadRoadPorts DownloadRoad::checked(DownloadRoadPorts ports) {
     ports.breaker = requiredPort(std::move(ports.breaker), owner, "CircuitBreakerService");
     ports.timers = requiredPort(std::move(ports.timers), owner, "TimerSource");
     ports.vault = requiredPort(std::move(ports.vault), owner, "VaultDownloadOutputs");
+    ports.formats = requiredPort(std::move(ports.formats), owner, "PageFormatChoices");
     return ports;
 }
 

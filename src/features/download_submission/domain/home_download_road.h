@@ -32,6 +32,7 @@ namespace korvel {
 class CircuitBreakerService;
 class ExtractionHistory;
 class LibraryOrganizationScope;
+class PageFormatChoices;
 class TimerSource;
 
 // The collaborators of the download road. Every one is required but the
@@ -57,6 +58,8 @@ struct DownloadRoadPorts {
     std::shared_ptr<HomeLibraryServices> library;
     // Unlocks the vault and reserves its inbox folders for a start into it.
     std::shared_ptr<VaultDownloadOutputs> vault;
+    // The format a page's catalog entry in the browser chose for that page.
+    std::shared_ptr<PageFormatChoices> formats;
 };
 
 // The download road as the home screen's flows start through it: beside

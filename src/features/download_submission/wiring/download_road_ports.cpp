@@ -10,6 +10,7 @@
 #include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
 #include "features/download_runtime/domain/runtime/download_removals.h"
 #include "features/download_runtime/wiring/cookie_lease_providers.h"
@@ -103,6 +104,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref) {
     ports.breaker = ref.readShared(circuitBreakerProvider);
     ports.timers = ref.readShared(timerSourceProvider);
     ports.vault = ref.readShared(vault::vaultDownloadOutputsProvider);
+    ports.formats = ref.readShared(downloadRefererHolderProvider);
     if (BrandConfig::current().offersLibraryDestinations()) {
         ports.library = homeLibraryServicesFor(container, ref.lifetime());
     }

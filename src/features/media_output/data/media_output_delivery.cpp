@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace korvel {
 namespace {
@@ -287,6 +288,16 @@ QCoro::Task<MediaDelivery> underLease(MediaOutputHandoff handoff, std::shared_pt
     co_return co_await deliver(handoff, journal, frozen.deliveredBaseName, saveFolder);
 }
 
+// Whether the file is still the one its transfer left (the kept link is
+// the same entry: no step rewrote it), or no copy of the transfer was kept.
+bool unchangedSinceTransfer(const QString& asTransferred, const QString& file) {
+    struct stat kept {}, now {};
+    if (::stat(QFile::encodeName(asTransferred).constData(), &kept) != 0)
+        return true;
+    return ::stat(QFile::encodeName(file).constData(), &now) == 0 && kept.st_dev == now.st_dev
+           && kept.st_ino == now.st_ino;
+}
+
 } // namespace
 
 bool verificationSettlesIntegrity(const MediaSourceBundle& bundle, const QString& output) {
@@ -313,7 +324,8 @@ bool verificationSettlesIntegrity(const MediaSourceBundle& bundle, const QString
 
 QCoro::Task<MediaFrozenOutput> freezeFinishedOutput(std::shared_ptr<MediaOutputService> prober, QString file,
                                                  QString workspace, MediaOutputRequest request,
-                                                 std::optional<double> expectedSeconds) {
+                                                 std::optional<double> expectedSeconds,
+                                                 std::optional<QString> asTransferred) {
     const QString root = QFileInfo(workspace).canonicalFilePath();
     QString resolved = QFileInfo(file).canonicalFilePath();
     if (root.isEmpty() || resolved.isEmpty() || !resolved.startsWith(root + QLatin1Char('/')))
@@ -330,6 +342,10 @@ QCoro::Task<MediaFrozenOutput> freezeFinishedOutput(std::shared_ptr<MediaOutputS
             throw StateError(QStringLiteral("The finished file could not be frozen"));
         }
         resolved = moved;
+    }
+    if (asTransferred && !unchangedSinceTransfer(*asTransferred, resolved)) {
+        const MediaOutputSource transferred = co_await prober->probe(*asTransferred);
+        co_await refuseDamagedMedia(prober, transferred);
     }
     const MediaOutputSource source = co_await prober->probe(resolved);
     co_await refuseDamagedMedia(prober, source, expectedSeconds);
@@ -396,7 +412,7 @@ QCoro::Task<MediaDelivery> deliverFinishedOutput(MediaOutputHandoff handoff, QSt
     const auto prober = serviceOf(handoff, nullptr);
     const Caught<MediaFrozenOutput> frozen =
         co_await caught(freezeFinishedOutput(prober, produced, handoff.workspace, std::move(request),
-                                             handoff.expectedSeconds));
+                                             handoff.expectedSeconds, handoff.asTransferred));
     co_await release(handoff, prober);
     co_return co_await deliverFrozenOutput(std::move(handoff), frozen.dataOrThrow(), std::move(saveFolder));
 }

@@ -26,6 +26,9 @@ struct MediaOutputHandoff {
     // The length the finished file must play besides what its container
     // declares (the extraction's), when known.
     std::optional<double> expectedSeconds;
+    // The file as its transfer left it, before the tool's own steps rewrote
+    // it (whose copy declares only what it holds): held to what it declares too.
+    std::optional<QString> asTransferred;
     // Required: where the verified outputs go.
     std::shared_ptr<MediaOutputPublisher> publisher;
     // Required: a delivery nobody follows keeps the unwatched one.
@@ -65,10 +68,12 @@ bool verificationSettlesIntegrity(const MediaSourceBundle& bundle, const QString
 // streams are what the output keeps; a file without pictures is delivered as
 // audio. Throws StateError when the file is outside the workspace, FormatError
 // when it holds no media, DamagedMediaException when it plays less than it
-// declares or than `expectedSeconds`.
+// declares or than `expectedSeconds`, or when `asTransferred`, another
+// entry than the file, plays less than it declares.
 QCoro::Task<MediaFrozenOutput> freezeFinishedOutput(std::shared_ptr<MediaOutputService> prober, QString file,
                                                     QString workspace, MediaOutputRequest request,
-                                                    std::optional<double> expectedSeconds = {});
+                                                    std::optional<double> expectedSeconds = {},
+                                                    std::optional<QString> asTransferred = {});
 
 // Journals the bundle in the workspace and makes its outputs under the
 // journal's lease: edited and split into chapters first when it asks for

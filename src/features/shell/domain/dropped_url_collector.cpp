@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/files/native_file_path.h"
 #include "core/utils/files/worker.h"
 
 #include <QFile>
@@ -20,6 +21,13 @@ bool isLinkItem(const QString& item)
     return item.startsWith(QLatin1String("http://")) || item.startsWith(QLatin1String("https://"));
 }
 
+// The bytes a path names, whatever the bytes of its names; its own encoding
+// when no entry answers, so the error names what was asked.
+QByteArray nativeName(const QString& path)
+{
+    return native_file_path::bytesOf(path).value_or(QFile::encodeName(path));
+}
+
 [[noreturn]] void notRegular(const QString& path)
 {
     throw std::runtime_error("not a regular file: " + path.toStdString());
@@ -28,7 +36,7 @@ bool isLinkItem(const QString& item)
 qint64 regularFileLength(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(nativeName(path).constData(), &info) != 0)
         throw std::runtime_error("cannot read " + path.toStdString());
     if (!S_ISREG(info.st_mode))
         notRegular(path);
@@ -39,7 +47,7 @@ QString readUtf8Text(const QString& path, qint64 limit)
 {
     // Non-blocking, so a FIFO that replaced the file since its length was
     // read cannot hold the read; the open file is checked again.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         throw std::runtime_error("cannot open " + path.toStdString());
     struct Closer {
@@ -81,13 +89,26 @@ std::function<QString()> textJob(const DroppedListReaders& readers, const QStrin
 
 } // namespace
 
+QString droppedItemPath(const QString& item)
+{
+    if (!item.startsWith(QLatin1String("file://")))
+        return item;
+    // The file's own bytes, percent-encoded: a name that is not UTF-8 keeps
+    // what tells it from its neighbours, which the readers find again.
+    QByteArray path = item.mid(7).toUtf8();
+    if (!path.startsWith('/'))
+        path = path.mid(path.indexOf('/'));
+    return QFile::decodeName(QByteArray::fromPercentEncoding(path));
+}
+
 DroppedListReaders fileSystemDroppedListReaders() { return {regularFileLength, readUtf8Text}; }
 
 QCoro::Task<DroppedItemsSummary> collectDroppedUrlText(QStringList paths, DroppedListReaders readers)
 {
     DroppedItemsSummary summary;
     QStringList parts;
-    for (const QString& item : paths) {
+    for (const QString& dropped : paths) {
+        const QString item = droppedItemPath(dropped);
         const bool link = isLinkItem(item);
         if (!link && !item.toLower().endsWith(QLatin1String(".txt"))) {
             ++summary.skippedItems;

@@ -31,7 +31,11 @@ inline constexpr qint64 maxDroppedListBytes = 1048576;
 // text that is not valid UTF-8 is refused.
 DroppedListReaders fileSystemDroppedListReaders();
 
-// Collects the links and ".txt" list files of a drop; reads run on a worker
+// A dropped "file://" address as the path of its file (its name decoded as
+// Qt decodes names, not UTF-8 or not); any other item unchanged.
+QString droppedItemPath(const QString& item);
+
+// Collects the links, ".txt" list files and their "file://" addresses of a drop; reads run on a worker
 // thread, one after the other, in drop order.
 QCoro::Task<DroppedItemsSummary> collectDroppedUrlText(QStringList paths,
                                                        DroppedListReaders readers = fileSystemDroppedListReaders());

@@ -92,10 +92,9 @@ Item {
             onDropped: function (drop) {
                 let items = []
                 if (drop.hasUrls) {
-                    for (let i = 0; i < drop.urls.length; ++i) {
-                        const url = drop.urls[i].toString()
-                        items.push(url.startsWith("file://") ? decodeURIComponent(url.substring(7)) : url)
-                    }
+                    // A file's address stays encoded: the shell reads its name's own bytes.
+                    for (let i = 0; i < drop.urls.length; ++i)
+                        items.push(drop.urls[i].toString())
                 } else if (drop.hasText) {
                     items.push(drop.text.trim())
                 }

@@ -14,6 +14,7 @@
 #include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/extraction/domain/usecases/first_settled.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/download_submission/domain/preset_download_config.h"
 #include "features/download_submission/domain/quality_choice.h"
@@ -70,6 +71,21 @@ VideoInfo ExtractedMediaDecision::bindVideoInfoToDownloadRequest(VideoInfo info,
     return info;
 }
 
+std::optional<Quality> ExtractedMediaDecision::catalogFormatQuality(const VideoInfo& info,
+                                                                   const QString& formatId) {
+    const QString locator = u"ytdlp:raw:"_s + formatId;
+    for (Quality quality : info.availableQualities) {
+        if (quality.encryptedUrl != locator) {
+            continue;
+        }
+        if (quality.isVideoOnly) {
+            quality.encryptedUrl = locator + u"+bestaudio/"_s + formatId;
+        }
+        return quality;
+    }
+    return std::nullopt;
+}
+
 std::optional<DownloadConfig>
 ExtractedMediaDecision::configFromSavedPreference(const PlatformQualityPreference& preference,
                                                   const Quality& quality) {
@@ -121,6 +137,7 @@ QCoro::Task<bool> ExtractedMediaDecision::decide(VideoInfo info, DownloadSubmiss
         }
     }
     const CaptureOrigin origin = m_capture.consumeCaptureTokens(info.url);
+    const std::optional<QString> pageFormat = m_ports.formats->takeFormat(info.url);
     const SettingsState settings =
         CapturePopupDecision::downloadStartSettingsForOrigin(snapshot.settings, origin.direct);
     const bool manual = origin.moreOptions || snapshot.activePreset.useManualMode;
@@ -132,11 +149,16 @@ QCoro::Task<bool> ExtractedMediaDecision::decide(VideoInfo info, DownloadSubmiss
         auto deciding = decideTikTok(info, preset, settings, origin, manual, proxyRoute);
         co_return co_await std::move(deciding);
     }
-    std::optional<Quality> direct;
-    if (!manual && qualities.size() == 1) {
+    // The person chose the format on the page itself: it needs no question.
+    std::optional<Quality> direct = pageFormat ? catalogFormatQuality(info, *pageFormat) : std::nullopt;
+    if (pageFormat) {
+        log(LogLevel::info, direct ? u"Format chosen on the page: "_s + *pageFormat + u" -> "_s + direct->qualityText
+                                   : u"Format chosen on the page is not offered: "_s + *pageFormat);
+    }
+    if (!direct && !manual && qualities.size() == 1) {
         log(LogLevel::info, u"Single item detected -> auto-downloading"_s);
         direct = qualities.first();
-    } else if (!manual) {
+    } else if (!direct && !manual) {
         direct = allImagesQuality(info);
         if (direct) {
             log(LogLevel::info, u"Pure image gallery detected -> auto-downloading all images"_s);

@@ -20,8 +20,8 @@ struct DownloadSubmissionSnapshot {
     bool suppressInteractiveFallback = false;
 };
 
-// The decision of one extracted URL: a single quality or an image gallery
-// starts at once, then the active preset's match, then the platform's saved
+// The decision of one extracted URL: the format a page's catalog entry
+// chose, a single quality or an image gallery starts at once, then the active preset's match, then the platform's saved
 // choice, else the sheet asks (never for a submission that may open no
 // dialog). TikTok posts start their chosen outputs. An automatic start's
 // toast offers an "Edit" that reopens the sheet.
@@ -34,6 +34,7 @@ public:
         std::shared_ptr<IntakeReports> reports;
         std::shared_ptr<DownloadRowCommands> rows;
         std::shared_ptr<HomeLibraryServices> library;
+        std::shared_ptr<PageFormatChoices> formats;
     };
 
     // `flow` ends once the home flows are disposed.
@@ -45,6 +46,9 @@ public:
     QCoro::Task<bool> decide(VideoInfo info, DownloadSubmissionSnapshot snapshot, ProxyRouteSnapshot proxyRoute);
     // The request's own address replaces the extracted one when it is a web address.
     static VideoInfo bindVideoInfoToDownloadRequest(VideoInfo info, const std::optional<QString>& requestUrl);
+    // The extraction's quality of the format a page's catalog entry chose;
+    // a video without sound takes the best audio beside it.
+    static std::optional<Quality> catalogFormatQuality(const VideoInfo& info, const QString& formatId);
     static std::optional<DownloadConfig> configFromSavedPreference(const PlatformQualityPreference& preference,
                                                                    const Quality& quality);
     // The "Edit" of the saved-preference toast: a choice in the sheet becomes

@@ -24,7 +24,8 @@ ExtractedMediaDecision::RoadPorts decisionPorts(const DownloadRoadPorts& road) {
             .notices = road.notices,
             .reports = road.reports,
             .rows = road.rows,
-            .library = road.library};
+            .library = road.library,
+            .formats = road.formats};
 }
 
 ExtractionFailureRows::RoadPorts failureRowPorts(const DownloadRoadPorts& road) {

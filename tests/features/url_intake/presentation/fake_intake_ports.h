@@ -4,6 +4,7 @@
 #include "core/platform/path_service.h"
 #include "core/platform/timer_source.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/executions/domain/no_executions.h"
@@ -81,6 +82,8 @@ struct FakeIntakePorts {
     std::shared_ptr<ExecutionAcceptor> executions;
     // A real settings port in place of the callables above.
     std::shared_ptr<IntakeSettings> settingsPort;
+    // What the browser stamped of the pages it hands over.
+    std::shared_ptr<DownloadRefererHolder> referers = std::make_shared<DownloadRefererHolder>();
 
     DownloadRoadPorts roadPorts(std::shared_ptr<DownloadStarter> starter, std::shared_ptr<CookieLeases> cookies,
                                 std::shared_ptr<StartNotices> notices) const;
@@ -374,6 +377,7 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
     ports.timers = timers;
     ports.library = library;
     ports.vault = vault ? vault : std::make_shared<fake_intake::LockedVault>();
+    ports.formats = referers;
     return ports;
 }
 

@@ -61,6 +61,8 @@ struct FakeRoad {
     QString extractionFailure = u"ERROR: HTTP Error 404: Not Found"_s;
     QList<QPair<QString, Instant>> extractions;
     QList<StartDownloadRequest> starts;
+    // What the browser stamped of the pages it handed over.
+    std::shared_ptr<DownloadRefererHolder> referers = std::make_shared<DownloadRefererHolder>();
     // What the controller reported of its starts, in order.
     QList<HomeStartEvent> reported;
     ActivePresetState preset;
@@ -109,6 +111,7 @@ struct FakeRoad {
         services.activePreset = [this] { return preset; };
         services.breaker = fixture.breaker;
         services.timers = fixture.timers;
+        services.referers = referers;
         if (adjust) {
             adjust(services);
         }

@@ -50,6 +50,7 @@ QMap<QString, std::function<void(Parts&)>> requiredParts() {
         {u"CircuitBreakerService"_s, [](Parts& p) { p.roadPorts.breaker.reset(); }},
         {u"TimerSource"_s, [](Parts& p) { p.roadPorts.timers.reset(); }},
         {u"VaultDownloadOutputs"_s, [](Parts& p) { p.roadPorts.vault.reset(); }},
+        {u"PageFormatChoices"_s, [](Parts& p) { p.roadPorts.formats.reset(); }},
         {u"DownloadsNotifier"_s, [](Parts& p) { p.home.downloads.reset(); }},
         {u"ExtractionNotifier"_s, [](Parts& p) { p.home.extraction.reset(); }},
         {u"UrlFieldErrorNotifier"_s, [](Parts& p) { p.home.urlFieldError.reset(); }},
@@ -256,6 +257,50 @@ private Q_SLOTS:
         const QString two = u"https://example.com/two.mp4"_s;
         road.media.insert(two, media(two, {quality(u"720p"_s)}));
         road.controller->setUrlText(two);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_COMPARE(road.prompter->sheetsOpened, 1);
+        QCOMPARE(road.starts.size(), 1);
+        QTRY_VERIFY(!road.controller->isBusy());
+    }
+
+    // A platform catalog's entry in the browser chose a format of its page:
+    // the page's extraction starts with it, without the sheet that manual
+    // mode asks with, once; a video without sound takes the best audio
+    // beside it, and a format the extraction does not offer leaves the
+    // decision to the rules.
+    void aFormatChosenOnThePageStartsAtOnce_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("locator");
+        QTest::newRow("with sound") << u"sd"_s << u"ytdlp:raw:sd"_s;
+        QTest::newRow("video only") << u"v1080"_s << u"ytdlp:raw:v1080+bestaudio/v1080"_s;
+        QTest::newRow("not offered") << u"gone"_s << QString();
+    }
+    void aFormatChosenOnThePageStartsAtOnce() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, locator);
+        FakeRoad road;
+        road.preset.useManualMode = true;
+        const QString page = u"https://www.facebook.com/reel/1234567890"_s;
+        Quality videoOnly = quality(u"1080p Video Only (H.264)"_s, u"ytdlp:raw:v1080"_s);
+        videoOnly.isVideoOnly = true;
+        road.media.insert(page, media(page, {quality(u"HD - 720p"_s, u"ytdlp:raw:hd"_s),
+                                             quality(u"SD - 360p"_s, u"ytdlp:raw:sd"_s), videoOnly}));
+        road.referers->stamp(page, page, u"A reel"_s);
+        road.referers->chooseFormat(page, chosen);
+        road.controller->setUrlText(page);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_VERIFY(!road.controller->isBusy());
+        if (locator.isEmpty()) {
+            QTRY_COMPARE(road.prompter->sheetsOpened, 1);
+            QVERIFY(road.starts.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(road.starts.size(), 1);
+        QCOMPARE(road.starts.first().quality.encryptedUrl, locator);
+        QCOMPARE(road.prompter->sheetsOpened, 0);
+
+        // The same page pasted later asks as any page does.
+        road.controller->setUrlText(page);
         waitTask(road.controller->startDownloadFromHeader());
         QTRY_COMPARE(road.prompter->sheetsOpened, 1);
         QCOMPARE(road.starts.size(), 1);

@@ -46,6 +46,21 @@ std::optional<SniffContext> DownloadRefererHolder::stamp(const QString& mediaUrl
     return context;
 }
 
+void DownloadRefererHolder::chooseFormat(const QString& pageUrl, const QString& formatId)
+{
+    for (auto& entry : m_byUrl)
+        if (entry.first == pageUrl && !formatId.isEmpty())
+            entry.second.formatId = formatId;
+}
+
+std::optional<QString> DownloadRefererHolder::takeFormat(const QString& pageUrl)
+{
+    for (auto& entry : m_byUrl)
+        if (entry.first == pageUrl)
+            return std::exchange(entry.second.formatId, std::nullopt);
+    return std::nullopt;
+}
+
 SniffScope DownloadRefererHolder::scopeFor(const QString& mediaUrl, const SniffContext& context)
 {
     if (mediaUrl.isEmpty())

@@ -20,8 +20,19 @@ struct SniffContext {
     std::optional<HeaderMap> headers;
     std::optional<QMap<QString, HeaderMap>> requestHeadersByOrigin;
     bool isHlsManifest = false;
+    // The format a platform catalog's entry of the page stands for; the page
+    // is then the address downloaded.
+    std::optional<QString> formatId;
 
     bool operator==(const SniffContext&) const = default;
+};
+
+// The format a page's catalog entry chose, taken once by the decision that
+// follows the extraction of that page.
+class PageFormatChoices {
+public:
+    virtual ~PageFormatChoices() = default;
+    virtual std::optional<QString> takeFormat(const QString& pageUrl) = 0;
 };
 
 // A context that travels with one chain of calls instead of the shared map:
@@ -34,7 +45,7 @@ using SniffScope = std::optional<ScopedSniffContext>;
 
 // Remembers, per media URL, the page context a server expects requests to
 // come from. The shared map holds at most 32 URLs, oldest evicted first.
-class DownloadRefererHolder final {
+class DownloadRefererHolder final : public PageFormatChoices {
 public:
     static constexpr int capacity = 32;
 
@@ -56,6 +67,12 @@ public:
     bool isHlsManifest(const QString& mediaUrl, const SniffScope& scope = {}) const;
     QString resolveExtractedTitle(const QString& mediaUrl, const QString& extractedTitle,
                                   const SniffScope& scope = {}) const;
+    // Marks the context stamped for `pageUrl` as the choice of `formatId`;
+    // nothing without one.
+    void chooseFormat(const QString& pageUrl, const QString& formatId);
+    // The format chosen for exactly `pageUrl`, forgotten as it is read: a
+    // later paste of the page asks again.
+    std::optional<QString> takeFormat(const QString& pageUrl) override;
     void remove(const QString& mediaUrl);
     int size() const { return int(m_byUrl.size()); }
 

@@ -206,6 +206,7 @@ QCoro::Task<bool> YtDlpRetryRun::start() {
         m_rowTotalBytes = row.totalBytes;
         if (row.duration && *row.duration >= 1) {
             duration = std::chrono::seconds(*row.duration);
+            m_rowSeconds = double(*row.duration);
         }
     }
     m_budget = PostProcessingBudget::runBudgetFor(m_plan.extractAudio, m_plan.recodeVideo.has_value(), height,
@@ -303,6 +304,9 @@ YtDlpDownloadRequest YtDlpRetryRun::engineRequest() {
     out.downloadId = id();
     out.callerRetiresWorkspace = true;
     out.url = m_args.url;
+    // The length the row was extracted with: a retry's file is held against
+    // it as the first run's was.
+    out.extractedSeconds = m_rowSeconds;
     out.outputFolder = m_args.saveFolder;
     out.outputTemplate = outputTemplate();
     out.contentBlind = m_vault;

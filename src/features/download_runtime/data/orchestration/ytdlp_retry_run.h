@@ -79,6 +79,7 @@ private:
     std::optional<QString> m_workspace;
     YtDlpTransferCounts m_counts;
     qint64 m_rowTotalBytes = 0;
+    std::optional<double> m_rowSeconds;
     // The budgets of the stored plan, the row's label height and duration,
     // worked out once at the start.
     PostProcessingBudget::RunBudget m_budget;

@@ -232,6 +232,14 @@ QStringList ytdlpDownloadArguments(const YtDlpDownloadRequest& request, const Yt
     formatArguments(o, args);
     subtitleArguments(request.subtitles, args);
     postProcessingArguments(o, args);
+    // Run by yt-dlp as a post-processor of its own, which runs before its
+    // metadata, thumbnail and chapter steps; no output template reads a
+    // command without fields, and the path is quoted for the shell that runs it.
+    if (files.asTransferred && !files.asTransferred->contains(QRegularExpression(QStringLiteral("['%;{\\n]")))) {
+        args << QStringLiteral("--use-postprocessor")
+             << QStringLiteral("Exec:exec_cmd=ln -f -- {} '") + *files.asTransferred
+                    + QStringLiteral("';when=post_process");
+    }
     selectionArguments(o, args);
     networkArguments(o, files.brand, args);
     if (files.cookieLease) {

@@ -21,6 +21,9 @@ struct YtDlpRunFiles {
     std::optional<QString> infoJson;
     // Where yt-dlp records what it fetches, for runs of a YouTube recovery chain.
     std::optional<QString> identitySidecar;
+    // Where a hard link keeps the downloaded file as its transfer left it,
+    // before yt-dlp's own steps rewrite it.
+    std::optional<QString> asTransferred;
     Brand brand = Brand::korvel;
 };
 

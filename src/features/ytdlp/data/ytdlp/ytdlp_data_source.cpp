@@ -68,6 +68,18 @@ constexpr int kKeptErrorLines = 20;
 constexpr int kErrorLineChars = 4096;
 const QString kFinalPathFile = QStringLiteral(".korvel-final-path");
 const QString kInfoJsonFile = QStringLiteral(".korvel-info.json");
+// The downloaded file as its transfer left it, kept by a hard link.
+const QString kAsTransferredFile = QStringLiteral(".korvel-as-transferred");
+
+// A run whose file nothing else gives a length for (a direct file through
+// the generic extractor, say) keeps the file as it came: yt-dlp's metadata
+// copy of a cut transfer declares only what it holds.
+std::optional<QString> asTransferredPath(const YtDlpDownloadRequest& request, const QString& workspace) {
+    const YtDlpDownloadOptions& o = request.options;
+    if (request.extractedSeconds || o.skipDownload || o.liveFromStart)
+        return std::nullopt;
+    return QDir(workspace).filePath(kAsTransferredFile);
+}
 // The HLS fallback of a refused transfer writes apart from the partial it
 // falls back from, whose name it would otherwise take over.
 const QString kHlsFallbackFolder = QStringLiteral("hls-fallback");
@@ -699,6 +711,9 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
     }
     files.finalPathFile = QDir(run->workspace).filePath(kFinalPathFile);
     QFile::remove(files.finalPathFile);
+    files.asTransferred = asTransferredPath(request, run->workspace);
+    if (files.asTransferred)
+        QFile::remove(*files.asTransferred);
     files.ffmpegPath = m_ffmpegPath;
     files.brand = m_deps.brand;
     auto leasing = leaseCookies(request.url, request.cookiesFile, !isBlank(request.cookiesFromBrowser),
@@ -878,6 +893,7 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     MediaOutputHandoff handoff = handoffFor(run->downloadId, run->workspace, runPublisher(where, youtube));
     handoff.watcher = std::make_shared<RunOutputWatcher>(run, stream);
     handoff.expectedSeconds = wholeMediaSeconds(request);
+    handoff.asTransferred = asTransferredPath(request, run->workspace);
     auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
     const MediaDelivery published = co_await std::move(making);
     if (!life) {

@@ -106,8 +106,10 @@ DownloadEntity RunFixture::row(qint64 id) const {
     return waitTask(store->getDownloadById(id)).dataOrThrow();
 }
 
-DownloadEntity RunFixture::downloadingRow(const QString& url, const QString& filename) const {
+DownloadEntity RunFixture::downloadingRow(const QString& url, const QString& filename,
+                                          std::optional<qint64> seconds) const {
     NewDownload created;
+    created.duration = seconds;
     created.url = url;
     created.filename = filename;
     created.savePath = saveFolder;

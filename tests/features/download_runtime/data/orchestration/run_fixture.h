@@ -83,7 +83,9 @@ struct RunFixture {
     std::shared_ptr<StartDownloadUseCase> useCase() const;
     DownloadEntity row(qint64 id) const;
     // A row as a start would create it, already downloading.
-    DownloadEntity downloadingRow(const QString& url, const QString& filename) const;
+    // `seconds`: the length the row was extracted with.
+    DownloadEntity downloadingRow(const QString& url, const QString& filename,
+                                  std::optional<qint64> seconds = std::nullopt) const;
 };
 
 // A start of a clip at `url` titled "Title" with the quality label "720p".

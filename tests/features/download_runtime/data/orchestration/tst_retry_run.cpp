@@ -217,6 +217,26 @@ private Q_SLOTS:
         QVERIFY(r.engine->requests.first().requireProcessTreeContainment);
     }
 
+    // A retry's file is held against the length the row was extracted with,
+    // as the first run's was; a row that never had one asks for none.
+    void aRetryCarriesTheRowsLength_data() {
+        QTest::addColumn<std::optional<qint64>>("stored");
+        QTest::addColumn<std::optional<double>>("carried");
+        QTest::newRow("extracted") << std::optional<qint64>(60) << std::optional<double>(60.0);
+        QTest::newRow("unknown") << std::optional<qint64>() << std::optional<double>();
+        QTest::newRow("zero") << std::optional<qint64>(0) << std::optional<double>();
+    }
+    void aRetryCarriesTheRowsLength() {
+        QFETCH(std::optional<qint64>, stored);
+        QFETCH(std::optional<double>, carried);
+        RetryRun r;
+        r.row = r.run.downloadingRow(QStringLiteral("https://media.example.org/long.mp4"), QStringLiteral("Long.mp4"),
+                                     stored);
+        r.runWith(endsWith(YtDlpDownloadCancelled{}));
+        QCOMPARE(r.engine->requests.size(), 1);
+        QCOMPARE(r.engine->requests.first().extractedSeconds, carried);
+    }
+
     void completesTheRowWithTheOutput() {
         RetryRun r;
         const QString path = r.writeOutput(QStringLiteral("Clip.mp4"));

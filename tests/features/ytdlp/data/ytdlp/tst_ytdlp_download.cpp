@@ -99,6 +99,19 @@ private Q_SLOTS:
                            "vod.m3u8"}, media));
         QVERIFY(runFfmpeg({"-i", "source-clip.mp4", "-an", "-c", "copy", "video-only.mp4"}, media));
         QVERIFY(runFfmpeg({"-i", "source-clip.mp4", "-vn", "-c", "copy", "audio-only.m4a"}, media));
+        // A 20 s file whose index comes first, whole and cut to 60 % of its
+        // bytes, as a server holding a broken upload serves it.
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=15", "-f", "lavfi", "-i",
+                           "sine=frequency=440", "-t", "20", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                           "-shortest", "-movflags", "+faststart", "long.mp4"},
+                          media));
+        QFile longClip(QDir(media).filePath(QStringLiteral("long.mp4")));
+        QVERIFY(longClip.open(QIODevice::ReadOnly));
+        const QByteArray whole = longClip.readAll();
+        for (const auto& [path, body] : {std::pair{"/whole.mp4", whole}, std::pair{"/cut.mp4", whole.left(whole.size() * 6 / 10)}})
+            m_server.server().Get(path, [body](const httplib::Request&, httplib::Response& res) {
+                res.set_content(body.toStdString(), "video/mp4");
+            });
         m_server.server().set_mount_point("/media", media.toStdString());
         m_server.server().Get("/en.vtt", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n", "text/vtt");
@@ -293,6 +306,32 @@ private Q_SLOTS:
         QCOMPARE(toString(run.error()->type()), toString(YtDlpErrorType::unknown));
         QCOMPARE(run.error()->message(), QStringLiteral("Could not copy the download into the save folder"));
         QVERIFY(!fx.source->ownsDownloadWork(6));
+    }
+
+    // A direct file nothing gives a length for, cut short: yt-dlp's metadata
+    // copy declares only what the cut holds, so the file is held to what it
+    // declared as it came, and never published; the whole file is.
+    void aCutDirectFileIsNeverPublished_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("published");
+        QTest::newRow("whole") << "/whole.mp4" << true;
+        QTest::newRow("cut") << "/cut.mp4" << false;
+    }
+    void aCutDirectFileIsNeverPublished() {
+        QFETCH(QString, path);
+        QFETCH(bool, published);
+        YtDlpFixture fx;
+        auto request = fx.request(m_server.baseUrl() + path, 7);
+        request.options.downloadOptions.embedMetadata = true;
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QCOMPARE(run.terminalCount(), 1);
+        QCOMPARE(bool(run.complete()), published);
+        if (!published) {
+            QVERIFY(run.error());
+            QVERIFY2(run.error()->message().contains(QStringLiteral("damaged"), Qt::CaseInsensitive),
+                     qPrintable(run.error()->message()));
+        }
+        QCOMPARE(QDir(fx.saveFolder).entryList(QDir::Files).isEmpty(), !published);
     }
 
     void failuresAreClassified_data() {
