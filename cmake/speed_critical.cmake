@@ -28,6 +28,7 @@ set(KORVEL_SPEED_CRITICAL
   home_data
   home_domain
   incidents_data
+  library_data
   url_intake_domain
   vault_data
   youtube_search_data
