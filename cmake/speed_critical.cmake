@@ -28,6 +28,7 @@ set(KORVEL_SPEED_CRITICAL
   home_data
   home_domain
   incidents_data
+  library_data
   support_domain
   support_presentation
   url_intake_domain

@@ -1,6 +1,7 @@
 #include "road_database.h"
 
 #include "look_pace.h"
+#include "core/utils/text_folding.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,32 @@ struct Connection {
     }
     ~Connection() { sqlite3_close(db); }
 };
+
+// The app's fold of names, which its schema's triggers call on every write
+// of a title or a file name: a road writing rows of its own needs it too.
+void fold(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray folded =
+        foldForSearch(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(values[0])),
+                                        sqlite3_value_bytes(values[0])))
+            .toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+// The database opened for a road's own writes; null when it cannot be.
+sqlite3* openForWriting(const QString& databaseFile) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "korvel_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fold, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
 
 QString text(sqlite3_stmt* statement, int column) {
     const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -77,11 +104,9 @@ QList<DownloadRow> readDownloads(const QString& databaseFile) {
 }
 
 bool logProgressWrites(const QString& databaseFile) {
-    sqlite3* db = nullptr;
-    const bool opened =
-        sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3* db = openForWriting(databaseFile);
     const bool logging =
-        opened && sqlite3_exec(db,
+        db && sqlite3_exec(db,
                                "CREATE TABLE IF NOT EXISTS road_progress_writes (download_id INTEGER, at_ms REAL);"
                                "CREATE TRIGGER IF NOT EXISTS road_progress_write AFTER UPDATE OF downloaded_bytes "
                                "ON downloads BEGIN INSERT INTO road_progress_writes VALUES "
@@ -106,11 +131,9 @@ QList<ProgressWrite> readProgressWrites(const QString& databaseFile) {
 }
 
 bool changeRows(const QString& databaseFile, const QByteArray& sql) {
-    sqlite3* db = nullptr;
-    const bool opened =
-        sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3* db = openForWriting(databaseFile);
     const bool changed =
-        opened && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) > 0;
+        db && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) > 0;
     sqlite3_close(db);
     return changed;
 }

@@ -1,7 +1,9 @@
 // The library's disk work against the shell tools doing the same on the
 // same tree: 1,000 completed downloads moved into a collection (against
 // `mv`), a collection renamed over 10,000 assets, and discovery of 50,000
-// files (against `find -type f`). Everything lives on tmpfs.
+// files (against `find -type f`), and a 2 GiB Library Root copied to
+// another folder (against `cp -r`) while the database answers reads.
+// Everything lives on tmpfs.
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
@@ -9,6 +11,7 @@
 #include "features/library/data/library_assignments.h"
 #include "features/library/data/library_discovery.h"
 #include "features/library/data/library_repository.h"
+#include "features/library/data/library_root_service.h"
 #include "support/task_wait.h"
 
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <qcorotimer.h>
 
 using namespace korvel;
 
@@ -177,6 +181,94 @@ void findFiftyThousand(benchmark::State& state)
         state.SetIterationTime(runTool(QStringLiteral("find"), {tree.library.root, QStringLiteral("-type"), QStringLiteral("f")}));
 }
 
+// 2 GiB in 16 folders of 4 files of 32 MiB, every byte written, so a copy
+// that skips holes has none to skip.
+struct BigRoot {
+    QTemporaryDir dir{tmpfs() + QStringLiteral("/korvel-bench-XXXXXX")};
+    QString root = QDir(dir.path()).filePath(QStringLiteral("Library"));
+    BigRoot()
+    {
+        const QByteArray block(1 << 20, 'm');
+        for (int folder = 0; folder < 16; ++folder)
+            for (int i = 0; i < 4; ++i) {
+                const QString path = QDir(root).filePath(QStringLiteral("Folder %1/clip %2.mp4").arg(folder).arg(i));
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                QFile file(path);
+                file.open(QIODevice::WriteOnly);
+                for (int m = 0; m < 32; ++m)
+                    file.write(block);
+            }
+    }
+};
+
+BigRoot& bigRoot()
+{
+    static BigRoot tree;
+    return tree;
+}
+
+// Reads of the database one after another, 5 ms apart, until `done`:
+// the longest any of them waited.
+QCoro::Task<> timeReads(std::shared_ptr<AppDatabase> db, const bool& done, double& slowest)
+{
+    while (!done) {
+        QElapsedTimer timer;
+        timer.start();
+        auto reading = db->run([](DatabaseSession& s) { return s.rows(QStringLiteral("downloads"), QStringLiteral("LIMIT 1")).size(); });
+        co_await std::move(reading);
+        slowest = std::max(slowest, double(timer.nsecsElapsed()) / 1e6);
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await std::move(pause);
+    }
+}
+
+// The copy, and the longest a read of the database waited meanwhile.
+QCoro::Task<bool> copyTimingReads(std::shared_ptr<AppDatabase> db, const LibraryRootService& roots, QString next,
+                                  double& slowest)
+{
+    bool done = false;
+    QCoro::Task<> reads = timeReads(db, done, slowest);
+    auto copying = roots.changeRoot(true, next);
+    const Result<LibraryRoots::Done> copied = co_await std::move(copying);
+    done = true;
+    co_await std::move(reads);
+    co_return copied.isSuccess();
+}
+
+void copyTwoGiBRoot(benchmark::State& state)
+{
+    const QString source = bigRoot().root;
+    double slowest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Library l;
+        const LibraryRootService roots(l.db, std::nullopt);
+        const QString next = QDir(l.dir.path()).filePath(QStringLiteral("Moved"));
+        if (test::waitTask(roots.confirm(source)).isFailure())
+            state.SkipWithError("confirm failed");
+        l.addDownloads(QDir(source).filePath(QStringLiteral("Folder 0")), 4, false);
+        state.ResumeTiming();
+        if (!test::waitTask(copyTimingReads(l.db, roots, next, slowest)))
+            state.SkipWithError("copy failed");
+        state.PauseTiming();
+        QDir(next).removeRecursively();
+        state.ResumeTiming();
+    }
+    state.counters["slowest_read_ms"] = slowest;
+}
+
+void cpTwoGiBRoot(benchmark::State& state)
+{
+    const QString source = bigRoot().root;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir(tmpfs() + QStringLiteral("/korvel-bench-XXXXXX"));
+        const QString next = QDir(dir.path()).filePath(QStringLiteral("Moved"));
+        state.ResumeTiming();
+        state.SetIterationTime(runTool(QStringLiteral("cp"), {QStringLiteral("-r"), source, next}));
+    }
+}
+
 } // namespace
 
 BENCHMARK(moveThousand)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -185,3 +277,5 @@ BENCHMARK(renameOverTenThousand)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(discoverFiftyThousand)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(rediscoverFiftyThousand)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(findFiftyThousand)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(copyTwoGiBRoot)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(cpTwoGiBRoot)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -48,7 +48,7 @@ struct DatabaseDamage {
 class AppDatabase final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kSchemaVersion = 49;
+    static constexpr int kSchemaVersion = 50;
 
     // `resolveFile` locates (and if need be restores) the file; it runs once, on the worker.
     AppDatabase(std::function<QString()> resolveFile, std::shared_ptr<const Clock> clock,

@@ -86,13 +86,14 @@ std::vector<TableDef> build()
          col("browser_intent_id", T, N), col("is_vaulted", B, false, "0"), col("execution_plan_json", T, N),
          col("source_kind", T, N), col("source_id", T, N), col("source_selection_id", T, N),
          col("source_collection_url", T, N), col("media_item_id", T, N, {}, QStringLiteral("UNIQUE")),
-         col("history_visible", B, false, "1")},
+         col("history_visible", B, false, "1"), col("title_folded", T, N)},
         {id}));
     t.push_back(def("media_items", "MediaItemRow", true, {col("id", T), now("created_at"), now("updated_at")}, {id}));
     t.push_back(def("physical_assets", "PhysicalAssetRow", true,
         {col("id", T), col("media_item_id", T, false, {}, QStringLiteral("UNIQUE ") + fk("media_items", "CASCADE")),
          col("path", T), col("filename", T), col("size_bytes", I, false, "0"),
-         col("availability", T, false, "'available'"), now("created_at"), now("updated_at")},
+         col("availability", T, false, "'available'"), now("created_at"), now("updated_at"),
+         col("filename_folded", T, N)},
         {id}));
     t.push_back(def("media_annotations", "MediaAnnotationRow", true,
         {col("media_item_id", T, false, {}, fk("media_items", "CASCADE")), col("note", T, false, "''"), now("updated_at")},

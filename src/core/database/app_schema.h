@@ -7,7 +7,7 @@ namespace korvel {
 // The 26 tables of the application database at schema version 45.
 namespace AppSchema {
 
-inline constexpr int kSchemaVersion = 49;
+inline constexpr int kSchemaVersion = 50;
 
 // Every table in creation order.
 const std::vector<TableDef>& tables();

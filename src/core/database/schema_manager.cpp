@@ -5,9 +5,11 @@
 #include "core/database/history_expressions.h"
 #include "core/database/sql_names.h"
 #include "core/database/sqlite_connection.h"
+#include "core/database/text_folding_function.h"
 #include "core/logging/app_logger.h"
 
 #include <QRegularExpression>
+#include <tuple>
 
 namespace korvel {
 
@@ -113,7 +115,8 @@ void SchemaManager::createAll()
     createV41Indexes();
     createV47Indexes();
     createV48Indexes();
-    createV49Indexes();
+    createV50FoldedNameTriggers();
+    createV50Indexes();
     ensureHistoryRevisionInfrastructure();
     ensureVaultCapacityLockRow();
 }
@@ -244,6 +247,38 @@ void SchemaManager::createV49Indexes()
     // hold what the count asks of both, so no table row is read.
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_physical_assets_media_availability ON physical_assets(media_item_id, availability)"));
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_downloads_media_listing ON downloads(media_item_id, is_vaulted, status, id)"));
+}
+
+void SchemaManager::createV50FoldedNameTriggers()
+{
+    // A library search and its name order read the folded names as stored
+    // instead of folding every row's title and file name at each query.
+    for (const auto& [table, column, rowName] :
+         {std::tuple{"downloads", "title", "downloads_title_folded"},
+          std::tuple{"physical_assets", "filename", "physical_assets_filename_folded"}}) {
+        const QString set = QStringLiteral("UPDATE %1 SET %2_folded = %3(NEW.%2) WHERE rowid = NEW.rowid;")
+                                .arg(QLatin1String(table), QLatin1String(column), kFoldFunction);
+        run(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_insert AFTER INSERT ON %2 WHEN NEW.%3 IS NOT NULL BEGIN %4 END")
+                .arg(QLatin1String(rowName), QLatin1String(table), QLatin1String(column), set));
+        run(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_update AFTER UPDATE OF %3 ON %2 BEGIN %4 END")
+                .arg(QLatin1String(rowName), QLatin1String(table), QLatin1String(column), set));
+    }
+}
+
+void SchemaManager::createV50Indexes()
+{
+    // The count indexes of step 49 with the folded names added, so a
+    // searching count reads no table row either.
+    run(QStringLiteral("DROP INDEX IF EXISTS idx_physical_assets_media_availability"));
+    run(QStringLiteral("DROP INDEX IF EXISTS idx_downloads_media_listing"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_physical_assets_media_folded ON physical_assets(media_item_id, availability, filename_folded)"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_downloads_media_folded ON downloads(media_item_id, is_vaulted, status, id, title_folded)"));
+}
+
+void SchemaManager::fillV50FoldedNames()
+{
+    run(QStringLiteral("UPDATE downloads SET title_folded = %1(title) WHERE title IS NOT NULL").arg(kFoldFunction));
+    run(QStringLiteral("UPDATE physical_assets SET filename_folded = %1(filename) WHERE filename IS NOT NULL").arg(kFoldFunction));
 }
 
 void SchemaManager::rebuildDownloadHistoryIndexes()

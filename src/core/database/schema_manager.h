@@ -52,6 +52,9 @@ private:
     void createV47Indexes();
     void createV48Indexes();
     void createV49Indexes();
+    void createV50FoldedNameTriggers();
+    void fillV50FoldedNames();
+    void createV50Indexes();
     void rebuildDownloadHistoryIndexes();
     void createHistoryTriggers(const QString& table);
 

@@ -254,6 +254,15 @@ void SchemaManager::upgrade(int from, int to)
         step([&] { createV48Indexes(); });
     if (due(49))
         step([&] { createV49Indexes(); });
+    if (due(50)) {
+        step([&] {
+            add("v50.downloadTitleFolded", "downloads", "title_folded");
+            add("v50.assetFilenameFolded", "physical_assets", "filename_folded");
+            fillV50FoldedNames();
+            createV50FoldedNameTriggers();
+            createV50Indexes();
+        });
+    }
 }
 
 } // namespace korvel

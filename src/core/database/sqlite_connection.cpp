@@ -1,6 +1,7 @@
 #include "core/database/sqlite_connection.h"
 
 #include "core/database/database_errors.h"
+#include "core/database/text_folding_function.h"
 
 #include <sqlite3.h>
 
@@ -28,7 +29,11 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path, Mo
         throw SqliteException(code, message);
     }
     sqlite3_extended_result_codes(db, 1);
-    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
+    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db));
+    // The schema's triggers store folded names, so every connection that
+    // may write has the fold function.
+    ensureTextFoldingFunction(*connection);
+    return connection;
 }
 
 SqliteConnection::~SqliteConnection()

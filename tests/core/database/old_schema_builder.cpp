@@ -42,6 +42,8 @@ const std::vector<Added>& addedColumns()
         {"downloads", 27, {"source_kind", "source_id", "source_selection_id", "source_collection_url"}},
         {"downloads", 28, {"media_item_id", "history_visible"}},
         {"downloads", 39, {"local_thumbnail_path"}},
+        {"downloads", 50, {"title_folded"}},
+        {"physical_assets", 50, {"filename_folded"}},
         {"user_playlists", 29, {"revision"}},
         {"playlist_execution_sessions", 35,
          {"source_kind", "source_platform", "canonical_source_id", "canonical_source_url", "submission_id", "history_projection",
@@ -113,8 +115,8 @@ int indexVersion(const QString& name)
         v["idx_media_items_updated"] = 47;
         for (const char* n : {"idx_subscription_items_feed", "idx_subscription_items_source_feed"})
             v[n] = 48;
-        v["idx_physical_assets_media_availability"] = 49;
-        v["idx_downloads_media_listing"] = 49;
+        v["idx_physical_assets_media_folded"] = 50;
+        v["idx_downloads_media_folded"] = 50;
         for (const char* n : {"idx_subscribed_channels_due", "idx_subscription_items_channel_feed", "idx_subscription_items_unread",
                               "idx_subscription_items_admission", "idx_subscription_items_download"})
             v[n] = 40;
@@ -190,7 +192,7 @@ void buildFileAtVersion(const QString& path, int version)
     for (const auto& row : master) {
         const QString name = row[QStringLiteral("name")].toText();
         const bool isTrigger = row[QStringLiteral("type")].toText() == QStringLiteral("trigger");
-        if (isTrigger ? version < 42 : indexVersion(name) > version)
+        if (isTrigger ? version < (name.contains(QLatin1String("_folded_")) ? 50 : 42) : indexVersion(name) > version)
             continue;
         try {
             db->execute(row[QStringLiteral("sql")].toText());

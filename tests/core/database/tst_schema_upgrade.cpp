@@ -3,6 +3,7 @@
 #include "core/database/schema_manager.h"
 #include "core/database/sqlite_connection.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/text_folding.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -51,13 +52,13 @@ private Q_SLOTS:
         m_fresh = snapshot(*db);
         QCOMPARE(m_fresh.columns.size(), 26);
         QCOMPARE(m_fresh.indexes.size(), 40);
-        QCOMPARE(m_fresh.triggers.size(), 12);
+        QCOMPARE(m_fresh.triggers.size(), 16);
     }
 
     void upgradesEveryOldVersion_data()
     {
         QTest::addColumn<int>("version");
-        for (int v = 1; v <= 47; ++v)
+        for (int v = 1; v < AppDatabase::kSchemaVersion; ++v)
             QTest::addRow("v%d", v) << v;
     }
 
@@ -172,6 +173,32 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_folder;
     SchemaSnapshot m_fresh;
+
+    // Titles and file names stored before their folded forms existed get
+    // them at the upgrade, and every later write keeps them folded.
+    void foldedNamesAreFilledAndKept()
+    {
+        const QString path = QDir(m_folder.path()).filePath(QStringLiteral("folded.db"));
+        buildFileAtVersion(path, AppDatabase::kSchemaVersion - 1);
+        SqliteConnection::open(path, SqliteConnection::Mode::readWrite)
+            ->execute(QStringLiteral("UPDATE downloads SET title = 'ÉCOLE Привет' WHERE id = 1"));
+        AppDatabase db(path);
+        const auto folded = [&](const QString& sql) {
+            return runDatabaseJob(db, [sql](DatabaseSession& s) { return s.connection().scalar(sql).toText(); });
+        };
+        QCOMPARE(folded(QStringLiteral("SELECT title_folded FROM downloads WHERE id = 1")), QStringLiteral("école привет"));
+        runDatabaseJob(db, [](DatabaseSession& s) {
+            s.connection().execute(QStringLiteral("UPDATE downloads SET title = 'Straße' WHERE id = 1"));
+            s.connection().execute(QStringLiteral("UPDATE downloads SET title = 'Zwei' WHERE id = 2"));
+            s.connection().execute(QStringLiteral("INSERT INTO media_items (id) VALUES ('m1')"));
+            s.connection().execute(QStringLiteral("INSERT INTO physical_assets (id, media_item_id, path, filename) "
+                                                  "VALUES ('a1', 'm1', '/m', 'ÖL.mp4')"));
+        });
+        QCOMPARE(folded(QStringLiteral("SELECT title_folded FROM downloads WHERE id = 1")), foldForSearch(QStringLiteral("Straße")));
+        QCOMPARE(folded(QStringLiteral("SELECT title_folded FROM downloads WHERE id = 2")), QStringLiteral("zwei"));
+        QCOMPARE(folded(QStringLiteral("SELECT filename_folded FROM physical_assets")), QStringLiteral("öl.mp4"));
+        QCoro::waitFor(db.close());
+    }
 };
 
 KORVEL_TEST_CLASS(SchemaUpgradeTest);

@@ -57,8 +57,8 @@ class LibrarySyncTest : public QObject {
 
 private Q_SLOTS:
     // The renamed folder's parent is waited for before the commit: when the
-    // wait fails, the new name is not stored and the journal row stays for
-    // the recovery.
+    // wait fails, the new name is not stored, the folder gets its old name
+    // back and no journal row is left.
     void aRenameWaitsForItsFolderBeforeTheCommit_data()
     {
         QTest::addColumn<bool>("fails");
@@ -81,7 +81,9 @@ private Q_SLOTS:
         QCOMPARE(sync->waits(), QStringList{QStringLiteral("folder:") + f.root});
         QCOMPARE(f.text(QStringLiteral("SELECT name FROM library_collections")),
                  fails ? QStringLiteral("Trips") : QStringLiteral("Journeys"));
-        QCOMPARE(f.count(QStringLiteral("library_file_operations")), fails ? 1 : 0);
+        QCOMPARE(f.count(QStringLiteral("library_file_operations")), 0);
+        QCOMPARE(QFileInfo(f.folder(QStringLiteral("Trips"))).isDir(), fails);
+        QCOMPARE(QFileInfo(f.folder(QStringLiteral("Journeys"))).isDir(), !fails);
     }
 
     // A batch whose new names may not be on the disk is put back whole.

@@ -29,6 +29,12 @@ void LibraryAssignments::upsert(DatabaseSession& s, const QString& collectionId,
     fileInto(s, collectionId, DownloadSql::mediaItemIdForDownload(s, downloadId), downloadId);
 }
 
+void LibraryAssignments::upsert(DatabaseSession& s, const QString& collectionId, qint64 downloadId,
+                                const QString& mediaItemId)
+{
+    fileInto(s, collectionId, mediaItemId, downloadId);
+}
+
 void LibraryAssignments::remove(DatabaseSession& s, qint64 downloadId)
 {
     s.remove(QStringLiteral("library_collection_assignments"), QStringLiteral("download_id = ?1"), {downloadId});

@@ -12,6 +12,8 @@ namespace LibraryAssignments {
 // Files it into the collection, moving it from any other; the media item
 // is made when the download has none yet.
 void upsert(DatabaseSession& s, const QString& collectionId, qint64 downloadId);
+// The same for a download whose media item the caller holds.
+void upsert(DatabaseSession& s, const QString& collectionId, qint64 downloadId, const QString& mediaItemId);
 // Files it into no collection.
 void remove(DatabaseSession& s, qint64 downloadId);
 // A media item without a download filed into the collection, or, with

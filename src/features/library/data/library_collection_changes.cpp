@@ -69,15 +69,19 @@ QCoro::Task<QList<LibraryCollection>> collectionsOf(std::shared_ptr<AppDatabase>
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<> renameOnDisk(QString from, QString to, std::shared_ptr<LibrarySync> sync)
+QCoro::Task<> renameOnDisk(QString from, QString to)
 {
-    auto rename = [from, to, sync] {
-        LibraryDisk::renameNoReplace(from, to);
-        // The new name must be on the disk before the commit that records it.
-        LibraryDisk::syncParentFolder(*sync, to);
-    };
+    auto rename = [from, to] { LibraryDisk::renameNoReplace(from, to); };
     auto renaming = runOnWorker(std::move(rename));
     co_await std::move(renaming);
+}
+
+// The new name must be on the disk before the commit that records it.
+QCoro::Task<> waitForRename(QString to, std::shared_ptr<LibrarySync> sync)
+{
+    auto wait = [to, sync] { LibraryDisk::syncParentFolder(*sync, to); };
+    auto waiting = runOnWorker(std::move(wait));
+    co_await std::move(waiting);
 }
 
 // After a failed commit: the folder gets its old name back when only the
@@ -112,30 +116,56 @@ struct FolderChange {
     QString newFolder;
 };
 
-// Journal, rename, mark: the steps before a folder change's commit. A
-// failed rename leaves the row at "prepared" for the recovery.
+// A folder change cut short after its rename: the folder gets its old name
+// back when it can; the row goes when the folder went back, or always when
+// `dropRowOnFailure`, and stays for the recovery otherwise.
+QCoro::Task<> undoFolderChange(std::shared_ptr<AppDatabase> db, FolderChange change, bool dropRowOnFailure)
+{
+    auto undoing = renameBack(change.oldFolder, change.newFolder);
+    const bool movedBack = co_await std::move(undoing);
+    if (!movedBack && !dropRowOnFailure)
+        co_return;
+    auto dropping = db->run([id = change.operationId](DatabaseSession& s) { LibraryJournal::deleteOperation(s, id); });
+    auto dropCaught = caught(std::move(dropping));
+    co_await std::move(dropCaught);
+}
+
+QCoro::Task<> waitAndMarkApplied(std::shared_ptr<AppDatabase> db, std::shared_ptr<LibrarySync> sync,
+                                 FolderChange change)
+{
+    auto waiting = waitForRename(change.newFolder, sync);
+    co_await std::move(waiting);
+    auto writing = journal(db, [change](DatabaseSession& s) {
+        LibraryJournal::markOperation(s, change.operationId, LibraryJournal::filesystemApplied);
+    });
+    co_await std::move(writing);
+}
+
+// Journal, rename, wait, mark: the steps before a folder change's commit.
+// A failed rename leaves the row at "prepared" for the recovery; a failed
+// wait or mark after it undoes the rename at once.
 QCoro::Task<> applyFolderChange(std::shared_ptr<AppDatabase> db, std::shared_ptr<LibrarySync> sync, FolderChange change)
 {
     {
         auto writing = journal(db, [change](DatabaseSession& s) {
-        LibraryJournal::insertCollectionOperation(s, change.operationId, change.kind, change.collectionId,
-                                                  change.oldFolder, change.newFolder);
-    });
+            LibraryJournal::insertCollectionOperation(s, change.operationId, change.kind, change.collectionId,
+                                                      change.oldFolder, change.newFolder);
+        });
         co_await std::move(writing);
     }
-    auto renaming = renameOnDisk(change.oldFolder, change.newFolder, sync);
+    auto renaming = renameOnDisk(change.oldFolder, change.newFolder);
     co_await std::move(renaming);
-    {
-        auto writing = journal(db, [change](DatabaseSession& s) {
-        LibraryJournal::markOperation(s, change.operationId, LibraryJournal::filesystemApplied);
-    });
-        co_await std::move(writing);
+    auto applying = caught(waitAndMarkApplied(db, sync, change));
+    const Caught<void> applied = co_await std::move(applying);
+    if (applied.isFailure()) {
+        auto undoing = undoFolderChange(db, change, false);
+        co_await std::move(undoing);
+        std::rethrow_exception(applied.exceptionOrNull());
     }
 }
 
 // The commit of a folder change, then the end of its row. A failed commit
-// gives the folder its old name back when it can; the row goes when the
-// folder went back, or always when `dropRowOnFailure`.
+// is undone as far as it can be.
 QCoro::Task<> commitFolderChange(std::shared_ptr<AppDatabase> db, FolderChange change,
                                  std::function<void(DatabaseSession&)> commit, bool dropRowOnFailure)
 {
@@ -150,14 +180,8 @@ QCoro::Task<> commitFolderChange(std::shared_ptr<AppDatabase> db, FolderChange c
     auto commitCaught = caught(std::move(committing));
     const Caught<void> committed = co_await std::move(commitCaught);
     if (committed.isFailure()) {
-        auto undoing = renameBack(change.oldFolder, change.newFolder);
-        const bool movedBack = co_await std::move(undoing);
-        if (movedBack || dropRowOnFailure) {
-            auto dropping = db->run(
-                [id = change.operationId](DatabaseSession& s) { LibraryJournal::deleteOperation(s, id); });
-            auto dropCaught = caught(std::move(dropping));
-            co_await std::move(dropCaught);
-        }
+        auto undoing = undoFolderChange(db, change, dropRowOnFailure);
+        co_await std::move(undoing);
         std::rethrow_exception(committed.exceptionOrNull());
     }
     {

@@ -21,6 +21,9 @@
 #include <QHash>
 #include <QUuid>
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +33,25 @@ namespace korvel {
 namespace {
 
 const QString kDiscoveredAssets = QStringLiteral("physical_assets");
+
+// The media extensions, lower case, dot first.
+constexpr std::array<std::string_view, 19> kMediaExtensions{
+    ".aac", ".avi", ".bmp", ".flac", ".gif", ".jpeg", ".jpg", ".m4a", ".mkv", ".mov",
+    ".mp3", ".mp4", ".ogg", ".opus", ".png", ".wav", ".webm", ".webp", ".wma"};
+
+// On the bytes of a name as the disk gives them: the walk asks this of
+// every file before it makes a text of its name.
+bool hasMediaExtension(std::string_view name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.size() - dot > 5)
+        return false;
+    char lower[5];
+    for (size_t i = dot; i < name.size(); ++i)
+        lower[i - dot] = name[i] >= 'A' && name[i] <= 'Z' ? char(name[i] - 'A' + 'a') : name[i];
+    const std::string_view extension(lower, name.size() - dot);
+    return std::find(kMediaExtensions.begin(), kMediaExtensions.end(), extension) != kMediaExtensions.end();
+}
 
 QString newId(const char* prefix)
 {
@@ -42,12 +64,13 @@ struct KnownAsset {
     qint64 size = 0;
 };
 
+// A folder's known assets by file name.
+using KnownFiles = QHash<QString, KnownAsset>;
+
 // What the database holds before the walk.
 struct KnownState {
     QHash<QString, QString> collectionByFolder;
-    QHash<QString, KnownAsset> assetByFile;
-    // Paths of changes left unfinished: the walk keeps out of them.
-    QStringList busyPaths;
+    QHash<QString, KnownFiles> assetsByFolder;
 };
 
 // Each collection's folder, memoised; a broken parent chain is an error.
@@ -78,27 +101,57 @@ QHash<QString, QString> collectionFolders(const QString& root, const QList<Libra
     return folders;
 }
 
+// Paths of changes left unfinished: the walk keeps out of them. A
+// provisional collection's folder is an ordinary folder meanwhile.
+QStringList readBusyPaths(DatabaseSession& s)
+{
+    QStringList busy;
+    for (const LibraryFileOperation& op : LibraryJournal::readOperations(s)) {
+        if (op.kind == LibraryJournal::collectionPrepare)
+            continue;
+        for (const std::optional<QString>& path : {op.oldPath, op.newPath})
+            if (path)
+                busy << QDir::cleanPath(*path);
+    }
+    return busy;
+}
+
+// Stored folders are clean as a rule; the few that are not are cleaned.
+QString cleanFolder(const QString& folder)
+{
+    const bool clean = !folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.contains(QLatin1String("//")) &&
+                       !folder.contains(QLatin1String("/./")) && !folder.contains(QLatin1String("/../")) &&
+                       !folder.endsWith(QLatin1String("/.")) && !folder.endsWith(QLatin1String("/.."));
+    return clean ? folder : QDir::cleanPath(folder);
+}
+
 KnownState readKnown(DatabaseSession& s, const QString& root)
 {
     KnownState known;
     const QHash<QString, QString> folders = collectionFolders(root, readLibraryCollections(s));
     for (auto it = folders.cbegin(); it != folders.cend(); ++it)
         known.collectionByFolder.insert(it.value(), it.key());
-    s.connection().selectEach(QStringLiteral("SELECT id, path, filename, availability, size_bytes FROM physical_assets"), {},
-                              [&](SqlRow&& row) {
-                                  const QString file =
-                                      QDir::cleanPath(row.at(1).toText() + QLatin1Char('/') + row.at(2).toText());
-                                  known.assetByFile.insert(file, {row.at(0).toText(), row.at(3).toText(),
-                                                                  row.at(4).optInt().value_or(0)});
-                              });
-    // A provisional collection's folder is an ordinary folder meanwhile.
-    for (const LibraryFileOperation& op : LibraryJournal::readOperations(s)) {
-        if (op.kind == LibraryJournal::collectionPrepare)
-            continue;
-        for (const std::optional<QString>& path : {op.oldPath, op.newPath})
-            if (path)
-                known.busyPaths << QDir::cleanPath(*path);
-    }
+    QString lastFolder;
+    KnownFiles* files = nullptr;
+    s.connection().selectEach(
+        QStringLiteral("SELECT id, path, filename, availability, size_bytes FROM physical_assets"), {},
+        [&](SqlRow&& row) {
+            QString name = row.at(2).toText();
+            QString folder = row.at(1).toText();
+            // A name with a separator belongs to a folder below.
+            if (name.contains(QLatin1Char('/'))) {
+                const QString file = QDir::cleanPath(folder + QLatin1Char('/') + name);
+                folder = QFileInfo(file).path();
+                name = QFileInfo(file).fileName();
+                files = nullptr;
+            } else if (!files || folder != lastFolder) {
+                lastFolder = folder;
+                files = nullptr;
+            }
+            if (!files)
+                files = &known.assetsByFolder[cleanFolder(folder)];
+            files->insert(name, {row.at(0).toText(), row.at(3).toText(), row.at(4).optInt().value_or(0)});
+        });
     return known;
 }
 
@@ -123,16 +176,16 @@ bool isBusy(const QStringList& busy, const QString& path)
     });
 }
 
-std::optional<FoundFile> fileAt(int folder, const QByteArray& name)
+std::optional<FoundFile> fileAt(int folder, const char* raw, QString name)
 {
     struct statx info {};
-    if (::statx(folder, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_SIZE | STATX_MTIME | STATX_BTIME, &info) != 0)
+    if (::statx(folder, raw, AT_SYMLINK_NOFOLLOW, STATX_SIZE | STATX_MTIME | STATX_BTIME, &info) != 0)
         return std::nullopt;
     if (!S_ISREG(info.stx_mode))
         return std::nullopt;
     const qint64 modified = qint64(info.stx_mtime.tv_sec);
     const qint64 created = info.stx_mask & STATX_BTIME ? qint64(info.stx_btime.tv_sec) : modified;
-    return FoundFile{QFile::decodeName(name), qint64(info.stx_size), created, modified};
+    return FoundFile{std::move(name), qint64(info.stx_size), created, modified};
 }
 
 // The folders under the root, parents before children, with their media
@@ -150,24 +203,30 @@ void walk(const QString& folder, int depth, const QStringList& busy, QList<Found
     out.append({folder, {}, depth});
     const qsizetype self = out.size() - 1;
     QStringList subfolders;
+    // Paths are made only where a folder goes on the list or a busy path
+    // may hold the entry: a plain file costs its name and its statx.
+    const auto pathOf = [&folder](const QString& name) { return folder + QLatin1Char('/') + name; };
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray raw(entry->d_name);
-        if (raw == "." || raw == ".." || raw.size() > LibraryPathPolicy::kMaxNameBytes)
+        const char* raw = entry->d_name;
+        const size_t bytes = std::strlen(raw);
+        if ((raw[0] == '.' && (bytes == 1 || (bytes == 2 && raw[1] == '.'))) || bytes > size_t(LibraryPathPolicy::kMaxNameBytes))
             continue;
-        const QString name = QFile::decodeName(raw);
-        const QString path = folder + QLatin1Char('/') + name;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat info {};
-            if (::fstatat(fd, raw.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(fd, raw, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
         }
+        if ((type != DT_DIR && type != DT_REG) || (type == DT_REG && !hasMediaExtension({raw, bytes})))
+            continue;
+        QString name = QFile::decodeName(QByteArray::fromRawData(raw, qsizetype(bytes)));
         if (type == DT_DIR) {
+            const QString path = pathOf(name);
             if (!name.startsWith(QLatin1String(".dunvale-")) && depth < LibraryDiscovery::kMaxDepth && !isBusy(busy, path))
                 subfolders << path;
-        } else if (type == DT_REG && LibraryDiscovery::isMediaFile(name) && !isBusy(busy, path)) {
-            if (std::optional<FoundFile> file = fileAt(fd, raw))
+        } else if (busy.isEmpty() || !isBusy(busy, pathOf(name))) {
+            if (std::optional<FoundFile> file = fileAt(fd, raw, std::move(name)))
                 out[self].files.append(std::move(*file));
         }
     }
@@ -184,7 +243,6 @@ struct FolderOutcome {
     std::optional<QString> collectionId;
     int collectionsAdded = 0;
     int mediaAdded = 0;
-    QStringList seen;
 };
 
 std::optional<QString> createCollectionFor(DatabaseSession& s, const QString& folder,
@@ -215,6 +273,12 @@ std::optional<QString> createCollectionFor(DatabaseSession& s, const QString& fo
     return id;
 }
 
+const KnownFiles* knownFilesOf(const KnownState& known, const QString& folder)
+{
+    const auto files = known.assetsByFolder.constFind(folder);
+    return files == known.assetsByFolder.cend() ? nullptr : &*files;
+}
+
 // A known folder whose files are all known as they are: nothing to write.
 std::optional<FolderOutcome> unchanged(const QString& root, const FoundFolder& found, const KnownState& known)
 {
@@ -225,13 +289,13 @@ std::optional<FolderOutcome> unchanged(const QString& root, const FoundFolder& f
             return std::nullopt;
         out.collectionId = *existing;
     }
+    const KnownFiles* files = knownFilesOf(known, found.path);
     for (const FoundFile& file : found.files) {
-        const QString path = found.path + QLatin1Char('/') + file.name;
-        const auto asset = known.assetByFile.constFind(path);
-        if (asset == known.assetByFile.cend() || asset->availability != QLatin1String("available") ||
-            asset->size != file.size)
+        if (!files)
             return std::nullopt;
-        out.seen << path;
+        const auto asset = files->constFind(file.name);
+        if (asset == files->cend() || asset->availability != QLatin1String("available") || asset->size != file.size)
+            return std::nullopt;
     }
     return out;
 }
@@ -253,12 +317,11 @@ FolderOutcome applyFolder(DatabaseSession& s, const QString& root, const FoundFo
         }
         ++out.collectionsAdded;
     }
+    const KnownFiles* files = knownFilesOf(known, found.path);
     s.transaction([&] {
         for (const FoundFile& file : found.files) {
-            const QString path = found.path + QLatin1Char('/') + file.name;
-            out.seen << path;
-            const auto asset = known.assetByFile.constFind(path);
-            if (asset == known.assetByFile.cend()) {
+            const auto asset = files ? files->constFind(file.name) : KnownFiles::const_iterator();
+            if (!files || asset == files->cend()) {
                 const QString media = newId("media_");
                 Companion item(AppSchema::table(QStringLiteral("media_items")));
                 item.set(QStringLiteral("id"), media)
@@ -290,19 +353,49 @@ FolderOutcome applyFolder(DatabaseSession& s, const QString& root, const FoundFo
     return out;
 }
 
-void markUnseenMissing(DatabaseSession& s, const QString& root, const KnownState& known, const QSet<QString>& seen)
+// The folders the walk filed, each with its files' names: a known asset
+// not among them is missing.
+using SeenFolders = QHash<QString, const FoundFolder*>;
+
+bool wasSeen(const SeenFolders& seen, const QString& folder, const QString& name,
+             std::optional<QSet<QString>>& names)
+{
+    const FoundFolder* found = seen.value(folder);
+    if (!found)
+        return false;
+    if (!names) {
+        names.emplace();
+        names->reserve(found->files.size());
+        for (const FoundFile& file : found->files)
+            names->insert(file.name);
+    }
+    return names->contains(name);
+}
+
+void markUnseenMissing(DatabaseSession& s, const QString& root, const KnownState& known, const SeenFolders& seen,
+                       const QStringList& busy)
 {
     s.transaction([&] {
-        for (auto it = known.assetByFile.cbegin(); it != known.assetByFile.cend(); ++it) {
-            const QString& file = it.key();
-            if (it->availability == QLatin1String("pending") || it->availability == QLatin1String("missing") ||
-                seen.contains(file) || isBusy(known.busyPaths, file))
+        for (auto folder = known.assetsByFolder.cbegin(); folder != known.assetsByFolder.cend(); ++folder) {
+            if (folder.key() != root && !LibraryPathPolicy::isStrictlyInside(root, folder.key()))
                 continue;
-            if (!LibraryPathPolicy::isStrictlyInside(root, file))
+            // An unchanged folder with as many files as it has assets saw every one of them.
+            const FoundFolder* found = seen.value(folder.key());
+            if (found && found->files.size() == folder->size() && std::all_of(found->files.cbegin(), found->files.cend(),
+                                                                              [&](const FoundFile& file) { return folder->contains(file.name); }))
                 continue;
-            Companion row(AppSchema::table(kDiscoveredAssets));
-            row.set(QStringLiteral("availability"), QStringLiteral("missing")).set(QStringLiteral("updated_at"), s.now());
-            s.update(row, QStringLiteral("id = ?1"), {it->id});
+            std::optional<QSet<QString>> names;
+            for (auto it = folder->cbegin(); it != folder->cend(); ++it) {
+                if (it->availability == QLatin1String("pending") || it->availability == QLatin1String("missing") ||
+                    wasSeen(seen, folder.key(), it.key(), names))
+                    continue;
+                const QString file = folder.key() + QLatin1Char('/') + it.key();
+                if (isBusy(busy, file))
+                    continue;
+                Companion row(AppSchema::table(kDiscoveredAssets));
+                row.set(QStringLiteral("availability"), QStringLiteral("missing")).set(QStringLiteral("updated_at"), s.now());
+                s.update(row, QStringLiteral("id = ?1"), {it->id});
+            }
         }
     });
 }
@@ -375,16 +468,11 @@ QSet<QString> forget(DatabaseSession& s, Forgetting plan)
 
 } // namespace
 
+
 bool LibraryDiscovery::isMediaFile(const QString& name)
 {
-    static const QSet<QString> extensions{
-        QStringLiteral(".aac"), QStringLiteral(".avi"), QStringLiteral(".bmp"),  QStringLiteral(".flac"),
-        QStringLiteral(".gif"), QStringLiteral(".jpeg"), QStringLiteral(".jpg"), QStringLiteral(".m4a"),
-        QStringLiteral(".mkv"), QStringLiteral(".mov"), QStringLiteral(".mp3"),  QStringLiteral(".mp4"),
-        QStringLiteral(".ogg"), QStringLiteral(".opus"), QStringLiteral(".png"), QStringLiteral(".wav"),
-        QStringLiteral(".webm"), QStringLiteral(".webp"), QStringLiteral(".wma")};
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && extensions.contains(name.mid(dot).toLower());
+    const QByteArray bytes = name.toUtf8();
+    return hasMediaExtension({bytes.constData(), size_t(bytes.size())});
 }
 
 LibraryDiscoveryService::LibraryDiscoveryService(std::shared_ptr<AppDatabase> database,
@@ -404,17 +492,20 @@ QCoro::Task<LibraryDiscoveryReport> LibraryDiscoveryService::reconcile(QString r
     if (!co_await std::move(checking))
         co_return LibraryDiscoveryReport{0, 0, true, {}};
 
-    auto reading = db->run([root](DatabaseSession& s) { return readKnown(s, root); });
-    const KnownState known = co_await std::move(reading);
-    auto walking = runOnWorker([root, busy = known.busyPaths] {
+    auto readingBusy = db->run(&readBusyPaths);
+    const QStringList busy = co_await std::move(readingBusy);
+    // The walk and the database's read go side by side.
+    auto walking = runOnWorker([root, busy] {
         QList<FoundFolder> found;
         walk(root, 0, busy, found);
         return found;
     });
+    auto reading = db->run([root](DatabaseSession& s) { return readKnown(s, root); });
+    const KnownState known = co_await std::move(reading);
     const QList<FoundFolder> found = co_await std::move(walking);
 
     LibraryDiscoveryReport report;
-    QSet<QString> seen;
+    SeenFolders seen;
     QHash<QString, std::optional<QString>> collectionOf{{root, std::nullopt}};
     QStringList skipped;
     // One folder's writes at a time, so other queries get their turns.
@@ -437,10 +528,9 @@ QCoro::Task<LibraryDiscoveryReport> LibraryDiscoveryService::reconcile(QString r
         collectionOf.insert(folder.path, outcome->collectionId);
         report.collectionsAdded += outcome->collectionsAdded;
         report.mediaAdded += outcome->mediaAdded;
-        for (const QString& file : outcome->seen)
-            seen.insert(file);
+        seen.insert(folder.path, &folder);
     }
-    auto marking = db->run([root, &known, &seen](DatabaseSession& s) { markUnseenMissing(s, root, known, seen); });
+    auto marking = db->run([root, &known, &seen, &busy](DatabaseSession& s) { markUnseenMissing(s, root, known, seen, busy); });
     co_await std::move(marking);
 
     auto planning = db->run([root](DatabaseSession& s) { return readForgetting(s, root); });

@@ -4,6 +4,7 @@
 #include "core/database/database_session.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/files/worker.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/download_runtime/data/download_store/media_queries.h"
 #include "features/library/data/library_assignments.h"
 #include "features/library/data/library_disk.h"
@@ -30,6 +31,7 @@ struct PlannedMove {
     QString targetPath;
     QString filename;
     QString operationId;
+    QString mediaItemId;
     bool sameFolder = false;
 };
 
@@ -72,6 +74,9 @@ MoveRequest readRequest(DatabaseSession& s, const QString& root, const std::opti
         if (!move.sameFolder)
             LibraryFileUsagePolicy::ensureMoveAllowed(s, *row, playback, true);
         move.operationId = LibraryJournal::newOperationId();
+        // Read once here, so the commit writes each row without reading it again.
+        const std::optional<QString> media = row->optText(QStringLiteral("media_item_id"));
+        move.mediaItemId = media ? *media : DownloadSql::mediaItemIdForDownload(s, id);
         request.moves.append(move);
     }
     return request;
@@ -166,13 +171,15 @@ void commitMoves(DatabaseSession& s, const std::optional<QString>& collectionId,
                  const QString& targetFolder)
 {
     s.transaction([&] {
+        // Every job is read for each file a job may name: none, none to read.
+        const bool anyJob = LibraryFileUsagePolicy::anyConversionJob(s);
         for (const PlannedMove& move : moves) {
-            MediaSql::updateDownloadAndMediaAssetLocation(s, move.downloadId, move.filename, targetFolder);
-            if (!move.sameFolder)
+            MediaSql::updateDownloadAndMediaAssetLocation(s, move.downloadId, move.mediaItemId, move.filename, targetFolder);
+            if (!move.sameFolder && anyJob)
                 LibraryFileUsagePolicy::rewriteInactiveConversionInputs(s, move.downloadId, move.targetPath,
                                                                         move.sourcePath);
             if (collectionId)
-                LibraryAssignments::upsert(s, *collectionId, move.downloadId);
+                LibraryAssignments::upsert(s, *collectionId, move.downloadId, move.mediaItemId);
             else
                 LibraryAssignments::remove(s, move.downloadId);
             LibraryJournal::markOperation(s, move.operationId, LibraryJournal::databaseCommitted);

@@ -3,7 +3,6 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
-#include "core/database/text_folding_function.h"
 #include "core/utils/text_folding.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
 
@@ -47,15 +46,6 @@ QString filterCondition(LibraryMediaFilter filter)
     return {};
 }
 
-QString likePattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 // The WHERE clause of a media list, its values bound in order.
 QString mediaPredicate(DatabaseSession& s, const LibraryMediaQuery& query, SqlArgs& args)
 {
@@ -83,10 +73,9 @@ QString mediaPredicate(DatabaseSession& s, const LibraryMediaQuery& query, SqlAr
         parts << QStringLiteral("mi.updated_at >= ") + bind(s.now().toSecsSinceEpoch() - LibraryMediaSql::kRecentSeconds);
     const QString search = query.search.trimmed();
     if (!search.isEmpty()) {
-        ensureTextFoldingFunction(s.connection());
-        const QString pattern = bind(likePattern(foldForSearch(search)));
-        parts << QStringLiteral("(%1(d.title) LIKE %2 ESCAPE '\\' OR %1(pa.filename) LIKE %2 ESCAPE '\\')")
-                     .arg(kFoldFunction, pattern);
+        // The folded names are stored: a search compares them as they are.
+        const QString folded = bind(foldForSearch(search));
+        parts << QStringLiteral("(instr(d.title_folded, %1) > 0 OR instr(pa.filename_folded, %1) > 0)").arg(folded);
     }
     const QString filter = filterCondition(query.filter);
     if (!filter.isEmpty())
@@ -100,7 +89,7 @@ QString orderBy(LibrarySort sort)
     case LibrarySort::modifiedNewest:
         return QStringLiteral(" ORDER BY mi.updated_at DESC, mi.id DESC");
     case LibrarySort::nameAscending:
-        return QStringLiteral(" ORDER BY %1(coalesce(d.title, pa.filename)) ASC, mi.id ASC").arg(kFoldFunction);
+        return QStringLiteral(" ORDER BY coalesce(d.title_folded, pa.filename_folded) ASC, mi.id ASC");
     case LibrarySort::sizeLargest:
         return QStringLiteral(" ORDER BY pa.size_bytes DESC, mi.id DESC");
     }
@@ -121,15 +110,21 @@ QList<LibraryMediaItem> LibraryMediaSql::media(DatabaseSession& s, const Library
     const TableDef& assets = AppSchema::table(QStringLiteral("physical_assets"));
     const TableDef& downloads = AppSchema::table(QStringLiteral("downloads"));
     SqlArgs args;
-    QString sql = QStringLiteral("SELECT %1, %2, %3")
-                      .arg(prefixedColumns(items, QStringLiteral("mi")), prefixedColumns(assets, QStringLiteral("pa")),
-                           prefixedColumns(downloads, QStringLiteral("d"))) +
-                  kMediaJoins + mediaPredicate(s, query, args);
-    if (query.sort == LibrarySort::nameAscending)
-        ensureTextFoldingFunction(s.connection());
-    sql += orderBy(query.sort);
-    if (query.limit) {
-        sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(*query.limit).arg(std::max(0, query.offset));
+    const QString columns = QStringLiteral("SELECT %1, %2, %3")
+                                .arg(prefixedColumns(items, QStringLiteral("mi")), prefixedColumns(assets, QStringLiteral("pa")),
+                                     prefixedColumns(downloads, QStringLiteral("d")));
+    const QString predicate = mediaPredicate(s, query, args);
+    const QString page = query.limit
+        ? QStringLiteral(" LIMIT %1 OFFSET %2").arg(*query.limit).arg(std::max(0, query.offset))
+        : QString();
+    QString sql;
+    if (query.sort == LibrarySort::nameAscending && query.limit) {
+        // A name order sorts every visible item: the page's ids are chosen
+        // from the indexes alone, and only their rows are read whole.
+        sql = columns + kMediaJoins + QStringLiteral(" WHERE mi.id IN (SELECT mi.id") + kMediaJoins + predicate +
+              orderBy(query.sort) + page + QLatin1Char(')') + orderBy(query.sort);
+    } else {
+        sql = columns + kMediaJoins + predicate + orderBy(query.sort) + page;
     }
     QList<LibraryMediaItem> out;
     s.connection().selectEach(sql, args, [&](SqlRow&& row) {

@@ -48,18 +48,24 @@ void updateDownloadAndMediaAssetLocation(DatabaseSession& session, qint64 downlo
         const auto row = DownloadSql::getDownloadById(session, downloadId);
         if (!row)
             throw DatabaseStateError(QStringLiteral("download_not_found"));
-        const QDateTime at = session.now();
-        Companion download = values("downloads");
-        download.set(QStringLiteral("filename"), filename).set(QStringLiteral("save_path"), savePath).set(QStringLiteral("updated_at"), at);
-        if (session.update(download, QStringLiteral("id = ?1"), {downloadId}) != 1)
-            throw DatabaseStateError(QStringLiteral("download_location_update_failed"));
-        if (const auto mediaItemId = row->optText(QStringLiteral("media_item_id"))) {
-            Companion asset = values("physical_assets");
-            asset.set(QStringLiteral("path"), savePath).set(QStringLiteral("filename"), filename).set(QStringLiteral("updated_at"), at);
-            if (session.update(asset, QStringLiteral("media_item_id = ?1"), {*mediaItemId}) != 1)
-                throw DatabaseStateError(QStringLiteral("physical_asset_location_update_failed"));
-        }
+        updateDownloadAndMediaAssetLocation(session, downloadId, row->optText(QStringLiteral("media_item_id")), filename, savePath);
     });
+}
+
+void updateDownloadAndMediaAssetLocation(DatabaseSession& session, qint64 downloadId, const std::optional<QString>& mediaItemId,
+                                         const QString& filename, const QString& savePath)
+{
+    const QDateTime at = session.now();
+    Companion download = values("downloads");
+    download.set(QStringLiteral("filename"), filename).set(QStringLiteral("save_path"), savePath).set(QStringLiteral("updated_at"), at);
+    if (session.update(download, QStringLiteral("id = ?1"), {downloadId}) != 1)
+        throw DatabaseStateError(QStringLiteral("download_location_update_failed"));
+    if (mediaItemId) {
+        Companion asset = values("physical_assets");
+        asset.set(QStringLiteral("path"), savePath).set(QStringLiteral("filename"), filename).set(QStringLiteral("updated_at"), at);
+        if (session.update(asset, QStringLiteral("media_item_id = ?1"), {*mediaItemId}) != 1)
+            throw DatabaseStateError(QStringLiteral("physical_asset_location_update_failed"));
+    }
 }
 
 void relinkMediaAsset(DatabaseSession& session, const QString& filename, const QString& mediaItemId, const QString& folderPath, qint64 sizeBytes)

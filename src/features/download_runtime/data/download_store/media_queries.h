@@ -8,6 +8,10 @@ namespace korvel::MediaSql {
 
 void deleteDurableMediaAndDownload(DatabaseSession& session, qint64 downloadId, bool removeHistoryProjection);
 void updateDownloadAndMediaAssetLocation(DatabaseSession& session, qint64 downloadId, const QString& filename, const QString& savePath);
+// The same for a download whose media item the caller has read already,
+// inside the caller's transaction: a failure leaves it to roll back.
+void updateDownloadAndMediaAssetLocation(DatabaseSession& session, qint64 downloadId, const std::optional<QString>& mediaItemId,
+                                         const QString& filename, const QString& savePath);
 void relinkMediaAsset(DatabaseSession& session, const QString& filename, const QString& mediaItemId, const QString& folderPath,
                       qint64 sizeBytes);
 void updateMediaAssetLocation(DatabaseSession& session, qint64 downloadId, const QString& filename, const QString& savePath);
