@@ -79,7 +79,7 @@ struct Studio {
         services.launches = std::make_shared<StudioLaunchMailbox>();
         services.picker = std::make_shared<AppFilePicker>(dialogs);
         services.loudness = ffmpegStudioLoudness(ffmpegOnPath);
-        services.silence = ffmpegStudioSilenceScan(ffmpegOnPath);
+        services.silence = ffmpegStudioSilenceScan(ffmpegOnPath, f.gate);
         services.presets = std::make_shared<StudioPresetsNotifier>(preferences.store);
         const auto clock = std::make_shared<SystemClock>();
         services.subtitleFiles = ffmpegStudioSubtitleFiles(ffmpegOnPath, f.path(QStringLiteral("tmp")),

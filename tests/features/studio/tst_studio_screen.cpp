@@ -236,9 +236,8 @@ private Q_SLOTS:
         services.loudness = ffmpegStudioLoudness([]() -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("ffmpeg");
         });
-        services.silence = ffmpegStudioSilenceScan([]() -> QCoro::Task<std::optional<QString>> {
-            co_return QStringLiteral("ffmpeg");
-        });
+        services.silence = ffmpegStudioSilenceScan(
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); }, m_f->gate);
         m_presets = std::make_shared<StudioPresetsNotifier>(m_preferences.store);
         services.presets = m_presets;
         services.subtitleFiles = ffmpegStudioSubtitleFiles(
