@@ -1,7 +1,9 @@
+#include "core/platform/clock.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/conversion/domain/ffmpeg_command_builder.h"
 #include "features/studio/domain/studio_checks.h"
 #include "features/studio/wiring/studio_silence_scan.h"
+#include "features/studio/wiring/studio_subtitle_files.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -167,7 +169,7 @@ private Q_SLOTS:
 
     // The scan is ffmpeg work like any other: it waits for an output permit
     // while the gate is full, runs once one frees and gives it back; a closed
-    // gate finds nothing.
+    // gate finds nothing, and fails a subtitle stream read.
     void theScanTakesAnOutputPermit() {
         const QString clip = m_dir.filePath("permit.m4a");
         QVERIFY(makeToneGap(clip));
@@ -190,6 +192,10 @@ private Q_SLOTS:
         const AdmissionLease install = gate->tryAcquireInstall();
         QVERIFY(install);
         QCOMPARE(waitTask(scanner(gate)->detect(clip, SilenceLevel::balanced, 5500)), Ranges{});
+        const auto files = ffmpegStudioSubtitleFiles(
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); }, gate,
+            m_dir.filePath("tmp"), m_dir.filePath("subs"), std::make_shared<SystemClock>());
+        QCOMPARE(waitTask(files->readStream(clip, 0)).failureKey, u"studio.subtitles.trackReadFailed"_qs);
     }
 };
 

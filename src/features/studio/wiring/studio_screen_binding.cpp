@@ -45,10 +45,10 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.launches = container.readShared(studioLaunchRequestProvider);
     services.picker = container.readShared(appFilePickerProvider);
     services.loudness = ffmpegStudioLoudness(managedFfmpeg(container.readShared(binaryManagerProvider)));
-    services.silence = ffmpegStudioSilenceScan(managedFfmpeg(container.readShared(binaryManagerProvider)),
-                                               container.readShared(processWorkAdmissionGateProvider));
+    const std::shared_ptr<ProcessWorkAdmissionGate> gate = container.readShared(processWorkAdmissionGateProvider);
+    services.silence = ffmpegStudioSilenceScan(managedFfmpeg(container.readShared(binaryManagerProvider)), gate);
     const std::shared_ptr<PathService> paths = container.readShared(pathServiceProvider);
-    services.subtitleFiles = ffmpegStudioSubtitleFiles(managedFfmpeg(container.readShared(binaryManagerProvider)),
+    services.subtitleFiles = ffmpegStudioSubtitleFiles(managedFfmpeg(container.readShared(binaryManagerProvider)), gate,
                                                        paths->temporaryDirectory(),
                                                        QDir(paths->applicationSupportDirectory()).filePath(QStringLiteral("subs")),
                                                        container.readShared(clockProvider));

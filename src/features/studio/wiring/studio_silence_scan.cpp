@@ -1,8 +1,6 @@
 #include "features/studio/wiring/studio_silence_scan.h"
 
-#include "core/errors/app_exception.h"
-#include "core/services/work_admission/process_work_admission_gate.h"
-#include "core/utils/process/process_helper.h"
+#include "features/studio/wiring/studio_permitted_run.h"
 
 namespace korvel {
 
@@ -22,16 +20,11 @@ public:
         const std::optional<QString> ffmpeg = co_await lookup();
         if (!ffmpeg)
             co_return QList<MsRange>{};
-        AdmissionLease permit;
-        try {
-            permit = co_await gate->acquireOutputPermit(nullptr, false);
-        } catch (const ProcessWorkAdmissionClosed&) {
+        const std::optional<ProcessResult> result =
+            co_await runUnderOutputPermit(gate, *ffmpeg, StudioSilence::detectArguments(path, level));
+        if (!result)
             co_return QList<MsRange>{};
-        }
-        const ProcessResult result =
-            co_await ProcessHelper::runDirect(*ffmpeg, StudioSilence::detectArguments(path, level));
-        permit->release();
-        co_return StudioSilence::parseSilences(result.stderrText, durationMs);
+        co_return StudioSilence::parseSilences(result->stderrText, durationMs);
     }
 
 private:
