@@ -79,10 +79,10 @@ struct Studio {
         services.launches = std::make_shared<StudioLaunchMailbox>();
         services.picker = std::make_shared<AppFilePicker>(dialogs);
         services.loudness = ffmpegStudioLoudness(ffmpegOnPath);
-        services.silence = ffmpegStudioSilenceScan(ffmpegOnPath);
+        services.silence = ffmpegStudioSilenceScan(ffmpegOnPath, f.gate);
         services.presets = std::make_shared<StudioPresetsNotifier>(preferences.store);
         const auto clock = std::make_shared<SystemClock>();
-        services.subtitleFiles = ffmpegStudioSubtitleFiles(ffmpegOnPath, f.path(QStringLiteral("tmp")),
+        services.subtitleFiles = ffmpegStudioSubtitleFiles(ffmpegOnPath, f.gate, f.path(QStringLiteral("tmp")),
                                                            f.path(QStringLiteral("support/subs")), clock);
         services.denoiseEngine = std::make_shared<NoDenoiseEngine>();
         services.speech = std::make_shared<NoSpeech>();

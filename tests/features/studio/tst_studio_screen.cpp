@@ -236,13 +236,12 @@ private Q_SLOTS:
         services.loudness = ffmpegStudioLoudness([]() -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("ffmpeg");
         });
-        services.silence = ffmpegStudioSilenceScan([]() -> QCoro::Task<std::optional<QString>> {
-            co_return QStringLiteral("ffmpeg");
-        });
+        services.silence = ffmpegStudioSilenceScan(
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); }, m_f->gate);
         m_presets = std::make_shared<StudioPresetsNotifier>(m_preferences.store);
         services.presets = m_presets;
         services.subtitleFiles = ffmpegStudioSubtitleFiles(
-            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); },
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); }, m_f->gate,
             m_f->path(QStringLiteral("tmp")), m_f->path(QStringLiteral("support/subs")), m_clock);
         m_engine->path.reset();
         services.denoiseEngine = m_engine;
@@ -1048,7 +1047,7 @@ private Q_SLOTS:
         failed.config.subtitlePath = subs + u"/failed.srt"_qs;
         const QSet<QString> named = StudioSubtitles::filesInUse({queued, failed});
         QCOMPARE(named, QSet<QString>{subs + u"/queued.srt"_qs});
-        const auto files = ffmpegStudioSubtitleFiles({}, m_f->path(u"tmp"_qs), subs, m_clock);
+        const auto files = ffmpegStudioSubtitleFiles({}, m_f->gate, m_f->path(u"tmp"_qs), subs, m_clock);
         QCOMPARE(files->removeStale(named), 2);
         QCOMPARE(QDir(subs).entryList(QDir::Files, QDir::Name), (QStringList{u"fresh.srt"_qs, u"queued.srt"_qs}));
         // The queue has no job: nothing old is kept.

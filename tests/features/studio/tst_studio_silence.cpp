@@ -1,9 +1,13 @@
+#include "core/platform/clock.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/conversion/domain/ffmpeg_command_builder.h"
 #include "features/studio/domain/studio_checks.h"
 #include "features/studio/wiring/studio_silence_scan.h"
+#include "features/studio/wiring/studio_subtitle_files.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -52,8 +56,10 @@ StudioInput audioInput(const QString& path, qint64 ms) {
     return {path, 1, info};
 }
 
-std::shared_ptr<StudioSilenceScan> scanner() {
-    return ffmpegStudioSilenceScan([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
+std::shared_ptr<StudioSilenceScan> scanner(std::shared_ptr<ProcessWorkAdmissionGate> gate =
+                                               std::make_shared<ProcessWorkAdmissionGate>()) {
+    return ffmpegStudioSilenceScan([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); },
+                                   std::move(gate));
 }
 
 } // namespace
@@ -156,8 +162,40 @@ private Q_SLOTS:
                                 "title=silence_start: 0.5", "-metadata", "comment=silence_end: 5.0", clip}));
         QCOMPARE(waitTask(scanner()->detect(clip, SilenceLevel::balanced, 6000)), Ranges{});
         const std::shared_ptr<StudioSilenceScan> none =
-            ffmpegStudioSilenceScan([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+            ffmpegStudioSilenceScan([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                                    std::make_shared<ProcessWorkAdmissionGate>());
         QCOMPARE(waitTask(none->detect(clip, SilenceLevel::balanced, 6000)), Ranges{});
+    }
+
+    // The scan is ffmpeg work like any other: it waits for an output permit
+    // while the gate is full, runs once one frees and gives it back; a closed
+    // gate finds nothing, and fails a subtitle stream read.
+    void theScanTakesAnOutputPermit() {
+        const QString clip = m_dir.filePath("permit.m4a");
+        QVERIFY(makeToneGap(clip));
+        const auto gate = std::make_shared<ProcessWorkAdmissionGate>();
+        gate->setOutputCapacity(1);
+        const AdmissionLease held = waitTask(gate->acquireOutputPermit(nullptr, false));
+        std::optional<Ranges> found;
+        auto scan = [](std::shared_ptr<StudioSilenceScan> scan, QString path,
+                       std::optional<Ranges>& into) -> QCoro::Task<> {
+            into = co_await scan->detect(path, SilenceLevel::balanced, 5500);
+        }(scanner(gate), clip, found);
+        QCoreApplication::processEvents();
+        QVERIFY(!found);
+        QCOMPARE(gate->workLeaseCount(), 1);
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(found.has_value(), 30000);
+        QCOMPARE(found->size(), 1);
+        QCOMPARE(gate->workLeaseCount(), 0);
+
+        const AdmissionLease install = gate->tryAcquireInstall();
+        QVERIFY(install);
+        QCOMPARE(waitTask(scanner(gate)->detect(clip, SilenceLevel::balanced, 5500)), Ranges{});
+        const auto files = ffmpegStudioSubtitleFiles(
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); }, gate,
+            m_dir.filePath("tmp"), m_dir.filePath("subs"), std::make_shared<SystemClock>());
+        QCOMPARE(waitTask(files->readStream(clip, 0)).failureKey, u"studio.subtitles.trackReadFailed"_qs);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/clipboard/clipboard_service.h"
+#include "core/services/providers/application_service_providers.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "core/utils/async/detach.h"
 #include "features/conversion/domain/conversion_providers.h"
@@ -44,9 +45,10 @@ StudioScreenController* createStudioScreen(ProviderContainer& container, std::sh
     services.launches = container.readShared(studioLaunchRequestProvider);
     services.picker = container.readShared(appFilePickerProvider);
     services.loudness = ffmpegStudioLoudness(managedFfmpeg(container.readShared(binaryManagerProvider)));
-    services.silence = ffmpegStudioSilenceScan(managedFfmpeg(container.readShared(binaryManagerProvider)));
+    const std::shared_ptr<ProcessWorkAdmissionGate> gate = container.readShared(processWorkAdmissionGateProvider);
+    services.silence = ffmpegStudioSilenceScan(managedFfmpeg(container.readShared(binaryManagerProvider)), gate);
     const std::shared_ptr<PathService> paths = container.readShared(pathServiceProvider);
-    services.subtitleFiles = ffmpegStudioSubtitleFiles(managedFfmpeg(container.readShared(binaryManagerProvider)),
+    services.subtitleFiles = ffmpegStudioSubtitleFiles(managedFfmpeg(container.readShared(binaryManagerProvider)), gate,
                                                        paths->temporaryDirectory(),
                                                        QDir(paths->applicationSupportDirectory()).filePath(QStringLiteral("subs")),
                                                        container.readShared(clockProvider));

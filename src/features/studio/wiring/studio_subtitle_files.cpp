@@ -4,8 +4,8 @@
 #include "core/platform/clock.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "core/utils/files/durable_file.h"
-#include "core/utils/process/process_helper.h"
 #include "features/studio/domain/studio_subtitles.h"
+#include "features/studio/wiring/studio_permitted_run.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,13 +29,14 @@ SubtitleStreamRead failedRead(const char* key) { return SubtitleStreamRead{{}, Q
 
 class FfmpegStudioSubtitleFiles final : public StudioSubtitleFiles {
 public:
-    FfmpegStudioSubtitleFiles(StudioFfmpegLookup lookup, QString scratchDir, QString subsDir,
-                              std::shared_ptr<const Clock> clock)
-        : m_lookup(std::move(lookup)), m_scratchDir(std::move(scratchDir)), m_subsDir(std::move(subsDir)),
-          m_clock(std::move(clock)) {}
+    FfmpegStudioSubtitleFiles(StudioFfmpegLookup lookup, std::shared_ptr<ProcessWorkAdmissionGate> gate,
+                              QString scratchDir, QString subsDir, std::shared_ptr<const Clock> clock)
+        : m_lookup(std::move(lookup)), m_gate(std::move(gate)), m_scratchDir(std::move(scratchDir)),
+          m_subsDir(std::move(subsDir)), m_clock(std::move(clock)) {}
 
     QCoro::Task<SubtitleStreamRead> readStream(QString inputPath, qint64 sourceIndex) override {
         const StudioFfmpegLookup lookup = m_lookup;
+        const std::shared_ptr<ProcessWorkAdmissionGate> gate = m_gate;
         const QString scratchDir = m_scratchDir;
         const std::optional<QString> ffmpeg = co_await lookup();
         if (!ffmpeg)
@@ -47,9 +48,12 @@ public:
             co_return failedRead("studio.subtitles.trackReadFailed");
         const QString out = folder.filePath(QStringLiteral("x.srt"));
         const QStringList arguments = readArguments(inputPath, sourceIndex, out);
-        const ProcessResult result = co_await ProcessHelper::runDirect(*ffmpeg, arguments);
+        // A gate that refuses the permit fails the read.
+        const std::optional<ProcessResult> result = co_await runUnderOutputPermit(gate, *ffmpeg, arguments);
+        if (!result)
+            co_return failedRead("studio.subtitles.trackReadFailed");
         QFile file(out);
-        if (result.exitCode != 0 || !file.open(QIODevice::ReadOnly))
+        if (result->exitCode != 0 || !file.open(QIODevice::ReadOnly))
             co_return failedRead("studio.subtitles.imageBasedTrack");
         if (file.size() > kLargestStream)
             co_return failedRead("studio.subtitles.trackReadFailed");
@@ -116,6 +120,7 @@ private:
     }
 
     StudioFfmpegLookup m_lookup;
+    std::shared_ptr<ProcessWorkAdmissionGate> m_gate;
     QString m_scratchDir;
     QString m_subsDir;
     std::shared_ptr<const Clock> m_clock;
@@ -132,10 +137,12 @@ QCoro::Task<> removeStaleSubtitleFiles(std::shared_ptr<ConversionQueueNotifier> 
         appLogger().info(QStringLiteral("[Studio] Removed %1 old subtitle files").arg(removed));
 }
 
-std::shared_ptr<StudioSubtitleFiles> ffmpegStudioSubtitleFiles(StudioFfmpegLookup ffmpeg, QString scratchDir,
-                                                               QString subsDir, std::shared_ptr<const Clock> clock) {
-    return std::make_shared<FfmpegStudioSubtitleFiles>(std::move(ffmpeg), std::move(scratchDir), std::move(subsDir),
-                                                       std::move(clock));
+std::shared_ptr<StudioSubtitleFiles> ffmpegStudioSubtitleFiles(StudioFfmpegLookup ffmpeg,
+                                                               std::shared_ptr<ProcessWorkAdmissionGate> gate,
+                                                               QString scratchDir, QString subsDir,
+                                                               std::shared_ptr<const Clock> clock) {
+    return std::make_shared<FfmpegStudioSubtitleFiles>(std::move(ffmpeg), std::move(gate), std::move(scratchDir),
+                                                       std::move(subsDir), std::move(clock));
 }
 
 } // namespace korvel

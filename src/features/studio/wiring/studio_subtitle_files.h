@@ -9,10 +9,14 @@ namespace korvel {
 
 class Clock;
 class ConversionQueueNotifier;
+class ProcessWorkAdmissionGate;
 
-// `scratchDir` holds the stream reads' folders, `subsDir` the jobs' SRT files.
-std::shared_ptr<StudioSubtitleFiles> ffmpegStudioSubtitleFiles(StudioFfmpegLookup ffmpeg, QString scratchDir,
-                                                               QString subsDir, std::shared_ptr<const Clock> clock);
+// `scratchDir` holds the stream reads' folders, `subsDir` the jobs' SRT
+// files; a stream read holds one of the gate's output permits.
+std::shared_ptr<StudioSubtitleFiles> ffmpegStudioSubtitleFiles(StudioFfmpegLookup ffmpeg,
+                                                               std::shared_ptr<ProcessWorkAdmissionGate> gate,
+                                                               QString scratchDir, QString subsDir,
+                                                               std::shared_ptr<const Clock> clock);
 
 // Once the queue has read its jobs, the week-old temporary SRT files that
 // no unfinished job reads are deleted.
