@@ -462,6 +462,10 @@ private Q_SLOTS:
         f.timers->advance(std::chrono::seconds(2));
         QTRY_VERIFY(button->isEnabled());
         QCOMPARE(button->property("text").toString(), u"Download"_s);
+
+        // The thumbnail previews the selected video.
+        press(test::findItem(view->contentItem(), u"explore-detail-thumbnail"_s));
+        QVERIFY(test::openedDialog(*view, u"video-preview-dialog"_s));
     }
 
     void shots_data() {
