@@ -72,6 +72,13 @@ inline QObject* findAnywhere(QQuickView& view, const QString& name)
     return findItem(view.contentItem(), name);
 }
 
+// Whether the named item is there and visible now.
+inline bool isShown(QQuickView& view, const QString& name)
+{
+    QQuickItem* item = findItem(view.contentItem(), name);
+    return item && item->isVisible();
+}
+
 // The named item once it is on screen, or null when it does not come.
 inline QQuickItem* waitForItem(QQuickView& view, const QString& name)
 {

@@ -110,31 +110,51 @@ private:
     }
 };
 
-// Details that fail for clip 2 and list a format of each height otherwise,
-// once `hold` (while it is set) changes its name.
+// Details that fail for clip 2 and otherwise list an H.264 picture of each
+// height and the sound-only formats, once `hold` (while it is set) changes
+// its name.
 class ViewDetails final : public ExploreDetailSource {
 public:
     QList<int> heights{1080, 720, 360};
+    QList<double> soundBitrates{130, 64};
     QPointer<QObject> hold;
     std::optional<QString> cookiesFromBrowser() override { return std::nullopt; }
     QStringList cookiesFromBrowserFallbackChain() override { return {}; }
     std::optional<QString> proxyUrl() override { return std::nullopt; }
     QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions) override {
-        return answer(url, heights, hold);
+        return answer(url, heights, soundBitrates, hold);
     }
 
 private:
-    static QCoro::Task<YtDlpVideoInfo> answer(QString url, QList<int> heights, QPointer<QObject> hold) {
+    static QCoro::Task<YtDlpVideoInfo> answer(QString url, QList<int> heights, QList<double> soundBitrates,
+                                              QPointer<QObject> hold) {
         if (hold)
             co_await qCoro(hold.data(), &QObject::objectNameChanged);
         if (url.endsWith(u"clip0000002"_s))
             throw YtDlpException(YtDlpErrorType::notFound, u"Video unavailable"_s);
         YtDlpVideoInfo info;
+        info.uploadDate = QDate(2024, 3, 5);
         for (const int height : heights) {
             YtDlpFormat format;
             format.formatId = QString::number(info.formats.size());
+            format.ext = u"mp4"_s;
             format.height = height;
-            format.vcodec = u"avc1"_s;
+            format.vcodec = u"avc1.64001f"_s;
+            format.acodec = u"none"_s;
+            format.fps = 30;
+            format.tbr = height * 2.5;
+            format.fileSize = qint64(height) * 40'000;
+            info.formats.append(format);
+        }
+        for (const double tbr : soundBitrates) {
+            YtDlpFormat format;
+            format.formatId = u"audio"_s + QString::number(info.formats.size());
+            format.ext = u"m4a"_s;
+            format.vcodec = u"none"_s;
+            format.acodec = u"mp4a.40.2"_s;
+            format.formatNote = u"%1k"_s.arg(tbr);
+            format.tbr = tbr;
+            format.fileSize = qint64(tbr * 24'000);
             info.formats.append(format);
         }
         co_return info;

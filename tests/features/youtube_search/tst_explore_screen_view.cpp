@@ -13,6 +13,22 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace korvel::test::explore_view;
 
+namespace {
+
+// The texts the item and its visible descendants show.
+QStringList shownTexts(QQuickItem* item) {
+    QStringList texts;
+    if (!item->isVisible())
+        return texts;
+    if (const QVariant text = item->property("text"); text.isValid() && !text.toString().isEmpty())
+        texts.append(text.toString());
+    for (QQuickItem* child : item->childItems())
+        texts += shownTexts(child);
+    return texts;
+}
+
+} // namespace
+
 class ExploreScreenViewTest : public QObject {
     Q_OBJECT
 
@@ -85,8 +101,7 @@ private Q_SLOTS:
         shoot(*view, u"detail-failed-"_s + tone);
         f.destination->select(u"results"_s, 0);
         QTRY_COMPARE(f.destination->detailView(), u"shown"_s);
-        QCOMPARE(f.destination->qualityRows(), (QStringList{u"1080p"_s, u"720p"_s, u"360p"_s}));
-        QTRY_VERIFY(test::findItem(view->rootObject(), u"explore-quality-1080p"_s));
+        QTRY_VERIFY(test::waitForItem(*view, u"explore-quality-video-2"_s));
         shoot(*view, u"results-detail-"_s + tone);
 
         // Two presses within the guard's window start one download.
@@ -337,6 +352,122 @@ private Q_SLOTS:
 
     // Light, dark and Arabic: the screen's states at the widths where its
     // layout turns; the scaled run adds "_x1.5" to the names.
+
+    void theDetailPanelShowsWhatTheDetailsHold_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QList<int>>("heights");
+        QTest::addColumn<QList<double>>("sounds");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<QStringList>("texts");
+        const QList<int> heights{2160, 1440, 1080, 1080, 720, 480, 360};
+        QTest::newRow("loading") << 0 << true << heights << QList<double>{130}
+                                 << QStringList{u"explore-detail-loading"_s}
+                                 << QStringList{u"explore-detail-qualities"_s, u"explore-detail-facts"_s}
+                                 << QStringList{u"Loading qualities…"_s};
+        QTest::newRow("failed") << 1 << false << heights << QList<double>{130}
+                                << QStringList{u"explore-detail-error"_s}
+                                << QStringList{u"explore-detail-loading"_s, u"explore-detail-facts"_s}
+                                << QStringList{u"Couldn't load the available qualities."_s};
+        QTest::newRow("formats") << 0 << false << heights << QList<double>{130, 64}
+                                 << QStringList{u"explore-detail-facts"_s, u"explore-quality-video-4"_s,
+                                                u"explore-detail-audio-heading"_s, u"explore-quality-audio-1"_s}
+                                 << QStringList{u"explore-quality-video-5"_s, u"explore-detail-no-formats"_s}
+                                 << QStringList{u"Available quality"_s, u"5.4 Mbps  ·  AAC  ·  30 FPS"_s,
+                                                u"2160p • MP4"_s, u"H.264 • 30 FPS • 82.4 MB"_s, u"480p • MP4"_s,
+                                                u"Audio only"_s, u"130k • M4A"_s, u"3.0 MB"_s};
+        QTest::newRow("sound alone") << 0 << false << QList<int>{} << QList<double>{130, 64, 256, 32}
+                                     << QStringList{u"explore-quality-audio-2"_s, u"explore-detail-audio-heading"_s}
+                                     << QStringList{u"explore-quality-video-0"_s, u"explore-quality-audio-3"_s,
+                                                    u"explore-detail-no-formats"_s}
+                                     << QStringList{u"Available quality"_s, u"AAC  ·  Mar 5, 2024"_s,
+                                                    u"256k • M4A"_s, u"64k • M4A"_s};
+        QTest::newRow("no formats") << 0 << false << QList<int>{} << QList<double>{}
+                                    << QStringList{u"explore-detail-no-formats"_s}
+                                    << QStringList{u"explore-quality-video-0"_s, u"explore-detail-audio-heading"_s}
+                                    << QStringList{u"Available quality"_s, u"No downloadable formats found."_s,
+                                                   u"Mar 5, 2024"_s};
+    }
+    void theDetailPanelShowsWhatTheDetailsHold() {
+        QFETCH(int, row);
+        QFETCH(bool, held);
+        QFETCH(QList<int>, heights);
+        QFETCH(QList<double>, sounds);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        QFETCH(QStringList, texts);
+        ViewFixture f;
+        f.details->heights = heights;
+        f.details->soundBitrates = sounds;
+        auto reading = std::make_unique<QObject>();
+        if (held)
+            f.details->hold = reading.get();
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, false}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        f.explore->switchToSearch(u"cats"_s, false);
+        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+        f.destination->select(u"results"_s, row);
+        for (const QString& name : present)
+            QVERIFY2(test::waitForItem(*view, name), qPrintable(name));
+        for (const QString& name : absent)
+            QVERIFY2(!test::isShown(*view, name), qPrintable(name));
+        QQuickItem* panel = test::findItem(view->contentItem(), u"explore-detail-panel"_s);
+        const QStringList onPanel = shownTexts(panel);
+        for (const QString& text : texts)
+            QVERIFY2(onPanel.contains(text), qPrintable(text + u" among "_s + onPanel.join(u" | "_s)));
+        // The header, the result's own facts and the download stay whatever the details.
+        QVERIFY(onPanel.contains(u"Selected"_s));
+        QVERIFY(onPanel.contains(clip(row + 1).title));
+        QVERIFY(!onPanel.contains(u"Video unavailable"_s));
+        QVERIFY(test::findItem(panel, u"explore-detail-download"_s)->isEnabled());
+    }
+
+    // Every download from the panel is the selected video's, one per guard's window.
+    void aQualityRowDownloadsTheSelectedVideo() {
+        ViewFixture f;
+        auto view = test::makeView(
+            kExploreScene,
+            {{u"dark"_s, false}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
+            QSize(1280, 800));
+        QVERIFY(view);
+        f.explore->switchToSearch(u"cats"_s, false);
+        QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+        f.destination->select(u"results"_s, 0);
+        QQuickItem* quality = test::waitForItem(*view, u"explore-quality-video-1"_s);
+        QVERIFY(quality);
+        // The selected row stands out as a selected channel card does.
+        QQuickItem* first = test::waitForItem(*view, cardKey(clip(1)));
+        QQuickItem* second = test::waitForItem(*view, cardKey(clip(2)));
+        QVERIFY(first && second);
+        QVERIFY(first->property("selected").toBool());
+        QVERIFY(!second->property("selected").toBool());
+        (void)test::waitForStillWindow(view.get(), 5, 3000);
+        const auto press = [&](QQuickItem* item) {
+            QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+        press(quality);
+        QCOMPARE(f.downloads->urls, QStringList{clip(1).url});
+        QQuickItem* button = test::findItem(view->contentItem(), u"explore-detail-download"_s);
+        QTRY_VERIFY(!button->isEnabled());
+        QCOMPARE(button->property("text").toString(), u"Preparing…"_s);
+        // While preparing neither the rows nor the button start anything.
+        press(test::findItem(view->contentItem(), u"explore-quality-audio-0"_s));
+        press(button);
+        QCOMPARE(f.downloads->urls.size(), 1);
+        f.timers->advance(std::chrono::seconds(2));
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(button->property("text").toString(), u"Download"_s);
+
+        // The thumbnail previews the selected video.
+        press(test::findItem(view->contentItem(), u"explore-detail-thumbnail"_s));
+        QVERIFY(test::openedDialog(*view, u"video-preview-dialog"_s));
+    }
+
     void shots_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("dark");
@@ -402,10 +533,15 @@ private Q_SLOTS:
         QVERIFY(skeleton);
         // In the rows' place, below the count strip.
         QTRY_VERIFY(skeleton->height() > 500);
+        // No count while the first page loads; its line stays.
+        QQuickItem* count = test::findItem(test::findItem(view->rootObject(), u"results"_s), u"explore-list-title"_s);
+        QTRY_COMPARE(count->opacity(), 0.0);
+        QVERIFY(count->height() > 0);
         shot(u"skeleton"_s);
         searching->setObjectName(u"answered"_s);
         f.searches->hold = nullptr;
         QTRY_COMPARE(f.destination->resultsView(), u"list"_s);
+        QTRY_COMPARE(count->opacity(), 1.0);
 
         // The detail panel loading, shown beside the results at both sides
         // of 1080 px, failed, and with no quality to offer.
@@ -416,7 +552,8 @@ private Q_SLOTS:
         shot(u"detail-loading"_s);
         reading->setObjectName(u"answered"_s);
         f.details->hold = nullptr;
-        QVERIFY(test::waitForItem(*view, u"explore-quality-1080p"_s));
+        QVERIFY(test::waitForItem(*view, u"explore-quality-video-0"_s));
+        shot(u"detail-formats"_s);
         widen(1080);
         shot(u"results-1080"_s);
         widen(1079);
@@ -427,8 +564,11 @@ private Q_SLOTS:
         shot(u"detail-failed"_s);
         f.details->heights.clear();
         f.destination->select(u"results"_s, 2);
-        QTRY_COMPARE(f.destination->detailView(), u"shown"_s);
-        QVERIFY(f.destination->qualityRows().isEmpty());
+        QVERIFY(test::waitForItem(*view, u"explore-quality-audio-1"_s));
+        shot(u"detail-audio-only"_s);
+        f.details->soundBitrates.clear();
+        f.destination->select(u"results"_s, 0);
+        QVERIFY(test::waitForItem(*view, u"explore-detail-no-formats"_s));
         shot(u"detail-empty"_s);
         f.destination->clearSelection();
 

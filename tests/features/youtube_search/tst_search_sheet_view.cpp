@@ -87,11 +87,6 @@ TikTokAuthorSearchResult creator(const QString& handle, bool verified, bool isPr
     return author;
 }
 
-bool shown(QQuickView& view, const QString& name) {
-    QQuickItem* item = test::findItem(view.contentItem(), name);
-    return item && item->isVisible();
-}
-
 // The sheet open over a window of its largest size, on its start view with
 // one recent search; TikTok finds a verified, a private and a plain
 // creator. None when it did not open.
@@ -105,7 +100,7 @@ std::unique_ptr<QQuickView> openSheet(test::Sheet& sheet, bool dark) {
                                QSize(1152, 720));
     if (!view || !QMetaObject::invokeMethod(test::findAnywhere(*view, u"youtube_search_sheet_dialog"_s), "open") ||
         !test::openedDialog(*view, u"youtube_search_sheet_dialog"_s) ||
-        !QTest::qWaitFor([&view] { return shown(*view, u"youtube-search-start"_s); }))
+        !QTest::qWaitFor([&view] { return test::isShown(*view, u"youtube-search-start"_s); }))
         return nullptr;
     return view;
 }
@@ -138,16 +133,16 @@ private Q_SLOTS:
         sheet.model->resultList().setDownloads({sheetDownload(1, u"vid00000001"_s, DownloadStatus::completed),
                                                 sheetDownload(2, u"vid00000002"_s, DownloadStatus::downloading)});
         sheet.model->chooseTerm(u"cats"_s);
-        QTRY_VERIFY(shown(*view, u"youtube-search-results-list"_s));
-        QTRY_VERIFY(shown(*view, u"youtube-result-play-vid00000001"_s));
-        QVERIFY(shown(*view, u"youtube-result-downloaded-vid00000001"_s));
-        QVERIFY(shown(*view, u"youtube-result-progress-vid00000002"_s));
-        QTRY_VERIFY(shown(*view, u"yt_sheet_https://www.youtube.com/watch?v=vid00000001"_s));
+        QTRY_VERIFY(test::isShown(*view, u"youtube-search-results-list"_s));
+        QTRY_VERIFY(test::isShown(*view, u"youtube-result-play-vid00000001"_s));
+        QVERIFY(test::isShown(*view, u"youtube-result-downloaded-vid00000001"_s));
+        QVERIFY(test::isShown(*view, u"youtube-result-progress-vid00000002"_s));
+        QTRY_VERIFY(test::isShown(*view, u"yt_sheet_https://www.youtube.com/watch?v=vid00000001"_s));
         shoot(*view, u"results-"_s + tag);
 
         sheet.model->selectPlatform(YouTubeSearchSheetModel::tiktok);
-        QTRY_VERIFY(shown(*view, u"tiktok-author-verified.one"_s));
-        QVERIFY(shown(*view, u"tiktok-author-private.one"_s));
+        QTRY_VERIFY(test::isShown(*view, u"tiktok-author-verified.one"_s));
+        QVERIFY(test::isShown(*view, u"tiktok-author-private.one"_s));
         QQuickItem* verifiedRow = test::findItem(view->contentItem(), u"tiktok-author-verified.one"_s);
         QVERIFY(test::findItem(verifiedRow, u"creator-verified"_s)->isVisible());
         QVERIFY(!test::findItem(verifiedRow, u"creator-private"_s)->isVisible());
@@ -156,12 +151,12 @@ private Q_SLOTS:
         shoot(*view, u"tiktok-"_s + tag);
 
         sheet.model->selectPlatform(YouTubeSearchSheetModel::instagram);
-        QTRY_VERIFY(shown(*view, u"instagram-author-cats"_s));
+        QTRY_VERIFY(test::isShown(*view, u"instagram-author-cats"_s));
         shoot(*view, u"instagram-"_s + tag);
 
         // A name Instagram keeps for itself names no profile.
         sheet.model->chooseTerm(u"explore"_s);
-        QTRY_VERIFY(shown(*view, u"instagram-author-search-error"_s));
+        QTRY_VERIFY(test::isShown(*view, u"instagram-author-search-error"_s));
         shoot(*view, u"instagram-failed-"_s + tag);
     }
 
@@ -181,7 +176,7 @@ private Q_SLOTS:
         sheet.model->resultList().setDownloads({sheetDownload(1, u"vid00000001"_s, DownloadStatus::completed),
                                                 sheetDownload(2, u"vid00000002"_s, DownloadStatus::downloading)});
         sheet.model->chooseTerm(u"cats"_s);
-        QTRY_VERIFY(shown(*view, u"youtube-result-play-vid00000001"_s));
+        QTRY_VERIFY(test::isShown(*view, u"youtube-result-play-vid00000001"_s));
         QQuickItem* row = test::findItem(view->contentItem(), u"yt_sheet_https://www.youtube.com/watch?v=vid00000001"_s);
         QVERIFY(row);
         QQuickItem* more = test::findItem(row, u"youtube-result-more-vid00000001"_s);
@@ -191,7 +186,7 @@ private Q_SLOTS:
         shoot(*view, u"results-"_s + suffix);
 
         sheet.model->selectPlatform(YouTubeSearchSheetModel::tiktok);
-        QTRY_VERIFY(shown(*view, u"tiktok-author-verified.one"_s));
+        QTRY_VERIFY(test::isShown(*view, u"tiktok-author-verified.one"_s));
         shoot(*view, u"tiktok-"_s + suffix);
     }
 
@@ -236,9 +231,9 @@ private Q_SLOTS:
                                          QSize(width, 180));
         QVERIFY(view);
         for (const QString& name : visible)
-            QTRY_VERIFY2(shown(*view, name), qPrintable(name));
+            QTRY_VERIFY2(test::isShown(*view, name), qPrintable(name));
         for (const QString& name : hidden)
-            QVERIFY2(!shown(*view, name), qPrintable(name));
+            QVERIFY2(!test::isShown(*view, name), qPrintable(name));
         if (actions == u"completed"_s || actions == u"retry"_s)
             shoot(*view, u"row-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }

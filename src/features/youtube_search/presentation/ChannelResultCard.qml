@@ -28,6 +28,8 @@ Rectangle {
     color: selected ? Qt.alpha(Theme.roles.accent, 0.14) : hover.hovered ? Theme.roles.surface2 : "transparent"
     Behavior on color { ColorAnimation { duration: 150 } }
 
+    SelectionEdge { shown: card.selected }
+
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: card.picked()

@@ -17,6 +17,8 @@ Item {
     // "trending" or "results".
     required property string list
     property string title
+    // A hidden title keeps its line, so the rows do not move under it.
+    property bool titleShown: true
     // "loading", "list", "empty" or "error".
     property string view
     property string errorText
@@ -34,6 +36,8 @@ Item {
             objectName: "explore-list-title"
             text: list.title
             textStyle: Theme.type.titleMedium
+            opacity: list.titleShown ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 120 } }
         }
         AppProgressBar {
             objectName: "explore-list-refreshing"
@@ -147,6 +151,7 @@ Item {
                         duration: entry.duration
                         thumbnail: entry.thumbnail
                         isChannel: false
+                        selected: list.destination.selectedUrl === entry.url
                         actions: entry.actions
                         downloadText: entry.downloadText
                         downloadProgress: entry.downloadProgress

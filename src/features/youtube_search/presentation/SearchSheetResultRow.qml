@@ -28,6 +28,8 @@ Rectangle {
     required property string downloadedHint
     // Takes the place of the row's download controls (a follow button).
     property Component trailing: null
+    // The result whose details are shown beside the list.
+    property bool selected: false
     signal picked(int index)
     // A control of the row's download: "play", "retry", "folder", "copy" or "delete".
     signal downloadAction(int index, string action)
@@ -38,8 +40,10 @@ Rectangle {
 
     objectName: key
     implicitHeight: Math.max(thumb.height, info.implicitHeight) + 20
-    color: hover.hovered ? Theme.roles.surface2 : "transparent"
+    color: selected ? Qt.alpha(Theme.roles.accent, 0.14) : hover.hovered ? Theme.roles.surface2 : "transparent"
     Behavior on color { ColorAnimation { duration: 150 } }
+
+    SelectionEdge { shown: row.selected }
 
     Accessible.role: Accessible.Button
     Accessible.name: isChannel ? title : L10n.tr.text("youtubeSearch.download") + ": " + title

@@ -202,6 +202,7 @@ Item {
                 destination: screen.destination
                 list: "results"
                 title: L10n.tr.named("youtubeSearch.resultsCount", {count: String(screen.destination.resultCount)})
+                titleShown: screen.destination.resultsView !== "loading" && screen.destination.resultCount > 0
                 view: screen.destination.resultsView
                 errorText: screen.destination.resultsError
                 emptyText: L10n.tr.text("youtubeSearch.noVideos")

@@ -11,6 +11,7 @@
 #include "features/youtube_search/presentation/explore_channel_panel.h"
 #include "features/youtube_search/presentation/search_error_text.h"
 #include "features/youtube_search/presentation/search_filter_chips.h"
+#include "features/youtube_search/presentation/video_detail_facts.h"
 #include "features/youtube_search/presentation/explore_video_preview.h"
 #include "features/youtube_search/presentation/youtube_explore_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
@@ -25,12 +26,7 @@
 
 namespace korvel {
 
-namespace {
-
 using namespace Qt::Literals::StringLiterals;
-
-
-} // namespace
 
 ExploreDestination::ExploreDestination(Deps deps, QObject* parent)
     : QObject(parent)
@@ -205,35 +201,56 @@ QString ExploreDestination::selectedUrl() const {
     return selected ? selected->url : QString();
 }
 
-QString ExploreDestination::selectedChannel() const {
+QString ExploreDestination::selectedByline() const {
     const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo;
-    return selected ? selected->channel.value_or(QString()) : QString();
-}
-
-QString ExploreDestination::detailError() const {
-    return m_deps.explore->state().detailError.value_or(QString());
-}
-
-QStringList ExploreDestination::qualityRows() const {
-    const std::shared_ptr<const YtDlpVideoInfo>& detail = m_deps.explore->state().videoDetail;
-    if (!detail)
+    if (!selected)
         return {};
-    // The tallest first; a format of unknown height (a plain file) keeps its place after them.
-    QList<const YtDlpFormat*> video;
-    for (const YtDlpFormat& format : detail->formats) {
-        if (!format.isAudioOnly())
-            video.append(&format);
-    }
-    std::stable_sort(video.begin(), video.end(), [](const YtDlpFormat* a, const YtDlpFormat* b) {
-        return a->height.value_or(0) > b->height.value_or(0);
-    });
-    QStringList rows;
-    for (const YtDlpFormat* format : video) {
-        const QString label = format->qualityLabelWithFrameRate();
-        if (!rows.contains(label))
-            rows.append(label);
-    }
-    return rows;
+    QStringList parts;
+    if (selected->channel && !selected->channel->isEmpty())
+        parts.append(*selected->channel);
+    if (const QString views = selected->formattedViewCount(); !views.isEmpty())
+        parts.append(views);
+    return parts.join(u" · "_s);
+}
+
+QString ExploreDestination::selectedDuration() const {
+    const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo;
+    return selected ? selected->formattedDuration() : QString();
+}
+
+QStringList ExploreDestination::selectedThumbnails() const {
+    const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo;
+    if (!selected)
+        return {QString(), QString()};
+    const QString small = selected->thumbnail.value_or(QString());
+    const QString high = selected->highQualityThumbnail().value_or(small);
+    return {selected->maxResThumbnail().value_or(high), high};
+}
+
+QString ExploreDestination::detailFacts() const {
+    const std::shared_ptr<const YtDlpVideoInfo>& detail = m_deps.explore->state().videoDetail;
+    return detail ? video_detail::metadataLine(*detail) : QString();
+}
+
+namespace {
+
+QVariantList qualityMaps(const QList<VideoQualityRow>& rows) {
+    QVariantList maps;
+    for (const VideoQualityRow& row : rows)
+        maps.append(QVariantMap{{u"title"_s, row.title}, {u"detail"_s, row.detail}, {u"best"_s, row.best}});
+    return maps;
+}
+
+} // namespace
+
+QVariantList ExploreDestination::videoQualities() const {
+    const std::shared_ptr<const YtDlpVideoInfo>& detail = m_deps.explore->state().videoDetail;
+    return detail ? qualityMaps(video_detail::videoRows(*detail)) : QVariantList();
+}
+
+QVariantList ExploreDestination::audioQualities() const {
+    const std::shared_ptr<const YtDlpVideoInfo>& detail = m_deps.explore->state().videoDetail;
+    return detail ? qualityMaps(video_detail::audioRows(*detail)) : QVariantList();
 }
 
 const YouTubeSearchResult* ExploreDestination::resultAt(const QString& list, int row) const {
@@ -251,12 +268,21 @@ void ExploreDestination::clearSelection() {
 }
 
 void ExploreDestination::preview(const QString& list, int row, QObject* view) {
-    const YouTubeSearchResult* result = resultAt(list, row);
+    if (const YouTubeSearchResult* result = resultAt(list, row))
+        openPreview(*result, view);
+}
+
+void ExploreDestination::previewSelected(QObject* view) {
+    if (const std::optional<YouTubeSearchResult>& selected = m_deps.explore->state().selectedVideo)
+        openPreview(*selected, view);
+}
+
+void ExploreDestination::openPreview(const YouTubeSearchResult& result, QObject* view) {
     QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
     QQuickItem* parent = view ? overlayParent(view) : nullptr;
-    if (!result || !engine || !parent)
+    if (!engine || !parent)
         return;
-    auto* preview = new ExploreVideoPreview(*result, m_deps.webViews, m_deps.browser, this);
+    auto* preview = new ExploreVideoPreview(result, m_deps.webViews, m_deps.browser, this);
 
     QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Korvel/YouTubeSearch/VideoPreviewDialog.qml"_s));
     QObject* dialog = component.createWithInitialProperties(

@@ -76,13 +76,20 @@ class ExploreDestination final : public QObject {
     // {key, icon, labelKey, active, titleKey, choiceKeys, selected} for each filter chip.
     Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY changed)
     Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY changed)
-    // "none", "channel", "loading", "failed" or "shown".
+    // "none", "channel", "loading", "failed" or "shown"; a failure's reason stays in the log.
     Q_PROPERTY(QString detailView READ detailView NOTIFY changed)
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY changed)
     Q_PROPERTY(QString selectedUrl READ selectedUrl NOTIFY changed)
-    Q_PROPERTY(QString selectedChannel READ selectedChannel NOTIFY changed)
-    Q_PROPERTY(QString detailError READ detailError NOTIFY changed)
-    Q_PROPERTY(QStringList qualityRows READ qualityRows NOTIFY changed)
+    // The channel and the views, joined; the duration's badge.
+    Q_PROPERTY(QString selectedByline READ selectedByline NOTIFY changed)
+    Q_PROPERTY(QString selectedDuration READ selectedDuration NOTIFY changed)
+    // The thumbnail's addresses, largest first; the second is the fallback's.
+    Q_PROPERTY(QStringList selectedThumbnails READ selectedThumbnails NOTIFY changed)
+    // The extraction's bitrate, sound codec and frame rate or date, joined.
+    Q_PROPERTY(QString detailFacts READ detailFacts NOTIFY changed)
+    // {title, detail, best} for each offered quality.
+    Q_PROPERTY(QVariantList videoQualities READ videoQualities NOTIFY changed)
+    Q_PROPERTY(QVariantList audioQualities READ audioQualities NOTIFY changed)
     Q_PROPERTY(bool downloadBusy READ downloadBusy NOTIFY changed)
     // A follow runs somewhere in Following: every follow button waits.
     Q_PROPERTY(bool followBusy READ followBusy NOTIFY changed)
@@ -133,9 +140,12 @@ public:
     QString detailView() const;
     QString selectedTitle() const;
     QString selectedUrl() const;
-    QString selectedChannel() const;
-    QString detailError() const;
-    QStringList qualityRows() const;
+    QString selectedByline() const;
+    QString selectedDuration() const;
+    QStringList selectedThumbnails() const;
+    QString detailFacts() const;
+    QVariantList videoQualities() const;
+    QVariantList audioQualities() const;
     bool downloadBusy() const { return m_downloadBusy; }
     bool followBusy() const { return m_channels.busy(); }
     int followRevision() const { return m_followRevision; }
@@ -153,6 +163,8 @@ public:
     Q_INVOKABLE void clearSelection();
     // A discovery row's press: its preview over `view`'s window.
     Q_INVOKABLE void preview(const QString& list, int row, QObject* view);
+    // The detail panel's thumbnail: the selected video's preview.
+    Q_INVOKABLE void previewSelected(QObject* view);
     Q_INVOKABLE void download(const QString& list, int row);
     Q_INVOKABLE void downloadSelected();
     // A channel card of `list`: whether it is followed, and its follow,
@@ -172,6 +184,7 @@ Q_SIGNALS:
 private:
     const YouTubeSearchResult* resultAt(const QString& list, int row) const;
     void start(const QString& url);
+    void openPreview(const YouTubeSearchResult& result, QObject* view);
     void follow(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed);
     QCoro::Task<> watch(std::shared_ptr<AsyncValue<Results>> value, DiscoveryFeed* feed, quint64 generation);
     void showSection();
