@@ -145,9 +145,12 @@ void qualityRowsOf300Formats(benchmark::State& state)
         state.SkipWithError("the details did not show");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(s.f.destination->qualityRows());
-    state.counters["rows"] = double(s.f.destination->qualityRows().size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.f.destination->videoQualities());
+        benchmark::DoNotOptimize(s.f.destination->audioQualities());
+    }
+    state.counters["rows"] =
+        double(s.f.destination->videoQualities().size() + s.f.destination->audioQualities().size());
 }
 
 } // namespace
