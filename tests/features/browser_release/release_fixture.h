@@ -32,7 +32,8 @@ struct TestSigningKey {
     QByteArray signature(const QByteArray& payload) const {
         QByteArray signature(crypto_sign_BYTES, 0);
         crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(payload.constData()), size_t(payload.size()),
+                             reinterpret_cast<const unsigned char*>(payload.constData()),
+                             size_t(payload.size()),
                              reinterpret_cast<const unsigned char*>(secretKey.constData()));
         return signature;
     }
@@ -71,7 +72,10 @@ struct ReleaseFolder {
             entries.push_back({{"path", it.key().toStdString()},
                                {"sizeBytes", it.value().size()},
                                {"sha256", digestOf(it.value())}});
-        return {{"schemaVersion", 2}, {"version", version.toStdString()}, {"releaseSequence", sequence}, {"files", entries}};
+        return {{"schemaVersion", 2},
+                {"version", version.toStdString()},
+                {"releaseSequence", sequence},
+                {"files", entries}};
     }
     void write(const TestSigningKey& key, const Json& inventoryJson) {
         for (auto it = files.begin(); it != files.end(); ++it)

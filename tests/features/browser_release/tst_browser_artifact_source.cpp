@@ -10,8 +10,8 @@
 #include <QNetworkReply>
 #include <QTest>
 #include <condition_variable>
-#include <mutex>
 #include <httplib.h>
+#include <mutex>
 
 using namespace korvel;
 using namespace korvel::browser;
@@ -48,17 +48,17 @@ class BrowserArtifactSourceTest : public QObject {
     bool m_stallOver = false;
 
     std::unique_ptr<HttpKorvelBrowserArtifactSource> source(const QString& manifestPath) {
-        KorvelBrowserReleaseSettings settings{u"https://"_s + releaseHost + manifestPath, u" cdn.example.test ,"_s,
-                                              m_key.keyId, QString::fromLatin1(encodeBase64Url(m_key.publicKey)),
-                                              u"Tovanel"_s};
+        KorvelBrowserReleaseSettings settings{
+            u"https://"_s + releaseHost + manifestPath, u" cdn.example.test ,"_s, m_key.keyId,
+            QString::fromLatin1(encodeBase64Url(m_key.publicKey)), u"Tovanel"_s};
         const int port = m_server->port();
-        HttpKorvelBrowserArtifactSource::Transport transport{QSslCertificate::fromPath(m_certificate.certificatePath),
-                                                             [port](const QUrl& url) {
-                                                                 QUrl local = url;
-                                                                 local.setHost(u"127.0.0.1"_s);
-                                                                 local.setPort(port);
-                                                                 return local;
-                                                             }};
+        HttpKorvelBrowserArtifactSource::Transport transport{
+            QSslCertificate::fromPath(m_certificate.certificatePath), [port](const QUrl& url) {
+                QUrl local = url;
+                local.setHost(u"127.0.0.1"_s);
+                local.setPort(port);
+                return local;
+            }};
         return std::make_unique<HttpKorvelBrowserArtifactSource>(settings, m_timers, transport);
     }
 
@@ -77,9 +77,11 @@ private Q_SLOTS:
         m_server.emplace(m_certificate);
         auto& server = m_server->server();
         const std::string manifest = signedManifest();
-        server.Get("/manifest.json", [manifest](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(request.get_header_value("Accept") == "application/json" ? manifest : "", "application/json");
-        });
+        server.Get(
+            "/manifest.json", [manifest](const httplib::Request& request, httplib::Response& response) {
+                response.set_content(request.get_header_value("Accept") == "application/json" ? manifest : "",
+                                     "application/json");
+            });
         server.Get("/padded.json", [manifest](const httplib::Request&, httplib::Response& response) {
             response.set_content(manifest + std::string(65537 - manifest.size(), ' '), "application/json");
         });
@@ -100,13 +102,13 @@ private Q_SLOTS:
             response.set_content(std::string(3 << 20, 'z'), "application/zip");
         });
         server.Get("/stalled.zip", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(10485760, "application/zip",
-                                          [this](size_t, size_t, httplib::DataSink& sink) {
-                                              sink.write(std::string(1024, 'z').data(), 1024);
-                                              std::unique_lock lock(m_stallLock);
-                                              m_stallEnded.wait_for(lock, std::chrono::seconds(10), [this] { return m_stallOver; });
-                                              return false;
-                                          });
+            response.set_content_provider(
+                10485760, "application/zip", [this](size_t, size_t, httplib::DataSink& sink) {
+                    sink.write(std::string(1024, 'z').data(), 1024);
+                    std::unique_lock lock(m_stallLock);
+                    m_stallEnded.wait_for(lock, std::chrono::seconds(10), [this] { return m_stallOver; });
+                    return false;
+                });
         });
         m_server->start();
     }
@@ -125,11 +127,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stateCode");
         QTest::newRow("signed manifest") << u"/manifest.json"_s << u"passed"_s << u"passed"_s;
         QTest::newRow("65,536 bytes") << u"/full.json"_s << u"passed"_s << u"passed"_s;
-        QTest::newRow("65,537 bytes") << u"/padded.json"_s << u"browser_manifest_too_large"_s << u"browser_install_failed"_s;
-        QTest::newRow("redirect not followed") << u"/moved.json"_s << u"browser_manifest_http_302"_s
-                                               << u"browser_install_failed"_s;
-        QTest::newRow("missing") << u"/gone.json"_s << u"browser_manifest_http_404"_s << u"browser_install_failed"_s;
-        QTest::newRow("not an object") << u"/array.json"_s << u"browser_manifest_not_object"_s << u"browser_install_failed"_s;
+        QTest::newRow("65,537 bytes")
+            << u"/padded.json"_s << u"browser_manifest_too_large"_s << u"browser_install_failed"_s;
+        QTest::newRow("redirect not followed")
+            << u"/moved.json"_s << u"browser_manifest_http_302"_s << u"browser_install_failed"_s;
+        QTest::newRow("missing") << u"/gone.json"_s << u"browser_manifest_http_404"_s
+                                 << u"browser_install_failed"_s;
+        QTest::newRow("not an object")
+            << u"/array.json"_s << u"browser_manifest_not_object"_s << u"browser_install_failed"_s;
         QTest::newRow("not UTF-8") << u"/latin1.json"_s << u"other: the release manifest is not UTF-8"_s
                                    << u"browser_install_failed"_s;
     }
@@ -158,7 +163,8 @@ private Q_SLOTS:
 
     void aDownloadStreamsItsBodyAndFollowsNoRedirect() {
         auto artifacts = source(u"/manifest.json"_s);
-        BrowserDownloadReply reply = waitTask(artifacts->openDownload(QUrl(u"https://cdn.example.test/release.zip"_s)));
+        BrowserDownloadReply reply =
+            waitTask(artifacts->openDownload(QUrl(u"https://cdn.example.test/release.zip"_s)));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 3 << 20);
         qint64 received = 0;
@@ -167,15 +173,18 @@ private Q_SLOTS:
             received += chunk.size();
         QCOMPARE(received, 3 << 20);
 
-        BrowserDownloadReply moved = waitTask(artifacts->openDownload(QUrl(u"https://cdn.example.test/moved.json"_s)));
+        BrowserDownloadReply moved =
+            waitTask(artifacts->openDownload(QUrl(u"https://cdn.example.test/moved.json"_s)));
         QCOMPARE(moved->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
     }
 
     void cancelAbortsWhatIsInFlight() {
         auto artifacts = source(u"/manifest.json"_s);
-        BrowserDownloadReply reply = waitTask(artifacts->openDownload(QUrl(u"https://cdn.example.test/stalled.zip"_s)));
+        BrowserDownloadReply reply =
+            waitTask(artifacts->openDownload(QUrl(u"https://cdn.example.test/stalled.zip"_s)));
         artifacts->cancel();
-        QVERIFY(failureCode(artifacts->nextChunk(*reply)).startsWith(u"other: the release download failed"_s));
+        QVERIFY(
+            failureCode(artifacts->nextChunk(*reply)).startsWith(u"other: the release download failed"_s));
         // The source goes on working after a cancel.
         QCOMPARE(failureCode(artifacts->fetchManifest()), u"passed"_s);
     }

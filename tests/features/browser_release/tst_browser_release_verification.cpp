@@ -102,7 +102,8 @@ private Q_SLOTS:
             manifest["downloadUrl"] = "http://cdn.example.test/a.zip";
         if (mutation == u"port")
             manifest["downloadUrl"] = "https://cdn.example.test:8443/a.zip";
-        QByteArray payload = QByteArray::fromStdString(mutation == u"array" ? Json::array().dump() : manifest.dump());
+        QByteArray payload =
+            QByteArray::fromStdString(mutation == u"array" ? Json::array().dump() : manifest.dump());
         Json envelope = key.envelope(payload);
         if (mutation == u"signature")
             envelope["signature"] = encodeBase64Url(key.signature(payload + ' ')).toStdString();
@@ -120,10 +121,14 @@ private Q_SLOTS:
         if (mutation == u"noKey")
             verifier = Ed25519KorvelBrowserManifestVerifier(QString(), u"AAAA"_s);
         if (mutation == u"shortKey")
-            verifier = Ed25519KorvelBrowserManifestVerifier(key.keyId, QString::fromLatin1(encodeBase64Url(key.publicKey.left(31))));
+            verifier = Ed25519KorvelBrowserManifestVerifier(
+                key.keyId, QString::fromLatin1(encodeBase64Url(key.publicKey.left(31))));
 
         KorvelBrowserArtifactManifest result;
-        QCOMPARE(codeOf([&] { result = KorvelBrowserArtifactManifest::fromJson(verifier.verify(envelope), hosts, manifestUrl); }),
+        QCOMPARE(codeOf([&] {
+                     result = KorvelBrowserArtifactManifest::fromJson(verifier.verify(envelope), hosts,
+                                                                      manifestUrl);
+                 }),
                  code);
         if (code == u"passed") {
             QCOMPARE(result.version, u"1.4.2"_s);
@@ -145,8 +150,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("code");
         QTest::newRow("own code") << u"browser_archive_incomplete"_s << u"browser_archive_incomplete"_s;
-        QTest::newRow("longer before shorter") << u"StateError: browser_authenticode_untrusted"_s
-                                               << u"browser_authenticode_untrusted"_s;
+        QTest::newRow("longer before shorter")
+            << u"StateError: browser_authenticode_untrusted"_s << u"browser_authenticode_untrusted"_s;
         QTest::newRow("platform code") << u"PlatformException(authenticode_publisher_mismatch)"_s
                                        << u"authenticode_publisher_mismatch"_s;
         QTest::newRow("http status") << u"browser_archive_http_302"_s << u"browser_install_failed"_s;
@@ -189,7 +194,9 @@ private Q_SLOTS:
     void extractionWritesTheWholeTree() {
         QTemporaryDir dir;
         const QString zip = dir.filePath(u"r.zip"_s);
-        writeZip(zip, {{u"lib/"_s, {}, AE_IFDIR}, {u"lib/chrome.dll"_s, "dll"}, {u"KorvelBrowser.exe"_s, QByteArray(70000, 'e')}});
+        writeZip(zip, {{u"lib/"_s, {}, AE_IFDIR},
+                       {u"lib/chrome.dll"_s, "dll"},
+                       {u"KorvelBrowser.exe"_s, QByteArray(70000, 'e')}});
         const QString target = dir.filePath(u"stage"_s);
         QDir().mkpath(target);
         QCOMPARE(codeOf([&] { extractValidatedZip(zip, target); }), u"passed"_s);
@@ -205,12 +212,16 @@ private Q_SLOTS:
         QTest::addColumn<QList<ZipMember>>("members");
         QTest::addColumn<QString>("code");
         const ZipMember good{u"KorvelBrowser.exe"_s, "exe"};
-        QTest::newRow("symbolic link") << QList<ZipMember>{good, {u"lib"_s, "/etc", AE_IFLNK}} << u"browser_archive_path_invalid"_s;
-        QTest::newRow("climbs out") << QList<ZipMember>{good, {u"a/../../x"_s, "x"}} << u"browser_archive_path_invalid"_s;
-        QTest::newRow("absolute") << QList<ZipMember>{good, {u"/tmp/x"_s, "x"}} << u"browser_archive_path_invalid"_s;
-        QTest::newRow("duplicate by case") << QList<ZipMember>{good, {u"korvelbrowser.EXE"_s, "x"}}
-                                           << u"browser_archive_path_invalid"_s;
-        QTest::newRow("device name") << QList<ZipMember>{good, {u"aux.dll"_s, "x"}} << u"browser_archive_path_invalid"_s;
+        QTest::newRow("symbolic link")
+            << QList<ZipMember>{good, {u"lib"_s, "/etc", AE_IFLNK}} << u"browser_archive_path_invalid"_s;
+        QTest::newRow("climbs out") << QList<ZipMember>{good, {u"a/../../x"_s, "x"}}
+                                    << u"browser_archive_path_invalid"_s;
+        QTest::newRow("absolute") << QList<ZipMember>{good, {u"/tmp/x"_s, "x"}}
+                                  << u"browser_archive_path_invalid"_s;
+        QTest::newRow("duplicate by case")
+            << QList<ZipMember>{good, {u"korvelbrowser.EXE"_s, "x"}} << u"browser_archive_path_invalid"_s;
+        QTest::newRow("device name") << QList<ZipMember>{good, {u"aux.dll"_s, "x"}}
+                                     << u"browser_archive_path_invalid"_s;
     }
     void unsafeArchivesWriteNothing() {
         QFETCH(QList<ZipMember>, members);
@@ -231,8 +242,10 @@ private Q_SLOTS:
         const auto verifier = key.verifier();
         QString digest;
         QCOMPARE(codeOf([&] { digest = authenticateInventory(release.path(), verifier); }), u"passed"_s);
-        QCOMPARE(codeOf([&] { verifyExtractedInventory(release.path(), u"1.4.2"_s, 27, digest); }), u"passed"_s);
-        QCOMPARE(codeOf([&] { verifyExtractedInventory(release.path(), u"1.4.2"_s, std::nullopt, digest); }), u"passed"_s);
+        QCOMPARE(codeOf([&] { verifyExtractedInventory(release.path(), u"1.4.2"_s, 27, digest); }),
+                 u"passed"_s);
+        QCOMPARE(codeOf([&] { verifyExtractedInventory(release.path(), u"1.4.2"_s, std::nullopt, digest); }),
+                 u"passed"_s);
     }
 
     void tamperedReleases_data() {
@@ -242,10 +255,14 @@ private Q_SLOTS:
         QTest::newRow("missing file") << u"missing"_s << u"browser_inventory_file_set_mismatch"_s;
         QTest::newRow("same size, other bytes") << u"bytes"_s << u"browser_inventory_file_mismatch"_s;
         QTest::newRow("link in the folder") << u"link"_s << u"browser_inventory_invalid"_s;
-        QTest::newRow("inventory edited after signing") << u"inventory"_s << u"browser_inventory_attestation_mismatch"_s;
-        QTest::newRow("attestation by another key") << u"foreignKey"_s << u"browser_manifest_signature_invalid"_s;
-        QTest::newRow("attestation missing") << u"noAttestation"_s << u"browser_inventory_attestation_missing"_s;
-        QTest::newRow("attestation not JSON") << u"attestationText"_s << u"browser_inventory_attestation_invalid"_s;
+        QTest::newRow("inventory edited after signing")
+            << u"inventory"_s << u"browser_inventory_attestation_mismatch"_s;
+        QTest::newRow("attestation by another key")
+            << u"foreignKey"_s << u"browser_manifest_signature_invalid"_s;
+        QTest::newRow("attestation missing")
+            << u"noAttestation"_s << u"browser_inventory_attestation_missing"_s;
+        QTest::newRow("attestation not JSON")
+            << u"attestationText"_s << u"browser_inventory_attestation_invalid"_s;
         QTest::newRow("another release") << u"version"_s << u"browser_inventory_invalid"_s;
         QTest::newRow("another sequence") << u"sequence"_s << u"browser_inventory_invalid"_s;
         QTest::newRow("no extension package") << u"noCrx"_s << u"browser_required_runtime_missing"_s;
@@ -273,7 +290,8 @@ private Q_SLOTS:
         if (tamper == u"link")
             QVERIFY(QFile::link(release.file(u"KorvelBrowser.exe"_s), release.file(u"lib/link"_s)));
         if (tamper == u"inventory")
-            writeFile(release.file(QString::fromLatin1(kInventoryFileName)), QByteArray::fromStdString(inventory.dump(1)));
+            writeFile(release.file(QString::fromLatin1(kInventoryFileName)),
+                      QByteArray::fromStdString(inventory.dump(1)));
         if (tamper == u"noAttestation")
             QFile::remove(release.file(QString::fromLatin1(kAttestationFileName)));
         if (tamper == u"attestationText")
@@ -307,13 +325,15 @@ private Q_SLOTS:
         release.files.insert(u"lib/Helper.EXE"_s, "exe");
         release.write(key, release.inventory());
         RecordingVerifier verifier;
-        QCOMPARE(codeOf([&] { QVERIFY(verifyPortableExecutables(release.path(), verifier, {})); }), u"passed"_s);
+        QCOMPARE(codeOf([&] { QVERIFY(verifyPortableExecutables(release.path(), verifier, {})); }),
+                 u"passed"_s);
         verifier.checked.sort();
         QCOMPARE(verifier.checked, (QStringList{u"Helper.EXE"_s, u"KorvelBrowser.exe"_s, u"chrome.dll"_s}));
 
         verifier.refuse = u"chrome.dll"_s;
-        QCOMPARE(browserInstallErrorCode(codeOf([&] { verifyPortableExecutables(release.path(), verifier, {}); })),
-                 u"authenticode_publisher_mismatch"_s);
+        QCOMPARE(
+            browserInstallErrorCode(codeOf([&] { verifyPortableExecutables(release.path(), verifier, {}); })),
+            u"authenticode_publisher_mismatch"_s);
 
         RecordingVerifier stopping;
         QVERIFY(!verifyPortableExecutables(release.path(), stopping, [] { return true; }));
@@ -332,7 +352,8 @@ private Q_SLOTS:
                  u"browser_authenticode_untrusted"_s);
         QTemporaryDir empty;
         RecordingVerifier verifier;
-        QCOMPARE(codeOf([&] { verifyPortableExecutables(empty.path(), verifier, {}); }), u"browser_executable_missing"_s);
+        QCOMPARE(codeOf([&] { verifyPortableExecutables(empty.path(), verifier, {}); }),
+                 u"browser_executable_missing"_s);
     }
 };
 

@@ -34,7 +34,8 @@ struct ReleaseArchive {
     std::string sha256;
 };
 
-ReleaseArchive releaseArchive(const TestSigningKey& key, const QString& version, qint64 sequence, QTemporaryDir& scratch) {
+ReleaseArchive releaseArchive(const TestSigningKey& key, const QString& version, qint64 sequence,
+                              QTemporaryDir& scratch) {
     ReleaseFolder release;
     QByteArray filler(10 << 20, Qt::Uninitialized);
     QRandomGenerator generator{quint32(sequence)};
@@ -108,22 +109,27 @@ class KorvelBrowserInstallerTest : public QObject {
     }
 
     std::unique_ptr<KorvelBrowserInstaller> installer() {
-        KorvelBrowserReleaseSettings settings{u"https://releases.example.test/manifest.json"_s, {}, m_key.keyId,
-                                              QString::fromLatin1(encodeBase64Url(m_key.publicKey)), u"Tovanel"_s};
+        KorvelBrowserReleaseSettings settings{u"https://releases.example.test/manifest.json"_s,
+                                              {},
+                                              m_key.keyId,
+                                              QString::fromLatin1(encodeBase64Url(m_key.publicKey)),
+                                              u"Tovanel"_s};
         const int port = m_server->port();
-        HttpKorvelBrowserArtifactSource::Transport transport{QSslCertificate::fromPath(m_certificate.certificatePath),
-                                                             [port](const QUrl& url) {
-                                                                 QUrl local = url;
-                                                                 local.setHost(u"127.0.0.1"_s);
-                                                                 local.setPort(port);
-                                                                 return local;
-                                                             }};
+        HttpKorvelBrowserArtifactSource::Transport transport{
+            QSslCertificate::fromPath(m_certificate.certificatePath), [port](const QUrl& url) {
+                QUrl local = url;
+                local.setHost(u"127.0.0.1"_s);
+                local.setPort(port);
+                return local;
+            }};
         KorvelBrowserInstaller::Collaborators collaborators;
-        collaborators.source = std::make_shared<HttpKorvelBrowserArtifactSource>(settings, m_timers, transport);
+        collaborators.source =
+            std::make_shared<HttpKorvelBrowserArtifactSource>(settings, m_timers, transport);
         collaborators.verifier = std::make_shared<PassingVerifier>();
         collaborators.installRoot = [this] { return m_root->path(); };
         collaborators.platformSupported = [this] { return m_supported; };
-        collaborators.start = [this](const QString& program, const QStringList& arguments, const QString& folder) {
+        collaborators.start = [this](const QString& program, const QStringList& arguments,
+                                     const QString& folder) {
             m_started = QStringList{program, folder} + arguments;
         };
         return std::make_unique<KorvelBrowserInstaller>(collaborators);
@@ -167,15 +173,16 @@ private Q_SLOTS:
                 std::lock_guard lock(m_lock);
                 body = m_archive.toStdString() + "!";
             }
-            response.set_chunked_content_provider("application/zip", [body](size_t offset, httplib::DataSink& sink) {
-                if (offset >= body.size()) {
-                    sink.done();
+            response.set_chunked_content_provider(
+                "application/zip", [body](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    const size_t size = std::min<size_t>(1 << 16, body.size() - offset);
+                    sink.write(body.data() + offset, size);
                     return true;
-                }
-                const size_t size = std::min<size_t>(1 << 16, body.size() - offset);
-                sink.write(body.data() + offset, size);
-                return true;
-            });
+                });
         });
         m_server->start();
     }
@@ -202,7 +209,9 @@ private Q_SLOTS:
         QCOMPARE(*ready.executablePath, m_root->filePath(u"versions/1.4.27-r27/KorvelBrowser.exe"_s));
         QFile file(m_root->filePath(u"current.json"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), R"({"schemaVersion":3,"version":"1.4.27","releaseSequence":27,"directory":"1.4.27-r27"})"_ba);
+        QCOMPARE(
+            file.readAll(),
+            R"({"schemaVersion":3,"version":"1.4.27","releaseSequence":27,"directory":"1.4.27-r27"})"_ba);
         QCOMPARE(QDir(m_root->filePath(u"downloads"_s)).entryList(QDir::Files), QStringList());
         QCOMPARE(waitTask(subject->inspect()).phase, Phase::ready);
     }
@@ -214,7 +223,8 @@ private Q_SLOTS:
         QVERIFY(pointer()["previousDirectory"] == "1.4.27-r27");
         QVERIFY(pointer()["previousReleaseSequence"] == 27);
         QCOMPARE(installed(29).phase, Phase::ready);
-        QCOMPARE(QDir(m_root->filePath(u"versions"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QCOMPARE(QDir(m_root->filePath(u"versions"_s))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  (QStringList{u"1.4.28-r28"_s, u"1.4.29-r29"_s}));
 
         // The installed release again: nothing is downloaded.
@@ -246,7 +256,9 @@ private Q_SLOTS:
     void badReleasesLeaveNothingBehind() {
         QFETCH(QString, fault);
         QFETCH(QString, code);
-        Json offered = manifest(27, fault == u"redirect" ? u"/moved.zip"_s : fault == u"longer" ? u"/longer.zip"_s : u"/release.zip"_s);
+        Json offered = manifest(27, fault == u"redirect" ? u"/moved.zip"_s
+                                    : fault == u"longer" ? u"/longer.zip"_s
+                                                         : u"/release.zip"_s);
         if (fault == u"sixth")
             offered["channel"] = "stable";
         if (fault == u"digest")
@@ -278,7 +290,10 @@ private Q_SLOTS:
         const KorvelBrowserInstallState state = waitTask(subject->inspect());
         QCOMPARE(state.phase, Phase::ready);
         QCOMPARE(state.version, u"1.4.27"_s);
-        QVERIFY(pointer() == Json::parse(R"({"schemaVersion":3,"version":"1.4.27","releaseSequence":27,"directory":"1.4.27-r27"})"));
+        QVERIFY(
+            pointer() ==
+            Json::parse(
+                R"({"schemaVersion":3,"version":"1.4.27","releaseSequence":27,"directory":"1.4.27-r27"})"));
         // With no previous release left to fall back to, the failure shows.
         writeFile(m_root->filePath(u"versions/1.4.27-r27/resources.pak"_s), "tampered");
         const KorvelBrowserInstallState failed = waitTask(subject->inspect());
@@ -288,9 +303,12 @@ private Q_SLOTS:
 
     void pointersThatDoNotHoldCountAsNone_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("escapes the root") << R"({"schemaVersion":2,"version":"1.4.27","releaseSequence":27,"directory":"../../x"})"_ba;
-        QTest::newRow("directory disagrees") << R"({"schemaVersion":3,"version":"1.4.27","releaseSequence":28,"directory":"1.4.27-r27"})"_ba;
-        QTest::newRow("schema 4") << R"({"schemaVersion":4,"version":"1.4.27","releaseSequence":27,"directory":"1.4.27-r27"})"_ba;
+        QTest::newRow("escapes the root")
+            << R"({"schemaVersion":2,"version":"1.4.27","releaseSequence":27,"directory":"../../x"})"_ba;
+        QTest::newRow("directory disagrees")
+            << R"({"schemaVersion":3,"version":"1.4.27","releaseSequence":28,"directory":"1.4.27-r27"})"_ba;
+        QTest::newRow("schema 4")
+            << R"({"schemaVersion":4,"version":"1.4.27","releaseSequence":27,"directory":"1.4.27-r27"})"_ba;
         QTest::newRow("not JSON") << "{"_ba;
     }
     void pointersThatDoNotHoldCountAsNone() {
@@ -302,7 +320,8 @@ private Q_SLOTS:
 
     void aSchemaTwoPointerIsRead() {
         writeFile(m_root->filePath(u"versions/1.2.3/KorvelBrowser.exe"_s), "exe");
-        writeFile(m_root->filePath(u"current.json"_s), R"({"schemaVersion":2,"version":"1.2.3","previousVersion":"1.2.2"})");
+        writeFile(m_root->filePath(u"current.json"_s),
+                  R"({"schemaVersion":2,"version":"1.2.3","previousVersion":"1.2.2"})");
         const auto installed = readCurrentInstallation(m_root->path());
         QVERIFY(installed);
         QCOMPARE(installed->directory, u"1.2.3"_s);

@@ -2,8 +2,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/network/bounded_http_get.h"
-#include "core/services/app_update/reply_wait.h"
 #include "core/services/app_update/release_server.h"
+#include "core/services/app_update/reply_wait.h"
 #include "core/utils/bounded_json.h"
 #include "features/browser/release/browser_release_error.h"
 
@@ -18,8 +18,7 @@ constexpr qint64 kMaxManifestBytes = 65536;
 constexpr JsonLimits kManifestLimits{kMaxManifestBytes, 64};
 const QString kManifestTimeout = QStringLiteral("The release manifest did not answer in time");
 
-QSet<QString> allowedHosts(const QUrl& manifestUrl, const QString& downloadHosts)
-{
+QSet<QString> allowedHosts(const QUrl& manifestUrl, const QString& downloadHosts) {
     QSet<QString> hosts{manifestUrl.host().toLower()};
     for (const QString& host : downloadHosts.split(QLatin1Char(','))) {
         const QString trimmed = host.trimmed().toLower();
@@ -30,8 +29,7 @@ QSet<QString> allowedHosts(const QUrl& manifestUrl, const QString& downloadHosts
 }
 } // namespace
 
-void BrowserReplyCloser::operator()(QNetworkReply* reply) const
-{
+void BrowserReplyCloser::operator()(QNetworkReply* reply) const {
     reply->disconnect();
     if (!reply->isFinished())
         reply->abort();
@@ -43,22 +41,19 @@ HttpKorvelBrowserArtifactSource::HttpKorvelBrowserArtifactSource(KorvelBrowserRe
     : m_settings(std::move(settings))
     , m_timers(timers)
     , m_transport(std::move(transport))
-    , m_verifier(m_settings.browserUpdateKeyId, m_settings.browserUpdatePublicKey)
-{
+    , m_verifier(m_settings.browserUpdateKeyId, m_settings.browserUpdatePublicKey) {
     // A redirect could carry the download to a host the manifest never named.
     m_client.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-QNetworkRequest HttpKorvelBrowserArtifactSource::requestFor(const QUrl& url) const
-{
+QNetworkRequest HttpKorvelBrowserArtifactSource::requestFor(const QUrl& url) const {
     QNetworkRequest request(m_transport.route ? m_transport.route(url) : url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     trustAlso(request, m_transport.extraTrusted);
     return request;
 }
 
-QCoro::Task<KorvelBrowserArtifactManifest> HttpKorvelBrowserArtifactSource::fetchManifest()
-{
+QCoro::Task<KorvelBrowserArtifactManifest> HttpKorvelBrowserArtifactSource::fetchManifest() {
     const QUrl manifestUrl(m_settings.browserManifestUrl, QUrl::StrictMode);
     if (m_settings.browserManifestUrl.isEmpty() || !isPlainHttpsUrl(manifestUrl))
         throw BrowserReleaseError("browser_manifest_not_configured");
@@ -69,8 +64,9 @@ QCoro::Task<KorvelBrowserArtifactManifest> HttpKorvelBrowserArtifactSource::fetc
     const QSet<QString> hosts = allowedHosts(manifestUrl, m_settings.browserDownloadHosts);
     BoundedHttpAnswer answer;
     try {
-        answer = co_await boundedHttpGet(m_client, m_timers, request,
-                                         {kMaxManifestBytes, 30s, kManifestTimeout, std::optional<Microseconds>(30s)});
+        answer = co_await boundedHttpGet(
+            m_client, m_timers, request,
+            {kMaxManifestBytes, 30s, kManifestTimeout, std::optional<Microseconds>(30s)});
     } catch (const PlainException& error) {
         if (error.message() == QLatin1String("The answer is larger than allowed"))
             throw BrowserReleaseError("browser_manifest_too_large");
@@ -88,21 +84,20 @@ QCoro::Task<KorvelBrowserArtifactManifest> HttpKorvelBrowserArtifactSource::fetc
     co_return KorvelBrowserArtifactManifest::fromJson(verifier.verify(envelope.value), hosts, manifestUrl);
 }
 
-QCoro::Task<BrowserDownloadReply> HttpKorvelBrowserArtifactSource::openDownload(QUrl url)
-{
+QCoro::Task<BrowserDownloadReply> HttpKorvelBrowserArtifactSource::openDownload(QUrl url) {
     BrowserDownloadReply reply(m_client.get(requestFor(url)));
     TimerSource& timers = m_timers;
     while (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         if (reply->isFinished())
             throw std::runtime_error("the release download failed: " + reply->errorString().toStdString());
-        if (!co_await ReplyWait(reply.get(), timers, 30s))
+        const bool heard = co_await ReplyWait(reply.get(), timers, 30s);
+        if (!heard)
             throw std::runtime_error("the release download did not answer in time");
     }
     co_return reply;
 }
 
-QCoro::Task<QByteArray> HttpKorvelBrowserArtifactSource::nextChunk(QNetworkReply& reply, int idleSeconds)
-{
+QCoro::Task<QByteArray> HttpKorvelBrowserArtifactSource::nextChunk(QNetworkReply& reply, int idleSeconds) {
     TimerSource& timers = m_timers;
     while (reply.bytesAvailable() == 0) {
         if (reply.isFinished()) {
@@ -110,14 +105,14 @@ QCoro::Task<QByteArray> HttpKorvelBrowserArtifactSource::nextChunk(QNetworkReply
                 throw std::runtime_error("the release download failed: " + reply.errorString().toStdString());
             co_return QByteArray();
         }
-        if (!co_await ReplyWait(&reply, timers, std::chrono::seconds(idleSeconds)))
+        const bool heard = co_await ReplyWait(&reply, timers, std::chrono::seconds(idleSeconds));
+        if (!heard)
             throw std::runtime_error("the release download stalled");
     }
     co_return reply.read(1 << 20);
 }
 
-void HttpKorvelBrowserArtifactSource::cancel()
-{
+void HttpKorvelBrowserArtifactSource::cancel() {
     // Aborting ends each request with an error its awaiter sees; the client
     // itself stays usable.
     for (QNetworkReply* reply : m_client.findChildren<QNetworkReply*>())

@@ -37,7 +37,8 @@ public:
         std::function<QUrl(const QUrl&)> route;
     };
 
-    HttpKorvelBrowserArtifactSource(KorvelBrowserReleaseSettings settings, TimerSource& timers, Transport transport = {});
+    HttpKorvelBrowserArtifactSource(KorvelBrowserReleaseSettings settings, TimerSource& timers,
+                                    Transport transport = {});
 
     const Ed25519KorvelBrowserManifestVerifier& verifier() const { return m_verifier; }
 

@@ -12,28 +12,23 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kMaxPortableExecutables = 1000;
 
-bool isPortableExecutable(const fs::path& path)
-{
+bool isPortableExecutable(const fs::path& path) {
     const QString extension = QString::fromStdString(path.extension().string()).toLower();
     return extension == QLatin1String(".exe") || extension == QLatin1String(".dll");
 }
 } // namespace
 
 UnavailableBrowserArtifactVerifier::UnavailableBrowserArtifactVerifier(QString publisherName)
-    : m_publisherName(std::move(publisherName))
-{
-}
+    : m_publisherName(std::move(publisherName)) {}
 
-void UnavailableBrowserArtifactVerifier::verify(const QString&)
-{
+void UnavailableBrowserArtifactVerifier::verify(const QString&) {
     if (m_publisherName.trimmed().isEmpty())
         throw BrowserReleaseError("browser_publisher_not_configured");
     throw BrowserReleaseError("browser_authenticode_untrusted");
 }
 
 bool verifyPortableExecutables(const QString& releaseFolder, BrowserArtifactVerifier& verifier,
-                               const std::function<bool()>& cancelled)
-{
+                               const std::function<bool()>& cancelled) {
     int count = 0;
     const fs::path root(QFile::encodeName(releaseFolder).toStdString());
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {

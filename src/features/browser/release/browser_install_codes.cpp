@@ -2,8 +2,7 @@
 
 namespace korvel::browser {
 
-const QStringList& browserInstallCodes()
-{
+const QStringList& browserInstallCodes() {
     static const QStringList codes{
         QStringLiteral("browser_manifest_not_configured"),
         QStringLiteral("browser_update_key_not_configured"),
@@ -44,8 +43,7 @@ const QStringList& browserInstallCodes()
     return codes;
 }
 
-QString browserInstallErrorCode(const QString& failureText)
-{
+QString browserInstallErrorCode(const QString& failureText) {
     for (const QString& code : browserInstallCodes())
         if (failureText.contains(code))
             return code;

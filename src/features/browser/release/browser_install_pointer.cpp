@@ -16,36 +16,33 @@ namespace korvel::browser {
 namespace {
 constexpr JsonLimits kPointerLimits{1 << 20, 16};
 
-bool liesInside(const QString& path, const QString& folder)
-{
+bool liesInside(const QString& path, const QString& folder) {
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     const QString canonicalPath = QFileInfo(path).canonicalFilePath();
     return !canonicalFolder.isEmpty() && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
-std::optional<qint64> optionalSequence(const Json& object, const char* member)
-{
+std::optional<qint64> optionalSequence(const Json& object, const char* member) {
     const auto it = object.find(member);
     if (it == object.end() || !it->is_number_integer())
         return std::nullopt;
     return it->get<qint64>();
 }
 
-std::optional<QString> optionalText(const Json& object, const char* member)
-{
+std::optional<QString> optionalText(const Json& object, const char* member) {
     const auto it = object.find(member);
     if (it == object.end() || !it->is_string())
         return std::nullopt;
     return QString::fromStdString(it->get<std::string>());
 }
 
-void writeDurably(const QString& path, const QByteArray& bytes)
-{
+void writeDurably(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         throw std::runtime_error("cannot write " + path.toStdString());
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written) {
         QFile::remove(path);
         throw std::runtime_error("cannot write " + path.toStdString());
@@ -53,18 +50,16 @@ void writeDurably(const QString& path, const QByteArray& bytes)
 }
 } // namespace
 
-QString releaseDirectoryName(const QString& version, std::optional<qint64> releaseSequence)
-{
+QString releaseDirectoryName(const QString& version, std::optional<qint64> releaseSequence) {
     return releaseSequence ? version + QStringLiteral("-r") + QString::number(*releaseSequence) : version;
 }
 
-QString releaseExecutable(const QString& root, const QString& directory)
-{
-    return root + QStringLiteral("/versions/") + directory + QLatin1Char('/') + QLatin1String(kBrowserExecutableName);
+QString releaseExecutable(const QString& root, const QString& directory) {
+    return root + QStringLiteral("/versions/") + directory + QLatin1Char('/') +
+           QLatin1String(kBrowserExecutableName);
 }
 
-std::optional<InstalledBrowser> readCurrentInstallation(const QString& root)
-{
+std::optional<InstalledBrowser> readCurrentInstallation(const QString& root) {
     QFile file(root + QStringLiteral("/current.json"));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -100,28 +95,34 @@ std::optional<InstalledBrowser> readCurrentInstallation(const QString& root)
                             optionalText(object, current ? "previousDirectory" : "previousVersion")};
 }
 
-std::optional<InstalledBrowser> resolvePreviousInstallation(const QString& root, const InstalledBrowser& installed)
-{
-    if (!installed.previousVersion || !installed.previousDirectory || !isReleaseVersion(*installed.previousVersion))
+std::optional<InstalledBrowser> resolvePreviousInstallation(const QString& root,
+                                                            const InstalledBrowser& installed) {
+    if (!installed.previousVersion || !installed.previousDirectory ||
+        !isReleaseVersion(*installed.previousVersion))
         return std::nullopt;
     const QString& directory = *installed.previousDirectory;
-    if (directory != *installed.previousVersion
-        && directory != releaseDirectoryName(*installed.previousVersion, installed.previousReleaseSequence))
+    if (directory != *installed.previousVersion &&
+        directory != releaseDirectoryName(*installed.previousVersion, installed.previousReleaseSequence))
         return std::nullopt;
     const QString executable = releaseExecutable(root, directory);
     if (!QFileInfo(executable).isFile() || !liesInside(executable, root))
         return std::nullopt;
-    return InstalledBrowser{*installed.previousVersion, installed.previousReleaseSequence, directory,
-                            QFileInfo(executable).absoluteFilePath(), {}, {}, {}};
+    return InstalledBrowser{*installed.previousVersion,
+                            installed.previousReleaseSequence,
+                            directory,
+                            QFileInfo(executable).absoluteFilePath(),
+                            {},
+                            {},
+                            {}};
 }
 
 void writeCurrentPointer(const QString& root, const InstalledBrowser& release,
-                         const std::optional<InstalledBrowser>& previous)
-{
-    Json pointer{{"schemaVersion", 3},
-                 {"version", release.version.toStdString()},
-                 {"releaseSequence", release.releaseSequence ? Json(*release.releaseSequence) : Json(nullptr)},
-                 {"directory", release.directory.toStdString()}};
+                         const std::optional<InstalledBrowser>& previous) {
+    Json pointer{
+        {"schemaVersion", 3},
+        {"version", release.version.toStdString()},
+        {"releaseSequence", release.releaseSequence ? Json(*release.releaseSequence) : Json(nullptr)},
+        {"directory", release.directory.toStdString()}};
     if (previous) {
         pointer["previousVersion"] = previous->version.toStdString();
         if (previous->releaseSequence)
@@ -129,7 +130,8 @@ void writeCurrentPointer(const QString& root, const InstalledBrowser& release,
         pointer["previousDirectory"] = previous->directory.toStdString();
     }
     const QString target = root + QStringLiteral("/current.json");
-    const QString temporary = target + QLatin1Char('.') + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".tmp");
+    const QString temporary = target + QLatin1Char('.') +
+                              QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".tmp");
     const QString backup = target + QStringLiteral(".bak");
     writeDurably(temporary, QByteArray::fromStdString(pointer.dump()));
     QFile::remove(backup);
@@ -146,16 +148,16 @@ void writeCurrentPointer(const QString& root, const InstalledBrowser& release,
     QFile::remove(backup);
 }
 
-void removeObsoleteVersions(const QString& root, const QStringList& keep)
-{
+void removeObsoleteVersions(const QString& root, const QStringList& keep) {
     const QString versions = root + QStringLiteral("/versions");
     const QDir folder(versions);
     if (!folder.exists())
         return;
-    const auto entries =
-        folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const auto entries = folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                                              QDir::System | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink() || keep.contains(entry.fileName()) || !liesInside(entry.absoluteFilePath(), versions))
+        if (entry.isSymLink() || keep.contains(entry.fileName()) ||
+            !liesInside(entry.absoluteFilePath(), versions))
             continue;
         QDir(entry.absoluteFilePath()).removeRecursively();
     }

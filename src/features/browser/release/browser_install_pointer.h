@@ -26,7 +26,8 @@ QString releaseDirectoryName(const QString& version, std::optional<qint64> relea
 std::optional<InstalledBrowser> readCurrentInstallation(const QString& root);
 
 // The release recorded as the one before `installed`, when it is sound.
-std::optional<InstalledBrowser> resolvePreviousInstallation(const QString& root, const InstalledBrowser& installed);
+std::optional<InstalledBrowser> resolvePreviousInstallation(const QString& root,
+                                                            const InstalledBrowser& installed);
 
 // Writes "current.json" (schema 3) for `release` through a flushed temporary
 // file and a backup, so a failure leaves the old or the new pointer, never

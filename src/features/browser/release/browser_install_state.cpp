@@ -5,15 +5,13 @@
 
 namespace korvel::browser {
 
-double KorvelBrowserInstallState::progress() const
-{
+double KorvelBrowserInstallState::progress() const {
     if (totalBytes < 1)
         return 0;
     return std::clamp(double(downloadedBytes) / double(totalBytes), 0.0, 1.0);
 }
 
-int KorvelBrowserInstallState::percentage() const
-{
+int KorvelBrowserInstallState::percentage() const {
     return int(std::lround(progress() * 100));
 }
 

@@ -16,25 +16,21 @@ constexpr JsonLimits kPayloadLimits{16LL << 20, 64};
 
 Ed25519KorvelBrowserManifestVerifier::Ed25519KorvelBrowserManifestVerifier(QString keyId, QString publicKey)
     : m_keyId(std::move(keyId))
-    , m_publicKey(std::move(publicKey))
-{
-}
+    , m_publicKey(std::move(publicKey)) {}
 
-bool Ed25519KorvelBrowserManifestVerifier::isKeyId(const QString& text)
-{
+bool Ed25519KorvelBrowserManifestVerifier::isKeyId(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,63}$"));
     return pattern.match(text).hasMatch();
 }
 
-QByteArray Ed25519KorvelBrowserManifestVerifier::checkedPublicKey() const
-{
+QByteArray Ed25519KorvelBrowserManifestVerifier::checkedPublicKey() const {
     if (!isKeyId(m_keyId) || m_publicKey.isEmpty())
         throw BrowserReleaseError("browser_update_key_not_configured");
-    return decodeStrictBase64Url(Json(m_publicKey.toStdString()), "browser_update_key_invalid", crypto_sign_PUBLICKEYBYTES);
+    return decodeStrictBase64Url(Json(m_publicKey.toStdString()), "browser_update_key_invalid",
+                                 crypto_sign_PUBLICKEYBYTES);
 }
 
-Json Ed25519KorvelBrowserManifestVerifier::verify(const Json& envelope) const
-{
+Json Ed25519KorvelBrowserManifestVerifier::verify(const Json& envelope) const {
     static const int sodiumReady = sodium_init();
     if (sodiumReady < 0)
         throw BrowserReleaseError("browser_manifest_signature_invalid");
@@ -44,19 +40,18 @@ Json Ed25519KorvelBrowserManifestVerifier::verify(const Json& envelope) const
     const auto keyId = envelope.find("keyId");
     const auto payload = envelope.find("payload");
     const auto signature = envelope.find("signature");
-    if (keyId == envelope.end() || !keyId->is_string() || payload == envelope.end() || !payload->is_string()
-        || signature == envelope.end() || !signature->is_string())
+    if (keyId == envelope.end() || !keyId->is_string() || payload == envelope.end() ||
+        !payload->is_string() || signature == envelope.end() || !signature->is_string())
         throw BrowserReleaseError("browser_manifest_envelope_invalid");
     const QByteArray signatureBytes =
         decodeStrictBase64Url(*signature, "browser_manifest_envelope_invalid", crypto_sign_BYTES);
     const QByteArray payloadBytes = decodeStrictBase64Url(*payload, "browser_manifest_payload_invalid");
     // A signature by another key cannot verify with ours.
-    if (QString::fromStdString(keyId->get_ref<const std::string&>()) != m_keyId
-        || crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signatureBytes.constData()),
-                                       reinterpret_cast<const unsigned char*>(payloadBytes.constData()),
-                                       size_t(payloadBytes.size()),
-                                       reinterpret_cast<const unsigned char*>(key.constData()))
-               != 0)
+    if (QString::fromStdString(keyId->get_ref<const std::string&>()) != m_keyId ||
+        crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signatureBytes.constData()),
+                                    reinterpret_cast<const unsigned char*>(payloadBytes.constData()),
+                                    size_t(payloadBytes.size()),
+                                    reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         throw BrowserReleaseError("browser_manifest_signature_invalid");
     if (QString::fromUtf8(payloadBytes).toUtf8() != payloadBytes)
         throw BrowserReleaseError("browser_manifest_payload_invalid");

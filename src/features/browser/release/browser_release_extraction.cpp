@@ -31,34 +31,32 @@ struct PlannedEntry {
     qint64 size = 0;
 };
 
-Archive openZip(const QString& archivePath)
-{
+Archive openZip(const QString& archivePath) {
     Archive handle(archive_read_new());
     // The seekable reader takes names, kinds and sizes from the central
     // directory, the record an extracting platform trusts too.
     archive_read_support_format_zip_seekable(handle.get());
     const QByteArray path = QFile::encodeName(archivePath);
     if (archive_read_open_filename(handle.get(), path.constData(), 1 << 16) != ARCHIVE_OK)
-        throw std::runtime_error(std::string("cannot open the release archive: ") + archive_error_string(handle.get()));
+        throw std::runtime_error(std::string("cannot open the release archive: ") +
+                                 archive_error_string(handle.get()));
     return handle;
 }
 
-[[noreturn]] void failRead(archive* handle)
-{
+[[noreturn]] void failRead(archive* handle) {
     const char* text = archive_error_string(handle);
-    throw std::runtime_error(std::string("cannot read the release archive: ") + (text ? text : "unknown error"));
+    throw std::runtime_error(std::string("cannot read the release archive: ") +
+                             (text ? text : "unknown error"));
 }
 
-QString entryName(archive_entry* entry)
-{
+QString entryName(archive_entry* entry) {
     if (const char* utf8 = archive_entry_pathname_utf8(entry))
         return QString::fromUtf8(utf8);
     const char* raw = archive_entry_pathname(entry);
     return raw ? QString::fromLocal8Bit(raw) : QString();
 }
 
-std::vector<PlannedEntry> planEntries(archive* handle, const QString& root)
-{
+std::vector<PlannedEntry> planEntries(archive* handle, const QString& root) {
     std::vector<PlannedEntry> planned;
     QSet<QString> destinations;
     qint64 expanded = 0;
@@ -79,8 +77,8 @@ std::vector<PlannedEntry> planEntries(archive* handle, const QString& root)
         const QString name = entryName(entry);
         const mode_t type = archive_entry_filetype(entry);
         const bool folder = type == AE_IFDIR;
-        if ((type != AE_IFREG && !folder) || archive_entry_hardlink(entry) || archive_entry_symlink(entry)
-            || (!folder && size < 0) || !isSafeArchiveEntry(name))
+        if ((type != AE_IFREG && !folder) || archive_entry_hardlink(entry) || archive_entry_symlink(entry) ||
+            (!folder && size < 0) || !isSafeArchiveEntry(name))
             throw BrowserReleaseError("browser_archive_path_invalid");
         const QString destination = QDir::cleanPath(root + QLatin1Char('/') + normalisedEntryName(name));
         if (!destination.startsWith(root + QLatin1Char('/')) || destinations.contains(destination.toLower()))
@@ -92,8 +90,7 @@ std::vector<PlannedEntry> planEntries(archive* handle, const QString& root)
     return planned;
 }
 
-void writeEntry(archive* handle, const PlannedEntry& planned)
-{
+void writeEntry(archive* handle, const PlannedEntry& planned) {
     const QByteArray path = QFile::encodeName(planned.destination);
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -132,18 +129,17 @@ void writeEntry(archive* handle, const PlannedEntry& planned)
     if (::ftruncate(fd, written) != 0 || ::close(fd) != 0)
         throw std::runtime_error("cannot write " + planned.destination.toStdString());
     if (written != planned.size)
-        throw std::runtime_error("release archive entry is shorter than declared: " + planned.destination.toStdString());
+        throw std::runtime_error("release archive entry is shorter than declared: " +
+                                 planned.destination.toStdString());
 }
 
-void makeParents(const QString& path)
-{
+void makeParents(const QString& path) {
     if (!QDir().mkpath(QFileInfo(path).path()))
         throw std::runtime_error("cannot create the folder of " + path.toStdString());
 }
 } // namespace
 
-void extractValidatedZip(const QString& archivePath, const QString& targetFolder)
-{
+void extractValidatedZip(const QString& archivePath, const QString& targetFolder) {
     const QString root = QFileInfo(targetFolder).canonicalFilePath();
     if (root.isEmpty())
         throw std::runtime_error("the extraction folder does not exist");

@@ -13,7 +13,8 @@ inline constexpr auto kAttestationFileName = "korvel-browser-inventory.attestati
 // The lower-case hex SHA-256 of the release folder's inventory file, once
 // its attestation is a signed envelope of exactly those bytes. Throws
 // BrowserReleaseError.
-QString authenticateInventory(const QString& releaseFolder, const Ed25519KorvelBrowserManifestVerifier& verifier);
+QString authenticateInventory(const QString& releaseFolder,
+                              const Ed25519KorvelBrowserManifestVerifier& verifier);
 
 // The folder holds exactly the files the inventory lists, each with its size
 // and digest, and the inventory belongs to this release. Synchronous file

@@ -5,16 +5,14 @@
 namespace korvel::browser {
 
 namespace {
-std::pair<QString, std::optional<QString>> splitPrerelease(const QString& version)
-{
+std::pair<QString, std::optional<QString>> splitPrerelease(const QString& version) {
     const qsizetype hyphen = version.indexOf(QLatin1Char('-'));
     if (hyphen < 0)
         return {version, std::nullopt};
     return {version.left(hyphen), version.mid(hyphen + 1)};
 }
 
-int compareSemanticVersions(const QString& first, const QString& second)
-{
+int compareSemanticVersions(const QString& first, const QString& second) {
     const auto [firstCore, firstPre] = splitPrerelease(first);
     const auto [secondCore, secondPre] = splitPrerelease(second);
     const QStringList a = firstCore.split(QLatin1Char('.'));
@@ -31,11 +29,11 @@ int compareSemanticVersions(const QString& first, const QString& second)
 }
 } // namespace
 
-int compareReleases(const QString& candidateVersion, qint64 candidateSequence, const QString& installedVersion,
-                    std::optional<qint64> installedSequence)
-{
+int compareReleases(const QString& candidateVersion, qint64 candidateSequence,
+                    const QString& installedVersion, std::optional<qint64> installedSequence) {
     if (installedSequence)
-        return candidateSequence < *installedSequence ? -1 : (candidateSequence == *installedSequence ? 0 : 1);
+        return candidateSequence < *installedSequence ? -1
+                                                      : (candidateSequence == *installedSequence ? 0 : 1);
     return compareSemanticVersions(candidateVersion, installedVersion);
 }
 

@@ -34,8 +34,7 @@ struct InstallCancelled final : std::runtime_error {
 
 // Runs file work on a worker thread; the failure's text comes back as a
 // BrowserReleaseError so its code survives the thread change.
-QCoro::Task<> offThread(std::function<void()> work)
-{
+QCoro::Task<> offThread(std::function<void()> work) {
     QFuture<std::optional<QString>> running = QtConcurrent::run([work]() -> std::optional<QString> {
         try {
             work();
@@ -44,13 +43,12 @@ QCoro::Task<> offThread(std::function<void()> work)
             return QString::fromUtf8(error.what());
         }
     });
-    const std::optional<QString> failure = co_await running;
+    const std::optional<QString> failure = co_await std::move(running);
     if (failure)
         throw BrowserReleaseError(*failure);
 }
 
-State readyFor(const InstalledBrowser& release)
-{
+State readyFor(const InstalledBrowser& release) {
     State state;
     state.phase = Phase::ready;
     state.version = release.version;
@@ -59,8 +57,7 @@ State readyFor(const InstalledBrowser& release)
     return state;
 }
 
-State phaseOnly(Phase phase)
-{
+State phaseOnly(Phase phase) {
     State state;
     state.phase = phase;
     return state;
@@ -71,8 +68,7 @@ State phaseOnly(Phase phase)
 struct InstallLeftovers {
     QString archive;
     QString staging;
-    ~InstallLeftovers()
-    {
+    ~InstallLeftovers() {
         if (!archive.isEmpty())
             QFile::remove(archive);
         if (!staging.isEmpty())
@@ -82,20 +78,17 @@ struct InstallLeftovers {
 } // namespace
 
 KorvelBrowserInstaller::KorvelBrowserInstaller(Collaborators collaborators)
-    : m_collaborators(std::move(collaborators))
-{
-}
+    : m_collaborators(std::move(collaborators)) {}
 
-QString KorvelBrowserInstaller::defaultInstallRoot()
-{
+QString KorvelBrowserInstaller::defaultInstallRoot() {
     const QString base = qEnvironmentVariable("LOCALAPPDATA").trimmed();
     if (base.isEmpty())
         throw BrowserReleaseError("browser_install_root_unavailable");
     return base + QStringLiteral("/Tovanel/Korvel Browser/Application");
 }
 
-void KorvelBrowserInstaller::startDetached(const QString& program, const QStringList& arguments, const QString& folder)
-{
+void KorvelBrowserInstaller::startDetached(const QString& program, const QStringList& arguments,
+                                           const QString& folder) {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -104,36 +97,37 @@ void KorvelBrowserInstaller::startDetached(const QString& program, const QString
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!process.startDetached())
-        throw std::runtime_error("the companion browser could not be started: " + process.errorString().toStdString());
+        throw std::runtime_error("the companion browser could not be started: " +
+                                 process.errorString().toStdString());
 }
 
-QString KorvelBrowserInstaller::validatedLaunchUrl(const QString& url)
-{
+QString KorvelBrowserInstaller::validatedLaunchUrl(const QString& url) {
     const QUrl parsed(url.trimmed());
     const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || parsed.authority().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!parsed.isValid() || parsed.authority().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw std::invalid_argument("Invalid argument (url): Expected an HTTP(S) URL: " + url.toStdString());
     return parsed.toString(QUrl::FullyEncoded);
 }
 
-QStringList KorvelBrowserInstaller::developmentLaunchArguments(const QString& executable)
-{
+QStringList KorvelBrowserInstaller::developmentLaunchArguments(const QString& executable) {
     const QDir folder = QFileInfo(executable).absoluteDir();
-    const QString extension = QDir::cleanPath(folder.absolutePath() + QStringLiteral("/../../chrome/browser/resources/korvel_media_tools"));
+    const QString extension = QDir::cleanPath(
+        folder.absolutePath() + QStringLiteral("/../../chrome/browser/resources/korvel_media_tools"));
     return {QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
-            QStringLiteral("--user-data-dir=") + folder.filePath(QStringLiteral("korvel-youtube-extension-dev-profile")),
-            QStringLiteral("--disable-extensions-except=") + extension, QStringLiteral("--load-extension=") + extension};
+            QStringLiteral("--user-data-dir=") +
+                folder.filePath(QStringLiteral("korvel-youtube-extension-dev-profile")),
+            QStringLiteral("--disable-extensions-except=") + extension,
+            QStringLiteral("--load-extension=") + extension};
 }
 
-void KorvelBrowserInstaller::cancel()
-{
+void KorvelBrowserInstaller::cancel() {
     m_cancelled = true;
     if (m_collaborators.source)
         m_collaborators.source->cancel();
 }
 
-std::optional<InstalledBrowser> KorvelBrowserInstaller::installedUnderDefaultRoot() const
-{
+std::optional<InstalledBrowser> KorvelBrowserInstaller::installedUnderDefaultRoot() const {
     try {
         return readCurrentInstallation(m_collaborators.installRoot());
     } catch (const std::exception&) {
@@ -141,23 +135,20 @@ std::optional<InstalledBrowser> KorvelBrowserInstaller::installedUnderDefaultRoo
     }
 }
 
-QCoro::Task<> KorvelBrowserInstaller::verifyInstalled(InstalledBrowser release)
-{
+QCoro::Task<> KorvelBrowserInstaller::verifyInstalled(InstalledBrowser release) {
     const Lifetime life(m_scope);
     const QString folder = QFileInfo(release.executable).absolutePath();
     const QString digest = authenticateInventory(folder, m_collaborators.source->verifier());
-    std::function<void()> check = [folder, version = release.version, sequence = release.releaseSequence, digest] {
-        verifyExtractedInventory(folder, version, sequence, digest);
-    };
+    std::function<void()> check = [folder, version = release.version, sequence = release.releaseSequence,
+                                   digest] { verifyExtractedInventory(folder, version, sequence, digest); };
     co_await offThread(std::move(check));
     if (!life)
         throw InstallCancelled();
     verifyPortableExecutables(folder, *m_collaborators.verifier, {});
 }
 
-QCoro::Task<std::optional<InstalledBrowser>> KorvelBrowserInstaller::verifiedFallback(std::optional<InstalledBrowser> current,
-                                                                                      QString root)
-{
+QCoro::Task<std::optional<InstalledBrowser>>
+KorvelBrowserInstaller::verifiedFallback(std::optional<InstalledBrowser> current, QString root) {
     if (!current && !root.isEmpty())
         current = readCurrentInstallation(root);
     if (!current)
@@ -170,32 +161,27 @@ QCoro::Task<std::optional<InstalledBrowser>> KorvelBrowserInstaller::verifiedFal
     co_return current;
 }
 
-QCoro::Task<> KorvelBrowserInstaller::install(std::function<void(const KorvelBrowserInstallState&)> publish)
-{
+QCoro::Task<> KorvelBrowserInstaller::install(std::function<void(const KorvelBrowserInstallState&)> publish) {
     const State last = co_await runInstall(publish);
     publish(last);
 }
 
-QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::runInstall(
-    const std::function<void(const KorvelBrowserInstallState&)>& publish)
-{
+QCoro::Task<KorvelBrowserInstallState>
+KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserInstallState&)>& publish) {
     const Lifetime life(m_scope);
     if (!m_collaborators.platformSupported())
         co_return phaseOnly(Phase::unsupported);
     m_cancelled = false;
     publish(phaseOnly(Phase::checking));
 
-    const auto checkCancel = [this, &life] {
-        if (!life || m_cancelled)
-            throw InstallCancelled();
-    };
     InstallLeftovers leftovers;
     std::optional<InstalledBrowser> current;
     QString root;
     std::optional<QString> failure;
     try {
         const KorvelBrowserArtifactManifest manifest = co_await m_collaborators.source->fetchManifest();
-        checkCancel();
+        if (!life || m_cancelled)
+            throw InstallCancelled();
         root = m_collaborators.installRoot();
         current = readCurrentInstallation(root);
         if (current) {
@@ -205,18 +191,21 @@ QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::runInstall(
                 throw BrowserReleaseError("browser_release_rollback_rejected");
             if (order == 0) {
                 co_await verifyInstalled(*current);
-                checkCancel();
+                if (!life || m_cancelled)
+                    throw InstallCancelled();
                 co_return readyFor(*current);
             }
         }
         const QDir rootFolder(root);
         if (!rootFolder.mkpath(QStringLiteral("downloads")) || !rootFolder.mkpath(QStringLiteral("versions")))
             throw std::runtime_error("cannot create the install folders");
-        leftovers.archive = rootFolder.filePath(QStringLiteral("downloads/") + manifest.version + QStringLiteral(".zip.partial"));
+        leftovers.archive = rootFolder.filePath(QStringLiteral("downloads/") + manifest.version +
+                                                QStringLiteral(".zip.partial"));
         QFile::remove(leftovers.archive);
 
         BrowserDownloadReply reply = co_await m_collaborators.source->openDownload(manifest.downloadUrl);
-        checkCancel();
+        if (!life || m_cancelled)
+            throw InstallCancelled();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200) {
             reply->readAll();
@@ -236,7 +225,8 @@ QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::runInstall(
                 throw std::runtime_error("cannot write the release archive");
             for (;;) {
                 const QByteArray chunk = co_await m_collaborators.source->nextChunk(*reply);
-                checkCancel();
+                if (!life || m_cancelled)
+                    throw InstallCancelled();
                 if (chunk.isEmpty())
                     break;
                 progress.downloadedBytes += chunk.size();
@@ -251,29 +241,34 @@ QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::runInstall(
         }
         if (progress.downloadedBytes != manifest.sizeBytes)
             throw BrowserReleaseError("browser_archive_incomplete");
-        if (QString::fromStdString(crypto::sha256FileHex(QFile::encodeName(leftovers.archive).toStdString()))
-            != manifest.sha256)
+        if (QString::fromStdString(
+                crypto::sha256FileHex(QFile::encodeName(leftovers.archive).toStdString())) != manifest.sha256)
             throw BrowserReleaseError("browser_archive_sha256_mismatch");
         progress.phase = Phase::installing;
         publish(progress);
 
         const QString directory = releaseDirectoryName(manifest.version, manifest.releaseSequence);
-        const QString staging = rootFolder.filePath(QStringLiteral("versions/.") + directory + QLatin1Char('.')
-                                                    + QString::number(QCoreApplication::applicationPid())
-                                                    + QStringLiteral(".staging"));
+        const QString staging = rootFolder.filePath(
+            QStringLiteral("versions/.") + directory + QLatin1Char('.') +
+            QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".staging"));
         QDir(staging).removeRecursively();
         if (!QDir().mkpath(staging))
             throw std::runtime_error("cannot create the staging folder");
         leftovers.staging = staging;
-        std::function<void()> extraction = [archive = leftovers.archive, staging] { extractValidatedZip(archive, staging); };
+        std::function<void()> extraction = [archive = leftovers.archive, staging] {
+            extractValidatedZip(archive, staging);
+        };
         co_await offThread(std::move(extraction));
-        checkCancel();
+        if (!life || m_cancelled)
+            throw InstallCancelled();
         const QString digest = authenticateInventory(staging, m_collaborators.source->verifier());
-        std::function<void()> check = [staging, version = manifest.version, sequence = manifest.releaseSequence, digest] {
+        std::function<void()> check = [staging, version = manifest.version,
+                                       sequence = manifest.releaseSequence, digest] {
             verifyExtractedInventory(staging, version, sequence, digest);
         };
         co_await offThread(std::move(check));
-        checkCancel();
+        if (!life || m_cancelled)
+            throw InstallCancelled();
         const QFileInfo executable(staging + QLatin1Char('/') + QLatin1String(kBrowserExecutableName));
         if (!executable.isFile() || executable.size() < kMinExecutableBytes)
             throw BrowserReleaseError("browser_executable_missing");
@@ -289,8 +284,13 @@ QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::runInstall(
                 throw std::runtime_error("cannot promote the release folder");
             leftovers.staging.clear();
         }
-        const InstalledBrowser installed{manifest.version, manifest.releaseSequence, directory,
-                                         releaseExecutable(root, directory), {}, {}, {}};
+        const InstalledBrowser installed{manifest.version,
+                                         manifest.releaseSequence,
+                                         directory,
+                                         releaseExecutable(root, directory),
+                                         {},
+                                         {},
+                                         {}};
         writeCurrentPointer(root, installed, current);
         QStringList keep{directory};
         if (current)
@@ -317,8 +317,7 @@ QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::runInstall(
     co_return outcome;
 }
 
-QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::inspect()
-{
+QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::inspect() {
     const Lifetime life(m_scope);
     m_cancelled = false;
     if (!m_collaborators.platformSupported())
@@ -366,18 +365,19 @@ QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::inspect()
     co_return rolledBack ? readyFor(*previous) : failed;
 }
 
-QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::checkForUpdate(KorvelBrowserInstallState state)
-{
+QCoro::Task<KorvelBrowserInstallState>
+KorvelBrowserInstaller::checkForUpdate(KorvelBrowserInstallState state) {
     m_cancelled = false;
     if (!m_collaborators.platformSupported())
         co_return phaseOnly(Phase::unsupported);
-    if (state.phase != Phase::ready || !state.version || !state.executablePath
-        || *state.version == QLatin1String("development"))
+    if (state.phase != Phase::ready || !state.version || !state.executablePath ||
+        *state.version == QLatin1String("development"))
         co_return state;
     const std::shared_ptr<HttpKorvelBrowserArtifactSource> source = m_collaborators.source;
     try {
         const KorvelBrowserArtifactManifest manifest = co_await source->fetchManifest();
-        if (compareReleases(manifest.version, manifest.releaseSequence, *state.version, state.releaseSequence) <= 0)
+        if (compareReleases(manifest.version, manifest.releaseSequence, *state.version,
+                            state.releaseSequence) <= 0)
             co_return state;
         State available = phaseOnly(Phase::updateAvailable);
         available.version = state.version;
@@ -396,8 +396,7 @@ QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::checkForUpdate(Ko
     }
 }
 
-QCoro::Task<> KorvelBrowserInstaller::open(std::optional<QString> url)
-{
+QCoro::Task<> KorvelBrowserInstaller::open(std::optional<QString> url) {
     const Lifetime life(m_scope);
     m_cancelled = false;
     const bool withUrl = url && !url->trimmed().isEmpty();

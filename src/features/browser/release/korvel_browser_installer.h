@@ -28,10 +28,12 @@ public:
         std::function<QString()> installRoot = defaultInstallRoot;
         // Whether this platform can run the companion browser at all.
         std::function<bool()> platformSupported;
-        std::function<std::optional<QString>()> developmentExecutable = [] { return std::optional<QString>(); };
+        std::function<std::optional<QString>()> developmentExecutable = [] {
+            return std::optional<QString>();
+        };
         // Starts a detached process; throws when it could not.
-        std::function<void(const QString& program, const QStringList& arguments, const QString& folder)> start =
-            startDetached;
+        std::function<void(const QString& program, const QStringList& arguments, const QString& folder)>
+            start = startDetached;
     };
 
     explicit KorvelBrowserInstaller(Collaborators collaborators);
@@ -54,8 +56,10 @@ public:
 
 private:
     QCoro::Task<> verifyInstalled(InstalledBrowser release);
-    QCoro::Task<std::optional<InstalledBrowser>> verifiedFallback(std::optional<InstalledBrowser> current, QString root);
-    QCoro::Task<KorvelBrowserInstallState> runInstall(const std::function<void(const KorvelBrowserInstallState&)>& publish);
+    QCoro::Task<std::optional<InstalledBrowser>> verifiedFallback(std::optional<InstalledBrowser> current,
+                                                                  QString root);
+    QCoro::Task<KorvelBrowserInstallState>
+    runInstall(const std::function<void(const KorvelBrowserInstallState&)>& publish);
     std::optional<InstalledBrowser> installedUnderDefaultRoot() const;
 
     Collaborators m_collaborators;
@@ -65,7 +69,7 @@ private:
 
 // A positive result when the candidate is newer: by sequence when the
 // installed release has one, else by semantic version.
-int compareReleases(const QString& candidateVersion, qint64 candidateSequence, const QString& installedVersion,
-                    std::optional<qint64> installedSequence);
+int compareReleases(const QString& candidateVersion, qint64 candidateSequence,
+                    const QString& installedVersion, std::optional<qint64> installedSequence);
 
 } // namespace korvel::browser
