@@ -153,12 +153,13 @@ KorvelBrowserInstaller::verifiedFallback(std::optional<InstalledBrowser> current
         current = readCurrentInstallation(root);
     if (!current)
         co_return std::nullopt;
+    bool verified = false;
     try {
         co_await verifyInstalled(*current);
+        verified = true;
     } catch (const std::exception&) {
-        co_return std::nullopt;
     }
-    co_return current;
+    co_return verified ? current : std::nullopt;
 }
 
 QCoro::Task<> KorvelBrowserInstaller::install(std::function<void(const KorvelBrowserInstallState&)> publish) {
@@ -324,12 +325,16 @@ QCoro::Task<KorvelBrowserInstallState> KorvelBrowserInstaller::inspect() {
         co_return phaseOnly(Phase::unsupported);
     QString root;
     std::optional<InstalledBrowser> installed;
+    std::optional<QString> unreadable;
     try {
         root = m_collaborators.installRoot();
         installed = readCurrentInstallation(root);
     } catch (const std::exception& error) {
+        unreadable = QString::fromUtf8(error.what());
+    }
+    if (unreadable) {
         State failed = phaseOnly(Phase::error);
-        failed.errorCode = browserInstallErrorCode(QString::fromUtf8(error.what()));
+        failed.errorCode = browserInstallErrorCode(*unreadable);
         co_return failed;
     }
     if (!installed) {
@@ -374,6 +379,7 @@ KorvelBrowserInstaller::checkForUpdate(KorvelBrowserInstallState state) {
         *state.version == QLatin1String("development"))
         co_return state;
     const std::shared_ptr<HttpKorvelBrowserArtifactSource> source = m_collaborators.source;
+    QString failure;
     try {
         const KorvelBrowserArtifactManifest manifest = co_await source->fetchManifest();
         if (compareReleases(manifest.version, manifest.releaseSequence, *state.version,
@@ -387,13 +393,14 @@ KorvelBrowserInstaller::checkForUpdate(KorvelBrowserInstallState state) {
         available.availableReleaseSequence = manifest.releaseSequence;
         co_return available;
     } catch (const std::exception& error) {
-        State checked = phaseOnly(Phase::ready);
-        checked.version = state.version;
-        checked.releaseSequence = state.releaseSequence;
-        checked.executablePath = state.executablePath;
-        checked.updateErrorCode = browserInstallErrorCode(QString::fromUtf8(error.what()));
-        co_return checked;
+        failure = QString::fromUtf8(error.what());
     }
+    State checked = phaseOnly(Phase::ready);
+    checked.version = state.version;
+    checked.releaseSequence = state.releaseSequence;
+    checked.executablePath = state.executablePath;
+    checked.updateErrorCode = browserInstallErrorCode(failure);
+    co_return checked;
 }
 
 QCoro::Task<> KorvelBrowserInstaller::open(std::optional<QString> url) {
