@@ -2,6 +2,7 @@
 
 #include "core/crypto/sha256.h"
 #include "core/utils/json.h"
+#include "features/browser/release/browser_install_state.h"
 #include "features/browser/release/browser_manifest_verifier.h"
 #include "features/browser/release/browser_release_inventory.h"
 #include "features/browser/release/strict_base64url.h"
@@ -14,6 +15,8 @@
 #include <sodium.h>
 
 namespace korvel::test {
+
+using Phase = browser::KorvelBrowserInstallPhase;
 
 // A signing key made for the test run, and envelopes signed with it.
 struct TestSigningKey {

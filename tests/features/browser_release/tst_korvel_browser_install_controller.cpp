@@ -20,8 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Phase = KorvelBrowserInstallPhase;
-
 class FailingVerifier final : public BrowserArtifactVerifier {
 public:
     void verify(const QString&) override { throw std::runtime_error("authenticode_untrusted"); }

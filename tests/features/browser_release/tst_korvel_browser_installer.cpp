@@ -21,8 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Phase = KorvelBrowserInstallPhase;
-
 class PassingVerifier final : public BrowserArtifactVerifier {
 public:
     void verify(const QString&) override {}

@@ -6,10 +6,6 @@
 
 namespace korvel::browser {
 
-namespace {
-using Phase = KorvelBrowserInstallPhase;
-} // namespace
-
 KorvelBrowserInstallController::KorvelBrowserInstallController(
     std::shared_ptr<KorvelBrowserInstaller> installer, std::function<void()> showBrowser, QObject* parent)
     : QObject(parent)
@@ -29,8 +25,9 @@ void KorvelBrowserInstallController::publish(const KorvelBrowserInstallState& st
 }
 
 bool KorvelBrowserInstallController::installing() const {
-    return m_state.phase == Phase::checking || m_state.phase == Phase::downloading ||
-           m_state.phase == Phase::installing;
+    return m_state.phase == KorvelBrowserInstallPhase::checking ||
+           m_state.phase == KorvelBrowserInstallPhase::downloading ||
+           m_state.phase == KorvelBrowserInstallPhase::installing;
 }
 
 QCoro::Task<> KorvelBrowserInstallController::refresh() {
@@ -41,7 +38,7 @@ QCoro::Task<> KorvelBrowserInstallController::refresh() {
     if (!life)
         co_return;
     publish(inspected);
-    if (inspected.phase != Phase::ready)
+    if (inspected.phase != KorvelBrowserInstallPhase::ready)
         co_return;
     const KorvelBrowserInstallState checked = co_await installer->checkForUpdate(inspected);
     if (!life)
@@ -112,7 +109,7 @@ void KorvelBrowserInstallController::showBrowser() {
 }
 
 std::optional<qint64> KorvelBrowserInstallController::availableUpdateSequence() const {
-    if (m_state.phase != Phase::updateAvailable)
+    if (m_state.phase != KorvelBrowserInstallPhase::updateAvailable)
         return std::nullopt;
     return m_state.availableReleaseSequence;
 }
