@@ -387,6 +387,29 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_root->filePath(u"versions/1.4.28-r28"_s)));
     }
 
+    // A listener that stops listening stops the install, even after an
+    // inspect cleared the cancellation flag.
+    void anInstallNoOneListensToStops() {
+        QCOMPARE(installed(27).phase, Phase::ready);
+        serveRelease(28);
+        auto subject = installer();
+        bool listening = true;
+        QList<KorvelBrowserInstallState> states;
+        waitTask(subject->install(
+            [&](const KorvelBrowserInstallState& state) {
+                states << state;
+                if (state.phase == Phase::installing && listening) {
+                    subject->cancel();
+                    listening = false;
+                    QCOMPARE(waitTask(subject->inspect()).phase, Phase::ready);
+                }
+            },
+            [&] { return listening; }));
+        QCOMPARE(states.last().version, u"1.4.27"_s);
+        QVERIFY(!QFileInfo::exists(m_root->filePath(u"versions/1.4.28-r28"_s)));
+        QCOMPARE(readCurrentInstallation(m_root->path())->version, u"1.4.27"_s);
+    }
+
 private:
     static std::string failureText(QCoro::Task<> task) {
         try {

@@ -64,7 +64,10 @@ QCoro::Task<> KorvelBrowserInstallController::runInstall(int generation) {
             if (life && generation == m_generation)
                 publish(state);
         };
-    auto installing = installer->install(std::move(listen));
+    // A cancel or a newer install stops this one, even after an inspect
+    // cleared the installer's cancellation flag.
+    std::function<bool()> wanted = [this, life, generation] { return life && generation == m_generation; };
+    auto installing = installer->install(std::move(listen), std::move(wanted));
     co_await std::move(installing);
 }
 

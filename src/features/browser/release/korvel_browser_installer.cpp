@@ -162,13 +162,17 @@ KorvelBrowserInstaller::verifiedFallback(std::optional<InstalledBrowser> current
     co_return verified ? current : std::nullopt;
 }
 
-QCoro::Task<> KorvelBrowserInstaller::install(std::function<void(const KorvelBrowserInstallState&)> publish) {
-    const State last = co_await runInstall(publish);
+QCoro::Task<> KorvelBrowserInstaller::install(std::function<void(const KorvelBrowserInstallState&)> publish,
+                                              std::function<bool()> listening) {
+    if (!listening)
+        listening = [] { return true; };
+    const State last = co_await runInstall(publish, listening);
     publish(last);
 }
 
 QCoro::Task<KorvelBrowserInstallState>
-KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserInstallState&)>& publish) {
+KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserInstallState&)>& publish,
+                                   const std::function<bool()>& listening) {
     const Lifetime life(m_scope);
     if (!m_collaborators.platformSupported())
         co_return phaseOnly(Phase::unsupported);
@@ -181,7 +185,7 @@ KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserI
     std::optional<QString> failure;
     try {
         const KorvelBrowserArtifactManifest manifest = co_await m_collaborators.source->fetchManifest();
-        if (!life || m_cancelled)
+        if (!life || m_cancelled || !listening())
             throw InstallCancelled();
         root = m_collaborators.installRoot();
         current = readCurrentInstallation(root);
@@ -192,7 +196,7 @@ KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserI
                 throw BrowserReleaseError("browser_release_rollback_rejected");
             if (order == 0) {
                 co_await verifyInstalled(*current);
-                if (!life || m_cancelled)
+                if (!life || m_cancelled || !listening())
                     throw InstallCancelled();
                 co_return readyFor(*current);
             }
@@ -205,7 +209,7 @@ KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserI
         QFile::remove(leftovers.archive);
 
         BrowserDownloadReply reply = co_await m_collaborators.source->openDownload(manifest.downloadUrl);
-        if (!life || m_cancelled)
+        if (!life || m_cancelled || !listening())
             throw InstallCancelled();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200) {
@@ -226,7 +230,7 @@ KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserI
                 throw std::runtime_error("cannot write the release archive");
             for (;;) {
                 const QByteArray chunk = co_await m_collaborators.source->nextChunk(*reply);
-                if (!life || m_cancelled)
+                if (!life || m_cancelled || !listening())
                     throw InstallCancelled();
                 if (chunk.isEmpty())
                     break;
@@ -260,7 +264,7 @@ KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserI
             extractValidatedZip(archive, staging);
         };
         co_await offThread(std::move(extraction));
-        if (!life || m_cancelled)
+        if (!life || m_cancelled || !listening())
             throw InstallCancelled();
         const QString digest = authenticateInventory(staging, m_collaborators.source->verifier());
         std::function<void()> check = [staging, version = manifest.version,
@@ -268,12 +272,13 @@ KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserI
             verifyExtractedInventory(staging, version, sequence, digest);
         };
         co_await offThread(std::move(check));
-        if (!life || m_cancelled)
+        if (!life || m_cancelled || !listening())
             throw InstallCancelled();
         const QFileInfo executable(staging + QLatin1Char('/') + QLatin1String(kBrowserExecutableName));
         if (!executable.isFile() || executable.size() < kMinExecutableBytes)
             throw BrowserReleaseError("browser_executable_missing");
-        if (!verifyPortableExecutables(staging, *m_collaborators.verifier, [this] { return m_cancelled; }))
+        if (!verifyPortableExecutables(staging, *m_collaborators.verifier,
+                                       [this, &listening] { return m_cancelled || !listening(); }))
             throw InstallCancelled();
 
         const QString final = rootFolder.filePath(QStringLiteral("versions/") + directory);
@@ -311,7 +316,7 @@ KorvelBrowserInstaller::runInstall(const std::function<void(const KorvelBrowserI
     if (!life)
         co_return phaseOnly(Phase::notInstalled);
     State outcome = fallback ? readyFor(*fallback) : phaseOnly(Phase::notInstalled);
-    if (m_cancelled)
+    if (m_cancelled || !listening())
         co_return outcome;
     outcome.phase = Phase::error;
     outcome.errorCode = browserInstallErrorCode(*failure);

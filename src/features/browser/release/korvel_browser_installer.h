@@ -39,8 +39,11 @@ public:
     explicit KorvelBrowserInstaller(Collaborators collaborators);
 
     // Publishes each state in turn; the last is ready, notInstalled, error
-    // or unsupported.
-    QCoro::Task<> install(std::function<void(const KorvelBrowserInstallState&)> publish);
+    // or unsupported. Once `listening` answers false the install stops at its
+    // next step as if cancelled, even when a later operation cleared the
+    // cancellation flag.
+    QCoro::Task<> install(std::function<void(const KorvelBrowserInstallState&)> publish,
+                          std::function<bool()> listening = {});
     QCoro::Task<KorvelBrowserInstallState> inspect();
     QCoro::Task<KorvelBrowserInstallState> checkForUpdate(KorvelBrowserInstallState state);
     // Throws std::invalid_argument for a URL that is not http(s) with an
@@ -59,7 +62,8 @@ private:
     QCoro::Task<std::optional<InstalledBrowser>> verifiedFallback(std::optional<InstalledBrowser> current,
                                                                   QString root);
     QCoro::Task<KorvelBrowserInstallState>
-    runInstall(const std::function<void(const KorvelBrowserInstallState&)>& publish);
+    runInstall(const std::function<void(const KorvelBrowserInstallState&)>& publish,
+               const std::function<bool()>& listening);
     std::optional<InstalledBrowser> installedUnderDefaultRoot() const;
 
     Collaborators m_collaborators;
