@@ -35,7 +35,13 @@ AppLinkIntake::AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const 
         auto dispatching = m_dispatcher->dispatch(std::move(uri));
         co_await std::move(dispatching);
     };
-    m_handler = new UriSchemeHandler(m_scheme, std::move(dispatch), {}, this);
+    auto browserUpdate = [this, life](Uri uri) -> QCoro::Task<> {
+        if (!life || !m_ports.handleBrowserUpdate)
+            co_return;
+        auto handling = m_ports.handleBrowserUpdate(std::move(uri));
+        co_await std::move(handling);
+    };
+    m_handler = new UriSchemeHandler(m_scheme, std::move(dispatch), std::move(browserUpdate), this);
 }
 
 void AppLinkIntake::receiveLaunch(const QStringList& arguments)

@@ -14,7 +14,7 @@ namespace korvel {
 // without a usable address tells the user so. Launches handed over by a
 // later process arrive here too: their links go to the handler, a launch
 // without a link brings the window forward. A companion browser's hand-over
-// goes to the inbox.
+// goes to the inbox, and its update request to the install controller.
 class AppLinkIntake final : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +23,8 @@ public:
         std::function<QCoro::Task<>(WebsiteDownloadDeepLinkRequest request)> handleWebsiteRequest;
         // A download the companion browser left in the inbox (?id=).
         std::function<QCoro::Task<>(Uri uri)> handleHandoff;
+        // An update the companion browser asked for (korvel://browser-update?id=).
+        std::function<QCoro::Task<>(Uri uri)> handleBrowserUpdate;
     };
 
     AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const Clock> clock, QObject* parent = nullptr);

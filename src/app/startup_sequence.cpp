@@ -6,7 +6,10 @@
 #include "app/app_provider_observer.h"
 #include "app/browser_request_binding.h"
 #include "app/current_inbox_routes.h"
+#include "features/browser/data/browser_update_inbox_handler.h"
 #include "features/browser/data/download_inbox_handler.h"
+#include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/release_wiring/browser_release_providers.h"
 #include "features/download_submission/wiring/companion_inbox_providers.h"
 #include "core/utils/url/uri.h"
 #include "app/desktop_integration.h"
@@ -436,6 +439,7 @@ void StartupSequence::createLinkIntake()
         co_return;
     };
     ports.handleHandoff = [this](Uri uri) { return handOver(std::move(uri)); };
+    ports.handleBrowserUpdate = [this](Uri uri) { return handOverBrowserUpdate(std::move(uri)); };
     m_links = std::make_unique<AppLinkIntake>(BrandConfig::current().uriScheme(), std::move(ports), m_options.clock);
     if (m_options.singleInstance)
         QObject::connect(m_options.singleInstance, &SingleInstance::argumentsReceived, m_links.get(),
@@ -456,6 +460,20 @@ QCoro::Task<> StartupSequence::handOver(Uri uri)
                 [this] { return m_container->readShared(companionInboxRoutesProvider); }));
     const std::shared_ptr<browser::DownloadInboxHandler> inbox = m_inbox;
     co_await inbox->handle(std::move(uri));
+}
+
+QCoro::Task<> StartupSequence::handOverBrowserUpdate(Uri uri)
+{
+    if (!m_supportFolder) {
+        appLogger().warning(QStringLiteral("companion update request without a support folder"));
+        co_return;
+    }
+    if (!m_browserUpdates)
+        m_browserUpdates = std::make_shared<browser::BrowserUpdateInboxHandler>(
+            *m_supportFolder, browser::DownloadInboxClaimStore::logPrefixFor(BrandConfig::current().id()),
+            QCoreApplication::applicationPid(), m_container->readShared(korvelBrowserInstallControllerProvider));
+    const std::shared_ptr<browser::BrowserUpdateInboxHandler> updates = m_browserUpdates;
+    co_await updates->handle(std::move(uri));
 }
 
 } // namespace korvel

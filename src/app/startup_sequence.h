@@ -18,6 +18,7 @@ class QQmlApplicationEngine;
 namespace korvel {
 
 namespace browser {
+class BrowserUpdateInboxHandler;
 class DownloadInboxHandler;
 }
 
@@ -95,6 +96,7 @@ private:
     void loadRootView();
     void createLinkIntake();
     QCoro::Task<> handOver(Uri uri);
+    QCoro::Task<> handOverBrowserUpdate(Uri uri);
     QCoro::Task<> showMainWindow();
 
     ProcessEntryOptions m_options;
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<AppLinkIntake> m_links;
     // Made at the first hand-over: it remembers the ids it took.
     std::shared_ptr<browser::DownloadInboxHandler> m_inbox;
+    std::shared_ptr<browser::BrowserUpdateInboxHandler> m_browserUpdates;
     QList<SessionRecord> m_previousSessions;
     std::shared_ptr<TelemetryPolicy> m_telemetryPolicy;
     // Ended first when this goes, so a step still awaiting touches nothing of it.

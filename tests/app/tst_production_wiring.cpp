@@ -1,3 +1,5 @@
+#include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/release_wiring/browser_release_providers.h"
 #include "features/capture/presentation/default_capture_service.h"
 #include "features/capture/presentation/desktop_multi_window_floating_window.h"
 #include "features/capture/presentation/capture_lifecycle_controller.h"
@@ -179,6 +181,11 @@ private Q_SLOTS:
                    c.readShared(captureLifecycleControllerProvider) && c.readShared(captureSnoozeStreamProvider) &&
                    c.readShared(floatingCaptureSettingsProvider) &&
                    !c.read(captureChildWindowsProvider).windows().size();
+        });
+        // Linux has no companion browser: the controller is bound and settles unsupported.
+        QTest::newRow("companion browser installer") << PortCheck([](ProviderContainer& c) {
+            const auto controller = c.readShared(korvelBrowserInstallControllerProvider);
+            return controller && controller->state().phase == browser::KorvelBrowserInstallPhase::unsupported;
         });
         QTest::newRow("ticket poll") << PortCheck([](ProviderContainer& c) { return bool(c.readShared(ticketPollServiceProvider)); });
         QTest::newRow("following toasts") << PortCheck([](ProviderContainer& c) {

@@ -281,7 +281,8 @@ private Q_SLOTS:
     }
 
     // A request of nothing but 4 MiB of opening brackets is refused in its
-    // answer, its claim goes, and the app stays up with no row.
+    // answer, its claim goes, and the app stays up with no row; so does a
+    // companion update request after it.
     void aBracketBombIsRefused() {
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
@@ -298,6 +299,26 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(inbox() + u'/' + id + QStringLiteral(".claimed")));
         QVERIFY(m_app->running());
         QCOMPARE(rows().size(), before);
+
+        // Then the companion asks for its update: on Linux nothing is fetched
+        // or installed, the claim goes, and the app stays up.
+        const QString update = QStringLiteral("road-update-0001");
+        QFile request(inbox() + u'/' + update + QStringLiteral(".json"));
+        QVERIFY(request.open(QIODevice::WriteOnly));
+        request.write(R"({"v":3,"id":"road-update-0001","kind":"browserUpdate","version":"1.4.0","releaseSequence":41})");
+        request.close();
+        const QString updateLink = qEnvironmentVariable("KORVEL_ROAD_SCHEME", QStringLiteral("korvel")) +
+                                   QStringLiteral("://browser-update?id=") + update;
+        QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {updateLink}), 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !QFile::exists(inbox() + u'/' + update + QStringLiteral(".json")) &&
+                       !QFile::exists(inbox() + u'/' + update + QStringLiteral(".claimed"));
+            },
+            roadBound(30000)));
+        QVERIFY(m_app->running());
+        QCOMPARE(rows().size(), before);
+        QVERIFY(answerOf(update).isEmpty());
     }
 
     void aHandOverStartsTheAppAndSurvivesARestart() {

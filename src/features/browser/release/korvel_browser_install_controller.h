@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/utils/async/lifetime.h"
+#include "features/browser/data/browser_update_inbox_handler.h"
+#include "features/browser/release/browser_install_state.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace korvel::browser {
+
+class KorvelBrowserInstaller;
+
+// The one place the program learns how the companion browser's installation
+// stands and through which it installs, updates, cancels and opens it. At
+// most one install runs at a time.
+class KorvelBrowserInstallController final : public QObject, public BrowserUpdateTarget {
+    Q_OBJECT
+    Q_PROPERTY(korvel::browser::KorvelBrowserInstallState state READ state NOTIFY stateChanged)
+public:
+    KorvelBrowserInstallController(std::shared_ptr<KorvelBrowserInstaller> installer,
+                                   std::function<void()> showBrowser, QObject* parent = nullptr);
+    ~KorvelBrowserInstallController() override;
+
+    const KorvelBrowserInstallState& state() const { return m_state; }
+
+    QCoro::Task<> refresh() override;
+    // Returns once the install has started; its states follow.
+    QCoro::Task<> install() override;
+    QCoro::Task<> update() { return install(); }
+    QCoro::Task<> cancel();
+    QCoro::Task<> open(std::optional<QString> url);
+    // False when no release is installed; every other failure is thrown.
+    QCoro::Task<bool> openIfInstalled(std::optional<QString> url);
+
+    void showBrowser() override;
+    std::optional<qint64> availableUpdateSequence() const override;
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void publish(const KorvelBrowserInstallState& state);
+    QCoro::Task<> runInstall(int generation);
+    bool installing() const;
+
+    std::shared_ptr<KorvelBrowserInstaller> m_installer;
+    std::function<void()> m_showBrowser;
+    KorvelBrowserInstallState m_state;
+    // The install whose states are published; a cancel or a new install
+    // moves it on so a stream no one listens to any more stays silent.
+    int m_generation = 0;
+};
+
+} // namespace korvel::browser

@@ -1,0 +1,52 @@
+#include "features/browser/release_wiring/browser_release_providers.h"
+
+#include "core/navigation/navigation_constants.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/async/detach.h"
+#include "features/browser/release/browser_artifact_source.h"
+#include "features/browser/release/browser_artifact_verifier.h"
+#include "features/browser/release/korvel_browser_install_controller.h"
+#include "features/browser/release/korvel_browser_installer.h"
+
+namespace korvel {
+
+browser::KorvelBrowserReleaseSettings brandBrowserReleaseSettings() {
+    // Korvel publishes no companion browser release: every manifest fetch
+    // ends in "browser_manifest_not_configured".
+    return {};
+}
+
+const Provider<browser::KorvelBrowserInstaller> korvelBrowserInstallerProvider(
+    QStringLiteral("korvelBrowserInstallerProvider"),
+    [](ProviderRef& ref) -> std::shared_ptr<browser::KorvelBrowserInstaller> {
+        const browser::KorvelBrowserReleaseSettings settings = brandBrowserReleaseSettings();
+        browser::KorvelBrowserInstaller::Collaborators collaborators;
+        collaborators.source = std::make_shared<browser::HttpKorvelBrowserArtifactSource>(
+            settings, *ref.readShared(timerSourceProvider));
+        collaborators.verifier =
+            std::make_shared<browser::UnavailableBrowserArtifactVerifier>(settings.browserPublisherName);
+        // The companion browser is built for Windows only.
+        collaborators.platformSupported = [] {
+#ifdef Q_OS_WIN
+            return true;
+#else
+            return false;
+#endif
+        };
+        return std::make_shared<browser::KorvelBrowserInstaller>(std::move(collaborators));
+    });
+
+const Provider<browser::KorvelBrowserInstallController> korvelBrowserInstallControllerProvider(
+    QStringLiteral("korvelBrowserInstallControllerProvider"),
+    [](ProviderRef& ref) -> std::shared_ptr<browser::KorvelBrowserInstallController> {
+        const std::shared_ptr<NavigationNotifier> navigation = ref.readShared(navigationProvider);
+        auto controller = std::make_shared<browser::KorvelBrowserInstallController>(
+            ref.watchShared(korvelBrowserInstallerProvider),
+            [navigation] { navigation->navigateToTab(Destination::browser); });
+        detach(controller->refresh(), controller.get());
+        return controller;
+    });
+
+} // namespace korvel
