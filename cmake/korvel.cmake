@@ -234,8 +234,23 @@ endfunction()
 # initialiser and the compiled QML's loader) take the same flags, the shared
 # precompiled header and unity units like every other target: on their own,
 # each of their units parses the QtQml headers again, about 4 s of CPU time.
+#
+# qmlcachegen writes the declarations of its compiled QML in an order that
+# follows the addresses of its own objects: with address randomisation each
+# run writes another file, and every unit that compiles one (the presentation
+# areas' largest) misses the compiler cache in a fresh build folder, as CI's
+# is. Run without randomisation, the same QML gives the same file; the other
+# tools of a QML module's folder run that way too. Where the kernel refuses
+# it (some containers), the tools run as they are.
+execute_process(COMMAND setarch -R true RESULT_VARIABLE korvel_no_aslr OUTPUT_QUIET ERROR_QUIET)
+if(korvel_no_aslr EQUAL 0)
+  set(KORVEL_QML_TOOL_LAUNCHER "setarch -R")
+endif()
 function(korvel_qml_module target)
   qt_add_qml_module(${target} ${ARGN})
+  if(KORVEL_QML_TOOL_LAUNCHER)
+    set_property(DIRECTORY PROPERTY RULE_LAUNCH_CUSTOM ${KORVEL_QML_TOOL_LAUNCHER})
+  endif()
   foreach(generated ${target}plugin ${target}plugin_init ${target}_qmlcache)
     if(TARGET ${generated})
       korvel_apply_defaults(${generated})
