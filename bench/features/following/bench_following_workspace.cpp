@@ -3,6 +3,7 @@
 // the source filter (one keystroke) to the frame that shows its result.
 #include "followed_workspace.h"
 
+#include "support/next_frame.h"
 #include "support/quick_scene.h"
 
 #include <QElapsedTimer>
@@ -15,26 +16,14 @@ using korvel::bench::FollowedWorkspace;
 using korvel::bench::followedWorkspace;
 using namespace Qt::StringLiterals;
 
+using korvel::bench::nextFrame;
+
 namespace {
 
 std::unique_ptr<QQuickView> showWorkspace(FollowedWorkspace& w)
 {
     return makeView(kWorkspaceScene, {{u"dark"_s, false}, {u"workspace"_s, QVariant::fromValue<QObject*>(w.state.get())}},
                     QSize(1280, 800));
-}
-
-// Runs the loop until the window has drawn a frame after this call.
-bool nextFrame(QQuickView& view)
-{
-    bool drawn = false;
-    const QMetaObject::Connection connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { drawn = true; });
-    view.update();
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!drawn && waiting.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(connection);
-    return drawn;
 }
 
 void firstFrame(benchmark::State& state)

@@ -5,6 +5,7 @@
 // 300 formats.
 // The targets: 60 ms, 16 ms, 2 ms and 2 ms.
 #include "explore_view_fixture.h"
+#include "support/next_frame.h"
 #include "support/quick_scene.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@ using namespace korvel;
 using namespace korvel::test::explore_view;
 using namespace Qt::StringLiterals;
 
+using korvel::bench::nextFrame;
+
 namespace {
 
 std::unique_ptr<QQuickView> showScreen(ViewFixture& f)
@@ -21,20 +24,6 @@ std::unique_ptr<QQuickView> showScreen(ViewFixture& f)
     return test::makeView(kExploreScene,
                           {{u"dark"_s, false}, {u"destination"_s, QVariant::fromValue<QObject*>(f.destination.get())}},
                           QSize(1280, 800));
-}
-
-// Runs the loop until the window has drawn a frame after this call.
-bool nextFrame(QQuickView& view)
-{
-    bool drawn = false;
-    const QMetaObject::Connection connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { drawn = true; });
-    view.update();
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!drawn && waiting.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(connection);
-    return drawn;
 }
 
 // Types `text` into the screen's field and lets its suggestions come.
