@@ -178,7 +178,9 @@ private Q_SLOTS:
         ROAD_STEP(copyLink(m_video));
         ROAD_STEP(openDrawer(QStringLiteral("drawer-keep-before")));
         QVERIFY(clickAndSettle(keepSwitch));
-        QVERIFY(clickAndSettle({rowDownloadX, firstRowY}));
+        // The row's download starts the field's busy label, which keeps the
+        // window moving: the question coming up is the sign to wait for.
+        m_display->click(m_app->at(rowDownloadX, firstRowY));
         QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(30000)), "the row's download asked no quality");
         // The field's busy label keeps moving under the question, so the
         // sheet around its Download button is what must hold still.
