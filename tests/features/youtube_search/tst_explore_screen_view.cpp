@@ -424,6 +424,9 @@ private Q_SLOTS:
         QVERIFY(onPanel.contains(clip(row + 1).title));
         QVERIFY(!onPanel.contains(u"Video unavailable"_s));
         QVERIFY(test::findItem(panel, u"explore-detail-download"_s)->isEnabled());
+        // A held reading answers before the fixture goes, so no task is left waiting on it.
+        reading->setObjectName(u"read"_s);
+        QTRY_VERIFY(f.destination->detailView() != u"loading"_s);
     }
 
     // Every download from the panel is the selected video's, one per guard's window.
