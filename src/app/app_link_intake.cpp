@@ -4,6 +4,7 @@
 #include "core/utils/async/lifetime.h"
 
 #include <QPointer>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -12,18 +13,19 @@ AppLinkIntake::AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const 
     , m_scheme(std::move(scheme))
     , m_ports(std::move(ports))
 {
+    // Each kind of link has its handler; one left out would drop its links unseen.
+    if (!m_ports.showWindow || !m_ports.handleWebsiteRequest || !m_ports.handleHandoff || !m_ports.handleBrowserUpdate)
+        throw std::invalid_argument("AppLinkIntake: every link handler is required");
     const Lifetime life(this);
     m_dispatcher = std::make_unique<DownloadDeepLinkDispatcher>(
         [this, life](Uri uri) -> QCoro::Task<> {
-            if (!life || !m_ports.handleHandoff)
+            if (!life)
                 co_return;
             auto handling = m_ports.handleHandoff(std::move(uri));
             co_await std::move(handling);
         },
         [this, life](WebsiteDownloadDeepLinkRequest request) -> QCoro::Task<> {
             if (!life)
-                co_return;
-            if (!m_ports.handleWebsiteRequest)
                 co_return;
             auto handling = m_ports.handleWebsiteRequest(std::move(request));
             co_await std::move(handling);
@@ -36,7 +38,7 @@ AppLinkIntake::AppLinkIntake(QString scheme, Ports ports, std::shared_ptr<const 
         co_await std::move(dispatching);
     };
     auto browserUpdate = [this, life](Uri uri) -> QCoro::Task<> {
-        if (!life || !m_ports.handleBrowserUpdate)
+        if (!life)
             co_return;
         auto handling = m_ports.handleBrowserUpdate(std::move(uri));
         co_await std::move(handling);
@@ -54,7 +56,7 @@ void AppLinkIntake::receiveLaunch(const QStringList& arguments)
             linked = true;
         }
     }
-    if (!linked && m_ports.showWindow)
+    if (!linked)
         detach(m_ports.showWindow(), this);
 }
 

@@ -25,13 +25,19 @@ public:
     void verify(const QString&) override { throw std::runtime_error("authenticode_untrusted"); }
 };
 
+// Counts the times the Browser destination was brought forward.
+struct CountedBrowserDestination final : BrowserDestinationOpener {
+    int shown = 0;
+    void showBrowser() override { ++shown; }
+};
+
 // A controller over a real installer with a temporary root and no release
 // source configured; `supported` stands for the platform test.
 struct Controlled {
     QTemporaryDir root;
     QtTimerSource timers;
     bool supported = true;
-    int shown = 0;
+    std::shared_ptr<CountedBrowserDestination> shownBrowser = std::make_shared<CountedBrowserDestination>();
     QStringList started;
     std::shared_ptr<KorvelBrowserInstallController> controller;
 
@@ -48,7 +54,7 @@ struct Controlled {
             started << program;
         };
         controller = std::make_shared<KorvelBrowserInstallController>(
-            std::make_shared<KorvelBrowserInstaller>(std::move(collaborators)), [this] { ++shown; });
+            std::make_shared<KorvelBrowserInstaller>(std::move(collaborators)), shownBrowser);
     }
 };
 
@@ -137,7 +143,7 @@ private Q_SLOTS:
         auto handler = std::make_shared<BrowserUpdateInboxHandler>(inbox.support.path(), u"[korvel-dl]"_s, 7,
                                                                    subject.controller);
         waitTask(handler->handle(Uri::parse(u"korvel://browser-update?id=update_0001"_s)));
-        QCOMPARE(subject.shown, 1);
+        QCOMPARE(subject.shownBrowser->shown, 1);
         QCOMPARE(subject.controller->state().phase, Phase::unsupported);
         QVERIFY(inbox.entries().isEmpty());
         QVERIFY(QDir(subject.root.path()).isEmpty());

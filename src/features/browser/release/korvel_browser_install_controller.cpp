@@ -1,16 +1,18 @@
 #include "features/browser/release/korvel_browser_install_controller.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "features/browser/release/browser_release_error.h"
 #include "features/browser/release/korvel_browser_installer.h"
 
 namespace korvel::browser {
 
 KorvelBrowserInstallController::KorvelBrowserInstallController(
-    std::shared_ptr<KorvelBrowserInstaller> installer, std::function<void()> showBrowser, QObject* parent)
+    std::shared_ptr<KorvelBrowserInstaller> installer, std::shared_ptr<BrowserDestinationOpener> destination,
+    QObject* parent)
     : QObject(parent)
     , m_installer(std::move(installer))
-    , m_showBrowser(std::move(showBrowser)) {}
+    , m_destination(requiredPort(std::move(destination), "KorvelBrowserInstallController", "destination")) {}
 
 KorvelBrowserInstallController::~KorvelBrowserInstallController() {
     ++m_generation;
@@ -106,10 +108,7 @@ QCoro::Task<bool> KorvelBrowserInstallController::openIfInstalled(std::optional<
     co_return false;
 }
 
-void KorvelBrowserInstallController::showBrowser() {
-    if (m_showBrowser)
-        m_showBrowser();
-}
+void KorvelBrowserInstallController::showBrowser() { m_destination->showBrowser(); }
 
 std::optional<qint64> KorvelBrowserInstallController::availableUpdateSequence() const {
     if (m_state.phase != KorvelBrowserInstallPhase::updateAvailable)

@@ -5,12 +5,18 @@
 #include "features/browser/release/browser_install_state.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 
 namespace korvel::browser {
 
 class KorvelBrowserInstaller;
+
+// Brings the Browser destination forward.
+class BrowserDestinationOpener {
+public:
+    virtual ~BrowserDestinationOpener() = default;
+    virtual void showBrowser() = 0;
+};
 
 // The one place the program learns how the companion browser's installation
 // stands and through which it installs, updates, cancels and opens it. At
@@ -20,7 +26,7 @@ class KorvelBrowserInstallController final : public QObject, public BrowserUpdat
     Q_PROPERTY(korvel::browser::KorvelBrowserInstallState state READ state NOTIFY stateChanged)
 public:
     KorvelBrowserInstallController(std::shared_ptr<KorvelBrowserInstaller> installer,
-                                   std::function<void()> showBrowser, QObject* parent = nullptr);
+                                   std::shared_ptr<BrowserDestinationOpener> destination, QObject* parent = nullptr);
     ~KorvelBrowserInstallController() override;
 
     const KorvelBrowserInstallState& state() const { return m_state; }
@@ -46,7 +52,7 @@ private:
     bool installing() const;
 
     std::shared_ptr<KorvelBrowserInstaller> m_installer;
-    std::function<void()> m_showBrowser;
+    std::shared_ptr<BrowserDestinationOpener> m_destination;
     KorvelBrowserInstallState m_state;
     // The install whose states are published; a cancel or a new install
     // moves it on so a stream no one listens to any more stays silent.

@@ -38,13 +38,27 @@ const Provider<browser::KorvelBrowserInstaller> korvelBrowserInstallerProvider(
         return std::make_shared<browser::KorvelBrowserInstaller>(std::move(collaborators));
     });
 
+namespace {
+
+// The Browser destination shown through the app's navigation.
+class NavigatedBrowserDestination final : public browser::BrowserDestinationOpener {
+public:
+    explicit NavigatedBrowserDestination(std::shared_ptr<NavigationNotifier> navigation)
+        : m_navigation(std::move(navigation)) {}
+    void showBrowser() override { m_navigation->navigateToTab(Destination::browser); }
+
+private:
+    std::shared_ptr<NavigationNotifier> m_navigation;
+};
+
+} // namespace
+
 const Provider<browser::KorvelBrowserInstallController> korvelBrowserInstallControllerProvider(
     QStringLiteral("korvelBrowserInstallControllerProvider"),
     [](ProviderRef& ref) -> std::shared_ptr<browser::KorvelBrowserInstallController> {
-        const std::shared_ptr<NavigationNotifier> navigation = ref.readShared(navigationProvider);
         auto controller = std::make_shared<browser::KorvelBrowserInstallController>(
             ref.watchShared(korvelBrowserInstallerProvider),
-            [navigation] { navigation->navigateToTab(Destination::browser); });
+            std::make_shared<NavigatedBrowserDestination>(ref.readShared(navigationProvider)));
         detach(controller->refresh(), controller.get());
         return controller;
     });
