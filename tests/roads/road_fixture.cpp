@@ -234,15 +234,25 @@ void RoadFixture::pasteIntoUrlField(const QString& url) {
     // slow build is still moving the focus when the next keys arrive.
     if (!QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)))
         qWarning("the home screen kept moving after Ctrl+N");
-    m_display->key(QStringLiteral("ctrl+a"));
-    m_display->key(QStringLiteral("ctrl+v"));
     // The person presses on once the link shows in the field: Enter on
     // an empty field opens the browser instead. Only the field must hold
     // still: a row below may go on moving (a thumbnail loading) for as long
     // as its download waits.
     const auto field = [this] { return windowPicture().copy(urlField); };
-    QVERIFY2(QTest::qWaitFor([&] { return field() != before && pictureSettled(field); }, roadBound(10000)),
-             "the pasted link never showed in the URL field");
+    ROAD_STEP(pasteOverFocusedField([&] { return field() != before && pictureSettled(field); }));
+}
+
+void RoadFixture::pasteOverFocusedField(const std::function<bool()>& shown) {
+    // The app picks a copied link up into an empty field by itself, after
+    // reading the clipboard; on a slow build that can land between the
+    // select-all and the paste, and the field then holds the link twice.
+    // Once the field holds anything the pick-up leaves it alone, so a
+    // second select-all and paste always leaves the link there once.
+    for (int pass = 0; pass < 2; ++pass) {
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->key(QStringLiteral("ctrl+v"));
+        QVERIFY2(QTest::qWaitFor(shown, roadBound(10000)), "the pasted text never showed in the field");
+    }
 }
 
 void RoadFixture::startFromUrlField(const QString& url) {

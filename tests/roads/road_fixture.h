@@ -121,6 +121,9 @@ protected:
     // Ctrl+N brings the home screen with the focus in the URL field; the
     // field's text is replaced by the clipboard's.
     void pasteIntoUrlField(const QString& url);
+    // Replaces the focused field's text by the clipboard's, waiting for
+    // `shown` after the paste.
+    void pasteOverFocusedField(const std::function<bool()>& shown);
     // Pastes `url` and presses Enter, as the person starts every download.
     void startFromUrlField(const QString& url);
     // Clicks `at` (window coordinates) and waits for a file or folder dialog

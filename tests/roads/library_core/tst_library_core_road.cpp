@@ -132,9 +132,7 @@ class LibraryCoreRoadTest : public RoadFixture {
     void startTheClip() {
         copyToClipboard(clipUrl());
         QVERIFY(clickAndSettle(dunvaleUrlField));
-        m_display->key(QStringLiteral("ctrl+a"));
-        m_display->key(QStringLiteral("ctrl+v"));
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        ROAD_STEP(pasteOverFocusedField([&] { return screenSettled(); }));
         m_display->key(QStringLiteral("Return"));
     }
 
@@ -159,9 +157,7 @@ class LibraryCoreRoadTest : public RoadFixture {
         ROAD_STEP(waitForHomeScreen());
         copyToClipboard(clipUrl());
         QVERIFY(clickAndSettle(dunvaleUrlField));
-        m_display->key(QStringLiteral("ctrl+a"));
-        m_display->key(QStringLiteral("ctrl+v"));
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        ROAD_STEP(pasteOverFocusedField([&] { return screenSettled(); }));
         m_display->key(QStringLiteral("Return"));
         QVERIFY2(QTest::qWaitFor([&] { return useThisFolderShowing(); }, roadBound(30000)), "no root confirmation came");
         m_display->click(m_app->at(useThisFolder.x(), useThisFolder.y()));
@@ -319,9 +315,7 @@ private Q_SLOTS:
         saveShot(QStringLiteral("library-home"));
         copyToClipboard(clipUrl());
         QVERIFY(clickAndSettle(dunvaleUrlField));
-        m_display->key(QStringLiteral("ctrl+a"));
-        m_display->key(QStringLiteral("ctrl+v"));
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        ROAD_STEP(pasteOverFocusedField([&] { return screenSettled(); }));
         m_display->key(QStringLiteral("Return"));
         // The first download into the library asks for its folder first, once.
         // Dunvale's dark rail reads as a dimmed window, so the dialog is

@@ -408,9 +408,7 @@ private Q_SLOTS:
         saveShot(QStringLiteral("dunvale-home"));
         copyToClipboard(url);
         QVERIFY(clickChanges(dunvaleUrlField));
-        m_display->key(QStringLiteral("ctrl+a"));
-        m_display->key(QStringLiteral("ctrl+v"));
-        QVERIFY(settle());
+        ROAD_STEP(pasteOverFocusedField([&] { return screenSettled(); }));
         m_display->key(QStringLiteral("Return"));
         QVERIFY(waitForStatus(url, {QStringLiteral("failed")}, roadBound(90000)));
         QVERIFY(settle());
