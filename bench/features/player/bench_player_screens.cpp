@@ -3,12 +3,14 @@
 // folder: the full video screen from its open to its first frame, the
 // picture-in-picture window from its start to ready and back to the card
 // playing, and the image viewer's peak memory on a 40-megapixel picture and
-// its time to show the next 24-megapixel one beside a bare scaled decode.
-// Offscreen with software rendering by default; KORVEL_PLAYER_RENDER and
+// its time to show the next 24-megapixel one beside a bare scaled decode,
+// and the frames of the playing card while a person drags it and pulls its
+// grip. Offscreen with software rendering by default; KORVEL_PLAYER_RENDER and
 // QT_QPA_PLATFORM pick another path.
 #include "core/utils/async/detach.h"
 #include "features/player/domain/media_player.h"
 #include "features/player/domain/video_frame_source.h"
+#include "features/player/presentation/mpv_video_item.h"
 #include "features/player/presentation/pip_child_window.h"
 #include "playback_fixture.h"
 #include "support/resident_memory.h"
@@ -18,7 +20,10 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QQuickItem>
+#include <QTest>
 #include <QThread>
+#include <atomic>
+#include <mutex>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -235,6 +240,122 @@ void sizeWindow(PlaybackFixture& app)
     waitUntil([&] { return app.view.width() == 1280; });
 }
 
+// Every frame of a window while it lives: from the start of its turn on
+// the main thread (animating, the drag's layout) to its swap, so a frame's
+// time holds laying out, the sync with the render thread, drawing (the
+// video's texture included) and putting it up.
+class FrameTimes final {
+public:
+    explicit FrameTimes(QQuickWindow& window)
+    {
+        m_clock.start();
+        QObject::connect(&window, &QQuickWindow::afterAnimating, &m_listening,
+                         [this] { m_turnAt = m_clock.nsecsElapsed(); }, Qt::DirectConnection);
+        QObject::connect(&window, &QQuickWindow::afterSynchronizing, &m_listening,
+                         [this] { m_drawnFrom = m_turnAt.load(); }, Qt::DirectConnection);
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &m_listening, [this] {
+            const qint64 from = m_drawnFrom.exchange(-1);
+            if (from < 0)
+                return;
+            const std::lock_guard lock(m_guard);
+            m_frames.push_back(double(m_clock.nsecsElapsed() - from) / 1e6);
+        }, Qt::DirectConnection);
+    }
+    std::vector<double> taken()
+    {
+        const std::lock_guard lock(m_guard);
+        return std::exchange(m_frames, {});
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QObject m_listening;
+    std::atomic<qint64> m_turnAt = -1;
+    std::atomic<qint64> m_drawnFrom = -1;
+    std::mutex m_guard;
+    std::vector<double> m_frames;
+};
+
+double percentileOf(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+void reportFrames(benchmark::State& state, const std::string& prefix, const std::vector<double>& frames)
+{
+    state.counters[prefix + "p50_ms"] = percentileOf(frames, 0.50);
+    state.counters[prefix + "p95_ms"] = percentileOf(frames, 0.95);
+    state.counters[prefix + "max_ms"] = percentileOf(frames, 1.0);
+    state.counters[prefix + "frames"] = double(frames.size());
+}
+
+// Moves the pointer, held down from `from`, by `by` in `steps` moves a
+// display refresh (16 ms) apart, as a hand drags, and lets go.
+void dragHeld(QQuickWindow& window, QPoint from, QPoint by, int steps)
+{
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    QElapsedTimer paced;
+    paced.start();
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(&window, from + by * i / steps);
+        waitUntil([&] { return paced.elapsed() >= 16 * i; }, 1000);
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, from + by);
+}
+
+// The playing 1080p card dragged across the window and back, then its
+// grip pulled out and back in, each move a refresh apart: every frame's
+// time while the card moves, and while it is resized, with the video
+// playing on. Under an X display with KORVEL_PLAYER_RENDER=opengl the card
+// draws through OpenGL:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb KORVEL_PLAYER_RENDER=opengl \
+//     bench/bench_player_screens --benchmark_filter=FloatingCard
+void BM_FloatingCardDragAndResize(benchmark::State& state)
+{
+    const QString clip = preparedClip(state);
+    if (clip.isEmpty())
+        return;
+    PlaybackFixture app;
+    sizeWindow(app);
+    if (waitTask(app.playback.playOnOverlay(finished(500, clip))) != PlaybackSurfaceRouteOutcome::routed
+        || !waitUntil([&] { return app.hostPlayer() && app.hostPlayer()->playing() && app.miniShown(); })) {
+        state.SkipWithError("the card did not play");
+        return;
+    }
+    QQuickItem* card = app.item(QStringLiteral("mini_video_player"));
+    QQuickItem* grip = app.item(QStringLiteral("mini_video_resize"));
+    FrameTimes times(app.view);
+    std::vector<double> dragged;
+    std::vector<double> resized;
+    for (auto _ : state) {
+        const auto centre = [&](QQuickItem* item) {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+        times.taken();
+        dragHeld(app.view, centre(card), QPoint(-600, -300), 60);
+        dragHeld(app.view, centre(card), QPoint(600, 300), 60);
+        for (double ms : times.taken())
+            dragged.push_back(ms);
+        dragHeld(app.view, centre(grip), QPoint(240, 0), 30);
+        dragHeld(app.view, centre(grip), QPoint(-240, 0), 30);
+        for (double ms : times.taken())
+            resized.push_back(ms);
+        if (!app.hostPlayer() || !app.hostPlayer()->playing()) {
+            state.SkipWithError("the card stopped playing");
+            return;
+        }
+        state.SetIterationTime(percentileOf(dragged, 0.95) / 1e3);
+    }
+    reportFrames(state, "drag_", dragged);
+    reportFrames(state, "resize_", resized);
+    // The path the card's video took, which the environment only asks for.
+    if (auto* surface = qobject_cast<MpvVideoItem*>(app.item(QStringLiteral("mini_video_surface"))))
+        state.SetLabel(surface->renderPath().toStdString());
+}
+
 // Resets the peak resident size, so that the next look finds the peak
 // since now.
 void resetPeakMemory()
@@ -374,4 +495,5 @@ void BM_ImageViewerNextPicture(benchmark::State& state)
 BENCHMARK(BM_VideoScreenOpenToFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureInPicture)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageViewerLargePicturePeak)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloatingCardDragAndResize)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageViewerNextPicture)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
