@@ -27,7 +27,7 @@ QString collectionPathLabel(const LibraryCollection& collection, const QList<Lib
 // choice is "none", "new" or "existing:" and the id. Continue checks the
 // names, switches the suggestions off when asked, then ends with the scope;
 // an error leaves everything as it was.
-class PlaylistOrganizationDialogModel final : public DialogModel {
+class PlaylistOrganizationDialogModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the playlist download flow")
