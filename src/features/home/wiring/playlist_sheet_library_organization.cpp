@@ -7,9 +7,10 @@
 #include "core/l10n/translation_lookups.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
 #include "core/ui/main_window_host.h"
-#include "core/utils/json.h"
 #include "core/utils/required_port.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/download_runtime/domain/runtime/user_playlists.h"
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/library/domain/library_organization_scope.h"
@@ -24,44 +25,38 @@ namespace korvel {
 
 namespace {
 
-// How many of the videos have a finished download in the history.
-qint64 finishedDownloadsAmong(DatabaseSession& db, const QStringList& urls)
+// Switches the suggestions off through a switch of its own, which the step holds.
+QCoro::Task<> stopSuggestions(std::shared_ptr<PreferenceStore> preferences)
 {
-    Json list = Json::array();
-    for (const QString& url : urls)
-        list.push_back(toStdString(url));
-    const auto rows = db.connection().select(
-        QStringLiteral("SELECT COUNT(DISTINCT url) FROM downloads WHERE status = 'completed' AND is_vaulted = 0"
-                       " AND url IN (SELECT value FROM json_each(?))"),
-        {toQString(list.dump())});
-    return rows.empty() ? 0 : rows.front().at(0).toInt();
+    const auto suggestions = std::make_shared<PlaylistOrganizationSuggestions>(std::move(preferences));
+    auto setting = suggestions->set(false);
+    co_await std::move(setting);
 }
 
 class LibraryPlaylistSheetOrganization final : public PlaylistSheetOrganization {
 public:
     LibraryPlaylistSheetOrganization(ProviderContainer& container, std::shared_ptr<MainWindowHost> window)
         : m_window(requiredPort(std::move(window), "LibraryPlaylistSheetOrganization", "MainWindowHost"))
-        , m_suggestions(std::make_shared<PlaylistOrganizationSuggestions>(
-              container.readShared(sharedPreferencesProvider)))
+        , m_preferences(container.readShared(sharedPreferencesProvider))
         , m_database(container.readShared(databaseProvider))
         , m_library(container.readShared(libraryRepositoryProvider))
         , m_playlists(container.readShared(userPlaylistsProvider))
     {
     }
 
-    bool suggests() const override { return m_suggestions->on(); }
+    // Read anew each time: the Settings switch writes the same preference.
+    bool suggests() const override { return PlaylistOrganizationSuggestions(m_preferences).on(); }
 
     QCoro::Task<std::shared_ptr<LibraryOrganizationScope>> ask(QStringList videoUrls, QString playlistTitle) override
     {
-        const std::shared_ptr<PlaylistOrganizationSuggestions> suggestions = m_suggestions;
         QPointer<QObject> view(m_window->window());
         PlaylistOrganizationSources sources;
         sources.library = m_library;
         sources.playlists = m_playlists;
-        sources.disableSuggestions = [suggestions] { return suggestions->set(false); };
+        sources.disableSuggestions = [preferences = m_preferences] { return stopSuggestions(preferences); };
         sources.tr = l10n::translationLookup();
         auto counting = m_database->run(
-            [urls = std::move(videoUrls)](DatabaseSession& db) { return finishedDownloadsAmong(db, urls); });
+            [urls = std::move(videoUrls)](DatabaseSession& db) { return DownloadSql::countFinishedLinks(db, urls); });
         const qint64 finished = co_await std::move(counting);
         auto asking = showPlaylistOrganizationDialog(view, std::move(sources), int(finished), std::move(playlistTitle));
         co_return co_await std::move(asking);
@@ -69,7 +64,7 @@ public:
 
 private:
     std::shared_ptr<MainWindowHost> m_window;
-    std::shared_ptr<PlaylistOrganizationSuggestions> m_suggestions;
+    std::shared_ptr<PreferenceStore> m_preferences;
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<LibraryRepository> m_library;
     std::shared_ptr<UserPlaylists> m_playlists;

@@ -52,6 +52,9 @@ Column {
             leftPadding: choices.mirrored ? 36 : 12
             rightPadding: choices.mirrored ? 12 : 36
             text: choices.displayText
+            // One line in the middle of the box, without the style's leading.
+            lineHeight: 1
+            wrapMode: Text.NoWrap
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }
