@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QJsonValue>
 
 using namespace korvel::test;
 
@@ -68,6 +69,7 @@ class LibraryCoreRoadTest : public RoadFixture {
     static constexpr QPoint organizeFolderChoice{575, 287};
     static constexpr QPoint organizeContinue{760, 517};
     static constexpr QPoint organizeNamedContinue{788, 568};
+    static constexpr QPoint organizeStopAsking{325, 496};
 
     double m_clipSeconds = 0;
 
@@ -561,6 +563,9 @@ private Q_SLOTS:
         m_display->key(QStringLiteral("ctrl+a"));
         m_display->type(QStringLiteral("Trip"));
         QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
+        // Asked once is enough: later playlists start without the question.
+        m_display->click(m_app->at(organizeStopAsking.x(), organizeStopAsking.y()));
+        QVERIFY(QTest::qWaitFor([&] { return blueAt(organizeStopAsking); }, roadBound(5000)));
         saveShot(QStringLiteral("organize-dialog-chosen"));
         m_display->click(m_app->at(organizeNamedContinue.x(), organizeNamedContinue.y()));
         // A new folder is the first write into the library: its root is confirmed first.
@@ -586,6 +591,7 @@ private Q_SLOTS:
                  }, roadBound(15000)),
                  "the playlist Trip does not hold both videos");
         QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM user_playlists"), 1);
+        QCOMPARE(storedValues().value(QStringLiteral("dunvale_playlist_organization_suggestions_v1")), QJsonValue(false));
 
         // The person sees both on Folders, in the new folder.
         QVERIFY(clickAndSettle(railFolders));

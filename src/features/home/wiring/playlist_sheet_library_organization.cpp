@@ -5,6 +5,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/database_session.h"
 #include "core/l10n/translation_lookups.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
@@ -37,25 +38,25 @@ class LibraryPlaylistSheetOrganization final : public PlaylistSheetOrganization 
 public:
     LibraryPlaylistSheetOrganization(ProviderContainer& container, std::shared_ptr<MainWindowHost> window)
         : m_window(requiredPort(std::move(window), "LibraryPlaylistSheetOrganization", "MainWindowHost"))
-        , m_preferences(container.readShared(sharedPreferencesProvider))
-        , m_database(container.readShared(databaseProvider))
-        , m_library(container.readShared(libraryRepositoryProvider))
-        , m_playlists(container.readShared(userPlaylistsProvider))
+        , m_preferences(container, sharedPreferencesProvider)
+        , m_database(container, databaseProvider)
+        , m_library(container, libraryRepositoryProvider)
+        , m_playlists(container, userPlaylistsProvider)
     {
     }
 
     // Read anew each time: the Settings switch writes the same preference.
-    bool suggests() const override { return PlaylistOrganizationSuggestions(m_preferences).on(); }
+    bool suggests() const override { return PlaylistOrganizationSuggestions(m_preferences()).on(); }
 
     QCoro::Task<std::shared_ptr<LibraryOrganizationScope>> ask(QStringList videoUrls, QString playlistTitle) override
     {
         QPointer<QObject> view(m_window->window());
         PlaylistOrganizationSources sources;
-        sources.library = m_library;
-        sources.playlists = m_playlists;
-        sources.disableSuggestions = [preferences = m_preferences] { return stopSuggestions(preferences); };
+        sources.library = m_library();
+        sources.playlists = m_playlists();
+        sources.disableSuggestions = [preferences = m_preferences()] { return stopSuggestions(preferences); };
         sources.tr = l10n::translationLookup();
-        auto counting = m_database->run(
+        auto counting = m_database()->run(
             [urls = std::move(videoUrls)](DatabaseSession& db) { return DownloadSql::countFinishedLinks(db, urls); });
         const qint64 finished = co_await std::move(counting);
         auto asking = showPlaylistOrganizationDialog(view, std::move(sources), int(finished), std::move(playlistTitle));
@@ -64,10 +65,11 @@ public:
 
 private:
     std::shared_ptr<MainWindowHost> m_window;
-    std::shared_ptr<PreferenceStore> m_preferences;
-    std::shared_ptr<AppDatabase> m_database;
-    std::shared_ptr<LibraryRepository> m_library;
-    std::shared_ptr<UserPlaylists> m_playlists;
+    // Read when asked, as the application holds them then.
+    CurrentValue<PreferenceStore> m_preferences;
+    CurrentValue<AppDatabase> m_database;
+    CurrentValue<LibraryRepository> m_library;
+    CurrentValue<UserPlaylists> m_playlists;
 };
 
 } // namespace
