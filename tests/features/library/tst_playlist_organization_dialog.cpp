@@ -40,7 +40,7 @@ public:
     }
 };
 
-LibraryCollection collection(const QString& id, const QString& name, std::optional<QString> parent = {})
+LibraryCollection listedCollection(const QString& id, const QString& name, std::optional<QString> parent = {})
 {
     LibraryCollection c;
     c.id = id;
@@ -51,8 +51,8 @@ LibraryCollection collection(const QString& id, const QString& name, std::option
 }
 
 // Music at the top with Live inside it.
-const QList<LibraryCollection> kMusicAndLive = {collection(QStringLiteral("col_music"), QStringLiteral("Music")),
-                                                collection(QStringLiteral("col_live"), QStringLiteral("Live"),
+const QList<LibraryCollection> kMusicAndLive = {listedCollection(QStringLiteral("col_music"), QStringLiteral("Music")),
+                                                listedCollection(QStringLiteral("col_live"), QStringLiteral("Live"),
                                                            QStringLiteral("col_music"))};
 
 PlaylistOrganizationDialogModel::Contents contents(const QString& title = QStringLiteral("Summer mix"))
@@ -186,10 +186,10 @@ private Q_SLOTS:
         QCOMPARE(entries.at(3).toMap().value("text"), QVariant(QStringLiteral("Music / Live")));
         QCOMPARE(model.playlistEntries().at(2).toMap().value("text"), QVariant(QStringLiteral("Trips")));
 
-        const LibraryCollection orphan = collection("col_o", "Orphan", QStringLiteral("col_gone"));
+        const LibraryCollection orphan = listedCollection("col_o", "Orphan", QStringLiteral("col_gone"));
         QCOMPARE(collectionPathLabel(orphan, {orphan}), QStringLiteral("Orphan"));
-        const LibraryCollection a = collection("col_a", "A", QStringLiteral("col_b"));
-        const LibraryCollection b = collection("col_b", "B", QStringLiteral("col_a"));
+        const LibraryCollection a = listedCollection("col_a", "A", QStringLiteral("col_b"));
+        const LibraryCollection b = listedCollection("col_b", "B", QStringLiteral("col_a"));
         QCOMPARE(collectionPathLabel(a, {a, b}), QStringLiteral("B / A"));
     }
 
