@@ -2,7 +2,11 @@
 #include "core/database/database_session.h"
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "features/download_model/domain/entities/domain_errors.h"
+#include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_organizer.h"
+#include "features/library/domain/library_organization_scope.h"
+#include "features/playlists/domain/playlist_execution_command.h"
+#include "features/playlists/domain/playlist_execution_submission.h"
 #include "features/library/data/library_repository.h"
 #include "features/executions/data/source_store/source_execution_repository.h"
 #include "support/test_registry.h"
@@ -224,6 +228,75 @@ private Q_SLOTS:
         // Ready stays ready without a second step.
         waitTask(f.organizer->ensurePlaylistExecutionOrganization(ready));
         QCOMPARE(f.library->creations, 2);
+    }
+
+    // What the user chose before the start is what the step files into:
+    // an existing folder and playlist as they are, new ones made (the folder
+    // at the top, whatever the header's destination), none as Unsorted.
+    void aChoiceMadeBeforeTheStartIsWhatTheStepFilesInto_data()
+    {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QString>("playlist");
+        QTest::newRow("existing both") << "existing" << "existing";
+        QTest::newRow("new both") << "new" << "new";
+        QTest::newRow("none") << "none" << "none";
+    }
+    void aChoiceMadeBeforeTheStartIsWhatTheStepFilesInto()
+    {
+        QFETCH(QString, collection);
+        QFETCH(QString, playlist);
+        OrganizerFixture f;
+        const LibraryCollection music =
+            waitTask(f.library->createCollection(f.root, QStringLiteral("Music"), std::nullopt)).dataOrThrow();
+        const LibraryCollection header =
+            waitTask(f.library->createCollection(f.root, QStringLiteral("Header"), music.id)).dataOrThrow();
+        f.tables.sql(QStringLiteral("INSERT INTO user_playlists (id, title) VALUES ('user_trips', 'Trips')"));
+        std::optional<LibraryProvisionalCollection> fresh;
+        if (collection == QLatin1String("new"))
+            fresh = LibraryProvisionalCollection{newLibraryCollectionId(), QStringLiteral("Road trips"), std::nullopt};
+        auto scope = std::make_shared<LibraryOrganizationScope>(
+            collection == QLatin1String("existing") ? std::optional<QString>(music.id) : std::nullopt, std::nullopt,
+            fresh, playlist == QLatin1String("existing") ? std::optional<QString>(QStringLiteral("user_trips"))
+                                                         : std::nullopt);
+        if (playlist == QLatin1String("new"))
+            scope->setNewUserPlaylist(QStringLiteral("user_x"), QStringLiteral("Trip"));
+        PlaylistExecutionSubmission submission;
+        submission.sourceUrl = QStringLiteral("https://www.youtube.com/playlist?list=PL1");
+        submission.title = QStringLiteral("Mix");
+        submission.selectionMode = QStringLiteral("explicit");
+        submission.selectedVideoIds = {QStringLiteral("v0")};
+        submission.organization = scope;
+        // The header's destination the choice stands in for.
+        waitTask(f.tables.repo->accept(ExecutionEngine::playlistExecutionCommand(
+            submission, QStringLiteral("e1"), header.id, QDir(f.root).filePath(QStringLiteral("Music/Header")))));
+
+        const PlaylistExecutionSession accepted = *waitTask(f.tables.repo->getSession("e1"));
+        QVERIFY(waitTask(f.organizer->preparePlaylistExecutionOrganization(accepted)));
+        const PlaylistExecutionSession ready = *waitTask(f.tables.repo->getSession("e1"));
+        QCOMPARE(ready.organizationState, QStringLiteral("ready"));
+        if (collection == QLatin1String("existing")) {
+            QCOMPARE(ready.resolvedCollectionId, music.id);
+        } else if (collection == QLatin1String("new")) {
+            QCOMPARE(ready.resolvedCollectionPath, QDir(f.root).filePath(QStringLiteral("Road trips")));
+            const QList<LibraryCollection> all = f.collections();
+            const auto made = std::find_if(all.cbegin(), all.cend(),
+                                           [&](const LibraryCollection& c) { return c.id == ready.resolvedCollectionId; });
+            QVERIFY(made != all.cend());
+            QCOMPARE(made->name, QStringLiteral("Road trips"));
+            QVERIFY(!made->parentId);
+        } else {
+            QVERIFY(!ready.resolvedCollectionId);
+        }
+        QVERIFY(!ready.destinationPath);
+        if (playlist == QLatin1String("existing")) {
+            QCOMPARE(ready.resolvedPlayerPlaylistId, QStringLiteral("user_trips"));
+        } else if (playlist == QLatin1String("new")) {
+            QVERIFY(ready.resolvedPlayerPlaylistId);
+            QCOMPARE(f.playlistTitle(*ready.resolvedPlayerPlaylistId), QStringLiteral("Trip"));
+        } else {
+            QVERIFY(!ready.resolvedPlayerPlaylistId);
+        }
+        QCOMPARE(f.playlistTitle(QStringLiteral("user_trips")), QStringLiteral("Trips"));
     }
 
     // Callers at once share one step.

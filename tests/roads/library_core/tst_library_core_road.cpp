@@ -1,10 +1,13 @@
+#include "catalog_ytdlp.h"
 #include "road_fixture.h"
+#include "road_trip_ytdlp.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QJsonValue>
 
 using namespace korvel::test;
 
@@ -58,16 +61,29 @@ class LibraryCoreRoadTest : public RoadFixture {
     static constexpr QPoint clipCard{628, 365};
     static constexpr QPoint cardMenuShowInFolder{688, 441};
 
+    // The playlist sheet's "Create a folder…" and "Create a playlist…" boxes and its "Download all".
+    static constexpr QPoint sheetFolderBox{519, 547};
+    static constexpr QPoint sheetPlaylistBox{90, 599};
+    static constexpr QPoint sheetDownloadAll{780, 651};
+    // The organisation question over it: its folder choice, and its "Continue" while it has no name fields.
+    static constexpr QPoint organizeFolderChoice{575, 287};
+    static constexpr QPoint organizeContinue{760, 517};
+    static constexpr QPoint organizeNamedContinue{788, 568};
+    static constexpr QPoint organizeStopAsking{325, 496};
+
     double m_clipSeconds = 0;
 
-    // The confirmation's filled blue "Use this folder" is on the screen.
-    bool useThisFolderShowing() const {
+    // A filled blue mark (a ticked box, a filled button) at the point.
+    bool blueAt(QPoint at) const {
         const QImage picture = windowPicture();
         if (picture.isNull())
             return false;
-        const QRgb at = picture.pixel(useThisFolderFill);
-        return qBlue(at) > 150 && qRed(at) < 100;
+        const QRgb pixel = picture.pixel(at);
+        return qBlue(pixel) > 150 && qRed(pixel) < 100;
     }
+
+    // The confirmation's filled blue "Use this folder" is on the screen.
+    bool useThisFolderShowing() const { return blueAt(useThisFolderFill); }
 
     QString m_root;
     QString libraryRoot() const { return m_root; }
@@ -300,6 +316,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         m_server.start();
+        QVERIFY2(replaceCatalogYtdlp(m_catalog, roadTripYtdlp(m_server.baseUrl())), "the catalog took no yt-dlp");
     }
     void cleanup() {
         finishRoad();
@@ -503,6 +520,85 @@ private Q_SLOTS:
         QCOMPARE(QDir::cleanPath(notedLines().last()), QDir::cleanPath(libraryRoot()));
         QVERIFY(clickAndSettle(railDark));
         saveShot(QStringLiteral("library-grid-dark"));
+    }
+
+    // A playlist started with neither folder nor playlist asks where its
+    // downloads go; a new folder and a new playlist chosen there hold both
+    // videos afterwards, on disk and in the player's playlist.
+    void aPlaylistIsFiledWhereItsPersonChose() {
+        m_home->reset();
+        ROAD_STEP(startApp({}, asDunvale()));
+        ROAD_STEP(waitForHomeScreen());
+        copyToClipboard(QStringLiteral("https://www.youtube.com/playlist?list=PLroadtrip01"));
+        QVERIFY(clickAndSettle(dunvaleUrlField));
+        ROAD_STEP(pasteOverFocusedField([&] { return screenSettled(); }));
+        m_display->key(QStringLiteral("Return"));
+        // The sheet is up once its folder box shows ticked, and listed once it holds still.
+        QVERIFY2(QTest::qWaitFor([&] { return blueAt(sheetFolderBox); }, roadBound(30000)), "the link opened no sheet");
+        const auto sheetFooter = [this] { return windowPicture().copy(QRect(QPoint(64, 520), QSize(1024, 168))); };
+        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(sheetFooter); }, roadBound(30000)));
+        saveShot(QStringLiteral("organize-sheet"));
+        m_display->click(m_app->at(sheetFolderBox.x(), sheetFolderBox.y()));
+        QVERIFY(QTest::qWaitFor([&] { return !blueAt(sheetFolderBox); }, roadBound(5000)));
+        m_display->click(m_app->at(sheetPlaylistBox.x(), sheetPlaylistBox.y()));
+        QVERIFY(QTest::qWaitFor([&] { return !blueAt(sheetPlaylistBox); }, roadBound(5000)));
+        m_display->click(m_app->at(sheetDownloadAll.x(), sheetDownloadAll.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return blueAt(organizeContinue); }, roadBound(15000)),
+                 "\"Download all\" asked nothing");
+        const auto dialog = [this] { return windowPicture().copy(QRect(QPoint(292, 160), QSize(568, 400))); };
+        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
+        saveShot(QStringLiteral("organize-dialog"));
+
+        // A new folder, named anew; then, a tab further, a new playlist.
+        m_display->click(m_app->at(organizeFolderChoice.x(), organizeFolderChoice.y()));
+        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
+        m_display->key(QStringLiteral("Down"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->type(QStringLiteral("Road trips"));
+        m_display->key(QStringLiteral("Tab"));
+        m_display->key(QStringLiteral("Down"));
+        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->type(QStringLiteral("Trip"));
+        QVERIFY(QTest::qWaitFor([&] { return pictureSettled(dialog); }, roadBound(10000)));
+        // Asked once is enough: later playlists start without the question.
+        m_display->click(m_app->at(organizeStopAsking.x(), organizeStopAsking.y()));
+        QVERIFY(QTest::qWaitFor([&] { return blueAt(organizeStopAsking); }, roadBound(5000)));
+        saveShot(QStringLiteral("organize-dialog-chosen"));
+        m_display->click(m_app->at(organizeNamedContinue.x(), organizeNamedContinue.y()));
+        // A new folder is the first write into the library: its root is confirmed first.
+        ROAD_STEP(confirmTheRoot());
+
+        const auto completed = [](const QList<DownloadRow>& all) {
+            return std::count_if(all.cbegin(), all.cend(),
+                                 [](const DownloadRow& row) { return row.status == QLatin1String("completed"); }) == 2;
+        };
+        QVERIFY2(waitForRows(completed, roadBound(180000)), qPrintable(describe(rows())));
+        QCOMPARE(countRows(m_home->databaseFile(),
+                           "SELECT COUNT(*) FROM library_collections WHERE name = 'Road trips' AND parent_id IS NULL"),
+                 1);
+        for (const DownloadRow& row : rows()) {
+            const QFileInfo file(QDir(row.savePath).filePath(row.filename));
+            QVERIFY2(file.isFile() && file.size() > 0, qPrintable(file.filePath()));
+            QCOMPARE(file.dir().dirName(), QStringLiteral("Road trips"));
+        }
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return countRows(m_home->databaseFile(),
+                                      "SELECT COUNT(*) FROM user_playlist_items i JOIN user_playlists p "
+                                      "ON p.id = i.playlist_id WHERE p.title = 'Trip'") == 2;
+                 }, roadBound(15000)),
+                 "the playlist Trip does not hold both videos");
+        QCOMPARE(countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM user_playlists"), 1);
+        QCOMPARE(storedValues().value(QStringLiteral("dunvale_playlist_organization_suggestions_v1")), QJsonValue(false));
+
+        // The person sees both on Folders, in the new folder.
+        QVERIFY(clickAndSettle(railFolders));
+        QVERIFY(clickAndSettle(firstCollectionLine));
+        saveShot(QStringLiteral("organize-folder-filled"));
+        QVERIFY(clickAndSettle(railPlaylist));
+        saveShot(QStringLiteral("organize-playlist-filled"));
     }
 
     void aMoveKilledAfterItsPublishEndsWhole() {

@@ -10,6 +10,7 @@
 #include "features/executions/data/execution_item_downloads.h"
 #include "features/download_submission/domain/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
+#include "features/library/domain/library_organization_scope.h"
 #include "features/executions/data/playlist_store/playlist_execution_repository.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/playlist_execution_command.h"
@@ -123,12 +124,34 @@ PlaylistExecutionCommand ExecutionEngine::playlistExecutionCommand(
     command.destinationPath = std::move(destinationPath);
     command.requestedCollectionName = submission.title;
     command.requestedPlayerPlaylistName = submission.title;
+    if (const std::shared_ptr<LibraryOrganizationScope> scope = submission.organization)
+        organizeCommand(command, *scope);
     return command;
+}
+
+void ExecutionEngine::organizeCommand(PlaylistExecutionCommand& command, const LibraryOrganizationScope& scope) {
+    // The execution makes the chosen new collection (at the top of the
+    // library) and the new player playlist under ids of its own, so that a
+    // resumed run finds what an earlier one made; the chosen names stay.
+    command.resolvedCollectionId = scope.collectionId();
+    command.destinationPath.reset();
+    if (const std::optional<LibraryProvisionalCollection>& fresh = scope.newCollection()) {
+        command.createFolder = true;
+        command.requestedCollectionName = fresh->name;
+    }
+    const LibraryFiling filing = scope.filing();
+    command.resolvedPlayerPlaylistId = filing.userPlaylistId;
+    if (filing.newUserPlaylistTitle) {
+        command.createPlayerPlaylist = true;
+        command.requestedPlayerPlaylistName = filing.newUserPlaylistTitle;
+    }
 }
 
 QCoro::Task<bool> ExecutionEngine::acceptPlaylistExecution(PlaylistExecutionSubmission submission) {
     const Lifetime life(this);
-    auto admitting = admitsAcceptance(submission.createFolder);
+    const bool makesCollection =
+        submission.createFolder || (submission.organization && submission.organization->newCollection());
+    auto admitting = admitsAcceptance(makesCollection);
     if (!co_await std::move(admitting) || !life)
         co_return false;
     const QString executionId = newExecutionUuid();
@@ -153,11 +176,12 @@ QCoro::Task<bool> ExecutionEngine::storePlaylistExecution(PlaylistExecutionSubmi
     const Lifetime life(this);
     std::optional<QString> collectionId;
     std::optional<QString> destination;
+    // A choice made before the start stands in for the header's destination.
+    const std::shared_ptr<HomeLibraryServices> library = submission.organization ? nullptr : m_ports.library;
     if (!submission.createFolder) {
-        const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
         if (library)
             collectionId = library->defaultCollectionId();
-    } else {
+    } else if (!submission.organization) {
         auto resolving = libraryDestination();
         destination = (co_await std::move(resolving)).second;
     }

@@ -25,6 +25,7 @@ class DownloadSubmitter;
 class LeasedExtraction;
 class PendingHeroChoices;
 class HomeLibraryServices;
+class LibraryOrganizationScope;
 class PlaylistExecutionListings;
 class PlaylistExecutionRepository;
 class ProcessWorkAdmissionGate;
@@ -116,6 +117,10 @@ public:
                                                              QString executionId,
                                                              std::optional<QString> resolvedCollectionId,
                                                              std::optional<QString> destinationPath);
+    // Files the command as the user chose before the start: the chosen
+    // collection (none is Unsorted) or a new top-level one, and the chosen
+    // player playlist or a new one.
+    static void organizeCommand(PlaylistExecutionCommand& command, const LibraryOrganizationScope& scope);
 
 private:
     using PlaylistCoordinatorValue = AsyncValue<std::shared_ptr<PlaylistExecutionCoordinator>>;

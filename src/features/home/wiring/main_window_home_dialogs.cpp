@@ -15,6 +15,7 @@
 #include "features/home/presentation/search_result_actions_host.h"
 #include "features/home/wiring/home_list_state_providers.h"
 #include "features/home/wiring/home_site_login.h"
+#include "features/home/wiring/playlist_sheet_library_organization.h"
 #include "features/home/wiring/quick_download_sheet_opener.h"
 #include "features/playlists/wiring/youtube_playlist_listing_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
@@ -45,6 +46,7 @@ struct MainWindowHomeDialogs::Sources {
         , search(youtubeSearchSheetSources(container))
         , searchResultActions(container.readShared(searchResultActionsHostProvider))
         , files(container, appFilePickerProvider)
+        , organization(playlistSheetLibraryOrganization(container, window))
     {
     }
 
@@ -63,6 +65,7 @@ struct MainWindowHomeDialogs::Sources {
     YouTubeSearchSheetSources search;
     std::shared_ptr<const SearchResultActionsHost> searchResultActions;
     CurrentValue<AppFilePicker> files;
+    std::shared_ptr<PlaylistSheetOrganization> organization;
 };
 
 namespace {
@@ -173,6 +176,7 @@ MainWindowHomeDialogs::openPlaylistSheet(QString url, bool deferPrimaryAnalysis,
     YouTubePlaylistSheetHost host;
     host.accept = std::move(accept);
     host.signIn = std::make_shared<HomeSiteLogin>(weak_from_this());
+    host.organization = m_sources->organization;
     return runYouTubePlaylistSheet(m_sources->playlist, m_sources->window->window(), std::move(url),
                                    deferPrimaryAnalysis, std::move(host));
 }

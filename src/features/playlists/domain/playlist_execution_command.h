@@ -24,6 +24,8 @@ struct PlaylistExecutionCommand {
     bool createFolder = false;
     bool createPlayerPlaylist = false;
     std::optional<QString> resolvedCollectionId;
+    // An existing player playlist the downloads join.
+    std::optional<QString> resolvedPlayerPlaylistId;
     std::optional<QString> destinationPath;
     std::optional<QString> requestedCollectionName;
     std::optional<QString> requestedPlayerPlaylistName;

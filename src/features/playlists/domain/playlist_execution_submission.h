@@ -5,9 +5,12 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace korvel {
+
+class LibraryOrganizationScope;
 
 // What a playlist sheet accepts as one execution.
 struct PlaylistExecutionSubmission {
@@ -28,6 +31,9 @@ struct PlaylistExecutionSubmission {
     QHash<QString, FormatPresetExtended> perVideoPresets;
     bool createFolder = false;
     bool createPlayerPlaylist = false;
+    // Where its user chose to file the downloads when asked before the start;
+    // none when not asked.
+    std::shared_ptr<LibraryOrganizationScope> organization;
 };
 
 // The single video a playlist sheet hands back instead of the playlist.

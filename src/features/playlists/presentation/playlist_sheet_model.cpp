@@ -12,6 +12,7 @@
 #include "features/playlists/domain/youtube_playlist_links.h"
 #include "features/playlists/domain/youtube_watch_url.h"
 #include "features/playlists/presentation/playlist_preset_selector_model.h"
+#include "features/playlists/presentation/playlist_sheet_organization.h"
 #include "features/playlists/presentation/playlist_sheet_submission.h"
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
 #include "features/site_sign_in/domain/site_login.h"
@@ -532,7 +533,10 @@ QCoro::Task<> PlaylistSheetModel::downloadVideosTask(QList<PlaylistVideo> videos
     m_downloadingSelected = true;
     update();
     const PlaylistExecutionSubmission submission = selectedSubmission(listing(), videos, m_presets, m_options, m_deps.tr);
-    auto submitting = m_deps.submission->submit(submission);
+    QStringList urls;
+    for (const PlaylistVideo& video : videos)
+        urls.append(video.url);
+    auto submitting = submitOrganized(submission, urls);
     const Caught<bool> accepted = co_await caught(std::move(submitting));
     if (life) {
         m_downloadingSelected = false;
@@ -579,10 +583,28 @@ QCoro::Task<> PlaylistSheetModel::submitAll()
     }
     const Lifetime life(this);
     const PlaylistExecutionSubmission submission = entireSubmission(listing(), m_presets, m_options, m_deps.tr);
-    auto submitting = m_deps.submission->submit(submission);
+    QStringList urls;
+    for (const PlaylistVideo& video : listing().videos)
+        urls.append(video.url);
+    auto submitting = submitOrganized(submission, urls);
     const bool accepted = co_await std::move(submitting);
     if (life && accepted)
         dismiss();
+}
+
+QCoro::Task<bool> PlaylistSheetModel::submitOrganized(PlaylistExecutionSubmission submission, QStringList videoUrls)
+{
+    const Lifetime life(this);
+    const std::shared_ptr<PlaylistSheetSubmission> handOver = m_deps.submission;
+    const std::shared_ptr<PlaylistSheetOrganization> organization = m_deps.organization;
+    if (organization && !submission.createFolder && !submission.createPlayerPlaylist && organization->suggests()) {
+        auto asking = organization->ask(std::move(videoUrls), submission.title);
+        submission.organization = co_await std::move(asking);
+        if (!life || !submission.organization)
+            co_return false;
+    }
+    auto submitting = handOver->submit(std::move(submission));
+    co_return co_await std::move(submitting);
 }
 
 void PlaylistSheetModel::chooseFolder()

@@ -15,6 +15,7 @@
 
 namespace korvel {
 
+class PlaylistSheetOrganization;
 class PlaylistSheetSubmission;
 class SiteLogin;
 class YouTubePlaylistNotifier;
@@ -78,6 +79,9 @@ public:
         PresetPick pickPreset;
         // The sign-in the sheet offers at YouTube's sign-in wall. Required.
         std::shared_ptr<SiteLogin> signIn;
+        // Asks where a start that makes neither folder nor player playlist
+        // files its downloads; none where the brand has no library.
+        std::shared_ptr<PlaylistSheetOrganization> organization;
         Translate tr;
     };
 
@@ -153,6 +157,9 @@ public:
     QCoro::Task<> downloadAllTask();
     // Hands the whole listing over: every selectable video of a mix, else the playlist itself.
     QCoro::Task<> submitAll();
+    // Hands the execution over once asked where its downloads go, when the
+    // brand asks; false when the user cancelled or it was refused.
+    QCoro::Task<bool> submitOrganized(PlaylistExecutionSubmission submission, QStringList videoUrls);
     QCoro::Task<> chooseFolderTask();
     QCoro::Task<> showAdvancedOptionsTask(View view);
     QCoro::Task<> chooseDefaultPresetTask(View view);

@@ -48,6 +48,7 @@ QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(Yo
                                                              sources.downloadPath, view);
     deps.submission = std::make_shared<LentSubmission>(std::move(host.accept));
     deps.signIn = std::move(host.signIn);
+    deps.organization = std::move(host.organization);
     deps.tr = &playlistSheetText;
     DialogModelPtr<PlaylistSheetModel> model(
         new PlaylistSheetModel(std::move(url), deferPlaylistPrimaryAnalysis, std::move(deps)));

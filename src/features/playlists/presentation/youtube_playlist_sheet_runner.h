@@ -13,6 +13,7 @@ namespace korvel {
 
 class ActivePresetController;
 class AppFilePicker;
+class PlaylistSheetOrganization;
 class SettingsNotifier;
 class SiteLogin;
 class YouTubePlaylistNotifier;
@@ -22,6 +23,9 @@ struct YouTubePlaylistSheetHost {
     std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> accept;
     // The site sign-in the sheet opens at YouTube's sign-in wall.
     std::shared_ptr<SiteLogin> signIn;
+    // Where a plain start files its downloads, asked first; none for a
+    // brand without a library.
+    std::shared_ptr<PlaylistSheetOrganization> organization;
 };
 
 // What a playlist sheet reads, each when it opens: the active preset, the

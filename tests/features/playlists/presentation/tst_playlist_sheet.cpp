@@ -1,5 +1,7 @@
 #include "features/playlists/presentation/playlist_preset_selector_model.h"
+#include "features/library/domain/library_organization_scope.h"
 #include "features/playlists/presentation/playlist_sheet_model.h"
+#include "features/playlists/presentation/playlist_sheet_organization.h"
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
 #include "sheet_choices_fake.h"
 #include "sheet_submission_fake.h"
@@ -27,6 +29,23 @@ QString sheetKeyText(const QString& key, const QVariantMap& arguments)
 const QString kWatchInPlaylist = QStringLiteral("https://www.youtube.com/watch?v=p2&list=PL1");
 const QString kPlaylistOnly = QStringLiteral("https://www.youtube.com/playlist?list=PL1");
 
+// Where the downloads go, as a test answers: each question recorded.
+class AnsweredOrganization final : public PlaylistSheetOrganization {
+public:
+    bool on = true;
+    std::shared_ptr<LibraryOrganizationScope> answer;
+    QList<QStringList> asked;
+
+    bool suggests() const override { return on; }
+    QCoro::Task<std::shared_ptr<LibraryOrganizationScope>> ask(QStringList videoUrls, QString title) override
+    {
+        asked.append(videoUrls);
+        Q_UNUSED(title);
+        std::shared_ptr<LibraryOrganizationScope> given = answer;
+        co_return given;
+    }
+};
+
 } // namespace
 
 // The sheet's model over a real listing notifier and a YouTube answering
@@ -45,6 +64,7 @@ class PlaylistSheetModelTest : public QObject {
     std::optional<FormatPresetExtended> m_pickAnswer;
     QList<FormatPresetExtended> m_picked;
     std::shared_ptr<AnsweredSiteLogin> m_signIn;
+    std::shared_ptr<AnsweredOrganization> m_organization;
 
     std::unique_ptr<PlaylistSheetModel, DeleteLater> open(const QString& url, bool defer = false)
     {
@@ -62,6 +82,7 @@ class PlaylistSheetModelTest : public QObject {
             co_return m_pickAnswer;
         };
         deps.signIn = m_signIn;
+        deps.organization = m_organization;
         deps.tr = &sheetKeyText;
         return std::unique_ptr<PlaylistSheetModel, DeleteLater>(new PlaylistSheetModel(url, defer, std::move(deps)));
     }
@@ -94,6 +115,7 @@ private Q_SLOTS:
         m_pickAnswer.reset();
         m_picked.clear();
         m_signIn = std::make_shared<AnsweredSiteLogin>();
+        m_organization.reset();
     }
 
     // The sheet cannot open with a collaborator left out; the failure names it.
@@ -269,6 +291,57 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), closes ? 1 : 0);
         QCOMPARE(m_submissions.first().selectedVideoIds, (QStringList{QStringLiteral("p1"), QStringLiteral("p3")}));
         QVERIFY(m_submissions.first().createFolder);
+    }
+
+    // A start that makes neither folder nor player playlist asks first while
+    // the suggestions are on, and hands the answer over; a cancel starts
+    // nothing and leaves the sheet open.
+    void aPlainStartAsksWhereItsDownloadsGo_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<bool>("suggests");
+        QTest::addColumn<bool>("cancels");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("selected") << false << true << false << false << true;
+        QTest::newRow("all") << false << true << false << true << true;
+        QTest::newRow("cancelled") << false << true << true << false << true;
+        QTest::newRow("suggestions off") << false << false << false << false << false;
+        QTest::newRow("a folder asked for") << true << true << false << false << false;
+    }
+    void aPlainStartAsksWhereItsDownloadsGo()
+    {
+        QFETCH(bool, folder);
+        QFETCH(bool, suggests);
+        QFETCH(bool, cancels);
+        QFETCH(bool, all);
+        QFETCH(bool, asks);
+        m_organization = std::make_shared<AnsweredOrganization>();
+        m_organization->on = suggests;
+        if (!cancels)
+            m_organization->answer = std::make_shared<LibraryOrganizationScope>();
+        listPlaylistOf(3);
+        auto sheet = open(kPlaylistOnly);
+        sheet->begin();
+        QTRY_COMPARE(sheet->mode(), QStringLiteral("playlist"));
+        sheet->setCreateFolder(folder);
+        sheet->setCreatePlayerPlaylist(false);
+        sheet->toggleVideo(QStringLiteral("p2"));
+        QSignalSpy finished(sheet.get(), &DialogModel::finished);
+        if (all)
+            sheet->downloadAll();
+        else
+            sheet->downloadSelected();
+        QTRY_VERIFY(!sheet->submitting());
+        QCOMPARE(m_organization->asked.size(), asks ? 1 : 0);
+        QCOMPARE(m_submissions.size(), cancels ? 0 : 1);
+        QCOMPARE(finished.size(), cancels ? 0 : 1);
+        if (asks) {
+            QCOMPARE(m_organization->asked.first().size(), all ? 3 : 1);
+            QVERIFY(m_organization->asked.first().first().contains(all ? QStringLiteral("p1") : QStringLiteral("p2")));
+        }
+        if (!cancels)
+            QCOMPARE(m_submissions.first().organization.get(), asks ? m_organization->answer.get() : nullptr);
     }
 
     void aSecondHandOverWhileOneRunsDoesNothing()

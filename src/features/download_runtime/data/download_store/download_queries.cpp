@@ -4,6 +4,7 @@
 #include "core/database/history_expressions.h"
 #include "core/database/sql_lists.h"
 #include "core/database/sql_names.h"
+#include "core/utils/json.h"
 
 namespace korvel::DownloadSql {
 
@@ -51,6 +52,19 @@ std::vector<TableRow> getAllDownloads(DatabaseSession& session)
 std::vector<TableRow> getDownloadsByStatus(DatabaseSession& session, const QString& status)
 {
     return session.rows(kDownloadsTable, kVisibleWhere + QStringLiteral(" AND status = ?1"), {status});
+}
+
+qint64 countFinishedLinks(DatabaseSession& session, const QStringList& urls)
+{
+    // The links travel as one JSON array, so any number of them binds as one value.
+    Json list = Json::array();
+    for (const QString& url : urls)
+        list.push_back(toStdString(url));
+    return session.connection()
+        .scalar(QStringLiteral("SELECT COUNT(DISTINCT url) FROM downloads WHERE status = 'completed' AND is_vaulted = 0"
+                               " AND url IN (SELECT value FROM json_each(?1))"),
+                {toQString(list.dump())})
+        .toInt();
 }
 
 std::vector<TableRow> getRunningDownloads(DatabaseSession& session)

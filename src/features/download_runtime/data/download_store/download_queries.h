@@ -24,6 +24,8 @@ std::vector<TableRow> getDownloadsByIdsAndStatuses(DatabaseSession& session, con
 // Rows among `ids`, whatever their status or visibility.
 std::vector<TableRow> getDownloadsByIds(DatabaseSession& session, const QList<qint64>& ids);
 std::optional<TableRow> getDownloadBySourceReference(DatabaseSession& session, const QString& reference);
+// How many of the links have a finished download outside the vault, each link once.
+qint64 countFinishedLinks(DatabaseSession& session, const QStringList& urls);
 void hideDownloadFromHistory(DatabaseSession& session, qint64 id, bool removeHistoryProjection);
 qint64 deleteFailedDownloads(DatabaseSession& session, const QList<qint64>& keep);
 qint64 deleteCompletedDownloads(DatabaseSession& session);

@@ -83,14 +83,15 @@ void accept(DatabaseSession& db, const PlaylistExecutionCommand& c)
         QStringLiteral("INSERT INTO playlist_execution_sessions (id, source_playlist_id, source_url, title, thumbnail,"
                        " uploader, reported_total, state, selection_mode, selected_video_ids_json,"
                        " excluded_video_ids_json, default_preset_json, preset_by_video_id_json, create_folder,"
-                       " create_player_playlist, resolved_collection_id, destination_path, requested_collection_name,"
-                       " requested_player_playlist_name, batch_submission_id, created_at, updated_at)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)"),
+                       " create_player_playlist, resolved_collection_id, resolved_player_playlist_id, destination_path,"
+                       " requested_collection_name, requested_player_playlist_name, batch_submission_id, created_at,"
+                       " updated_at)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)"),
         {c.executionId, c.sourcePlaylistId, c.sourceUrl, c.title, c.thumbnail, c.uploader, c.reportedTotal,
          toWireName(State::enumerating), toWireName(c.selectionMode),
          PlaylistExecutionRows::encodeIdList(c.selectedVideoIds), PlaylistExecutionRows::encodeIdList(c.excludedVideoIds),
          c.defaultPresetJson, c.presetByVideoIdJson, c.createFolder, c.createPlayerPlaylist, c.resolvedCollectionId,
-         c.destinationPath, c.requestedCollectionName, c.requestedPlayerPlaylistName, now, now});
+         c.resolvedPlayerPlaylistId, c.destinationPath, c.requestedCollectionName, c.requestedPlayerPlaylistName, now, now});
 }
 
 bool materializeItems(DatabaseSession& db, const QString& executionId, const QList<PlaylistExecutionItemSeed>& seeds,

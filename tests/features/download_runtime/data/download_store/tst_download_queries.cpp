@@ -146,6 +146,26 @@ private Q_SLOTS:
         QCOMPARE(result, (QList<qint64>{2, 1, 0, 1}));
     }
 
+    // A link counts once however often it finished; unfinished and vaulted rows do not count.
+    void finishedLinksAreCountedOnce()
+    {
+        const qint64 counted = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
+            addDownload(s, QStringLiteral("completed"), QStringLiteral("https://x/1"));
+            addDownload(s, QStringLiteral("completed"), QStringLiteral("https://x/1"));
+            addDownload(s, QStringLiteral("failed"), QStringLiteral("https://x/2"));
+            addDownload(s, QStringLiteral("completed"), QStringLiteral("https://x/3"));
+            Companion vaulted = downloadInsert(QStringLiteral("https://x/4"), QStringLiteral("completed"));
+            vaulted.set(QStringLiteral("is_vaulted"), true);
+            DownloadSql::insertDownload(s, vaulted);
+            return DownloadSql::countFinishedLinks(
+                s, {QStringLiteral("https://x/1"), QStringLiteral("https://x/2"), QStringLiteral("https://x/4"),
+                    QStringLiteral("it's \"quoted\"")});
+        });
+        QCOMPARE(counted, qint64(1));
+        QCOMPARE(runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return DownloadSql::countFinishedLinks(s, {}); }),
+                 qint64(0));
+    }
+
     void statusGuards()
     {
         const auto statuses = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
