@@ -70,6 +70,7 @@ MoveRequest readRequest(DatabaseSession& s, const QString& root, const std::opti
     s.eachRow(QStringLiteral("downloads"), QStringLiteral("WHERE id IN (SELECT value FROM json_each(?1)) AND is_vaulted = 0"),
               {jsonEachText(listed)},
               [&rows](TableRow&& row) { rows.insert(row.integer(QStringLiteral("id")), std::move(row)); });
+    const LibraryMoveChecks checks(s, playback);
     for (const qint64 id : unique) {
         const auto row = rows.constFind(id);
         if (row == rows.constEnd())
@@ -81,8 +82,10 @@ MoveRequest readRequest(DatabaseSession& s, const QString& root, const std::opti
         move.filename = row->text(QStringLiteral("filename"));
         move.sourcePath = QDir(row->text(QStringLiteral("save_path"))).filePath(move.filename);
         move.sameFolder = LibraryPathPolicy::canonical(row->text(QStringLiteral("save_path"))) == request.targetFolder;
-        if (!move.sameFolder)
-            LibraryFileUsagePolicy::ensureMoveAllowed(s, *row, playback, true);
+        if (!move.sameFolder) {
+            checks.ensureAllowed(id, move.sourcePath);
+            LibraryFileUsagePolicy::ensureSingleOutput(*row);
+        }
         move.operationId = LibraryJournal::newOperationId();
         // Read once here, so the commit writes each row without reading it again.
         const std::optional<QString> media = row->optText(QStringLiteral("media_item_id"));
